@@ -1,0 +1,20 @@
+# quelmont_add_test(<TestName> SOURCES a.cpp [b.cpp] LIBS lib... [LABELS area])
+#
+# One Qt Test executable per class under test. Every test runs headless and
+# with its own HOME, so per-user files (users.json, audit_log.json,
+# QSettings) never touch the developer's real ones.
+function(quelmont_add_test name)
+    cmake_parse_arguments(QT "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${QT_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    add_test(NAME ${name} COMMAND ${name})
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_LOGGING_RULES=qt.qpa.*=false"
+        TIMEOUT 300)
+    if(QT_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${QT_LABELS}")
+    endif()
+endfunction()
