@@ -1,0 +1,120 @@
+#include "model/booking.h"
+
+#include "model/money.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+auto fields(const Booking &r)
+{
+    return std::tie(r.id, r.room_id, r.guest_id, r.start_date, r.end_date, r.status, r.adults,
+                    r.children, r.price_per_night, r.price_unit, r.currency_code,
+                    r.child_discount_rate, r.agent_id, r.commission_rate, r.city_tax_per_night,
+                    r.vat_rate, r.group_id, r.package_id, r.notes, r.check_in_time,
+                    r.check_out_time, r.label_id, r.created_at, r.updated_at,
+                    r.portal_access_code);
+}
+
+// Periods per stay for units priced per week/month/year: whole periods
+// started, unless the unit is day-proportional ("tagebezogen").
+double periods(int nights, double daysPerPeriod, bool proportional)
+{
+    const double exact = nights / daysPerPeriod;
+    return proportional ? exact : std::ceil(exact);
+}
+
+} // namespace
+
+double Booking::pricePerNight() const
+{
+    return Money::toEuros(price_per_night);
+}
+
+void Booking::setPricePerNight(double euros)
+{
+    price_per_night = Money::fromEuros(euros);
+}
+
+double Booking::cityTaxPerNight() const
+{
+    return Money::toEuros(city_tax_per_night);
+}
+
+void Booking::setCityTaxPerNight(double euros)
+{
+    city_tax_per_night = Money::fromEuros(euros);
+}
+
+int Booking::nights() const
+{
+    if (!start_date.isValid() || !end_date.isValid())
+        return 0;
+    return int(start_date.date().daysTo(end_date.date()));
+}
+
+bool Booking::hasCustomTimes() const
+{
+    return check_in_time.isValid() || check_out_time.isValid();
+}
+
+qint64 Booking::totalPriceCents() const
+{
+    const int n = std::max(1, nights());
+    const int p = std::max(1, adults + children);
+    const QString unit = price_unit.trimmed().toLower();
+    const bool proportional = unit.contains(QLatin1String("tagebezogen"));
+
+    double factor = n;
+    if (unit.contains(QLatin1String("pauschale")))
+        factor = 1.0;
+    else if (unit.contains(QLatin1String("jahr")))
+        factor = periods(n, 365.0, proportional);
+    else if (unit.contains(QLatin1String("monat")))
+        factor = periods(n, 30.0, proportional);
+    else if (unit.contains(QLatin1String("woche")))
+        factor = periods(n, 7.0, proportional);
+
+    if (unit.contains(QLatin1String("person")))
+        factor *= p;
+
+    qint64 total = Money::roundCents(double(price_per_night) * factor);
+    if (city_tax_per_night > 0)
+        total += city_tax_per_night * qint64(n) * qint64(p);
+    return total;
+}
+
+double Booking::totalPrice() const
+{
+    return Money::toEuros(totalPriceCents());
+}
+
+QStringList Booking::priceUnits()
+{
+    return {QStringLiteral("pro Nacht"),
+            QStringLiteral("pro Nacht/Person"),
+            QStringLiteral("pro Tag"),
+            QStringLiteral("pro Tag/Person"),
+            QStringLiteral("pro Woche"),
+            QStringLiteral("pro Woche/Person"),
+            QStringLiteral("pro Woche (tagebezogen)"),
+            QStringLiteral("pro Woche/Person (tagebezogen)"),
+            QStringLiteral("pro Monat"),
+            QStringLiteral("pro Monat/Person"),
+            QStringLiteral("pro Jahr"),
+            QStringLiteral("pro Jahr/Person"),
+            QStringLiteral("Pauschale"),
+            QStringLiteral("Pauschale/Person")};
+}
+
+bool operator==(const Booking &a, const Booking &b)
+{
+    return fields(a) == fields(b);
+}
+
+bool operator!=(const Booking &a, const Booking &b)
+{
+    return !(a == b);
+}
