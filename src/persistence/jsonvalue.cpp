@@ -1,0 +1,178 @@
+#include "persistence/jsonvalue.h"
+
+#include "model/money.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+QString readJsonText(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+int readJsonInt(const QJsonValue &value, int defaultValue)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number
+            && number >= static_cast<double>(std::numeric_limits<int>::min())
+            && number <= static_cast<double>(std::numeric_limits<int>::max()))
+            return static_cast<int>(number);
+        return 0;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const int number = value.toString().trimmed().toInt(&ok, 10);
+        return ok ? number : defaultValue;
+    }
+    return defaultValue;
+}
+
+double readJsonDouble(const QJsonValue &value, double defaultValue)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return defaultValue;
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double number = QLocale::c().toDouble(text, &ok);
+        return ok && std::isfinite(number) ? number : defaultValue;
+    }
+    return defaultValue;
+}
+
+QDate readJsonDate(const QJsonObject &object, const QString &key)
+{
+    const QString text = readJsonText(object, key);
+    if (text.isEmpty())
+        return QDate();
+    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    if (iso.isValid())
+        return iso;
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime readJsonDateTime(const QJsonObject &object, const QString &key)
+{
+    const QString text = readJsonText(object, key);
+    if (text.isEmpty())
+        return QDateTime();
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+    if (iso.isValid())
+        return iso;
+    const QDateTime spaced = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (spaced.isValid())
+        return spaced;
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+bool readJsonBool(const QJsonObject &object, const QString &key, bool defaultValue)
+{
+    return object.value(key).toBool(defaultValue);
+}
+
+int readJsonInt(const QJsonObject &object, const QString &key, int defaultValue)
+{
+    return readJsonInt(object.value(key), defaultValue);
+}
+
+double readJsonDouble(const QJsonObject &object, const QString &key, double defaultValue)
+{
+    return readJsonDouble(object.value(key), defaultValue);
+}
+
+qint64 readJsonMoney(const QJsonObject &object, const QString &key)
+{
+    return Money::fromEuros(readJsonDouble(object.value(key), 0.0));
+}
+
+QJsonArray readJsonArray(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).toArray();
+}
+
+QJsonObject readJsonObject(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).toObject();
+}
+
+QString moneyToTwoDecimalText(qint64 cents)
+{
+    // Work on the magnitude as unsigned so the smallest qint64 cannot overflow.
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    QString text = QString::number(magnitude / 100) + QLatin1Char('.')
+        + QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+    if (negative)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString doubleToTwoDecimalText(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    // -0.001 would print as "-0.00"; the file form of nothing is "0.00".
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}
+
+QJsonValue moneyToJsonNumber(qint64 cents)
+{
+    return QJsonValue(Money::toEuros(cents));
+}
+
+QString dateToJsonText(const QDate &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QString dateTimeToJsonText(const QDateTime &dateTime)
+{
+    return dateTime.isValid() ? dateTime.toString(Qt::ISODate) : QString();
+}
+
+QString timeToJsonText(const QTime &time)
+{
+    return time.isValid() ? time.toString(Qt::ISODate) : QString();
+}
+
+void insertDateIfValid(QJsonObject &object, const QString &key, const QDate &date)
+{
+    if (date.isValid())
+        object.insert(key, dateToJsonText(date));
+}
+
+void insertDateTimeIfValid(QJsonObject &object, const QString &key, const QDateTime &dateTime)
+{
+    if (dateTime.isValid())
+        object.insert(key, dateTimeToJsonText(dateTime));
+}
+
+void insertTimeIfValid(QJsonObject &object, const QString &key, const QTime &time)
+{
+    if (time.isValid())
+        object.insert(key, timeToJsonText(time));
+}
+
+QVariantMap jsonObjectToVariantMap(const QJsonObject &object)
+{
+    QVariantMap map;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return map;
+}
+
+QJsonObject variantMapToJsonObject(const QVariantMap &map)
+{
+    QJsonObject object;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return object;
+}
