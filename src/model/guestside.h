@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+// Small records hanging off guests and bookings. Field names match the
+// data file.
+
+// A further guest registered for a booking.
+struct BookingGuest {
+    int id = 0;
+    int booking_id = 0;
+    int guest_id = 0;
+    bool is_main_guest = false;
+    QDate check_in_date;
+    QDate check_out_date;
+    QString notes;
+    QDateTime created_at;
+};
+
+struct GuestGroup {
+    int id = 0;
+    QString name;
+    QString type; // "system" (built in, rule-based) or "custom"
+    QString icon;
+    QString filter_criteria;
+    int sort_order = 0;
+    QDateTime created_at;
+    QDateTime updated_at;
+};
+
+// Key of the membership map: a guest is in a group exactly when the pair
+// is present. Ordered by guest id, then group id.
+struct GuestGroupMembership {
+    int guest_id = 0;
+    int group_id = 0;
+
+    GuestGroupMembership() = default;
+    GuestGroupMembership(int guestId, int groupId)
+        : guest_id(guestId)
+        , group_id(groupId)
+    {
+    }
+};
+
+bool operator<(const GuestGroupMembership &a, const GuestGroupMembership &b);
+bool operator==(const GuestGroupMembership &a, const GuestGroupMembership &b);
+bool operator!=(const GuestGroupMembership &a, const GuestGroupMembership &b);
+
+// The value is always true.
+using GuestGroupMemberships = QMap<GuestGroupMembership, bool>;
+
+// One way to reach a guest (phone, e-mail, homepage, ...).
+struct GuestCommunication {
+    int id = 0;
+    int guest_id = 0;
+    QString type;
+    QString value;
+    bool is_primary = false;
+    QDateTime created_at;
+};
+
+struct GuestNote {
+    int id = 0;
+    int guest_id = 0;
+    QDateTime date;
+    QString content;
+    QString author;
+    QDateTime created_at;
+};
+
+bool operator==(const BookingGuest &a, const BookingGuest &b);
+bool operator!=(const BookingGuest &a, const BookingGuest &b);
+bool operator==(const GuestGroup &a, const GuestGroup &b);
+bool operator!=(const GuestGroup &a, const GuestGroup &b);
+bool operator==(const GuestCommunication &a, const GuestCommunication &b);
+bool operator!=(const GuestCommunication &a, const GuestCommunication &b);
+bool operator==(const GuestNote &a, const GuestNote &b);
+bool operator!=(const GuestNote &a, const GuestNote &b);
