@@ -1,0 +1,589 @@
+#include "users/auditlogger.h"
+
+#include "users/atomicfile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+QString amountText(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+AuditLogger &AuditLogger::instance()
+{
+    // Created and loaded exactly once, even when threads race; kept until
+    // the process ends (its timer may belong to a thread that is gone then).
+    static AuditLogger *const logger = [] {
+        auto *created = new AuditLogger;
+        created->load();
+        return created;
+    }();
+    return *logger;
+}
+
+AuditLogger::AuditLogger() = default;
+
+QString AuditLogger::generateSessionId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().left(8);
+}
+
+void AuditLogger::setCurrentUser(const QString &username, int userId)
+{
+    QMutexLocker locker(&m_mutex);
+    m_currentUsername = username;
+    m_currentUserId = userId;
+    if (m_sessionId.isEmpty())
+        m_sessionId = generateSessionId();
+}
+
+void AuditLogger::clearCurrentUser()
+{
+    QMutexLocker locker(&m_mutex);
+    m_currentUsername.clear();
+    m_currentUserId = 0;
+    m_sessionId.clear();
+}
+
+QString AuditLogger::logFilePath() const
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/audit_log.json");
+}
+
+bool AuditLogger::load()
+{
+    QMutexLocker locker(&m_mutex);
+    return loadLocked();
+}
+
+bool AuditLogger::loadLocked()
+{
+    m_loaded = true;
+    const QString path = logFilePath();
+    QFile file(path);
+    if (!file.exists()) {
+        m_entries.clear();
+        m_nextId = 1;
+        m_writeBlocked = false;
+        return true;
+    }
+
+    QJsonDocument doc;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (opened) {
+        doc = QJsonDocument::fromJson(file.readAll());
+        file.close();
+    } else {
+        qWarning() << "Cannot open audit log:" << path;
+    }
+    if (!opened || !doc.isObject()) {
+        // Keep the unreadable trail under another name; the next write
+        // would otherwise replace it with the entries made from now on.
+        const QString aside = AtomicFile::moveAside(path);
+        m_writeBlocked = aside.isEmpty();
+        if (m_writeBlocked)
+            qWarning() << "Cannot move unreadable audit log aside, not writing:" << path;
+        else
+            qWarning() << "Unreadable audit log kept as" << aside;
+        return false;
+    }
+
+    m_writeBlocked = false;
+    const QJsonObject root = doc.object();
+    m_nextId = root.value(QStringLiteral("nextId")).toInt(1);
+    m_entries.clear();
+    const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
+    m_entries.reserve(entries.size());
+    for (const QJsonValue &value : entries)
+        m_entries.append(AuditLogEntry::fromJson(value.toObject()));
+    return true;
+}
+
+bool AuditLogger::save()
+{
+    QMutexLocker locker(&m_mutex);
+    return saveLocked();
+}
+
+bool AuditLogger::saveLocked()
+{
+    const QString path = logFilePath();
+    if (m_writeBlocked) {
+        qWarning() << "Cannot write audit log:" << path << "(unreadable file in the way)";
+        return false;
+    }
+    QJsonArray entries;
+    for (const AuditLogEntry &entry : std::as_const(m_entries))
+        entries.append(entry.toJson());
+    QJsonObject root;
+    root.insert(QStringLiteral("nextId"), m_nextId);
+    root.insert(QStringLiteral("entries"), entries);
+
+    QString error;
+    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
+        qWarning() << "Cannot write audit log:" << path << error;
+        return false;
+    }
+    return true;
+}
+
+void AuditLogger::appendLocked(AuditLogEntry entry)
+{
+    entry.id = m_nextId++;
+    entry.timestamp = QDateTime::currentDateTime();
+    entry.sessionId = m_sessionId;
+    m_entries.append(entry);
+    while (m_entries.size() > MaxEntries)
+        m_entries.removeFirst();
+
+    if (!m_batchMode) {
+        saveLocked();
+        return;
+    }
+    if (m_pending.fetchAndAddRelaxed(1) + 1 >= m_batchSize) {
+        saveLocked();
+        m_pending.storeRelaxed(0);
+    }
+}
+
+void AuditLogger::log(AuditAction action, AuditEntity entity, int entityId,
+                      const QString &entityName, const QString &description,
+                      const QString &oldValue, const QString &newValue)
+{
+    QMutexLocker locker(&m_mutex);
+    AuditLogEntry entry;
+    entry.username = m_currentUsername;
+    entry.userId = m_currentUserId;
+    entry.action = action;
+    entry.entity = entity;
+    entry.entityId = entityId;
+    entry.entityName = entityName;
+    entry.description = description;
+    entry.oldValue = oldValue;
+    entry.newValue = newValue;
+    appendLocked(entry);
+}
+
+void AuditLogger::logForUser(AuditAction action, AuditEntity entity, int entityId,
+                             const QString &entityName, const QString &description,
+                             const QString &username, int userId,
+                             const QString &oldValue, const QString &newValue)
+{
+    QMutexLocker locker(&m_mutex);
+    AuditLogEntry entry;
+    entry.username = username;
+    entry.userId = userId;
+    entry.action = action;
+    entry.entity = entity;
+    entry.entityId = entityId;
+    entry.entityName = entityName;
+    entry.description = description;
+    entry.oldValue = oldValue;
+    entry.newValue = newValue;
+    appendLocked(entry);
+}
+
+// ---- typed operations ---------------------------------------------------
+
+void AuditLogger::logBookingCreated(int bookingId, const QString &guestName, const QString &roomName,
+                                    const QDate &arrival, const QDate &departure)
+{
+    log(AuditAction::Create, AuditEntity::Booking, bookingId, guestName,
+        QStringLiteral("%1 → %2 (%3 - %4)").arg(guestName, roomName, dateText(arrival), dateText(departure)));
+}
+
+void AuditLogger::logBookingUpdated(int bookingId, const QString &guestName, const QString &field,
+                                    const QString &oldValue, const QString &newValue)
+{
+    log(AuditAction::Update, AuditEntity::Booking, bookingId, guestName,
+        QStringLiteral("%1: %2 geändert").arg(guestName, field), oldValue, newValue);
+}
+
+void AuditLogger::logBookingDeleted(int bookingId, const QString &guestName)
+{
+    log(AuditAction::Delete, AuditEntity::Booking, bookingId, guestName, QStringLiteral("Buchung gelöscht"));
+}
+
+void AuditLogger::logBookingMoved(int bookingId, const QString &guestName, const QString &oldRoom,
+                                  const QString &newRoom, int shiftDays)
+{
+    const bool roomsDiffer = !oldRoom.isEmpty() && !newRoom.isEmpty() && oldRoom != newRoom;
+    const QString shift = shiftDays > 0 ? QStringLiteral("+%1").arg(shiftDays) : QString::number(shiftDays);
+    QString description;
+    if (roomsDiffer && shiftDays != 0)
+        description = QStringLiteral("%1 → %2 (%3 Tage)").arg(oldRoom, newRoom, shift);
+    else if (roomsDiffer)
+        description = QStringLiteral("%1 → %2").arg(oldRoom, newRoom);
+    else if (shiftDays != 0)
+        description = QStringLiteral("Datum um %1 Tage verschoben").arg(shift);
+    else
+        description = QStringLiteral("Buchung verschoben");
+    log(AuditAction::Move, AuditEntity::Booking, bookingId, guestName, description);
+}
+
+void AuditLogger::logBookingSplit(int bookingId, int newBookingId, const QString &guestName)
+{
+    log(AuditAction::Split, AuditEntity::Booking, bookingId, guestName,
+        QStringLiteral("Buchung #%1 aufgeteilt → #%2").arg(bookingId).arg(newBookingId));
+}
+
+void AuditLogger::logBookingCopied(int sourceBookingId, int newBookingId, const QString &guestName)
+{
+    log(AuditAction::Create, AuditEntity::Booking, newBookingId, guestName,
+        QStringLiteral("Buchung #%1 kopiert → #%2").arg(sourceBookingId).arg(newBookingId));
+}
+
+void AuditLogger::logCheckIn(int bookingId, const QString &guestName)
+{
+    log(AuditAction::CheckIn, AuditEntity::Booking, bookingId, guestName, QStringLiteral("Eingecheckt"));
+}
+
+void AuditLogger::logCheckOut(int bookingId, const QString &guestName)
+{
+    log(AuditAction::CheckOut, AuditEntity::Booking, bookingId, guestName, QStringLiteral("Ausgecheckt"));
+}
+
+void AuditLogger::logBookingCancelled(int bookingId, const QString &guestName)
+{
+    log(AuditAction::Cancel, AuditEntity::Booking, bookingId, guestName, QStringLiteral("Storniert"));
+}
+
+void AuditLogger::logStatusChange(int bookingId, const QString &guestName, const QString &oldStatus,
+                                  const QString &newStatus)
+{
+    log(AuditAction::StatusChange, AuditEntity::Booking, bookingId, guestName,
+        QStringLiteral("Status: %1 → %2").arg(oldStatus, newStatus), oldStatus, newStatus);
+}
+
+void AuditLogger::logBulkOperation(const QString &operation, int count, const QString &details)
+{
+    QString description = QStringLiteral("%1 %2 Buchungen").arg(operation).arg(count);
+    if (!details.isEmpty())
+        description += QStringLiteral(" (%1)").arg(details);
+    log(AuditAction::Update, AuditEntity::Booking, 0, QStringLiteral("Bulk"), description);
+}
+
+void AuditLogger::logGuestCreated(int guestId, const QString &guestName)
+{
+    log(AuditAction::Create, AuditEntity::Guest, guestId, guestName, QStringLiteral("Gast erstellt"));
+}
+
+void AuditLogger::logGuestUpdated(int guestId, const QString &guestName, const QString &field,
+                                  const QString &oldValue, const QString &newValue)
+{
+    log(AuditAction::Update, AuditEntity::Guest, guestId, guestName,
+        QStringLiteral("%1: %2 geändert").arg(guestName, field), oldValue, newValue);
+}
+
+void AuditLogger::logGuestDeleted(int guestId, const QString &guestName)
+{
+    log(AuditAction::Delete, AuditEntity::Guest, guestId, guestName, QStringLiteral("Gast gelöscht"));
+}
+
+void AuditLogger::logPaymentReceived(int bookingId, const QString &guestName, double amount)
+{
+    log(AuditAction::PaymentReceived, AuditEntity::Payment, bookingId, guestName,
+        QStringLiteral("%1: %2 €").arg(guestName, amountText(amount)));
+}
+
+void AuditLogger::logPaymentDeleted(int bookingId, const QString &guestName, double amount)
+{
+    log(AuditAction::PaymentDeleted, AuditEntity::Payment, bookingId, guestName,
+        QStringLiteral("Zahlung %1 € von %2 gelöscht").arg(amountText(amount), guestName));
+}
+
+void AuditLogger::logInvoiceCreated(int invoiceId, const QString &name, double total)
+{
+    log(AuditAction::Create, AuditEntity::Invoice, invoiceId, name,
+        QStringLiteral("%1: %2 €").arg(name, amountText(total)));
+}
+
+void AuditLogger::logInvoiceUpdated(int invoiceId, const QString &name, const QString &field,
+                                    const QString &oldValue, const QString &newValue)
+{
+    log(AuditAction::Update, AuditEntity::Invoice, invoiceId, name,
+        QStringLiteral("%1: %2 geändert").arg(name, field), oldValue, newValue);
+}
+
+void AuditLogger::logInvoiceDeleted(int invoiceId, const QString &name, const QString &invoiceNumber)
+{
+    log(AuditAction::Delete, AuditEntity::Invoice, invoiceId, name,
+        QStringLiteral("Rechnung %1 gelöscht").arg(invoiceNumber));
+}
+
+void AuditLogger::logSettingsChanged(const QString &section, const QString &oldValue,
+                                     const QString &newValue)
+{
+    log(AuditAction::SettingsChange, AuditEntity::Settings, 0, section,
+        QStringLiteral("%1 geändert").arg(section), oldValue, newValue);
+}
+
+void AuditLogger::logExport(const QString &what, const QString &targetPath)
+{
+    log(AuditAction::Export, AuditEntity::DataStore, 0, what,
+        QStringLiteral("%1 nach %2 exportiert").arg(what, targetPath));
+}
+
+void AuditLogger::logImport(const QString &what, const QString &source, int count)
+{
+    log(AuditAction::Import, AuditEntity::DataStore, 0, what,
+        QStringLiteral("%1 Einträge aus %2 (%3) importiert").arg(QString::number(count), source, what));
+}
+
+void AuditLogger::logLogin(const QString &username, bool success, const QString &reason)
+{
+    const QString description = success ? QStringLiteral("Login erfolgreich")
+                                        : QStringLiteral("Login fehlgeschlagen: %1").arg(reason);
+    logForUser(AuditAction::Login, AuditEntity::User, 0, username, description, username, 0);
+}
+
+void AuditLogger::logLogout(const QString &username)
+{
+    logForUser(AuditAction::Logout, AuditEntity::User, 0, username, QStringLiteral("Logout"), username, 0);
+}
+
+void AuditLogger::logUserCreated(const QString &username, const QString &role)
+{
+    log(AuditAction::UserCreated, AuditEntity::User, 0, username,
+        QStringLiteral("%1 (%2) erstellt").arg(username, role));
+}
+
+void AuditLogger::logUserUpdated(const QString &username, const QString &field,
+                                 const QString &oldValue, const QString &newValue)
+{
+    log(AuditAction::UserUpdated, AuditEntity::User, 0, username,
+        QStringLiteral("%1: %2 geändert").arg(username, field), oldValue, newValue);
+}
+
+void AuditLogger::logUserDeleted(const QString &username)
+{
+    log(AuditAction::UserDeleted, AuditEntity::User, 0, username, QStringLiteral("Benutzer gelöscht"));
+}
+
+void AuditLogger::logPasswordChanged(const QString &username)
+{
+    log(AuditAction::PasswordChanged, AuditEntity::User, 0, username, QStringLiteral("Passwort geändert"));
+}
+
+// ---- queries ------------------------------------------------------------
+
+QList<AuditLogEntry> AuditLogger::allEntries() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_entries;
+}
+
+template<typename Pred>
+static QList<AuditLogEntry> selectEntries(const QList<AuditLogEntry> &entries, Pred pred)
+{
+    QList<AuditLogEntry> result;
+    for (const AuditLogEntry &entry : entries) {
+        if (pred(entry))
+            result.append(entry);
+    }
+    return result;
+}
+
+QList<AuditLogEntry> AuditLogger::entriesForEntity(AuditEntity entity, int entityId) const
+{
+    QMutexLocker locker(&m_mutex);
+    return selectEntries(m_entries, [&](const AuditLogEntry &e) {
+        return e.entity == entity && e.entityId == entityId;
+    });
+}
+
+QList<AuditLogEntry> AuditLogger::entriesForUser(int userId) const
+{
+    QMutexLocker locker(&m_mutex);
+    return selectEntries(m_entries, [&](const AuditLogEntry &e) { return e.userId == userId; });
+}
+
+QList<AuditLogEntry> AuditLogger::entriesForUsername(const QString &username) const
+{
+    if (username.isEmpty())
+        return {};
+    QMutexLocker locker(&m_mutex);
+    return selectEntries(m_entries, [&](const AuditLogEntry &e) { return e.username == username; });
+}
+
+QList<AuditLogEntry> AuditLogger::entriesForAction(AuditAction action) const
+{
+    QMutexLocker locker(&m_mutex);
+    return selectEntries(m_entries, [&](const AuditLogEntry &e) { return e.action == action; });
+}
+
+QList<AuditLogEntry> AuditLogger::entriesInRange(const QDateTime &from, const QDateTime &to) const
+{
+    QMutexLocker locker(&m_mutex);
+    return selectEntries(m_entries, [&](const AuditLogEntry &e) {
+        return e.timestamp >= from && e.timestamp <= to;
+    });
+}
+
+QList<AuditLogEntry> AuditLogger::filteredEntries(const QString &searchText, const QDateTime &from,
+                                                  const QDateTime &to,
+                                                  std::optional<AuditEntity> entity,
+                                                  std::optional<AuditAction> action) const
+{
+    QMutexLocker locker(&m_mutex);
+    return selectEntries(m_entries, [&](const AuditLogEntry &e) {
+        if (e.timestamp < from || e.timestamp > to)
+            return false;
+        if (entity && *entity != e.entity)
+            return false;
+        if (action && *action != e.action)
+            return false;
+        if (searchText.isEmpty())
+            return true;
+        for (const QString *field : { &e.username, &e.entityName, &e.description, &e.oldValue, &e.newValue }) {
+            if (field->contains(searchText, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    });
+}
+
+int AuditLogger::entryCount() const
+{
+    QMutexLocker locker(&m_mutex);
+    return static_cast<int>(m_entries.size());
+}
+
+int AuditLogger::countByAction(AuditAction action) const
+{
+    QMutexLocker locker(&m_mutex);
+    return static_cast<int>(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                          [&](const AuditLogEntry &e) { return e.action == action; }));
+}
+
+int AuditLogger::countByEntity(AuditEntity entity) const
+{
+    QMutexLocker locker(&m_mutex);
+    return static_cast<int>(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                          [&](const AuditLogEntry &e) { return e.entity == entity; }));
+}
+
+QPair<QDateTime, QDateTime> AuditLogger::timeRange() const
+{
+    QMutexLocker locker(&m_mutex);
+    QDateTime earliest;
+    QDateTime latest;
+    for (const AuditLogEntry &e : m_entries) {
+        if (!e.timestamp.isValid())
+            continue;
+        if (!earliest.isValid() || e.timestamp < earliest)
+            earliest = e.timestamp;
+        if (!latest.isValid() || e.timestamp > latest)
+            latest = e.timestamp;
+    }
+    return qMakePair(earliest, latest);
+}
+
+// ---- maintenance and batches --------------------------------------------
+
+bool AuditLogger::deleteOlderThan(int days)
+{
+    QMutexLocker locker(&m_mutex);
+    const QDateTime cutoff = QDateTime::currentDateTime().addDays(-days);
+    QList<AuditLogEntry> kept;
+    for (const AuditLogEntry &e : std::as_const(m_entries)) {
+        if (e.timestamp.isValid() && e.timestamp >= cutoff)
+            kept.append(e);
+    }
+    m_entries = kept;
+    return saveLocked();
+}
+
+void AuditLogger::beginBatch(int intervalMs, int batchSize)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_batchMode) {
+        m_batchMode = true;
+        if (!m_flushTimer) {
+            m_flushTimer = new QTimer;
+            QObject::connect(m_flushTimer, &QTimer::timeout, m_flushTimer, [this] { flushPending(); });
+        }
+    } else if (m_flushTimer) {
+        m_flushTimer->stop();
+    }
+    if (intervalMs > 0)
+        m_flushIntervalMs = intervalMs;
+    if (batchSize > 0)
+        m_batchSize = batchSize;
+    m_flushTimer->setInterval(m_flushIntervalMs);
+    if (m_flushIntervalMs > 0)
+        m_flushTimer->start();
+}
+
+void AuditLogger::flushPending()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_pending.loadRelaxed() <= 0)
+        return;
+    if (saveLocked())
+        m_pending.storeRelaxed(0);
+}
+
+bool AuditLogger::flush()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_pending.loadRelaxed() <= 0)
+        return true;
+    if (!saveLocked())
+        return false;
+    m_pending.storeRelaxed(0);
+    return true;
+}
+
+void AuditLogger::endBatch()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_flushTimer)
+        m_flushTimer->stop();
+    m_batchMode = false;
+    if (m_pending.loadRelaxed() > 0) {
+        saveLocked();
+        m_pending.storeRelaxed(0);
+    }
+}
+
+void AuditLogger::setFlushInterval(int intervalMs)
+{
+    QMutexLocker locker(&m_mutex);
+    m_flushIntervalMs = qMax(0, intervalMs);
+    if (!m_flushTimer)
+        return;
+    if (m_flushIntervalMs == 0) {
+        m_flushTimer->stop();
+        return;
+    }
+    m_flushTimer->setInterval(m_flushIntervalMs);
+    if (m_batchMode && !m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+bool AuditLogger::isBatchMode() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_batchMode;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+// Small crypto building blocks shared by password hashing, one-time codes
+// and the secret protector. Everything rests on Qt's SHA/HMAC code.
+namespace CryptoUtil {
+
+// Compares two byte strings without an early exit, so the time taken does
+// not tell how many leading bytes matched.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
+
+// count bytes from the system's secure random source.
+QByteArray randomBytes(int count);
+
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &message);
+
+// PBKDF2 (RFC 8018) with HMAC-SHA256 as the pseudo-random function.
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt,
+                        int iterations, int keyLength);
+
+} // namespace CryptoUtil

@@ -1,0 +1,206 @@
+#include "users/user.h"
+
+#include "users/cryptoutil.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QObject>
+
+#include <atomic>
+
+namespace {
+
+const QLatin1String Pbkdf2Prefix("pbkdf2_sha256$");
+const QLatin1String LegacyPrefix("sha256$");
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+// Upper bound for the work factor read from a stored hash, so a damaged
+// file cannot make a login run for hours.
+constexpr int MaxStoredIterations = 10000000;
+
+std::atomic<int> g_hashIterations { User::DefaultHashIterations };
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.isValid() ? dt.toString(Qt::ISODate) : QString();
+}
+
+QDateTime dateTimeFromJson(const QJsonValue &value)
+{
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return QDateTime();
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    return dt.isValid() ? dt : QDateTime();
+}
+
+bool verifyPbkdf2(const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'), Qt::KeepEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > MaxStoredIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+    const QByteArray expected = parts[3].toLatin1();
+    if (salt.isEmpty() || expected.size() != KeyBytes * 2)
+        return false;
+    const QByteArray derived = CryptoUtil::pbkdf2Sha256(password.toUtf8(), salt, iterations, KeyBytes);
+    return CryptoUtil::constantTimeEquals(derived.toHex(), expected);
+}
+
+bool verifyLegacySha256(const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'), Qt::KeepEmptyParts);
+    if (parts.size() != 3)
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(password.toUtf8() + parts[1].toUtf8(),
+                                                       QCryptographicHash::Sha256).toHex();
+    return CryptoUtil::constantTimeEquals(digest, parts[2].toUtf8());
+}
+
+} // namespace
+
+QString User::roleToString(Role role)
+{
+    switch (role) {
+    case Admin: return QStringLiteral("admin");
+    case Manager: return QStringLiteral("manager");
+    case Receptionist: return QStringLiteral("receptionist");
+    case ReadOnly: return QStringLiteral("readonly");
+    }
+    return QStringLiteral("receptionist");
+}
+
+User::Role User::roleFromString(const QString &text)
+{
+    const QString key = text.toLower();
+    for (Role role : allRoles()) {
+        if (roleToString(role) == key)
+            return role;
+    }
+    return Receptionist;
+}
+
+QString User::roleDisplayName(Role role)
+{
+    switch (role) {
+    case Admin: return QObject::tr("Administrator");
+    case Manager: return QObject::tr("Manager");
+    case Receptionist: return QObject::tr("Rezeption");
+    case ReadOnly: return QObject::tr("Nur Lesen");
+    }
+    return QObject::tr("Rezeption");
+}
+
+QList<User::Role> User::allRoles()
+{
+    return { Admin, Manager, Receptionist, ReadOnly };
+}
+
+QStringList User::allRoleDisplayNames()
+{
+    QStringList names;
+    for (Role role : allRoles())
+        names << roleDisplayName(role);
+    return names;
+}
+
+bool User::canCreateBookings() const { return role != ReadOnly; }
+bool User::canEditBookings() const { return role != ReadOnly; }
+bool User::canDeleteBookings() const { return role == Admin || role == Manager; }
+bool User::canCreateInvoices() const { return role != ReadOnly; }
+bool User::canManagePayments() const { return role != ReadOnly; }
+bool User::canEditPrices() const { return role == Admin || role == Manager; }
+bool User::canSendEmails() const { return role != ReadOnly; }
+bool User::canViewReports() const { return role == Admin || role == Manager; }
+bool User::canChangeSettings() const { return role == Admin; }
+bool User::canManageUsers() const { return role == Admin; }
+bool User::canExportData() const { return role == Admin || role == Manager; }
+
+int User::hashIterations()
+{
+    return g_hashIterations.load();
+}
+
+void User::setHashIterations(int iterations)
+{
+    g_hashIterations.store(qBound(1, iterations, MaxStoredIterations));
+}
+
+QString User::hashPassword(const QString &password)
+{
+    const int iterations = hashIterations();
+    const QByteArray salt = CryptoUtil::randomBytes(SaltBytes);
+    const QByteArray key = CryptoUtil::pbkdf2Sha256(password.toUtf8(), salt, iterations, KeyBytes);
+    return Pbkdf2Prefix + QString::number(iterations) + QLatin1Char('$')
+        + QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + QString::fromLatin1(key.toHex());
+}
+
+bool User::verifyPassword(const QString &password, const QString &storedHash)
+{
+    if (storedHash.startsWith(Pbkdf2Prefix))
+        return verifyPbkdf2(password, storedHash);
+    if (storedHash.startsWith(LegacyPrefix))
+        return verifyLegacySha256(password, storedHash);
+    return false;
+}
+
+bool User::needsRehash(const QString &storedHash)
+{
+    if (!storedHash.startsWith(Pbkdf2Prefix))
+        return true;
+    const QStringList parts = storedHash.split(QLatin1Char('$'));
+    return parts.size() != 4 || parts[1].toInt() < hashIterations();
+}
+
+QJsonObject User::toJson() const
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("username"), username);
+    json.insert(QStringLiteral("displayName"), displayName);
+    json.insert(QStringLiteral("email"), email);
+    json.insert(QStringLiteral("passwordHash"), passwordHash);
+    json.insert(QStringLiteral("role"), roleString());
+    json.insert(QStringLiteral("isActive"), isActive);
+    json.insert(QStringLiteral("createdAt"), dateTimeText(createdAt));
+    if (lastLogin.isValid())
+        json.insert(QStringLiteral("lastLogin"), dateTimeText(lastLogin));
+    json.insert(QStringLiteral("failedLoginAttempts"), failedLoginAttempts);
+    if (lockedUntil.isValid())
+        json.insert(QStringLiteral("lockedUntil"), dateTimeText(lockedUntil));
+    if (totpEnabled && !totpSecret.isEmpty()) {
+        json.insert(QStringLiteral("totpSecret"), totpSecret);
+        json.insert(QStringLiteral("totpEnabled"), true);
+        json.insert(QStringLiteral("totpBackupCodes"), QJsonArray::fromStringList(totpBackupCodes));
+        if (totpLastUsedStep > 0)
+            json.insert(QStringLiteral("totpLastUsedStep"), totpLastUsedStep);
+    }
+    return json;
+}
+
+User User::fromJson(const QJsonObject &json)
+{
+    User user;
+    user.id = json.value(QStringLiteral("id")).toInt(0);
+    user.username = json.value(QStringLiteral("username")).toString();
+    user.displayName = json.value(QStringLiteral("displayName")).toString();
+    user.email = json.value(QStringLiteral("email")).toString();
+    user.passwordHash = json.value(QStringLiteral("passwordHash")).toString();
+    user.role = roleFromString(json.value(QStringLiteral("role")).toString());
+    user.isActive = json.value(QStringLiteral("isActive")).toBool(true);
+    user.createdAt = dateTimeFromJson(json.value(QStringLiteral("createdAt")));
+    user.lastLogin = dateTimeFromJson(json.value(QStringLiteral("lastLogin")));
+    user.failedLoginAttempts = json.value(QStringLiteral("failedLoginAttempts")).toInt(0);
+    user.lockedUntil = dateTimeFromJson(json.value(QStringLiteral("lockedUntil")));
+    user.totpSecret = json.value(QStringLiteral("totpSecret")).toString();
+    user.totpEnabled = json.value(QStringLiteral("totpEnabled")).toBool(false);
+    const QJsonArray codes = json.value(QStringLiteral("totpBackupCodes")).toArray();
+    for (const QJsonValue &code : codes)
+        user.totpBackupCodes << code.toString();
+    user.totpLastUsedStep = json.value(QStringLiteral("totpLastUsedStep")).toInteger(0);
+    return user;
+}

@@ -1,0 +1,446 @@
+#include "users/usermanager.h"
+
+#include "users/atomicfile.h"
+#include "users/cryptoutil.h"
+#include "users/totp.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+const QLatin1String BackupCodePrefix("bc1$");
+const QLatin1String TotpIssuer("Quelmont");
+constexpr int TotpWindow = 1;
+constexpr int BackupCodeCount = 10;
+
+QByteArray backupCodeDigest(const QString &saltHex, const QString &code)
+{
+    return QCryptographicHash::hash(saltHex.toLatin1() + code.trimmed().toUpper().toUtf8(),
+                                    QCryptographicHash::Sha256).toHex();
+}
+
+bool storedFormIsPlain(const QJsonObject &json)
+{
+    const QString secret = json.value(QStringLiteral("totpSecret")).toString();
+    if (!secret.isEmpty() && !SecretProtector::isProtected(secret))
+        return true;
+    const QJsonArray codes = json.value(QStringLiteral("totpBackupCodes")).toArray();
+    return std::any_of(codes.begin(), codes.end(), [](const QJsonValue &v) {
+        return !v.toString().startsWith(BackupCodePrefix);
+    });
+}
+
+} // namespace
+
+UserManager::UserManager()
+{
+    loadUsers();
+}
+
+QString UserManager::usersFilePath() const
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/users.json");
+}
+
+QString UserManager::hashBackupCode(const QString &code)
+{
+    const QString salt = QString::fromLatin1(CryptoUtil::randomBytes(16).toHex());
+    return BackupCodePrefix + salt + QLatin1Char('$') + QString::fromLatin1(backupCodeDigest(salt, code));
+}
+
+bool UserManager::backupCodeMatches(const QString &code, const QString &stored)
+{
+    if (!stored.startsWith(BackupCodePrefix)) // an older file kept codes in the clear
+        return CryptoUtil::constantTimeEquals(code.trimmed().toUpper().toUtf8(), stored.toUpper().toUtf8());
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    return CryptoUtil::constantTimeEquals(backupCodeDigest(parts[1], code), parts[2].toLatin1());
+}
+
+QJsonArray UserManager::usersToJson(bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    QJsonArray array;
+    for (const User &user : m_users) {
+        QJsonObject json = user.toJson();
+        const QString secret = json.value(QStringLiteral("totpSecret")).toString();
+        if (!secret.isEmpty() && !SecretProtector::isProtected(secret)) {
+            bool protectedOk = false;
+            const QString stored = m_protector.protect(secret, &protectedOk);
+            if (!protectedOk) {
+                // Never fall back to writing the secret in the clear.
+                if (ok)
+                    *ok = false;
+                json.remove(QStringLiteral("totpSecret"));
+            } else {
+                json.insert(QStringLiteral("totpSecret"), stored);
+            }
+        }
+        array.append(json);
+    }
+    return array;
+}
+
+QList<User> UserManager::usersFromJson(const QJsonArray &array) const
+{
+    QList<User> users;
+    for (const QJsonValue &value : array) {
+        User user = User::fromJson(value.toObject());
+        if (SecretProtector::isProtected(user.totpSecret)) {
+            bool ok = false;
+            const QString secret = m_protector.unprotect(user.totpSecret, &ok);
+            // A secret that cannot be opened stays in its protected form:
+            // it is written back unchanged and never accepts a code.
+            if (ok)
+                user.totpSecret = secret;
+            else
+                qWarning() << "Cannot open one-time-code secret of user" << user.username;
+        }
+        for (QString &code : user.totpBackupCodes) {
+            if (!code.isEmpty() && !code.startsWith(BackupCodePrefix))
+                code = hashBackupCode(code);
+        }
+        users << user;
+    }
+    return users;
+}
+
+bool UserManager::loadUsers()
+{
+    const QString path = usersFilePath();
+    QFile file(path);
+    if (!file.exists()) {
+        m_users.clear();
+        m_nextUserId = 1;
+        m_fileUnreadable = false;
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Cannot open users file:" << path;
+        m_fileUnreadable = true;
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    if (!doc.isObject()) {
+        qWarning() << "Unreadable users file, left untouched:" << path;
+        m_fileUnreadable = true;
+        return false;
+    }
+
+    const QJsonObject root = doc.object();
+    const QJsonArray array = root.value(QStringLiteral("users")).toArray();
+    m_users = usersFromJson(array);
+    m_fileUnreadable = false;
+
+    // A counter below an existing id would hand that id out twice.
+    int highestId = 0;
+    for (const User &user : std::as_const(m_users))
+        highestId = std::max(highestId, user.id);
+    m_nextUserId = std::max(root.value(QStringLiteral("nextUserId")).toInt(1), highestId + 1);
+
+    const bool hasPlainSecrets = std::any_of(array.begin(), array.end(), [](const QJsonValue &v) {
+        return storedFormIsPlain(v.toObject());
+    });
+    if (hasPlainSecrets)
+        saveUsers(); // replace the clear-text form at once
+    return true;
+}
+
+bool UserManager::saveUsers()
+{
+    const QString path = usersFilePath();
+    if (m_fileUnreadable) {
+        qWarning() << "Cannot write users file:" << path << "(the existing file is unreadable)";
+        return false;
+    }
+    bool ok = false;
+    QJsonObject root;
+    root.insert(QStringLiteral("nextUserId"), m_nextUserId);
+    root.insert(QStringLiteral("users"), usersToJson(&ok));
+    if (!ok) {
+        qWarning() << "Cannot write users file:" << path << "(secrets cannot be protected)";
+        return false;
+    }
+    QString error;
+    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
+        qWarning() << "Cannot write users file:" << path << error;
+        return false;
+    }
+    return true;
+}
+
+bool UserManager::commitOrRollback(const QList<User> &previousUsers, int previousNextId)
+{
+    if (saveUsers())
+        return true;
+    m_users = previousUsers;
+    m_nextUserId = previousNextId;
+    return false;
+}
+
+bool UserManager::createUser(User &user, const QString &password)
+{
+    if (password.isEmpty() || userByName(user.username))
+        return false;
+
+    const QList<User> previous = m_users;
+    const int previousNextId = m_nextUserId;
+
+    User stored = user;
+    stored.id = m_nextUserId++;
+    stored.passwordHash = User::hashPassword(password);
+    stored.createdAt = QDateTime::currentDateTime();
+    m_users.append(stored);
+    if (!commitOrRollback(previous, previousNextId))
+        return false;
+    user.id = stored.id;
+    user.passwordHash = stored.passwordHash;
+    user.createdAt = stored.createdAt;
+    return true;
+}
+
+bool UserManager::updateUser(const User &user)
+{
+    User *stored = userById(user.id);
+    if (!stored)
+        return false;
+    const QList<User> previous = m_users;
+
+    User updated = user;
+    if (updated.passwordHash.isEmpty())
+        updated.passwordHash = stored->passwordHash;
+    updated.createdAt = stored->createdAt;
+    updated.lastLogin = stored->lastLogin;
+    updated.failedLoginAttempts = stored->failedLoginAttempts;
+    updated.lockedUntil = stored->lockedUntil;
+    updated.totpLastUsedStep = std::max(updated.totpLastUsedStep, stored->totpLastUsedStep);
+    *stored = updated;
+    return commitOrRollback(previous, m_nextUserId);
+}
+
+bool UserManager::changePassword(int userId, const QString &newPassword)
+{
+    User *user = userById(userId);
+    if (newPassword.isEmpty() || !user)
+        return false;
+    const QList<User> previous = m_users;
+    user->passwordHash = User::hashPassword(newPassword);
+    return commitOrRollback(previous, m_nextUserId);
+}
+
+bool UserManager::deleteUser(int userId)
+{
+    if (userId == m_currentUserId)
+        return false;
+    const auto it = std::find_if(m_users.begin(), m_users.end(),
+                                 [userId](const User &u) { return u.id == userId; });
+    if (it == m_users.end())
+        return false;
+    const QList<User> previous = m_users;
+    m_users.erase(it);
+    return commitOrRollback(previous, m_nextUserId);
+}
+
+User *UserManager::userById(int userId)
+{
+    for (User &user : m_users) {
+        if (user.id == userId)
+            return &user;
+    }
+    return nullptr;
+}
+
+const User *UserManager::userById(int userId) const
+{
+    return const_cast<UserManager *>(this)->userById(userId);
+}
+
+User *UserManager::userByName(const QString &username)
+{
+    const QString wanted = username.toLower();
+    for (User &user : m_users) {
+        if (user.username.toLower() == wanted)
+            return &user;
+    }
+    return nullptr;
+}
+
+const User *UserManager::userByName(const QString &username) const
+{
+    return const_cast<UserManager *>(this)->userByName(username);
+}
+
+User *UserManager::authenticate(const QString &username, const QString &password)
+{
+    User *user = userByName(username);
+    if (!user || !user->isActive || isLocked(*user))
+        return nullptr;
+    if (User::verifyPassword(password, user->passwordHash)) {
+        // Older or weaker hashes are replaced while the password is at hand.
+        if (User::needsRehash(user->passwordHash))
+            user->passwordHash = User::hashPassword(password);
+        recordSuccessfulLogin(*user);
+        return user;
+    }
+    recordFailedLogin(*user);
+    return nullptr;
+}
+
+bool UserManager::isLocked(const User &user) const
+{
+    return user.failedLoginAttempts >= MaxFailedAttempts && user.lockedUntil.isValid()
+        && QDateTime::currentDateTime() < user.lockedUntil;
+}
+
+bool UserManager::recordFailedLogin(User &user)
+{
+    ++user.failedLoginAttempts;
+    if (user.failedLoginAttempts >= MaxFailedAttempts)
+        user.lockedUntil = QDateTime::currentDateTime().addSecs(LockSeconds);
+    return saveUsers();
+}
+
+bool UserManager::recordSuccessfulLogin(User &user)
+{
+    user.failedLoginAttempts = 0;
+    user.lockedUntil = QDateTime();
+    user.lastLogin = QDateTime::currentDateTime();
+    return saveUsers();
+}
+
+bool UserManager::unlockUser(int userId)
+{
+    User *user = userById(userId);
+    if (!user)
+        return false;
+    user->failedLoginAttempts = 0;
+    user->lockedUntil = QDateTime();
+    return saveUsers();
+}
+
+User *UserManager::currentUser()
+{
+    return m_currentUserId > 0 ? userById(m_currentUserId) : nullptr;
+}
+
+bool UserManager::needsFirstAdmin() const
+{
+    return m_users.isEmpty() && !m_fileUnreadable;
+}
+
+bool UserManager::ensureDefaultAdmin(const QString &initialPassword)
+{
+    if (!needsFirstAdmin())
+        return false;
+    User admin;
+    admin.username = QStringLiteral("admin");
+    admin.displayName = QStringLiteral("Administrator");
+    admin.email = QStringLiteral("admin@localhost");
+    admin.role = User::Admin;
+    admin.isActive = true;
+    return createUser(admin, initialPassword);
+}
+
+TotpSetup UserManager::setupTotp(int userId)
+{
+    TotpSetup setup;
+    User *user = userById(userId);
+    if (!user)
+        return setup;
+    const QList<User> previous = m_users;
+
+    setup.secret = Totp::generateSecret();
+    setup.backupCodes = Totp::backupCodes(BackupCodeCount);
+    setup.provisioningUri = Totp::provisioningUri(setup.secret, user->username, TotpIssuer);
+
+    user->totpSecret = setup.secret;
+    user->totpBackupCodes.clear();
+    for (const QString &code : std::as_const(setup.backupCodes))
+        user->totpBackupCodes << hashBackupCode(code);
+    if (!commitOrRollback(previous, m_nextUserId))
+        return TotpSetup();
+    return setup;
+}
+
+bool UserManager::acceptTotpCode(User &user, const QString &code)
+{
+    // A secret that could not be opened is still in its protected form.
+    if (user.totpSecret.isEmpty() || SecretProtector::isProtected(user.totpSecret))
+        return false;
+    const quint64 now = static_cast<quint64>(QDateTime::currentSecsSinceEpoch());
+    const qint64 step = Totp::matchingStep(user.totpSecret, code, TotpWindow, now);
+    if (step < 0 || step <= user.totpLastUsedStep)
+        return false;
+    user.totpLastUsedStep = step;
+    return true;
+}
+
+bool UserManager::confirmTotp(int userId, const QString &code)
+{
+    User *user = userById(userId);
+    if (!user)
+        return false;
+    const QList<User> previous = m_users;
+    if (!acceptTotpCode(*user, code))
+        return false;
+    user->totpEnabled = true;
+    return commitOrRollback(previous, m_nextUserId);
+}
+
+bool UserManager::verifyTotp(int userId, const QString &code)
+{
+    User *user = userById(userId);
+    if (!user || !user->totpEnabled || user->totpSecret.isEmpty() || code.isEmpty())
+        return false;
+
+    if (acceptTotpCode(*user, code)) {
+        // The used step is kept in memory even if this save fails, so the
+        // code cannot be replayed in this session either way.
+        saveUsers();
+        return true;
+    }
+
+    int match = -1;
+    for (int i = 0; i < user->totpBackupCodes.size(); ++i) {
+        if (backupCodeMatches(code, user->totpBackupCodes.at(i)) && match < 0)
+            match = i;
+    }
+    if (match < 0)
+        return false;
+    const QList<User> previous = m_users;
+    user->totpBackupCodes.removeAt(match);
+    // A used backup code that could not be struck from the file would work
+    // again after a restart, so a failed save refuses the code.
+    return commitOrRollback(previous, m_nextUserId);
+}
+
+bool UserManager::disableTotp(int userId)
+{
+    User *user = userById(userId);
+    if (!user)
+        return false;
+    const QList<User> previous = m_users;
+    user->totpSecret.clear();
+    user->totpEnabled = false;
+    user->totpBackupCodes.clear();
+    return commitOrRollback(previous, m_nextUserId);
+}
+
+bool UserManager::isTotpEnabled(int userId) const
+{
+    const User *user = userById(userId);
+    return user && user->totpEnabled;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "users/secretprotector.h"
+#include "users/user.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TotpSetup
+{
+    QString secret;
+    QString provisioningUri;
+    QStringList backupCodes; // shown to the user once; the store keeps hashes
+};
+
+// The accounts of the installation, kept in "users.json" in the per-user
+// application data folder.
+class UserManager
+{
+public:
+    static constexpr int MaxFailedAttempts = 5;
+    static constexpr int LockSeconds = 1800;
+
+    UserManager();
+
+    QString usersFilePath() const;
+    bool loadUsers();
+    bool saveUsers();
+
+    // True when users.json exists but could not be read. The file is then
+    // left exactly as it is: nothing is saved over it and no first
+    // administrator is created until the file is repaired and loaded again.
+    bool isUsersFileUnreadable() const { return m_fileUnreadable; }
+
+    QList<User> users() const { return m_users; }
+    bool hasUsers() const { return !m_users.isEmpty(); }
+
+    // Each answers false when the change could not be saved; the accounts in
+    // memory then stay as they were before the call.
+    bool createUser(User &user, const QString &password);
+    bool updateUser(const User &user);
+    bool changePassword(int userId, const QString &newPassword);
+    bool deleteUser(int userId);
+
+    User *userById(int userId);
+    const User *userById(int userId) const;
+    User *userByName(const QString &username);
+    const User *userByName(const QString &username) const;
+
+    User *authenticate(const QString &username, const QString &password);
+    bool isLocked(const User &user) const;
+    bool recordFailedLogin(User &user);
+    bool recordSuccessfulLogin(User &user);
+    bool unlockUser(int userId);
+
+    void setCurrentUserId(int userId) { m_currentUserId = userId; }
+    int currentUserId() const { return m_currentUserId; }
+    void logout() { m_currentUserId = 0; }
+    User *currentUser();
+
+    // First run: true when there is no account and the users file is not
+    // merely unreadable, so the operator must choose the first
+    // administrator's password.
+    bool needsFirstAdmin() const;
+    // Creates the administrator "admin" with the operator's password when
+    // needsFirstAdmin() holds. An empty password creates nothing. True when
+    // the account was created and saved.
+    bool ensureDefaultAdmin(const QString &initialPassword);
+
+    TotpSetup setupTotp(int userId);
+    bool confirmTotp(int userId, const QString &code);
+    bool verifyTotp(int userId, const QString &code);
+    bool disableTotp(int userId);
+    bool isTotpEnabled(int userId) const;
+
+    // ok turns false when a one-time-code secret could not be protected;
+    // that secret is then left out rather than written in the clear.
+    QJsonArray usersToJson(bool *ok = nullptr) const;
+    QList<User> usersFromJson(const QJsonArray &array) const;
+
+    static QString hashBackupCode(const QString &code);
+    static bool backupCodeMatches(const QString &code, const QString &stored);
+
+private:
+    bool commitOrRollback(const QList<User> &previousUsers, int previousNextId);
+    bool acceptTotpCode(User &user, const QString &code);
+
+    QList<User> m_users;
+    int m_nextUserId = 1;
+    int m_currentUserId = 0;
+    bool m_fileUnreadable = false;
+    SecretProtector m_protector;
+};
