@@ -42,6 +42,12 @@ struct Guest {
     QString debtor_account;
     QDateTime created_at;
     QDateTime updated_at;
+
+    // Loose: same first and last name, or same e-mail, or (both companies)
+    // same company name. Strict: same names and same e-mail. Case is
+    // ignored, nothing else; empty texts never match; a guest is never its
+    // own duplicate. Defined in guestrepository.cpp.
+    bool isDuplicateOf(const Guest &other, bool strict) const;
 };
 
 bool operator==(const Guest &a, const Guest &b);

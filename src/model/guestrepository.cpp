@@ -1,0 +1,702 @@
+#include "model/guestrepository.h"
+
+#include "model/money.h"
+#include "users/auditlogger.h"
+
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+
+// ---- Names and duplicates ---------------------------------------------------
+
+QString guestFullName(const Guest &guest)
+{
+    if (guest.is_company && !guest.company_name.isEmpty())
+        return guest.company_name;
+    if (!guest.first_name.isEmpty() && !guest.last_name.isEmpty())
+        return QStringLiteral("%1 %2").arg(guest.first_name, guest.last_name);
+    if (!guest.last_name.isEmpty())
+        return guest.last_name;
+    if (!guest.first_name.isEmpty())
+        return guest.first_name;
+    return QStringLiteral("Unbekannt");
+}
+
+QString guestDisplayName(const Guest &guest)
+{
+    if (!guest.last_name.isEmpty() && !guest.first_name.isEmpty())
+        return QStringLiteral("%1, %2").arg(guest.last_name, guest.first_name);
+    if (!guest.last_name.isEmpty())
+        return guest.last_name;
+    if (!guest.first_name.isEmpty())
+        return guest.first_name;
+    if (!guest.company_name.isEmpty())
+        return guest.company_name;
+    return QStringLiteral("Unbekannt");
+}
+
+namespace {
+
+// An empty text never matches, not even another empty one.
+bool sameText(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+template<typename T>
+T *findById(QList<T> &list, int id)
+{
+    for (T &record : list) {
+        if (record.id == id)
+            return &record;
+    }
+    return nullptr;
+}
+
+template<typename T>
+const T *findById(const QList<T> &list, int id)
+{
+    for (const T &record : list) {
+        if (record.id == id)
+            return &record;
+    }
+    return nullptr;
+}
+
+template<typename T>
+bool replaceById(QList<T> &list, const T &record)
+{
+    T *stored = findById(list, record.id);
+    if (!stored)
+        return false;
+    *stored = record;
+    return true;
+}
+
+template<typename T>
+bool removeById(QList<T> &list, int id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id) {
+            list.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+template<typename T>
+QList<T> recordsOfGuest(const QList<T> &list, int guestId)
+{
+    QList<T> result;
+    for (const T &record : list) {
+        if (record.guest_id == guestId)
+            result.append(record);
+    }
+    return result;
+}
+
+template<typename T>
+void removeRecordsOfGuest(QList<T> &list, int guestId)
+{
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).guest_id == guestId)
+            list.removeAt(i);
+    }
+}
+
+// The birthday of b in the given year; 29 February falls on 28 February in
+// common years, so such guests are neither skipped nor reminded in March.
+QDate anniversaryIn(int year, const QDate &birthday)
+{
+    QDate date(year, birthday.month(), birthday.day());
+    if (!date.isValid())
+        date = QDate(year, 2, 28);
+    return date;
+}
+
+} // namespace
+
+bool Guest::isDuplicateOf(const Guest &other, bool strict) const
+{
+    if (id != 0 && id == other.id)
+        return false;
+    const bool namesMatch = sameText(last_name, other.last_name)
+                            && sameText(first_name, other.first_name);
+    const bool emailsMatch = sameText(email, other.email);
+    if (strict)
+        return namesMatch && emailsMatch;
+    const bool companiesMatch = is_company && other.is_company
+                                && sameText(company_name, other.company_name);
+    return namesMatch || emailsMatch || companiesMatch;
+}
+
+// ---- Construction -----------------------------------------------------------
+
+GuestRepository::GuestRepository(QList<Guest> *guests, QList<GuestGroup> *guestGroups,
+                                 QList<GuestCommunication> *communications,
+                                 QList<GuestNote> *notes, QList<BookingGuest> *bookingGuests,
+                                 GuestGroupMemberships *memberships, int *nextId)
+    : m_guests(guests)
+    , m_guestGroups(guestGroups)
+    , m_communications(communications)
+    , m_notes(notes)
+    , m_bookingGuests(bookingGuests)
+    , m_memberships(memberships)
+    , m_nextId(nextId)
+{
+}
+
+int GuestRepository::takeNextId()
+{
+    return (*m_nextId)++;
+}
+
+// ---- Guests -----------------------------------------------------------------
+
+int GuestRepository::addGuest(Guest &guest)
+{
+    guest.id = takeNextId();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!guest.created_at.isValid())
+        guest.created_at = now;
+    guest.updated_at = now;
+    m_guests->append(guest);
+    invalidateBirthdayCache();
+    AuditLogger::instance().logGuestCreated(guest.id, guestDisplayName(guest));
+    return guest.id;
+}
+
+bool GuestRepository::updateGuest(const Guest &guest)
+{
+    Guest *stored = guestById(guest.id);
+    if (!stored)
+        return false;
+    *stored = guest;
+    stored->updated_at = QDateTime::currentDateTime();
+    invalidateBirthdayCache();
+    AuditLogger::instance().logGuestUpdated(guest.id, guestDisplayName(guest),
+                                            QStringLiteral("Daten"), QString(), QString());
+    return true;
+}
+
+bool GuestRepository::deleteGuest(int id)
+{
+    const Guest *stored = guestById(id);
+    if (!stored)
+        return false;
+    const QString name = guestDisplayName(*stored);
+    removeById(*m_guests, id);
+    AuditLogger::instance().logGuestDeleted(id, name);
+
+    for (auto it = m_memberships->begin(); it != m_memberships->end();) {
+        if (it.key().guest_id == id)
+            it = m_memberships->erase(it);
+        else
+            ++it;
+    }
+    removeRecordsOfGuest(*m_communications, id);
+    removeRecordsOfGuest(*m_notes, id);
+    invalidateBirthdayCache();
+    return true;
+}
+
+Guest *GuestRepository::guestById(int id)
+{
+    return findById(*m_guests, id);
+}
+
+const Guest *GuestRepository::guestById(int id) const
+{
+    return findById(*static_cast<const QList<Guest> *>(m_guests), id);
+}
+
+Guest *GuestRepository::guestById(QList<Guest> &guests, int id)
+{
+    return findById(guests, id);
+}
+
+const Guest *GuestRepository::guestById(const QList<Guest> &guests, int id)
+{
+    return findById(guests, id);
+}
+
+QList<Guest> GuestRepository::guests() const
+{
+    return *m_guests;
+}
+
+QList<Booking> GuestRepository::guestBookingHistory(int guestId,
+                                                    const QList<Booking> &bookings) const
+{
+    QList<Booking> history = recordsOfGuest(bookings, guestId);
+    std::sort(history.begin(), history.end(), [](const Booking &a, const Booking &b) {
+        return a.start_date > b.start_date;
+    });
+    return history;
+}
+
+double GuestRepository::guestPaymentTotal(int guestId, const QList<Payment> &payments,
+                                          const QList<Booking> &bookings) const
+{
+    QSet<int> bookingIds;
+    for (const Booking &booking : bookings) {
+        if (booking.guest_id == guestId)
+            bookingIds.insert(booking.id);
+    }
+    qint64 cents = 0;
+    for (const Payment &payment : payments) {
+        if (bookingIds.contains(payment.booking_id))
+            cents += payment.amount_cents;
+    }
+    return Money::toEuros(cents);
+}
+
+// ---- Contact entries, notes, further guests ---------------------------------
+
+int GuestRepository::addGuestCommunication(GuestCommunication &communication)
+{
+    communication.id = takeNextId();
+    communication.created_at = QDateTime::currentDateTime();
+    m_communications->append(communication);
+    return communication.id;
+}
+
+bool GuestRepository::updateGuestCommunication(const GuestCommunication &communication)
+{
+    return replaceById(*m_communications, communication);
+}
+
+bool GuestRepository::deleteGuestCommunication(int id)
+{
+    return removeById(*m_communications, id);
+}
+
+QList<GuestCommunication> GuestRepository::guestCommunications(int guestId) const
+{
+    return recordsOfGuest(*m_communications, guestId);
+}
+
+int GuestRepository::addGuestNote(GuestNote &note)
+{
+    note.id = takeNextId();
+    const QDateTime now = QDateTime::currentDateTime();
+    note.created_at = now;
+    if (!note.date.isValid())
+        note.date = now;
+    m_notes->append(note);
+    return note.id;
+}
+
+bool GuestRepository::updateGuestNote(const GuestNote &note)
+{
+    return replaceById(*m_notes, note);
+}
+
+bool GuestRepository::deleteGuestNote(int id)
+{
+    return removeById(*m_notes, id);
+}
+
+QList<GuestNote> GuestRepository::guestNotes(int guestId) const
+{
+    return recordsOfGuest(*m_notes, guestId);
+}
+
+QString GuestRepository::noteAuthor(const QString &loggedInUser)
+{
+    if (!loggedInUser.trimmed().isEmpty())
+        return loggedInUser;
+    const QString systemUser = qEnvironmentVariable("USERNAME");
+    if (!systemUser.isEmpty())
+        return systemUser;
+    return QStringLiteral("System");
+}
+
+int GuestRepository::addBookingGuest(BookingGuest &bookingGuest)
+{
+    bookingGuest.id = takeNextId();
+    bookingGuest.created_at = QDateTime::currentDateTime();
+    m_bookingGuests->append(bookingGuest);
+    return bookingGuest.id;
+}
+
+bool GuestRepository::updateBookingGuest(const BookingGuest &bookingGuest)
+{
+    return replaceById(*m_bookingGuests, bookingGuest);
+}
+
+bool GuestRepository::deleteBookingGuest(int id)
+{
+    return removeById(*m_bookingGuests, id);
+}
+
+BookingGuest *GuestRepository::bookingGuestById(int id)
+{
+    return findById(*m_bookingGuests, id);
+}
+
+const BookingGuest *GuestRepository::bookingGuestById(int id) const
+{
+    return findById(*static_cast<const QList<BookingGuest> *>(m_bookingGuests), id);
+}
+
+QList<BookingGuest> GuestRepository::bookingGuestsForBooking(int bookingId) const
+{
+    QList<BookingGuest> result;
+    for (const BookingGuest &entry : *m_bookingGuests) {
+        if (entry.booking_id == bookingId)
+            result.append(entry);
+    }
+    return result;
+}
+
+void GuestRepository::migrateGuestData(const QList<Booking> &bookings)
+{
+    if (m_guestGroups->isEmpty())
+        rebuildSystemGuestGroups();
+
+    QHash<int, int> bookingCounts;
+    for (const Booking &booking : bookings)
+        ++bookingCounts[booking.guest_id];
+
+    const QDateTime now = QDateTime::currentDateTime();
+    for (Guest &guest : *m_guests) {
+        if (!guest.created_at.isValid())
+            guest.created_at = now;
+        if (!guest.updated_at.isValid())
+            guest.updated_at = now;
+        if (!guest.address.isEmpty() && guest.street.isEmpty())
+            guest.street = guest.address;
+        if (guest.country.isEmpty())
+            guest.country = QStringLiteral("Deutschland");
+        if (guest.standard_language.isEmpty())
+            guest.standard_language = QStringLiteral("Deutsch (Default)");
+        guest.booking_count = bookingCounts.value(guest.id, 0);
+    }
+
+    const auto hasEntryOfType = [this](int guestId, const QString &type) {
+        for (const GuestCommunication &entry : *m_communications) {
+            if (entry.guest_id == guestId && entry.type == type)
+                return true;
+        }
+        return false;
+    };
+    const auto addPrimary = [this, &now](int guestId, const QString &type,
+                                         const QString &value) {
+        GuestCommunication entry;
+        entry.id = takeNextId();
+        entry.guest_id = guestId;
+        entry.type = type;
+        entry.value = value;
+        entry.is_primary = true;
+        entry.created_at = now;
+        m_communications->append(entry);
+    };
+    const QString phoneType = QStringLiteral("Telefon");
+    const QString emailType = QStringLiteral("Email");
+    for (const Guest &guest : std::as_const(*m_guests)) {
+        if (!guest.phone.isEmpty() && !hasEntryOfType(guest.id, phoneType))
+            addPrimary(guest.id, phoneType, guest.phone);
+        if (!guest.email.isEmpty() && !hasEntryOfType(guest.id, emailType))
+            addPrimary(guest.id, emailType, guest.email);
+    }
+}
+
+// ---- Duplicates and merge ---------------------------------------------------
+
+QList<Guest> GuestRepository::findDuplicateGuests(const Guest &guest, int excludeId,
+                                                  bool strict) const
+{
+    QList<Guest> result;
+    for (const Guest &stored : std::as_const(*m_guests)) {
+        if (excludeId > 0 && stored.id == excludeId)
+            continue;
+        if (guest.isDuplicateOf(stored, strict))
+            result.append(stored);
+    }
+    return result;
+}
+
+bool GuestRepository::mergeGuests(int keepId, int removeId, QList<Booking> &bookings,
+                                  QList<BookingGroup> *bookingGroups)
+{
+    if (keepId == removeId || keepId <= 0 || removeId <= 0)
+        return false;
+    Guest *kept = guestById(keepId);
+    const Guest *removed = guestById(removeId);
+    if (!kept || !removed)
+        return false;
+
+    for (Booking &booking : bookings) {
+        if (booking.guest_id == removeId)
+            booking.guest_id = keepId;
+    }
+    // Main-guest entries move too: left behind they would name a guest that
+    // no longer exists.
+    for (BookingGuest &entry : *m_bookingGuests) {
+        if (entry.guest_id == removeId)
+            entry.guest_id = keepId;
+    }
+    for (GuestCommunication &entry : *m_communications) {
+        if (entry.guest_id == removeId)
+            entry.guest_id = keepId;
+    }
+    for (GuestNote &note : *m_notes) {
+        if (note.guest_id == removeId)
+            note.guest_id = keepId;
+    }
+    if (bookingGroups) {
+        for (BookingGroup &group : *bookingGroups) {
+            if (group.contact_guest_id == removeId)
+                group.contact_guest_id = keepId;
+        }
+    }
+
+    QList<int> groupIds;
+    for (auto it = m_memberships->begin(); it != m_memberships->end();) {
+        if (it.key().guest_id == removeId) {
+            groupIds.append(it.key().group_id);
+            it = m_memberships->erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int groupId : std::as_const(groupIds))
+        m_memberships->insert(GuestGroupMembership(keepId, groupId), true);
+
+    kept->booking_count += removed->booking_count;
+    deleteGuest(removeId);
+    return true;
+}
+
+// ---- Guest groups -----------------------------------------------------------
+
+QStringList GuestRepository::systemGroupNames()
+{
+    return {
+        QStringLiteral("Alle"),
+        QStringLiteral("E-Mail"),
+        QStringLiteral("Firmen"),
+        QStringLiteral("Geburtstagserinnerung"),
+        QStringLiteral("Gesperrt"),
+        QStringLiteral("Hauptkontakt"),
+        QStringLiteral("Int. Interessenten"),
+        QStringLiteral("Privat"),
+        QStringLiteral("Stammgast"),
+        tr("Zugehörig"),
+        QStringLiteral("Zustimmung Bewertungsmanage"),
+        QStringLiteral("Zustimmung Werbemailings"),
+        tr("Zustimmung Gästekarte"),
+    };
+}
+
+int GuestRepository::addGuestGroup(GuestGroup &group)
+{
+    group.id = takeNextId();
+    const QDateTime now = QDateTime::currentDateTime();
+    group.created_at = now;
+    group.updated_at = now;
+    m_guestGroups->append(group);
+    return group.id;
+}
+
+bool GuestRepository::updateGuestGroup(const GuestGroup &group)
+{
+    GuestGroup *stored = guestGroupById(group.id);
+    if (!stored)
+        return false;
+    *stored = group;
+    stored->updated_at = QDateTime::currentDateTime();
+    return true;
+}
+
+bool GuestRepository::deleteGuestGroup(int id)
+{
+    const GuestGroup *group = guestGroupById(id);
+    if (!group || group->type == systemGroupType())
+        return false;
+    removeById(*m_guestGroups, id);
+    for (auto it = m_memberships->begin(); it != m_memberships->end();) {
+        if (it.key().group_id == id)
+            it = m_memberships->erase(it);
+        else
+            ++it;
+    }
+    return true;
+}
+
+GuestGroup *GuestRepository::guestGroupById(int id)
+{
+    return findById(*m_guestGroups, id);
+}
+
+const GuestGroup *GuestRepository::guestGroupById(int id) const
+{
+    return findById(*static_cast<const QList<GuestGroup> *>(m_guestGroups), id);
+}
+
+QList<GuestGroup> GuestRepository::guestGroups() const
+{
+    return *m_guestGroups;
+}
+
+bool GuestRepository::addGuestToGroup(int guestId, int groupId)
+{
+    const GuestGroup *group = guestGroupById(groupId);
+    if (!guestById(guestId) || !group || group->type == systemGroupType())
+        return false;
+    m_memberships->insert(GuestGroupMembership(guestId, groupId), true);
+    return true;
+}
+
+bool GuestRepository::removeGuestFromGroup(int guestId, int groupId)
+{
+    const GuestGroup *group = guestGroupById(groupId);
+    if (group && group->type == systemGroupType())
+        return false;
+    return m_memberships->remove(GuestGroupMembership(guestId, groupId)) > 0;
+}
+
+bool GuestRepository::isInSystemGroup(const Guest &guest, const QString &name,
+                                      const QList<BookingGroup> &bookingGroups) const
+{
+    if (name == QLatin1String("Alle"))
+        return true;
+    if (name == QLatin1String("E-Mail"))
+        return !guest.email.isEmpty();
+    if (name == QLatin1String("Firmen"))
+        return guest.is_company;
+    if (name == QLatin1String("Privat"))
+        return !guest.is_company;
+    if (name == QLatin1String("Geburtstagserinnerung"))
+        return guest.birthday.isValid();
+    if (name == QLatin1String("Stammgast"))
+        return guest.booking_count >= 3;
+    if (name == QLatin1String("Hauptkontakt")) {
+        return std::any_of(bookingGroups.cbegin(), bookingGroups.cend(),
+                           [&guest](const BookingGroup &group) {
+                               return group.contact_guest_id == guest.id;
+                           });
+    }
+    if (name == QLatin1String("Zustimmung Bewertungsmanage"))
+        return guest.consent_evaluation;
+    if (name == QLatin1String("Zustimmung Werbemailings"))
+        return guest.consent_marketing;
+    if (name == tr("Zustimmung Gästekarte"))
+        return guest.consent_guest_card;
+    return false;
+}
+
+QList<Guest> GuestRepository::guestsInGroup(int groupId,
+                                            const QList<BookingGroup> &bookingGroups) const
+{
+    QList<Guest> result;
+    const GuestGroup *group = guestGroupById(groupId);
+    if (group && group->type == systemGroupType()) {
+        for (const Guest &guest : std::as_const(*m_guests)) {
+            if (isInSystemGroup(guest, group->name, bookingGroups))
+                result.append(guest);
+        }
+        return result;
+    }
+    for (const Guest &guest : std::as_const(*m_guests)) {
+        if (m_memberships->contains(GuestGroupMembership(guest.id, groupId)))
+            result.append(guest);
+    }
+    return result;
+}
+
+void GuestRepository::rebuildSystemGuestGroups()
+{
+    for (qsizetype i = m_guestGroups->size() - 1; i >= 0; --i) {
+        if (m_guestGroups->at(i).type == systemGroupType())
+            m_guestGroups->removeAt(i);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList names = systemGroupNames();
+    for (int i = 0; i < names.size(); ++i) {
+        GuestGroup group;
+        group.id = takeNextId();
+        group.name = names.at(i);
+        group.type = systemGroupType();
+        group.sort_order = i;
+        group.created_at = now;
+        group.updated_at = now;
+        m_guestGroups->append(group);
+    }
+}
+
+// ---- Birthdays --------------------------------------------------------------
+
+QList<Guest> GuestRepository::upcomingBirthdays(int days) const
+{
+    return upcomingBirthdays(days, QDate::currentDate());
+}
+
+QList<Guest> GuestRepository::upcomingBirthdays(int days, const QDate &today) const
+{
+    QMutexLocker locker(&m_birthdayMutex);
+    // The list is only right for the day it was made on, so a new day (the
+    // hourly notice runs past midnight) computes it again.
+    if (m_birthdayCacheValid && m_cachedDayCount == days && m_cachedForDay == today)
+        return m_birthdayCache;
+
+    QList<QPair<int, Guest>> found;
+    if (days >= 0) {
+        for (const Guest &guest : std::as_const(*m_guests)) {
+            if (!guest.birthday.isValid())
+                continue;
+            const int d = daysUntilBirthday(guest.birthday, today);
+            if (d >= 0 && d <= days)
+                found.append(qMakePair(d, guest));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const QPair<int, Guest> &a, const QPair<int, Guest> &b) {
+                         return a.first < b.first;
+                     });
+    m_birthdayCache.clear();
+    m_birthdayCache.reserve(found.size());
+    for (const auto &entry : std::as_const(found))
+        m_birthdayCache.append(entry.second);
+    m_cachedDayCount = days;
+    m_cachedForDay = today;
+    m_birthdayCacheValid = true;
+    return m_birthdayCache;
+}
+
+void GuestRepository::invalidateBirthdayCache()
+{
+    QMutexLocker locker(&m_birthdayMutex);
+    m_birthdayCacheValid = false;
+    m_birthdayCache.clear();
+    m_cachedDayCount = -1;
+    m_cachedForDay = QDate();
+}
+
+bool GuestRepository::isBirthdayToday(const QDate &birthday)
+{
+    return isBirthdayToday(birthday, QDate::currentDate());
+}
+
+bool GuestRepository::isBirthdayToday(const QDate &birthday, const QDate &today)
+{
+    return birthday.isValid() && daysUntilBirthday(birthday, today) == 0;
+}
+
+int GuestRepository::daysUntilBirthday(const QDate &birthday)
+{
+    return daysUntilBirthday(birthday, QDate::currentDate());
+}
+
+int GuestRepository::daysUntilBirthday(const QDate &birthday, const QDate &today)
+{
+    if (!birthday.isValid() || !today.isValid())
+        return -1;
+    QDate next = anniversaryIn(today.year(), birthday);
+    if (next < today)
+        next = anniversaryIn(today.year() + 1, birthday);
+    return int(today.daysTo(next));
+}
