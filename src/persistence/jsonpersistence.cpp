@@ -1,0 +1,84 @@
+// The top-level object of the data file and its settings groups.
+
+#include "persistence/jsonpersistence.h"
+
+#include "persistence/jsonvalue.h"
+
+const std::array<QString, DataFileContent::SettingsGroupCount> &JsonPersistence::settingsGroupKeys()
+{
+    static const std::array<QString, DataFileContent::SettingsGroupCount> keys = {
+        QStringLiteral("occupancy_settings"),
+        QStringLiteral("booking_settings"),
+        QStringLiteral("tax_settings"),
+        QStringLiteral("payment_settings"),
+        QStringLiteral("currency_settings"),
+        QStringLiteral("email_settings"),
+        QStringLiteral("print_settings"),
+        QStringLiteral("invoice_settings"),
+        QStringLiteral("backup_settings"),
+        QStringLiteral("guest_settings"),
+        QStringLiteral("sender_settings"),
+        QStringLiteral("address_format_settings"),
+        QStringLiteral("confirmation_settings"),
+        QStringLiteral("down_payment_settings"),
+        QStringLiteral("update_settings"),
+        QStringLiteral("proxy_settings"),
+        QStringLiteral("accounting_export_settings"),
+        QStringLiteral("tse_settings"),
+        QStringLiteral("rksv_settings"),
+        QStringLiteral("meldeschein_settings"),
+        QStringLiteral("lock_system_settings"),
+        QStringLiteral("pos_system_settings"),
+    };
+    return keys;
+}
+
+QString JsonPersistence::legacyOccupancySettingsKey()
+{
+    return QStringLiteral("occupancy_plan_settings");
+}
+
+void JsonPersistence::writeSettingsGroups(QJsonObject &root,
+                                          const std::array<QVariantMap, DataFileContent::SettingsGroupCount> &groups)
+{
+    // The legacy occupancy key is never written: a file read under it is
+    // converted on its next save.
+    const auto &keys = settingsGroupKeys();
+    for (int i = 0; i < DataFileContent::SettingsGroupCount; ++i)
+        root.insert(keys[i], variantMapToJsonObject(groups[i]));
+}
+
+std::array<QVariantMap, DataFileContent::SettingsGroupCount> JsonPersistence::readSettingsGroups(const QJsonObject &root)
+{
+    std::array<QVariantMap, DataFileContent::SettingsGroupCount> groups;
+    const auto &keys = settingsGroupKeys();
+    for (int i = 0; i < DataFileContent::SettingsGroupCount; ++i)
+        groups[i] = jsonObjectToVariantMap(readJsonObject(root, keys[i]));
+
+    // The occupancy group goes by presence, not by type: a present but
+    // unusable "occupancy_settings" still wins over the older name.
+    if (!root.contains(keys[DataFileContent::OccupancySettings]))
+        groups[DataFileContent::OccupancySettings] =
+            jsonObjectToVariantMap(readJsonObject(root, legacyOccupancySettingsKey()));
+    return groups;
+}
+
+QJsonObject JsonPersistence::contentToJson(const DataFileContent &content)
+{
+    QJsonObject root;
+    writeRoomsAndGuests(root, content);
+    writeBookings(root, content);
+    writeSettingsGroups(root, content.settings);
+    root.insert(QStringLiteral("next_id"), content.next_id);
+    return root;
+}
+
+DataFileContent JsonPersistence::contentFromJson(const QJsonObject &root)
+{
+    DataFileContent content;
+    readRoomsAndGuests(root, content);
+    readBookings(root, content);
+    content.settings = readSettingsGroups(root);
+    content.next_id = readJsonInt(root, QStringLiteral("next_id"), 1);
+    return content;
+}
