@@ -1,0 +1,866 @@
+#include "model/bookingrepository.h"
+
+#include "model/guestrepository.h"
+#include "model/stayrules.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace {
+
+// One mutex for the lazy state of every repository: the index rebuild, the
+// id hash and the range cache.
+QMutex &repositoryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The range cache holds copies; a calendar that scrolls through many
+// ranges would otherwise grow it without end between two changes.
+constexpr int MaxCachedRanges = 64;
+
+int monthKey(const QDate &date)
+{
+    return date.year() * 12 + date.month();
+}
+
+QString groupTypeName()
+{
+    return QStringLiteral("Gruppenbuchung");
+}
+
+} // namespace
+
+BookingRepository::BookingRepository(QList<Booking> *bookings, QList<Payment> *payments,
+                                     QList<Service> *services,
+                                     QList<BookingGuest> *bookingGuests, QList<Offer> *offers,
+                                     QList<Confirmation> *confirmations,
+                                     QList<Invoice> *invoices,
+                                     QList<BookingGroup> *bookingGroups,
+                                     QList<BookingLabel> *bookingLabels, int *nextId,
+                                     QList<Correspondence> *correspondences)
+    : m_bookings(bookings)
+    , m_payments(payments)
+    , m_services(services)
+    , m_bookingGuests(bookingGuests)
+    , m_offers(offers)
+    , m_confirmations(confirmations)
+    , m_invoices(invoices)
+    , m_bookingGroups(bookingGroups)
+    , m_bookingLabels(bookingLabels)
+    , m_nextId(nextId)
+    , m_correspondences(correspondences)
+{
+}
+
+// ---- Internal helpers ------------------------------------------------------
+
+int BookingRepository::takeNextId()
+{
+    return (*m_nextId)++;
+}
+
+int BookingRepository::highestBookingId() const
+{
+    int highest = 0;
+    for (const Booking &b : std::as_const(*m_bookings))
+        highest = std::max(highest, b.id);
+    return highest;
+}
+
+void BookingRepository::ensureIdIndexLocked() const
+{
+    // A load refills the list without telling us; a changed size gives it
+    // away.
+    if (!m_idIndexDirty && m_idIndexSize == m_bookings->size())
+        return;
+    m_idIndex.clear();
+    m_idIndex.reserve(m_bookings->size());
+    // Backwards, so that of two bookings with one id the first in list
+    // order is the one found.
+    for (qsizetype i = m_bookings->size() - 1; i >= 0; --i)
+        m_idIndex.insert(m_bookings->at(i).id, int(i));
+    m_idIndexSize = m_bookings->size();
+    m_idIndexDirty = false;
+}
+
+int BookingRepository::positionOf(int id) const
+{
+    int position = -1;
+    {
+        QMutexLocker locker(&repositoryMutex());
+        ensureIdIndexLocked();
+        position = m_idIndex.value(id, -1);
+    }
+    if (position < 0)
+        return -1;
+    if (position < m_bookings->size() && m_bookings->at(position).id == id)
+        return position;
+    // Only an id changed through a pointer gets here; find it the slow way
+    // and have the hash built again.
+    {
+        QMutexLocker locker(&repositoryMutex());
+        m_idIndexDirty = true;
+    }
+    for (qsizetype i = 0; i < m_bookings->size(); ++i) {
+        if (m_bookings->at(i).id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+// ---- Bookings --------------------------------------------------------------
+
+int BookingRepository::addBooking(Booking &booking)
+{
+    if (booking.id == 0) {
+        const int id = std::max(*m_nextId, highestBookingId() + 1);
+        booking.id = id;
+        *m_nextId = id + 1;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    booking.created_at = now;
+    booking.updated_at = now;
+
+    m_bookings->append(booking);
+    indexBooking(booking);
+    invalidateRangeCache();
+    return booking.id;
+}
+
+bool BookingRepository::updateBooking(const Booking &booking)
+{
+    const int position = positionOf(booking.id);
+    if (position < 0)
+        return false;
+
+    Booking &stored = (*m_bookings)[position];
+    const bool datesChanged = stored.start_date != booking.start_date
+                              || stored.end_date != booking.end_date;
+    const bool statusChanged = stored.status != booking.status;
+    const int oldGroupId = stored.group_id;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    stored = booking;
+    stored.updated_at = now;
+
+    unindexBooking(booking.id);
+    indexBooking(stored);
+
+    const int newGroupId = booking.group_id;
+    if (datesChanged && newGroupId != 0)
+        recomputeGroupDates(newGroupId);
+    if (statusChanged && newGroupId != 0)
+        spreadGroupStatus(newGroupId, booking.status, now);
+    if (oldGroupId != 0 && oldGroupId != newGroupId)
+        recomputeGroupDates(oldGroupId);
+
+    invalidateRangeCache();
+    return true;
+}
+
+void BookingRepository::spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now)
+{
+    // Every booking of the group follows the new status; the ones that
+    // change get a fresh stamp so that callers and the data file see it.
+    for (Booking &b : *m_bookings) {
+        if (b.group_id == groupId && b.status != status) {
+            b.status = status;
+            b.updated_at = now;
+        }
+    }
+}
+
+bool BookingRepository::deleteBooking(int id)
+{
+    const int position = positionOf(id);
+    if (position < 0)
+        return false;
+
+    for (qsizetype i = m_payments->size() - 1; i >= 0; --i) {
+        if (m_payments->at(i).booking_id == id)
+            m_payments->removeAt(i);
+    }
+    for (qsizetype i = m_services->size() - 1; i >= 0; --i) {
+        if (m_services->at(i).booking_id == id)
+            m_services->removeAt(i);
+    }
+    for (qsizetype i = m_bookingGuests->size() - 1; i >= 0; --i) {
+        if (m_bookingGuests->at(i).booking_id == id)
+            m_bookingGuests->removeAt(i);
+    }
+    // Documents outlive the booking, detached from it.
+    for (Offer &o : *m_offers) {
+        if (o.booking_id == id)
+            o.booking_id = 0;
+    }
+    for (Confirmation &c : *m_confirmations) {
+        if (c.booking_id == id)
+            c.booking_id = 0;
+    }
+    for (Invoice &inv : *m_invoices) {
+        if (inv.booking_id == id)
+            inv.booking_id = 0;
+    }
+
+    unindexBooking(id);
+    m_bookings->removeAt(position);
+    {
+        QMutexLocker locker(&repositoryMutex());
+        m_idIndexDirty = true;
+    }
+    invalidateRangeCache();
+    return true;
+}
+
+Booking *BookingRepository::bookingById(int id)
+{
+    const int position = positionOf(id);
+    return position < 0 ? nullptr : &(*m_bookings)[position];
+}
+
+const Booking *BookingRepository::bookingById(int id) const
+{
+    const int position = positionOf(id);
+    return position < 0 ? nullptr : &m_bookings->at(position);
+}
+
+Booking *BookingRepository::bookingAt(int position)
+{
+    if (position < 0 || position >= m_bookings->size())
+        return nullptr;
+    return &(*m_bookings)[position];
+}
+
+const Booking *BookingRepository::bookingAt(int position) const
+{
+    if (position < 0 || position >= m_bookings->size())
+        return nullptr;
+    return &m_bookings->at(position);
+}
+
+// ---- Indexes ---------------------------------------------------------------
+
+void BookingRepository::rebuildIndexes() const
+{
+    QMutexLocker locker(&repositoryMutex());
+    rebuildIndexesLocked();
+}
+
+void BookingRepository::rebuildIndexesLocked() const
+{
+    if (!m_stale)
+        return;
+    m_roomIndex.clear();
+    m_guestIndex.clear();
+    m_monthBuckets.clear();
+    const qsizetype count = m_bookings->size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const Booking &b = m_bookings->at(i);
+        m_roomIndex[b.room_id].append(int(i));
+        if (b.guest_id > 0)
+            m_guestIndex[b.guest_id].append(int(i));
+        addToMonthBuckets(b, int(i));
+    }
+    ensureIdIndexLocked();
+    m_stale = false;
+}
+
+void BookingRepository::addToMonthBuckets(const Booking &booking, int position) const
+{
+    // A stay without valid dates, or running backwards, would never reach
+    // its end month.
+    if (!StayRules::isProperPeriod(booking.start_date, booking.end_date))
+        return;
+    const QDate last = booking.end_date.date();
+    QDate day = booking.start_date.date();
+    day = QDate(day.year(), day.month(), 1);
+    QHash<int, QList<int>> &byMonth = m_monthBuckets[booking.room_id];
+    while (day <= last) {
+        byMonth[monthKey(day)].append(position);
+        day = day.addMonths(1);
+    }
+}
+
+void BookingRepository::indexBooking(const Booking &booking)
+{
+    QMutexLocker locker(&repositoryMutex());
+    const int position = int(m_bookings->size()) - 1;
+    // An append keeps the id hash current; after a replace the position is
+    // unchanged and so is the hash.
+    if (!m_idIndexDirty && m_idIndexSize == position) {
+        if (!m_idIndex.contains(booking.id))
+            m_idIndex.insert(booking.id, position);
+        m_idIndexSize = m_bookings->size();
+    }
+    // Stale indexes are rebuilt by the next query that needs them; doing it
+    // here would cost a full rebuild for every booking of a bulk import.
+    if (m_stale)
+        return;
+    m_roomIndex[booking.room_id].append(position);
+    if (booking.guest_id > 0)
+        m_guestIndex[booking.guest_id].append(position);
+    addToMonthBuckets(booking, position);
+}
+
+void BookingRepository::unindexBooking(int /*id*/)
+{
+    markIndexesStale();
+}
+
+void BookingRepository::invalidateIndexes()
+{
+    QMutexLocker locker(&repositoryMutex());
+    m_roomIndex.clear();
+    m_guestIndex.clear();
+    m_monthBuckets.clear();
+    m_rangeCache.clear();
+    m_idIndex.clear();
+    m_idIndexDirty = true;
+    m_stale = true;
+}
+
+void BookingRepository::markIndexesStale()
+{
+    QMutexLocker locker(&repositoryMutex());
+    m_stale = true;
+}
+
+void BookingRepository::invalidateRangeCache()
+{
+    QMutexLocker locker(&repositoryMutex());
+    m_rangeCache.clear();
+    m_stale = true;
+}
+
+// ---- Queries ---------------------------------------------------------------
+
+const QList<int> *BookingRepository::roomBookingPositions(int roomId) const
+{
+    rebuildIndexes();
+    const auto it = m_roomIndex.constFind(roomId);
+    return it == m_roomIndex.cend() ? nullptr : &it.value();
+}
+
+QList<Booking> BookingRepository::bookingsForRoom(int roomId) const
+{
+    rebuildIndexes();
+    QList<Booking> result;
+    const auto it = m_roomIndex.constFind(roomId);
+    if (it == m_roomIndex.cend())
+        return result;
+    result.reserve(it->size());
+    for (int position : *it)
+        result.append(m_bookings->at(position));
+    return result;
+}
+
+QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
+{
+    rebuildIndexes();
+    QList<Booking> result;
+    const auto it = m_guestIndex.constFind(guestId);
+    if (it == m_guestIndex.cend())
+        return result;
+    result.reserve(it->size());
+    for (int position : *it)
+        result.append(m_bookings->at(position));
+    return result;
+}
+
+QList<int> BookingRepository::candidatePositionsInRange(const QDateTime &start,
+                                                        const QDateTime &end) const
+{
+    // Walks the month buckets of the range. A day of slack on each side
+    // covers bookings whose dates are held in another time spec, which
+    // may put them in the neighbouring month.
+    QList<int> result;
+    if (!start.isValid() || !end.isValid() || end < start)
+        return result;
+    result.reserve(std::min<qsizetype>(512, m_bookings->size()));
+    const QDate first = start.date().addDays(-1);
+    const QDate last = end.date().addDays(1);
+    const int firstKey = monthKey(first);
+    const int lastKey = monthKey(last);
+    for (int key = firstKey; key <= lastKey; ++key) {
+        for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
+            const auto bucket = room->constFind(key);
+            if (bucket == room->cend())
+                continue;
+            for (int position : *bucket) {
+                const Booking &b = m_bookings->at(position);
+                // Met already in an earlier month of this walk?
+                if (std::max(monthKey(b.start_date.date()), firstKey) < key)
+                    continue;
+                if (StayRules::periodsOverlap(b.start_date, b.end_date, start, end))
+                    result.append(position);
+            }
+        }
+    }
+    return result;
+}
+
+QList<int> BookingRepository::bookingPositionsInRange(const QDateTime &start,
+                                                      const QDateTime &end) const
+{
+    rebuildIndexes();
+    return candidatePositionsInRange(start, end);
+}
+
+QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
+                                                  const QDateTime &end) const
+{
+    rebuildIndexes();
+    QMutexLocker locker(&repositoryMutex());
+    const QPair<QDateTime, QDateTime> key(start, end);
+    const auto cached = m_rangeCache.constFind(key);
+    if (cached != m_rangeCache.cend())
+        return *cached;
+
+    QList<int> positions = candidatePositionsInRange(start, end);
+    std::sort(positions.begin(), positions.end()); // list order
+    QList<Booking> result;
+    result.reserve(positions.size());
+    for (int position : std::as_const(positions))
+        result.append(m_bookings->at(position));
+
+    if (m_rangeCache.size() >= MaxCachedRanges)
+        m_rangeCache.clear();
+    m_rangeCache.insert(key, result);
+    return result;
+}
+
+QList<Booking> BookingRepository::bookingsInGroup(int groupId) const
+{
+    QList<Booking> result;
+    for (const Booking &b : std::as_const(*m_bookings)) {
+        if (b.group_id == groupId)
+            result.append(b);
+    }
+    return result;
+}
+
+bool BookingRepository::isRoomAvailable(int roomId, const QDateTime &start,
+                                        const QDateTime &end, int ignoredId) const
+{
+    rebuildIndexes();
+    const auto it = m_roomIndex.constFind(roomId);
+    if (it == m_roomIndex.cend())
+        return true;
+    for (int position : *it) {
+        const Booking &b = m_bookings->at(position);
+        if (b.id == ignoredId || b.room_id != roomId)
+            continue;
+        if (StayRules::blocksPeriod(b, start, end))
+            return false;
+    }
+    return true;
+}
+
+bool BookingRepository::overlapsOtherBooking(const Booking &booking, int ignoredId) const
+{
+    return !conflictText(booking, ignoredId).isEmpty();
+}
+
+QString BookingRepository::conflictText(const Booking &booking, int ignoredId) const
+{
+    for (const Booking &other : std::as_const(*m_bookings)) {
+        if (other.id == ignoredId)
+            continue;
+        if (StayRules::staysCollide(booking, other)) {
+            const QString format = QStringLiteral("dd.MM.yyyy");
+            return QStringLiteral("Konflikt mit Buchung #%1 (%2 - %3)")
+                .arg(other.id)
+                .arg(other.start_date.date().toString(format),
+                     other.end_date.date().toString(format));
+        }
+    }
+    return QString();
+}
+
+// ---- Booking groups --------------------------------------------------------
+
+QString BookingRepository::groupName(int groupId, int contactGuestId,
+                                     const QList<Guest> &guests)
+{
+    for (const Guest &g : guests) {
+        if (g.id == contactGuestId && contactGuestId != 0)
+            return QStringLiteral("Gruppe %1").arg(guestDisplayName(g));
+    }
+    return QStringLiteral("Gruppe %1").arg(groupId);
+}
+
+void BookingRepository::recomputeGroupDates(int groupId)
+{
+    bool any = false;
+    QDate start, end;
+    for (const Booking &b : std::as_const(*m_bookings)) {
+        if (b.group_id != groupId)
+            continue;
+        const QDate s = b.start_date.date();
+        const QDate e = b.end_date.date();
+        if (!any) {
+            start = s;
+            end = e;
+            any = true;
+            continue;
+        }
+        if (s.isValid() && (!start.isValid() || s < start))
+            start = s;
+        if (e.isValid() && (!end.isValid() || e > end))
+            end = e;
+    }
+    if (!any)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (BookingGroup &g : *m_bookingGroups) {
+        if (g.id == groupId) {
+            g.start_date = start;
+            g.end_date = end;
+            g.updated_at = now;
+        }
+    }
+}
+
+int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
+                                          const QList<Guest> &guests)
+{
+    const Booking *found = bookingById(bookingId);
+    if (!found)
+        return 0;
+
+    Booking changed = *found;
+    changed.group_id = bookingId;
+    if (contactGuestId > 0)
+        changed.guest_id = contactGuestId;
+    updateBooking(changed);
+
+    const bool exists = std::any_of(m_bookingGroups->cbegin(), m_bookingGroups->cend(),
+                                    [bookingId](const BookingGroup &g) { return g.id == bookingId; });
+    if (!exists) {
+        BookingGroup group;
+        group.id = bookingId;
+        group.group_type = groupTypeName();
+        group.contact_guest_id = changed.guest_id;
+        group.name = groupName(bookingId, changed.guest_id, guests);
+        group.start_date = changed.start_date.date();
+        group.end_date = changed.end_date.date();
+        group.created_at = QDateTime::currentDateTime();
+        group.updated_at = group.created_at;
+        m_bookingGroups->append(group);
+    }
+
+    if (*m_nextId < bookingId + 1)
+        *m_nextId = bookingId + 1;
+    return bookingId;
+}
+
+bool BookingRepository::addBookingToGroup(int bookingId, int groupId, const QList<Guest> &guests)
+{
+    const Booking *found = bookingById(bookingId);
+    if (!found || groupId <= 0)
+        return false;
+
+    Booking changed = *found;
+    changed.group_id = groupId;
+    updateBooking(changed);
+
+    const bool exists = std::any_of(m_bookingGroups->cbegin(), m_bookingGroups->cend(),
+                                    [groupId](const BookingGroup &g) { return g.id == groupId; });
+    if (!exists) {
+        BookingGroup group;
+        group.id = groupId;
+        group.group_type = groupTypeName();
+        if (const Booking *main = bookingById(groupId)) {
+            group.contact_guest_id = main->guest_id;
+            group.name = groupName(groupId, main->guest_id, guests);
+            group.start_date = main->start_date.date();
+            group.end_date = main->end_date.date();
+        }
+        group.created_at = QDateTime::currentDateTime();
+        group.updated_at = group.created_at;
+        m_bookingGroups->append(group);
+    }
+    recomputeGroupDates(groupId);
+    return true;
+}
+
+bool BookingRepository::removeBookingFromGroup(int bookingId)
+{
+    const Booking *found = bookingById(bookingId);
+    if (!found)
+        return false;
+    Booking changed = *found;
+    changed.group_id = 0;
+    updateBooking(changed); // recomputes the old group's dates
+    return true;
+}
+
+int BookingRepository::mainBookingId(int bookingId) const
+{
+    const Booking *b = bookingById(bookingId);
+    if (!b || b->group_id <= 0)
+        return bookingId;
+    const int groupId = b->group_id;
+    if (bookingById(groupId))
+        return groupId;
+    int lowest = 0;
+    for (const Booking &other : std::as_const(*m_bookings)) {
+        if (other.group_id == groupId && (lowest == 0 || other.id < lowest))
+            lowest = other.id;
+    }
+    return lowest != 0 ? lowest : bookingId;
+}
+
+QSet<int> BookingRepository::relatedBookingIds(int bookingId) const
+{
+    QSet<int> ids{bookingId};
+    const Booking *b = bookingById(bookingId);
+    if (!b || b->group_id <= 0)
+        return ids;
+    const int groupId = b->group_id;
+    ids.insert(groupId);
+    for (const Booking &other : std::as_const(*m_bookings)) {
+        if (other.group_id == groupId)
+            ids.insert(other.id);
+    }
+    return ids;
+}
+
+// ---- Booking labels --------------------------------------------------------
+
+int BookingRepository::addBookingLabel(BookingLabel &label)
+{
+    if (label.id == 0)
+        label.id = takeNextId();
+    for (BookingLabel &stored : *m_bookingLabels) {
+        if (stored.id == label.id) {
+            stored = label;
+            return label.id;
+        }
+    }
+    m_bookingLabels->append(label);
+    return label.id;
+}
+
+bool BookingRepository::updateBookingLabel(const BookingLabel &label)
+{
+    for (BookingLabel &stored : *m_bookingLabels) {
+        if (stored.id == label.id) {
+            stored = label;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BookingRepository::deleteBookingLabel(int id)
+{
+    for (qsizetype i = 0; i < m_bookingLabels->size(); ++i) {
+        if (m_bookingLabels->at(i).id == id) {
+            m_bookingLabels->removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+BookingLabel *BookingRepository::bookingLabelById(int id)
+{
+    for (BookingLabel &stored : *m_bookingLabels) {
+        if (stored.id == id)
+            return &stored;
+    }
+    return nullptr;
+}
+
+const BookingLabel *BookingRepository::bookingLabelById(int id) const
+{
+    for (const BookingLabel &stored : std::as_const(*m_bookingLabels)) {
+        if (stored.id == id)
+            return &stored;
+    }
+    return nullptr;
+}
+
+QList<BookingLabel> BookingRepository::bookingLabels() const
+{
+    return *m_bookingLabels;
+}
+
+// ---- Split -----------------------------------------------------------------
+
+QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDateTime &splitPoint,
+                                                        const QVariantMap &bookingSettings)
+{
+    const QPair<Booking, Booking> failure;
+    const int position = positionOf(bookingId);
+    if (position < 0 || !splitPoint.isValid())
+        return failure;
+    const Booking original = m_bookings->at(position);
+    if (!(original.start_date < splitPoint) || !(splitPoint < original.end_date))
+        return failure;
+
+    Booking first = original;
+    Booking second = original;
+    first.end_date = splitPoint;
+    second.start_date = splitPoint;
+
+    unindexBooking(bookingId);
+    m_bookings->removeAt(position);
+    {
+        QMutexLocker locker(&repositoryMutex());
+        m_idIndexDirty = true;
+    }
+
+    const int e = std::max(*m_nextId, highestBookingId() + 1);
+    first.id = e;
+    second.id = e + 1;
+    *m_nextId = e + 2;
+    const QDateTime now = QDateTime::currentDateTime();
+    first.created_at = first.updated_at = now;
+    second.created_at = second.updated_at = now;
+
+    const QString extraItems = bookingSettings.value(QStringLiteral("split_extra_items"),
+                                                     QStringLiteral("standard")).toString();
+    const QString emptyPackages = bookingSettings.value(QStringLiteral("split_empty_packages"),
+                                                        QStringLiteral("keep")).toString();
+    const QDate d = splitPoint.date();
+
+    m_bookings->append(first);
+    indexBooking(first);
+    m_bookings->append(second);
+    indexBooking(second);
+
+    // Services: walk only the entries that were there before the split, so
+    // the copies appended below are not visited again.
+    const QDate bookingFrom = original.start_date.date();
+    const QDate bookingTo = original.end_date.date();
+    const qsizetype serviceCount = m_services->size();
+    for (qsizetype i = 0; i < serviceCount; ++i) {
+        Service &s = (*m_services)[i];
+        if (s.booking_id != bookingId)
+            continue;
+        const bool emptyPackage = s.category == QLatin1String("package") && s.unit_price <= 0
+                                  && s.description.trimmed().isEmpty();
+        if (emptyPackage) {
+            if (emptyPackages == QLatin1String("move")) {
+                s.booking_id = second.id;
+            } else if (emptyPackages == QLatin1String("both")) {
+                s.booking_id = first.id;
+                Service copy = s;
+                copy.id = takeNextId();
+                copy.booking_id = second.id;
+                m_services->append(copy);
+            } else {
+                s.booking_id = first.id;
+            }
+            continue;
+        }
+        const QDate from = s.from_date.isValid() ? s.from_date : bookingFrom;
+        const QDate to = s.to_date.isValid() ? s.to_date : bookingTo;
+        if (extraItems == QLatin1String("special") && s.category == QLatin1String("extra")) {
+            s.booking_id = second.id;
+        } else if (to <= d) {
+            s.booking_id = first.id;
+        } else if (from >= d) {
+            s.booking_id = second.id;
+        } else {
+            s.booking_id = first.id;
+            s.to_date = d;
+            Service copy = s;
+            copy.id = takeNextId();
+            copy.booking_id = second.id;
+            copy.from_date = d;
+            copy.to_date = to;
+            m_services->append(copy);
+        }
+    }
+
+    for (Payment &p : *m_payments) {
+        if (p.booking_id != bookingId)
+            continue;
+        const QDate paid = p.payment_date.date();
+        p.booking_id = (!paid.isValid() || paid < d) ? first.id : second.id;
+    }
+
+    // Documents and correspondence belong to the stay as a whole; they go
+    // to its first part rather than stay on an id that no booking bears.
+    for (Offer &o : *m_offers) {
+        if (o.booking_id == bookingId)
+            o.booking_id = first.id;
+    }
+    for (Confirmation &c : *m_confirmations) {
+        if (c.booking_id == bookingId)
+            c.booking_id = first.id;
+    }
+    for (Invoice &inv : *m_invoices) {
+        if (inv.booking_id == bookingId)
+            inv.booking_id = first.id;
+    }
+    if (m_correspondences) {
+        for (Correspondence &c : *m_correspondences) {
+            if (c.booking_id == bookingId)
+                c.booking_id = first.id;
+        }
+    }
+
+    // Further guests go with the part(s) their own stay falls in; one who
+    // stays across the split point is registered on both parts.
+    const qsizetype guestCount = m_bookingGuests->size();
+    for (qsizetype i = 0; i < guestCount; ++i) {
+        BookingGuest &g = (*m_bookingGuests)[i];
+        if (g.booking_id != bookingId)
+            continue;
+        const QDate from = g.check_in_date.isValid() ? g.check_in_date : bookingFrom;
+        const QDate to = g.check_out_date.isValid() ? g.check_out_date : bookingTo;
+        if (to <= d) {
+            g.booking_id = first.id;
+        } else if (from >= d) {
+            g.booking_id = second.id;
+        } else {
+            g.booking_id = first.id;
+            BookingGuest copy = g;
+            copy.id = takeNextId();
+            copy.booking_id = second.id;
+            if (g.check_in_date.isValid())
+                copy.check_in_date = d;
+            if (g.check_out_date.isValid())
+                g.check_out_date = d;
+            m_bookingGuests->append(copy);
+        }
+    }
+
+    invalidateRangeCache();
+    return qMakePair(first, second);
+}
+
+// ---- Portal access codes ---------------------------------------------------
+
+QString BookingRepository::newPortalAccessCode()
+{
+    quint64 words[2];
+    QRandomGenerator::system()->fillRange(words);
+    return QStringLiteral("%1%2")
+        .arg(words[0], 16, 16, QLatin1Char('0'))
+        .arg(words[1], 16, 16, QLatin1Char('0'));
+}
+
+bool BookingRepository::portalAccessCodeMatches(const QString &storedCode,
+                                                const QString &givenCode)
+{
+    if (storedCode.isEmpty() || givenCode.isEmpty())
+        return false;
+    const QByteArray a = storedCode.toUtf8();
+    const QByteArray b = givenCode.toUtf8();
+    // Constant time over the stored code, so the answer time tells nothing
+    // about how much of a guess was right.
+    unsigned diff = unsigned(a.size() ^ b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= unsigned(uchar(a.at(i)) ^ uchar(i < b.size() ? b.at(i) : 0));
+    return diff == 0;
+}

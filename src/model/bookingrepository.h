@@ -1,0 +1,163 @@
+#pragma once
+
+#include "model/booking.h"
+#include "model/bookingitems.h"
+#include "model/documents.h"
+#include "model/guest.h"
+#include "model/guestside.h"
+#include "model/referencerecords.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+// The booking side of the model. It owns no records: it works on the
+// DataStore's own lists and on its one id counter, and adds the logic around
+// bookings (stamps, dependent records, indexes, availability, groups, labels
+// and the split).
+//
+// The repository takes no lock of the model; the DataStore forwarders do.
+// Its own lazy state (indexes, the id hash and the range cache) is guarded
+// by one mutex, because several readers holding the model's read lock may
+// fill it at the same time.
+class BookingRepository
+{
+public:
+    BookingRepository(QList<Booking> *bookings, QList<Payment> *payments,
+                      QList<Service> *services, QList<BookingGuest> *bookingGuests,
+                      QList<Offer> *offers, QList<Confirmation> *confirmations,
+                      QList<Invoice> *invoices, QList<BookingGroup> *bookingGroups,
+                      QList<BookingLabel> *bookingLabels, int *nextId,
+                      QList<Correspondence> *correspondences = nullptr);
+
+    BookingRepository(const BookingRepository &) = delete;
+    BookingRepository &operator=(const BookingRepository &) = delete;
+
+    // ---- Bookings ---------------------------------------------------------
+
+    // id 0 takes the larger of next_id and highest id + 1; a given id stays.
+    // created_at and updated_at become now. The caller's record is updated.
+    int addBooking(Booking &booking);
+    bool updateBooking(const Booking &booking);
+    // Removes the booking with its payments, services and further guests;
+    // its documents stay, detached (booking_id 0).
+    bool deleteBooking(int id);
+
+    Booking *bookingById(int id);
+    const Booking *bookingById(int id) const;
+    Booking *bookingAt(int position);
+    const Booking *bookingAt(int position) const;
+
+    // ---- Queries ----------------------------------------------------------
+
+    QList<Booking> bookingsForRoom(int roomId) const;
+    QList<Booking> bookingsForGuest(int guestId) const;
+    // Every booking whose period overlaps [start, end), any status, in list
+    // order.
+    QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
+    // The same bookings as list positions, each once, grouped by month.
+    QList<int> bookingPositionsInRange(const QDateTime &start, const QDateTime &end) const;
+    const QList<int> *roomBookingPositions(int roomId) const;
+    QList<Booking> bookingsInGroup(int groupId) const;
+
+    // Availability and conflicts follow StayRules: cancelled and
+    // checked-out stays never block, back-to-back stays never collide.
+    bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
+                         int ignoredId = 0) const;
+    bool overlapsOtherBooking(const Booking &booking, int ignoredId = 0) const;
+    // "Konflikt mit Buchung #%1 (%2 - %3)" for the first booking in the way,
+    // or an empty text.
+    QString conflictText(const Booking &booking, int ignoredId = 0) const;
+
+    // ---- Index maintenance -----------------------------------------------
+
+    void rebuildIndexes() const;    // only when stale
+    void invalidateIndexes();       // clears indexes and range cache
+    void markIndexesStale();
+
+    // ---- Booking groups --------------------------------------------------
+
+    int createGroupBooking(int bookingId, int contactGuestId, const QList<Guest> &guests);
+    bool addBookingToGroup(int bookingId, int groupId, const QList<Guest> &guests);
+    bool removeBookingFromGroup(int bookingId);
+    void recomputeGroupDates(int groupId);
+    // The group's booking whose id is the group id, else its lowest id;
+    // the given id for an unknown or ungrouped booking.
+    int mainBookingId(int bookingId) const;
+    // The id itself, and for a grouped booking its group id and the ids of
+    // every booking of the group.
+    QSet<int> relatedBookingIds(int bookingId) const;
+
+    // ---- Booking labels --------------------------------------------------
+
+    int addBookingLabel(BookingLabel &label);
+    bool updateBookingLabel(const BookingLabel &label);
+    bool deleteBookingLabel(int id);
+    BookingLabel *bookingLabelById(int id);
+    const BookingLabel *bookingLabelById(int id) const;
+    QList<BookingLabel> bookingLabels() const;
+
+    // ---- Split -----------------------------------------------------------
+
+    // Splits a booking into two consecutive new bookings at t (strictly
+    // inside the stay). Services and payments are divided by the booking
+    // settings "split_extra_items" and "split_empty_packages"; documents and
+    // correspondence go to the first part, further guests to the part(s)
+    // their own dates fall in. Both parts have id 0 on failure, and nothing
+    // is changed then.
+    QPair<Booking, Booking> splitBooking(int bookingId, const QDateTime &splitPoint,
+                                         const QVariantMap &bookingSettings);
+
+    // ---- Portal access codes ---------------------------------------------
+
+    // A fresh code of 128 random bits from the system's secure generator,
+    // as 32 lower-case hexadecimal digits.
+    static QString newPortalAccessCode();
+    // Compares in constant time; an empty stored or given code never matches.
+    static bool portalAccessCodeMatches(const QString &storedCode, const QString &givenCode);
+
+private:
+    // Internal steps; the mutex is taken where the comment says so.
+    void indexBooking(const Booking &booking);  // right after append or replace
+    void unindexBooking(int id);
+    void addToMonthBuckets(const Booking &booking, int position) const;
+    void invalidateRangeCache();                // empties it and marks stale
+    void rebuildIndexesLocked() const;          // caller holds m_mutex
+    void ensureIdIndexLocked() const;           // caller holds m_mutex
+    int positionOf(int id) const;
+    int highestBookingId() const;
+    int takeNextId();
+    void spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now);
+    static QString groupName(int groupId, int contactGuestId, const QList<Guest> &guests);
+    QList<int> candidatePositionsInRange(const QDateTime &start, const QDateTime &end) const;
+
+    QList<Booking> *m_bookings;
+    QList<Payment> *m_payments;
+    QList<Service> *m_services;
+    QList<BookingGuest> *m_bookingGuests;
+    QList<Offer> *m_offers;
+    QList<Confirmation> *m_confirmations;
+    QList<Invoice> *m_invoices;
+    QList<BookingGroup> *m_bookingGroups;
+    QList<BookingLabel> *m_bookingLabels;
+    int *m_nextId;
+    QList<Correspondence> *m_correspondences;
+
+    // Lazy state, filled by readers under m_mutex.
+    mutable bool m_stale = true;
+    mutable QHash<int, QList<int>> m_roomIndex;
+    mutable QHash<int, QList<int>> m_guestIndex;
+    mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
+    mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
+
+    // id -> list position, kept apart from the other indexes so that a
+    // look-up by id after a change costs no full rebuild. Appends keep it
+    // current; removals mark it dirty.
+    mutable QHash<int, int> m_idIndex;
+    mutable bool m_idIndexDirty = true;
+    mutable qsizetype m_idIndexSize = 0;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/booking.h"
+#include "model/bookingstatus.h"
+
+#include <QDateTime>
+
+// The one place that decides whether a stay holds its room and whether two
+// stays collide. Every availability check, overlap check and conflict text
+// goes through these functions so that they always agree.
+namespace StayRules {
+
+// A stay holds its room unless it was cancelled (at the desk or online) or
+// the guest has already checked out and left.
+inline bool blocksRoom(int status)
+{
+    switch (static_cast<BookingStatus>(status)) {
+    case BookingStatus::Cancelled:
+    case BookingStatus::CancelledOnline:
+    case BookingStatus::CheckedOut:
+        return false;
+    default:
+        return true;
+    }
+}
+
+inline bool blocksRoom(BookingStatus status)
+{
+    return blocksRoom(static_cast<int>(status));
+}
+
+// A period covers time only when both ends are valid and it does not run
+// backwards. Invalid dates sort before every valid one, so without this a
+// stay with only an end date would match every range before that end.
+inline bool isProperPeriod(const QDateTime &start, const QDateTime &end)
+{
+    return start.isValid() && end.isValid() && !(end < start);
+}
+
+// Plain overlap of two periods on full date-times: each starts before the
+// other ends, so a period that ends exactly when the other starts does not
+// overlap it.
+inline bool periodsOverlap(const QDateTime &aStart, const QDateTime &aEnd,
+                           const QDateTime &bStart, const QDateTime &bEnd)
+{
+    if (!isProperPeriod(aStart, aEnd) || !isProperPeriod(bStart, bEnd))
+        return false;
+    return aStart < bEnd && bStart < aEnd;
+}
+
+// Two stays in one room collide when the nights they cover overlap: a
+// departure and an arrival on the same calendar day never collide, whatever
+// the times of day. A stay without a night (arrival and departure on one
+// day) is compared on its times instead.
+inline bool staysOverlap(const QDateTime &aStart, const QDateTime &aEnd,
+                         const QDateTime &bStart, const QDateTime &bEnd)
+{
+    if (!isProperPeriod(aStart, aEnd) || !isProperPeriod(bStart, bEnd))
+        return false;
+    const QDate aFrom = aStart.date(), aTo = aEnd.date();
+    const QDate bFrom = bStart.date(), bTo = bEnd.date();
+    if (aFrom < aTo && bFrom < bTo)
+        return aFrom < bTo && bFrom < aTo;
+    return aStart < bEnd && bStart < aEnd;
+}
+
+// Does the stored stay keep the room from being used for [start, end)?
+inline bool blocksPeriod(const Booking &stay, const QDateTime &start, const QDateTime &end)
+{
+    return blocksRoom(stay.status) && staysOverlap(stay.start_date, stay.end_date, start, end);
+}
+
+// Do two stays get in each other's way? Both must hold the room (a cancelled
+// stay collides with nothing) and they must share the room and a night.
+inline bool staysCollide(const Booking &a, const Booking &b)
+{
+    return a.room_id == b.room_id && blocksRoom(a.status) && blocksRoom(b.status)
+        && staysOverlap(a.start_date, a.end_date, b.start_date, b.end_date);
+}
+
+} // namespace StayRules
