@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPushButton>
+#include <QString>
+
+// A checkable entry of a side navigation that can collapse to its glyph.
+class NavigationItem : public QPushButton
+{
+    Q_OBJECT
+public:
+    NavigationItem(const char *iconGlyph, const QString &label, QWidget *parent = nullptr);
+
+    bool isCollapsed() const { return m_collapsed; }
+    void setCollapsed(bool collapsed);
+
+private:
+    void updateText();
+
+    QByteArray m_iconGlyph;
+    QString m_label;
+    bool m_collapsed = false;
+};

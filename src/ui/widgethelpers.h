@@ -1,0 +1,12 @@
+#pragma once
+
+class QLabel;
+class QString;
+class QWidget;
+
+// Makes the style sheet look at a widget again after one of the properties
+// or the object name its rules key on has changed.
+void repolish(QWidget *widget);
+
+// Sets the text and shows the label exactly when the text is not empty.
+void setTextShown(QLabel *label, const QString &text);

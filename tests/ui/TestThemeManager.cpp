@@ -1,0 +1,446 @@
+#include "ui/thememanager.h"
+#include "ui/themepalette.h"
+#include "ui/uiscalemanager.h"
+#include "ui/windowchrome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    // The offscreen platform's own complaints are not about the sheet.
+    if (type != QtDebugMsg && !msg.contains(QLatin1String("propagateSizeHints")))
+        g_messages.append(msg);
+    if (g_previousHandler)
+        g_previousHandler(type, context, msg);
+}
+
+// Records what the title-bar functions ask of the window manager.
+class RecordingChrome : public WindowChrome
+{
+public:
+    struct Call { QString what; QWidget *window; int value; };
+    QList<Call> calls;
+    bool windows11 = true;
+    bool result = true;
+
+    bool isWindows11() const override { return windows11; }
+    bool setBackdrop(QWidget *window, int type) override
+    {
+        calls.append({QStringLiteral("backdrop"), window, type});
+        return result;
+    }
+    bool setDarkTitleBar(QWidget *window, bool dark) override
+    {
+        calls.append({QStringLiteral("darkTitleBar"), window, dark ? 1 : 0});
+        return result;
+    }
+};
+
+// One widget of every kind the sheet has rules for, with the names and
+// properties the keyed rules select on.
+QMainWindow *buildShowcase()
+{
+    auto *window = new QMainWindow;
+    window->resize(900, 700);
+    window->menuBar()->addMenu(QStringLiteral("Datei"))->addAction(QStringLiteral("Öffnen"));
+    auto *toolBar = window->addToolBar(QStringLiteral("Werkzeuge"));
+    toolBar->addAction(QStringLiteral("Neu"))->setCheckable(true);
+    toolBar->addSeparator();
+    window->statusBar()->showMessage(QStringLiteral("Bereit"));
+    auto *dock = new QDockWidget(QStringLiteral("Zimmer"), window);
+    dock->setWidget(new QListWidget);
+    window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    auto add = [layout](QWidget *w) { layout->addWidget(w); return w; };
+
+    for (const char *variant : {"primary", "subtle", "icon", "hyperlink", "danger"}) {
+        auto *b = new QPushButton(QString::fromLatin1(variant));
+        b->setProperty("variant", QString::fromLatin1(variant));
+        add(b);
+    }
+    auto *secondary = new QPushButton(QStringLiteral("secondary"));
+    secondary->setObjectName(QStringLiteral("secondary"));
+    add(secondary);
+    auto *disabled = new QPushButton(QStringLiteral("aus"));
+    disabled->setEnabled(false);
+    add(disabled);
+    auto *nav = new QPushButton(QStringLiteral("nav"));
+    nav->setProperty("role", QStringLiteral("navItem"));
+    nav->setCheckable(true);
+    nav->setChecked(true);
+    add(nav);
+
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(QStringLiteral("Suchen"));
+    add(edit);
+    add(new QTextEdit(QStringLiteral("Text")));
+    add(new QSpinBox);
+    add(new QDateEdit);
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    add(combo);
+
+    auto *table = new QTableWidget(3, 3);
+    table->setAlternatingRowColors(true);
+    add(table);
+    auto *calendar = new QTableWidget(2, 2);
+    calendar->setObjectName(QStringLiteral("calendarView"));
+    add(calendar);
+    auto *tree = new QTreeWidget;
+    tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("x")}));
+    add(tree);
+
+    auto *group = new QGroupBox(QStringLiteral("Gruppe"));
+    new QVBoxLayout(group);
+    group->layout()->addWidget(new QCheckBox(QStringLiteral("Haken")));
+    group->layout()->addWidget(new QRadioButton(QStringLiteral("Knopf")));
+    add(group);
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(new QWidget, QStringLiteral("Eins"));
+    tabs->addTab(new QWidget, QStringLiteral("Zwei"));
+    add(tabs);
+
+    auto *progress = new QProgressBar;
+    progress->setValue(40);
+    add(progress);
+    add(new QSlider(Qt::Horizontal));
+    add(new QScrollBar(Qt::Horizontal));
+
+    for (const char *variant : {"title", "largeTitle", "subtitle", "body", "caption", "secondary", "tertiary"}) {
+        auto *l = new QLabel(QString::fromLatin1(variant));
+        l->setProperty("variant", QString::fromLatin1(variant));
+        add(l);
+    }
+    for (const char *badge : {"info", "success", "warning", "danger", "neutral"}) {
+        auto *l = new QLabel(QString::fromLatin1(badge));
+        l->setProperty("badge", QString::fromLatin1(badge));
+        add(l);
+    }
+    for (const char *name : {"card", "cardSecondary", "divider", "emptyState", "settingsFooter"}) {
+        auto *f = new QFrame;
+        f->setObjectName(QString::fromLatin1(name));
+        f->setMinimumHeight(8);
+        add(f);
+    }
+    for (const char *name : {"commandBar", "kpiContainer", "sidebar", "guestSidebar", "guestPanelToolbar"}) {
+        auto *w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        add(w);
+    }
+    auto *splitter = new QSplitter;
+    splitter->addWidget(new QLabel(QStringLiteral("links")));
+    splitter->addWidget(new QLabel(QStringLiteral("rechts")));
+    add(splitter);
+    add(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+
+    window->setCentralWidget(central);
+    return window;
+}
+
+QColor pixelAtCentre(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class TestThemeManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontOstrel")).clear();
+        qApp->setStyleSheet(QString());
+    }
+
+    void storedTheme_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing") << QVariant() << int(ThemeManager::Dark);
+        QTest::newRow("0") << QVariant(0) << int(ThemeManager::Light);
+        QTest::newRow("1") << QVariant(1) << int(ThemeManager::Dark);
+        QTest::newRow("7") << QVariant(7) << int(ThemeManager::Dark);
+        QTest::newRow("not a number") << QVariant(QStringLiteral("hell")) << int(ThemeManager::Light);
+    }
+
+    void storedTheme()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, expected);
+        if (stored.isValid())
+            QSettings().setValue("app/theme", stored);
+        ThemeManager manager;
+        QCOMPARE(int(manager.theme()), expected);
+        QCOMPARE(manager.isDark(), expected == ThemeManager::Dark);
+    }
+
+    void setThemeStoresAppliesAndSignals()
+    {
+        ThemeManager manager; // dark on a first start
+        QSignalSpy spy(&manager, &ThemeManager::themeChanged);
+
+        manager.setTheme(ThemeManager::Dark);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!QSettings().contains("app/theme"));
+        QVERIFY(qApp->styleSheet().isEmpty());
+
+        manager.toggleTheme();
+        QCOMPARE(manager.theme(), ThemeManager::Light);
+        QCOMPARE(QSettings().value("app/theme").toInt(), 0);
+        QCOMPARE(qApp->styleSheet(), ThemeManager::lightStyleSheet());
+
+        manager.toggleTheme();
+        QCOMPARE(manager.theme(), ThemeManager::Dark);
+        QCOMPARE(QSettings().value("app/theme").toInt(), 1);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).value<ThemeManager::Theme>(), ThemeManager::Light);
+        QCOMPARE(spy.at(1).at(0).value<ThemeManager::Theme>(), ThemeManager::Dark);
+    }
+
+    void paletteTextForms()
+    {
+        const QString light = ThemeManager::lightStyleSheet();
+        QVERIFY(light.size() > 10000);
+        QVERIFY(light.contains("background-color: rgba(255,255,255,1);"));
+        QVERIFY(light.contains("background-color: rgba(245,245,245,1);"));
+        QVERIFY(light.contains("background-color: #fbfbfb;"));
+        QVERIFY(light.contains("rgba(0,0,0,0.0392157)"));
+        QVERIFY(!light.contains("#FBFBFB"));
+
+        const QString dark = ThemeManager::darkStyleSheet();
+        QVERIFY(dark.contains("background-color: #2b2b2b;"));
+        QVERIFY(dark.contains("rgba(255,255,255,0.0588235)"));
+        QVERIFY(dark != light);
+
+        QCOMPARE(ThemePalette::colorText(QColor(0, 0, 0, 10), ThemePalette::TextForm::Rgba),
+                 QStringLiteral("rgba(0,0,0,0.0392157)"));
+        QCOMPARE(ThemePalette::colorText(QColor(0, 150, 136, 128), ThemePalette::TextForm::Hex),
+                 QStringLiteral("rgba(0,150,136,0.501961)"));
+    }
+
+    void noPlaceholderLeft_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("percent");
+        for (bool dark : {false, true})
+            for (int percent : {75, 100, 150})
+                QTest::addRow("%s %d", dark ? "dark" : "light", percent) << dark << percent;
+    }
+
+    void noPlaceholderLeft()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, percent);
+        const QString sheet = UiScaleManager::scaleStyleSheet(ThemeManager::buildStyleSheet(dark), percent);
+        static const QRegularExpression placeholder(QStringLiteral("%[A-Z_0-9]+%"));
+        QVERIFY2(!placeholder.match(sheet).hasMatch(), qPrintable(placeholder.match(sheet).captured()));
+        QVERIFY(!sheet.contains(QLatin1Char('%')));
+    }
+
+    // Qt reports a broken sheet only through its message handler, and only
+    // once the sheet is used on widgets.
+    void sheetParsesWithoutWarnings_data() { noPlaceholderLeft_data(); }
+
+    void sheetParsesWithoutWarnings()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, percent);
+        QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontOstrel"))
+            .setValue("app/uiScalePercent", percent);
+        QSettings().setValue("app/theme", dark ? 1 : 0);
+        ThemeManager manager;
+
+        g_messages.clear();
+        g_previousHandler = qInstallMessageHandler(captureMessages);
+        manager.applyStyleSheet();
+        std::unique_ptr<QMainWindow> window(buildShowcase());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QImage shot = window->grab().toImage();
+        for (QWidget *w : window->findChildren<QWidget *>())
+            w->grab();
+        qApp->processEvents();
+        qInstallMessageHandler(g_previousHandler);
+
+        QVERIFY(!shot.isNull());
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QCOMPARE(qApp->styleSheet(), UiScaleManager::scaleStyleSheet(manager.buildStyleSheet(dark), percent));
+    }
+
+    // The check above would be worthless if Qt kept quiet about broken sheets.
+    void brokenSheetIsNoticed()
+    {
+        g_messages.clear();
+        g_previousHandler = qInstallMessageHandler(captureMessages);
+        qApp->setStyleSheet(QStringLiteral("QPushButton { color: red; } } QLabel {"));
+        QPushButton button(QStringLiteral("x"));
+        button.show();
+        button.grab();
+        qInstallMessageHandler(g_previousHandler);
+        qApp->setStyleSheet(QString());
+        QVERIFY(!g_messages.isEmpty());
+    }
+
+    void screenshotShowsThemeColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void screenshotShowsThemeColours()
+    {
+        QFETCH(bool, dark);
+        QSettings().setValue("app/theme", dark ? 1 : 0);
+        ThemeManager manager;
+        manager.applyStyleSheet();
+
+        QDialog dialog;
+        dialog.resize(300, 200);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(40, 40, 40, 40);
+        auto *card = new QFrame;
+        card->setObjectName(QStringLiteral("card"));
+        card->setMinimumSize(120, 60);
+        layout->addWidget(card);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        QCOMPARE(pixelAtCentre(card), manager.cardColor());
+        const QImage whole = dialog.grab().toImage();
+        QCOMPARE(whole.pixelColor(5, 5), manager.backgroundColor());
+        QCOMPARE(manager.cardColor(), QColor(dark ? "#2B2B2B" : "#FBFBFB"));
+        QCOMPARE(manager.backgroundColor(), QColor(dark ? "#202020" : "#F3F3F3"));
+    }
+
+    void colourGetters()
+    {
+        QSettings().setValue("app/theme", 0);
+        ThemeManager light;
+        QCOMPARE(light.borderColor(), QColor("#D2D0CE"));
+        QCOMPARE(light.selectionColor(), QColor("#EFF6FC"));
+        QCOMPARE(light.textSecondaryColor(), QColor("#605E5C"));
+        light.setTheme(ThemeManager::Dark);
+        QCOMPARE(light.borderColor(), QColor("#444444"));
+        QCOMPARE(light.selectionColor(), QColor("#003258"));
+        QCOMPARE(light.dividerColor(), QColor("#3A3A3A"));
+        QCOMPARE(light.textPrimaryColor(), QColor("#FFFFFF"));
+    }
+
+    void windows11Version_data()
+    {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("build");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("10.19045") << 10 << 19045 << false;
+        QTest::newRow("10.21999") << 10 << 21999 << false;
+        QTest::newRow("10.22000") << 10 << 22000 << true;
+        QTest::newRow("11.0") << 11 << 0 << true;
+        QTest::newRow("6.3") << 6 << 30000 << false;
+    }
+
+    void windows11Version()
+    {
+        QFETCH(int, major);
+        QFETCH(int, build);
+        QFETCH(bool, expected);
+        QCOMPARE(WindowChrome::isWindows11Version(major, build), expected);
+    }
+
+    void titleBarGoesThroughChrome()
+    {
+        RecordingChrome chrome;
+        WindowChrome::setCurrent(&chrome);
+        QWidget window;
+
+        QVERIFY(!applyMicaBackdrop(nullptr, 2));
+        QVERIFY(!applyDarkTitleBar(nullptr, true));
+        QVERIFY(chrome.calls.isEmpty());
+
+        QVERIFY(isWindows11());
+        QVERIFY(applyMicaBackdrop(&window, 2));
+        QVERIFY(applyDarkTitleBar(&window, false));
+        chrome.result = false;
+        QVERIFY(!applyDarkTitleBar(&window, true));
+        QCOMPARE(chrome.calls.size(), 3);
+        QCOMPARE(chrome.calls[0].what, QStringLiteral("backdrop"));
+        QCOMPARE(chrome.calls[0].window, &window);
+        QCOMPARE(chrome.calls[0].value, 2);
+        QCOMPARE(chrome.calls[1].what, QStringLiteral("darkTitleBar"));
+        QCOMPARE(chrome.calls[1].value, 0);
+        QCOMPARE(chrome.calls[2].value, 1);
+
+        WindowChrome::setCurrent(nullptr);
+        QVERIFY(WindowChrome::current() != &chrome);
+    }
+
+    void platformChromeOutsideWindows()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("The window manager answers on Windows");
+#else
+        WindowChrome::setCurrent(nullptr);
+        QWidget window;
+        window.show();
+        QVERIFY(!isWindows11());
+        QVERIFY(!applyMicaBackdrop(&window, 2));
+        QVERIFY(!applyDarkTitleBar(&window, true));
+#endif
+    }
+};
+
+QTEST_MAIN(TestThemeManager)
+#include "TestThemeManager.moc"
