@@ -1,0 +1,315 @@
+#include "model/datastore.h"
+
+#include "model/bookingrepository.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QReadLocker>
+
+#include <algorithm>
+
+// What is still to be invoiced for a booking (or its whole group), and the
+// city tax of a booking.
+
+namespace {
+
+// Items of less than a cent's worth are not offered.
+constexpr double kMinItemEuros = 0.01;
+
+template<typename T>
+const T *findById(const QList<T> &list, int id)
+{
+    for (const T &item : list) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+QString cityTaxLabel()
+{
+    return QCoreApplication::translate("DataStore", "Kurtaxe / City Tax");
+}
+
+// The invoice lines that bill city tax: the line the invoice dialog makes
+// from the city-tax item, or one written by hand.
+bool isCityTaxLine(const InvoicePosition &position)
+{
+    const QString label = position.label.trimmed();
+    return label.compare(cityTaxLabel(), Qt::CaseInsensitive) == 0
+           || label.startsWith(QLatin1String("Kurtaxe"), Qt::CaseInsensitive)
+           || label.contains(QLatin1String("City Tax"), Qt::CaseInsensitive);
+}
+
+double cityTaxBilledOn(const Invoice &invoice)
+{
+    double sum = 0.0;
+    for (const InvoicePosition &position : invoice.positions) {
+        if (isCityTaxLine(position))
+            sum += position.totalAmount();
+    }
+    return sum;
+}
+
+} // namespace
+
+// ---- City tax --------------------------------------------------------------
+
+bool DataStore::isCityTaxEnabledNoLock() const
+{
+    return m_taxSettings.value(QStringLiteral("city_tax_enabled"), false).toBool();
+}
+
+bool DataStore::isCityTaxEnabled() const
+{
+    QReadLocker locker(&m_lock);
+    return isCityTaxEnabledNoLock();
+}
+
+const CityTaxConfig *DataStore::cityTaxConfigForBookingNoLock(const Booking &booking) const
+{
+    const Room *room = findById(m_rooms, booking.room_id);
+    const Property *property = room ? findById(m_properties, room->property_id) : nullptr;
+    if (!property || property->city.isEmpty())
+        return nullptr;
+    const auto it = m_cityTaxConfigs.constFind(property->city);
+    if (it == m_cityTaxConfigs.cend() || it->amount <= 0.0)
+        return nullptr;
+    return &*it;
+}
+
+double DataStore::withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const
+{
+    if (config.vat_applicable && config.vat_rate_id > 0) {
+        if (const VatRate *rate = findById(m_vatRates, config.vat_rate_id))
+            tax *= rate->rate / 100.0 + 1.0;
+    }
+    return tax;
+}
+
+double DataStore::cityTaxForBookingNoLock(int bookingId) const
+{
+    {
+        QMutexLocker cacheLocker(&m_cityTaxCacheMutex);
+        const auto it = m_cityTaxCache.constFind(bookingId);
+        if (it != m_cityTaxCache.cend())
+            return *it;
+    }
+
+    const Booking *booking = m_bookingRepository->bookingById(bookingId);
+    if (!booking || !isCityTaxEnabledNoLock())
+        return 0.0;
+    const CityTaxConfig *config = cityTaxConfigForBookingNoLock(*booking);
+    if (!config)
+        return 0.0;
+
+    const int persons = booking->adults + booking->children;
+    double tax = 0.0;
+    if (config->amount_type == QLatin1String("percentage"))
+        tax = config->amount / 100.0 * booking->totalPrice();
+    else
+        tax = persons * (config->amount * booking->nights());
+    tax = withCityTaxVatNoLock(*config, tax);
+
+    QMutexLocker cacheLocker(&m_cityTaxCacheMutex);
+    m_cityTaxCache.insert(bookingId, tax);
+    return tax;
+}
+
+double DataStore::cityTaxForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+    return cityTaxForBookingNoLock(bookingId);
+}
+
+double DataStore::cityTaxForBookingOnDate(int bookingId, const QDate &date) const
+{
+    QReadLocker locker(&m_lock);
+    const Booking *booking = m_bookingRepository->bookingById(bookingId);
+    if (!booking || !isCityTaxEnabledNoLock() || !date.isValid()
+        || date < booking->start_date.date() || date >= booking->end_date.date())
+        return 0.0;
+    const CityTaxConfig *config = cityTaxConfigForBookingNoLock(*booking);
+    if (!config)
+        return 0.0;
+
+    double tax = 0.0;
+    if (config->amount_type == QLatin1String("percentage")) {
+        // One night's share of the percentage on the stay's price; the
+        // percentage itself is no amount of money.
+        const int nights = std::max(1, booking->nights());
+        tax = config->amount / 100.0 * booking->totalPrice() / nights;
+    } else {
+        tax = (booking->adults + booking->children) * config->amount;
+    }
+    return withCityTaxVatNoLock(*config, tax);
+}
+
+// ---- Totals ----------------------------------------------------------------
+
+double DataStore::extrasTotalForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+    double sum = 0.0;
+    for (const Service &service : m_services) {
+        if (service.booking_id == bookingId && service.category != QLatin1String("accommodation")
+            && service.category != QLatin1String("tax"))
+            sum += service.totalPrice();
+    }
+    return sum;
+}
+
+double DataStore::invoicedTotalForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+    double sum = 0.0;
+    for (const Invoice &invoice : invoicesForBookingNoLock(bookingId)) {
+        if (!invoice.is_down_payment)
+            sum += invoice.totalAmount();
+    }
+    return sum;
+}
+
+// ---- Invoice data ----------------------------------------------------------
+
+QHash<QString, QVariant> DataStore::invoiceDataForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+
+    QVariantList accommodation;
+    QVariantList services;
+    QVariantList downPayments;
+    QHash<QString, QVariant> result;
+    const auto finish = [&]() {
+        result.insert(QStringLiteral("accommodation"), accommodation);
+        result.insert(QStringLiteral("services"), services);
+        result.insert(QStringLiteral("down_payments"), downPayments);
+        return result;
+    };
+
+    const Booking *booking = m_bookingRepository->bookingById(bookingId);
+    if (!booking)
+        return finish();
+
+    const QList<Booking> members = booking->group_id < 1
+                                       ? QList<Booking>{*booking}
+                                       : m_bookingRepository->bookingsInGroup(booking->group_id);
+
+    // The invoices of the booking, or of its whole group, each once. What
+    // they bill (city tax aside) is set against the stays in list order, so
+    // an invoice made for the whole group settles every booking it covers
+    // and none is billed twice.
+    const QList<Invoice> invoices = invoicesForBookingNoLock(bookingId);
+    double invoicedPool = 0.0;
+    double cityTaxInvoiced = 0.0;
+    for (const Invoice &invoice : invoices) {
+        if (invoice.is_down_payment)
+            continue;
+        const double cityTax = cityTaxBilledOn(invoice);
+        cityTaxInvoiced += cityTax;
+        invoicedPool += invoice.totalAmount() - cityTax;
+    }
+
+    const QString unknown = QStringLiteral("Unbekannt");
+    QHash<int, QPair<QString, QString>> roomAndGuest; // booking id -> texts
+    bool anyOpen = false;
+
+    for (const Booking &b : members) {
+        const Room *room = findById(m_rooms, b.room_id);
+        const Guest *guest = findById(m_guests, b.guest_id);
+        const QString roomText = room ? room->name : unknown;
+        const QString guestText =
+            guest ? QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name) : unknown;
+        roomAndGuest.insert(b.id, {roomText, guestText});
+
+        const double discount = guest ? guest->discount : 0.0;
+        const double factor = discount > 0.0 ? 1.0 - discount / 100.0 : 1.0;
+
+        QList<const Service *> ownServices;
+        for (const Service &service : m_services) {
+            if (service.booking_id == b.id)
+                ownServices.append(&service);
+        }
+
+        const double stay = b.totalPrice() * factor;
+        double due = stay;
+        for (const Service *service : ownServices)
+            due += service->totalPrice() * factor;
+
+        const double taken = std::min(invoicedPool, std::max(due, 0.0));
+        invoicedPool -= taken;
+        if (due > 0.0 && due - taken <= kMinItemEuros)
+            continue; // fully invoiced, down payments included
+        anyOpen = true;
+
+        double remaining = due - taken;
+        const auto item = [&](const QString &description, double amount, double original,
+                              double vatRate) {
+            QHash<QString, QVariant> entry;
+            entry.insert(QStringLiteral("room"), roomText);
+            entry.insert(QStringLiteral("guest"), guestText);
+            entry.insert(QStringLiteral("description"), description);
+            entry.insert(QStringLiteral("amount"), amount);
+            entry.insert(QStringLiteral("originalAmount"), original);
+            entry.insert(QStringLiteral("bookingId"), b.id);
+            entry.insert(QStringLiteral("vat_rate"), vatRate);
+            return QVariant(entry);
+        };
+
+        const double stayAmount = std::min(stay, remaining);
+        if (stayAmount > kMinItemEuros) {
+            accommodation.append(
+                item(QCoreApplication::translate("DataStore", "Unterkunft %1 Nächte")
+                         .arg(b.nights()),
+                     stayAmount, b.totalPrice(), b.vat_rate));
+            remaining -= stayAmount;
+        }
+        for (const Service *service : ownServices) {
+            const double amount = std::min(service->totalPrice() * factor, remaining);
+            if (amount <= kMinItemEuros)
+                continue;
+            services.append(item(service->description, amount, service->totalPrice(),
+                                 service->vat_rate > 0.0 ? service->vat_rate : b.vat_rate));
+            remaining -= amount;
+        }
+    }
+
+    // Open down payments belong to the group as a whole and are listed once.
+    if (anyOpen) {
+        for (const Invoice &invoice : invoices) {
+            if (!invoice.is_down_payment || invoice.is_paid)
+                continue;
+            const int owner = roomAndGuest.contains(invoice.booking_id) ? invoice.booking_id
+                                                                         : bookingId;
+            const QPair<QString, QString> texts =
+                roomAndGuest.value(owner, {unknown, unknown});
+            QHash<QString, QVariant> entry;
+            entry.insert(QStringLiteral("room"), texts.first);
+            entry.insert(QStringLiteral("guest"), texts.second);
+            entry.insert(QStringLiteral("description"),
+                         QStringLiteral("Anzahlung %1").arg(invoice.invoice_number));
+            entry.insert(QStringLiteral("amount"), invoice.totalAmount() - invoice.paidAmount());
+            entry.insert(QStringLiteral("bookingId"), owner);
+            downPayments.append(entry);
+        }
+    }
+
+    // City tax of every stay, fully invoiced ones included, less what
+    // earlier invoices already billed of it.
+    if (isCityTaxEnabledNoLock()) {
+        double cityTax = 0.0;
+        for (const Booking &b : members)
+            cityTax += cityTaxForBookingNoLock(b.id);
+        const double open = cityTax - cityTaxInvoiced;
+        if (Money::fromEuros(open) > 0) {
+            result.insert(QStringLiteral("city_tax"), open);
+            QHash<QString, QVariant> entry;
+            entry.insert(QStringLiteral("description"), cityTaxLabel());
+            entry.insert(QStringLiteral("amount"), open);
+            entry.insert(QStringLiteral("vat_rate"), 0.0);
+            services.append(entry);
+        }
+    }
+
+    return finish();
+}

@@ -1,0 +1,459 @@
+#include "model/datastore.h"
+
+#include "model/bookingrepository.h"
+
+#include <QReadLocker>
+#include <QWriteLocker>
+
+#include <algorithm>
+
+// Invoice numbers, payment state, the open-invoice list, the documents of a
+// booking and its group, payment plans, and the seam for the older file
+// format.
+
+namespace {
+
+// Settlement counts amounts that differ by at most one cent as equal.
+constexpr qint64 kToleranceCents = 1;
+
+qint64 paymentsSumCents(const Invoice &invoice)
+{
+    qint64 sum = 0;
+    for (const InvoicePayment &p : invoice.payments)
+        sum += p.amount_cents;
+    return sum;
+}
+
+bool isCancelled(const Invoice &invoice)
+{
+    return invoice.storno_date.isValid();
+}
+
+QDateTime startOfDay(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+// 0 for anything that is not a plain decimal integer.
+int decimalOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+template<typename T>
+T *findById(QList<T> &list, int id)
+{
+    for (T &item : list) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+template<typename T>
+const T *findById(const QList<T> &list, int id)
+{
+    for (const T &item : list) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString DataStore::documentKey(const QString &number, int id)
+{
+    // A document without number is keyed by its id, so that two unnumbered
+    // documents are never taken for one; the prefixes keep a number such as
+    // "42" apart from the id 42.
+    return number.isEmpty() ? QStringLiteral("#%1").arg(id) : QStringLiteral("N") + number;
+}
+
+// ---- Invoice numbers -------------------------------------------------------
+
+QString DataStore::nextInvoiceNumber(int year) const
+{
+    QReadLocker locker(&m_lock);
+    if (year < 1)
+        year = QDate::currentDate().year();
+
+    const QString prefix = m_invoiceSettings.value(QStringLiteral("invoice_prefix")).toString();
+    const bool perYear = m_invoiceSettings.value(QStringLiteral("invoice_year"), true).toBool();
+    const int start = m_invoiceSettings.value(QStringLiteral("invoice_start"), 1).toInt();
+
+    int highest = 0;
+    for (const Invoice &invoice : m_invoices) {
+        QString rest = invoice.invoice_number;
+        if (!prefix.isEmpty() && rest.startsWith(prefix))
+            rest = rest.mid(prefix.size());
+        if (perYear) {
+            const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+            if (slash >= 0) {
+                if (decimalOrZero(rest.mid(slash + 1)) != year)
+                    continue;
+                rest = rest.left(slash);
+            }
+        }
+        highest = std::max(highest, decimalOrZero(rest));
+    }
+
+    const int next = highest < 1 ? start : highest + 1;
+    if (perYear)
+        return QStringLiteral("%1%2/%3").arg(prefix).arg(next).arg(year);
+    return QStringLiteral("%1%2").arg(prefix).arg(next);
+}
+
+// ---- Payment state ---------------------------------------------------------
+
+void DataStore::updateInvoicePaymentState(Invoice &invoice)
+{
+    if (isCancelled(invoice)) {
+        invoice.is_paid = true;
+        invoice.paid_amount = invoice.total_amount;
+        return;
+    }
+
+    const qint64 sum = paymentsSumCents(invoice);
+    QDateTime latest;
+    for (const InvoicePayment &p : invoice.payments) {
+        if (p.payment_date.isValid() && (!latest.isValid() || p.payment_date > latest))
+            latest = p.payment_date;
+    }
+
+    const qint64 total = invoice.total_amount;
+    if (total > kToleranceCents && sum >= total - kToleranceCents) {
+        invoice.is_paid = true;
+        invoice.paid_amount = total;
+        if (latest.isValid())
+            invoice.paid_date = latest;
+    } else if (sum > kToleranceCents) {
+        invoice.paid_amount = sum;
+        invoice.is_paid = sum >= total - kToleranceCents;
+        if (invoice.is_paid && latest.isValid())
+            invoice.paid_date = latest;
+    }
+    // Entries worth nothing leave the state as it was: an invoice marked
+    // paid without entries (imported, say) stays paid.
+}
+
+void DataStore::recomputeAllInvoicePaymentStates()
+{
+    for (Invoice &invoice : m_invoices)
+        updateInvoicePaymentState(invoice);
+    resetCaches();
+}
+
+void DataStore::updateInvoicePaymentStates()
+{
+    QWriteLocker locker(&m_lock);
+    recomputeAllInvoicePaymentStates();
+}
+
+bool DataStore::isInvoiceSettled(const Invoice &invoice)
+{
+    return isCancelled(invoice) || invoice.is_paid
+           || (invoice.total_amount > 0
+               && invoice.paid_amount >= invoice.total_amount - kToleranceCents);
+}
+
+// ---- Paying and unpaying ---------------------------------------------------
+
+bool DataStore::changeInvoice(int invoiceId, const std::function<bool(Invoice &)> &change)
+{
+    // Read, change and store under one write lock, so that nothing can slip
+    // in between.
+    QWriteLocker locker(&m_lock);
+    Invoice *stored = findById(m_invoices, invoiceId);
+    if (!stored)
+        return false;
+    Invoice copy = *stored;
+    if (!change(copy))
+        return false;
+    copy.updated_at = QDateTime::currentDateTime();
+    *stored = copy;
+    return true;
+}
+
+bool DataStore::markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId)
+{
+    const QDateTime when = startOfDay(paidDate.isValid() ? paidDate : QDate::currentDate());
+    return changeInvoice(invoiceId, [&](Invoice &invoice) {
+        invoice.is_paid = true;
+        invoice.paid_amount = invoice.total_amount;
+        invoice.paid_date = when;
+        invoice.payment_method_id = paymentMethodId;
+
+        // Only what is still open is recorded, so marking an invoice paid
+        // twice never books its total a second time. On an invoice that the
+        // entries already settle, the call corrects the date of the entry
+        // that settled it.
+        const qint64 open = invoice.total_amount - paymentsSumCents(invoice);
+        if (open > kToleranceCents) {
+            InvoicePayment entry;
+            entry.invoice_number = invoice.invoice_number;
+            entry.payment_date = when;
+            entry.amount_cents = open;
+            entry.payment_method_id = paymentMethodId;
+            invoice.payments.append(entry);
+        } else if (!invoice.payments.isEmpty()) {
+            invoice.payments.last().payment_date = when;
+        }
+        return true;
+    });
+}
+
+bool DataStore::markInvoiceUnpaid(int invoiceId)
+{
+    return changeInvoice(invoiceId, [](Invoice &invoice) {
+        invoice.is_paid = false;
+        invoice.paid_amount = 0;
+        invoice.paid_date = QDateTime();
+        invoice.payments.clear();
+        return true;
+    });
+}
+
+bool DataStore::addInvoicePayment(int invoiceId, double amount, const QDate &date,
+                                  int paymentMethodId, const QString &note)
+{
+    const qint64 cents = Money::fromEuros(amount);
+    if (cents <= 0 || !date.isValid())
+        return false;
+    return changeInvoice(invoiceId, [&](Invoice &invoice) {
+        InvoicePayment entry;
+        entry.invoice_number = invoice.invoice_number;
+        entry.payment_date = startOfDay(date);
+        entry.amount_cents = cents;
+        entry.payment_method_id = paymentMethodId;
+        entry.notes = note;
+        invoice.payments.append(entry);
+        updateInvoicePaymentState(invoice);
+        return true;
+    });
+}
+
+bool DataStore::removeInvoicePayment(int invoiceId, int index)
+{
+    return changeInvoice(invoiceId, [&](Invoice &invoice) {
+        if (index < 0 || index >= invoice.payments.size())
+            return false;
+        invoice.payments.removeAt(index);
+        updateInvoicePaymentState(invoice);
+        // The general rule keeps the state of an invoice whose entries are
+        // worth nothing; here the entries are all there is to go by, so an
+        // invoice they no longer settle is unpaid again.
+        if (!isCancelled(invoice)) {
+            const qint64 sum = paymentsSumCents(invoice);
+            const qint64 total = invoice.total_amount;
+            const bool settled = total > kToleranceCents ? sum >= total - kToleranceCents
+                                                         : sum > kToleranceCents;
+            if (!settled) {
+                invoice.is_paid = false;
+                invoice.paid_amount = std::max<qint64>(sum, 0);
+                invoice.paid_date = QDateTime();
+            }
+        }
+        return true;
+    });
+}
+
+// ---- Lists -----------------------------------------------------------------
+
+QList<Invoice> DataStore::openInvoices() const
+{
+    QReadLocker locker(&m_lock);
+    QList<Invoice> result;
+    QSet<QString> seen;
+    for (const Invoice &stored : m_invoices) {
+        if (stored.is_down_payment || isCancelled(stored) || stored.total_amount < 1)
+            continue;
+        Invoice copy = stored;
+        updateInvoicePaymentState(copy);
+        if (isInvoiceSettled(copy))
+            continue;
+        // The same invoice held twice is listed once; distinct invoices of
+        // one booking are all listed, each still asks to be paid.
+        const QString key = QStringLiteral("%1|%2|%3")
+                                .arg(copy.booking_id)
+                                .arg(documentKey(copy.invoice_number, copy.id))
+                                .arg(copy.is_down_payment ? 1 : 0);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(copy);
+    }
+
+    const auto dueOf = [](const Invoice &i) {
+        return i.due_date.isValid() ? i.due_date : i.issue_date;
+    };
+    std::stable_sort(result.begin(), result.end(), [&](const Invoice &a, const Invoice &b) {
+        const QDateTime da = dueOf(a), db = dueOf(b);
+        if (da != db)
+            return da < db;
+        return a.issue_date > b.issue_date;
+    });
+    return result;
+}
+
+QList<Invoice> DataStore::invoicesForBookingNoLock(int bookingId) const
+{
+    const QSet<int> related = m_bookingRepository->relatedBookingIds(bookingId);
+    QList<Invoice> result;
+    QSet<QString> seen;
+    for (const Invoice &invoice : m_invoices) {
+        if (!related.contains(invoice.booking_id))
+            continue;
+        const QString key = QStringLiteral("%1|%2").arg(
+            documentKey(invoice.invoice_number, invoice.id)).arg(invoice.is_down_payment ? 1 : 0);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(invoice);
+    }
+    return result;
+}
+
+QList<Invoice> DataStore::invoicesForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+    return invoicesForBookingNoLock(bookingId);
+}
+
+namespace {
+
+template<typename Doc, typename NumberOf>
+QList<Doc> documentsOfBookings(const QList<Doc> &documents, const QSet<int> &related,
+                               NumberOf numberOf)
+{
+    QList<Doc> result;
+    QSet<QString> seen;
+    for (const Doc &doc : documents) {
+        if (!related.contains(doc.booking_id))
+            continue;
+        const QString key = DataStore::documentKey(numberOf(doc), doc.id);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(doc);
+    }
+    return result;
+}
+
+} // namespace
+
+QList<Offer> DataStore::offersForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+    return documentsOfBookings(m_offers, m_bookingRepository->relatedBookingIds(bookingId),
+                               [](const Offer &o) { return o.offer_number; });
+}
+
+QList<Confirmation> DataStore::confirmationsForBooking(int bookingId) const
+{
+    QReadLocker locker(&m_lock);
+    return documentsOfBookings(m_confirmations,
+                               m_bookingRepository->relatedBookingIds(bookingId),
+                               [](const Confirmation &c) { return c.confirmation_number; });
+}
+
+// ---- Payment plans ---------------------------------------------------------
+
+int DataStore::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
+{
+    QWriteLocker locker(&m_lock);
+    PaymentPlan copy = plan;
+    copy.id = m_nextId++;
+    copy.invoice_id = invoiceId;
+    copy.created_at = QDateTime::currentDateTime();
+    copy.updated_at = copy.created_at;
+    // Instalments are numbered within their plan, not from the id counter.
+    int number = 1;
+    for (PaymentPlanEntry &entry : copy.entries) {
+        entry.id = number++;
+        entry.invoice_id = invoiceId;
+        entry.created_at = copy.created_at;
+    }
+    m_paymentPlans.append(copy);
+    return copy.id;
+}
+
+bool DataStore::updatePaymentPlan(const PaymentPlan &plan)
+{
+    QWriteLocker locker(&m_lock);
+    PaymentPlan *stored = findById(m_paymentPlans, plan.id);
+    if (!stored)
+        return false;
+    *stored = plan;
+    stored->updated_at = QDateTime::currentDateTime();
+    return true;
+}
+
+bool DataStore::deletePaymentPlan(int id)
+{
+    QWriteLocker locker(&m_lock);
+    for (qsizetype i = 0; i < m_paymentPlans.size(); ++i) {
+        if (m_paymentPlans.at(i).id == id) {
+            m_paymentPlans.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+PaymentPlan *DataStore::paymentPlanById(int id)
+{
+    return findById(m_paymentPlans, id);
+}
+
+const PaymentPlan *DataStore::paymentPlanById(int id) const
+{
+    return findById(m_paymentPlans, id);
+}
+
+PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId)
+{
+    for (PaymentPlan &plan : m_paymentPlans) {
+        if (plan.invoice_id == invoiceId && plan.is_active)
+            return &plan;
+    }
+    return nullptr;
+}
+
+const PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId) const
+{
+    for (const PaymentPlan &plan : m_paymentPlans) {
+        if (plan.invoice_id == invoiceId && plan.is_active)
+            return &plan;
+    }
+    return nullptr;
+}
+
+// ---- Older file format -----------------------------------------------------
+
+bool DataStore::syncInvoicesFromLinkedZqdb()
+{
+    QString path;
+    {
+        QWriteLocker locker(&m_lock);
+        if (m_linkedZqdbPath.isEmpty())
+            return false;
+        // Taken once: a second call waits for the next load to link a file.
+        path = m_linkedZqdbPath;
+        m_linkedZqdbPath.clear();
+    }
+    const bool changed = syncInvoicesFromZqdb(path);
+    updateInvoicePaymentStates();
+    return changed;
+}
+
+bool DataStore::syncInvoicesFromZqdb(const QString &path)
+{
+    // The reader of the older file format is not part of this program yet.
+    // Without it the file cannot be read, so nothing changes and the result
+    // says so; the caller treats it like an unreadable file.
+    Q_UNUSED(path);
+    return false;
+}
