@@ -1,0 +1,906 @@
+#include "model/bookingrepository.h"
+#include "model/stayrules.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+Booking stay(int id, int room, const char *from, const char *to,
+             BookingStatus status = BookingStatus::Confirmed, int guest = 0)
+{
+    Booking b;
+    b.id = id;
+    b.room_id = room;
+    b.guest_id = guest;
+    b.start_date = at(from);
+    b.end_date = at(to);
+    b.status = status;
+    return b;
+}
+
+// The model's lists, owned here, and a repository over them.
+struct Lists
+{
+    QList<Booking> bookings;
+    QList<Payment> payments;
+    QList<Service> services;
+    QList<BookingGuest> bookingGuests;
+    QList<Offer> offers;
+    QList<Confirmation> confirmations;
+    QList<Invoice> invoices;
+    QList<BookingGroup> groups;
+    QList<BookingLabel> labels;
+    QList<Correspondence> correspondences;
+    int nextId = 1;
+    BookingRepository repo{&bookings, &payments, &services, &bookingGuests, &offers,
+                           &confirmations, &invoices, &groups, &labels, &nextId,
+                           &correspondences};
+
+    // Stored as given (explicit ids), the way a loaded file fills the list.
+    void put(const Booking &b)
+    {
+        Booking copy = b;
+        repo.addBooking(copy);
+    }
+    const BookingGroup *group(int id) const
+    {
+        for (const BookingGroup &g : groups)
+            if (g.id == id)
+                return &g;
+        return nullptr;
+    }
+};
+
+QList<int> idsOf(const QList<Booking> &list)
+{
+    QList<int> ids;
+    for (const Booking &b : list)
+        ids.append(b.id);
+    return ids;
+}
+
+} // namespace
+
+class TestBookingRepository : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addTakesIdAndStamps_data();
+    void addTakesIdAndStamps();
+    void updateSpreadsGroupStatusWithStamps();
+    void updateRecomputesOldGroupOnly();
+    void deleteRemovesDependentsAndDetachesDocuments();
+
+    void availabilityByStatus_data();
+    void availabilityByStatus();
+    void backToBackNeverCollides_data();
+    void backToBackNeverCollides();
+    void availabilityIgnoresOwnBooking();
+    void conflictTextNamesFirstBlockingBooking();
+
+    void rangeQueryMatchesLinearScan();
+    void rangeCacheSeesUpdates();
+    void bookingAcrossYearFoundOnce();
+    void invalidDatesStayInRoomIndexOnly();
+    void bookingsInGroupZeroMeansUngrouped();
+    void lookupByIdAfterRemovals();
+
+    void createGroupBooking();
+    void createGroupBookingWithContact();
+    void addBookingToGroup();
+    void moveBetweenGroupsRecomputesBoth();
+    void removeLastBookingKeepsGroupDates();
+    void mainAndRelatedBookings_data();
+    void mainAndRelatedBookings();
+
+    void labels();
+
+    void splitRefused_data();
+    void splitRefused();
+    void splitIdsAndParts();
+    void splitDividesServicesAndPayments();
+    void splitEmptyPackages_data();
+    void splitEmptyPackages();
+    void splitSpecialExtras();
+    void splitMovesDocumentsGuestsAndCorrespondence();
+
+    void portalAccessCodes();
+};
+
+// ---- Add, update, delete ---------------------------------------------------
+
+void TestBookingRepository::addTakesIdAndStamps_data()
+{
+    QTest::addColumn<int>("highestId");
+    QTest::addColumn<int>("nextId");
+    QTest::addColumn<int>("givenId");
+    QTest::addColumn<int>("expectedId");
+    QTest::addColumn<int>("expectedNextId");
+
+    QTest::newRow("highest id wins") << 500 << 20 << 0 << 501 << 502;
+    QTest::newRow("counter wins") << 500 << 900 << 0 << 900 << 901;
+    QTest::newRow("given id kept") << 500 << 20 << 42 << 42 << 20;
+    QTest::newRow("empty list") << 0 << 1 << 0 << 1 << 2;
+}
+
+void TestBookingRepository::addTakesIdAndStamps()
+{
+    QFETCH(int, highestId);
+    QFETCH(int, nextId);
+    QFETCH(int, givenId);
+    QFETCH(int, expectedId);
+    QFETCH(int, expectedNextId);
+
+    Lists l;
+    if (highestId > 0)
+        l.put(stay(highestId, 1, "2025-01-01 15:00", "2025-01-03 11:00"));
+    l.nextId = nextId;
+
+    Booking b = stay(givenId, 2, "2025-02-01 15:00", "2025-02-03 11:00");
+    b.created_at = at("2001-01-01 00:00");
+    const QDateTime before = QDateTime::currentDateTime();
+    QCOMPARE(l.repo.addBooking(b), expectedId);
+    QCOMPARE(b.id, expectedId);
+    QCOMPARE(l.nextId, expectedNextId);
+    QVERIFY(b.created_at >= before);
+    QCOMPARE(b.updated_at, b.created_at);
+    QCOMPARE(l.bookings.last().created_at, b.created_at);
+    QVERIFY(l.repo.bookingById(expectedId));
+}
+
+void TestBookingRepository::updateSpreadsGroupStatusWithStamps()
+{
+    Lists l;
+    Booking a = stay(10, 1, "2025-05-01 15:00", "2025-05-03 11:00");
+    Booking b = stay(11, 2, "2025-05-01 15:00", "2025-05-03 11:00");
+    Booking c = stay(12, 3, "2025-05-01 15:00", "2025-05-03 11:00");
+    a.group_id = b.group_id = 7;
+    l.put(a);
+    l.put(b);
+    l.put(c);
+    const QDateTime stampBefore = l.repo.bookingById(11)->updated_at;
+    QTest::qWait(5);
+
+    Booking changed = *l.repo.bookingById(10);
+    changed.status = BookingStatus::CheckedIn;
+    QVERIFY(l.repo.updateBooking(changed));
+
+    QCOMPARE(l.repo.bookingById(10)->status, BookingStatus::CheckedIn);
+    QCOMPARE(l.repo.bookingById(11)->status, BookingStatus::CheckedIn);
+    QCOMPARE(l.repo.bookingById(12)->status, BookingStatus::Confirmed);
+    // The other group member changed too, and says so.
+    QVERIFY(l.repo.bookingById(11)->updated_at > stampBefore);
+    QCOMPARE(l.repo.bookingById(11)->updated_at, l.repo.bookingById(10)->updated_at);
+}
+
+void TestBookingRepository::updateRecomputesOldGroupOnly()
+{
+    Lists l;
+    Booking a = stay(10, 1, "2025-05-01 15:00", "2025-05-03 11:00");
+    Booking b = stay(11, 2, "2025-05-05 15:00", "2025-05-09 11:00");
+    a.group_id = b.group_id = 7;
+    l.put(a);
+    l.put(b);
+    BookingGroup g7;
+    g7.id = 7;
+    g7.start_date = QDate(2025, 5, 1);
+    g7.end_date = QDate(2025, 5, 9);
+    BookingGroup g9;
+    g9.id = 9;
+    g9.start_date = QDate(2020, 1, 1);
+    g9.end_date = QDate(2020, 1, 2);
+    l.groups << g7 << g9;
+
+    Booking changed = *l.repo.bookingById(11);
+    changed.group_id = 9;
+    QVERIFY(l.repo.updateBooking(changed));
+    QCOMPARE(l.group(7)->start_date, QDate(2025, 5, 1));
+    QCOMPARE(l.group(7)->end_date, QDate(2025, 5, 3));
+    QCOMPARE(l.group(9)->start_date, QDate(2020, 1, 1)); // dates unchanged: not recomputed
+
+    QVERIFY(!l.repo.updateBooking(stay(99, 1, "2025-05-01 15:00", "2025-05-03 11:00")));
+}
+
+void TestBookingRepository::deleteRemovesDependentsAndDetachesDocuments()
+{
+    Lists l;
+    l.put(stay(5, 1, "2025-05-01 15:00", "2025-05-03 11:00"));
+    l.put(stay(6, 1, "2025-05-03 15:00", "2025-05-05 11:00"));
+    for (int owner : {5, 6, 5}) {
+        Payment p;
+        p.booking_id = owner;
+        l.payments << p;
+        Service s;
+        s.booking_id = owner;
+        l.services << s;
+        BookingGuest g;
+        g.booking_id = owner;
+        l.bookingGuests << g;
+        Invoice inv;
+        inv.booking_id = owner;
+        l.invoices << inv;
+        Offer o;
+        o.booking_id = owner;
+        l.offers << o;
+        Confirmation c;
+        c.booking_id = owner;
+        l.confirmations << c;
+    }
+
+    QVERIFY(!l.repo.deleteBooking(77));
+    QCOMPARE(l.bookings.size(), 2);
+
+    QVERIFY(l.repo.deleteBooking(5));
+    QCOMPARE(idsOf(l.bookings), QList<int>{6});
+    QCOMPARE(l.payments.size(), 1);
+    QCOMPARE(l.services.size(), 1);
+    QCOMPARE(l.bookingGuests.size(), 1);
+    QCOMPARE(l.invoices.size(), 3);
+    QCOMPARE(l.invoices.at(0).booking_id, 0);
+    QCOMPARE(l.invoices.at(1).booking_id, 6);
+    QCOMPARE(l.offers.at(2).booking_id, 0);
+    QCOMPARE(l.confirmations.at(0).booking_id, 0);
+    QVERIFY(!l.repo.bookingById(5));
+    QCOMPARE(l.repo.bookingsForRoom(1).size(), 1);
+}
+
+// ---- Availability and conflicts --------------------------------------------
+
+void TestBookingRepository::availabilityByStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("blocks");
+
+    QTest::newRow("tentative") << 0 << true;
+    QTest::newRow("confirmed") << 1 << true;
+    QTest::newRow("guaranteed") << 2 << true;
+    QTest::newRow("checked in") << 3 << true;
+    QTest::newRow("checked out") << 4 << false;
+    QTest::newRow("no-show") << 5 << true;
+    QTest::newRow("cancelled") << 6 << false;
+    QTest::newRow("waiting list") << 7 << true;
+    QTest::newRow("offer") << 8 << true;
+    QTest::newRow("new online") << 9 << true;
+    QTest::newRow("cancelled online") << 10 << false;
+}
+
+void TestBookingRepository::availabilityByStatus()
+{
+    QFETCH(int, status);
+    QFETCH(bool, blocks);
+
+    Lists l;
+    l.put(stay(1, 4, "2025-05-10 15:00", "2025-05-14 11:00", BookingStatus(status)));
+    const Booking wanted = stay(0, 4, "2025-05-12 15:00", "2025-05-16 11:00");
+
+    // All three checks give the same answer for every status.
+    QCOMPARE(l.repo.isRoomAvailable(4, wanted.start_date, wanted.end_date, 0), !blocks);
+    QCOMPARE(l.repo.overlapsOtherBooking(wanted, 0), blocks);
+    QCOMPARE(l.repo.conflictText(wanted, 0).isEmpty(), !blocks);
+}
+
+void TestBookingRepository::backToBackNeverCollides_data()
+{
+    QTest::addColumn<QString>("storedFrom");
+    QTest::addColumn<QString>("storedTo");
+    QTest::addColumn<QString>("wantedFrom");
+    QTest::addColumn<QString>("wantedTo");
+    QTest::addColumn<bool>("collides");
+
+    QTest::newRow("departure time = arrival time")
+        << "2025-05-10 14:00" << "2025-05-12 10:00" << "2025-05-12 10:00" << "2025-05-14 10:00" << false;
+    QTest::newRow("arrival before departure on the changeover day")
+        << "2025-05-10 15:00" << "2025-05-12 12:00" << "2025-05-12 09:00" << "2025-05-14 11:00" << false;
+    QTest::newRow("dates only")
+        << "2025-05-10 00:00" << "2025-05-12 00:00" << "2025-05-12 00:00" << "2025-05-14 00:00" << false;
+    QTest::newRow("wanted stay ends on the stored arrival day")
+        << "2025-05-12 15:00" << "2025-05-14 11:00" << "2025-05-10 15:00" << "2025-05-12 18:00" << false;
+    QTest::newRow("one shared night")
+        << "2025-05-10 15:00" << "2025-05-13 11:00" << "2025-05-12 15:00" << "2025-05-14 11:00" << true;
+    QTest::newRow("inside")
+        << "2025-05-10 15:00" << "2025-05-20 11:00" << "2025-05-12 15:00" << "2025-05-14 11:00" << true;
+    QTest::newRow("day use while the guest is still there")
+        << "2025-05-10 15:00" << "2025-05-12 11:00" << "2025-05-12 09:00" << "2025-05-12 17:00" << true;
+    QTest::newRow("day use after departure")
+        << "2025-05-10 15:00" << "2025-05-12 11:00" << "2025-05-12 12:00" << "2025-05-12 17:00" << false;
+}
+
+void TestBookingRepository::backToBackNeverCollides()
+{
+    QFETCH(QString, storedFrom);
+    QFETCH(QString, storedTo);
+    QFETCH(QString, wantedFrom);
+    QFETCH(QString, wantedTo);
+    QFETCH(bool, collides);
+
+    Lists l;
+    l.put(stay(1, 4, storedFrom.toLatin1(), storedTo.toLatin1()));
+    const Booking wanted = stay(0, 4, wantedFrom.toLatin1(), wantedTo.toLatin1());
+    QCOMPARE(!l.repo.isRoomAvailable(4, wanted.start_date, wanted.end_date, 0), collides);
+    QCOMPARE(l.repo.overlapsOtherBooking(wanted, 0), collides);
+    // Another room is never in the way.
+    QVERIFY(l.repo.isRoomAvailable(5, wanted.start_date, wanted.end_date, 0));
+}
+
+void TestBookingRepository::availabilityIgnoresOwnBooking()
+{
+    Lists l;
+    l.put(stay(3, 4, "2025-05-10 15:00", "2025-05-14 11:00"));
+    const Booking edited = stay(3, 4, "2025-05-11 15:00", "2025-05-15 11:00");
+    QVERIFY(l.repo.isRoomAvailable(4, edited.start_date, edited.end_date, 3));
+    QVERIFY(!l.repo.overlapsOtherBooking(edited, 3));
+    QVERIFY(!l.repo.isRoomAvailable(4, edited.start_date, edited.end_date, 0));
+    // A cancelled stay collides with nothing, whichever side it is on.
+    Booking cancelled = stay(0, 4, "2025-05-11 15:00", "2025-05-12 11:00", BookingStatus::Cancelled);
+    QVERIFY(!l.repo.overlapsOtherBooking(cancelled, 0));
+}
+
+void TestBookingRepository::conflictTextNamesFirstBlockingBooking()
+{
+    Lists l;
+    l.put(stay(16, 2, "2025-03-02 15:00", "2025-03-07 11:00", BookingStatus::Cancelled));
+    l.put(stay(17, 2, "2025-03-03 15:00", "2025-03-06 11:00"));
+    l.put(stay(18, 2, "2025-03-04 15:00", "2025-03-05 11:00"));
+    const Booking wanted = stay(0, 2, "2025-03-04 15:00", "2025-03-08 11:00");
+    QCOMPARE(l.repo.conflictText(wanted, 0),
+             QStringLiteral("Konflikt mit Buchung #17 (03.03.2025 - 06.03.2025)"));
+    QCOMPARE(l.repo.conflictText(stay(0, 2, "2025-03-06 15:00", "2025-03-08 11:00"), 0), QString());
+}
+
+// ---- Range queries and indexes ---------------------------------------------
+
+void TestBookingRepository::rangeQueryMatchesLinearScan()
+{
+    // Random stays, some crossing months and years, some with odd dates;
+    // the indexed answer must equal the plain walk, in list order.
+    Lists l;
+    QRandomGenerator rng(4711);
+    const QDateTime origin = at("2024-11-01 00:00");
+    for (int i = 0; i < 3000; ++i) {
+        Booking b;
+        b.id = i + 1;
+        b.room_id = 1 + int(rng.bounded(20));
+        const QDateTime start = origin.addSecs(qint64(rng.bounded(400 * 24)) * 3600);
+        b.start_date = start;
+        b.end_date = start.addSecs(qint64(rng.bounded(1, 24 * 45)) * 3600);
+        if (i % 97 == 0)
+            b.start_date = QDateTime();
+        if (i % 89 == 0)
+            std::swap(b.start_date, b.end_date);
+        l.put(b);
+    }
+    for (int q = 0; q < 60; ++q) {
+        const QDateTime from = origin.addSecs(qint64(rng.bounded(420 * 24)) * 3600);
+        const QDateTime to = from.addSecs(qint64(rng.bounded(1, 24 * 95)) * 3600);
+        QList<int> expected;
+        for (const Booking &b : std::as_const(l.bookings))
+            if (StayRules::periodsOverlap(b.start_date, b.end_date, from, to))
+                expected.append(b.id);
+        QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), expected);
+
+        QList<int> positions = l.repo.bookingPositionsInRange(from, to);
+        QCOMPARE(QSet<int>(positions.cbegin(), positions.cend()).size(), positions.size());
+        std::sort(positions.begin(), positions.end());
+        QList<int> viaPositions;
+        for (int p : std::as_const(positions))
+            viaPositions.append(l.bookings.at(p).id);
+        QCOMPARE(viaPositions, expected);
+    }
+}
+
+void TestBookingRepository::rangeCacheSeesUpdates()
+{
+    Lists l;
+    l.put(stay(1, 1, "2025-06-01 15:00", "2025-06-05 11:00"));
+    l.put(stay(2, 2, "2025-06-03 15:00", "2025-06-08 11:00"));
+    const QDateTime from = at("2025-06-01 00:00"), to = at("2025-06-30 00:00");
+    const QList<Booking> first = l.repo.bookingsInRange(from, to);
+    QCOMPARE(l.repo.bookingsInRange(from, to), first);
+
+    Booking moved = *l.repo.bookingById(2);
+    moved.notes = QStringLiteral("geändert");
+    moved.start_date = at("2025-07-03 15:00");
+    moved.end_date = at("2025-07-05 11:00");
+    QVERIFY(l.repo.updateBooking(moved));
+    QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), QList<int>{1});
+
+    Booking added = stay(0, 3, "2025-06-10 15:00", "2025-06-12 11:00");
+    l.repo.addBooking(added);
+    QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), (QList<int>{1, added.id}));
+}
+
+void TestBookingRepository::bookingAcrossYearFoundOnce()
+{
+    Lists l;
+    l.put(stay(9, 1, "2024-12-28 15:00", "2025-01-03 11:00"));
+    const QList<int> jan = l.repo.bookingPositionsInRange(at("2025-01-01 00:00"), at("2025-01-31 00:00"));
+    const QList<int> dec = l.repo.bookingPositionsInRange(at("2024-12-01 00:00"), at("2024-12-31 00:00"));
+    const QList<int> both = l.repo.bookingPositionsInRange(at("2024-12-01 00:00"), at("2025-01-31 00:00"));
+    QCOMPARE(jan, QList<int>{0});
+    QCOMPARE(dec, QList<int>{0});
+    QCOMPARE(both, QList<int>{0});
+}
+
+void TestBookingRepository::invalidDatesStayInRoomIndexOnly()
+{
+    Lists l;
+    Booking broken = stay(1, 3, "2025-01-01 15:00", "2025-01-03 11:00", BookingStatus::Confirmed, 8);
+    broken.start_date = QDateTime();
+    l.put(broken);
+    l.put(stay(2, 3, "2025-01-01 15:00", "2025-01-03 11:00"));
+    l.repo.markIndexesStale();
+
+    QCOMPARE(idsOf(l.repo.bookingsForRoom(3)), (QList<int>{1, 2}));
+    QCOMPARE(idsOf(l.repo.bookingsForGuest(8)), QList<int>{1});
+    QCOMPARE(idsOf(l.repo.bookingsInRange(at("2000-01-01 00:00"), at("2030-01-01 00:00"))),
+             QList<int>{2});
+    QVERIFY(l.repo.roomBookingPositions(3));
+    QCOMPARE(l.repo.roomBookingPositions(3)->size(), 2);
+    QVERIFY(!l.repo.roomBookingPositions(99));
+    QVERIFY(l.repo.bookingsForGuest(0).isEmpty());
+}
+
+void TestBookingRepository::bookingsInGroupZeroMeansUngrouped()
+{
+    Lists l;
+    Booking a = stay(1, 1, "2025-01-01 15:00", "2025-01-03 11:00");
+    Booking b = stay(2, 1, "2025-01-05 15:00", "2025-01-07 11:00");
+    b.group_id = 1;
+    Booking c = stay(3, 1, "2025-01-08 15:00", "2025-01-09 11:00");
+    l.put(a);
+    l.put(b);
+    l.put(c);
+    QCOMPARE(idsOf(l.repo.bookingsInGroup(0)), (QList<int>{1, 3}));
+    QCOMPARE(idsOf(l.repo.bookingsInGroup(1)), QList<int>{2});
+}
+
+void TestBookingRepository::lookupByIdAfterRemovals()
+{
+    Lists l;
+    for (int i = 1; i <= 50; ++i)
+        l.put(stay(i * 10, 1, "2025-01-01 15:00", "2025-01-02 11:00"));
+    QVERIFY(l.repo.deleteBooking(100));
+    QVERIFY(l.repo.deleteBooking(10));
+    for (int i = 1; i <= 50; ++i) {
+        const Booking *b = l.repo.bookingById(i * 10);
+        if (i == 1 || i == 10)
+            QVERIFY(!b);
+        else
+            QVERIFY(b && b->id == i * 10);
+    }
+    // A list refilled from outside, as a load does, is seen as well.
+    l.bookings.clear();
+    l.bookings << stay(7, 1, "2025-01-01 15:00", "2025-01-02 11:00");
+    l.repo.invalidateIndexes();
+    QVERIFY(l.repo.bookingById(7));
+    QVERIFY(!l.repo.bookingById(20));
+}
+
+// ---- Groups ----------------------------------------------------------------
+
+void TestBookingRepository::createGroupBooking()
+{
+    Lists l;
+    Guest guest;
+    guest.id = 3;
+    guest.first_name = QStringLiteral("Anna");
+    guest.last_name = QStringLiteral("Berg");
+    l.put(stay(40, 1, "2025-08-01 15:00", "2025-08-05 11:00", BookingStatus::Confirmed, 3));
+    l.put(stay(41, 2, "2025-08-01 15:00", "2025-08-05 11:00", BookingStatus::Confirmed, 99));
+    l.nextId = 10;
+
+    QCOMPARE(l.repo.createGroupBooking(40, 0, {guest}), 40);
+    QCOMPARE(l.groups.size(), 1);
+    const BookingGroup &g = l.groups.first();
+    QCOMPARE(g.id, 40);
+    QCOMPARE(g.name, QStringLiteral("Gruppe Berg, Anna"));
+    QCOMPARE(g.group_type, QStringLiteral("Gruppenbuchung"));
+    QCOMPARE(g.contact_guest_id, 3);
+    QCOMPARE(g.start_date, QDate(2025, 8, 1));
+    QCOMPARE(g.end_date, QDate(2025, 8, 5));
+    QCOMPARE(l.repo.bookingById(40)->group_id, 40);
+    QCOMPARE(l.nextId, 41); // raised past the group id
+
+    QCOMPARE(l.repo.createGroupBooking(40, 0, {guest}), 40);
+    QCOMPARE(l.groups.size(), 1);
+
+    QCOMPARE(l.repo.createGroupBooking(41, 0, {guest}), 41);
+    QCOMPARE(l.group(41)->name, QStringLiteral("Gruppe 41"));
+    QCOMPARE(l.repo.createGroupBooking(5, 0, {guest}), 0);
+}
+
+void TestBookingRepository::createGroupBookingWithContact()
+{
+    Lists l;
+    l.put(stay(40, 1, "2025-08-01 15:00", "2025-08-05 11:00", BookingStatus::Confirmed, 3));
+    QCOMPARE(l.repo.createGroupBooking(40, 12, {}), 40);
+    QCOMPARE(l.repo.bookingById(40)->guest_id, 12);
+    QCOMPARE(l.group(40)->contact_guest_id, 12);
+}
+
+void TestBookingRepository::addBookingToGroup()
+{
+    Lists l;
+    l.put(stay(1, 1, "2025-08-03 15:00", "2025-08-05 11:00"));
+    l.put(stay(2, 2, "2025-08-01 15:00", "2025-08-04 11:00"));
+    QVERIFY(!l.repo.addBookingToGroup(1, 0, {}));
+    QVERIFY(!l.repo.addBookingToGroup(77, 40, {}));
+    QVERIFY(l.groups.isEmpty());
+
+    QVERIFY(l.repo.addBookingToGroup(1, 40, {}));
+    QVERIFY(l.repo.addBookingToGroup(2, 40, {}));
+    QCOMPARE(l.groups.size(), 1);
+    const BookingGroup *g = l.group(40);
+    QVERIFY(g);
+    QCOMPARE(g->group_type, QStringLiteral("Gruppenbuchung"));
+    QVERIFY(g->name.isEmpty());
+    QCOMPARE(g->contact_guest_id, 0);
+    QCOMPARE(g->start_date, QDate(2025, 8, 1));
+    QCOMPARE(g->end_date, QDate(2025, 8, 5));
+}
+
+void TestBookingRepository::moveBetweenGroupsRecomputesBoth()
+{
+    Lists l;
+    l.put(stay(1, 1, "2025-08-01 15:00", "2025-08-03 11:00"));
+    l.put(stay(2, 2, "2025-08-10 15:00", "2025-08-20 11:00"));
+    l.put(stay(3, 3, "2025-09-01 15:00", "2025-09-02 11:00"));
+    QVERIFY(l.repo.addBookingToGroup(1, 40, {}));
+    QVERIFY(l.repo.addBookingToGroup(2, 40, {}));
+    QVERIFY(l.repo.addBookingToGroup(3, 50, {}));
+    QCOMPARE(l.group(40)->end_date, QDate(2025, 8, 20));
+
+    QVERIFY(l.repo.addBookingToGroup(2, 50, {}));
+    QCOMPARE(l.group(40)->end_date, QDate(2025, 8, 3));
+    QCOMPARE(l.group(50)->start_date, QDate(2025, 8, 10));
+    QCOMPARE(l.group(50)->end_date, QDate(2025, 9, 2));
+}
+
+void TestBookingRepository::removeLastBookingKeepsGroupDates()
+{
+    Lists l;
+    l.put(stay(1, 1, "2025-08-01 15:00", "2025-08-03 11:00"));
+    QVERIFY(l.repo.addBookingToGroup(1, 40, {}));
+    QVERIFY(l.repo.removeBookingFromGroup(1));
+    QVERIFY(!l.repo.removeBookingFromGroup(9));
+    QCOMPARE(l.repo.bookingById(1)->group_id, 0);
+    QVERIFY(l.group(40));
+    QCOMPARE(l.group(40)->start_date, QDate(2025, 8, 1));
+    QCOMPARE(l.group(40)->end_date, QDate(2025, 8, 3));
+}
+
+void TestBookingRepository::mainAndRelatedBookings_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<int>("expectedMain");
+    QTest::addColumn<QList<int>>("expectedRelated");
+
+    QTest::newRow("group id is a booking") << 11 << 11 << QList<int>{10, 11, 12};
+    QTest::newRow("group id is no booking") << 5 << 10 << QList<int>{5, 10, 11, 12};
+    QTest::newRow("no group") << 0 << 12 << QList<int>{12};
+}
+
+void TestBookingRepository::mainAndRelatedBookings()
+{
+    QFETCH(int, groupId);
+    QFETCH(int, expectedMain);
+    QFETCH(QList<int>, expectedRelated);
+
+    Lists l;
+    for (int id : {12, 10, 11}) {
+        Booking b = stay(id, id, "2025-08-01 15:00", "2025-08-03 11:00");
+        b.group_id = groupId;
+        l.put(b);
+    }
+    QCOMPARE(l.repo.mainBookingId(12), expectedMain);
+    QCOMPARE(l.repo.relatedBookingIds(12),
+             QSet<int>(expectedRelated.cbegin(), expectedRelated.cend()));
+    QCOMPARE(l.repo.mainBookingId(404), 404);
+    QCOMPARE(l.repo.relatedBookingIds(404), QSet<int>{404});
+}
+
+// ---- Labels ----------------------------------------------------------------
+
+void TestBookingRepository::labels()
+{
+    Lists l;
+    l.nextId = 30;
+    BookingLabel vip;
+    vip.name = QStringLiteral("VIP");
+    QCOMPARE(l.repo.addBookingLabel(vip), 30);
+    QCOMPARE(vip.id, 30);
+    QCOMPARE(l.nextId, 31);
+
+    BookingLabel renamed = vip;
+    renamed.name = QStringLiteral("Stammgast");
+    QCOMPARE(l.repo.addBookingLabel(renamed), 30);
+    QCOMPARE(l.labels.size(), 1);
+    QCOMPARE(l.repo.bookingLabelById(30)->name, QStringLiteral("Stammgast"));
+
+    BookingLabel given;
+    given.id = 7;
+    QCOMPARE(l.repo.addBookingLabel(given), 7);
+    QCOMPARE(l.labels.size(), 2);
+    QCOMPARE(l.nextId, 31);
+
+    QVERIFY(!l.repo.updateBookingLabel(BookingLabel{}));
+    QVERIFY(l.repo.deleteBookingLabel(7));
+    QVERIFY(!l.repo.deleteBookingLabel(7));
+    QVERIFY(!l.repo.bookingLabelById(7));
+    QCOMPARE(l.repo.bookingLabels().size(), 1);
+}
+
+// ---- Split -----------------------------------------------------------------
+
+void TestBookingRepository::splitRefused_data()
+{
+    QTest::addColumn<int>("bookingId");
+    QTest::addColumn<QDateTime>("splitPoint");
+
+    QTest::newRow("at start") << 12 << at("2025-08-01 15:00");
+    QTest::newRow("at end") << 12 << at("2025-08-10 11:00");
+    QTest::newRow("before start") << 12 << at("2025-07-20 15:00");
+    QTest::newRow("invalid") << 12 << QDateTime();
+    QTest::newRow("unknown booking") << 99 << at("2025-08-05 11:00");
+}
+
+void TestBookingRepository::splitRefused()
+{
+    QFETCH(int, bookingId);
+    QFETCH(QDateTime, splitPoint);
+
+    Lists l;
+    l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    Service s;
+    s.id = 100;
+    s.booking_id = 12;
+    l.services << s;
+    l.nextId = 31;
+    const QList<Booking> before = l.bookings;
+
+    const auto parts = l.repo.splitBooking(bookingId, splitPoint, {});
+    QCOMPARE(parts.first.id, 0);
+    QCOMPARE(parts.second.id, 0);
+    QCOMPARE(l.bookings, before);
+    QCOMPARE(l.services.size(), 1);
+    QCOMPARE(l.services.first().booking_id, 12);
+    QCOMPARE(l.nextId, 31);
+}
+
+void TestBookingRepository::splitIdsAndParts()
+{
+    Lists l;
+    l.put(stay(30, 2, "2025-07-01 15:00", "2025-07-03 11:00"));
+    Booking b = stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00");
+    b.notes = QStringLiteral("Balkon");
+    b.portal_access_code = QStringLiteral("abc");
+    b.price_per_night = 9900;
+    l.put(b);
+    l.nextId = 31;
+
+    const auto parts = l.repo.splitBooking(12, at("2025-08-05 11:00"), {});
+    QCOMPARE(parts.first.id, 31);
+    QCOMPARE(parts.second.id, 32);
+    QCOMPARE(l.nextId, 33);
+    QVERIFY(!l.repo.bookingById(12));
+    QCOMPARE(parts.first.start_date, at("2025-08-01 15:00"));
+    QCOMPARE(parts.first.end_date, at("2025-08-05 11:00"));
+    QCOMPARE(parts.second.start_date, at("2025-08-05 11:00"));
+    QCOMPARE(parts.second.end_date, at("2025-08-10 11:00"));
+    for (const Booking &part : {parts.first, parts.second}) {
+        QCOMPARE(part.notes, QStringLiteral("Balkon"));
+        QCOMPARE(part.portal_access_code, QStringLiteral("abc"));
+        QCOMPARE(part.price_per_night, qint64(9900));
+        QCOMPARE(*l.repo.bookingById(part.id), part);
+    }
+    QCOMPARE(idsOf(l.bookings), (QList<int>{30, 31, 32}));
+    // The two parts do not collide with each other.
+    QVERIFY(!StayRules::staysCollide(parts.first, parts.second));
+    QCOMPARE(idsOf(l.repo.bookingsForRoom(1)), (QList<int>{31, 32}));
+}
+
+void TestBookingRepository::splitDividesServicesAndPayments()
+{
+    Lists l;
+    l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    l.nextId = 200;
+    Service breakfast; // no dates: spans the split date
+    breakfast.id = 101;
+    breakfast.booking_id = 12;
+    breakfast.category = QStringLiteral("breakfast");
+    breakfast.quantity = 2;
+    breakfast.unit_price = 1500;
+    Service parking;
+    parking.id = 102;
+    parking.booking_id = 12;
+    parking.from_date = QDate(2025, 8, 6);
+    parking.to_date = QDate(2025, 8, 8);
+    Service early;
+    early.id = 103;
+    early.booking_id = 12;
+    early.from_date = QDate(2025, 8, 1);
+    early.to_date = QDate(2025, 8, 5);
+    Service other;
+    other.id = 104;
+    other.booking_id = 77;
+    l.services << breakfast << parking << early << other;
+    Payment p1, p2, p3;
+    p1.booking_id = p2.booking_id = p3.booking_id = 12;
+    p1.payment_date = at("2025-08-03 10:00");
+    p2.payment_date = at("2025-08-05 09:00");
+    l.payments << p1 << p2 << p3;
+
+    const auto parts = l.repo.splitBooking(12, at("2025-08-05 11:00"), {});
+    const int a = parts.first.id, b = parts.second.id;
+    QCOMPARE(a, 200);
+    QCOMPARE(b, 201);
+    QCOMPARE(l.services.size(), 5);
+    QCOMPARE(l.services.at(0).booking_id, a);
+    QCOMPARE(l.services.at(0).to_date, QDate(2025, 8, 5));
+    QVERIFY(!l.services.at(0).from_date.isValid());
+    QCOMPARE(l.services.at(1).booking_id, b);
+    QCOMPARE(l.services.at(2).booking_id, a);
+    QCOMPARE(l.services.at(3).booking_id, 77);
+    const Service &copy = l.services.at(4);
+    QCOMPARE(copy.id, 202);
+    QCOMPARE(copy.booking_id, b);
+    QCOMPARE(copy.from_date, QDate(2025, 8, 5));
+    QCOMPARE(copy.to_date, QDate(2025, 8, 10));
+    QCOMPARE(copy.quantity, 2);
+    QCOMPARE(copy.unit_price, qint64(1500));
+    QCOMPARE(l.nextId, 203);
+
+    QCOMPARE(l.payments.at(0).booking_id, a);
+    QCOMPARE(l.payments.at(1).booking_id, b);
+    QCOMPARE(l.payments.at(2).booking_id, a); // no date
+}
+
+void TestBookingRepository::splitEmptyPackages_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<qint64>("price");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QList<int>>("parts"); // 1 = first, 2 = second, in list order
+
+    QTest::newRow("keep") << "keep" << qint64(0) << " " << QList<int>{1};
+    QTest::newRow("unknown value acts as keep") << "Move" << qint64(0) << "" << QList<int>{1};
+    QTest::newRow("move") << "move" << qint64(0) << "" << QList<int>{2};
+    QTest::newRow("both") << "both" << qint64(0) << "" << QList<int>{1, 2};
+    QTest::newRow("priced package is divided") << "move" << qint64(100) << "" << QList<int>{1, 2};
+    QTest::newRow("described package is divided") << "move" << qint64(0) << "HP" << QList<int>{1, 2};
+}
+
+void TestBookingRepository::splitEmptyPackages()
+{
+    QFETCH(QString, setting);
+    QFETCH(qint64, price);
+    QFETCH(QString, description);
+    QFETCH(QList<int>, parts);
+
+    Lists l;
+    l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    Service package;
+    package.id = 50;
+    package.booking_id = 12;
+    package.category = QStringLiteral("package");
+    package.unit_price = price;
+    package.description = description;
+    l.services << package;
+
+    const QVariantMap settings{{QStringLiteral("split_empty_packages"), setting}};
+    const auto split = l.repo.splitBooking(12, at("2025-08-05 11:00"), settings);
+    QList<int> got;
+    for (const Service &s : std::as_const(l.services))
+        got.append(s.booking_id == split.first.id ? 1 : s.booking_id == split.second.id ? 2 : 0);
+    QCOMPARE(got, parts);
+    if (parts.size() == 2)
+        QVERIFY(l.services.at(1).id != 50);
+}
+
+void TestBookingRepository::splitSpecialExtras()
+{
+    Lists l;
+    l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    Service extra;
+    extra.booking_id = 12;
+    extra.from_date = QDate(2025, 8, 1);
+    extra.to_date = QDate(2025, 8, 2);
+    Service other = extra;
+    other.category = QStringLiteral("minibar");
+    l.services << extra << other;
+
+    const QVariantMap settings{{QStringLiteral("split_extra_items"), QStringLiteral("special")}};
+    const auto parts = l.repo.splitBooking(12, at("2025-08-05 11:00"), settings);
+    QCOMPARE(l.services.at(0).booking_id, parts.second.id);
+    QCOMPARE(l.services.at(1).booking_id, parts.first.id);
+}
+
+void TestBookingRepository::splitMovesDocumentsGuestsAndCorrespondence()
+{
+    Lists l;
+    l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    l.nextId = 100;
+    Invoice inv;
+    inv.booking_id = 12;
+    Offer offer;
+    offer.booking_id = 12;
+    Confirmation conf;
+    conf.booking_id = 12;
+    Correspondence letter;
+    letter.booking_id = 12;
+    l.invoices << inv;
+    l.offers << offer;
+    l.confirmations << conf;
+    l.correspondences << letter;
+    BookingGuest whole; // no dates of its own: the whole stay
+    whole.id = 60;
+    whole.booking_id = 12;
+    BookingGuest early;
+    early.id = 61;
+    early.booking_id = 12;
+    early.check_in_date = QDate(2025, 8, 1);
+    early.check_out_date = QDate(2025, 8, 3);
+    BookingGuest late;
+    late.id = 62;
+    late.booking_id = 12;
+    late.check_in_date = QDate(2025, 8, 7);
+    late.check_out_date = QDate(2025, 8, 10);
+    BookingGuest across = late;
+    across.id = 63;
+    across.check_in_date = QDate(2025, 8, 2);
+    l.bookingGuests << whole << early << late << across;
+
+    const auto parts = l.repo.splitBooking(12, at("2025-08-05 11:00"), {});
+    const int a = parts.first.id, b = parts.second.id;
+    QCOMPARE(l.invoices.first().booking_id, a);
+    QCOMPARE(l.offers.first().booking_id, a);
+    QCOMPARE(l.confirmations.first().booking_id, a);
+    QCOMPARE(l.correspondences.first().booking_id, a);
+
+    QCOMPARE(l.bookingGuests.size(), 6);
+    QCOMPARE(l.bookingGuests.at(0).booking_id, a);
+    QCOMPARE(l.bookingGuests.at(1).booking_id, a);
+    QCOMPARE(l.bookingGuests.at(2).booking_id, b);
+    QCOMPARE(l.bookingGuests.at(3).booking_id, a);
+    QCOMPARE(l.bookingGuests.at(3).check_out_date, QDate(2025, 8, 5));
+    const BookingGuest &wholeCopy = l.bookingGuests.at(4);
+    QCOMPARE(wholeCopy.booking_id, b);
+    QVERIFY(wholeCopy.id >= 100 && wholeCopy.id != 60);
+    const BookingGuest &acrossCopy = l.bookingGuests.at(5);
+    QCOMPARE(acrossCopy.booking_id, b);
+    QCOMPARE(acrossCopy.check_in_date, QDate(2025, 8, 5));
+    QCOMPARE(acrossCopy.check_out_date, QDate(2025, 8, 10));
+    for (const BookingGuest &g : std::as_const(l.bookingGuests))
+        QVERIFY(g.booking_id != 12);
+}
+
+// ---- Portal access codes ---------------------------------------------------
+
+void TestBookingRepository::portalAccessCodes()
+{
+    const QString a = BookingRepository::newPortalAccessCode();
+    const QString b = BookingRepository::newPortalAccessCode();
+    QCOMPARE(a.size(), 32); // 128 bits
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(a).hasMatch());
+    QVERIFY(a != b);
+
+    QVERIFY(BookingRepository::portalAccessCodeMatches(a, a));
+    QVERIFY(!BookingRepository::portalAccessCodeMatches(a, b));
+    QVERIFY(!BookingRepository::portalAccessCodeMatches(a, a.left(31)));
+    QVERIFY(!BookingRepository::portalAccessCodeMatches(a, a + QLatin1Char('0')));
+    QVERIFY(!BookingRepository::portalAccessCodeMatches(QString(), QString()));
+    QVERIFY(!BookingRepository::portalAccessCodeMatches(QString(), a));
+    QVERIFY(!BookingRepository::portalAccessCodeMatches(a, QString()));
+}
+
+QTEST_GUILESS_MAIN(TestBookingRepository)
+#include "TestBookingRepository.moc"
