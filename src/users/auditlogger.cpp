@@ -153,7 +153,8 @@ void AuditLogger::appendLocked(AuditLogEntry entry)
     entry.timestamp = QDateTime::currentDateTime();
     entry.sessionId = m_sessionId;
     m_entries.append(entry);
-    while (m_entries.size() > MaxEntries)
+    // One in, one out: a longer trail read from a file keeps its length.
+    if (m_entries.size() > MaxEntries)
         m_entries.removeFirst();
 
     if (!m_batchMode) {

@@ -182,6 +182,15 @@ bool UserManager::saveUsers()
     return true;
 }
 
+QList<User> UserManager::snapshot() const
+{
+    // The look-ups hand out pointers into m_users; a shared copy would see
+    // changes made through them, so the snapshot gets its own storage.
+    QList<User> copy = m_users;
+    copy.detach();
+    return copy;
+}
+
 bool UserManager::commitOrRollback(const QList<User> &previousUsers, int previousNextId)
 {
     if (saveUsers())
@@ -196,7 +205,7 @@ bool UserManager::createUser(User &user, const QString &password)
     if (password.isEmpty() || userByName(user.username))
         return false;
 
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
     const int previousNextId = m_nextUserId;
 
     User stored = user;
@@ -217,7 +226,7 @@ bool UserManager::updateUser(const User &user)
     User *stored = userById(user.id);
     if (!stored)
         return false;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
 
     User updated = user;
     if (updated.passwordHash.isEmpty())
@@ -236,7 +245,7 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
     User *user = userById(userId);
     if (newPassword.isEmpty() || !user)
         return false;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
     user->passwordHash = User::hashPassword(newPassword);
     return commitOrRollback(previous, m_nextUserId);
 }
@@ -249,7 +258,7 @@ bool UserManager::deleteUser(int userId)
                                  [userId](const User &u) { return u.id == userId; });
     if (it == m_users.end())
         return false;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
     m_users.erase(it);
     return commitOrRollback(previous, m_nextUserId);
 }
@@ -360,7 +369,7 @@ TotpSetup UserManager::setupTotp(int userId)
     User *user = userById(userId);
     if (!user)
         return setup;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
 
     setup.secret = Totp::generateSecret();
     setup.backupCodes = Totp::backupCodes(BackupCodeCount);
@@ -393,7 +402,7 @@ bool UserManager::confirmTotp(int userId, const QString &code)
     User *user = userById(userId);
     if (!user)
         return false;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
     if (!acceptTotpCode(*user, code))
         return false;
     user->totpEnabled = true;
@@ -420,7 +429,7 @@ bool UserManager::verifyTotp(int userId, const QString &code)
     }
     if (match < 0)
         return false;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
     user->totpBackupCodes.removeAt(match);
     // A used backup code that could not be struck from the file would work
     // again after a restart, so a failed save refuses the code.
@@ -432,7 +441,7 @@ bool UserManager::disableTotp(int userId)
     User *user = userById(userId);
     if (!user)
         return false;
-    const QList<User> previous = m_users;
+    const QList<User> previous = snapshot();
     user->totpSecret.clear();
     user->totpEnabled = false;
     user->totpBackupCodes.clear();

@@ -84,6 +84,7 @@ public:
     static bool backupCodeMatches(const QString &code, const QString &stored);
 
 private:
+    QList<User> snapshot() const;
     bool commitOrRollback(const QList<User> &previousUsers, int previousNextId);
     bool acceptTotpCode(User &user, const QString &code);
 

@@ -1,0 +1,359 @@
+#include "users/auditlogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+AuditLogger &logger()
+{
+    return AuditLogger::instance();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+QJsonObject fileObject()
+{
+    return QJsonDocument::fromJson(readFile(logger().logFilePath())).object();
+}
+
+QByteArray trailFile(int count, const QDateTime &stamp, int nextId)
+{
+    QJsonArray entries;
+    for (int i = 1; i <= count; ++i) {
+        AuditLogEntry e;
+        e.id = i;
+        e.timestamp = stamp;
+        entries.append(e.toJson());
+    }
+    return QJsonDocument(QJsonObject { { "nextId", nextId }, { "entries", entries } }).toJson();
+}
+
+} // namespace
+
+class TestAuditLogger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        QDir dir(QFileInfo(logger().logFilePath()).absolutePath());
+        for (const QString &name : dir.entryList({ "audit_log.json*" }, QDir::Files))
+            dir.remove(name);
+        logger().endBatch();
+        logger().clearCurrentUser();
+        QVERIFY(logger().load());
+        QCOMPARE(logger().entryCount(), 0);
+    }
+
+    void firstEntryCreatesTheFile()
+    {
+        logger().logGuestCreated(3, QStringLiteral("Anna Berger"));
+        const QList<AuditLogEntry> all = logger().allEntries();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id, 1);
+        QCOMPARE(all.first().action, AuditAction::Create);
+        QCOMPARE(all.first().entity, AuditEntity::Guest);
+        QCOMPARE(all.first().description, QStringLiteral("Gast erstellt"));
+        QVERIFY(all.first().username.isEmpty());
+
+        const QJsonObject file = fileObject();
+        QCOMPARE(file.value("nextId").toInt(), 2);
+        QCOMPARE(file.value("entries").toArray().size(), 1);
+        QVERIFY(readFile(logger().logFilePath()).contains("\n    \"entries\": ["));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        QProcess check;
+        check.start(QStringLiteral("python3"), { "-m", "json.tool", logger().logFilePath() });
+        QVERIFY(check.waitForFinished(10000));
+        QCOMPARE(check.exitCode(), 0);
+    }
+
+    void limitOfTenThousand()
+    {
+        logger().beginBatch(0, 1000000); // no write per entry while filling
+        for (int i = 0; i < AuditLogger::MaxEntries; ++i)
+            logger().logCheckIn(i, QStringLiteral("g"));
+        logger().logCheckOut(77, QStringLiteral("last"));
+        logger().endBatch();
+        const QList<AuditLogEntry> all = logger().allEntries();
+        QCOMPARE(all.size(), AuditLogger::MaxEntries);
+        QCOMPARE(all.first().id, 2);
+        QCOMPARE(all.last().id, AuditLogger::MaxEntries + 1);
+        QCOMPARE(all.last().action, AuditAction::CheckOut);
+        QCOMPARE(fileObject().value("entries").toArray().size(), AuditLogger::MaxEntries);
+
+        // A longer file loads whole and then keeps its length: one in, one out.
+        writeFile(logger().logFilePath(), trailFile(AuditLogger::MaxEntries + 5, QDateTime::currentDateTime(), 20000));
+        QVERIFY(logger().load());
+        QCOMPARE(logger().entryCount(), AuditLogger::MaxEntries + 5);
+        logger().logLogout(QStringLiteral("x"));
+        QCOMPARE(logger().entryCount(), AuditLogger::MaxEntries + 5);
+        QCOMPARE(logger().allEntries().last().id, 20000);
+    }
+
+    void deletingOldEntriesKeepsTheNumbering()
+    {
+        QJsonArray entries;
+        AuditLogEntry old;
+        old.id = 1;
+        old.timestamp = QDateTime::currentDateTime().addDays(-40);
+        AuditLogEntry undated;
+        undated.id = 2;
+        AuditLogEntry recent;
+        recent.id = 3;
+        recent.timestamp = QDateTime::currentDateTime().addDays(-2);
+        entries << old.toJson() << undated.toJson() << recent.toJson();
+        writeFile(logger().logFilePath(),
+                  QJsonDocument(QJsonObject { { "nextId", 4 }, { "entries", entries } }).toJson());
+        QVERIFY(logger().load());
+
+        QVERIFY(logger().deleteOlderThan(30));
+        QCOMPARE(logger().entryCount(), 1);
+        QCOMPARE(logger().allEntries().first().id, 3);
+        QVERIFY(logger().deleteOlderThan(0));
+        QCOMPARE(logger().entryCount(), 0);
+        logger().logExport(QStringLiteral("Gäste"), QStringLiteral("/tmp/g.csv"));
+        QCOMPARE(logger().allEntries().first().id, 4);
+        QCOMPARE(fileObject().value("nextId").toInt(), 5);
+    }
+
+    void queries()
+    {
+        logger().setCurrentUser(QStringLiteral("anna"), 2);
+        logger().logPaymentReceived(10, QStringLiteral("Müller"), 80);
+        logger().logGuestUpdated(5, QStringLiteral("Schmidt"), QStringLiteral("Telefon"), QStringLiteral("1"), QStringLiteral("2"));
+        logger().setCurrentUser(QStringLiteral("bert"), 3);
+        logger().logPaymentDeleted(10, QStringLiteral("Müller"), 80);
+        logger().logInvoiceCreated(10, QStringLiteral("Rechnung Müller"), 99.9);
+
+        QCOMPARE(logger().entriesForEntity(AuditEntity::Payment, 10).size(), 2);
+        QCOMPARE(logger().entriesForUser(2).size(), 2);
+        QCOMPARE(logger().entriesForUsername(QStringLiteral("bert")).size(), 2);
+        QCOMPARE(logger().entriesForUsername(QStringLiteral("Bert")).size(), 0);
+        QCOMPARE(logger().entriesForUsername(QString()).size(), 0);
+        QCOMPARE(logger().entriesForAction(AuditAction::Update).size(), 1);
+        QCOMPARE(logger().countByAction(AuditAction::Create), 1);
+        QCOMPARE(logger().countByEntity(AuditEntity::Payment), 2);
+
+        const QList<AuditLogEntry> all = logger().allEntries();
+        const QDateTime first = all.first().timestamp;
+        QCOMPARE(logger().entriesInRange(first, first).size() >= 1, true);
+        QCOMPARE(logger().entriesInRange(first, all.last().timestamp).size(), 4);
+        QCOMPARE(logger().timeRange().first, first);
+        QCOMPARE(logger().timeRange().second, all.last().timestamp);
+
+        const QDateTime from = first.addSecs(-60);
+        const QDateTime to = all.last().timestamp.addSecs(60);
+        QCOMPARE(logger().filteredEntries(QStringLiteral("MÜLLER"), from, to, std::nullopt, std::nullopt).size(), 3);
+        QCOMPARE(logger().filteredEntries(QStringLiteral("müller"), from, to, AuditEntity::Invoice, std::nullopt).size(), 1);
+        QCOMPARE(logger().filteredEntries(QString(), from, to, std::nullopt, AuditAction::PaymentDeleted).size(), 1);
+        QCOMPARE(logger().filteredEntries(QStringLiteral("2"), from, to, AuditEntity::Guest, AuditAction::Update).size(), 1);
+        QCOMPARE(logger().filteredEntries(QString(), to, to.addSecs(1), std::nullopt, std::nullopt).size(), 0);
+
+        logger().clearCurrentUser();
+        QVERIFY(logger().deleteOlderThan(-1));
+        QVERIFY(!logger().timeRange().first.isValid());
+        QVERIFY(!logger().timeRange().second.isValid());
+    }
+
+    void descriptions_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("moved, rooms and days") << 0 << "Zimmer 1 → Zimmer 2 (+2 Tage)";
+        QTest::newRow("moved, rooms only") << 1 << "Zimmer 1 → Zimmer 2";
+        QTest::newRow("moved, days back") << 2 << "Datum um -3 Tage verschoben";
+        QTest::newRow("moved, room empty") << 3 << "Buchung verschoben";
+        QTest::newRow("bulk without details") << 4 << "Stornieren 4 Buchungen";
+        QTest::newRow("bulk with details") << 5 << "Stornieren 4 Buchungen (Sommer)";
+        QTest::newRow("payment amount") << 6 << "Meier: 12.50 €";
+        QTest::newRow("large amount, no grouping") << 7 << "Zahlung 1234567.89 € von Meier gelöscht";
+        QTest::newRow("booking created") << 8 << "Meier → Zimmer 3 (01.08.2024 - 05.08.2024)";
+        QTest::newRow("import") << 9 << "12 Einträge aus alt.zqdb (Gäste) importiert";
+        QTest::newRow("failed login") << 10 << "Login fehlgeschlagen: Passwort falsch";
+        QTest::newRow("split") << 11 << "Buchung #7 aufgeteilt → #8";
+        QTest::newRow("status") << 12 << "Status: Anfrage → Bestätigt";
+    }
+
+    void descriptions()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, description);
+        AuditLogger &a = logger();
+        const QString g = QStringLiteral("Meier");
+        switch (which) {
+        case 0: a.logBookingMoved(1, g, QStringLiteral("Zimmer 1"), QStringLiteral("Zimmer 2"), 2); break;
+        case 1: a.logBookingMoved(1, g, QStringLiteral("Zimmer 1"), QStringLiteral("Zimmer 2"), 0); break;
+        case 2: a.logBookingMoved(1, g, QStringLiteral("Zimmer 1"), QStringLiteral("Zimmer 1"), -3); break;
+        case 3: a.logBookingMoved(1, g, QStringLiteral("Zimmer 1"), QString(), 0); break;
+        case 4: a.logBulkOperation(QStringLiteral("Stornieren"), 4); break;
+        case 5: a.logBulkOperation(QStringLiteral("Stornieren"), 4, QStringLiteral("Sommer")); break;
+        case 6: a.logPaymentReceived(1, g, 12.5); break;
+        case 7: a.logPaymentDeleted(1, g, 1234567.891); break;
+        case 8: a.logBookingCreated(1, g, QStringLiteral("Zimmer 3"), QDate(2024, 8, 1), QDate(2024, 8, 5)); break;
+        case 9: a.logImport(QStringLiteral("Gäste"), QStringLiteral("alt.zqdb"), 12); break;
+        case 10: a.logLogin(QStringLiteral("tom"), false, QStringLiteral("Passwort falsch")); break;
+        case 11: a.logBookingSplit(7, 8, g); break;
+        case 12: a.logStatusChange(1, g, QStringLiteral("Anfrage"), QStringLiteral("Bestätigt")); break;
+        }
+        const AuditLogEntry e = a.allEntries().last();
+        QCOMPARE(e.description, description);
+        if (which == 10) {
+            QCOMPARE(e.action, AuditAction::Login);
+            QCOMPARE(e.username, QStringLiteral("tom"));
+            QCOMPARE(e.userId, 0);
+        }
+        if (which == 12) {
+            QCOMPARE(e.oldValue, QStringLiteral("Anfrage"));
+            QCOMPARE(e.newValue, QStringLiteral("Bestätigt"));
+        }
+    }
+
+    void sessions()
+    {
+        logger().setCurrentUser(QStringLiteral("anna"), 2);
+        logger().logCheckIn(1, QStringLiteral("g"));
+        logger().setCurrentUser(QStringLiteral("bert"), 3);
+        logger().logCheckIn(2, QStringLiteral("g"));
+        QList<AuditLogEntry> all = logger().allEntries();
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(all[0].sessionId).hasMatch());
+        QCOMPARE(all[1].sessionId, all[0].sessionId);
+        QCOMPARE(all[1].username, QStringLiteral("bert"));
+        QCOMPARE(all[1].userId, 3);
+
+        logger().clearCurrentUser();
+        logger().logCheckIn(3, QStringLiteral("g"));
+        logger().setCurrentUser(QStringLiteral("anna"), 2);
+        logger().logCheckIn(4, QStringLiteral("g"));
+        all = logger().allEntries();
+        QVERIFY(all[2].sessionId.isEmpty());
+        QVERIFY(all[2].username.isEmpty());
+        QVERIFY(all[3].sessionId != all[0].sessionId);
+    }
+
+    void batchMode()
+    {
+        const QString path = logger().logFilePath();
+        logger().beginBatch(60000, 50);
+        QVERIFY(logger().isBatchMode());
+        for (int i = 0; i < 49; ++i)
+            logger().logCheckIn(i, QStringLiteral("g"));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(logger().pendingCount(), 49);
+        logger().logCheckIn(49, QStringLiteral("g"));
+        QCOMPARE(fileObject().value("entries").toArray().size(), 50);
+        QCOMPARE(logger().pendingCount(), 0);
+
+        // A tick with nothing pending writes nothing.
+        QVERIFY(QFile::remove(path));
+        logger().flushPending();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(logger().flush());
+        QVERIFY(!QFile::exists(path));
+
+        // The timer writes what is pending.
+        logger().beginBatch(30, 1000);
+        logger().logCheckOut(1, QStringLiteral("g"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
+        QCOMPARE(fileObject().value("entries").toArray().size(), 51);
+
+        // With interval 0 only a full batch, flush or endBatch writes.
+        logger().setFlushInterval(0);
+        logger().logCheckOut(2, QStringLiteral("g"));
+        QTest::qWait(100);
+        QCOMPARE(fileObject().value("entries").toArray().size(), 51);
+        QVERIFY(logger().flush());
+        QCOMPARE(fileObject().value("entries").toArray().size(), 52);
+        logger().logCheckOut(3, QStringLiteral("g"));
+        logger().endBatch();
+        QVERIFY(!logger().isBatchMode());
+        QCOMPARE(fileObject().value("entries").toArray().size(), 53);
+        logger().logCheckOut(4, QStringLiteral("g"));
+        QCOMPARE(fileObject().value("entries").toArray().size(), 54);
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        const QString path = logger().logFilePath();
+        writeFile(path, "{ \"nextId\": 9, \"entries\": [ trunc");
+        QVERIFY(!logger().load());
+        QCOMPARE(logger().entryCount(), 0);
+        QVERIFY(!QFile::exists(path));
+        const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                      .entryList({ "audit_log.json.unreadable-*" }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside.first()),
+                 QByteArray("{ \"nextId\": 9, \"entries\": [ trunc"));
+
+        logger().logCheckIn(1, QStringLiteral("g"));
+        QCOMPARE(fileObject().value("entries").toArray().size(), 1);
+        QCOMPARE(logger().allEntries().first().id, 1);
+    }
+
+    void concurrentLoggingGivesUniqueIds()
+    {
+        constexpr int Threads = 8;
+        constexpr int PerThread = 250;
+        logger().beginBatch(0, 1000000);
+        std::vector<std::unique_ptr<QThread>> threads;
+        QSet<AuditLogger *> instances;
+        QMutex instancesMutex;
+        for (int t = 0; t < Threads; ++t) {
+            threads.emplace_back(QThread::create([&instances, &instancesMutex, t] {
+                AuditLogger *self = &AuditLogger::instance();
+                {
+                    QMutexLocker locker(&instancesMutex);
+                    instances.insert(self);
+                }
+                for (int i = 0; i < PerThread; ++i)
+                    self->logGuestUpdated(t, QStringLiteral("g"), QStringLiteral("f"), QString(), QString());
+            }));
+            threads.back()->start();
+        }
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(30000));
+        logger().endBatch();
+
+        QCOMPARE(instances.size(), 1);
+        const QList<AuditLogEntry> all = logger().allEntries();
+        QCOMPARE(all.size(), Threads * PerThread);
+        for (int i = 0; i < all.size(); ++i)
+            QCOMPARE(all[i].id, i + 1); // in the list order, no gaps, no repeats
+        QCOMPARE(fileObject().value("nextId").toInt(), Threads * PerThread + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuditLogger)
+#include "TestAuditLogger.moc"

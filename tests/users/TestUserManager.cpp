@@ -1,0 +1,454 @@
+#include "users/totp.h"
+#include "users/usermanager.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QString dataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString usersPath()
+{
+    return dataDir() + QStringLiteral("/users.json");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(dataDir());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+QJsonObject fileObject()
+{
+    return QJsonDocument::fromJson(readFile(usersPath())).object();
+}
+
+quint64 now()
+{
+    return quint64(QDateTime::currentSecsSinceEpoch());
+}
+
+User newUser(const QString &name, User::Role role = User::Receptionist)
+{
+    User u;
+    u.username = name;
+    u.displayName = name;
+    u.role = role;
+    return u;
+}
+
+} // namespace
+
+class TestUserManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        User::setHashIterations(1000);
+    }
+
+    void init()
+    {
+        QDir(dataDir()).removeRecursively();
+    }
+
+    void freshInstallNeedsOperatorPassword()
+    {
+        UserManager store;
+        QVERIFY(!store.hasUsers());
+        QVERIFY(store.needsFirstAdmin());
+        QVERIFY(!store.isUsersFileUnreadable());
+
+        // No built-in password: without one from the operator nothing is made.
+        QVERIFY(!store.ensureDefaultAdmin(QString()));
+        QVERIFY(!QFile::exists(usersPath()));
+
+        QVERIFY(store.ensureDefaultAdmin(QStringLiteral("Erst-Start!")));
+        QVERIFY(!store.needsFirstAdmin());
+        const User *admin = store.userByName(QStringLiteral("ADMIN"));
+        QVERIFY(admin);
+        QCOMPARE(admin->id, 1);
+        QCOMPARE(admin->role, User::Admin);
+        QCOMPARE(admin->displayName, QStringLiteral("Administrator"));
+        QVERIFY(store.authenticate(QStringLiteral("admin"), QStringLiteral("Erst-Start!")));
+        QVERIFY(!store.ensureDefaultAdmin(QStringLiteral("again")));
+        QCOMPARE(store.users().size(), 1);
+
+        // The file is valid JSON to an outside reader and holds no password.
+        const QByteArray bytes = readFile(usersPath());
+        QVERIFY(!bytes.contains("Erst-Start!"));
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        QProcess check;
+        check.start(QStringLiteral("python3"), { "-m", "json.tool", usersPath() });
+        QVERIFY(check.waitForFinished(10000));
+        QCOMPARE(check.exitCode(), 0);
+    }
+
+    void unreadableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("users: admin");
+        QTest::newRow("JSON array") << QByteArray("[{\"id\": 1}]");
+        QTest::newRow("truncated") << QByteArray("{\"nextUserId\": 2, \"users\": [{\"id\": 1, \"username\": \"adm");
+    }
+
+    void unreadableFileIsLeftAlone()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(usersPath(), content);
+        UserManager store;
+        QVERIFY(!store.hasUsers());
+        QVERIFY(store.isUsersFileUnreadable());
+        QVERIFY(!store.loadUsers());
+        QVERIFY(!store.needsFirstAdmin());
+        QVERIFY(!store.ensureDefaultAdmin(QStringLiteral("pw")));
+        User u = newUser(QStringLiteral("eve"));
+        QVERIFY(!store.createUser(u, QStringLiteral("pw")));
+        QVERIFY(!store.hasUsers());
+        QVERIFY(!store.saveUsers());
+        QCOMPARE(readFile(usersPath()), content);
+
+        // Once repaired, the file loads and the store works again.
+        writeFile(usersPath(), "{\"nextUserId\": 1, \"users\": []}");
+        QVERIFY(store.loadUsers());
+        QVERIFY(store.needsFirstAdmin());
+    }
+
+    void unopenableFileIsLeftAlone()
+    {
+        // A folder in place of the file cannot be opened for reading.
+        QVERIFY(QDir().mkpath(usersPath()));
+        UserManager store;
+        QVERIFY(store.isUsersFileUnreadable());
+        QVERIFY(!store.ensureDefaultAdmin(QStringLiteral("pw")));
+        QVERIFY(QFileInfo(usersPath()).isDir());
+    }
+
+    void createUserRules()
+    {
+        UserManager store;
+        User anna = newUser(QStringLiteral("Anna"));
+        QVERIFY(!store.createUser(anna, QString()));
+        QVERIFY(!store.hasUsers());
+        QVERIFY(store.createUser(anna, QStringLiteral("pw-anna")));
+        QCOMPARE(anna.id, 1);
+        QVERIFY(anna.passwordHash.startsWith(QLatin1String("pbkdf2_sha256$")));
+        QVERIFY(anna.createdAt.isValid());
+
+        User twin = newUser(QStringLiteral("aNNA"));
+        QVERIFY(!store.createUser(twin, QStringLiteral("x")));
+        User bert = newUser(QStringLiteral("bert"));
+        QVERIFY(store.createUser(bert, QStringLiteral("pw-bert")));
+        QCOMPARE(bert.id, 2);
+        QCOMPARE(fileObject().value("nextUserId").toInt(), 3);
+        QCOMPARE(fileObject().value("users").toArray().size(), 2);
+    }
+
+    void nextIdNeverRepeatsAStoredId()
+    {
+        writeFile(usersPath(), "{\"nextUserId\": 1, \"users\": [{\"id\": 3, \"username\": \"a\"},"
+                               " {\"id\": 5, \"username\": \"b\"}]}");
+        UserManager store;
+        QCOMPARE(store.users().size(), 2);
+        User c = newUser(QStringLiteral("c"));
+        QVERIFY(store.createUser(c, QStringLiteral("pw")));
+        QCOMPARE(c.id, 6);
+
+        // A counter above the ids is kept.
+        writeFile(usersPath(), "{\"nextUserId\": 40, \"users\": [{\"id\": 3, \"username\": \"a\"}]}");
+        QVERIFY(store.loadUsers());
+        User d = newUser(QStringLiteral("d"));
+        QVERIFY(store.createUser(d, QStringLiteral("pw")));
+        QCOMPARE(d.id, 40);
+    }
+
+    void saveFailuresAreReported()
+    {
+        UserManager store;
+        User anna = newUser(QStringLiteral("anna"));
+        QVERIFY(store.createUser(anna, QStringLiteral("pw")));
+        const QByteArray saved = readFile(usersPath());
+
+        // A folder in the file's place makes every write fail.
+        QVERIFY(QFile::remove(usersPath()));
+        QVERIFY(QDir().mkpath(usersPath()));
+
+        User bert = newUser(QStringLiteral("bert"));
+        QVERIFY(!store.createUser(bert, QStringLiteral("pw")));
+        QCOMPARE(bert.id, 0);
+        QCOMPARE(store.users().size(), 1);
+
+        User changed = *store.userById(anna.id);
+        changed.displayName = QStringLiteral("Changed");
+        QVERIFY(!store.updateUser(changed));
+        QCOMPARE(store.userById(anna.id)->displayName, QStringLiteral("anna"));
+
+        const QString oldHash = store.userById(anna.id)->passwordHash;
+        QVERIFY(!store.changePassword(anna.id, QStringLiteral("new")));
+        QCOMPARE(store.userById(anna.id)->passwordHash, oldHash);
+        QVERIFY(!store.deleteUser(anna.id));
+        QVERIFY(store.userById(anna.id));
+        QVERIFY(store.setupTotp(anna.id).secret.isEmpty());
+        QVERIFY(!store.disableTotp(anna.id));
+
+        // With the path writable again the numbering carries on unbroken.
+        QVERIFY(QDir(usersPath()).removeRecursively());
+        QVERIFY(store.createUser(bert, QStringLiteral("pw")));
+        QCOMPARE(bert.id, 2);
+        QVERIFY(saved != readFile(usersPath()));
+    }
+
+    void deleteUser()
+    {
+        UserManager store;
+        User a = newUser(QStringLiteral("a"));
+        User b = newUser(QStringLiteral("b"));
+        QVERIFY(store.createUser(a, QStringLiteral("pw")));
+        QVERIFY(store.createUser(b, QStringLiteral("pw")));
+        store.setCurrentUserId(a.id);
+        QCOMPARE(store.currentUser()->username, QStringLiteral("a"));
+        QVERIFY(!store.deleteUser(a.id));
+        QVERIFY(!store.deleteUser(99));
+        QVERIFY(store.deleteUser(b.id));
+        QCOMPARE(store.users().size(), 1);
+        store.logout();
+        QVERIFY(!store.currentUser());
+        QVERIFY(store.deleteUser(a.id));
+        QVERIFY(!store.hasUsers());
+    }
+
+    void lockout()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("max"));
+        QVERIFY(store.createUser(u, QStringLiteral("richtig")));
+
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+        User *stored = store.userByName(QStringLiteral("max"));
+        QCOMPARE(stored->failedLoginAttempts, 4);
+        QVERIFY(!store.isLocked(*stored));
+
+        QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+        QVERIFY(store.isLocked(*stored));
+        const qint64 lockLeft = QDateTime::currentDateTime().secsTo(stored->lockedUntil);
+        QVERIFY2(lockLeft > 1790 && lockLeft <= 1800, qPrintable(QString::number(lockLeft)));
+
+        QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("richtig")));
+        QCOMPARE(stored->failedLoginAttempts, 5);
+
+        // The lock reaches the file: a new store sees it too.
+        {
+            UserManager other;
+            QVERIFY(other.isLocked(*other.userByName(QStringLiteral("max"))));
+        }
+
+        // Once the lock has run out, a single wrong password locks again.
+        stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(!store.isLocked(*stored));
+        QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+        QCOMPARE(stored->failedLoginAttempts, 6);
+        QVERIFY(store.isLocked(*stored));
+
+        stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
+        User *in = store.authenticate(QStringLiteral("MAX"), QStringLiteral("richtig"));
+        QCOMPARE(in, stored);
+        QCOMPARE(stored->failedLoginAttempts, 0);
+        QVERIFY(!stored->lockedUntil.isValid());
+        QVERIFY(stored->lastLogin.isValid());
+
+        for (int i = 0; i < 5; ++i)
+            store.authenticate(QStringLiteral("max"), QStringLiteral("falsch"));
+        QVERIFY(store.isLocked(*stored));
+        QVERIFY(store.unlockUser(stored->id));
+        QVERIFY(!store.isLocked(*stored));
+        QVERIFY(!store.unlockUser(99));
+    }
+
+    void inactiveAccountIsRefused()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("ina"));
+        u.isActive = false;
+        QVERIFY(store.createUser(u, QStringLiteral("pw")));
+        QVERIFY(!store.authenticate(QStringLiteral("ina"), QStringLiteral("pw")));
+        QCOMPARE(store.userById(u.id)->failedLoginAttempts, 0);
+        QVERIFY(!store.authenticate(QStringLiteral("nobody"), QStringLiteral("pw")));
+    }
+
+    void passwordsAndUpdates()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("pia"));
+        QVERIFY(store.createUser(u, QStringLiteral("alt")));
+        const QString oldHash = store.userById(u.id)->passwordHash;
+        QVERIFY(!store.changePassword(u.id, QString()));
+        QCOMPARE(store.userById(u.id)->passwordHash, oldHash);
+        QVERIFY(!store.changePassword(99, QStringLiteral("x")));
+
+        store.authenticate(QStringLiteral("pia"), QStringLiteral("falsch"));
+        QVERIFY(store.authenticate(QStringLiteral("pia"), QStringLiteral("alt")));
+        store.authenticate(QStringLiteral("pia"), QStringLiteral("falsch"));
+        const User before = *store.userById(u.id);
+
+        User edit;
+        edit.id = u.id;
+        edit.username = QStringLiteral("pia");
+        edit.displayName = QStringLiteral("Pia P.");
+        edit.role = User::Manager;
+        QVERIFY(store.updateUser(edit));
+        const User *after = store.userById(u.id);
+        QCOMPARE(after->displayName, QStringLiteral("Pia P."));
+        QCOMPARE(after->role, User::Manager);
+        QCOMPARE(after->passwordHash, before.passwordHash);
+        QCOMPARE(after->createdAt, before.createdAt);
+        QCOMPARE(after->lastLogin, before.lastLogin);
+        QCOMPARE(after->failedLoginAttempts, 1);
+        QVERIFY(!store.updateUser(newUser(QStringLiteral("ghost"))));
+
+        QVERIFY(store.changePassword(u.id, QStringLiteral("neu")));
+        QVERIFY(store.authenticate(QStringLiteral("pia"), QStringLiteral("neu")));
+        QVERIFY(!store.authenticate(QStringLiteral("pia"), QStringLiteral("alt")));
+    }
+
+    void legacyHashIsRenewedAtLogin()
+    {
+        const QString salt = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QString legacy = QStringLiteral("sha256$%1$%2").arg(
+            salt, QString::fromLatin1(QCryptographicHash::hash(QByteArray("alt-pw") + salt.toLatin1(),
+                                                               QCryptographicHash::Sha256).toHex()));
+        writeFile(usersPath(), QJsonDocument(QJsonObject {
+            { "nextUserId", 2 },
+            { "users", QJsonArray { QJsonObject { { "id", 1 }, { "username", "admin" },
+                                                  { "passwordHash", legacy }, { "role", "admin" } } } } })
+                                   .toJson());
+        UserManager store;
+        QVERIFY(!store.authenticate(QStringLiteral("admin"), QStringLiteral("falsch")));
+        QCOMPARE(store.userById(1)->passwordHash, legacy);
+        QVERIFY(store.authenticate(QStringLiteral("admin"), QStringLiteral("alt-pw")));
+        const QString renewed = fileObject().value("users").toArray().at(0).toObject().value("passwordHash").toString();
+        QVERIFY(renewed.startsWith(QLatin1String("pbkdf2_sha256$1000$")));
+        QVERIFY(User::verifyPassword(QStringLiteral("alt-pw"), renewed));
+    }
+
+    void oneTimeCodes()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("tom"));
+        QVERIFY(store.createUser(u, QStringLiteral("pw")));
+        QVERIFY(store.setupTotp(99).secret.isEmpty());
+        QVERIFY(!store.confirmTotp(99, QStringLiteral("123456")));
+        QVERIFY(!store.verifyTotp(u.id, QStringLiteral("123456")));
+
+        const TotpSetup setup = store.setupTotp(u.id);
+        QCOMPARE(setup.secret.size(), 32);
+        QCOMPARE(setup.backupCodes.size(), 10);
+        QVERIFY(setup.provisioningUri.startsWith(QLatin1String("otpauth://totp/Quelmont:tom?secret=") + setup.secret));
+        QVERIFY(!store.isTotpEnabled(u.id));
+        QVERIFY(!readFile(usersPath()).contains(setup.secret.toLatin1())); // not confirmed: memory only
+
+        const QString current = Totp::code(setup.secret, now());
+        QVERIFY(!store.confirmTotp(u.id, QStringLiteral("000000") == current ? QStringLiteral("111111")
+                                                                                : QStringLiteral("000000")));
+        QVERIFY(store.confirmTotp(u.id, current));
+        QVERIFY(store.isTotpEnabled(u.id));
+
+        // Neither the secret nor any backup code is in the file in the clear.
+        const QByteArray bytes = readFile(usersPath());
+        QVERIFY(!bytes.contains(setup.secret.toLatin1()));
+        for (const QString &code : setup.backupCodes)
+            QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
+        const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
+        QVERIFY(stored.value("totpSecret").toString().startsWith(QLatin1String("qsp1:")));
+
+        // A fresh store reads the protected secret back; a used code is
+        // refused, the next step's code is accepted once.
+        UserManager reloaded;
+        QVERIFY(!reloaded.verifyTotp(u.id, current));
+        const QString next = Totp::code(setup.secret, now() + 30);
+        QVERIFY(reloaded.verifyTotp(u.id, next));
+        QVERIFY(!reloaded.verifyTotp(u.id, next));
+        QVERIFY(!reloaded.verifyTotp(u.id, QString()));
+
+        const QString backup = setup.backupCodes.at(3);
+        QVERIFY(reloaded.verifyTotp(u.id, backup.toLower()));
+        QVERIFY(!reloaded.verifyTotp(u.id, backup));
+        QCOMPARE(reloaded.userById(u.id)->totpBackupCodes.size(), 9);
+        UserManager third;
+        QVERIFY(!third.verifyTotp(u.id, backup));
+        QVERIFY(third.verifyTotp(u.id, setup.backupCodes.at(0)));
+
+        QVERIFY(third.disableTotp(u.id));
+        QVERIFY(!third.isTotpEnabled(u.id));
+        QVERIFY(third.userById(u.id)->totpSecret.isEmpty());
+        QVERIFY(third.userById(u.id)->totpBackupCodes.isEmpty());
+        QVERIFY(!fileObject().value("users").toArray().at(0).toObject().contains("totpSecret"));
+        QVERIFY(!third.disableTotp(99));
+    }
+
+    void clearTextSecretsOfAnOlderFileAreProtectedOnLoad()
+    {
+        const QString secret = Totp::generateSecret();
+        writeFile(usersPath(), QJsonDocument(QJsonObject {
+            { "nextUserId", 2 },
+            { "users", QJsonArray { QJsonObject {
+                { "id", 1 }, { "username", "old" }, { "passwordHash", "" },
+                { "totpEnabled", true }, { "totpSecret", secret },
+                { "totpBackupCodes", QJsonArray { "0123456789ABCDEF", "FEDCBA9876543210" } } } } } })
+                                   .toJson());
+        UserManager store;
+        const QByteArray bytes = readFile(usersPath());
+        QVERIFY(!bytes.contains(secret.toLatin1()));
+        QVERIFY(!bytes.contains("0123456789ABCDEF"));
+        QCOMPARE(store.userById(1)->totpSecret, secret);
+        QVERIFY(store.verifyTotp(1, QStringLiteral("0123456789abcdef")));
+        QVERIFY(store.verifyTotp(1, Totp::code(secret, now())));
+    }
+
+    void secretThatCannotBeOpenedNeverAcceptsCodes()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("kim"));
+        QVERIFY(store.createUser(u, QStringLiteral("pw")));
+        const TotpSetup setup = store.setupTotp(u.id);
+        QVERIFY(store.confirmTotp(u.id, Totp::code(setup.secret, now())));
+
+        // Another installation's key: the protected secret cannot be opened.
+        QVERIFY(QFile::remove(SecretProtector::defaultKeyFilePath()));
+        SecretProtector(SecretProtector::defaultKeyFilePath()).protect(QStringLiteral("new key"));
+        const QByteArray before = readFile(usersPath());
+        UserManager other;
+        QVERIFY(other.isTotpEnabled(u.id));
+        QVERIFY(!other.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+        // Saving keeps the protected value as it was instead of losing it.
+        QVERIFY(other.unlockUser(u.id));
+        QCOMPARE(fileObject().value("users").toArray().at(0).toObject().value("totpSecret"),
+                 QJsonDocument::fromJson(before).object().value("users").toArray().at(0).toObject().value("totpSecret"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserManager)
+#include "TestUserManager.moc"
