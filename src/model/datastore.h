@@ -197,6 +197,62 @@ public:
     // ======================================================================
     // Guests: forwarders to the guest repository (datastore_guests.cpp)
     // ======================================================================
+    // Changes hold the write lock, copies the read lock, pointer look-ups
+    // none. Adds write the new id and stamps into the caller's record.
+
+    int addGuest(Guest &guest);
+    bool updateGuest(const Guest &guest);
+    bool deleteGuest(int id);
+    // Moves every reference of removeId to keepId (bookings, further-guest
+    // entries, memberships, notes, contact entries, booking-group contacts;
+    // documents stay with their bookings), then deletes removeId.
+    bool mergeGuests(int keepId, int removeId);
+    Guest *guestById(int id);
+    const Guest *guestById(int id) const;
+    QList<Guest> guests() const;
+    int guestCount() const;
+    const QList<Guest> &guestList() const { return m_guests; }
+    QList<Guest> findDuplicateGuests(const Guest &guest, int excludeId = 0,
+                                     bool strict = false) const;
+    QList<Booking> guestBookingHistory(int guestId) const;
+    double guestPaymentTotal(int guestId) const;
+    void migrateGuestData();
+
+    int addGuestGroup(GuestGroup &group);
+    bool updateGuestGroup(const GuestGroup &group);
+    bool deleteGuestGroup(int id);
+    GuestGroup *guestGroupById(int id);
+    const GuestGroup *guestGroupById(int id) const;
+    QList<GuestGroup> guestGroups() const;
+    bool addGuestToGroup(int guestId, int groupId);
+    bool removeGuestFromGroup(int guestId, int groupId);
+    QList<Guest> guestsInGroup(int groupId) const;
+    void rebuildSystemGuestGroups();
+    QList<Guest> upcomingBirthdays(int days) const;
+    static bool isBirthdayToday(const QDate &birthday);
+    static int daysUntilBirthday(const QDate &birthday);
+
+    int addGuestCommunication(GuestCommunication &communication);
+    bool updateGuestCommunication(const GuestCommunication &communication);
+    bool deleteGuestCommunication(int id);
+    QList<GuestCommunication> guestCommunications(int guestId) const;
+
+    // An empty author becomes noteAuthor().
+    int addGuestNote(GuestNote &note);
+    bool updateGuestNote(const GuestNote &note);
+    bool deleteGuestNote(int id);
+    QList<GuestNote> guestNotes(int guestId) const;
+    // The logged-in user's name; "USERNAME" from the environment only when
+    // nobody is logged in; "System" when that is empty too.
+    QString noteAuthor() const;
+
+    int addBookingGuest(BookingGuest &bookingGuest);
+    bool updateBookingGuest(const BookingGuest &bookingGuest);
+    bool deleteBookingGuest(int id);
+    BookingGuest *bookingGuestById(int id);
+    const BookingGuest *bookingGuestById(int id) const;
+    QList<BookingGuest> bookingGuestsForBooking(int bookingId) const;
+
 
     // ======================================================================
     // Record operations: payments, services, correspondence, documents,

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/guestrepository.h"
+#include "users/auditlogger.h"
+
+#include <QList>
+
+// The lists a DataStore would own, with a repository working on them.
+struct GuestRepositoryFixture
+{
+    QList<Guest> guests;
+    QList<GuestGroup> groups;
+    QList<GuestCommunication> communications;
+    QList<GuestNote> notes;
+    QList<BookingGuest> bookingGuests;
+    GuestGroupMemberships memberships;
+    int nextId = 1;
+    GuestRepository repo{&guests, &groups, &communications, &notes,
+                         &bookingGuests, &memberships, &nextId};
+
+    int addGuest(const QString &first, const QString &last)
+    {
+        Guest guest;
+        guest.first_name = first;
+        guest.last_name = last;
+        return repo.addGuest(guest);
+    }
+};
+
+// Audit entries written since the marker was taken.
+struct AuditMarker
+{
+    int start = AuditLogger::instance().entryCount();
+
+    QList<AuditLogEntry> newEntries() const
+    {
+        return AuditLogger::instance().allEntries().mid(start);
+    }
+};
