@@ -75,6 +75,18 @@ int indexOfStored(const Names (&table)[N], const QString &text)
     return -1;
 }
 
+// A stored name is parsed, a number taken as the code itself (even outside
+// the table); anything else gives the fallback.
+template<typename Code>
+Code codeFromJson(const QJsonValue &value, Code (*parse)(const QString &), Code fallback)
+{
+    if (value.isString())
+        return parse(value.toString());
+    if (value.isDouble())
+        return static_cast<Code>(value.toInt());
+    return fallback;
+}
+
 int intOrZero(const QJsonValue &value)
 {
     return value.toInt(0);
@@ -150,21 +162,8 @@ AuditLogEntry AuditLogEntry::fromJson(const QJsonObject &json)
     entry.username = json.value(QStringLiteral("username")).toString();
     entry.userId = intOrZero(json.value(QStringLiteral("userId")));
 
-    const QJsonValue action = json.value(QStringLiteral("action"));
-    if (action.isString())
-        entry.action = actionFromString(action.toString());
-    else if (action.isDouble())
-        entry.action = static_cast<AuditAction>(action.toInt());
-    else
-        entry.action = AuditAction::Create;
-
-    const QJsonValue entity = json.value(QStringLiteral("entity"));
-    if (entity.isString())
-        entry.entity = entityFromString(entity.toString());
-    else if (entity.isDouble())
-        entry.entity = static_cast<AuditEntity>(entity.toInt());
-    else
-        entry.entity = AuditEntity::Booking;
+    entry.action = codeFromJson(json.value(QStringLiteral("action")), actionFromString, AuditAction::Create);
+    entry.entity = codeFromJson(json.value(QStringLiteral("entity")), entityFromString, AuditEntity::Booking);
 
     entry.entityId = intOrZero(json.value(QStringLiteral("entityId")));
     entry.entityName = json.value(QStringLiteral("entityName")).toString();

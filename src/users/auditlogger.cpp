@@ -167,14 +167,13 @@ void AuditLogger::appendLocked(AuditLogEntry entry)
     }
 }
 
-void AuditLogger::log(AuditAction action, AuditEntity entity, int entityId,
-                      const QString &entityName, const QString &description,
-                      const QString &oldValue, const QString &newValue)
+namespace {
+
+AuditLogEntry makeEntry(AuditAction action, AuditEntity entity, int entityId,
+                        const QString &entityName, const QString &description,
+                        const QString &oldValue, const QString &newValue)
 {
-    QMutexLocker locker(&m_mutex);
     AuditLogEntry entry;
-    entry.username = m_currentUsername;
-    entry.userId = m_currentUserId;
     entry.action = action;
     entry.entity = entity;
     entry.entityId = entityId;
@@ -182,6 +181,19 @@ void AuditLogger::log(AuditAction action, AuditEntity entity, int entityId,
     entry.description = description;
     entry.oldValue = oldValue;
     entry.newValue = newValue;
+    return entry;
+}
+
+} // namespace
+
+void AuditLogger::log(AuditAction action, AuditEntity entity, int entityId,
+                      const QString &entityName, const QString &description,
+                      const QString &oldValue, const QString &newValue)
+{
+    QMutexLocker locker(&m_mutex);
+    AuditLogEntry entry = makeEntry(action, entity, entityId, entityName, description, oldValue, newValue);
+    entry.username = m_currentUsername;
+    entry.userId = m_currentUserId;
     appendLocked(entry);
 }
 
@@ -191,16 +203,9 @@ void AuditLogger::logForUser(AuditAction action, AuditEntity entity, int entityI
                              const QString &oldValue, const QString &newValue)
 {
     QMutexLocker locker(&m_mutex);
-    AuditLogEntry entry;
+    AuditLogEntry entry = makeEntry(action, entity, entityId, entityName, description, oldValue, newValue);
     entry.username = username;
     entry.userId = userId;
-    entry.action = action;
-    entry.entity = entity;
-    entry.entityId = entityId;
-    entry.entityName = entityName;
-    entry.description = description;
-    entry.oldValue = oldValue;
-    entry.newValue = newValue;
     appendLocked(entry);
 }
 

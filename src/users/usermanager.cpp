@@ -23,7 +23,7 @@ constexpr int BackupCodeCount = 10;
 
 QByteArray backupCodeDigest(const QString &saltHex, const QString &code)
 {
-    return QCryptographicHash::hash(saltHex.toLatin1() + code.trimmed().toUpper().toUtf8(),
+    return QCryptographicHash::hash(saltHex.toLatin1() + code.toUpper().toUtf8(),
                                     QCryptographicHash::Sha256).toHex();
 }
 
@@ -61,7 +61,7 @@ QString UserManager::hashBackupCode(const QString &code)
 bool UserManager::backupCodeMatches(const QString &code, const QString &stored)
 {
     if (!stored.startsWith(BackupCodePrefix)) // an older file kept codes in the clear
-        return CryptoUtil::constantTimeEquals(code.trimmed().toUpper().toUtf8(), stored.toUpper().toUtf8());
+        return CryptoUtil::constantTimeEquals(code.toUpper().toUtf8(), stored.toUpper().toUtf8());
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 3)
         return false;
