@@ -20,19 +20,34 @@ int DataStore::addBookingNoLock(Booking &booking)
 int DataStore::addBooking(Booking &booking)
 {
     QWriteLocker locker(&m_lock);
-    return addBookingNoLock(booking);
+    const int id = addBookingNoLock(booking);
+    recordBookingChange(BookingUndoEntry::Added, Booking(), booking); // undo entry
+    return id;
 }
 
 bool DataStore::updateBooking(const Booking &booking)
 {
     QWriteLocker locker(&m_lock);
-    return m_bookingRepository->updateBooking(booking);
+    // Undo entry: the stored booking before and after the change.
+    const Booking *stored = m_bookingRepository->bookingById(booking.id);
+    const Booking before = stored ? *stored : Booking();
+    if (!m_bookingRepository->updateBooking(booking))
+        return false;
+    recordBookingChange(BookingUndoEntry::Changed, before,
+                        *m_bookingRepository->bookingById(booking.id));
+    return true;
 }
 
 bool DataStore::deleteBooking(int id)
 {
     QWriteLocker locker(&m_lock);
-    return m_bookingRepository->deleteBooking(id);
+    // Undo entry: the booking as it was before it went.
+    const Booking *stored = m_bookingRepository->bookingById(id);
+    const Booking before = stored ? *stored : Booking();
+    if (!m_bookingRepository->deleteBooking(id))
+        return false;
+    recordBookingChange(BookingUndoEntry::Deleted, before, Booking());
+    return true;
 }
 
 Booking *DataStore::bookingById(int id)

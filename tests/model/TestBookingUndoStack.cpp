@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "model/bookingundostack.h"
+#include "model/datastore.h"
 
 namespace {
 
@@ -23,12 +24,41 @@ class TestBookingUndoStack : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void emptyStackGivesPlaceholders();
     void pushAfterUndoDropsRedoPart();
     void limitDropsOldest();
     void undoRedoTexts();
     void clearEmpties();
+
+    // The model's entry points, fed by its booking operations.
+    void storeWithoutHistory();
+    void undoRedoAdd();
+    void undoRedoUpdate();
+    void undoRedoDelete();
+    void failedOperationsRecordNothing();
+    void storeKeepsFiftyChanges();
+    void pushUndoFromCaller();
 };
+
+namespace {
+
+Booking stay(int roomId, int startDay, int nights)
+{
+    Booking b;
+    b.room_id = roomId;
+    b.start_date = QDateTime(QDate(2025, 3, startDay), QTime(15, 0));
+    b.end_date = QDateTime(QDate(2025, 3, startDay + nights), QTime(11, 0));
+    return b;
+}
+
+} // namespace
+
+void TestBookingUndoStack::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void TestBookingUndoStack::emptyStackGivesPlaceholders()
 {
@@ -112,6 +142,137 @@ void TestBookingUndoStack::clearEmpties()
     QCOMPARE(stack.index(), -1);
     QVERIFY(!stack.canUndo());
     QVERIFY(!stack.canRedo());
+}
+
+void TestBookingUndoStack::storeWithoutHistory()
+{
+    DataStore store;
+    QVERIFY(!store.canUndo());
+    QVERIFY(!store.canRedo());
+    QCOMPARE(store.undoText(), QString());
+    QCOMPARE(store.redoText(), QString());
+    const BookingUndoEntry u = store.undo();
+    QCOMPARE(u.description, QStringLiteral("Nichts zum Rückgängig machen"));
+    QCOMPARE(u.action, 1);
+    QCOMPARE(store.redo().description, QStringLiteral("Nichts zum Wiederholen"));
+    QCOMPARE(store.bookingCount(), 0);
+}
+
+void TestBookingUndoStack::undoRedoAdd()
+{
+    DataStore store;
+    Booking b = stay(4, 1, 3);
+    const int id = store.addBooking(b);
+    QVERIFY(store.canUndo());
+    QVERIFY(!store.undoText().isEmpty());
+
+    const BookingUndoEntry undone = store.undo();
+    QCOMPARE(undone.action, int(BookingUndoEntry::Added));
+    QCOMPARE(undone.after.id, id);
+    QVERIFY(!store.bookingById(id));
+    // Applying the undo recorded nothing: the redo part is still there.
+    QVERIFY(!store.canUndo());
+    QVERIFY(store.canRedo());
+    QCOMPARE(store.redoText(), undone.description);
+
+    store.redo();
+    QVERIFY(store.bookingById(id));
+    QCOMPARE(store.bookingById(id)->portal_access_code, b.portal_access_code);
+    QVERIFY(store.canUndo());
+    QVERIFY(!store.canRedo());
+}
+
+void TestBookingUndoStack::undoRedoUpdate()
+{
+    DataStore store;
+    Booking b = stay(4, 1, 3);
+    const int id = store.addBooking(b);
+    Booking changed = *store.bookingById(id);
+    changed.notes = QStringLiteral("Spätanreise");
+    changed.status = BookingStatus::CheckedIn;
+    QVERIFY(store.updateBooking(changed));
+
+    store.undo();
+    QCOMPARE(store.bookingById(id)->notes, QString());
+    QCOMPARE(store.bookingById(id)->status, BookingStatus::Confirmed);
+    QVERIFY(store.canUndo()); // the add is still there
+    store.redo();
+    QCOMPARE(store.bookingById(id)->notes, QStringLiteral("Spätanreise"));
+    QCOMPARE(store.bookingById(id)->status, BookingStatus::CheckedIn);
+}
+
+void TestBookingUndoStack::undoRedoDelete()
+{
+    DataStore store;
+    Booking first = stay(4, 1, 3);
+    Booking second = stay(5, 2, 2);
+    store.addBooking(first);
+    const int id = store.addBooking(second);
+    QVERIFY(store.deleteBooking(id));
+    QCOMPARE(store.bookingCount(), 1);
+
+    const BookingUndoEntry undone = store.undo();
+    QCOMPARE(undone.action, int(BookingUndoEntry::Deleted));
+    QVERIFY(store.bookingById(id)); // back with its old id
+    QCOMPARE(store.bookingById(id)->room_id, 5);
+    QCOMPARE(store.bookingCount(), 2);
+    store.redo();
+    QVERIFY(!store.bookingById(id));
+    QCOMPARE(store.bookingCount(), 1);
+}
+
+void TestBookingUndoStack::failedOperationsRecordNothing()
+{
+    DataStore store;
+    Booking unknown = stay(4, 1, 2);
+    unknown.id = 4711;
+    QVERIFY(!store.updateBooking(unknown));
+    QVERIFY(!store.deleteBooking(4711));
+    QVERIFY(!store.canUndo());
+
+    Booking b = stay(4, 1, 2);
+    store.addBooking(b);
+    store.clearUndo();
+    QVERIFY(!store.canUndo());
+    QVERIFY(!store.canRedo());
+    QCOMPARE(store.bookingCount(), 1);
+}
+
+void TestBookingUndoStack::storeKeepsFiftyChanges()
+{
+    DataStore store;
+    for (int i = 0; i < 51; ++i) {
+        Booking b = stay(4 + i, 1, 1);
+        store.addBooking(b);
+    }
+    int undone = 0;
+    while (store.canUndo()) {
+        store.undo();
+        ++undone;
+    }
+    QCOMPARE(undone, 50);
+    QCOMPARE(store.bookingCount(), 1); // the oldest change is beyond reach
+    QCOMPARE(store.undo().description, QStringLiteral("Nichts zum Rückgängig machen"));
+}
+
+void TestBookingUndoStack::pushUndoFromCaller()
+{
+    DataStore store;
+    Booking b = stay(4, 1, 2);
+    store.addBooking(b);
+    Booking before = *store.bookingById(b.id);
+    Booking after = before;
+    after.notes = QStringLiteral("von außen");
+    // A caller that changed a booking behind the model's back records it.
+    *store.bookingById(b.id) = after;
+    store.pushUndo(BookingUndoEntry(BookingUndoEntry::ChangedOther, before, after,
+                                    QStringLiteral("manuell")));
+    QCOMPARE(store.undoText(), QStringLiteral("manuell"));
+    QCOMPARE(store.undo().description, QStringLiteral("manuell"));
+    QCOMPARE(store.bookingById(b.id)->notes, QString());
+    QCOMPARE(store.redoText(), QStringLiteral("manuell")); // undo recorded nothing
+    store.redo();
+    QCOMPARE(store.bookingById(b.id)->notes, QStringLiteral("von außen"));
 }
 
 QTEST_GUILESS_MAIN(TestBookingUndoStack)
