@@ -40,9 +40,9 @@ quint64 nowSeconds()
 
 QString Totp::generateSecret()
 {
-    QByteArray bytes(20, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 5);
-    return base32Encode(bytes);
+    quint32 words[5];
+    QRandomGenerator::system()->fillRange(words);
+    return base32Encode(QByteArray(reinterpret_cast<const char *>(words), sizeof(words)));
 }
 
 QString Totp::code(const QString &secret, quint64 unixTime, int digits, int stepSeconds)

@@ -159,6 +159,20 @@ bool UserManager::loadUsers()
     return true;
 }
 
+QString UserManager::setAsideUnreadableFile()
+{
+    if (!m_fileUnreadable)
+        return QString();
+    const QString aside = AtomicFile::moveAside(usersFilePath());
+    if (aside.isEmpty())
+        return QString();
+    qWarning() << "Unreadable users file kept as" << aside;
+    m_users.clear();
+    m_nextUserId = 1;
+    m_fileUnreadable = false;
+    return aside;
+}
+
 bool UserManager::saveUsers()
 {
     const QString path = usersFilePath();

@@ -33,6 +33,11 @@ public:
     // left exactly as it is: nothing is saved over it and no first
     // administrator is created until the file is repaired and loaded again.
     bool isUsersFileUnreadable() const { return m_fileUnreadable; }
+    // For an operator who chooses to start over: renames the unreadable
+    // file to "users.json.unreadable-<stamp>" (never over another file) and
+    // leaves an empty store that needs its first administrator. Returns the
+    // new path, or empty when there was nothing to move or the rename failed.
+    QString setAsideUnreadableFile();
 
     QList<User> users() const { return m_users; }
     bool hasUsers() const { return !m_users.isEmpty(); }

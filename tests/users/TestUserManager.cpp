@@ -135,6 +135,27 @@ private slots:
         writeFile(usersPath(), "{\"nextUserId\": 1, \"users\": []}");
         QVERIFY(store.loadUsers());
         QVERIFY(store.needsFirstAdmin());
+        QCOMPARE(store.setAsideUnreadableFile(), QString());
+    }
+
+    void startingOverKeepsTheUnreadableFile()
+    {
+        writeFile(usersPath(), "{ kaputt");
+        UserManager store;
+        QVERIFY(!store.needsFirstAdmin());
+        const QString aside = store.setAsideUnreadableFile();
+        QVERIFY(aside.startsWith(usersPath() + QStringLiteral(".unreadable-")));
+        QCOMPARE(readFile(aside), QByteArray("{ kaputt"));
+        QVERIFY(store.needsFirstAdmin());
+        QVERIFY(store.ensureDefaultAdmin(QStringLiteral("neu-start")));
+
+        // A second unreadable file goes aside too, next to the first.
+        writeFile(usersPath(), "{ wieder kaputt");
+        UserManager again;
+        const QString second = again.setAsideUnreadableFile();
+        QVERIFY(!second.isEmpty() && second != aside);
+        QCOMPARE(readFile(aside), QByteArray("{ kaputt"));
+        QCOMPARE(readFile(second), QByteArray("{ wieder kaputt"));
     }
 
     void unopenableFileIsLeftAlone()
