@@ -2,10 +2,15 @@
 
 #include "model/booking.h"
 #include "model/bookingitems.h"
+#include "model/documentdesign.h"
 #include "model/documents.h"
 #include "model/guest.h"
+#include "model/guestside.h"
+#include "model/paymentplan.h"
 #include "model/referencerecords.h"
 #include "model/room.h"
+#include "model/seasonalprice.h"
+#include "model/templates.h"
 
 #include <QList>
 #include <QMap>
@@ -55,8 +60,34 @@ struct DataFileContent {
     QList<Service> services;
     QList<Service> global_services;
     QList<Correspondence> correspondences;
+    QList<Offer> offers;
+    QList<Invoice> invoices;
+    QList<Confirmation> confirmations;
+    QList<BookingGroup> booking_groups;
+    QList<Package> packages;
+    QList<BookingLabel> booking_labels;
+    QList<VatRate> vat_rates;
+    QMap<QString, CityTaxConfig> city_tax_configs; // by city name
 
     std::array<QVariantMap, SettingsGroupCount> settings;
+
+    QList<PaymentMethod> payment_methods;
+    QList<LetterLayout> letter_layouts;
+    QList<DocumentDesign> document_defaults;
+    QList<Agent> agents;
+    QList<BookingGuest> booking_guests;
+    QList<GuestGroup> guest_groups;
+    QList<GuestCommunication> guest_communications;
+    QList<GuestNote> guest_notes;
+    GuestGroupMemberships guest_group_memberships;
+    QList<InvoiceTemplate> invoice_templates;
+    QList<EmailTemplate> email_templates;
+    QList<PaymentPlan> payment_plans;
+
+    // Older files lack the member; then a load leaves the model's seasons
+    // as they are.
+    bool has_seasonal_prices = false;
+    QList<SeasonalPrice> seasonal_prices;
 
     int next_id = 1;
 };

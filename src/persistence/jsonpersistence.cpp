@@ -68,7 +68,11 @@ QJsonObject JsonPersistence::contentToJson(const DataFileContent &content)
     QJsonObject root;
     writeRoomsAndGuests(root, content);
     writeBookings(root, content);
+    writeDocuments(root, content);
+    writeReferenceRecords(root, content);
     writeSettingsGroups(root, content.settings);
+    writeLayoutsAndAgents(root, content);
+    writeGuestSide(root, content);
     root.insert(QStringLiteral("next_id"), content.next_id);
     return root;
 }
@@ -78,7 +82,11 @@ DataFileContent JsonPersistence::contentFromJson(const QJsonObject &root)
     DataFileContent content;
     readRoomsAndGuests(root, content);
     readBookings(root, content);
+    readDocuments(root, content);
+    readReferenceRecords(root, content);
     content.settings = readSettingsGroups(root);
+    readLayoutsAndAgents(root, content);
+    readGuestSide(root, content);
     content.next_id = readJsonInt(root, QStringLiteral("next_id"), 1);
     return content;
 }

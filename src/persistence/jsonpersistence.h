@@ -2,23 +2,91 @@
 
 #include "persistence/datafilecontent.h"
 
+#include "model/datastore.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
 // Reader and writer of the data file. The file is one JSON object whose
-// members are the model's collections and settings groups; see the
-// jsonpersistence_*.cpp files for the layout of each collection.
+// members are the model's collections and settings groups; the
+// jsonpersistence_*.cpp files hold the layout of each collection.
 //
 // Reading never fails on content: a missing member or a member of the wrong
 // type takes the default of its field, a missing collection reads as empty.
+// Only a file that cannot be opened, is not JSON, or has no object at its
+// root fails a load.
+//
+// A load runs in two phases: the whole file is parsed into a
+// DataFileContent without any lock, then the model's write lock is taken
+// once and every collection is moved in. The writer takes no lock; like
+// every change of the model it runs on the GUI thread.
 class JsonPersistence
 {
     Q_DECLARE_TR_FUNCTIONS(JsonPersistence)
 
 public:
-    // The whole file.
+    struct JsonReadResult {
+        bool ok = false;
+        QJsonObject root;
+        QString error;
+    };
+
+    // ---- Files (jsonpersistence_file.cpp) ----
+
+    // Opens and parses a data file; fails only on an unopenable file,
+    // non-JSON or a root that is not an object.
+    static JsonReadResult readJsonFile(const QString &path);
+
+    // Replace the whole model from a file. The model is unchanged on failure;
+    // the reason goes to `error` and to the model's last error.
+    static bool loadFromFileWithError(DataStore &store, const QString &path, QString &error);
+    static bool loadFromFile(DataStore &store, const QString &path);
+
+    // Replace the whole model from a parsed top-level object. Always true.
+    // `dataFilePath` is only used to look for an older-format file beside it.
+    static bool loadFromJson(DataStore &store, const QJsonObject &root, QString &error,
+                             const QString &dataFilePath);
+    static bool loadFromJsonObject(DataStore &store, const QJsonObject &root, QString &error);
+
+    // The file's bytes (indented JSON, keys in ascending order).
+    static QByteArray serialize(const DataStore &store);
+    // Writes through a save-file: the target is replaced only when the
+    // whole write succeeded, else it keeps its old content. On failure
+    // `error` (when given) says why.
+    static bool saveToFile(const DataStore &store, const QString &path, QString *error = nullptr);
+
+    // Compressed form: 4-byte big-endian length, then zlib (qCompress, level 9).
+    static bool saveCompressed(const DataStore &store, const QString &path, QString *error = nullptr);
+    static bool loadCompressed(DataStore &store, const QString &path, QString &error);
+    static bool loadCompressed(DataStore &store, const QString &path);
+
+    // The newest "*.zqdb" beside the data file: in its folder's "backups",
+    // then in "../backups", then in the folder itself; empty when none.
+    static QString findLinkedZqdb(const QString &dataFilePath);
+
+    // ---- Phases of a load and a save (jsonpersistence_store.cpp) ----
+
+    // Shares the model's containers (no record is copied). Lock-free: for
+    // the GUI thread, where the model changes.
+    static DataFileContent snapshot(const DataStore &store);
+    // Moves the content into the model under one write lock and makes the
+    // model usable again (indexes, caches, rooms linked to properties,
+    // default payment methods, exchange rates, id counter past every id).
+    static void commit(DataStore &store, DataFileContent &&content, const QString &dataFilePath);
+    // Highest record id drawn from the shared counter, 0 when there is none.
+    static int highestRecordId(const DataFileContent &content);
+
+    // ---- Bulk booking import (jsonpersistence_bulk.cpp) ----
+
+    // Adds bookings from an array of objects; with updateExisting an entry
+    // naming a stored booking by "id" changes the members the entry carries
+    // and leaves the others as they are.
+    static DataStore::BulkImportResult bulkImportBookings(DataStore &store, const QJsonArray &entries,
+                                                          bool updateExisting);
+
+    // ---- The whole file (jsonpersistence.cpp) ----
     static QJsonObject contentToJson(const DataFileContent &content);
     static DataFileContent contentFromJson(const QJsonObject &root);
 
@@ -30,7 +98,8 @@ public:
                                     const std::array<QVariantMap, DataFileContent::SettingsGroupCount> &groups);
     static std::array<QVariantMap, DataFileContent::SettingsGroupCount> readSettingsGroups(const QJsonObject &root);
 
-    // Room types, properties, rooms and guests.
+    // ---- Records (one file per concern) ----
+
     static QJsonObject roomTypeToJson(const RoomType &roomType);
     static RoomType roomTypeFromJson(const QJsonObject &object);
     static QJsonObject propertyToJson(const Property &property);
@@ -40,8 +109,8 @@ public:
     static QJsonObject guestToJson(const Guest &guest);
     static Guest guestFromJson(const QJsonObject &object);
 
-    // Bookings and what hangs off them. A global service belongs to no
-    // booking: its booking id is neither written nor read.
+    // A global service belongs to no booking: its booking id is neither
+    // written nor read.
     static QJsonObject bookingToJson(const Booking &booking);
     static Booking bookingFromJson(const QJsonObject &object);
     static QJsonObject paymentToJson(const Payment &payment);
@@ -51,9 +120,67 @@ public:
     static QJsonObject correspondenceToJson(const Correspondence &correspondence);
     static Correspondence correspondenceFromJson(const QJsonObject &object);
 
+    static QJsonObject offerToJson(const Offer &offer);
+    static Offer offerFromJson(const QJsonObject &object);
+    static QJsonObject invoiceToJson(const Invoice &invoice);
+    static Invoice invoiceFromJson(const QJsonObject &object);
+    static QJsonObject confirmationToJson(const Confirmation &confirmation);
+    static Confirmation confirmationFromJson(const QJsonObject &object);
+
+    static QJsonObject bookingGroupToJson(const BookingGroup &group);
+    static BookingGroup bookingGroupFromJson(const QJsonObject &object);
+    static QJsonObject packageToJson(const Package &package);
+    static Package packageFromJson(const QJsonObject &object);
+    static QJsonObject bookingLabelToJson(const BookingLabel &label);
+    static BookingLabel bookingLabelFromJson(const QJsonObject &object);
+    static QJsonObject vatRateToJson(const VatRate &rate);
+    static VatRate vatRateFromJson(const QJsonObject &object);
+
+    static QJsonObject paymentMethodToJson(const PaymentMethod &method);
+    static PaymentMethod paymentMethodFromJson(const QJsonObject &object);
+    // Every field of the layout is kept.
+    static QJsonObject letterLayoutToJson(const LetterLayout &layout);
+    static LetterLayout letterLayoutFromJson(const QJsonObject &object);
+    static QJsonObject agentToJson(const Agent &agent);
+    static Agent agentFromJson(const QJsonObject &object);
+
+    static QJsonObject bookingGuestToJson(const BookingGuest &guest);
+    static BookingGuest bookingGuestFromJson(const QJsonObject &object);
+    static QJsonObject guestGroupToJson(const GuestGroup &group);
+    static GuestGroup guestGroupFromJson(const QJsonObject &object);
+    static QJsonObject guestCommunicationToJson(const GuestCommunication &communication);
+    static GuestCommunication guestCommunicationFromJson(const QJsonObject &object);
+    static QJsonObject guestNoteToJson(const GuestNote &note);
+    static GuestNote guestNoteFromJson(const QJsonObject &object);
+    // Pairs with a guest or group id of 0 or less are dropped on reading.
+    static QJsonArray membershipsToJson(const GuestGroupMemberships &memberships);
+    static GuestGroupMemberships membershipsFromJson(const QJsonArray &array);
+    static QJsonObject invoiceTemplateToJson(const InvoiceTemplate &invoiceTemplate);
+    static InvoiceTemplate invoiceTemplateFromJson(const QJsonObject &object);
+    static QJsonObject emailTemplateToJson(const EmailTemplate &emailTemplate);
+    static EmailTemplate emailTemplateFromJson(const QJsonObject &object);
+    static QJsonObject paymentPlanToJson(const PaymentPlan &plan);
+    static PaymentPlan paymentPlanFromJson(const QJsonObject &object);
+    static QJsonObject seasonalPriceToJson(const SeasonalPrice &price);
+    static SeasonalPrice seasonalPriceFromJson(const QJsonObject &object);
+
 private:
     static void writeRoomsAndGuests(QJsonObject &root, const DataFileContent &content);
     static void readRoomsAndGuests(const QJsonObject &root, DataFileContent &content);
     static void writeBookings(QJsonObject &root, const DataFileContent &content);
     static void readBookings(const QJsonObject &root, DataFileContent &content);
+    static void writeDocuments(QJsonObject &root, const DataFileContent &content);
+    static void readDocuments(const QJsonObject &root, DataFileContent &content);
+    static void writeReferenceRecords(QJsonObject &root, const DataFileContent &content);
+    static void readReferenceRecords(const QJsonObject &root, DataFileContent &content);
+    static void writeLayoutsAndAgents(QJsonObject &root, const DataFileContent &content);
+    static void readLayoutsAndAgents(const QJsonObject &root, DataFileContent &content);
+    static void writeGuestSide(QJsonObject &root, const DataFileContent &content);
+    static void readGuestSide(const QJsonObject &root, DataFileContent &content);
 };
+
+// The city-tax table as its array, in ascending city order, and back: the
+// table is cleared first, an entry without a city name is dropped and the
+// last entry for a city wins.
+QJsonArray cityTaxConfigsToJson(const QMap<QString, CityTaxConfig> &configs);
+void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig> &configs);

@@ -1,0 +1,171 @@
+// Reading and writing the data file on disk, plain and compressed.
+
+#include "persistence/jsonpersistence.h"
+
+#include "persistence/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QWriteLocker>
+
+namespace {
+
+void setLastError(const QString &text, QString &error, QString &storeError, QReadWriteLock &lock)
+{
+    error = text;
+    QWriteLocker locker(&lock);
+    storeError = text;
+}
+
+// qUncompress trusts the length in the first four bytes and allocates that
+// much before it inflates anything, so a plain or damaged file could make
+// it reserve gigabytes. Accept only a zlib header after the length and a
+// length that zlib could reach from this many bytes.
+bool looksCompressed(const QByteArray &bytes)
+{
+    if (bytes.size() < 6)
+        return false;
+    const auto byte = [&bytes](int i) { return quint32(quint8(bytes.at(i))); };
+    const quint64 expected = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    const quint32 cmf = byte(4);
+    const quint32 flg = byte(5);
+    const bool zlibHeader = (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0;
+    const quint64 maxRatio = 1032; // deflate's best case
+    return zlibHeader && expected > 0 && expected <= quint64(bytes.size()) * maxRatio;
+}
+
+} // namespace
+
+JsonPersistence::JsonReadResult JsonPersistence::readJsonFile(const QString &path)
+{
+    JsonReadResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        result.error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        return result;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        result.error = tr("JSON-Fehler: %1").arg(parseError.errorString());
+        return result;
+    }
+    result.root = document.object();
+    result.ok = true;
+    return result;
+}
+
+bool JsonPersistence::loadFromFileWithError(DataStore &store, const QString &path, QString &error)
+{
+    error.clear();
+    {
+        QWriteLocker locker(&store.m_lock);
+        store.m_lastError.clear();
+    }
+    const JsonReadResult read = readJsonFile(path);
+    if (!read.ok) {
+        setLastError(read.error, error, store.m_lastError, store.m_lock);
+        return false;
+    }
+    return loadFromJson(store, read.root, error, path);
+}
+
+bool JsonPersistence::loadFromFile(DataStore &store, const QString &path)
+{
+    QString error;
+    return loadFromFileWithError(store, path, error);
+}
+
+bool JsonPersistence::loadFromJson(DataStore &store, const QJsonObject &root, QString &error,
+                                   const QString &dataFilePath)
+{
+    error.clear();
+    {
+        QWriteLocker locker(&store.m_lock);
+        store.m_lastError.clear();
+    }
+    // Parsing takes no lock; only the commit does.
+    commit(store, contentFromJson(root), dataFilePath);
+    return true;
+}
+
+bool JsonPersistence::loadFromJsonObject(DataStore &store, const QJsonObject &root, QString &error)
+{
+    return loadFromJson(store, root, error, QString());
+}
+
+QByteArray JsonPersistence::serialize(const DataStore &store)
+{
+    return QJsonDocument(contentToJson(snapshot(store))).toJson(QJsonDocument::Indented);
+}
+
+bool JsonPersistence::saveToFile(const DataStore &store, const QString &path, QString *error)
+{
+    return writeFileAtomically(path, serialize(store), error, QIODevice::Text);
+}
+
+bool JsonPersistence::saveCompressed(const DataStore &store, const QString &path, QString *error)
+{
+    // The payload is byte for byte the plain file, with its line ends.
+    QByteArray plain = serialize(store);
+#ifdef Q_OS_WIN
+    plain.replace("\n", "\r\n");
+#endif
+    return writeFileAtomically(path, qCompress(plain, 9), error);
+}
+
+bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QString &error)
+{
+    error.clear();
+    {
+        QWriteLocker locker(&store.m_lock);
+        store.m_lastError.clear();
+    }
+    const auto fail = [&](const QString &text) {
+        setLastError(text, error, store.m_lastError, store.m_lock);
+        return false;
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(tr("Datei konnte nicht geöffnet werden: %1").arg(path));
+    const QByteArray compressed = file.readAll();
+    file.close();
+    const QByteArray plain = looksCompressed(compressed) ? qUncompress(compressed) : QByteArray();
+    if (plain.isEmpty())
+        return fail(tr("Fehler beim Dekomprimieren der Datei."));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(plain, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return fail(tr("JSON-Fehler: %1").arg(parseError.errorString()));
+    return loadFromJsonObject(store, document.object(), error);
+}
+
+bool JsonPersistence::loadCompressed(DataStore &store, const QString &path)
+{
+    QString error;
+    return loadCompressed(store, path, error);
+}
+
+QString JsonPersistence::findLinkedZqdb(const QString &dataFilePath)
+{
+    if (dataFilePath.isEmpty())
+        return QString();
+    const QString folder = QFileInfo(dataFilePath).absolutePath();
+    const QStringList candidates = {folder + QStringLiteral("/backups"),
+                                    QDir::cleanPath(folder + QStringLiteral("/../backups")), folder};
+    for (const QString &candidate : candidates) {
+        const QDir dir(candidate);
+        if (!dir.exists())
+            continue;
+        const QFileInfoList matches =
+            dir.entryInfoList({QStringLiteral("*.zqdb")}, QDir::Files, QDir::Time);
+        if (!matches.isEmpty())
+            return matches.first().absoluteFilePath();
+    }
+    return QString();
+}
