@@ -33,6 +33,7 @@ bool DataStore::updateBooking(const Booking &booking)
     const Booking before = stored ? *stored : Booking();
     if (!m_bookingRepository->updateBooking(booking))
         return false;
+    resetCaches(); // persons, dates or room may change the city tax
     recordBookingChange(BookingUndoEntry::Changed, before,
                         *m_bookingRepository->bookingById(booking.id));
     return true;
@@ -46,6 +47,7 @@ bool DataStore::deleteBooking(int id)
     const Booking before = stored ? *stored : Booking();
     if (!m_bookingRepository->deleteBooking(id))
         return false;
+    resetCaches(); // no city tax of a booking that is gone
     recordBookingChange(BookingUndoEntry::Deleted, before, Booking());
     return true;
 }
@@ -163,6 +165,7 @@ bool DataStore::removeBookingFromGroup(int bookingId)
 QPair<Booking, Booking> DataStore::splitBooking(int bookingId, const QDateTime &splitPoint)
 {
     QWriteLocker locker(&m_lock);
+    resetCaches(); // the split stay's city tax no longer applies
     return m_bookingRepository->splitBooking(bookingId, splitPoint, m_bookingSettings);
 }
 

@@ -89,6 +89,10 @@ double DataStore::withCityTaxVatNoLock(const CityTaxConfig &config, double tax) 
 
 double DataStore::cityTaxForBookingNoLock(int bookingId) const
 {
+    // Asked before the cache, so that switching city tax off or on needs no
+    // clearing of it.
+    if (!isCityTaxEnabledNoLock())
+        return 0.0;
     {
         QMutexLocker cacheLocker(&m_cityTaxCacheMutex);
         const auto it = m_cityTaxCache.constFind(bookingId);
@@ -97,7 +101,7 @@ double DataStore::cityTaxForBookingNoLock(int bookingId) const
     }
 
     const Booking *booking = m_bookingRepository->bookingById(bookingId);
-    if (!booking || !isCityTaxEnabledNoLock())
+    if (!booking)
         return 0.0;
     const CityTaxConfig *config = cityTaxConfigForBookingNoLock(*booking);
     if (!config)

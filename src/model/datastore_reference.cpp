@@ -20,6 +20,7 @@ int DataStore::saveVatRate(VatRate &rate)
         m_vatRates[i] = rate;
     else
         m_vatRates.append(rate);
+    resetCaches(); // city tax may carry this rate
     return rate.id;
 }
 
@@ -30,6 +31,7 @@ bool DataStore::updateVatRate(const VatRate &rate)
     if (i < 0)
         return false;
     m_vatRates[i] = rate;
+    resetCaches(); // city tax may carry this rate
     return true;
 }
 
@@ -40,6 +42,7 @@ bool DataStore::deleteVatRate(int id)
     if (i < 0 || m_vatRates.at(i).is_locked)
         return false;
     m_vatRates.removeAt(i);
+    resetCaches(); // city tax may have carried this rate
     return true;
 }
 
@@ -97,12 +100,16 @@ void DataStore::saveCityTaxConfig(const CityTaxConfig &config)
 {
     QWriteLocker locker(&m_lock);
     m_cityTaxConfigs.insert(config.city_name, config);
+    resetCaches(); // cached city tax followed the old rule
 }
 
 bool DataStore::removeCityTaxConfig(const QString &cityName)
 {
     QWriteLocker locker(&m_lock);
-    return m_cityTaxConfigs.remove(cityName) > 0;
+    const bool removed = m_cityTaxConfigs.remove(cityName) > 0;
+    if (removed)
+        resetCaches(); // cached city tax followed the removed rule
+    return removed;
 }
 
 CityTaxConfig *DataStore::cityTaxConfig(const QString &cityName)
