@@ -258,10 +258,129 @@ public:
     // Record operations: payments, services, correspondence, documents,
     // templates, booking groups, packages (datastore_records.cpp)
     // ======================================================================
+    // Adds hold the write lock and return the new id from next_id; "into a
+    // copy" adds leave the caller's record alone, the others write the id
+    // (and stamps) back. Updates and deletes of an unknown id return false
+    // and change nothing. Per-booking lists are read-locked copies in list
+    // order; pointer look-ups take no lock.
+
+    // ---- Payments (audited) ----
+    QList<Payment> paymentsForBooking(int bookingId) const;
+    double totalPaidForBooking(int bookingId) const;
+    int addPayment(const Payment &payment);
+    bool deletePayment(int id);
+
+    // ---- Services of bookings, global services (booking_id 0) ----
+    QList<Service> servicesForBooking(int bookingId) const;
+    int addService(const Service &service);
+    bool updateService(const Service &service);
+    bool deleteService(int id);
+    QList<Service> globalServices() const;
+    int addGlobalService(const Service &service);
+    bool updateGlobalService(const Service &service);
+    bool deleteGlobalService(int id);
+    Service *globalServiceById(int id);
+
+    // ---- Correspondence ----
+    QList<Correspondence> correspondencesForBooking(int bookingId) const;
+    int addCorrespondence(const Correspondence &correspondence);
+    bool updateCorrespondence(const Correspondence &correspondence);
+    bool deleteCorrespondence(int id);
+
+    // ---- Offers, invoices (audited), confirmations ----
+    int addOffer(const Offer &offer);
+    bool updateOffer(const Offer &offer);
+    bool deleteOffer(int id);
+    Offer *offerById(int id);
+    const Offer *offerById(int id) const;
+    int addInvoice(const Invoice &invoice);
+    // Stamps updated_at; the payment state is not recomputed here.
+    bool updateInvoice(const Invoice &invoice);
+    bool deleteInvoice(int id);
+    Invoice *invoiceById(int id);
+    const Invoice *invoiceById(int id) const;
+    int addConfirmation(const Confirmation &confirmation);
+    bool updateConfirmation(const Confirmation &confirmation);
+    bool deleteConfirmation(int id);
+    Confirmation *confirmationById(int id);
+    const Confirmation *confirmationById(int id) const;
+
+    // ---- Invoice and e-mail templates ----
+    int addInvoiceTemplate(InvoiceTemplate &invoiceTemplate);
+    bool updateInvoiceTemplate(const InvoiceTemplate &invoiceTemplate);
+    bool deleteInvoiceTemplate(int id);
+    InvoiceTemplate *invoiceTemplateById(int id);
+    const InvoiceTemplate *invoiceTemplateById(int id) const;
+    QList<InvoiceTemplate> invoiceTemplates() const;
+    // The first active template, else the first one; null for none.
+    InvoiceTemplate *activeInvoiceTemplate();
+    const InvoiceTemplate *activeInvoiceTemplate() const;
+    // A default template takes the flag from the others of its type.
+    int addEmailTemplate(EmailTemplate &emailTemplate);
+    bool updateEmailTemplate(const EmailTemplate &emailTemplate);
+    bool deleteEmailTemplate(int id);
+    EmailTemplate *emailTemplateById(int id);
+    const EmailTemplate *emailTemplateById(int id) const;
+    QList<EmailTemplate> emailTemplates() const;
+    // The active default of the type, else its first active one, else null.
+    EmailTemplate *emailTemplateForType(const QString &type);
+    const EmailTemplate *emailTemplateForType(const QString &type) const;
+
+    // ---- Booking groups ----
+    // Add-or-update: id 0 takes next_id, a given id is kept as it is.
+    int saveBookingGroup(BookingGroup &group);
+    bool updateBookingGroup(const BookingGroup &group);
+    // The group's bookings keep their group_id.
+    bool deleteBookingGroup(int id);
+    BookingGroup *bookingGroupById(int id);
+    const BookingGroup *bookingGroupById(int id) const;
+    // Spans the group's dates over its bookings; a group without bookings
+    // keeps its dates.
+    void updateBookingGroupDates(int groupId);
+
+    // ---- Packages ----
+    int addPackage(Package &package);
+    bool updatePackage(const Package &package);
+    // Bookings using the package lose it (package_id 0).
+    bool deletePackage(int id);
+    Package *packageById(int id);
+    const Package *packageById(int id) const;
+    QList<Package> packages(bool activeOnly = false) const;
+    QList<Booking> bookingsWithPackage(int packageId) const;
+
 
     // ======================================================================
     // Properties and rooms (datastore_properties.cpp)
     // ======================================================================
+    // Adds write the new id into the caller's record. A room of an
+    // existing property carries the property's name as its building text.
+
+    int addRoomType(RoomType &roomType);
+    RoomType *roomTypeById(int id);
+    const RoomType *roomTypeById(int id) const;
+
+    int addRoom(Room &room);
+    // Stores the room as given; the property name is not applied here.
+    bool updateRoom(const Room &room);
+    Room *roomById(int id);
+    const Room *roomById(int id) const;
+    QList<Room> roomsOfProperty(int propertyId) const;
+
+    // Id 0 takes next_id; a given id stays and raises next_id above it. An
+    // empty colour takes the default for the number of properties so far.
+    int addProperty(Property &property);
+    bool updateProperty(const Property &property);
+    // Refused (false) while a room still belongs to the property.
+    bool deleteProperty(int id);
+    Property *propertyById(int id);
+    const Property *propertyById(int id) const;
+    void applyPropertyNameToRooms(int propertyId);
+    static QString defaultPropertyColor(int index);
+    // After a load: rooms without a property are linked to the property
+    // named by their building text, which is created when missing. Takes no
+    // lock; the data-file reader calls it while holding the write lock.
+    void linkRoomsToProperties();
+
 
     // ======================================================================
     // VAT rates, city tax, agents, payment methods, letter layouts,
@@ -503,6 +622,18 @@ private:
     int addBookingNoLock(Booking &booking);
     int mainBookingIdNoLock(int bookingId) const;
     QSet<int> relatedBookingIdsNoLock(int bookingId) const;
+
+    // ---- Properties and rooms (datastore_properties.cpp) ----
+    int addPropertyNoLock(Property &property);
+    void applyPropertyNameToRoomsNoLock(int propertyId);
+
+    // ---- Record operations (datastore_records.cpp) ----
+    // The older-format invoice import adds templates inside its own
+    // write-locked section.
+    int addInvoiceTemplateNoLock(InvoiceTemplate &invoiceTemplate);
+    // Display name of the booking's guest for audit entries, or
+    // "(unbekannt)".
+    QString auditGuestNameNoLock(const Booking *booking) const;
 
     // ---- Invoices and invoice data (datastore_invoices.cpp, datastore_invoicedata.cpp) ----
     QList<Invoice> invoicesForBookingNoLock(int bookingId) const;

@@ -292,9 +292,9 @@ void TestGuestGroups::birthdayCacheUnderConcurrentReaders()
     const QDate today(2025, 3, 10);
     for (int i = 0; i < 300; ++i) {
         Guest g;
-        g.last_name = QString::number(i);
+        g.id = i + 1;
         g.birthday = QDate(1980, 1, 1).addDays(i);
-        f.repo.addGuest(g);
+        f.guests.append(g);
     }
     const int expected = f.repo.upcomingBirthdays(30, today).size();
     QVERIFY(expected > 0);

@@ -1,5 +1,8 @@
 #include "guestrepositoryfixture.h"
 
+#include "model/datastore.h"
+#include "users/user.h"
+
 #include <QtTest>
 
 class TestGuestRepository : public QObject
@@ -17,6 +20,8 @@ private slots:
     void contactNoteAndBookingGuestEntries();
     void noteAuthorFallbacks();
     void migrationFillsDefaultsOnce();
+    void storeNotesNameLoggedInUser();
+    void storeMergeMovesBookingsOfGuest();
 };
 
 void TestGuestRepository::initTestCase()
@@ -296,6 +301,66 @@ void TestGuestRepository::migrationFillsDefaultsOnce()
     QCOMPARE(f.communications.size(), 2);
     QCOMPARE(f.groups.size(), 13);
     QVERIFY(audit.newEntries().isEmpty());
+}
+
+void TestGuestRepository::storeNotesNameLoggedInUser()
+{
+    User::setHashIterations(1000);
+    const QByteArray saved = qgetenv("USERNAME");
+    qputenv("USERNAME", "pcuser");
+    DataStore store;
+    GuestNote note;
+    note.guest_id = 1;
+    store.addGuestNote(note);
+    QCOMPARE(note.author, QStringLiteral("pcuser")); // nobody logged in
+
+    User user;
+    user.username = QStringLiteral("rezeption");
+    user.displayName = QStringLiteral("Rita Rezeption");
+    QVERIFY(store.userManager().createUser(user, QStringLiteral("Geheim-1234")));
+    store.userManager().setCurrentUserId(user.id);
+    GuestNote second;
+    second.guest_id = 1;
+    store.addGuestNote(second);
+    QCOMPARE(second.author, QStringLiteral("rezeption"));
+    QCOMPARE(store.guestNotes(1).last().author, QStringLiteral("rezeption"));
+
+    GuestNote signedNote;
+    signedNote.author = QStringLiteral("Chef");
+    store.addGuestNote(signedNote);
+    QCOMPARE(signedNote.author, QStringLiteral("Chef"));
+    if (saved.isEmpty())
+        qunsetenv("USERNAME");
+    else
+        qputenv("USERNAME", saved);
+}
+
+void TestGuestRepository::storeMergeMovesBookingsOfGuest()
+{
+    DataStore store;
+    Guest keep;
+    keep.last_name = QStringLiteral("Bleibt");
+    Guest gone;
+    gone.last_name = QStringLiteral("Geht");
+    store.addGuest(keep);
+    store.addGuest(gone);
+    Booking booking;
+    booking.guest_id = gone.id;
+    booking.start_date = QDateTime(QDate(2025, 8, 1), QTime(15, 0));
+    booking.end_date = booking.start_date.addDays(2);
+    store.addBooking(booking);
+    BookingGroup group;
+    group.contact_guest_id = gone.id;
+    store.saveBookingGroup(group);
+    // Fill the booking indexes before the merge.
+    QCOMPARE(store.bookingsForGuest(gone.id).size(), 1);
+
+    QVERIFY(store.mergeGuests(keep.id, gone.id));
+    QVERIFY(store.bookingsForGuest(gone.id).isEmpty());
+    QCOMPARE(store.bookingsForGuest(keep.id).size(), 1);
+    QCOMPARE(store.bookingGroupById(group.id)->contact_guest_id, keep.id);
+    QCOMPARE(store.guestCount(), 1);
+    QVERIFY(!store.mergeGuests(keep.id, gone.id));
 }
 
 QTEST_GUILESS_MAIN(TestGuestRepository)
