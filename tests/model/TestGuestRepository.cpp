@@ -314,11 +314,15 @@ void TestGuestRepository::storeNotesNameLoggedInUser()
     store.addGuestNote(note);
     QCOMPARE(note.author, QStringLiteral("pcuser")); // nobody logged in
 
-    User user;
-    user.username = QStringLiteral("rezeption");
-    user.displayName = QStringLiteral("Rita Rezeption");
-    QVERIFY(store.userManager().createUser(user, QStringLiteral("Geheim-1234")));
-    store.userManager().setCurrentUserId(user.id);
+    // The users file outlives a run of the test; reuse the account then.
+    UserManager &users = store.userManager();
+    if (!users.userByName(QStringLiteral("rezeption"))) {
+        User user;
+        user.username = QStringLiteral("rezeption");
+        user.displayName = QStringLiteral("Rita Rezeption");
+        QVERIFY(users.createUser(user, QStringLiteral("Geheim-1234")));
+    }
+    users.setCurrentUserId(users.userByName(QStringLiteral("rezeption"))->id);
     GuestNote second;
     second.guest_id = 1;
     store.addGuestNote(second);
