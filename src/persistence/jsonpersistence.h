@@ -65,6 +65,8 @@ public:
     // The newest "*.zqdb" beside the data file: in its folder's "backups",
     // then in "../backups", then in the folder itself; empty when none.
     static QString findLinkedZqdb(const QString &dataFilePath);
+    // What the last load of this model found (read under the model lock).
+    static QString linkedZqdbPath(const DataStore &store);
 
     // ---- Phases of a load and a save (jsonpersistence_store.cpp) ----
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QReadLocker>
 #include <QWriteLocker>
 
 namespace {
@@ -168,4 +169,10 @@ QString JsonPersistence::findLinkedZqdb(const QString &dataFilePath)
             return matches.first().absoluteFilePath();
     }
     return QString();
+}
+
+QString JsonPersistence::linkedZqdbPath(const DataStore &store)
+{
+    QReadLocker locker(&store.m_lock);
+    return store.m_linkedZqdbPath;
 }
