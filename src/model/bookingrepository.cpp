@@ -7,7 +7,10 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <QtAlgorithms>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -23,9 +26,12 @@ QMutex &repositoryMutex()
 // ranges would otherwise grow it without end between two changes.
 constexpr int MaxCachedRanges = 64;
 
+// year * 12 + month (1-12); one calendar conversion, not two.
 int monthKey(const QDate &date)
 {
-    return date.year() * 12 + date.month();
+    int year = 0, month = 0;
+    date.getDate(&year, &month, nullptr);
+    return year * 12 + month;
 }
 
 QString groupTypeName()
@@ -66,10 +72,11 @@ int BookingRepository::takeNextId()
 
 int BookingRepository::highestBookingId() const
 {
-    int highest = 0;
-    for (const Booking &b : std::as_const(*m_bookings))
-        highest = std::max(highest, b.id);
-    return highest;
+    // Kept with the id hash, so that a bulk add does not walk the whole
+    // list for every booking.
+    QMutexLocker locker(&repositoryMutex());
+    ensureIdIndexLocked();
+    return m_highestId;
 }
 
 void BookingRepository::ensureIdIndexLocked() const
@@ -82,8 +89,12 @@ void BookingRepository::ensureIdIndexLocked() const
     m_idIndex.reserve(m_bookings->size());
     // Backwards, so that of two bookings with one id the first in list
     // order is the one found.
-    for (qsizetype i = m_bookings->size() - 1; i >= 0; --i)
-        m_idIndex.insert(m_bookings->at(i).id, int(i));
+    m_highestId = 0;
+    for (qsizetype i = m_bookings->size() - 1; i >= 0; --i) {
+        const int id = m_bookings->at(i).id;
+        m_idIndex.insert(id, int(i));
+        m_highestId = std::max(m_highestId, id);
+    }
     m_idIndexSize = m_bookings->size();
     m_idIndexDirty = false;
 }
@@ -255,9 +266,17 @@ void BookingRepository::rebuildIndexesLocked() const
 {
     if (!m_stale)
         return;
-    m_roomIndex.clear();
-    m_guestIndex.clear();
-    m_monthBuckets.clear();
+    // Empty the lists but keep them and their capacity: after a change the
+    // same rooms, guests and months come back, and reallocating them all
+    // would cost more than the rebuild itself.
+    for (QList<int> &positions : m_roomIndex)
+        positions.clear();
+    for (QList<int> &positions : m_guestIndex)
+        positions.clear();
+    for (QHash<int, QList<int>> &byMonth : m_monthBuckets) {
+        for (QList<int> &positions : byMonth)
+            positions.clear();
+    }
     const qsizetype count = m_bookings->size();
     for (qsizetype i = 0; i < count; ++i) {
         const Booking &b = m_bookings->at(i);
@@ -276,14 +295,11 @@ void BookingRepository::addToMonthBuckets(const Booking &booking, int position) 
     // its end month.
     if (!StayRules::isProperPeriod(booking.start_date, booking.end_date))
         return;
-    const QDate last = booking.end_date.date();
-    QDate day = booking.start_date.date();
-    day = QDate(day.year(), day.month(), 1);
+    const int firstKey = monthKey(booking.start_date.date());
+    const int lastKey = monthKey(booking.end_date.date());
     QHash<int, QList<int>> &byMonth = m_monthBuckets[booking.room_id];
-    while (day <= last) {
-        byMonth[monthKey(day)].append(position);
-        day = day.addMonths(1);
-    }
+    for (int key = firstKey; key <= lastKey; ++key)
+        byMonth[key].append(position);
 }
 
 void BookingRepository::indexBooking(const Booking &booking)
@@ -295,6 +311,7 @@ void BookingRepository::indexBooking(const Booking &booking)
     if (!m_idIndexDirty && m_idIndexSize == position) {
         if (!m_idIndex.contains(booking.id))
             m_idIndex.insert(booking.id, position);
+        m_highestId = std::max(m_highestId, booking.id);
         m_idIndexSize = m_bookings->size();
     }
     // Stale indexes are rebuilt by the next query that needs them; doing it
@@ -343,7 +360,7 @@ const QList<int> *BookingRepository::roomBookingPositions(int roomId) const
 {
     rebuildIndexes();
     const auto it = m_roomIndex.constFind(roomId);
-    return it == m_roomIndex.cend() ? nullptr : &it.value();
+    return it == m_roomIndex.cend() || it->isEmpty() ? nullptr : &it.value();
 }
 
 QList<Booking> BookingRepository::bookingsForRoom(int roomId) const
@@ -372,33 +389,57 @@ QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
     return result;
 }
 
-QList<int> BookingRepository::candidatePositionsInRange(const QDateTime &start,
-                                                        const QDateTime &end) const
+QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const QDateTime &end,
+                                                   bool listOrder) const
 {
     // Walks the month buckets of the range. A day of slack on each side
-    // covers bookings whose dates are held in another time spec, which
-    // may put them in the neighbouring month.
+    // covers bookings whose dates are held in another time spec, which may
+    // put them in the neighbouring month. A bit per list position marks the
+    // bookings met already (a stay over several months is in several
+    // buckets) and, for list order, the ones that overlap.
     QList<int> result;
-    if (!start.isValid() || !end.isValid() || end < start)
+    if (!StayRules::isProperPeriod(start, end))
         return result;
-    result.reserve(std::min<qsizetype>(512, m_bookings->size()));
-    const QDate first = start.date().addDays(-1);
-    const QDate last = end.date().addDays(1);
-    const int firstKey = monthKey(first);
-    const int lastKey = monthKey(last);
+    const qsizetype words = (m_bookings->size() + 63) / 64;
+    std::vector<quint64> seen(size_t(words), 0);
+    std::vector<quint64> hits(listOrder ? size_t(words) : 0, 0);
+    if (!listOrder)
+        result.reserve(std::min<qsizetype>(512, m_bookings->size()));
+
+    const int firstKey = monthKey(start.date().addDays(-1));
+    const int lastKey = monthKey(end.date().addDays(1));
     for (int key = firstKey; key <= lastKey; ++key) {
         for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
             const auto bucket = room->constFind(key);
             if (bucket == room->cend())
                 continue;
             for (int position : *bucket) {
-                const Booking &b = m_bookings->at(position);
-                // Met already in an earlier month of this walk?
-                if (std::max(monthKey(b.start_date.date()), firstKey) < key)
+                const size_t word = size_t(position) >> 6;
+                const quint64 bit = quint64(1) << (position & 63);
+                if (seen[word] & bit)
                     continue;
-                if (StayRules::periodsOverlap(b.start_date, b.end_date, start, end))
+                seen[word] |= bit;
+                const Booking &b = m_bookings->at(position);
+                // Only proper periods enter the buckets and the range was
+                // checked above, so this is the whole periodsOverlap test.
+                if (!(b.start_date < end && start < b.end_date))
+                    continue;
+                if (listOrder)
+                    hits[word] |= bit;
+                else
                     result.append(position);
             }
+        }
+    }
+
+    if (listOrder) {
+        qsizetype count = 0;
+        for (quint64 w : hits)
+            count += qPopulationCount(w);
+        result.reserve(count);
+        for (size_t i = 0; i < hits.size(); ++i) {
+            for (quint64 w = hits[i]; w != 0; w &= w - 1)
+                result.append(int(i * 64 + qCountTrailingZeroBits(w)));
         }
     }
     return result;
@@ -408,7 +449,7 @@ QList<int> BookingRepository::bookingPositionsInRange(const QDateTime &start,
                                                       const QDateTime &end) const
 {
     rebuildIndexes();
-    return candidatePositionsInRange(start, end);
+    return overlappingPositions(start, end, false);
 }
 
 QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
@@ -421,11 +462,10 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
     if (cached != m_rangeCache.cend())
         return *cached;
 
-    QList<int> positions = candidatePositionsInRange(start, end);
-    std::sort(positions.begin(), positions.end()); // list order
+    const QList<int> positions = overlappingPositions(start, end, true);
     QList<Booking> result;
     result.reserve(positions.size());
-    for (int position : std::as_const(positions))
+    for (int position : positions)
         result.append(m_bookings->at(position));
 
     if (m_rangeCache.size() >= MaxCachedRanges)

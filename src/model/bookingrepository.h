@@ -133,7 +133,8 @@ private:
     int takeNextId();
     void spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now);
     static QString groupName(int groupId, int contactGuestId, const QList<Guest> &guests);
-    QList<int> candidatePositionsInRange(const QDateTime &start, const QDateTime &end) const;
+    QList<int> overlappingPositions(const QDateTime &start, const QDateTime &end,
+                                    bool listOrder) const;
 
     QList<Booking> *m_bookings;
     QList<Payment> *m_payments;
@@ -154,10 +155,11 @@ private:
     mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
     mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
 
-    // id -> list position, kept apart from the other indexes so that a
-    // look-up by id after a change costs no full rebuild. Appends keep it
-    // current; removals mark it dirty.
+    // id -> list position and the highest id, kept apart from the other
+    // indexes so that a look-up by id after a change costs no full rebuild.
+    // Appends keep them current; removals mark them dirty.
     mutable QHash<int, int> m_idIndex;
     mutable bool m_idIndexDirty = true;
     mutable qsizetype m_idIndexSize = 0;
+    mutable int m_highestId = 0;
 };

@@ -1,0 +1,165 @@
+// Booking repository timings on a large model: 100 rooms, about 110,000
+// stays over ten years. Prints one line per figure.
+
+#include "model/bookingrepository.h"
+#include "model/datastore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Rooms = 100;
+constexpr int Bookings = 110000;
+constexpr int Years = 10;
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void report(const char *what, double ms, const char *limit = nullptr)
+{
+    if (limit)
+        std::printf("%-52s %10.3f ms   (limit %s)\n", what, ms, limit);
+    else
+        std::printf("%-52s %10.3f ms\n", what, ms);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // keep the user manager off real files
+
+    QRandomGenerator rng(20260101);
+    const QDate first(2020, 1, 1);
+    const int days = int(first.daysTo(first.addYears(Years)));
+    const int perRoom = Bookings / Rooms;
+
+    DataStore store;
+    QElapsedTimer timer;
+    timer.start();
+    for (int room = 1; room <= Rooms; ++room) {
+        // Stays follow each other in a room with short gaps, ten years long.
+        const double step = double(days) / perRoom;
+        for (int i = 0; i < perRoom; ++i) {
+            const QDate from = first.addDays(qint64(i * step));
+            const int nights = 1 + int(rng.bounded(std::max(1, int(step) - 1)));
+            Booking b;
+            b.room_id = room;
+            b.guest_id = 1 + int(rng.bounded(40000));
+            b.start_date = QDateTime(from, QTime(15, 0));
+            b.end_date = QDateTime(from.addDays(nights), QTime(11, 0));
+            b.status = BookingStatus(int(rng.bounded(11)));
+            store.addBooking(b);
+        }
+    }
+    report("add 110,000 bookings (total)", msSince(timer));
+    std::printf("%-52s %10d\n", "bookings in the model", store.bookingCount());
+
+    timer.restart();
+    store.bookingsForRoom(1);
+    report("first index build (cold)", msSince(timer));
+
+    // 90-day windows at random places, each asked for the first time.
+    constexpr int Queries = 200;
+    QList<QPair<QDateTime, QDateTime>> ranges;
+    for (int i = 0; i < Queries; ++i) {
+        const QDate from = first.addDays(rng.bounded(days - 90));
+        ranges.append({QDateTime(from, QTime(0, 0)), QDateTime(from.addDays(90), QTime(0, 0))});
+    }
+    qsizetype found = 0;
+    timer.restart();
+    for (const auto &r : std::as_const(ranges))
+        found += store.bookingsInRange(r.first, r.second).size();
+    report("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, "1 ms");
+    std::printf("%-52s %10lld\n", "bookings per 90-day window (avg)", qlonglong(found / Queries));
+
+    // Positions only, no copies: the calendar's path through the month
+    // buckets, on a repository of its own over a copy of the list.
+    {
+        QList<Booking> list = store.bookings();
+        int counter = 1;
+        BookingRepository repo(&list, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, &counter);
+        repo.rebuildIndexes();
+        timer.restart();
+        for (const auto &r : std::as_const(ranges))
+            repo.bookingPositionsInRange(r.first, r.second);
+        report("90-day range, positions only (avg)", msSince(timer) / Queries);
+    }
+
+    // The calendar repainting the same visible range.
+    store.bookingsInRange(ranges.first().first, ranges.first().second);
+    timer.restart();
+    for (int i = 0; i < Queries; ++i)
+        store.bookingsInRange(ranges.first().first, ranges.first().second);
+    report("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, "1 ms");
+
+    // One change, then the first indexed query that needs the indexes.
+    constexpr int Changes = 20;
+    double rebuildTotal = 0;
+    double worst = 0;
+    for (int i = 0; i < Changes; ++i) {
+        const QList<Booking> &list = store.bookingList();
+        Booking changed = list.at(int(rng.bounded(int(list.size()))));
+        changed.notes = QStringLiteral("geändert %1").arg(i);
+        store.updateBooking(changed);
+        timer.restart();
+        store.isRoomAvailable(changed.room_id, changed.start_date, changed.end_date, changed.id);
+        const double ms = msSince(timer);
+        rebuildTotal += ms;
+        worst = std::max(worst, ms);
+    }
+    report("index rebuild after one change (avg)", rebuildTotal / Changes, "50 ms");
+    report("index rebuild after one change (worst)", worst, "50 ms");
+
+    timer.restart();
+    const auto &r0 = ranges.first();
+    store.bookingsInRange(r0.first, r0.second);
+    report("90-day range query right after a change", msSince(timer));
+
+    constexpr int Lookups = 100000;
+    QList<int> ids;
+    ids.reserve(Lookups);
+    for (int i = 0; i < Lookups; ++i)
+        ids.append(1 + int(rng.bounded(Bookings)));
+    int hits = 0;
+    timer.restart();
+    for (int id : std::as_const(ids))
+        hits += store.bookingById(id) != nullptr;
+    std::printf("%-52s %10.3f us\n", "bookingById (avg)", msSince(timer) * 1000.0 / Lookups);
+
+    // Look-up right after a change (the id hash must not need a rebuild).
+    {
+        Booking changed = store.bookingList().at(5);
+        changed.notes = QStringLiteral("noch einmal");
+        store.updateBooking(changed);
+        timer.restart();
+        store.bookingById(ids.first());
+        report("bookingById right after a change", msSince(timer));
+    }
+
+    timer.restart();
+    for (int i = 0; i < 100; ++i)
+        store.isRoomAvailable(1 + i % Rooms, ranges.at(i).first, ranges.at(i).second, 0);
+    report("isRoomAvailable, warm index (avg)", msSince(timer) / 100);
+
+    timer.restart();
+    for (int i = 0; i < 20; ++i)
+        store.conflictText(store.bookingList().at(i * 1000), 0);
+    report("conflictText, walk of the whole list (avg)", msSince(timer) / 20);
+
+    timer.restart();
+    for (int i = 0; i < 100; ++i)
+        store.bookings();
+    report("bookings() whole-list copy (avg)", msSince(timer) / 100);
+
+    return hits > 0 ? 0 : 1;
+}
