@@ -1,6 +1,7 @@
 #include "model/datastore.h"
 
 #include "model/bookingrepository.h"
+#include "model/datastore_lookup.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -15,16 +16,6 @@ namespace {
 
 // Items of less than a cent's worth are not offered.
 constexpr double kMinItemEuros = 0.01;
-
-template<typename T>
-const T *findById(const QList<T> &list, int id)
-{
-    for (const T &item : list) {
-        if (item.id == id)
-            return &item;
-    }
-    return nullptr;
-}
 
 QString cityTaxLabel()
 {
@@ -68,8 +59,9 @@ bool DataStore::isCityTaxEnabled() const
 
 const CityTaxConfig *DataStore::cityTaxConfigForBookingNoLock(const Booking &booking) const
 {
-    const Room *room = findById(m_rooms, booking.room_id);
-    const Property *property = room ? findById(m_properties, room->property_id) : nullptr;
+    const Room *room = DataStoreLookup::find(m_rooms, &Room::id, booking.room_id);
+    const Property *property =
+        room ? DataStoreLookup::find(m_properties, &Property::id, room->property_id) : nullptr;
     if (!property || property->city.isEmpty())
         return nullptr;
     const auto it = m_cityTaxConfigs.constFind(property->city);
@@ -81,7 +73,7 @@ const CityTaxConfig *DataStore::cityTaxConfigForBookingNoLock(const Booking &boo
 double DataStore::withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const
 {
     if (config.vat_applicable && config.vat_rate_id > 0) {
-        if (const VatRate *rate = findById(m_vatRates, config.vat_rate_id))
+        if (const VatRate *rate = DataStoreLookup::find(m_vatRates, &VatRate::id, config.vat_rate_id))
             tax *= rate->rate / 100.0 + 1.0;
     }
     return tax;
@@ -219,8 +211,8 @@ QHash<QString, QVariant> DataStore::invoiceDataForBooking(int bookingId) const
     bool anyOpen = false;
 
     for (const Booking &b : members) {
-        const Room *room = findById(m_rooms, b.room_id);
-        const Guest *guest = findById(m_guests, b.guest_id);
+        const Room *room = DataStoreLookup::find(m_rooms, &Room::id, b.room_id);
+        const Guest *guest = DataStoreLookup::find(m_guests, &Guest::id, b.guest_id);
         const QString roomText = room ? room->name : unknown;
         const QString guestText =
             guest ? QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name) : unknown;

@@ -1,6 +1,7 @@
 #include "model/datastore.h"
 
 #include "model/bookingrepository.h"
+#include "model/datastore_lookup.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -40,26 +41,6 @@ int decimalOrZero(const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : 0;
-}
-
-template<typename T>
-T *findById(QList<T> &list, int id)
-{
-    for (T &item : list) {
-        if (item.id == id)
-            return &item;
-    }
-    return nullptr;
-}
-
-template<typename T>
-const T *findById(const QList<T> &list, int id)
-{
-    for (const T &item : list) {
-        if (item.id == id)
-            return &item;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -166,7 +147,7 @@ bool DataStore::changeInvoice(int invoiceId, const std::function<bool(Invoice &)
     // Read, change and store under one write lock, so that nothing can slip
     // in between.
     QWriteLocker locker(&m_lock);
-    Invoice *stored = findById(m_invoices, invoiceId);
+    Invoice *stored = DataStoreLookup::find(m_invoices, &Invoice::id, invoiceId);
     if (!stored)
         return false;
     Invoice copy = *stored;
@@ -383,7 +364,7 @@ int DataStore::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
 bool DataStore::updatePaymentPlan(const PaymentPlan &plan)
 {
     QWriteLocker locker(&m_lock);
-    PaymentPlan *stored = findById(m_paymentPlans, plan.id);
+    PaymentPlan *stored = DataStoreLookup::find(m_paymentPlans, &PaymentPlan::id, plan.id);
     if (!stored)
         return false;
     *stored = plan;
@@ -394,32 +375,26 @@ bool DataStore::updatePaymentPlan(const PaymentPlan &plan)
 bool DataStore::deletePaymentPlan(int id)
 {
     QWriteLocker locker(&m_lock);
-    for (qsizetype i = 0; i < m_paymentPlans.size(); ++i) {
-        if (m_paymentPlans.at(i).id == id) {
-            m_paymentPlans.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const int i = DataStoreLookup::indexOf(m_paymentPlans, &PaymentPlan::id, id);
+    if (i < 0)
+        return false;
+    m_paymentPlans.removeAt(i);
+    return true;
 }
 
 PaymentPlan *DataStore::paymentPlanById(int id)
 {
-    return findById(m_paymentPlans, id);
+    return DataStoreLookup::find(m_paymentPlans, &PaymentPlan::id, id);
 }
 
 const PaymentPlan *DataStore::paymentPlanById(int id) const
 {
-    return findById(m_paymentPlans, id);
+    return DataStoreLookup::find(m_paymentPlans, &PaymentPlan::id, id);
 }
 
 PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId)
 {
-    for (PaymentPlan &plan : m_paymentPlans) {
-        if (plan.invoice_id == invoiceId && plan.is_active)
-            return &plan;
-    }
-    return nullptr;
+    return const_cast<PaymentPlan *>(std::as_const(*this).activePaymentPlanForInvoice(invoiceId));
 }
 
 const PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId) const

@@ -55,6 +55,7 @@ bool DataStore::updateRoom(const Room &room)
     if (!stored)
         return false;
     *stored = room;
+    resetCaches(); // its property, so the city of its stays, may change
     return true;
 }
 
@@ -118,6 +119,7 @@ bool DataStore::updateProperty(const Property &property)
         return false;
     *stored = property;
     applyPropertyNameToRoomsNoLock(property.id);
+    resetCaches(); // its city decides the city tax of its stays
     return true;
 }
 

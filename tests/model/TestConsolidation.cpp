@@ -1,0 +1,195 @@
+#include "model/datastore.h"
+
+#include <QStandardPaths>
+#include <QtTest>
+
+// Documents of a grouped stay move to the group's main booking, and copies
+// of one document become one.
+class TestConsolidation : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Bookings 10, 11 and 12 in group 5, which no booking carries as its id:
+    // booking 10 is the main booking. Booking 30 is in no group.
+    static void addGroup(DataStore &store)
+    {
+        for (int id : {10, 11, 12, 30}) {
+            Booking b;
+            b.id = id;
+            b.group_id = id == 30 ? 0 : 5;
+            b.start_date = QDateTime(QDate(2025, 7, 1), QTime(15, 0));
+            b.end_date = QDateTime(QDate(2025, 7, 3), QTime(10, 0));
+            store.addBooking(b);
+        }
+    }
+    static Invoice invoice(int bookingId, const QString &number, double total, int lines)
+    {
+        Invoice i;
+        i.booking_id = bookingId;
+        i.invoice_number = number;
+        i.setTotalAmount(total);
+        for (int n = 0; n < lines; ++n)
+            i.positions << InvoicePosition(QStringLiteral("Zeile %1").arg(n), 10, 7, 1);
+        return i;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void invoicesMoveToTheMainBookingAndMerge();
+    void unnumberedInvoicesStayApart();
+    void offersAndConfirmations();
+    void runningTwiceEqualsOnce();
+};
+
+void TestConsolidation::invoicesMoveToTheMainBookingAndMerge()
+{
+    DataStore store;
+    addGroup(store);
+    Invoice kept = invoice(10, "R1/2025", 100, 1);
+    kept.notes = "";
+    const int keptId = store.addInvoice(kept);
+    Invoice later = invoice(12, "R1/2025", 150, 3);
+    later.setPaidAmount(50);
+    later.payments << InvoicePayment();
+    later.payments.first().setAmount(50);
+    later.payments.first().payment_date = QDateTime(QDate(2025, 7, 4), QTime(0, 0));
+    later.zq_key = "ZQ-9";
+    later.notes = "aus der Gruppe";
+    store.addInvoice(later);
+    Invoice down = invoice(11, "R1/2025", 30, 1); // other kind: never merged
+    down.is_down_payment = true;
+    store.addInvoice(down);
+    store.addInvoice(invoice(30, "R1/2025", 70, 1)); // other booking
+    store.addInvoice(invoice(0, "R2/2025", 20, 1));  // no booking: stays 0
+
+    store.consolidateGroupDocuments();
+
+    const QList<Invoice> all = store.invoices();
+    QCOMPARE(all.size(), 4);
+    const Invoice &merged = all.at(0);
+    QCOMPARE(merged.id, keptId);
+    QCOMPARE(merged.booking_id, 10);
+    QCOMPARE(merged.totalAmount(), 150.0);
+    QCOMPARE(merged.positions.size(), 3);
+    QCOMPARE(merged.payments.size(), 1);
+    QCOMPARE(merged.paidAmount(), 50.0); // recomputed from the entries
+    QVERIFY(!merged.is_paid);
+    QCOMPARE(merged.zq_key, QStringLiteral("ZQ-9"));
+    QCOMPARE(merged.notes, QStringLiteral("aus der Gruppe"));
+    QVERIFY(all.at(1).is_down_payment);
+    QCOMPARE(all.at(1).booking_id, 10);
+    QCOMPARE(all.at(2).booking_id, 30);
+    QCOMPARE(all.at(3).booking_id, 0);
+}
+
+void TestConsolidation::unnumberedInvoicesStayApart()
+{
+    DataStore store;
+    addGroup(store);
+    const int a = store.addInvoice(invoice(11, QString(), 40, 1));
+    const int b = store.addInvoice(invoice(12, QString(), 60, 2));
+    const int c = store.addInvoice(invoice(10, QString(), 60, 2));
+
+    store.consolidateGroupDocuments();
+
+    const QList<Invoice> all = store.invoices();
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.at(0).id, a);
+    QCOMPARE(all.at(0).totalAmount(), 40.0);
+    QCOMPARE(all.at(1).id, b);
+    QCOMPARE(all.at(2).id, c);
+    for (const Invoice &i : all)
+        QCOMPARE(i.booking_id, 10);
+    QCOMPARE(store.invoicesForBooking(11).size(), 3);
+}
+
+void TestConsolidation::offersAndConfirmations()
+{
+    DataStore store;
+    addGroup(store);
+    Offer blank;
+    blank.booking_id = 11;
+    store.addOffer(blank);
+    store.addOffer(blank);
+    Offer numbered;
+    numbered.booking_id = 12;
+    numbered.offer_number = "AN-4";
+    numbered.setTotalAmount(80);
+    store.addOffer(numbered);
+    numbered.booking_id = 10;
+    numbered.is_accepted = true;
+    numbered.setTotalAmount(90);
+    store.addOffer(numbered);
+
+    Confirmation orphan;
+    orphan.booking_id = 99; // its booking is gone
+    orphan.confirmation_number = "BE-1";
+    orphan.notes = "erste";
+    store.addConfirmation(orphan);
+    orphan.notes = "zweite";
+    orphan.positions << ConfirmationPosition();
+    store.addConfirmation(orphan);
+    Confirmation elsewhere = orphan;
+    elsewhere.booking_id = 98;
+    store.addConfirmation(elsewhere);
+
+    store.consolidateGroupDocuments();
+
+    QList<Offer> offers;
+    for (const Offer &o : store.offersForBooking(10))
+        offers << o;
+    QCOMPARE(offers.size(), 3);
+    QCOMPARE(offers.at(0).booking_id, 10);
+    QCOMPARE(offers.at(1).booking_id, 10);
+    QCOMPARE(offers.at(2).offer_number, QStringLiteral("AN-4"));
+    QVERIFY(offers.at(2).is_accepted);
+    QCOMPARE(offers.at(2).totalAmount(), 90.0);
+
+    const QList<Confirmation> orphans = store.confirmationsForBooking(99);
+    QCOMPARE(orphans.size(), 1);
+    QCOMPARE(orphans.first().booking_id, 99);
+    QCOMPARE(orphans.first().notes, QStringLiteral("erste"));
+    QCOMPARE(orphans.first().positions.size(), 1);
+    QCOMPARE(store.confirmationsForBooking(98).size(), 1);
+}
+
+void TestConsolidation::runningTwiceEqualsOnce()
+{
+    DataStore store;
+    addGroup(store);
+    store.addInvoice(invoice(12, "R1/2025", 100, 1));
+    store.addInvoice(invoice(11, "R1/2025", 120, 2));
+    store.addInvoice(invoice(11, QString(), 10, 1));
+    store.addInvoice(invoice(12, QString(), 10, 1));
+    Invoice paid = invoice(30, "R3/2025", 50, 1);
+    paid.is_paid = true;
+    store.addInvoice(paid);
+    Offer o;
+    o.booking_id = 12;
+    o.offer_number = "AN-1";
+    store.addOffer(o);
+    o.booking_id = 11;
+    store.addOffer(o);
+    Confirmation c;
+    c.booking_id = 11;
+    store.addConfirmation(c);
+    store.addConfirmation(c);
+
+    store.consolidateGroupDocuments();
+    const QList<Invoice> invoicesOnce = store.invoices();
+    const QList<Offer> offersOnce = store.offersForBooking(30) + store.offersForBooking(10);
+    const QList<Confirmation> confirmationsOnce = store.confirmationsForBooking(10);
+    QCOMPARE(invoicesOnce.size(), 4);
+    QCOMPARE(offersOnce.size(), 1);
+    QCOMPARE(confirmationsOnce.size(), 2);
+
+    store.consolidateGroupDocuments();
+    QCOMPARE(store.invoices(), invoicesOnce);
+    QCOMPARE(store.offersForBooking(30) + store.offersForBooking(10), offersOnce);
+    QCOMPARE(store.confirmationsForBooking(10), confirmationsOnce);
+}
+
+QTEST_GUILESS_MAIN(TestConsolidation)
+#include "TestConsolidation.moc"

@@ -1,0 +1,440 @@
+#include "model/datastore.h"
+
+#include <QAtomicInt>
+#include <QStandardPaths>
+#include <QtConcurrent>
+#include <QtTest>
+
+// What is still to invoice for a booking and its group, the city tax with
+// its cache, and the small totals.
+class TestInvoiceData : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A model with one property in "Ostseebad", one room in it and one
+    // guest; bookings are added by the tests.
+    struct Fixture {
+        DataStore store;
+        int propertyId = 0;
+        int roomId = 0;
+        int guestId = 0;
+
+        explicit Fixture(double guestDiscount = 0.0)
+        {
+            Property p;
+            p.name = "Haus am Meer";
+            p.city = "Ostseebad";
+            propertyId = store.addProperty(p);
+            Room r;
+            r.name = "Zimmer 1";
+            r.property_id = propertyId;
+            roomId = store.addRoom(r);
+            Guest g;
+            g.first_name = "Anna";
+            g.last_name = "Berg";
+            g.discount = guestDiscount;
+            guestId = store.addGuest(g);
+        }
+
+        // A stay of the given nights at a flat price per night.
+        int addBooking(double perNight, int nights, int groupId = 0, int id = 0)
+        {
+            Booking b;
+            b.id = id;
+            b.room_id = roomId;
+            b.guest_id = guestId;
+            b.group_id = groupId;
+            b.start_date = QDateTime(QDate(2025, 6, 1), QTime(15, 0));
+            b.end_date = QDateTime(QDate(2025, 6, 1 + nights), QTime(10, 0));
+            b.setPricePerNight(perNight);
+            b.vat_rate = 7;
+            return store.addBooking(b);
+        }
+        void addService(int bookingId, const QString &description, double price,
+                        const QString &category = QStringLiteral("extra"))
+        {
+            Service s;
+            s.booking_id = bookingId;
+            s.description = description;
+            s.setUnitPrice(price);
+            s.category = category;
+            store.addService(s);
+        }
+        int addInvoice(int bookingId, double total, bool downPayment = false,
+                       double paid = 0.0, const QString &number = QString())
+        {
+            Invoice i;
+            i.booking_id = bookingId;
+            i.invoice_number = number.isEmpty() ? store.nextInvoiceNumber(2025) : number;
+            i.setTotalAmount(total);
+            i.is_down_payment = downPayment;
+            i.setPaidAmount(paid);
+            return store.addInvoice(i);
+        }
+        void enableCityTax(const QString &type, double amount, int vatRateId = 0)
+        {
+            store.setTaxSettings({{"city_tax_enabled", true}});
+            CityTaxConfig c;
+            c.city_name = "Ostseebad";
+            c.amount_type = type;
+            c.amount = amount;
+            c.vat_applicable = vatRateId > 0;
+            c.vat_rate_id = vatRateId;
+            store.saveCityTaxConfig(c);
+        }
+    };
+
+    static QVariantList listOf(const QHash<QString, QVariant> &data, const char *key)
+    {
+        return data.value(QLatin1String(key)).toList();
+    }
+    static double amountOf(const QVariant &item)
+    {
+        return item.toHash().value("amount").toDouble();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void singleBooking_data();
+    void singleBooking();
+    void unknownBookingGivesEmptyLists();
+    void openDownPaymentOfUnpricedBooking();
+    void groupIsInvoicedOnceAsAWhole();
+    void cityTax_data();
+    void cityTax();
+    void cityTaxOnDate();
+    void cityTaxAlreadyInvoicedIsNotInvoicedAgain();
+    void cityTaxCacheNeverServesStaleValues();
+    void readersOnOtherThreadsWhileTheModelChanges();
+    void extrasTotal();
+};
+
+void TestInvoiceData::singleBooking_data()
+{
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<QList<double>>("services");
+    QTest::addColumn<QList<double>>("invoiced");
+    QTest::addColumn<QList<double>>("expectedAccommodation");
+    QTest::addColumn<QList<double>>("expectedServices");
+
+    QTest::newRow("discount") << 10.0 << QList<double>{} << QList<double>{}
+                              << QList<double>{270} << QList<double>{};
+    QTest::newRow("fully invoiced") << 0.0 << QList<double>{} << QList<double>{200, 100}
+                                    << QList<double>{} << QList<double>{};
+    QTest::newRow("partly invoiced") << 0.0 << QList<double>{} << QList<double>{200}
+                                     << QList<double>{100} << QList<double>{};
+    QTest::newRow("services after the stay")
+        << 0.0 << QList<double>{50, 30} << QList<double>{} << QList<double>{300}
+        << QList<double>{50, 30};
+    QTest::newRow("remaining runs out in the stay")
+        << 0.0 << QList<double>{50, 30} << QList<double>{320} << QList<double>{60}
+        << QList<double>{};
+    QTest::newRow("remaining runs out in the services")
+        << 0.0 << QList<double>{50, 30} << QList<double>{40} << QList<double>{300}
+        << QList<double>{40};
+}
+
+void TestInvoiceData::singleBooking()
+{
+    QFETCH(double, discount);
+    QFETCH(QList<double>, services);
+    QFETCH(QList<double>, invoiced);
+    QFETCH(QList<double>, expectedAccommodation);
+    QFETCH(QList<double>, expectedServices);
+
+    Fixture f(discount);
+    const int id = f.addBooking(100, 3);
+    int n = 0;
+    for (double price : services)
+        f.addService(id, QStringLiteral("Leistung %1").arg(++n), price);
+    for (double total : invoiced)
+        f.addInvoice(id, total);
+
+    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(id);
+    QVERIFY(!data.contains("city_tax"));
+    QVERIFY(listOf(data, "down_payments").isEmpty());
+    const QVariantList acc = listOf(data, "accommodation");
+    QCOMPARE(acc.size(), expectedAccommodation.size());
+    for (int i = 0; i < acc.size(); ++i) {
+        const QHash<QString, QVariant> item = acc.at(i).toHash();
+        QCOMPARE(item.value("amount").toDouble(), expectedAccommodation.at(i));
+        QCOMPARE(item.value("originalAmount").toDouble(), 300.0);
+        QCOMPARE(item.value("description").toString(), QStringLiteral("Unterkunft 3 Nächte"));
+        QCOMPARE(item.value("room").toString(), QStringLiteral("Zimmer 1"));
+        QCOMPARE(item.value("guest").toString(), QStringLiteral("Berg, Anna"));
+        QCOMPARE(item.value("bookingId").toInt(), id);
+        QCOMPARE(item.value("vat_rate").toDouble(), 7.0);
+    }
+    const QVariantList svc = listOf(data, "services");
+    QCOMPARE(svc.size(), expectedServices.size());
+    for (int i = 0; i < svc.size(); ++i)
+        QCOMPARE(amountOf(svc.at(i)), expectedServices.at(i));
+}
+
+void TestInvoiceData::unknownBookingGivesEmptyLists()
+{
+    Fixture f;
+    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(4711);
+    QCOMPARE(data.size(), 3);
+    QVERIFY(listOf(data, "accommodation").isEmpty());
+    QVERIFY(listOf(data, "services").isEmpty());
+    QVERIFY(listOf(data, "down_payments").isEmpty());
+    QCOMPARE(f.store.cityTaxForBooking(4711), 0.0);
+    QCOMPARE(f.store.extrasTotalForBooking(4711), 0.0);
+    QCOMPARE(f.store.invoicedTotalForBooking(4711), 0.0);
+}
+
+void TestInvoiceData::openDownPaymentOfUnpricedBooking()
+{
+    Fixture f;
+    const int unpriced = f.addBooking(0, 2);
+    f.addInvoice(unpriced, 100, true, 40);
+    const QVariantList down = listOf(f.store.invoiceDataForBooking(unpriced), "down_payments");
+    QCOMPARE(down.size(), 1);
+    QCOMPARE(amountOf(down.first()), 60.0);
+    QVERIFY(down.first().toHash().value("description").toString().startsWith("Anzahlung "));
+
+    // A fully invoiced booking offers none of its down payments.
+    const int priced = f.addBooking(100, 2);
+    f.addInvoice(priced, 50, true);
+    f.addInvoice(priced, 200);
+    QVERIFY(listOf(f.store.invoiceDataForBooking(priced), "down_payments").isEmpty());
+}
+
+void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
+{
+    Fixture f;
+    const int first = f.addBooking(100, 2, 50, 50);   // 200, the main booking
+    const int second = f.addBooking(50, 2, 50, 51);   // 100
+    const int third = f.addBooking(25, 2, 50, 52);    // 50
+    f.addInvoice(first, 200);                         // the first stay is billed
+    f.addInvoice(first, 80, true);                    // one open down payment
+
+    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(third);
+    const QVariantList acc = listOf(data, "accommodation");
+    QCOMPARE(acc.size(), 2);
+    QCOMPARE(acc.at(0).toHash().value("bookingId").toInt(), second);
+    QCOMPARE(amountOf(acc.at(0)), 100.0);
+    QCOMPARE(acc.at(1).toHash().value("bookingId").toInt(), third);
+    QCOMPARE(amountOf(acc.at(1)), 50.0);
+    // The group's down payment is offered once, not once per booking.
+    const QVariantList down = listOf(data, "down_payments");
+    QCOMPARE(down.size(), 1);
+    QCOMPARE(amountOf(down.first()), 80.0);
+    QCOMPARE(down.first().toHash().value("bookingId").toInt(), first);
+
+    // Billing the rest leaves nothing, down payment included.
+    f.addInvoice(first, 150);
+    const QHash<QString, QVariant> done = f.store.invoiceDataForBooking(second);
+    QVERIFY(listOf(done, "accommodation").isEmpty());
+    QVERIFY(listOf(done, "down_payments").isEmpty());
+}
+
+void TestInvoiceData::cityTax_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("vat");
+    QTest::addColumn<double>("expected");
+
+    // Stay of 200.00: two nights at 100.00; two adults and one child.
+    QTest::newRow("percentage") << "percentage" << 5.0 << 0.0 << 10.0;
+    QTest::newRow("percentage with VAT") << "percentage" << 5.0 << 7.0 << 10.7;
+    QTest::newRow("fixed") << "fixed" << 2.5 << 0.0 << 15.0;
+    QTest::newRow("other type counts as fixed") << "pro Person" << 1.0 << 0.0 << 6.0;
+    QTest::newRow("amount 0") << "fixed" << 0.0 << 0.0 << 0.0;
+}
+
+void TestInvoiceData::cityTax()
+{
+    QFETCH(QString, type);
+    QFETCH(double, amount);
+    QFETCH(double, vat);
+    QFETCH(double, expected);
+
+    Fixture f;
+    int vatId = 0;
+    if (vat > 0) {
+        VatRate r;
+        r.name = "ermäßigt";
+        r.rate = vat;
+        vatId = f.store.saveVatRate(r);
+    }
+    f.enableCityTax(type, amount, vatId);
+    const int id = f.addBooking(100, 2);
+    Booking b = *f.store.bookingById(id);
+    b.adults = 2;
+    b.children = 1;
+    QVERIFY(f.store.updateBooking(b));
+
+    QVERIFY(qAbs(f.store.cityTaxForBooking(id) - expected) < 1e-9);
+    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(id);
+    QCOMPARE(data.contains("city_tax"), expected > 0);
+    if (expected > 0) {
+        const QHash<QString, QVariant> item = listOf(data, "services").last().toHash();
+        QCOMPARE(item.value("description").toString(), QStringLiteral("Kurtaxe / City Tax"));
+        QVERIFY(qAbs(item.value("amount").toDouble() - expected) < 1e-9);
+        QCOMPARE(item.value("vat_rate").toDouble(), 0.0);
+    }
+
+    f.store.setTaxSettings({{"city_tax_enabled", false}});
+    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+}
+
+void TestInvoiceData::cityTaxOnDate()
+{
+    Fixture f;
+    f.enableCityTax("fixed", 2.5);
+    const int id = f.addBooking(100, 3); // 1 to 4 June, one adult
+    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 1)), 2.5);
+    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 3)), 2.5);
+    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 4)), 0.0);
+    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 5, 31)), 0.0);
+
+    // A percentage gives one night's share of the stay's tax, never the
+    // percentage itself as euros.
+    f.enableCityTax("percentage", 5);
+    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 2)), 5.0);
+    QCOMPARE(f.store.cityTaxForBooking(id), 15.0);
+}
+
+void TestInvoiceData::cityTaxAlreadyInvoicedIsNotInvoicedAgain()
+{
+    Fixture f;
+    f.enableCityTax("fixed", 2.0);
+    const int id = f.addBooking(100, 3); // city tax 6.00
+
+    // First invoice: the stay and its city tax, as the invoice dialog builds
+    // it from the items.
+    Invoice first;
+    first.booking_id = id;
+    first.invoice_number = "R1/2025";
+    first.positions << InvoicePosition("Unterkunft 3 Nächte", 300, 7, 1)
+                    << InvoicePosition("Kurtaxe / City Tax", 6, 0, 1);
+    first.setTotalAmount(306);
+    f.store.addInvoice(first);
+
+    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(id);
+    QVERIFY(!data.contains("city_tax"));
+    QVERIFY(listOf(data, "accommodation").isEmpty());
+    QVERIFY(listOf(data, "services").isEmpty());
+
+    // More guests raise the tax: only the difference is still open.
+    Booking b = *f.store.bookingById(id);
+    b.adults = 2;
+    QVERIFY(f.store.updateBooking(b));
+    const QHash<QString, QVariant> more = f.store.invoiceDataForBooking(id);
+    QVERIFY(qAbs(more.value("city_tax").toDouble() - 6.0) < 1e-9);
+    QCOMPARE(listOf(more, "services").size(), 1);
+    QVERIFY(listOf(more, "accommodation").isEmpty());
+}
+
+void TestInvoiceData::cityTaxCacheNeverServesStaleValues()
+{
+    Fixture f;
+    f.enableCityTax("fixed", 2.0);
+    const int id = f.addBooking(100, 2);
+    QCOMPARE(f.store.cityTaxForBooking(id), 4.0);
+
+    Booking b = *f.store.bookingById(id);
+    b.adults = 3;
+    QVERIFY(f.store.updateBooking(b));
+    QCOMPARE(f.store.cityTaxForBooking(id), 12.0);
+
+    f.enableCityTax("fixed", 1.0);
+    QCOMPARE(f.store.cityTaxForBooking(id), 6.0);
+
+    VatRate rate;
+    rate.rate = 10;
+    const int vatId = f.store.saveVatRate(rate);
+    f.enableCityTax("fixed", 1.0, vatId);
+    QCOMPARE(f.store.cityTaxForBooking(id), 6.6);
+    rate.rate = 20;
+    QVERIFY(f.store.updateVatRate(rate));
+    QCOMPARE(f.store.cityTaxForBooking(id), 7.2);
+
+    Property other;
+    other.name = "Stadthaus";
+    other.city = "Binnenstadt";
+    const int otherId = f.store.addProperty(other);
+    Room room = *f.store.roomById(f.roomId);
+    room.property_id = otherId;
+    QVERIFY(f.store.updateRoom(room));
+    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+
+    room.property_id = f.propertyId;
+    QVERIFY(f.store.updateRoom(room));
+    QCOMPARE(f.store.cityTaxForBooking(id), 7.2);
+    Property moved = *f.store.propertyById(f.propertyId);
+    moved.city = "Binnenstadt";
+    QVERIFY(f.store.updateProperty(moved));
+    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+
+    moved.city = "Ostseebad";
+    QVERIFY(f.store.updateProperty(moved));
+    QCOMPARE(f.store.cityTaxForBooking(id), 7.2);
+    QVERIFY(f.store.removeCityTaxConfig("Ostseebad"));
+    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+
+    f.enableCityTax("fixed", 1.0);
+    QCOMPARE(f.store.cityTaxForBooking(id), 6.0);
+    f.store.setTaxSettings({{"city_tax_enabled", false}});
+    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+    f.store.setTaxSettings({{"city_tax_enabled", true}});
+    QCOMPARE(f.store.cityTaxForBooking(id), 6.0);
+
+    QVERIFY(f.store.deleteBooking(id));
+    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+}
+
+void TestInvoiceData::readersOnOtherThreadsWhileTheModelChanges()
+{
+    Fixture f;
+    f.enableCityTax("fixed", 2.0);
+    QList<int> ids;
+    for (int i = 0; i < 20; ++i)
+        ids << f.addBooking(100, 2); // one adult, two nights: 4.00
+
+    // Report jobs read (and fill the cache) while the GUI thread keeps
+    // changing the bookings, which clears it.
+    QAtomicInt wrong;
+    QList<QFuture<void>> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers << QtConcurrent::run([&]() {
+            for (int round = 0; round < 100; ++round) {
+                for (int id : ids) {
+                    if (f.store.cityTaxForBooking(id) != 4.0)
+                        wrong.ref();
+                    if (f.store.invoiceDataForBooking(id).value("city_tax").toDouble() != 4.0)
+                        wrong.ref();
+                }
+            }
+        });
+    }
+    bool allStored = true;
+    for (int round = 0; round < 200; ++round) {
+        Booking b = *f.store.bookingById(ids.at(round % ids.size()));
+        b.setPricePerNight(100 + round);
+        allStored = f.store.updateBooking(b) && allStored;
+    }
+    for (QFuture<void> &reader : readers)
+        reader.waitForFinished();
+    QVERIFY(allStored);
+    QCOMPARE(wrong.loadRelaxed(), 0);
+}
+
+void TestInvoiceData::extrasTotal()
+{
+    Fixture f;
+    const int id = f.addBooking(100, 1);
+    f.addService(id, "Frühstück", 12);
+    f.addService(id, "Kurtaxe", 3, "tax");
+    f.addService(id, "Zusatzbett", 20, "accommodation");
+    f.addService(id, "Steuer", 5, "Tax"); // other spelling: counts
+    QCOMPARE(f.store.extrasTotalForBooking(id), 17.0);
+}
+
+QTEST_GUILESS_MAIN(TestInvoiceData)
+#include "TestInvoiceData.moc"
