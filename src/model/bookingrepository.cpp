@@ -363,12 +363,11 @@ const QList<int> *BookingRepository::roomBookingPositions(int roomId) const
     return it == m_roomIndex.cend() || it->isEmpty() ? nullptr : &it.value();
 }
 
-QList<Booking> BookingRepository::bookingsForRoom(int roomId) const
+QList<Booking> BookingRepository::copiesAt(const QHash<int, QList<int>> &index, int key) const
 {
-    rebuildIndexes();
     QList<Booking> result;
-    const auto it = m_roomIndex.constFind(roomId);
-    if (it == m_roomIndex.cend())
+    const auto it = index.constFind(key);
+    if (it == index.cend())
         return result;
     result.reserve(it->size());
     for (int position : *it)
@@ -376,17 +375,16 @@ QList<Booking> BookingRepository::bookingsForRoom(int roomId) const
     return result;
 }
 
+QList<Booking> BookingRepository::bookingsForRoom(int roomId) const
+{
+    rebuildIndexes();
+    return copiesAt(m_roomIndex, roomId);
+}
+
 QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
 {
     rebuildIndexes();
-    QList<Booking> result;
-    const auto it = m_guestIndex.constFind(guestId);
-    if (it == m_guestIndex.cend())
-        return result;
-    result.reserve(it->size());
-    for (int position : *it)
-        result.append(m_bookings->at(position));
-    return result;
+    return copiesAt(m_guestIndex, guestId);
 }
 
 QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const QDateTime &end,

@@ -133,6 +133,7 @@ private:
     int takeNextId();
     void spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now);
     static QString groupName(int groupId, int contactGuestId, const QList<Guest> &guests);
+    QList<Booking> copiesAt(const QHash<int, QList<int>> &index, int key) const;
     QList<int> overlappingPositions(const QDateTime &start, const QDateTime &end,
                                     bool listOrder) const;
 

@@ -26,6 +26,28 @@ Booking stay(int id, int room, const char *from, const char *to,
     return b;
 }
 
+// A service or further guest of a booking; invalid dates stand for the
+// booking's own.
+Service item(int id, int bookingId, const QDate &from = {}, const QDate &to = {})
+{
+    Service s;
+    s.id = id;
+    s.booking_id = bookingId;
+    s.from_date = from;
+    s.to_date = to;
+    return s;
+}
+
+BookingGuest companion(int id, int bookingId, const QDate &from = {}, const QDate &to = {})
+{
+    BookingGuest g;
+    g.id = id;
+    g.booking_id = bookingId;
+    g.check_in_date = from;
+    g.check_out_date = to;
+    return g;
+}
+
 // The model's lists, owned here, and a repository over them.
 struct Lists
 {
@@ -219,12 +241,8 @@ void TestBookingRepository::deleteRemovesDependentsAndDetachesDocuments()
         Payment p;
         p.booking_id = owner;
         l.payments << p;
-        Service s;
-        s.booking_id = owner;
-        l.services << s;
-        BookingGuest g;
-        g.booking_id = owner;
-        l.bookingGuests << g;
+        l.services << item(0, owner);
+        l.bookingGuests << companion(0, owner);
         Invoice inv;
         inv.booking_id = owner;
         l.invoices << inv;
@@ -660,10 +678,7 @@ void TestBookingRepository::splitRefused()
 
     Lists l;
     l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
-    Service s;
-    s.id = 100;
-    s.booking_id = 12;
-    l.services << s;
+    l.services << item(100, 12);
     l.nextId = 31;
     const QList<Booking> before = l.bookings;
 
@@ -713,25 +728,13 @@ void TestBookingRepository::splitDividesServicesAndPayments()
     Lists l;
     l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
     l.nextId = 200;
-    Service breakfast; // no dates: spans the split date
-    breakfast.id = 101;
-    breakfast.booking_id = 12;
+    Service breakfast = item(101, 12); // no dates: spans the split date
     breakfast.category = QStringLiteral("breakfast");
     breakfast.quantity = 2;
     breakfast.unit_price = 1500;
-    Service parking;
-    parking.id = 102;
-    parking.booking_id = 12;
-    parking.from_date = QDate(2025, 8, 6);
-    parking.to_date = QDate(2025, 8, 8);
-    Service early;
-    early.id = 103;
-    early.booking_id = 12;
-    early.from_date = QDate(2025, 8, 1);
-    early.to_date = QDate(2025, 8, 5);
-    Service other;
-    other.id = 104;
-    other.booking_id = 77;
+    const Service parking = item(102, 12, QDate(2025, 8, 6), QDate(2025, 8, 8));
+    const Service early = item(103, 12, QDate(2025, 8, 1), QDate(2025, 8, 5));
+    const Service other = item(104, 77);
     l.services << breakfast << parking << early << other;
     Payment p1, p2, p3;
     p1.booking_id = p2.booking_id = p3.booking_id = 12;
@@ -788,9 +791,7 @@ void TestBookingRepository::splitEmptyPackages()
 
     Lists l;
     l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
-    Service package;
-    package.id = 50;
-    package.booking_id = 12;
+    Service package = item(50, 12);
     package.category = QStringLiteral("package");
     package.unit_price = price;
     package.description = description;
@@ -810,10 +811,7 @@ void TestBookingRepository::splitSpecialExtras()
 {
     Lists l;
     l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
-    Service extra;
-    extra.booking_id = 12;
-    extra.from_date = QDate(2025, 8, 1);
-    extra.to_date = QDate(2025, 8, 2);
+    const Service extra = item(0, 12, QDate(2025, 8, 1), QDate(2025, 8, 2));
     Service other = extra;
     other.category = QStringLiteral("minibar");
     l.services << extra << other;
@@ -841,22 +839,10 @@ void TestBookingRepository::splitMovesDocumentsGuestsAndCorrespondence()
     l.offers << offer;
     l.confirmations << conf;
     l.correspondences << letter;
-    BookingGuest whole; // no dates of its own: the whole stay
-    whole.id = 60;
-    whole.booking_id = 12;
-    BookingGuest early;
-    early.id = 61;
-    early.booking_id = 12;
-    early.check_in_date = QDate(2025, 8, 1);
-    early.check_out_date = QDate(2025, 8, 3);
-    BookingGuest late;
-    late.id = 62;
-    late.booking_id = 12;
-    late.check_in_date = QDate(2025, 8, 7);
-    late.check_out_date = QDate(2025, 8, 10);
-    BookingGuest across = late;
-    across.id = 63;
-    across.check_in_date = QDate(2025, 8, 2);
+    const BookingGuest whole = companion(60, 12); // no dates of its own: the whole stay
+    const BookingGuest early = companion(61, 12, QDate(2025, 8, 1), QDate(2025, 8, 3));
+    const BookingGuest late = companion(62, 12, QDate(2025, 8, 7), QDate(2025, 8, 10));
+    const BookingGuest across = companion(63, 12, QDate(2025, 8, 2), QDate(2025, 8, 10));
     l.bookingGuests << whole << early << late << across;
 
     const auto parts = l.repo.splitBooking(12, at("2025-08-05 11:00"), {});
