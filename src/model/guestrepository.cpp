@@ -209,7 +209,7 @@ Guest *GuestRepository::guestById(int id)
 
 const Guest *GuestRepository::guestById(int id) const
 {
-    return findById(*static_cast<const QList<Guest> *>(m_guests), id);
+    return findById(std::as_const(*m_guests), id);
 }
 
 Guest *GuestRepository::guestById(QList<Guest> &guests, int id)
@@ -339,13 +339,13 @@ BookingGuest *GuestRepository::bookingGuestById(int id)
 
 const BookingGuest *GuestRepository::bookingGuestById(int id) const
 {
-    return findById(*static_cast<const QList<BookingGuest> *>(m_bookingGuests), id);
+    return findById(std::as_const(*m_bookingGuests), id);
 }
 
 QList<BookingGuest> GuestRepository::bookingGuestsForBooking(int bookingId) const
 {
     QList<BookingGuest> result;
-    for (const BookingGuest &entry : *m_bookingGuests) {
+    for (const BookingGuest &entry : std::as_const(*m_bookingGuests)) {
         if (entry.booking_id == bookingId)
             result.append(entry);
     }
@@ -377,7 +377,7 @@ void GuestRepository::migrateGuestData(const QList<Booking> &bookings)
     }
 
     const auto hasEntryOfType = [this](int guestId, const QString &type) {
-        for (const GuestCommunication &entry : *m_communications) {
+        for (const GuestCommunication &entry : std::as_const(*m_communications)) {
             if (entry.guest_id == guestId && entry.type == type)
                 return true;
         }
@@ -534,7 +534,7 @@ GuestGroup *GuestRepository::guestGroupById(int id)
 
 const GuestGroup *GuestRepository::guestGroupById(int id) const
 {
-    return findById(*static_cast<const QList<GuestGroup> *>(m_guestGroups), id);
+    return findById(std::as_const(*m_guestGroups), id);
 }
 
 QList<GuestGroup> GuestRepository::guestGroups() const
