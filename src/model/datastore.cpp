@@ -3,8 +3,10 @@
 #include "model/bookingrepository.h"
 #include "model/guestrepository.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QReadLocker>
+#include <QThread>
 #include <QWriteLocker>
 
 DataStore::DataStore()
@@ -16,6 +18,14 @@ DataStore::DataStore()
         &m_bookings, &m_payments, &m_services, &m_bookingGuests, &m_offers,
         &m_confirmations, &m_invoices, &m_bookingGroups, &m_bookingLabels, &m_nextId,
         &m_correspondences);
+
+    // A model built by the background load is handed to the GUI thread; the
+    // rate service (and its network access) must live there too, or its
+    // replies would wait for the event loop of a pool thread that has none.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (QThread::currentThread() != app->thread())
+            m_exchangeRateService.moveToThread(app->thread());
+    }
 }
 
 DataStore::~DataStore() = default;

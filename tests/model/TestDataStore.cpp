@@ -81,6 +81,7 @@ private slots:
     void groupsThroughTheModel();
     void mainAndRelatedBookings();
 
+    void modelBuiltOnPoolThreadServesGuiThread();
     void cacheOperationsDoNotDeadlock();
     void readersSeeWholeListsWhileBookingsAreAdded();
 };
@@ -268,6 +269,16 @@ void TestDataStore::mainAndRelatedBookings()
     QCOMPARE(store.mainBookingId(ids.last()), ids.first());
     QCOMPARE(store.relatedBookingIds(ids.first()),
              (QSet<int>{99, ids.at(0), ids.at(1), ids.at(2)}));
+}
+
+void TestDataStore::modelBuiltOnPoolThreadServesGuiThread()
+{
+    // The background load builds its model on a pool thread and the window
+    // takes it over; the model's rate service must then belong to the GUI
+    // thread.
+    QFuture<DataStore *> future = QtConcurrent::run([] { return new DataStore; });
+    std::unique_ptr<DataStore> store(future.result());
+    QCOMPARE(store->exchangeRateService().thread(), QCoreApplication::instance()->thread());
 }
 
 void TestDataStore::cacheOperationsDoNotDeadlock()
