@@ -15,7 +15,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     if (!file.open(QIODevice::WriteOnly | extraMode))
         return fail(QCoreApplication::translate("JsonPersistence", "Datei konnte nicht zum Schreiben geöffnet werden: %1 (%2)")
                         .arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile buffers, and a write that fails at the flush (disk full, a
+    // size limit) can still commit a cut-off file; so flush and check here.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(QCoreApplication::translate("JsonPersistence", "Datei konnte nicht geschrieben werden: %1 (%2)")
