@@ -1,0 +1,85 @@
+#include "app/dashboardfigures.h"
+
+#include "model/bookingstatus.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+bool countsForDashboard(BookingStatus status)
+{
+    return status != BookingStatus::Cancelled && status != BookingStatus::NoShow;
+}
+
+} // namespace
+
+bool stayRunsOn(const Booking &booking, const QDate &day)
+{
+    const QDate from = booking.start_date.date();
+    const QDate to = booking.end_date.date();
+    return from.isValid() && to.isValid() && from <= day && day < to;
+}
+
+DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const QList<Room> &rooms,
+                                           const QDate &today)
+{
+    DashboardFigures figures;
+
+    QSet<int> activeRoomIds;
+    for (const Room &room : rooms) {
+        if (room.is_active)
+            activeRoomIds.insert(room.id);
+    }
+    figures.activeRooms = activeRoomIds.size();
+
+    QSet<int> occupied;
+    for (const Booking &booking : bookings) {
+        const BookingStatus status = booking.status;
+        if (!countsForDashboard(status))
+            continue;
+        const bool held = status == BookingStatus::CheckedIn || status == BookingStatus::Guaranteed;
+        if (booking.start_date.date() == today
+            && (status == BookingStatus::Tentative || status == BookingStatus::Confirmed
+                || status == BookingStatus::Guaranteed))
+            ++figures.arrivals;
+        if (booking.end_date.date() == today && held)
+            ++figures.departures;
+        if (!stayRunsOn(booking, today))
+            continue;
+        // A room is occupied once however many stays overlap in it, and
+        // only rooms that are offered count, so the figure stays within
+        // the number of units.
+        if (held && activeRoomIds.contains(booking.room_id))
+            occupied.insert(booking.room_id);
+        // Tonight's share of the stay's total, whatever its price unit.
+        const int nights = booking.nights();
+        if (nights > 0)
+            figures.revenue += booking.totalPrice() / nights;
+    }
+    figures.occupiedRooms = occupied.size();
+    if (figures.activeRooms > 0)
+        figures.occupancyPercent = 100.0 * figures.occupiedRooms / figures.activeRooms;
+    return figures;
+}
+
+QString DashboardFigures::occupancyText() const
+{
+    return QStringLiteral("%1/%2  \u00B7  %3%")
+        .arg(occupiedRooms)
+        .arg(activeRooms)
+        .arg(wholePercent(occupancyPercent));
+}
+
+QString wholePercent(double percent)
+{
+    return QString::number(static_cast<long long>(std::floor(percent + 0.5)));
+}
+
+QString formatDashboardAmount(double euros)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(euros, 'f', 2)
+           + QStringLiteral(" \u20AC");
+}

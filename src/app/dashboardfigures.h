@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/booking.h"
+#include "model/room.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Today's figures of the dashboard strip, computed from copies of the
+// model's lists so they can be checked without a window.
+struct DashboardFigures {
+    int arrivals = 0;
+    int departures = 0;
+    int occupiedRooms = 0; // active rooms held today by a guaranteed or checked-in stay
+    int activeRooms = 0;
+    double occupancyPercent = 0.0; // 0..100
+    double revenue = 0.0;          // euros earned for tonight
+
+    static DashboardFigures compute(const QList<Booking> &bookings, const QList<Room> &rooms,
+                                    const QDate &today);
+
+    // "%1/%2  ·  %3%"
+    QString occupancyText() const;
+};
+
+// A stay runs on a day when it has started by then and not yet ended: the
+// departure day is not a night of the stay.
+bool stayRunsOn(const Booking &booking, const QDate &day);
+
+// Whole percent, halves rounded up.
+QString wholePercent(double percent);
+
+// Amount in euros as the dashboard shows it.
+QString formatDashboardAmount(double euros);

@@ -1,0 +1,295 @@
+#include "app/mainwindow.h"
+
+#include "app/datafolder.h"
+#include "model/datastore.h"
+#include "users/user.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const char *const kWindowStateOrg = "QuelmontOstrel";
+const char *const kWindowStateApp = "WindowState";
+const QSize kFallbackWindowSize(1400, 900);
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(tr("Quelmont"));
+    setMinimumSize(1400, 900);
+
+    const DataFolder::Location location = DataFolder::resolve(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    m_dataDir = location.dataDir;
+    m_dataFilePath = location.dataFilePath;
+
+    m_dataStore = std::make_unique<DataStore>();
+    // The program-wide money format and the saved calendar views join here
+    // once their areas are part of the build.
+
+    setupCalendarPage();
+    createCalendarView();
+    setupMenus();
+    setupToolbars();
+    setupStatusBar();
+    setupDocks();
+
+    m_autoSaveTimer = new QTimer(this);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &MainWindow::onAutoSave);
+    configureAutoBackupTimer();
+
+    applyProxySettings();
+
+    m_hourlyTimer = new QTimer(this);
+    connect(m_hourlyTimer, &QTimer::timeout, this, &MainWindow::onHourlyTimer);
+    m_hourlyTimer->start(3600000);
+    m_birthdayNoticeShown = false;
+
+    // The REST API server, push notifications and cloud backup are created
+    // here once their areas are part of the build.
+
+    restoreWindowState();
+    updateStatusBar();
+    setupSessionEnd();
+
+    // Deferred start-up work, counted from now. Each acts on the model the
+    // window holds when it fires.
+    QTimer::singleShot(600, this, [] {
+        // Applies the last calendar view profile; needs the calendar and
+        // the view profiles.
+    });
+    QTimer::singleShot(500, this, [this] { updateStatusBar(); });
+    QTimer::singleShot(3000, this, [this] {
+        if (!m_dataStore)
+            return;
+        m_dataStore->consolidateGroupDocuments();
+        m_dataStore->updateInvoicePaymentStates();
+        updateStatusBar();
+    });
+    QTimer::singleShot(8000, this, [this] {
+        if (!m_dataStore)
+            return;
+        if (m_dataStore->syncInvoicesFromLinkedZqdb()) {
+            m_dataStore->updateInvoicePaymentStates();
+            updateStatusBar();
+        }
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_autoSaveTimer)
+        m_autoSaveTimer->stop();
+    if (m_hourlyTimer)
+        m_hourlyTimer->stop();
+    // Services go before the model they point at.
+    m_dataStore.reset();
+}
+
+void MainWindow::setupSessionEnd()
+{
+    // The end of the OS session is never refused: the data are written
+    // whatever the close guard says.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+        m_quitRequested = true;
+        saveData();
+        saveWindowState();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_closeHandled)
+            return;
+        saveData();
+        saveWindowState();
+        m_closeHandled = true;
+    });
+}
+
+bool MainWindow::closeGuardActive() const
+{
+    if (!m_dataStore)
+        return false;
+    return !m_dataStore->occupancySettings()
+                .value(QStringLiteral("allow_exit_close"), true)
+                .toBool();
+}
+
+void MainWindow::onQuit()
+{
+    // "Beenden" is the deliberate way out and passes the close guard,
+    // which is meant for the window's close button only.
+    m_quitRequested = true;
+    if (!close())
+        m_quitRequested = false;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (closeGuardActive() && !m_quitRequested) {
+        event->ignore();
+        statusBar()->showMessage(
+            tr("Beenden über den Schließen-Button ist in den Einstellungen deaktiviert."), 4000);
+        return;
+    }
+
+    if (!saveData()) {
+        // Closing now would throw the unsaved changes away.
+        const auto answer = QMessageBox::question(
+            this, tr("Bestätigen"),
+            tr("Die Daten konnten nicht gespeichert werden.\n"
+               "Trotzdem beenden? Nicht gespeicherte Änderungen gehen verloren."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    saveWindowState();
+    // The backup on close joins here with the cloud backup service.
+    m_closeHandled = true;
+    event->accept();
+}
+
+void MainWindow::setDataStore(DataStore *newModel)
+{
+    if (!newModel)
+        return;
+    // Every holder of the model gets the new one before the old one goes.
+    // The calendar, the REST server and open tool windows join this list
+    // as they become part of the program.
+    std::unique_ptr<DataStore> old = std::move(m_dataStore);
+    m_dataStore.reset(newModel);
+    old.reset();
+    m_saveBlocked = false;
+    configureAutoBackupTimer();
+}
+
+void MainWindow::showBusyMessage(bool busy, const QString &text)
+{
+    if (!m_statusBar)
+        return;
+    if (busy) {
+        m_statusBar->showMessage(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        m_statusBar->showMessage(QString(), 3000);
+    }
+}
+
+void MainWindow::refreshAllViews()
+{
+    showBusyMessage(true, tr("Kalender wird aktualisiert..."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    showBusyMessage(true, tr("Listen werden aktualisiert..."));
+    refreshRoomTree();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    refreshGuestList();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The figures follow the data that were just loaded or replaced.
+    refreshDashboard();
+    showBusyMessage(false, QString());
+    updateStatusBar();
+}
+
+void MainWindow::scheduleRefreshAllViews()
+{
+    QTimer::singleShot(0, this, [this] {
+        refreshAllViews();
+        // The first-use tour follows here once it is part of the program.
+    });
+}
+
+void MainWindow::afterBookingsChanged()
+{
+    refreshGuestList();
+    updateStatusBar();
+    updateUndoRedoActions();
+    refreshDashboard();
+    saveData();
+}
+
+void MainWindow::saveWindowState()
+{
+    QSettings settings(QString::fromLatin1(kWindowStateOrg), QString::fromLatin1(kWindowStateApp));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("windowState"), saveState(0));
+}
+
+void MainWindow::restoreWindowState()
+{
+    QSettings settings(QString::fromLatin1(kWindowStateOrg), QString::fromLatin1(kWindowStateApp));
+    if (settings.contains(QStringLiteral("geometry"))) {
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+        const QRect frame = frameGeometry();
+        bool onScreen = false;
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().intersects(frame)) {
+                onScreen = true;
+                break;
+            }
+        }
+        if (!onScreen) {
+            resize(kFallbackWindowSize);
+            if (QScreen *primary = QGuiApplication::primaryScreen()) {
+                const QRect own(QPoint(0, 0), kFallbackWindowSize);
+                move(primary->availableGeometry().center() - own.center());
+            }
+        }
+    }
+    if (settings.contains(QStringLiteral("windowState")))
+        restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
+}
+
+void MainWindow::applyUserPermissions(User *user)
+{
+    if (!user)
+        return;
+    if (m_newBookingAction)
+        m_newBookingAction->setEnabled(user->canCreateBookings());
+    if (m_undoAction)
+        m_undoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->canUndo());
+    if (m_redoAction)
+        m_redoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->canRedo());
+    if (m_settingsAction)
+        m_settingsAction->setEnabled(user->canChangeSettings());
+    if (m_userManagementAction)
+        m_userManagementAction->setEnabled(user->canManageUsers());
+}
+
+void MainWindow::applyProxySettings()
+{
+    if (!m_dataStore) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        return;
+    }
+    const QVariantMap proxy = m_dataStore->proxySettings();
+    const QString host = proxy.value(QStringLiteral("host")).toString().trimmed();
+    if (host.isEmpty()) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        return;
+    }
+    QNetworkProxy httpProxy(QNetworkProxy::HttpProxy);
+    httpProxy.setHostName(host);
+    httpProxy.setPort(static_cast<quint16>(proxy.value(QStringLiteral("port"), 8080).toInt()));
+    const QString user = proxy.value(QStringLiteral("username")).toString();
+    if (!user.isEmpty()) {
+        httpProxy.setUser(user);
+        const QByteArray encoded = proxy.value(QStringLiteral("password")).toString().toLatin1();
+        httpProxy.setPassword(QString::fromUtf8(QByteArray::fromBase64(encoded)));
+    }
+    QNetworkProxy::setApplicationProxy(httpProxy);
+}

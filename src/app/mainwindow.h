@@ -1,0 +1,313 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QMainWindow>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class DataStore;
+class KpiCard;
+class QAction;
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QDateEdit;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+struct Booking;
+struct Guest;
+struct Invoice;
+struct Payment;
+struct Room;
+
+// Windows and services of other areas that the window holds once they
+// exist in the build.
+class CalendarView;
+class ViewProfileManager;
+class RestApiServer;
+class PushNotificationManager;
+class CloudBackupService;
+class User;
+
+// The program's one top-level window and the owner of the running system:
+// it decides where the data live, holds the current model, builds the
+// calendar page with its dashboard, menus, toolbars, side lists and status
+// line, drives the periodic work and saves everything when it closes.
+//
+// The definition is split by concern: mainwindow.cpp (life cycle, model
+// hand-over, window state, proxy), mainwindow_data.cpp (data file),
+// mainwindow_calendarpage.cpp (central page, status line, modes, range),
+// mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
+// mainwindow_docks.cpp, mainwindow_view.cpp (small view commands) and
+// mainwindow_pending.cpp (commands whose windows are not part of the
+// program yet).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    DataStore *dataStore() const { return m_dataStore.get(); }
+    QString dataDir() const { return m_dataDir; }
+    QString dataFilePath() const { return m_dataFilePath; }
+
+    void showBusyMessage(bool busy, const QString &text);
+    // The one way to exchange the model; takes ownership. Every holder gets
+    // the new model before the old one is destroyed.
+    void setDataStore(DataStore *newModel);
+    void refreshAllViews();
+    void scheduleRefreshAllViews();
+    void saveWindowState();
+    void restoreWindowState();
+    void applyProxySettings();
+
+    // Data file.
+    void initializeData();
+    void loadExistingDataFileAsync();
+    void loadDemoData();
+    void createEmptyDataFile();
+    void configureAutoBackupTimer();
+    // True when the write succeeded (or was deliberately skipped because
+    // the data file on disk is the only good copy).
+    bool saveData();
+
+public slots:
+    void applyUserPermissions(User *user);
+
+    void updateStatusBar();
+    void updateUndoRedoActions();
+    void populateLanguageCombo();
+    void onLanguageChanged(int index);
+
+    void refreshDashboard();
+    void updateOccupancyInfo();
+    void refreshRoomTree();
+    void refreshGuestList();
+
+    // Ends the program through the close handling, past the close guard.
+    void onQuit();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void onAutoSave();
+    void onHourlyTimer();
+
+    // Calendar page, command bar and side lists.
+    void onToggleDrawingMode();
+    void onToggleSelectMode();
+    void onPreviousMonth();
+    void onNextMonth();
+    void onUpdateDateRange();
+    void onSearchChanged(const QString &text);
+    void onFilterRooms();
+    void onFilterGuests();
+    void onRoomSelected(QTreeWidgetItem *item, int column);
+    void onGuestSelected(QTreeWidgetItem *item, int column);
+    void onMultiSelectionChanged(const QSet<int> &ids);
+    void onClearSelection();
+
+    // Calendar signals and saved-record slots.
+    void onBookingSaved(const Booking &booking);
+    void onGuestSaved(const Guest &guest);
+
+    // View commands.
+    void onSave();
+    void onGoToToday();
+    void onToggleLeftDock(bool visible);
+    void onToggleRightDock(bool visible);
+    void onShowAbout();
+    void onToggleTheme();
+    void onZoomIn();
+    void onZoomOut();
+    void onZoomReset();
+    void onToggleCommandBar(bool visible);
+
+    // Commands whose windows and dialogs join the program later.
+    void onNewProject();
+    void onOpenProject();
+    void onSaveAs();
+    void onImportBackup();
+    void onCloudBackup();
+    void onRestoreBackup();
+    void onGlobalSearch();
+    void onNewBooking();
+    void onNewGuest();
+    void onNewRoom();
+    void onUndoBooking();
+    void onRedoBooking();
+    void onShowSettings();
+    void onShowBookingsList();
+    void onCheckInSelected();
+    void onCheckOutSelected();
+    void onSplitSelectedBooking();
+    void onAddPaymentToBooking();
+    void onCreateInvoiceForBooking();
+    void onManageRooms();
+    void onManageGuests();
+    void onShowReports();
+    void onShowRevenueReport();
+    void onShowPaymentMethodReport();
+    void onShowVatReport();
+    void onShowGuestOriginReport();
+    void onShowCityTaxReport();
+    void onExportData();
+    void onImportICal();
+    void onImportBankStatement();
+    void onOpenMobileApp();
+    void onShowAllGuests();
+    void onShowAllRooms();
+    void onShowOpenInvoices();
+    void onShowPaymentReminders();
+    void onPrintList();
+    void onPrintCalendar();
+    void onUserManagement();
+    void onShowAuditLog();
+    void onLogout();
+    void onShowHelpOverlay();
+    void onShowArchive();
+    void onShowCashBook();
+    void onShowPriceManagement();
+    void onManageExtras();
+    void onViewProfileChanged(int index);
+    void onShowViewProfiles();
+    void onBulkCheckIn();
+    void onBulkCheckOut();
+    void onBulkCancel();
+    void onBulkDelete();
+    void onBulkChangeStatus();
+    void onNavigateFastBackward();
+    void onNavigateBackward();
+    void onNavigateToToday();
+    void onNavigateToDate();
+    void onNavigateForward();
+    void onNavigateFastForward();
+
+private:
+    void setupCalendarPage();
+    void createCalendarView();
+    void setupDashboard();
+    void setupMenus();
+    void setupToolbars();
+    void setupStatusBar();
+    void setupDocks();
+    void setupSessionEnd();
+    QPushButton *createNavigationButton(const char *glyph, const QString &toolTip);
+    // Refreshes that follow every change of bookings, in their order.
+    void afterBookingsChanged();
+    void showNotYetAvailable();
+    void updateThemeAction();
+    bool closeGuardActive() const;
+
+    // Members in declaration order.
+    std::unique_ptr<DataStore> m_dataStore;
+    QString m_dataDir;
+    QString m_dataFilePath;
+
+    QWidget *m_dashboardWidget = nullptr;
+    QLabel *m_dashboardSubtitle = nullptr;
+    KpiCard *m_kpiCheckIns = nullptr;
+    KpiCard *m_kpiCheckOuts = nullptr;
+    KpiCard *m_kpiOccupancy = nullptr;
+    KpiCard *m_kpiRevenue = nullptr;
+
+    int m_bookingPage = 1;
+    QPushButton *m_bookingPrevButton = nullptr;
+    QPushButton *m_bookingNextButton = nullptr;
+
+    CalendarView *m_calendarView = nullptr;
+    QLabel *m_calendarPlaceholder = nullptr;
+    QWidget *m_navigationBar = nullptr;
+
+    QAction *m_newProjectAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_importBackupAction = nullptr;
+    QAction *m_newBookingAction = nullptr;
+    QAction *m_newGuestAction = nullptr;
+    QAction *m_newRoomAction = nullptr;
+    QAction *m_settingsAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_todayAction = nullptr;
+    QAction *m_showRoomDockAction = nullptr;
+    QAction *m_showGuestDockAction = nullptr;
+    QAction *m_userManagementAction = nullptr;
+    QAction *m_logoutAction = nullptr;
+    QAction *m_themeAction = nullptr;
+
+    QPushButton *m_selectModeButton = nullptr;
+    QPushButton *m_drawModeButton = nullptr;
+    QPushButton *m_splitButton = nullptr;
+    QComboBox *m_viewProfileCombo = nullptr;
+    QPushButton *m_viewProfilesButton = nullptr;
+    ViewProfileManager *m_viewProfileManager = nullptr;
+    QPushButton *m_roomDockButton = nullptr;
+    QPushButton *m_guestDockButton = nullptr;
+    QPushButton *m_archiveButton = nullptr;
+    QPushButton *m_cashBookButton = nullptr;
+    QPushButton *m_pricesButton = nullptr;
+    QPushButton *m_extrasButton = nullptr;
+    QDateEdit *m_dateFromEdit = nullptr;
+    QDateEdit *m_dateToEdit = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
+    QComboBox *m_languageCombo = nullptr;
+
+    QDockWidget *m_roomDock = nullptr;
+    QDockWidget *m_guestDock = nullptr;
+    QTreeWidget *m_roomTree = nullptr;
+    QTreeWidget *m_guestTree = nullptr;
+    QLineEdit *m_roomSearchEdit = nullptr;
+    QLineEdit *m_guestSearchEdit = nullptr;
+    QCheckBox *m_onlyAvailableCheck = nullptr;
+    QCheckBox *m_showInactiveCheck = nullptr;
+    QLabel *m_occupancyInfoLabel = nullptr;
+    QComboBox *m_guestStatusFilter = nullptr;
+    QPushButton *m_newGuestButton = nullptr;
+
+    QWidget *m_bookingOverviewPanel = nullptr;
+
+    QToolBar *m_multiSelectBar = nullptr;
+    QLabel *m_multiSelectLabel = nullptr;
+    QAction *m_bulkCheckInAction = nullptr;
+    QAction *m_bulkCheckOutAction = nullptr;
+    QAction *m_bulkCancelAction = nullptr;
+    QAction *m_bulkDeleteAction = nullptr;
+    QAction *m_bulkStatusAction = nullptr;
+    QAction *m_clearSelectionAction = nullptr;
+
+    QStatusBar *m_statusBar = nullptr;
+    QTimer *m_autoSaveTimer = nullptr;
+    QTimer *m_hourlyTimer = nullptr;
+    bool m_birthdayNoticeShown = false;
+
+    RestApiServer *m_restApiServer = nullptr;
+    PushNotificationManager *m_pushNotificationManager = nullptr;
+    CloudBackupService *m_cloudBackupService = nullptr;
+
+    // Close handling.
+    bool m_quitRequested = false;   // "Beenden" or the end of the session
+    bool m_closeHandled = false;    // saved and stored once already
+    // The data file on disk could not be read: saving the (empty) model
+    // would overwrite the only copy, so saves are refused until a model
+    // was loaded or built deliberately.
+    bool m_saveBlocked = false;
+    bool m_loadInProgress = false;
+    bool m_undoClearedOnce = false;
+};

@@ -1,0 +1,273 @@
+// The central page (dashboard, calendar place, navigation bar), the status
+// line, the undo/redo texts, the two drawing modes, the shown date range,
+// the language combo and the selections of the side lists.
+
+#include "app/mainwindow.h"
+
+#include "model/booking.h"
+#include "model/bookingstatus.h"
+#include "model/datastore.h"
+#include "model/guest.h"
+#include "ui/iconfont.h"
+#include "ui/languagemanager.h"
+#include "ui/thememanager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+void MainWindow::setupCalendarPage()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    setupDashboard();
+    layout->addWidget(m_dashboardWidget, 0);
+
+    ThemeManager::instance()->applyStyleSheet();
+
+    // Holds the calendar's place until the calendar view takes it.
+    m_calendarPlaceholder = new QLabel(QStringLiteral("Kalender wird vorbereitet..."), central);
+    m_calendarPlaceholder->setObjectName(QStringLiteral("calendarPlaceholder"));
+    m_calendarPlaceholder->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_calendarPlaceholder, 1);
+
+    // The booking overview panel goes here (stretch 0) once it exists.
+
+    m_navigationBar = new QWidget(this);
+    m_navigationBar->setObjectName(QStringLiteral("commandBar"));
+    auto *bar = new QHBoxLayout(m_navigationBar);
+    bar->setContentsMargins(12, 8, 12, 8);
+    bar->setSpacing(8);
+
+    auto *left = new QHBoxLayout;
+    left->setSpacing(4);
+    QPushButton *fastBack = createNavigationButton("\xEE\x9C\xAB", tr("Schnell zurück (1 Jahr)"));
+    QPushButton *back = createNavigationButton("\xEE\x9D\xAB", tr("Zurück (1 Monat)"));
+    left->addWidget(fastBack);
+    left->addWidget(back);
+    bar->addLayout(left);
+    bar->addStretch();
+
+    auto *right = new QHBoxLayout;
+    right->setSpacing(4);
+    auto *today = new QPushButton(tr("Heute"), m_navigationBar);
+    today->setMinimumWidth(80);
+    today->setToolTip(tr("Zu heute springen"));
+    today->setProperty("variant", QStringLiteral("primary"));
+    auto *date = new QPushButton(tr("Datum..."), m_navigationBar);
+    date->setMinimumWidth(80);
+    date->setToolTip(tr("Zu bestimmtem Datum springen"));
+    date->setProperty("variant", QStringLiteral("secondary"));
+    QPushButton *forward = createNavigationButton("\xEE\x9D\xAC", tr("Vorwärts (1 Monat)"));
+    QPushButton *fastForward = createNavigationButton("\xEE\x9C\xAA", tr("Schnell vorwärts (1 Jahr)"));
+    right->addWidget(today);
+    right->addWidget(date);
+    right->addWidget(forward);
+    right->addWidget(fastForward);
+    bar->addLayout(right);
+
+    connect(fastBack, &QPushButton::clicked, this, &MainWindow::onNavigateFastBackward);
+    connect(back, &QPushButton::clicked, this, &MainWindow::onNavigateBackward);
+    connect(today, &QPushButton::clicked, this, &MainWindow::onNavigateToToday);
+    connect(date, &QPushButton::clicked, this, &MainWindow::onNavigateToDate);
+    connect(forward, &QPushButton::clicked, this, &MainWindow::onNavigateForward);
+    connect(fastForward, &QPushButton::clicked, this, &MainWindow::onNavigateFastForward);
+
+    layout->addWidget(m_navigationBar, 0);
+}
+
+QPushButton *MainWindow::createNavigationButton(const char *glyph, const QString &toolTip)
+{
+    auto *button = new QPushButton(this);
+    IconFont::setupButton(button, glyph, 32, 28, 11);
+    button->setToolTip(toolTip);
+    button->setProperty("baseIconW", 32);
+    button->setProperty("baseIconH", 28);
+    return button;
+}
+
+void MainWindow::createCalendarView()
+{
+    // The calendar view replaces m_calendarPlaceholder at its position in
+    // the page layout once the calendar area is part of the build; until
+    // then the placeholder stays.
+}
+
+void MainWindow::setupStatusBar()
+{
+    m_statusBar = statusBar();
+    m_statusBar->showMessage(QStringLiteral("Bereit"));
+}
+
+void MainWindow::updateStatusBar()
+{
+    if (!m_statusBar || !m_dataStore)
+        return;
+    int activeRooms = 0;
+    for (const Room &room : m_dataStore->rooms()) {
+        if (room.is_active)
+            ++activeRooms;
+    }
+    int bookings = 0;
+    for (const Booking &booking : m_dataStore->bookings()) {
+        if (booking.status != BookingStatus::Cancelled)
+            ++bookings;
+    }
+    m_statusBar->showMessage(tr("Zimmer: %1/%2 | Gäste: %3 | Buchungen: %4")
+                                 .arg(activeRooms)
+                                 .arg(m_dataStore->roomCount())
+                                 .arg(m_dataStore->guestCount())
+                                 .arg(bookings));
+}
+
+void MainWindow::updateUndoRedoActions()
+{
+    if (!m_dataStore || !m_undoAction || !m_redoAction)
+        return;
+    m_undoAction->setEnabled(m_dataStore->canUndo());
+    m_redoAction->setEnabled(m_dataStore->canRedo());
+    const QString undo = m_dataStore->undoText();
+    const QString redo = m_dataStore->redoText();
+    m_undoAction->setText(undo.isEmpty() ? tr("Rückgängig") : tr("Rückgängig: %1").arg(undo));
+    m_redoAction->setText(redo.isEmpty() ? tr("Wiederholen") : tr("Wiederholen: %1").arg(redo));
+}
+
+void MainWindow::onToggleDrawingMode()
+{
+    const bool drawing = m_drawModeButton && m_drawModeButton->isChecked();
+    if (m_selectModeButton)
+        m_selectModeButton->setChecked(!drawing);
+    // The calendar's drawing mode follows here once the calendar exists.
+}
+
+void MainWindow::onToggleSelectMode()
+{
+    const bool selecting = m_selectModeButton && m_selectModeButton->isChecked();
+    if (m_drawModeButton)
+        m_drawModeButton->setChecked(!selecting);
+}
+
+void MainWindow::onPreviousMonth()
+{
+    if (!m_dateFromEdit)
+        return;
+    const QDate start = m_dateFromEdit->date().addMonths(-1);
+    m_dateFromEdit->setDate(start);
+    if (m_dateToEdit)
+        m_dateToEdit->setDate(start.addMonths(2));
+    onUpdateDateRange();
+}
+
+void MainWindow::onNextMonth()
+{
+    if (!m_dateFromEdit)
+        return;
+    const QDate start = m_dateFromEdit->date().addMonths(1);
+    m_dateFromEdit->setDate(start);
+    if (m_dateToEdit)
+        m_dateToEdit->setDate(start.addMonths(2));
+    onUpdateDateRange();
+}
+
+void MainWindow::onUpdateDateRange()
+{
+    // Rebuilds the calendar's days from the two fields; needs the calendar.
+    if (!m_dateFromEdit || !m_dateToEdit || !m_calendarView)
+        return;
+}
+
+void MainWindow::onSearchChanged(const QString &)
+{
+    onFilterRooms();
+    onFilterGuests();
+}
+
+void MainWindow::onFilterRooms()
+{
+    refreshRoomTree();
+}
+
+void MainWindow::onFilterGuests()
+{
+    refreshGuestList();
+}
+
+void MainWindow::onRoomSelected(QTreeWidgetItem *item, int)
+{
+    // Scrolls the calendar to the room's row; without the calendar there is
+    // nothing to scroll.
+    if (!item || !m_dataStore || !m_calendarView)
+        return;
+}
+
+void MainWindow::onGuestSelected(QTreeWidgetItem *item, int)
+{
+    if (!item || !m_dataStore)
+        return;
+    if (!item->data(0, Qt::UserRole).isValid())
+        return;
+    // Opens the guest in the guest management window.
+    showNotYetAvailable();
+}
+
+void MainWindow::onMultiSelectionChanged(const QSet<int> &ids)
+{
+    if (ids.size() > 1 && m_multiSelectBar && m_multiSelectLabel) {
+        m_multiSelectLabel->setText(tr("%1 Buchungen ausgewählt").arg(ids.size()));
+        m_multiSelectBar->show();
+    } else if (m_multiSelectBar) {
+        m_multiSelectBar->hide();
+    }
+}
+
+void MainWindow::onClearSelection()
+{
+    // Clears the calendar's selection, which then reports the empty set.
+    if (!m_calendarView)
+        return;
+}
+
+void MainWindow::onBookingSaved(const Booking &)
+{
+    afterBookingsChanged();
+}
+
+void MainWindow::onGuestSaved(const Guest &)
+{
+    refreshGuestList();
+    updateStatusBar();
+    saveData();
+}
+
+void MainWindow::populateLanguageCombo()
+{
+    if (!m_languageCombo)
+        return;
+    m_languageCombo->clear();
+    LanguageManager *languages = LanguageManager::instance();
+    for (const LanguageInfo &language : languages->availableLanguages())
+        m_languageCombo->addItem(language.flag + QLatin1Char(' '), language.code);
+    const int current = m_languageCombo->findData(languages->currentLanguage());
+    if (current >= 0)
+        m_languageCombo->setCurrentIndex(current);
+}
+
+void MainWindow::onLanguageChanged(int)
+{
+    if (!m_languageCombo)
+        return;
+    LanguageManager *languages = LanguageManager::instance();
+    const QString code = m_languageCombo->currentData().toString();
+    if (code != languages->currentLanguage() && languages->setLanguage(code))
+        languages->updateAllWindows();
+}

@@ -1,0 +1,187 @@
+// The menu bar: eight menus, their entries and shortcuts.
+
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction *addEntry(QMenu *menu, QObject *owner, const QString &text,
+                  const QKeySequence &shortcut = QKeySequence())
+{
+    auto *action = new QAction(text, owner);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    menu->addAction(action);
+    return action;
+}
+
+} // namespace
+
+void MainWindow::setupMenus()
+{
+    QMenuBar *bar = menuBar();
+
+    // ---- Datei ----
+    QMenu *file = bar->addMenu(QStringLiteral("Datei"));
+    m_newProjectAction = addEntry(file, this, tr("Neues Projekt"), QKeySequence::New);
+    connect(m_newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
+    m_openAction = addEntry(file, this, tr("Öffnen..."), QKeySequence::Open);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::onOpenProject);
+    m_saveAction = addEntry(file, this, tr("Speichern"), QKeySequence::Save);
+    connect(m_saveAction, &QAction::triggered, this, &MainWindow::onSave);
+    m_saveAsAction = addEntry(file, this, tr("Speichern unter..."), QKeySequence::SaveAs);
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::onSaveAs);
+    m_importBackupAction = addEntry(file, this, tr("Backup importieren..."));
+    connect(m_importBackupAction, &QAction::triggered, this, &MainWindow::onImportBackup);
+    connect(addEntry(file, this, tr("Cloud-Sicherung...")), &QAction::triggered, this,
+            &MainWindow::onCloudBackup);
+    connect(addEntry(file, this, tr("Backup wiederherstellen...")), &QAction::triggered, this,
+            &MainWindow::onRestoreBackup);
+    file->addSeparator();
+    connect(addEntry(file, this, QStringLiteral("Beenden"), QKeySequence::Quit),
+            &QAction::triggered, this, &MainWindow::onQuit);
+
+    // ---- Bearbeiten ----
+    QMenu *edit = bar->addMenu(QStringLiteral("Bearbeiten"));
+    connect(addEntry(edit, this, QStringLiteral("Suchen..."), QKeySequence::Find),
+            &QAction::triggered, this, &MainWindow::onGlobalSearch);
+    m_newBookingAction = addEntry(edit, this, QStringLiteral("Neue Buchung"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(m_newBookingAction, &QAction::triggered, this, &MainWindow::onNewBooking);
+    m_newGuestAction = addEntry(edit, this, QStringLiteral("Neuer Gast"),
+                                QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(m_newGuestAction, &QAction::triggered, this, &MainWindow::onNewGuest);
+    m_newRoomAction = addEntry(edit, this, QStringLiteral("Neues Zimmer"),
+                               QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(m_newRoomAction, &QAction::triggered, this, &MainWindow::onNewRoom);
+    edit->addSeparator();
+    m_undoAction = addEntry(edit, this, QStringLiteral("Rückgängig"), QKeySequence::Undo);
+    m_undoAction->setEnabled(false);
+    connect(m_undoAction, &QAction::triggered, this, &MainWindow::onUndoBooking);
+    m_redoAction = addEntry(edit, this, QStringLiteral("Wiederholen"), QKeySequence::Redo);
+    m_redoAction->setEnabled(false);
+    connect(m_redoAction, &QAction::triggered, this, &MainWindow::onRedoBooking);
+    edit->addSeparator();
+    m_settingsAction = addEntry(edit, this, QStringLiteral("Einstellungen"));
+    connect(m_settingsAction, &QAction::triggered, this, &MainWindow::onShowSettings);
+
+    // ---- Buchungen ----
+    QMenu *bookings = bar->addMenu(QStringLiteral("Buchungen"));
+    connect(addEntry(bookings, this, QStringLiteral("Buchungsliste")), &QAction::triggered, this,
+            &MainWindow::onShowBookingsList);
+    bookings->addSeparator();
+    connect(addEntry(bookings, this, QStringLiteral("Einchecken"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)),
+            &QAction::triggered, this, &MainWindow::onCheckInSelected);
+    connect(addEntry(bookings, this, QStringLiteral("Auschecken"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+            &QAction::triggered, this, &MainWindow::onCheckOutSelected);
+    bookings->addSeparator();
+    connect(addEntry(bookings, this, QStringLiteral("Buchung teilen")), &QAction::triggered, this,
+            &MainWindow::onSplitSelectedBooking);
+    bookings->addSeparator();
+    connect(addEntry(bookings, this, tr("Zahlung hinzufügen")), &QAction::triggered, this,
+            &MainWindow::onAddPaymentToBooking);
+    connect(addEntry(bookings, this, QStringLiteral("Rechnung erstellen")), &QAction::triggered,
+            this, &MainWindow::onCreateInvoiceForBooking);
+
+    // ---- Verwaltung ----
+    QMenu *admin = bar->addMenu(QStringLiteral("Verwaltung"));
+    connect(addEntry(admin, this, tr("Objektverwaltung")), &QAction::triggered, this,
+            &MainWindow::onManageRooms);
+    connect(addEntry(admin, this, tr("Gäste verwalten")), &QAction::triggered, this,
+            &MainWindow::onManageGuests);
+    admin->addSeparator();
+    connect(addEntry(admin, this, QStringLiteral("Berichte")), &QAction::triggered, this,
+            &MainWindow::onShowReports);
+    connect(addEntry(admin, this, QStringLiteral("Umsatz-Report")), &QAction::triggered, this,
+            &MainWindow::onShowRevenueReport);
+    connect(addEntry(admin, this, QStringLiteral("Zahlungsarten-Report")), &QAction::triggered,
+            this, &MainWindow::onShowPaymentMethodReport);
+    connect(addEntry(admin, this, QStringLiteral("USt-Voranmeldung...")), &QAction::triggered,
+            this, &MainWindow::onShowVatReport);
+    connect(addEntry(admin, this, QStringLiteral("Gast-Herkunft...")), &QAction::triggered, this,
+            &MainWindow::onShowGuestOriginReport);
+    connect(addEntry(admin, this, QStringLiteral("CityTax / Kurtaxe...")), &QAction::triggered,
+            this, &MainWindow::onShowCityTaxReport);
+    admin->addSeparator();
+    connect(addEntry(admin, this, QStringLiteral("Exportieren...")), &QAction::triggered, this,
+            &MainWindow::onExportData);
+    connect(addEntry(admin, this, QStringLiteral("iCal-Import...")), &QAction::triggered, this,
+            &MainWindow::onImportICal);
+    connect(addEntry(admin, this, tr("Kontoauszug importieren...")), &QAction::triggered, this,
+            &MainWindow::onImportBankStatement);
+    admin->addSeparator();
+    connect(addEntry(admin, this, tr("Mobile App öffnen...")), &QAction::triggered, this,
+            &MainWindow::onOpenMobileApp);
+
+    // ---- Listen ----
+    QMenu *lists = bar->addMenu(QStringLiteral("Listen"));
+    connect(addEntry(lists, this, tr("Alle Gäste")), &QAction::triggered, this,
+            &MainWindow::onShowAllGuests);
+    connect(addEntry(lists, this, QStringLiteral("Alle Zimmer")), &QAction::triggered, this,
+            &MainWindow::onShowAllRooms);
+    lists->addSeparator();
+    connect(addEntry(lists, this, QStringLiteral("Offene Rechnungen"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)),
+            &QAction::triggered, this, &MainWindow::onShowOpenInvoices);
+    connect(addEntry(lists, this, QStringLiteral("Zahlungserinnerungen"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
+            &QAction::triggered, this, &MainWindow::onShowPaymentReminders);
+    connect(addEntry(lists, this, QStringLiteral("Liste drucken...")), &QAction::triggered, this,
+            &MainWindow::onPrintList);
+    connect(addEntry(lists, this, QStringLiteral("Kalender drucken..."),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
+            &QAction::triggered, this, &MainWindow::onPrintCalendar);
+
+    // ---- Ansicht ----
+    QMenu *view = bar->addMenu(QStringLiteral("Ansicht"));
+    m_themeAction = addEntry(view, this, tr("Dunkler Modus"));
+    m_themeAction->setCheckable(true);
+    connect(m_themeAction, &QAction::triggered, this, &MainWindow::onToggleTheme);
+    updateThemeAction();
+    view->addSeparator();
+    connect(view->addAction(tr("Ansicht vergrößern\tStrg++")), &QAction::triggered, this,
+            &MainWindow::onZoomIn);
+    connect(view->addAction(tr("Ansicht verkleinern\tStrg+-")), &QAction::triggered, this,
+            &MainWindow::onZoomOut);
+    connect(view->addAction(tr("Ansicht zurücksetzen (100 %)\tStrg+0")), &QAction::triggered,
+            this, &MainWindow::onZoomReset);
+    view->addSeparator();
+    m_todayAction = addEntry(view, this, QStringLiteral("Heute"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(m_todayAction, &QAction::triggered, this, &MainWindow::onGoToToday);
+    view->addSeparator();
+    m_showRoomDockAction = view->addAction(QStringLiteral("Objekte anzeigen"));
+    m_showRoomDockAction->setCheckable(true);
+    m_showRoomDockAction->setChecked(true);
+    connect(m_showRoomDockAction, &QAction::triggered, this, &MainWindow::onToggleLeftDock);
+    m_showGuestDockAction = view->addAction(tr("Gäste anzeigen"));
+    m_showGuestDockAction->setCheckable(true);
+    m_showGuestDockAction->setChecked(true);
+    connect(m_showGuestDockAction, &QAction::triggered, this, &MainWindow::onToggleRightDock);
+    view->addSeparator();
+    QAction *toolbar = view->addAction(QStringLiteral("Werkzeugleiste anzeigen"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    connect(toolbar, &QAction::triggered, this, &MainWindow::onToggleCommandBar);
+
+    // ---- Benutzer ----
+    QMenu *users = bar->addMenu(QStringLiteral("Benutzer"));
+    m_userManagementAction = addEntry(users, this, tr("Benutzerverwaltung..."));
+    connect(m_userManagementAction, &QAction::triggered, this, &MainWindow::onUserManagement);
+    connect(addEntry(users, this, tr("Audit-Log...")), &QAction::triggered, this,
+            &MainWindow::onShowAuditLog);
+    m_logoutAction = addEntry(users, this, tr("Abmelden"));
+    connect(m_logoutAction, &QAction::triggered, this, &MainWindow::onLogout);
+
+    // ---- Hilfe ----
+    QMenu *help = bar->addMenu(QStringLiteral("Hilfe"));
+    connect(addEntry(help, this, tr("Hilfe-Overlay anzeigen"), QKeySequence(Qt::Key_F1)),
+            &QAction::triggered, this, &MainWindow::onShowHelpOverlay);
+    help->addSeparator();
+    connect(addEntry(help, this, tr("Über")), &QAction::triggered, this, &MainWindow::onShowAbout);
+}

@@ -1,0 +1,303 @@
+// Commands whose windows, dialogs and services are not part of the program
+// yet. Each says so plainly instead of pretending to work; when the
+// subsystem arrives, its command moves to the file of its concern.
+
+#include "app/mainwindow.h"
+
+#include <QMessageBox>
+
+void MainWindow::showNotYetAvailable()
+{
+    QMessageBox::information(this, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
+}
+
+void MainWindow::onViewProfileChanged(int)
+{
+    // Applies the chosen calendar view once the calendar and the saved
+    // views exist; the combo stays empty until then.
+}
+
+void MainWindow::onNewProject()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onOpenProject()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onSaveAs()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onImportBackup()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onCloudBackup()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onRestoreBackup()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onGlobalSearch()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNewBooking()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNewGuest()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNewRoom()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onUndoBooking()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onRedoBooking()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowSettings()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowBookingsList()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onCheckInSelected()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onCheckOutSelected()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onSplitSelectedBooking()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onAddPaymentToBooking()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onCreateInvoiceForBooking()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onManageRooms()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onManageGuests()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowReports()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowRevenueReport()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowPaymentMethodReport()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowVatReport()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowGuestOriginReport()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowCityTaxReport()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onExportData()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onImportICal()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onImportBankStatement()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onOpenMobileApp()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowAllGuests()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowAllRooms()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowOpenInvoices()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowPaymentReminders()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onPrintList()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onPrintCalendar()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onUserManagement()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowAuditLog()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onLogout()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowHelpOverlay()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowArchive()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowCashBook()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowPriceManagement()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onManageExtras()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onShowViewProfiles()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onBulkCheckIn()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onBulkCheckOut()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onBulkCancel()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onBulkDelete()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onBulkChangeStatus()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNavigateFastBackward()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNavigateBackward()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNavigateToToday()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNavigateToDate()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNavigateForward()
+{
+    showNotYetAvailable();
+}
+
+void MainWindow::onNavigateFastForward()
+{
+    showNotYetAvailable();
+}

@@ -1,0 +1,214 @@
+// The command bar and the multi-selection bar.
+
+#include "app/mainwindow.h"
+
+#include "ui/iconfont.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const QString &text, const char *variant,
+                        const QString &toolTip, bool checkable = false)
+{
+    auto *button = new QPushButton(text, parent);
+    if (variant)
+        button->setProperty("variant", QString::fromLatin1(variant));
+    button->setToolTip(toolTip);
+    button->setCheckable(checkable);
+    return button;
+}
+
+QLabel *makeFieldLabel(QWidget *parent, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("variant", QStringLiteral("secondary"));
+    return label;
+}
+
+QDateEdit *makeDateField(QWidget *parent, const QDate &date)
+{
+    auto *edit = new QDateEdit(date, parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setMinimumWidth(100);
+    edit->setMaximumWidth(120);
+    return edit;
+}
+
+} // namespace
+
+void MainWindow::setupToolbars()
+{
+    auto *commandBar = new QToolBar(QStringLiteral("Hauptwerkzeugleiste"), this);
+    commandBar->setMovable(false);
+    commandBar->setObjectName(QStringLiteral("commandBar"));
+    addToolBar(Qt::TopToolBarArea, commandBar);
+
+    m_selectModeButton = makeButton(this, tr("Auswählen"), "subtle",
+        tr("Auswahl-Modus: Buchungen anklicken, Details ansehen, per Rechtsklick Aktionen ausführen"),
+        true);
+    m_selectModeButton->setChecked(true);
+    connect(m_selectModeButton, &QPushButton::clicked, this, &MainWindow::onToggleSelectMode);
+    commandBar->addWidget(m_selectModeButton);
+
+    m_drawModeButton = makeButton(this, QStringLiteral("Einzeichnen"), "subtle",
+        tr("Einzeichnen-Modus: Über freie Tage ziehen, um eine neue Buchung zu erstellen"), true);
+    connect(m_drawModeButton, &QPushButton::clicked, this, &MainWindow::onToggleDrawingMode);
+    commandBar->addWidget(m_drawModeButton);
+
+    m_splitButton = makeButton(this, QStringLiteral("Teilen"), "subtle",
+        tr("Ausgewählte Buchung an einem Datum teilen (Stornierung/Umbuchung)"));
+    connect(m_splitButton, &QPushButton::clicked, this, &MainWindow::onSplitSelectedBooking);
+    commandBar->addWidget(m_splitButton);
+
+    commandBar->addSeparator();
+
+    QPushButton *checkIn = makeButton(this, QStringLiteral("Einchecken"), "primary",
+        tr("Ausgewählte Buchung einchecken (Ctrl+Shift+I)"));
+    connect(checkIn, &QPushButton::clicked, this, &MainWindow::onCheckInSelected);
+    commandBar->addWidget(checkIn);
+
+    QPushButton *checkOut = makeButton(this, QStringLiteral("Auschecken"), nullptr,
+        tr("Ausgewählte Buchung auschecken (Ctrl+Shift+O)"));
+    connect(checkOut, &QPushButton::clicked, this, &MainWindow::onCheckOutSelected);
+    commandBar->addWidget(checkOut);
+
+    m_roomDockButton = makeButton(this, QStringLiteral("Objekte"), "subtle",
+        tr("Objekt-Panel ein-/ausblenden (Zimmer-Liste links)"), true);
+    m_roomDockButton->setChecked(true);
+    connect(m_roomDockButton, &QPushButton::toggled, this, &MainWindow::onToggleLeftDock);
+    commandBar->addWidget(m_roomDockButton);
+
+    m_guestDockButton = makeButton(this, tr("Gäste"), "subtle",
+        tr("Gäste-Panel ein-/ausblenden (Gäste-Liste rechts)"), true);
+    m_guestDockButton->setChecked(true);
+    connect(m_guestDockButton, &QPushButton::toggled, this, &MainWindow::onToggleRightDock);
+    commandBar->addWidget(m_guestDockButton);
+
+    m_archiveButton = makeButton(this, QStringLiteral("Archive"), "subtle",
+        tr("Archivierte Buchungen anzeigen (noch in Entwicklung)"));
+    connect(m_archiveButton, &QPushButton::clicked, this, &MainWindow::onShowArchive);
+    commandBar->addWidget(m_archiveButton);
+
+    m_cashBookButton = makeButton(this, QStringLiteral("Kassenbuch"), "subtle",
+        tr("Kassenbuch öffnen (noch in Entwicklung)"));
+    connect(m_cashBookButton, &QPushButton::clicked, this, &MainWindow::onShowCashBook);
+    commandBar->addWidget(m_cashBookButton);
+
+    m_pricesButton = makeButton(this, QStringLiteral("Preise"), "subtle",
+        tr("Preismanagement öffnen (noch in Entwicklung)"));
+    connect(m_pricesButton, &QPushButton::clicked, this, &MainWindow::onShowPriceManagement);
+    commandBar->addWidget(m_pricesButton);
+
+    m_extrasButton = makeButton(this, QStringLiteral("Extraposten"), "subtle",
+        tr("Extraposten verwalten (noch in Entwicklung)"));
+    connect(m_extrasButton, &QPushButton::clicked, this, &MainWindow::onManageExtras);
+    commandBar->addWidget(m_extrasButton);
+
+    commandBar->addSeparator();
+
+    const QDate today = QDate::currentDate();
+    commandBar->addWidget(makeFieldLabel(this, QStringLiteral("Von:")));
+    m_dateFromEdit = makeDateField(this, today);
+    connect(m_dateFromEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
+    commandBar->addWidget(m_dateFromEdit);
+    commandBar->addWidget(makeFieldLabel(this, QStringLiteral("bis")));
+    m_dateToEdit = makeDateField(this, today.addMonths(2));
+    connect(m_dateToEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
+    commandBar->addWidget(m_dateToEdit);
+
+    commandBar->addSeparator();
+
+    commandBar->addWidget(makeFieldLabel(this, tr("Ansicht:")));
+    m_viewProfileCombo = new QComboBox(this);
+    m_viewProfileCombo->setMinimumWidth(120);
+    m_viewProfileCombo->setMaximumWidth(180);
+    m_viewProfileCombo->setToolTip(tr("Gespeicherte Kalender-Ansicht laden"));
+    // The saved views fill the combo here, with its signals blocked, once
+    // the view profiles exist.
+    connect(m_viewProfileCombo, &QComboBox::currentIndexChanged, this,
+            &MainWindow::onViewProfileChanged);
+    commandBar->addWidget(m_viewProfileCombo);
+
+    m_viewProfilesButton = makeButton(this, tr("Profile..."), "subtle",
+        tr("Ansichts-Profile verwalten (speichern, löschen, bearbeiten)"));
+    connect(m_viewProfilesButton, &QPushButton::clicked, this, &MainWindow::onShowViewProfiles);
+    commandBar->addWidget(m_viewProfilesButton);
+
+    commandBar->addSeparator();
+
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setPlaceholderText(QStringLiteral("Suchen..."));
+    m_searchEdit->setMinimumWidth(180);
+    m_searchEdit->setMaximumWidth(240);
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &MainWindow::onSearchChanged);
+    commandBar->addWidget(m_searchEdit);
+
+    commandBar->addSeparator();
+
+    commandBar->addWidget(makeFieldLabel(this, tr("Sprache:")));
+    m_languageCombo = new QComboBox(this);
+    m_languageCombo->setMinimumWidth(100);
+    m_languageCombo->setMaximumWidth(140);
+    m_languageCombo->setToolTip(tr("Anzeigesprache ändern"));
+    populateLanguageCombo();
+    connect(m_languageCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onLanguageChanged);
+    commandBar->addWidget(m_languageCombo);
+
+    commandBar->addSeparator();
+
+    auto *arrows = new QWidget(this);
+    auto *arrowLayout = new QHBoxLayout(arrows);
+    arrowLayout->setContentsMargins(0, 0, 0, 0);
+    arrowLayout->setSpacing(4);
+    auto *previous = new QPushButton(this);
+    IconFont::setupButton(previous, "\xEE\x9D\xAB", 32, 28, 11);
+    previous->setToolTip(tr("Vorheriger Monat"));
+    auto *next = new QPushButton(this);
+    IconFont::setupButton(next, "\xEE\x9D\xAC", 32, 28, 11);
+    next->setToolTip(tr("Nächster Monat"));
+    arrowLayout->addWidget(previous, 0);
+    arrowLayout->addWidget(next, 0);
+    connect(previous, &QPushButton::clicked, this, &MainWindow::onPreviousMonth);
+    connect(next, &QPushButton::clicked, this, &MainWindow::onNextMonth);
+    commandBar->addWidget(arrows);
+
+    // ---- Multi-selection bar, on its own row below ----
+    m_multiSelectBar = new QToolBar(tr("Mehrfachauswahl"), this);
+    m_multiSelectBar->setMovable(false);
+    m_multiSelectBar->setObjectName(QStringLiteral("multiSelectBar"));
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_multiSelectBar);
+    m_multiSelectBar->hide();
+
+    m_multiSelectLabel = makeFieldLabel(this, tr("0 Buchungen ausgewählt"));
+    m_multiSelectBar->addWidget(m_multiSelectLabel);
+    m_multiSelectBar->addSeparator();
+
+    auto addBulk = [this](const QString &text, const QString &toolTip) {
+        QAction *action = m_multiSelectBar->addAction(text);
+        action->setToolTip(toolTip);
+        return action;
+    };
+    m_bulkCheckInAction = addBulk(tr("Einchecken"), tr("Alle ausgewählten Buchungen einchecken"));
+    connect(m_bulkCheckInAction, &QAction::triggered, this, &MainWindow::onBulkCheckIn);
+    m_bulkCheckOutAction = addBulk(tr("Auschecken"), tr("Alle ausgewählten Buchungen auschecken"));
+    connect(m_bulkCheckOutAction, &QAction::triggered, this, &MainWindow::onBulkCheckOut);
+    m_bulkCancelAction = addBulk(tr("Stornieren"), tr("Alle ausgewählten Buchungen stornieren"));
+    connect(m_bulkCancelAction, &QAction::triggered, this, &MainWindow::onBulkCancel);
+    m_bulkDeleteAction = addBulk(tr("Löschen"), tr("Alle ausgewählten Buchungen löschen"));
+    connect(m_bulkDeleteAction, &QAction::triggered, this, &MainWindow::onBulkDelete);
+    m_bulkStatusAction = addBulk(tr("Status ändern"), tr("Status aller ausgewählten Buchungen ändern"));
+    connect(m_bulkStatusAction, &QAction::triggered, this, &MainWindow::onBulkChangeStatus);
+    m_multiSelectBar->addSeparator();
+    m_clearSelectionAction = addBulk(tr("Auswahl aufheben"), tr("Mehrfachauswahl aufheben (Esc)"));
+    connect(m_clearSelectionAction, &QAction::triggered, this, &MainWindow::onClearSelection);
+}

@@ -1,0 +1,79 @@
+#include "app/startup.h"
+
+#include "ui/languagemanager.h"
+#include "ui/uiscalemanager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace Startup {
+
+QString prependToPath(const QString &programDir, const QString &oldPath)
+{
+    return programDir + QLatin1Char(';') + oldPath;
+}
+
+void prepareProcessEnvironment(const char *argv0)
+{
+#ifdef Q_OS_WIN
+    const QString programDir = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
+    QCoreApplication::setLibraryPaths({programDir});
+    qputenv("QT_PLUGIN_PATH", programDir.toLocal8Bit());
+    const QString oldPath = QString::fromLocal8Bit(qgetenv("PATH"));
+    qputenv("PATH", prependToPath(programDir, oldPath).toLocal8Bit());
+#else
+    Q_UNUSED(argv0);
+#endif
+}
+
+QString applicationFontFamily(const QStringList &installedFamilies)
+{
+    if (installedFamilies.contains(QStringLiteral("Segoe UI Variable"), Qt::CaseSensitive))
+        return QStringLiteral("Segoe UI Variable");
+    if (installedFamilies.contains(QStringLiteral("Segoe UI"), Qt::CaseSensitive))
+        return QStringLiteral("Segoe UI");
+    return QStringLiteral("Inter");
+}
+
+void configureApplication(QApplication &app)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+
+    LanguageManager::instance()->initialize(&app);
+
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+
+    QFont font;
+    font.setFamily(applicationFontFamily(QFontDatabase::families()));
+    font.setPointSize(10);
+    QApplication::setFont(font);
+
+    UiScaleManager *scale = UiScaleManager::instance();
+    scale->setBaseFont(font);
+    scale->loadSettings();
+    scale->apply();
+
+    // The postal-code table is loaded here once the guest area provides it.
+}
+
+void centerOnScreen(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    widget->resize(widget->size().expandedTo(widget->minimumSize()));
+    const QRect own(0, 0, widget->width(), widget->height());
+    widget->move(screen->availableGeometry().center() - own.center());
+}
+
+} // namespace Startup

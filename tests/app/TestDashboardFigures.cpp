@@ -1,0 +1,158 @@
+#include "app/dashboardfigures.h"
+
+#include <QtTest>
+
+namespace {
+
+const QDate kToday(2026, 5, 14);
+
+Booking stay(int roomId, int fromOffset, int toOffset, BookingStatus status,
+             qint64 priceCents = 10000, const QString &unit = QStringLiteral("pro Nacht"),
+             int adults = 1)
+{
+    Booking booking;
+    booking.room_id = roomId;
+    booking.start_date = QDateTime(kToday.addDays(fromOffset), QTime(15, 0));
+    booking.end_date = QDateTime(kToday.addDays(toOffset), QTime(11, 0));
+    booking.status = status;
+    booking.price_per_night = priceCents;
+    booking.price_unit = unit;
+    booking.adults = adults;
+    return booking;
+}
+
+QList<Room> rooms(int active, int inactive = 0)
+{
+    QList<Room> list;
+    for (int i = 1; i <= active + inactive; ++i) {
+        Room room;
+        room.id = i;
+        room.name = QStringLiteral("Zimmer %1").arg(i);
+        room.is_active = i <= active;
+        list << room;
+    }
+    return list;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Booking>)
+
+class TestDashboardFigures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyModel();
+    void arrivalsAndDepartures_data();
+    void arrivalsAndDepartures();
+    void occupancyCountsRoomsNotStays_data();
+    void occupancyCountsRoomsNotStays();
+    void revenueIsTonightsShareOfTheTotal_data();
+    void revenueIsTonightsShareOfTheTotal();
+    void percentRoundsHalfUp();
+};
+
+void TestDashboardFigures::emptyModel()
+{
+    const DashboardFigures figures = DashboardFigures::compute({}, {}, kToday);
+    QCOMPARE(figures.arrivals, 0);
+    QCOMPARE(figures.departures, 0);
+    QCOMPARE(figures.occupancyText(), QStringLiteral("0/0  \u00B7  0%"));
+    QCOMPARE(figures.revenue, 0.0);
+}
+
+void TestDashboardFigures::arrivalsAndDepartures_data()
+{
+    QTest::addColumn<QList<Booking>>("bookings");
+    QTest::addColumn<int>("arrivals");
+    QTest::addColumn<int>("departures");
+
+    QTest::newRow("tentative arriving") << QList<Booking>{stay(1, 0, 2, BookingStatus::Tentative)} << 1 << 0;
+    QTest::newRow("checked in arriving") << QList<Booking>{stay(1, 0, 2, BookingStatus::CheckedIn)} << 0 << 0;
+    QTest::newRow("guaranteed leaving") << QList<Booking>{stay(1, -1, 0, BookingStatus::Guaranteed)} << 0 << 1;
+    QTest::newRow("confirmed leaving") << QList<Booking>{stay(1, -1, 0, BookingStatus::Confirmed)} << 0 << 0;
+    QTest::newRow("cancelled and no-show skipped")
+        << QList<Booking>{stay(1, 0, 1, BookingStatus::Cancelled), stay(2, 0, 1, BookingStatus::NoShow)}
+        << 0 << 0;
+}
+
+void TestDashboardFigures::arrivalsAndDepartures()
+{
+    QFETCH(QList<Booking>, bookings);
+    QFETCH(int, arrivals);
+    QFETCH(int, departures);
+    const DashboardFigures figures = DashboardFigures::compute(bookings, rooms(2), kToday);
+    QCOMPARE(figures.arrivals, arrivals);
+    QCOMPARE(figures.departures, departures);
+}
+
+void TestDashboardFigures::occupancyCountsRoomsNotStays_data()
+{
+    QTest::addColumn<QList<Booking>>("bookings");
+    QTest::addColumn<int>("activeRooms");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("departure day is free")
+        << QList<Booking>{stay(1, -1, 0, BookingStatus::Guaranteed)} << 2 << "0/2  \u00B7  0%";
+    QTest::newRow("leaving and arriving in one room")
+        << QList<Booking>{stay(1, -2, 0, BookingStatus::CheckedIn), stay(1, 0, 3, BookingStatus::Guaranteed)}
+        << 2 << "1/2  \u00B7  50%";
+    QTest::newRow("overlapping stays never exceed the units")
+        << QList<Booking>{stay(1, -1, 2, BookingStatus::CheckedIn), stay(1, 0, 2, BookingStatus::Guaranteed),
+                          stay(2, -3, 1, BookingStatus::CheckedIn)}
+        << 2 << "2/2  \u00B7  100%";
+    QTest::newRow("inactive room does not count")
+        << QList<Booking>{stay(3, -1, 2, BookingStatus::CheckedIn)} << 2 << "0/2  \u00B7  0%";
+    QTest::newRow("confirmed stay does not occupy")
+        << QList<Booking>{stay(1, -1, 2, BookingStatus::Confirmed)} << 2 << "0/2  \u00B7  0%";
+}
+
+void TestDashboardFigures::occupancyCountsRoomsNotStays()
+{
+    QFETCH(QList<Booking>, bookings);
+    QFETCH(int, activeRooms);
+    QFETCH(QString, text);
+    const DashboardFigures figures = DashboardFigures::compute(bookings, rooms(activeRooms, 1), kToday);
+    QCOMPARE(figures.occupancyText(), text);
+    QVERIFY(figures.occupancyPercent <= 100.0);
+}
+
+void TestDashboardFigures::revenueIsTonightsShareOfTheTotal_data()
+{
+    QTest::addColumn<QList<Booking>>("bookings");
+    QTest::addColumn<double>("revenue");
+
+    QTest::newRow("per night") << QList<Booking>{stay(1, -1, 2, BookingStatus::Confirmed, 8000)} << 80.0;
+    QTest::newRow("flat rate over three nights")
+        << QList<Booking>{stay(1, 0, 3, BookingStatus::Confirmed, 30000, QStringLiteral("Pauschale"))} << 100.0;
+    QTest::newRow("per person and night")
+        << QList<Booking>{stay(1, 0, 2, BookingStatus::Confirmed, 5000, QStringLiteral("pro Nacht/Person"), 2)}
+        << 100.0;
+    QTest::newRow("departure day earns nothing")
+        << QList<Booking>{stay(1, -2, 0, BookingStatus::CheckedIn, 9000)} << 0.0;
+    QTest::newRow("cancelled earns nothing")
+        << QList<Booking>{stay(1, -1, 1, BookingStatus::Cancelled, 9000)} << 0.0;
+    QTest::newRow("two stays add up")
+        << QList<Booking>{stay(1, 0, 1, BookingStatus::Tentative, 5000), stay(2, -1, 1, BookingStatus::CheckedIn, 7000)}
+        << 120.0;
+}
+
+void TestDashboardFigures::revenueIsTonightsShareOfTheTotal()
+{
+    QFETCH(QList<Booking>, bookings);
+    QFETCH(double, revenue);
+    QCOMPARE(DashboardFigures::compute(bookings, rooms(2), kToday).revenue, revenue);
+}
+
+void TestDashboardFigures::percentRoundsHalfUp()
+{
+    QCOMPARE(wholePercent(12.5), QStringLiteral("13"));
+    QCOMPARE(wholePercent(12.49), QStringLiteral("12"));
+    QList<Booking> one{stay(1, 0, 1, BookingStatus::CheckedIn)};
+    QCOMPARE(DashboardFigures::compute(one, rooms(8), kToday).occupancyText(),
+             QStringLiteral("1/8  \u00B7  13%"));
+}
+
+QTEST_GUILESS_MAIN(TestDashboardFigures)
+#include "TestDashboardFigures.moc"

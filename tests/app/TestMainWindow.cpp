@@ -1,0 +1,574 @@
+#include "app/mainwindow.h"
+
+#include "model/datastore.h"
+#include "persistence/jsonpersistence.h"
+#include "ui/kpicard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QString appDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString dataFile()
+{
+    return appDataDir() + QStringLiteral("/quelmon_data.json");
+}
+
+QAction *menuEntry(QMainWindow &window, const QString &menuTitle, const QString &entry)
+{
+    for (QAction *menuAction : window.menuBar()->actions()) {
+        if (menuAction->text() != menuTitle || !menuAction->menu())
+            continue;
+        for (QAction *action : menuAction->menu()->actions()) {
+            if (action->text() == entry)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+QStringList entryTexts(QMainWindow &window, const QString &menuTitle)
+{
+    QStringList texts;
+    for (QAction *menuAction : window.menuBar()->actions()) {
+        if (menuAction->text() == menuTitle && menuAction->menu()) {
+            for (QAction *action : menuAction->menu()->actions())
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+    }
+    return texts;
+}
+
+// Answers message boxes that pop up during a test, remembering their texts.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            if (QAbstractButton *button = box->button(m_answer))
+                button->click();
+            else
+                box->reject();
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+};
+
+struct Fixture {
+    int roomTypeId = 0;
+    int room101 = 0;
+    int room102 = 0;
+    int room103 = 0;
+    int guestIn = 0;
+    int guestCancelled = 0;
+    int guestTomorrow = 0;
+};
+
+Booking makeStay(int roomId, int guestId, int fromOffset, int toOffset, BookingStatus status)
+{
+    const QDate today = QDate::currentDate();
+    Booking booking;
+    booking.room_id = roomId;
+    booking.guest_id = guestId;
+    booking.start_date = QDateTime(today.addDays(fromOffset), QTime(15, 0));
+    booking.end_date = QDateTime(today.addDays(toOffset), QTime(11, 0));
+    booking.status = status;
+    booking.price_per_night = 9000;
+    return booking;
+}
+
+// A property with a double room in use today, a room without type or
+// building and an inactive room; three guests.
+Fixture fill(DataStore &store)
+{
+    Fixture f;
+    Property property;
+    property.name = QStringLiteral("Haus am See");
+    property.color = QStringLiteral("#112233");
+    const int propertyId = store.addProperty(property);
+
+    RoomType type;
+    type.name = QStringLiteral("Doppelzimmer");
+    type.max_capacity = 2;
+    f.roomTypeId = store.addRoomType(type);
+
+    Room r101;
+    r101.name = QStringLiteral("101");
+    r101.room_type_id = f.roomTypeId;
+    r101.property_id = propertyId;
+    f.room101 = store.addRoom(r101);
+    Room r102;
+    r102.name = QStringLiteral("102");
+    f.room102 = store.addRoom(r102);
+    Room r103;
+    r103.name = QStringLiteral("103");
+    r103.room_type_id = f.roomTypeId;
+    r103.is_active = false;
+    f.room103 = store.addRoom(r103);
+
+    Guest in;
+    in.first_name = QStringLiteral("Anna");
+    in.last_name = QStringLiteral("Berg");
+    f.guestIn = store.addGuest(in);
+    Guest cancelled;
+    cancelled.first_name = QStringLiteral("Carl");
+    cancelled.last_name = QStringLiteral("Dorn");
+    f.guestCancelled = store.addGuest(cancelled);
+    Guest tomorrow;
+    tomorrow.first_name = QStringLiteral("Eva");
+    tomorrow.last_name = QStringLiteral("Fink");
+    f.guestTomorrow = store.addGuest(tomorrow);
+
+    Booking stay = makeStay(f.room101, f.guestIn, -1, 2, BookingStatus::CheckedIn);
+    store.addBooking(stay);
+    Booking old = makeStay(f.room102, f.guestCancelled, -30, -28, BookingStatus::Cancelled);
+    store.addBooking(old);
+    Booking later = makeStay(f.room102, f.guestTomorrow, 1, 3, BookingStatus::Tentative);
+    store.addBooking(later);
+    return f;
+}
+
+QTreeWidget *roomTree(QMainWindow &window)
+{
+    return window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))->findChild<QTreeWidget *>();
+}
+
+QTreeWidget *guestTree(QMainWindow &window)
+{
+    return window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeWidget *>();
+}
+
+QStringList topLevelTexts(QTreeWidget *tree, int column = 0)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(column);
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void showsMenusToolbarsDashboardAndDocks();
+    void menuEntriesAndShortcuts();
+    void grabbedWindowIsNotBlank();
+    void closeSavesDataAndWindowState();
+    void closeGuardRefusesCloseButtonOnly();
+    void sessionEndSavesDespiteCloseGuard();
+    void loadedFileReachesListsAndDashboard();
+    void unreadableFileIsNeverOverwritten();
+    void offScreenGeometryComesBack();
+    void roomTreeGroupsAndFilters();
+    void guestListFilters();
+    void proxyFromSettings();
+    void panelSwitchesKeepTheirOwnState();
+};
+
+void TestMainWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+}
+
+void TestMainWindow::init()
+{
+    QDir(appDataDir()).removeRecursively();
+    QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+}
+
+void TestMainWindow::showsMenusToolbarsDashboardAndDocks()
+{
+    MainWindow window;
+    QCOMPARE(window.dataDir(), appDataDir());
+    QCOMPARE(window.dataFilePath(), dataFile());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList titles;
+    for (QAction *action : window.menuBar()->actions())
+        titles << action->text();
+    QCOMPARE(titles, (QStringList{"Datei", "Bearbeiten", "Buchungen", "Verwaltung", "Listen",
+                                  "Ansicht", "Benutzer", "Hilfe"}));
+
+    auto *commandBar = window.findChild<QToolBar *>(QStringLiteral("commandBar"));
+    QVERIFY(commandBar);
+    QCOMPARE(commandBar->windowTitle(), QStringLiteral("Hauptwerkzeugleiste"));
+    QVERIFY(commandBar->isVisible());
+    auto *multi = window.findChild<QToolBar *>(QStringLiteral("multiSelectBar"));
+    QVERIFY(multi);
+    QVERIFY(!multi->isVisible());
+    QCOMPARE(window.toolBarArea(multi), Qt::TopToolBarArea);
+
+    const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
+    QCOMPARE(cards.size(), 4);
+    QCOMPARE(cards.at(0)->captionLabel()->text(), QStringLiteral("Check-ins heute"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("0/0  \u00B7  0%"));
+    QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("0,00 \u20AC"));
+
+    auto *roomDock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
+    auto *guestDock = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"));
+    QVERIFY(roomDock && guestDock);
+    QCOMPARE(roomDock->windowTitle(), QStringLiteral("Objekte"));
+    QCOMPARE(guestDock->windowTitle(), QStringLiteral("Gäste"));
+    QCOMPARE(window.dockWidgetArea(roomDock), Qt::LeftDockWidgetArea);
+    QCOMPARE(window.dockWidgetArea(guestDock), Qt::RightDockWidgetArea);
+    QVERIFY(!(roomDock->features() & QDockWidget::DockWidgetClosable));
+    QVERIFY(roomDock->isVisible() && guestDock->isVisible());
+
+    // The calendar's place in the page is held until the calendar exists.
+    auto *placeholder = window.findChild<QLabel *>(QStringLiteral("calendarPlaceholder"));
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->text(), QStringLiteral("Kalender wird vorbereitet..."));
+
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Zimmer: 0/0 | Gäste: 0 | Buchungen: 0"));
+}
+
+void TestMainWindow::menuEntriesAndShortcuts()
+{
+    MainWindow window;
+    QCOMPARE(entryTexts(window, "Datei"),
+             (QStringList{"Neues Projekt", "Öffnen...", "Speichern", "Speichern unter...",
+                          "Backup importieren...", "Cloud-Sicherung...", "Backup wiederherstellen...",
+                          "-", "Beenden"}));
+    QCOMPARE(entryTexts(window, "Bearbeiten"),
+             (QStringList{"Suchen...", "Neue Buchung", "Neuer Gast", "Neues Zimmer", "-",
+                          "Rückgängig", "Wiederholen", "-", "Einstellungen"}));
+    QCOMPARE(entryTexts(window, "Buchungen").size(), 9);
+    QCOMPARE(entryTexts(window, "Verwaltung").size(), 15);
+    QCOMPARE(entryTexts(window, "Listen").size(), 7);
+    QCOMPARE(entryTexts(window, "Ansicht").size(), 12);
+    QCOMPARE(entryTexts(window, "Benutzer"),
+             (QStringList{"Benutzerverwaltung...", "Audit-Log...", "Abmelden"}));
+    QCOMPARE(entryTexts(window, "Hilfe"), (QStringList{"Hilfe-Overlay anzeigen", "-", "Über"}));
+
+    QCOMPARE(menuEntry(window, "Bearbeiten", "Neue Buchung")->shortcut(), QKeySequence("Ctrl+B"));
+    QCOMPARE(menuEntry(window, "Bearbeiten", "Neues Zimmer")->shortcut(), QKeySequence("Ctrl+R"));
+    QCOMPARE(menuEntry(window, "Listen", "Offene Rechnungen")->shortcut(), QKeySequence("Ctrl+Shift+R"));
+    QCOMPARE(menuEntry(window, "Buchungen", "Einchecken")->shortcut(), QKeySequence("Ctrl+Shift+I"));
+    QCOMPARE(menuEntry(window, "Hilfe", "Hilfe-Overlay anzeigen")->shortcut(), QKeySequence("F1"));
+    QCOMPARE(menuEntry(window, "Datei", "Beenden")->shortcut(), QKeySequence(QKeySequence::Quit));
+    QVERIFY(!menuEntry(window, "Bearbeiten", "Rückgängig")->isEnabled());
+    // The zoom entries only show their keys; the key filter does the work.
+    QVERIFY(menuEntry(window, "Ansicht", "Ansicht vergrößern\tStrg++")->shortcut().isEmpty());
+}
+
+void TestMainWindow::grabbedWindowIsNotBlank()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grab().toImage();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 1400 && image.height() >= 900);
+    image.save(QDir::current().filePath(QStringLiteral("mainwindow.png")));
+
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 10, qPrintable(QStringLiteral("%1 colours").arg(colours.size())));
+}
+
+void TestMainWindow::closeSavesDataAndWindowState()
+{
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Room room;
+        room.name = QStringLiteral("Suite");
+        window.dataStore()->addRoom(room);
+        QVERIFY(window.close());
+    }
+    QVERIFY(QFile::exists(dataFile()));
+    QVERIFY(!QFile::exists(dataFile() + QStringLiteral(".tmp")));
+    QProcess tool;
+    tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
+    if (!tool.waitForStarted())
+        QSKIP("python3 is not installed");
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+    QVERIFY(tool.readAllStandardOutput().contains("\"Suite\""));
+
+    QSettings state(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState"));
+    QVERIFY(!state.value(QStringLiteral("geometry")).toByteArray().isEmpty());
+    QVERIFY(!state.value(QStringLiteral("windowState")).toByteArray().isEmpty());
+}
+
+void TestMainWindow::closeGuardRefusesCloseButtonOnly()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.dataStore()->setOccupancySettings({{QStringLiteral("allow_exit_close"), false}});
+
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Beenden über den Schließen-Button ist in den Einstellungen deaktiviert."));
+    QVERIFY(!QFile::exists(dataFile()));
+
+    // "Beenden" is the deliberate way out and still saves.
+    QAction *quit = menuEntry(window, "Datei", "Beenden");
+    QVERIFY(quit);
+    quit->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(QFile::exists(dataFile()));
+}
+
+void TestMainWindow::sessionEndSavesDespiteCloseGuard()
+{
+    MainWindow window;
+    window.dataStore()->setOccupancySettings({{QStringLiteral("allow_exit_close"), false}});
+    Room room;
+    room.name = QStringLiteral("Kammer");
+    window.dataStore()->addRoom(room);
+    // What the application emits when the program ends without the
+    // window's close (session end, quit from elsewhere).
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    QVERIFY(QFile::exists(dataFile()));
+    DataStore reread;
+    QVERIFY(JsonPersistence::loadFromFile(reread, dataFile()));
+    QCOMPARE(reread.roomCount(), 1);
+}
+
+void TestMainWindow::loadedFileReachesListsAndDashboard()
+{
+    {
+        DataStore store;
+        fill(store);
+        QDir().mkpath(appDataDir());
+        QVERIFY(JsonPersistence::saveToFile(store, dataFile()));
+    }
+    MainWindow window;
+    window.show();
+    window.initializeData();
+    QCOMPARE(window.dataStore()->roomCount(), 3);
+
+    const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
+    // The figures follow the load without a click on "Aktualisieren".
+    QTRY_COMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
+    QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("90,00 \u20AC"));
+    QTRY_COMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 2"));
+
+    auto *info = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))
+                     ->findChildren<QLabel *>()
+                     .last();
+    QCOMPARE(info->text(),
+             QStringLiteral("Auslastung: 1/2 (50%)\nDoppelzimmer: 0 frei\nStandard: 1 frei"));
+    QVERIFY(info->isVisible());
+    QCOMPARE(topLevelTexts(roomTree(window)), (QStringList{"Haus am See", "Sonstige"}));
+}
+
+void TestMainWindow::unreadableFileIsNeverOverwritten()
+{
+    QDir().mkpath(appDataDir());
+    {
+        QFile file(dataFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ this is not json");
+    }
+    MainWindow window;
+    window.show();
+    MessageBoxAnswerer answerer(QMessageBox::No);
+    window.initializeData();
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY(answerer.texts.first().startsWith(QStringLiteral("Die Datendatei konnte nicht geladen werden")));
+
+    // Closing asks before leaving unsaved; "No" keeps the window open.
+    QVERIFY(!window.close());
+    QCOMPARE(answerer.texts.size(), 2);
+    QFile file(dataFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("{ this is not json"));
+}
+
+void TestMainWindow::offScreenGeometryComesBack()
+{
+    {
+        MainWindow first;
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->hide();
+        first.move(30000, 30000);
+        first.saveWindowState();
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(window.frameGeometry().intersects(available));
+    // The stored toolbar and dock state still applies.
+    QVERIFY(!window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->isVisible());
+}
+
+void TestMainWindow::roomTreeGroupsAndFilters()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    window.refreshRoomTree();
+    QTreeWidget *tree = roomTree(window);
+    QCOMPARE(topLevelTexts(tree), (QStringList{"Haus am See", "Sonstige"}));
+
+    QTreeWidgetItem *house = tree->topLevelItem(0);
+    QCOMPARE(house->foreground(0).color(), QColor("#112233"));
+    QCOMPARE(house->childCount(), 1);
+    QCOMPARE(house->child(0)->text(0), QStringLiteral("101 (1/2)"));
+    QCOMPARE(house->child(0)->foreground(0).color(), QColor(129, 199, 132));
+    QVERIFY(house->child(0)->data(0, Qt::UserRole).isValid());
+    QTreeWidgetItem *other = tree->topLevelItem(1);
+    QCOMPARE(other->child(0)->text(0), QStringLiteral("102 (0/0)"));
+    QCOMPARE(other->child(0)->foreground(0).color(), QColor(239, 154, 154));
+
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
+    const QList<QCheckBox *> boxes = dock->findChildren<QCheckBox *>();
+    boxes.at(0)->setChecked(true); // only available rooms
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 0);
+    boxes.at(0)->setChecked(false);
+    boxes.at(1)->setChecked(true); // inactive rooms too
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(1)->child(1)->text(0), QStringLiteral("103 (0/2)"));
+    QCOMPARE(tree->topLevelItem(1)->child(1)->foreground(0).color(), QColor(120, 120, 120));
+
+    // The search looks at room and room-type names, whatever the case.
+    dock->findChild<QLineEdit *>()->setText(QStringLiteral("DOPPEL"));
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("101 (1/2)"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("103 (0/2)"));
+    dock->findChild<QLineEdit *>()->setText(QStringLiteral("see"));
+    QCOMPARE(tree->topLevelItemCount(), 0);
+}
+
+void TestMainWindow::guestListFilters()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    window.refreshGuestList();
+    QTreeWidget *tree = guestTree(window);
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Berg, Anna"));
+    QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("101"));
+    QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("Eingecheckt"));
+    // Only a booking running today has a status; a cancelled one names no room.
+    QCOMPARE(tree->topLevelItem(1)->text(1), QString());
+    QCOMPARE(tree->topLevelItem(2)->text(1), QStringLiteral("102"));
+    QCOMPARE(tree->topLevelItem(2)->text(2), QString());
+
+    auto *filter = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QComboBox *>();
+    filter->setCurrentText(QStringLiteral("Eingecheckt"));
+    QCOMPARE(topLevelTexts(tree), QStringList{"Berg, Anna"});
+    filter->setCurrentText(QStringLiteral("Storniert"));
+    QCOMPARE(topLevelTexts(tree), QStringList{"Dorn, Carl"});
+    filter->setCurrentText(QStringLiteral("Reserviert"));
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    filter->setCurrentText(QStringLiteral("Alle Gäste"));
+    window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))
+        ->findChild<QLineEdit *>()
+        ->setText(QStringLiteral("FIN"));
+    QCOMPARE(topLevelTexts(tree), QStringList{"Fink, Eva"});
+}
+
+void TestMainWindow::proxyFromSettings()
+{
+    MainWindow window;
+    window.dataStore()->setProxySettings({{QStringLiteral("host"), QStringLiteral("  proxy.local ")},
+                                          {QStringLiteral("password"), QStringLiteral("Z2VoZWlt")}});
+    window.applyProxySettings();
+    QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(proxy.hostName(), QStringLiteral("proxy.local"));
+    QCOMPARE(proxy.port(), quint16(8080));
+    QVERIFY(proxy.user().isEmpty());
+    QVERIFY(proxy.password().isEmpty());
+
+    window.dataStore()->setProxySettings({{QStringLiteral("port"), 3128},
+                                          {QStringLiteral("username"), QStringLiteral("anna")}});
+    window.applyProxySettings();
+    proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(proxy.port(), quint16(3128));
+    QCOMPARE(proxy.user(), QStringLiteral("anna"));
+    QCOMPARE(proxy.password(), QStringLiteral("geheim"));
+
+    window.dataStore()->setProxySettings({{QStringLiteral("host"), QStringLiteral(" ")}});
+    window.applyProxySettings();
+    QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+}
+
+void TestMainWindow::panelSwitchesKeepTheirOwnState()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *roomDock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
+    QAction *menuSwitch = menuEntry(window, "Ansicht", "Objekte anzeigen");
+    QPushButton *button = nullptr;
+    for (QPushButton *candidate : window.findChildren<QPushButton *>()) {
+        if (candidate->text() == QLatin1String("Objekte"))
+            button = candidate;
+    }
+    QVERIFY(menuSwitch && button);
+
+    button->click();
+    QVERIFY(!roomDock->isVisible());
+    QVERIFY(menuSwitch->isChecked());
+    menuSwitch->trigger();
+    QVERIFY(!roomDock->isVisible());
+    menuSwitch->trigger();
+    QVERIFY(roomDock->isVisible());
+    QVERIFY(!button->isChecked());
+
+    QAction *toolbarSwitch = menuEntry(window, "Ansicht", "Werkzeugleiste anzeigen");
+    toolbarSwitch->trigger();
+    QVERIFY(!window.findChild<QToolBar *>(QStringLiteral("commandBar"))->isVisible());
+    toolbarSwitch->trigger();
+    QVERIFY(window.findChild<QToolBar *>(QStringLiteral("commandBar"))->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
