@@ -2,6 +2,7 @@
 
 #include "app/datafolder.h"
 #include "model/datastore.h"
+#include "ui/settingsnotifier.h"
 #include "users/user.h"
 
 #include <QAction>
@@ -66,6 +67,14 @@ MainWindow::MainWindow(QWidget *parent)
     restoreWindowState();
     updateStatusBar();
     setupSessionEnd();
+
+    // Saved settings change what the window shows and how it saves.
+    connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, [this] {
+        refreshDashboard();
+        refreshGuestList();
+        configureAutoBackupTimer();
+        applyProxySettings();
+    });
 
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.

@@ -68,8 +68,31 @@ void MainWindow::loadDemoData()
 {
     if (!m_dataStore)
         return;
+    // The company details entered in the first configuration survive.
+    const QList<Property> entered = m_dataStore->properties();
+    const Property kept = entered.isEmpty() ? Property() : entered.first();
+
+    // Filled before the hand-over, so every holder gets the finished model.
     auto demo = std::make_unique<DataStore>();
     demo->loadDemoData();
+    demo->ensureDefaultProperty();
+
+    if (!kept.name.trimmed().isEmpty()) {
+        const QList<Property> demoProperties = demo->properties();
+        if (!demoProperties.isEmpty()) {
+            Property merged = demoProperties.first();
+            merged.name = kept.name;
+            if (!kept.street.trimmed().isEmpty())
+                merged.street = kept.street;
+            if (!kept.city.trimmed().isEmpty())
+                merged.city = kept.city;
+            if (!kept.zip.trimmed().isEmpty())
+                merged.zip = kept.zip;
+            if (!kept.timezone.trimmed().isEmpty())
+                merged.timezone = kept.timezone;
+            demo->updateProperty(merged);
+        }
+    }
     setDataStore(demo.release());
     createEmptyDataFile();
 }

@@ -3,11 +3,16 @@
 #include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
 #include "ui/kpicard.h"
+#include "ui/settingsnotifier.h"
+#include "ui/thememanager.h"
+#include "ui/uiscalemanager.h"
+#include "users/user.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
@@ -204,6 +209,14 @@ private slots:
     void guestListFilters();
     void proxyFromSettings();
     void panelSwitchesKeepTheirOwnState();
+    void modeButtonsWorkAsAPair();
+    void multiSelectionBarNeedsTwoBookings();
+    void monthArrowsMoveTheRange();
+    void themeEntryFollowsTheTheme();
+    void zoomLimitsAreReported();
+    void permissionsFollowTheUser();
+    void demoDataKeepTheEnteredCompany();
+    void savedSettingsRefreshTheFigures();
 };
 
 void TestMainWindow::initTestCase()
@@ -568,6 +581,168 @@ void TestMainWindow::panelSwitchesKeepTheirOwnState()
     QVERIFY(!window.findChild<QToolBar *>(QStringLiteral("commandBar"))->isVisible());
     toolbarSwitch->trigger();
     QVERIFY(window.findChild<QToolBar *>(QStringLiteral("commandBar"))->isVisible());
+}
+
+namespace {
+
+QPushButton *buttonWithText(QMainWindow &window, const QString &text)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestMainWindow::modeButtonsWorkAsAPair()
+{
+    MainWindow window;
+    window.show();
+    QPushButton *select = buttonWithText(window, QStringLiteral("Auswählen"));
+    QPushButton *draw = buttonWithText(window, QStringLiteral("Einzeichnen"));
+    QVERIFY(select && draw);
+    QVERIFY(select->isChecked() && !draw->isChecked());
+    select->click(); // clicking the checked one switches over
+    QVERIFY(!select->isChecked() && draw->isChecked());
+    draw->click();
+    QVERIFY(select->isChecked() && !draw->isChecked());
+    draw->click();
+    QVERIFY(!select->isChecked() && draw->isChecked());
+}
+
+void TestMainWindow::multiSelectionBarNeedsTwoBookings()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *bar = window.findChild<QToolBar *>(QStringLiteral("multiSelectBar"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, QSet<int>{4})));
+    QVERIFY(!bar->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, (QSet<int>{4, 9}))));
+    QVERIFY(bar->isVisible());
+    QLabel *label = bar->findChild<QLabel *>();
+    QCOMPARE(label->text(), QStringLiteral("2 Buchungen ausgewählt"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, QSet<int>{9})));
+    QVERIFY(!bar->isVisible());
+    // Hiding the command bar leaves the multi-selection bar alone.
+    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, (QSet<int>{4, 9}))));
+    menuEntry(window, "Ansicht", "Werkzeugleiste anzeigen")->trigger();
+    QVERIFY(bar->isVisible());
+}
+
+void TestMainWindow::monthArrowsMoveTheRange()
+{
+    MainWindow window;
+    const QList<QDateEdit *> fields = window.findChildren<QDateEdit *>();
+    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields.at(0)->date(), QDate::currentDate());
+    QCOMPARE(fields.at(1)->date(), QDate::currentDate().addMonths(2));
+    QCOMPARE(fields.at(0)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+
+    fields.at(0)->setDate(QDate(2027, 1, 31));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onNextMonth"));
+    QCOMPARE(fields.at(0)->date(), QDate(2027, 2, 28));
+    QCOMPARE(fields.at(1)->date(), QDate(2027, 4, 28));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onPreviousMonth"));
+    QCOMPARE(fields.at(0)->date(), QDate(2027, 1, 28));
+
+    menuEntry(window, "Ansicht", "Heute")->trigger();
+    QCOMPARE(fields.at(0)->date(), QDate::currentDate());
+    QCOMPARE(fields.at(1)->date(), QDate::currentDate().addMonths(2));
+}
+
+void TestMainWindow::themeEntryFollowsTheTheme()
+{
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    MainWindow window;
+    QAction *entry = menuEntry(window, "Ansicht", "Heller Modus");
+    QVERIFY(entry);
+    QVERIFY(entry->isChecked());
+    entry->trigger();
+    QVERIFY(!ThemeManager::instance()->isDark());
+    QCOMPARE(entry->text(), QStringLiteral("Dunkler Modus"));
+    QVERIFY(!entry->isChecked());
+    entry->trigger();
+    QVERIFY(ThemeManager::instance()->isDark());
+    QCOMPARE(entry->text(), QStringLiteral("Heller Modus"));
+    QVERIFY(entry->isChecked());
+}
+
+void TestMainWindow::zoomLimitsAreReported()
+{
+    MainWindow window;
+    UiScaleManager *scale = UiScaleManager::instance();
+    QAction *zoomIn = menuEntry(window, "Ansicht", "Ansicht vergrößern\tStrg++");
+    QAction *reset = menuEntry(window, "Ansicht", "Ansicht zurücksetzen (100 %)\tStrg+0");
+    QVERIFY(zoomIn && reset);
+    for (int i = 0; i < 10; ++i)
+        zoomIn->trigger();
+    QCOMPARE(scale->scalePercent(), 150);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Maximale Ansicht (150 %) erreicht"));
+    reset->trigger();
+    QCOMPARE(scale->scalePercent(), 100);
+}
+
+void TestMainWindow::permissionsFollowTheUser()
+{
+    MainWindow window;
+    QAction *settings = menuEntry(window, "Bearbeiten", "Einstellungen");
+    QAction *newBooking = menuEntry(window, "Bearbeiten", "Neue Buchung");
+    QAction *users = menuEntry(window, "Benutzer", "Benutzerverwaltung...");
+    window.applyUserPermissions(nullptr);
+    QVERIFY(settings->isEnabled() && newBooking->isEnabled() && users->isEnabled());
+
+    User reader;
+    reader.role = User::ReadOnly;
+    window.applyUserPermissions(&reader);
+    QVERIFY(!settings->isEnabled());
+    QVERIFY(!newBooking->isEnabled());
+    QVERIFY(!users->isEnabled());
+    // Nothing to undo: stays off even for an administrator.
+    User admin;
+    admin.role = User::Admin;
+    window.applyUserPermissions(&admin);
+    QVERIFY(settings->isEnabled() && newBooking->isEnabled() && users->isEnabled());
+    QVERIFY(!menuEntry(window, "Bearbeiten", "Rückgängig")->isEnabled());
+}
+
+void TestMainWindow::demoDataKeepTheEnteredCompany()
+{
+    MainWindow window;
+    Property entered;
+    entered.name = QStringLiteral("Pension Sonnenhang");
+    entered.street = QStringLiteral("Bergweg 3");
+    window.dataStore()->addProperty(entered);
+
+    window.loadDemoData();
+    DataStore *demo = window.dataStore();
+    QVERIFY(demo->roomCount() > 0);
+    const Property first = demo->properties().first();
+    QCOMPARE(first.name, QStringLiteral("Pension Sonnenhang"));
+    QCOMPARE(first.street, QStringLiteral("Bergweg 3"));
+    QVERIFY(!first.city.isEmpty()); // the demo city stays where none was entered
+
+    DataStore reread;
+    QVERIFY(JsonPersistence::loadFromFile(reread, dataFile()));
+    QCOMPARE(reread.roomCount(), demo->roomCount());
+}
+
+void TestMainWindow::savedSettingsRefreshTheFigures()
+{
+    MainWindow window;
+    window.show();
+    fill(*window.dataStore());
+    window.refreshDashboard();
+    auto *info = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))
+                     ->findChildren<QLabel *>()
+                     .last();
+    QVERIFY(info->isVisible());
+    window.dataStore()->setOccupancySettings({{QStringLiteral("show_occupancy_eval"), false},
+                                              {QStringLiteral("show_available_by_type"), false}});
+    SettingsNotifier::instance()->notifySettingsChanged(QStringLiteral("occupancy"), {});
+    QVERIFY(!info->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
