@@ -217,6 +217,7 @@ private slots:
     void permissionsFollowTheUser();
     void demoDataKeepTheEnteredCompany();
     void savedSettingsRefreshTheFigures();
+    void bookingChangeRefreshesFiguresAndSaves();
 };
 
 void TestMainWindow::initTestCase()
@@ -743,6 +744,21 @@ void TestMainWindow::savedSettingsRefreshTheFigures()
                                               {QStringLiteral("show_available_by_type"), false}});
     SettingsNotifier::instance()->notifySettingsChanged(QStringLiteral("occupancy"), {});
     QVERIFY(!info->isVisible());
+}
+
+void TestMainWindow::bookingChangeRefreshesFiguresAndSaves()
+{
+    MainWindow window;
+    const Fixture f = fill(*window.dataStore());
+    const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
+    QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("0"));
+
+    Booking arriving = makeStay(f.room102, f.guestTomorrow, 0, 2, BookingStatus::Confirmed);
+    window.dataStore()->addBooking(arriving);
+    QVERIFY(QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, arriving)));
+    QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("1"));
+    QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("180,00 \u20AC"));
+    QVERIFY(QFile::exists(dataFile()));
 }
 
 QTEST_MAIN(TestMainWindow)
