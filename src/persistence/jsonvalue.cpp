@@ -2,6 +2,7 @@
 
 #include "model/money.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -58,11 +59,8 @@ QDate readJsonDate(const QJsonObject &object, const QString &key)
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 
-QDateTime readJsonDateTime(const QJsonObject &object, const QString &key)
+static QDateTime parseDateTime(const QString &text)
 {
-    const QString text = readJsonText(object, key);
-    if (text.isEmpty())
-        return QDateTime();
     const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
     if (iso.isValid())
         return iso;
@@ -70,6 +68,25 @@ QDateTime readJsonDateTime(const QJsonObject &object, const QString &key)
     if (spaced.isValid())
         return spaced;
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime readJsonDateTime(const QJsonObject &object, const QString &key)
+{
+    const QString text = readJsonText(object, key);
+    if (text.isEmpty())
+        return QDateTime();
+    // Arrivals, departures and document dates repeat a lot, and every local
+    // date-time costs a trip through the C library's time-zone code. The
+    // cache is per thread and small, so it needs no lock.
+    thread_local QHash<QString, QDateTime> recent;
+    const auto hit = recent.constFind(text);
+    if (hit != recent.constEnd())
+        return hit.value();
+    if (recent.size() >= 4096)
+        recent.clear();
+    const QDateTime parsed = parseDateTime(text);
+    recent.insert(text, parsed);
+    return parsed;
 }
 
 bool readJsonBool(const QJsonObject &object, const QString &key, bool defaultValue)
