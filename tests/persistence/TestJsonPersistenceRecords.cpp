@@ -36,6 +36,7 @@ private slots:
     void invalidDatesWrittenAsEmptyText();
     void globalServicesNeverCarryBookingId();
     void arrayPattern();
+    void largeListsKeepTheirOrder();
     void occupancyLegacyKey_data();
     void occupancyLegacyKey();
     void settingsGroupsOfWrongTypeAreEmpty();
@@ -597,6 +598,27 @@ void TestJsonPersistenceRecords::arrayPattern()
     const QJsonObject written = JsonPersistence::contentToJson(DataFileContent());
     QCOMPARE(written.value(QStringLiteral("rooms")), QJsonValue(QJsonArray()));
     QCOMPARE(written.value(QStringLiteral("next_id")), QJsonValue(1));
+}
+
+void TestJsonPersistenceRecords::largeListsKeepTheirOrder()
+{
+    // Big lists are written in chunks on the thread pool; the file must
+    // still hold every record once, in list order.
+    DataFileContent c;
+    for (int i = 0; i < 10001; ++i) {
+        Booking b;
+        b.id = i + 1;
+        b.notes = QString::number(i);
+        c.bookings << b;
+    }
+    const QJsonArray written = JsonPersistence::contentToJson(c).value(QStringLiteral("bookings")).toArray();
+    QCOMPARE(written.size(), 10001);
+    for (int i = 0; i < written.size(); ++i) {
+        if (written.at(i).toObject().value(QStringLiteral("id")).toInt() != i + 1)
+            QFAIL(qPrintable(QStringLiteral("element %1 out of order").arg(i)));
+    }
+    const DataFileContent back = JsonPersistence::contentFromJson(JsonPersistence::contentToJson(c));
+    QVERIFY(back.bookings == c.bookings);
 }
 
 void TestJsonPersistenceRecords::occupancyLegacyKey_data()
