@@ -1,0 +1,335 @@
+#include "booking/bookingdialog.h"
+
+#include "booking/messageprompt.h"
+#include "model/datastore.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QDateTime atMidnight(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+int itemId(const QComboBox *combo)
+{
+    return combo ? combo->currentData().toInt() : 0;
+}
+
+void selectItemWithId(QComboBox *combo, int id)
+{
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.isValid() && data.toInt() == id) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen ---\n");
+
+} // namespace
+
+BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget *parent)
+    : QDialog(parent)
+    , dataStore(store)
+    , editMode(existing != nullptr)
+{
+    if (existing)
+        booking = *existing;
+    if (!editMode)
+        setWindowTitle(tr("Neue Buchung"));
+    setMinimumSize(1000, 800);
+    setupUi();
+    if (editMode)
+        loadBooking();
+}
+
+BookingDialog::~BookingDialog() = default;
+
+void BookingDialog::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tabWidget = new QTabWidget(this);
+    createGeneralTab();
+    servicesTab = createServicesTab();
+    guestsTab = createGuestsTab();
+    correspondenceTab = createCorrespondenceTab();
+    overviewTab = createOverviewTab();
+    tabWidget->addTab(servicesTab, tr("Leistungen"));
+    tabWidget->addTab(guestsTab, tr("Gäste / Gruppe"));
+    tabWidget->addTab(correspondenceTab, tr("Schriftverkehr"));
+    tabWidget->addTab(overviewTab, tr("Überblick"));
+    layout->addWidget(tabWidget);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &BookingDialog::acceptBooking);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    tabWidget->setCurrentIndex(0);
+}
+
+void BookingDialog::createGeneralTab()
+{
+    generalTab = new QWidget(tabWidget);
+    auto *layout = new QVBoxLayout(generalTab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (editMode) {
+        layout->addWidget(createEditForm());
+    } else {
+        bookingTabs = new QTabWidget(generalTab);
+        bookingTabs->addTab(createBookingTab(), tr("Buchung"));
+        bookingTabs->addTab(createLabelingTab(bookingTabs), tr("Beschriftung"));
+        bookingTabs->addTab(createInterfacesTab(bookingTabs), tr("Schnittstellen"));
+        layout->addWidget(bookingTabs);
+    }
+    tabWidget->addTab(generalTab, tr("Allgemein"));
+}
+
+void BookingDialog::setInitialValues(int roomId, const QDate &arrival, const QDate &departure)
+{
+    if (editMode)
+        return;
+    const QDate from = arrival.isValid() ? arrival : QDate::currentDate();
+    QDate to = departure.isValid() ? departure : from.addDays(1);
+    if (to <= from)
+        to = from.addDays(1);
+
+    booking.start_date = atMidnight(from);
+    booking.end_date = atMidnight(to);
+    booking.room_id = roomId;
+
+    for (QDateEdit *edit : {arrivalDateEdit, editArrivalDateEdit})
+        if (edit)
+            edit->setDate(from);
+    for (QDateEdit *edit : {departureDateEdit, editDepartureDateEdit})
+        if (edit)
+            edit->setDate(to);
+    selectItemWithId(roomCombo, roomId);
+    selectItemWithId(editRoomCombo, roomId);
+
+    updateNights();
+    updateSummary();
+}
+
+bool BookingDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (mainContactEdit && watched == mainContactEdit && event->type() == QEvent::MouseButtonPress) {
+        addNewGuest();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BookingDialog::onDataChanged()
+{
+}
+
+void BookingDialog::refreshAllTabs()
+{
+    if (!editMode || !tabWidget)
+        return;
+
+    QWidget **pages[] = {&servicesTab, &guestsTab, &correspondenceTab, &overviewTab};
+    int positions[4];
+    for (int i = 0; i < 4; ++i) {
+        positions[i] = *pages[i] ? tabWidget->indexOf(*pages[i]) : -1;
+    }
+    // Take the old pages out from the back so that the noted positions of
+    // the others stay right.
+    for (int i = 3; i >= 0; --i) {
+        if (positions[i] >= 0)
+            tabWidget->removeTab(tabWidget->indexOf(*pages[i]));
+    }
+    for (QWidget **page : pages) {
+        if (*page)
+            (*page)->deleteLater();
+    }
+
+    servicesTab = createServicesTab();
+    guestsTab = createGuestsTab();
+    correspondenceTab = createCorrespondenceTab();
+    overviewTab = createOverviewTab();
+
+    const QString titles[] = {tr("Leistungen"), tr("Gäste / Gruppe"), tr("Schriftverkehr"),
+                              tr("Überblick")};
+    // Re-insert in ascending position order so each lands where it was.
+    int order[4] = {0, 1, 2, 3};
+    std::sort(order, order + 4, [&](int a, int b) { return positions[a] < positions[b]; });
+    for (int i : order) {
+        if (positions[i] >= 0) {
+            tabWidget->insertTab(positions[i], *pages[i], titles[i]);
+        } else {
+            (*pages[i])->setParent(this);
+            (*pages[i])->hide();
+        }
+    }
+    updateSummary();
+}
+
+void BookingDialog::acceptBooking()
+{
+    // 1. Period.
+    const QDateEdit *arrivalEdit = editMode ? editArrivalDateEdit : arrivalDateEdit;
+    const QDateEdit *departureEdit = editMode ? editDepartureDateEdit : departureDateEdit;
+    const QDate arrival = arrivalEdit ? arrivalEdit->date() : booking.start_date.date();
+    const QDate departure = departureEdit ? departureEdit->date() : booking.end_date.date();
+    if (!arrival.isValid() || !departure.isValid() || arrival >= departure) {
+        MessagePrompt::warning(this, tr("Fehler"),
+                               tr("Das Abreisedatum muss nach dem Anreisedatum liegen."));
+        return;
+    }
+
+    // 2. Main contact.
+    if (mainGuest.id == 0) {
+        const auto answer = MessagePrompt::question(
+            this, tr("Kein Gast ausgewählt"),
+            tr("Bitte fügen Sie einen Hauptkontakt hinzu.\n\nMöchten Sie jetzt einen Gast hinzufügen?"),
+            QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return;
+        addNewGuest();
+        // The choice is made in the guest window; Save is pressed again.
+        if (mainGuest.id == 0)
+            return;
+    }
+
+    // 3. Room.
+    const int roomId = itemId(editMode ? editRoomCombo : roomCombo);
+    if (roomId == 0) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Bitte wählen Sie eine Mieteinheit aus."));
+        return;
+    }
+
+    // 4. Times.
+    const QTimeEdit *checkInEdit = editMode ? editCheckInTimeEdit : checkInTimeEdit;
+    const QTimeEdit *checkOutEdit = editMode ? editCheckOutTimeEdit : checkOutTimeEdit;
+    const QTime checkIn = checkInEdit ? checkInEdit->time() : QTime(12, 0);
+    const QTime checkOut = checkOutEdit ? checkOutEdit->time() : QTime(12, 0);
+    const QDateTime start(arrival, checkIn);
+    const QDateTime end(departure, checkOut);
+
+    // 5. Availability.
+    if (dataStore
+        && !dataStore->isRoomAvailable(roomId, start, end, editMode ? booking.id : 0)) {
+        const auto answer = MessagePrompt::question(
+            this, tr("Zimmer belegt"),
+            tr("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?"),
+            QMessageBox::No);
+        if (answer == QMessageBox::No)
+            return;
+    }
+
+    // 6. - 8. as one guarded block.
+    try {
+        storeBooking(roomId, start, end, checkIn, checkOut);
+    } catch (const std::exception &error) {
+        MessagePrompt::warning(this, tr("Fehler"),
+                               tr("Fehler beim Speichern: %1").arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        MessagePrompt::critical(this, tr("Fehler"), tr("Unerwarteter Fehler beim Speichern."));
+    }
+}
+
+void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
+                                 const QTime &checkIn, const QTime &checkOut)
+{
+    if (!dataStore)
+        return;
+
+    // Values only the new-booking form holds; each is taken when its input
+    // exists and otherwise left as the target has it.
+    auto takeNewFormValues = [this](Booking &target) {
+        if (childDiscountSpinBox)
+            target.child_discount_rate = childDiscountSpinBox->value();
+        if (cityTaxSpinBox)
+            target.setCityTaxPerNight(cityTaxSpinBox->value());
+        if (agentCombo)
+            target.agent_id = itemId(agentCombo);
+        if (commissionRateSpinBox)
+            target.commission_rate = commissionRateSpinBox->value() / 100.0;
+        if (groupCombo)
+            target.group_id = itemId(groupCombo);
+        if (packageCombo)
+            target.package_id = itemId(packageCombo);
+        if (notesEdit) {
+            target.notes = notesEdit->toPlainText();
+            const QString further = furtherNotesEdit ? furtherNotesEdit->toPlainText() : QString();
+            if (!further.isEmpty())
+                target.notes += kFurtherNotesSeparator + further;
+        }
+    };
+
+    if (editMode) {
+        booking.room_id = roomId;
+        booking.guest_id = mainGuest.id;
+        booking.start_date = start;
+        booking.end_date = end;
+        if (editStatusCombo)
+            booking.status = static_cast<BookingStatus>(editStatusCombo->currentData().toInt());
+        booking.check_in_time = checkIn;
+        booking.check_out_time = checkOut;
+        if (editPricePerNightSpinBox)
+            booking.setPricePerNight(editPricePerNightSpinBox->value());
+        if (adultsSpinBox && childrenSpinBox) {
+            booking.adults = adultsSpinBox->value();
+            booking.children = childrenSpinBox->value();
+        } else if (guestCountSpinBox) {
+            booking.adults = guestCountSpinBox->value();
+            booking.children = 0;
+        }
+        takeNewFormValues(booking);
+        dataStore->updateBooking(booking);
+        if (const Booking *stored = dataStore->bookingById(booking.id))
+            booking = *stored;
+    } else {
+        Booking fresh;
+        fresh.id = 0;
+        fresh.room_id = roomId;
+        fresh.guest_id = mainGuest.id;
+        fresh.start_date = start;
+        fresh.end_date = end;
+        fresh.status = static_cast<BookingStatus>(statusCombo ? statusCombo->currentData().toInt() : 0);
+        fresh.adults = guestCountSpinBox ? guestCountSpinBox->value() : 1;
+        fresh.children = 0;
+        fresh.setPricePerNight(pricePerNightSpinBox ? pricePerNightSpinBox->value() : 0.0);
+        takeNewFormValues(fresh);
+        fresh.check_in_time = checkIn;
+        fresh.check_out_time = checkOut;
+
+        const int id = dataStore->addBooking(fresh);
+        const Booking *stored = id > 0 ? dataStore->bookingById(id) : nullptr;
+        if (!stored) {
+            MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht erstellt werden."));
+            return;
+        }
+        booking = *stored;
+        editMode = true;
+    }
+
+    emit bookingSaved(booking);
+    if (editMode)
+        refreshAllTabs();
+    accept();
+}

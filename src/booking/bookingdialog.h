@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+#include "model/booking.h"
+#include "model/guest.h"
+
+class DataStore;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+class QTextEdit;
+class QTimeEdit;
+class QWidget;
+
+// The modal editor of one booking. Without a booking it enters a new one
+// in the full form; with a booking it edits a copy of it in the compact
+// form. Save checks the period, the main contact, the room and the room's
+// availability before anything reaches the model.
+//
+// Widget members are owned by their parent widgets; each stays null until
+// the page that holds it is built, and each form exists only in its own
+// mode, so every use tests its widget first.
+//
+// The definition is split by concern: bookingdialog.cpp (frame, presets,
+// save), bookingdialog_newform.cpp (the new-booking pages),
+// bookingdialog_lists.cpp (list fillers, small slots, main contact) and
+// bookingdialog_summary.cpp (the amount summary).
+class BookingDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BookingDialog(DataStore *store, const Booking *booking, QWidget *parent = nullptr);
+    ~BookingDialog() override;
+
+    void setInitialValues(int roomId, const QDate &arrival, const QDate &departure);
+
+    const Booking &workingBooking() const { return booking; }
+    const Guest &mainContact() const { return mainGuest; }
+    bool isEditMode() const { return editMode; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void bookingSaved(const Booking &booking);
+
+public slots:
+    void acceptBooking();
+    void onDataChanged();
+    void updateMaxGuestsLabel();
+    void updateSummary();
+    void onGroupChanged();
+    void onPackageChanged();
+    void onAgentChanged();
+    void updateNights();
+    void updateStatusColor();
+    void addNewGuest();
+    void refreshAllTabs();
+
+private:
+    friend class TestBookingDialog;
+
+    void setupUi();
+    void createGeneralTab();
+    QWidget *createBookingTab();
+    QWidget *createLabelingTab(QWidget *parent);
+    QWidget *createInterfacesTab(QWidget *parent);
+    // The compact form of an existing booking and the further pages; their
+    // contents join with the pages for services, guests, correspondence
+    // and the overview.
+    QWidget *createEditForm();
+    void loadBooking();
+    QWidget *createServicesTab();
+    QWidget *createGuestsTab();
+    QWidget *createCorrespondenceTab();
+    QWidget *createOverviewTab();
+
+    void populateRooms();
+    void populateGroups();
+    void populatePackages();
+    void populateAgents();
+    void onGuestChosen(const Guest &guest);
+
+    // The save after its checks, steps that write to the model.
+    void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
+                      const QTime &checkIn, const QTime &checkOut);
+
+    DataStore *dataStore = nullptr;
+    Booking booking;
+    Guest mainGuest;
+    bool editMode = false;
+
+    // Frame.
+    QTabWidget *tabWidget = nullptr;
+    QWidget *generalTab = nullptr;
+    QTabWidget *bookingTabs = nullptr;
+    QWidget *servicesTab = nullptr;
+    QWidget *guestsTab = nullptr;
+    QWidget *correspondenceTab = nullptr;
+    QWidget *overviewTab = nullptr;
+
+    // New-booking form.
+    QWidget *bookingPage = nullptr;
+    QLineEdit *mainContactEdit = nullptr;
+    QDateEdit *arrivalDateEdit = nullptr;
+    QTimeEdit *checkInTimeEdit = nullptr;
+    QDateEdit *departureDateEdit = nullptr;
+    QTimeEdit *checkOutTimeEdit = nullptr;
+    QSpinBox *nightsSpinBox = nullptr;
+    QSpinBox *guestCountSpinBox = nullptr;
+    QLabel *maxGuestsLabel = nullptr;
+    QComboBox *noteTemplateCombo = nullptr;
+    QTextEdit *notesEdit = nullptr;
+    QTextEdit *furtherNotesEdit = nullptr;
+    QCheckBox *selfGuestCheckBox = nullptr;
+    QComboBox *languageCombo = nullptr;
+    QComboBox *roomCombo = nullptr;
+    QLabel *statusColorLabel = nullptr;
+    QComboBox *statusCombo = nullptr;
+    QComboBox *commissionChoiceCombo = nullptr;
+    QCheckBox *fixPeriodCheckBox = nullptr;
+    QCheckBox *fixRoomCheckBox = nullptr;
+    QDoubleSpinBox *pricePerNightSpinBox = nullptr;
+    QDoubleSpinBox *childDiscountSpinBox = nullptr;
+    QDoubleSpinBox *cityTaxSpinBox = nullptr;
+    QComboBox *groupCombo = nullptr;
+    QComboBox *packageCombo = nullptr;
+    QComboBox *agentCombo = nullptr;
+    QDoubleSpinBox *commissionRateSpinBox = nullptr;
+    QLabel *openServicesLabel = nullptr;
+    QLabel *totalLabel = nullptr;
+    QLabel *invoicedLabel = nullptr;
+    QLabel *openAmountLabel = nullptr;
+    QLabel *paidInvoicesLabel = nullptr;
+    QLabel *createdLabel = nullptr;
+
+    // Existing-booking form.
+    QDateEdit *editArrivalDateEdit = nullptr;
+    QDateEdit *editDepartureDateEdit = nullptr;
+    QComboBox *editRoomCombo = nullptr;
+    QComboBox *editStatusCombo = nullptr;
+    QDoubleSpinBox *editPricePerNightSpinBox = nullptr;
+    QTimeEdit *editCheckInTimeEdit = nullptr;
+    QTimeEdit *editCheckOutTimeEdit = nullptr;
+    QSpinBox *adultsSpinBox = nullptr;
+    QSpinBox *childrenSpinBox = nullptr;
+};

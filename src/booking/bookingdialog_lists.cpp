@@ -1,0 +1,184 @@
+// List fillers, the small slots of the new-booking form and the choice of
+// the main contact.
+
+#include "booking/bookingdialog.h"
+
+#include "booking/guestpicker.h"
+#include "model/datastore.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+// Refills a list of named records behind its placeholder, sorted by name,
+// and keeps the previous choice while its record still exists.
+template <typename Record>
+void refillNamedList(QComboBox *combo, const QString &placeholder, QList<Record> records)
+{
+    const QSignalBlocker blocker(combo);
+    const QVariant previous = combo->currentData();
+    combo->clear();
+    combo->addItem(placeholder);
+    std::sort(records.begin(), records.end(),
+              [](const Record &a, const Record &b) { return a.name < b.name; });
+    for (const Record &record : std::as_const(records))
+        combo->addItem(record.name, record.id);
+    if (previous.isValid()) {
+        const int index = combo->findData(previous);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+    }
+}
+
+} // namespace
+
+void BookingDialog::populateRooms()
+{
+    QComboBox *combo = editRoomCombo ? editRoomCombo : roomCombo;
+    if (!combo || !dataStore || combo->count() > 0)
+        return;
+    for (const Room &room : dataStore->rooms()) {
+        if (room.is_active)
+            combo->addItem(room.name, room.id);
+    }
+}
+
+void BookingDialog::populateGroups()
+{
+    if (groupCombo && dataStore)
+        refillNamedList(groupCombo, tr("Keine Gruppe"), dataStore->bookingGroups());
+}
+
+void BookingDialog::populatePackages()
+{
+    if (packageCombo && dataStore)
+        refillNamedList(packageCombo, tr("Kein Paket"), dataStore->packages(true));
+}
+
+void BookingDialog::populateAgents()
+{
+    if (!agentCombo || !dataStore || agentCombo->count() > 1)
+        return;
+    for (const Agent &agent : dataStore->agents()) {
+        QString text = agent.name;
+        if (!agent.company.isEmpty())
+            text += QStringLiteral(" (") + agent.company + QStringLiteral(")");
+        agentCombo->addItem(text, agent.id);
+    }
+}
+
+void BookingDialog::updateNights()
+{
+    if (!arrivalDateEdit || !departureDateEdit || !nightsSpinBox)
+        return;
+    const qint64 nights = arrivalDateEdit->date().daysTo(departureDateEdit->date());
+    if (nights > 0)
+        nightsSpinBox->setValue(int(std::min<qint64>(nights, nightsSpinBox->maximum())));
+}
+
+void BookingDialog::onAgentChanged()
+{
+    if (agentCombo && commissionRateSpinBox && dataStore) {
+        const int id = agentCombo->currentData().toInt();
+        if (id > 0) {
+            if (const Agent *agent = dataStore->agentById(id))
+                commissionRateSpinBox->setValue(agent->commission_rate);
+        }
+    }
+    onDataChanged();
+}
+
+void BookingDialog::onPackageChanged()
+{
+    if (packageCombo && pricePerNightSpinBox && dataStore) {
+        const int id = packageCombo->currentData().toInt();
+        if (id > 0 && pricePerNightSpinBox->value() == 0.0) {
+            if (const Package *package = dataStore->packageById(id))
+                pricePerNightSpinBox->setValue(package->basePrice());
+        }
+    }
+    onDataChanged();
+}
+
+void BookingDialog::onGroupChanged()
+{
+    onDataChanged();
+}
+
+void BookingDialog::updateStatusColor()
+{
+    if (!statusCombo || !statusColorLabel)
+        return;
+    bool ok = false;
+    int status = statusCombo->currentData().toInt(&ok);
+    if (!ok)
+        status = 0;
+    QString colour = QStringLiteral("#FFA500");
+    if (statusCombo->currentText() != tr("Vorgemerkt") && status != 0) {
+        switch (status) {
+        case 1:
+            colour = QStringLiteral("#4285f4");
+            break;
+        case 2:
+        case 3:
+            colour = QStringLiteral("#34a853");
+            break;
+        case 4:
+            colour = QStringLiteral("#9aa0a6");
+            break;
+        case 6:
+            colour = QStringLiteral("#ea4335");
+            break;
+        default:
+            break;
+        }
+    }
+    statusColorLabel->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(colour));
+}
+
+void BookingDialog::updateMaxGuestsLabel()
+{
+    if (!roomCombo || !maxGuestsLabel || !guestCountSpinBox)
+        return;
+    const int roomId = roomCombo->currentData().toInt();
+    const Room *room = (roomId > 0 && dataStore) ? dataStore->roomById(roomId) : nullptr;
+    const RoomType *type = room ? dataStore->roomTypeById(room->room_type_id) : nullptr;
+    if (type) {
+        maxGuestsLabel->setText(QStringLiteral("(max. %1)").arg(type->max_capacity));
+        guestCountSpinBox->setMaximum(type->max_capacity);
+    } else {
+        maxGuestsLabel->setText(tr("(max. 4)"));
+        guestCountSpinBox->setMaximum(50);
+    }
+}
+
+void BookingDialog::addNewGuest()
+{
+    QPointer<BookingDialog> self(this);
+    GuestPicker::open(dataStore, this, [self](const Guest &guest) {
+        if (self)
+            self->onGuestChosen(guest);
+    });
+}
+
+void BookingDialog::onGuestChosen(const Guest &guest)
+{
+    if (guest.id <= 0 || !dataStore)
+        return;
+    const Guest *stored = dataStore->guestById(guest.id);
+    if (!stored)
+        return;
+    if (mainContactEdit)
+        mainContactEdit->setText(stored->first_name + QLatin1Char(' ') + stored->last_name);
+    mainGuest = *stored;
+    onDataChanged();
+}

@@ -1,0 +1,298 @@
+// The pages of a new booking: the full form "Buchung" and two pages that
+// hold nothing yet.
+
+#include "booking/bookingdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// A captioned row: the caption, the widgets, then a stretch.
+QHBoxLayout *addRow(QVBoxLayout *column, const QString &caption, std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QHBoxLayout;
+    if (!caption.isEmpty())
+        row->addWidget(new QLabel(caption));
+    for (QWidget *widget : widgets)
+        row->addWidget(widget);
+    row->addStretch();
+    column->addLayout(row);
+    return row;
+}
+
+QDoubleSpinBox *hiddenAmountInput(QWidget *page, double maximum)
+{
+    auto *spin = new QDoubleSpinBox(page);
+    spin->setRange(0.0, maximum);
+    spin->setDecimals(2);
+    spin->setValue(0.0);
+    spin->hide();
+    return spin;
+}
+
+QComboBox *hiddenListInput(QWidget *page, const QString &placeholder)
+{
+    auto *combo = new QComboBox(page);
+    combo->addItem(placeholder);
+    combo->hide();
+    return combo;
+}
+
+QHBoxLayout *summaryRow(QVBoxLayout *box, QLabel *caption, QLabel *value, bool stretchLast)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(caption);
+    if (stretchLast) {
+        row->addWidget(value);
+        row->addStretch();
+    } else {
+        row->addStretch();
+        row->addWidget(value);
+    }
+    box->addLayout(row);
+    return row;
+}
+
+} // namespace
+
+QWidget *BookingDialog::createBookingTab()
+{
+    bookingPage = new QWidget(this);
+    auto *page = new QVBoxLayout(bookingPage);
+    page->setContentsMargins(15, 15, 15, 15);
+    page->setSpacing(15);
+
+    // Main-contact card.
+    auto *card = new QFrame(bookingPage);
+    card->setFrameStyle(QFrame::NoFrame);
+    card->setObjectName(QStringLiteral("card"));
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(10);
+    cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
+    auto *addGuestButton = new QPushButton(QStringLiteral("+"), card);
+    addGuestButton->setFixedSize(32, 32);
+    addGuestButton->setFlat(true);
+    connect(addGuestButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
+    cardLayout->addWidget(addGuestButton);
+    mainContactEdit = new QLineEdit(card);
+    mainContactEdit->setReadOnly(true);
+    mainContactEdit->setPlaceholderText(tr("Hauptkontakt hinzufügen"));
+    mainContactEdit->installEventFilter(this);
+    cardLayout->addWidget(mainContactEdit);
+    cardLayout->addStretch();
+    page->addWidget(card);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(10);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(12);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    page->addLayout(columns);
+
+    // Left column.
+    const QDate today = QDate::currentDate();
+    arrivalDateEdit = new QDateEdit(today, bookingPage);
+    arrivalDateEdit->setCalendarPopup(true);
+    arrivalDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    arrivalDateEdit->setMinimumWidth(120);
+    checkInTimeEdit = new QTimeEdit(QTime(12, 0), bookingPage);
+    checkInTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    checkInTimeEdit->setMinimumWidth(80);
+    addRow(left, tr("Anreise:"), {arrivalDateEdit, checkInTimeEdit, new QLabel(tr("Uhr"))});
+
+    departureDateEdit = new QDateEdit(today.addDays(1), bookingPage);
+    departureDateEdit->setCalendarPopup(true);
+    departureDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    departureDateEdit->setMinimumWidth(120);
+    checkOutTimeEdit = new QTimeEdit(QTime(12, 0), bookingPage);
+    checkOutTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    checkOutTimeEdit->setMinimumWidth(80);
+    addRow(left, tr("Abreise:"), {departureDateEdit, checkOutTimeEdit, new QLabel(tr("Uhr"))});
+
+    nightsSpinBox = new QSpinBox(bookingPage);
+    nightsSpinBox->setRange(1, 365);
+    nightsSpinBox->setValue(1);
+    nightsSpinBox->setEnabled(false);
+    nightsSpinBox->setMinimumWidth(80);
+    addRow(left, tr("Nächte:"), {nightsSpinBox});
+
+    guestCountSpinBox = new QSpinBox(bookingPage);
+    guestCountSpinBox->setRange(1, 50);
+    guestCountSpinBox->setValue(4);
+    guestCountSpinBox->setMinimumWidth(80);
+    maxGuestsLabel = new QLabel(tr("(max. 4)"), bookingPage);
+    addRow(left, tr("Anzahl Gäste:"), {guestCountSpinBox, maxGuestsLabel});
+
+    left->addWidget(new QLabel(tr("Buchungsnotizen:"), bookingPage));
+    noteTemplateCombo = new QComboBox(bookingPage);
+    noteTemplateCombo->addItems({QString(), tr("Standard Notiz"), tr("Sonderwünsche"), tr("Probleme"),
+                                 tr("Zahlungserinnerung")});
+    noteTemplateCombo->setCurrentIndex(0);
+    noteTemplateCombo->setMinimumWidth(200);
+    addRow(left, tr("Notiz hinzufügen:"), {noteTemplateCombo});
+
+    notesEdit = new QTextEdit(bookingPage);
+    notesEdit->setMinimumHeight(100);
+    notesEdit->setPlaceholderText(tr("Buchungsnotizen..."));
+    left->addWidget(notesEdit);
+    left->addWidget(new QLabel(tr("Weitere Notizen:"), bookingPage));
+    furtherNotesEdit = new QTextEdit(bookingPage);
+    furtherNotesEdit->setMinimumHeight(100);
+    furtherNotesEdit->setPlaceholderText(tr("Weitere Notizen..."));
+    left->addWidget(furtherNotesEdit);
+    left->addStretch();
+
+    // Right column.
+    selfGuestCheckBox = new QCheckBox(tr("Ist selbst Gast"), bookingPage);
+    right->addWidget(selfGuestCheckBox);
+
+    languageCombo = new QComboBox(bookingPage);
+    languageCombo->addItems({tr("Deutsch (Default)"), QStringLiteral("English"), QStringLiteral("Français"),
+                             QStringLiteral("Español"), QStringLiteral("Italiano"),
+                             QStringLiteral("Nederlands")});
+    languageCombo->setCurrentIndex(0);
+    languageCombo->setMinimumWidth(250);
+    addRow(right, tr("Sprache:"), {languageCombo});
+
+    roomCombo = new QComboBox(bookingPage);
+    populateRooms();
+    roomCombo->insertItem(0, tr("Nicht zugewiesen"));
+    roomCombo->setCurrentIndex(0);
+    roomCombo->setMinimumWidth(250);
+    addRow(right, tr("Mieteinheiten:"), {roomCombo});
+
+    statusColorLabel = new QLabel(bookingPage);
+    statusColorLabel->setFixedSize(20, 20);
+    statusColorLabel->setStyleSheet(QStringLiteral("background-color: #FFA500; border-radius: 4px;"));
+    statusCombo = new QComboBox(bookingPage);
+    const QList<QPair<QString, BookingStatus>> statuses = {
+        {tr("Neue Online-Buchung"), BookingStatus::NewOnline},
+        {tr("Vorgemerkt"), BookingStatus::Tentative},
+        {tr("Bestätigt"), BookingStatus::Confirmed},
+        {tr("Garantiert"), BookingStatus::Guaranteed},
+        {tr("Eingecheckt"), BookingStatus::CheckedIn},
+        {tr("Ausgecheckt"), BookingStatus::CheckedOut},
+        {tr("Storniert"), BookingStatus::Cancelled},
+    };
+    for (const auto &entry : statuses)
+        statusCombo->addItem(entry.first, static_cast<int>(entry.second));
+    statusCombo->setCurrentIndex(1);
+    connect(statusCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::updateStatusColor);
+    statusCombo->setMinimumWidth(200);
+    addRow(right, tr("Buchungsstatus:"), {statusColorLabel, statusCombo});
+
+    commissionChoiceCombo = new QComboBox(bookingPage);
+    commissionChoiceCombo->addItems({tr("ohne"), tr("Quelmont Online-Buchungssystem (0%)"),
+                                     QStringLiteral("5%"), QStringLiteral("10%"), QStringLiteral("15%"),
+                                     QStringLiteral("20%"), tr("Andere")});
+    commissionChoiceCombo->setCurrentIndex(0);
+    commissionChoiceCombo->setMinimumWidth(250);
+    addRow(right, tr("Vermittlerprovision:"), {commissionChoiceCombo});
+
+    fixPeriodCheckBox = new QCheckBox(tr("Zeitraum"), bookingPage);
+    fixRoomCheckBox = new QCheckBox(tr("Mieteinheit"), bookingPage);
+    addRow(right, tr("Fixieren:"), {fixPeriodCheckBox, fixRoomCheckBox});
+
+    // Inputs without a place on this page; the save reads them, so a new
+    // booking takes their initial values (prices are set on the booking
+    // once it exists).
+    pricePerNightSpinBox = hiddenAmountInput(bookingPage, 10000.0);
+    childDiscountSpinBox = hiddenAmountInput(bookingPage, 100.0);
+    cityTaxSpinBox = hiddenAmountInput(bookingPage, 100.0);
+    groupCombo = hiddenListInput(bookingPage, tr("Keine Gruppe"));
+    populateGroups();
+    connect(groupCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onGroupChanged);
+    packageCombo = hiddenListInput(bookingPage, tr("Kein Paket"));
+    populatePackages();
+    connect(packageCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onPackageChanged);
+    agentCombo = hiddenListInput(bookingPage, tr("Kein Vermittler"));
+    populateAgents();
+    connect(agentCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onAgentChanged);
+    commissionRateSpinBox = hiddenAmountInput(bookingPage, 100.0);
+    commissionRateSpinBox->setSuffix(QStringLiteral(" %"));
+
+    // Summary box.
+    auto *summary = new QFrame(bookingPage);
+    auto *box = new QVBoxLayout(summary);
+    box->setSpacing(10);
+
+    auto *warningIcon = new QLabel(QString(QChar(0xE7BA)), summary);
+    warningIcon->setObjectName(QStringLiteral("warning"));
+    openServicesLabel = new QLabel(tr("1 offene Leistung vorhanden"), summary);
+    summaryRow(box, warningIcon, openServicesLabel, true);
+
+    totalLabel = new QLabel(QStringLiteral("392,00 €"), summary);
+    totalLabel->setProperty("variant", QStringLiteral("title"));
+    summaryRow(box, new QLabel(tr("Gesamt:"), summary), totalLabel, false);
+
+    invoicedLabel = new QLabel(QStringLiteral("0,00 €"), summary);
+    summaryRow(box, new QLabel(tr("Abgerechnet:"), summary), invoicedLabel, false);
+
+    openAmountLabel = new QLabel(QStringLiteral("392,00 €"), summary);
+    openAmountLabel->setObjectName(QStringLiteral("error"));
+    summaryRow(box, new QLabel(tr("Noch abzurechnen:"), summary), openAmountLabel, false);
+
+    auto *accentIcon = new QLabel(QString(QChar(0xF182)), summary);
+    accentIcon->setObjectName(QStringLiteral("accent"));
+    paidInvoicesLabel = new QLabel(tr("0 von 0 Rechnungen bezahlt"), summary);
+    summaryRow(box, accentIcon, paidInvoicesLabel, true);
+
+    createdLabel = new QLabel(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                              summary);
+    summaryRow(box, new QLabel(tr("Angelegt am:"), summary), createdLabel, false);
+    right->addWidget(summary);
+    right->addStretch();
+
+    // Change signals.
+    connect(arrivalDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateNights);
+    connect(departureDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateNights);
+    connect(arrivalDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateSummary);
+    connect(departureDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateSummary);
+    connect(pricePerNightSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::updateSummary);
+    connect(childDiscountSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::updateSummary);
+    connect(cityTaxSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::updateSummary);
+    connect(commissionRateSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::onDataChanged);
+    connect(roomCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onDataChanged);
+    connect(roomCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::updateMaxGuestsLabel);
+    connect(statusCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onDataChanged);
+    connect(guestCountSpinBox, &QSpinBox::valueChanged, this, &BookingDialog::onDataChanged);
+    connect(notesEdit, &QTextEdit::textChanged, this, &BookingDialog::onDataChanged);
+    connect(furtherNotesEdit, &QTextEdit::textChanged, this, &BookingDialog::onDataChanged);
+
+    updateSummary();
+    updateMaxGuestsLabel();
+    return bookingPage;
+}
+
+QWidget *BookingDialog::createLabelingTab(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(tr("Beschriftung - In Entwicklung"), page));
+    return page;
+}
+
+QWidget *BookingDialog::createInterfacesTab(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(tr("Schnittstellen - In Entwicklung"), page));
+    return page;
+}

@@ -1,0 +1,100 @@
+// The money figures of the booking form's summary box.
+
+#include "booking/bookingdialog.h"
+
+#include "model/datastore.h"
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+// Two decimals, decimal comma, no thousands separator.
+QString summaryAmount(double euros)
+{
+    return QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+}
+
+const QString kZeroAmount = QStringLiteral("0,00 €");
+
+} // namespace
+
+void BookingDialog::updateSummary()
+{
+    if (!totalLabel)
+        return;
+
+    auto setText = [](QLabel *label, const QString &text) {
+        if (label)
+            label->setText(text);
+    };
+
+    if (!editMode) {
+        Booking copy = booking;
+        auto withDate = [](const QDateTime &stamp, const QDate &date) {
+            return QDateTime(date, stamp.isValid() ? stamp.time() : QTime(0, 0));
+        };
+        if (arrivalDateEdit && departureDateEdit) {
+            copy.start_date = withDate(copy.start_date, arrivalDateEdit->date());
+            copy.end_date = withDate(copy.end_date, departureDateEdit->date());
+        } else if (nightsSpinBox && arrivalDateEdit) {
+            copy.start_date = withDate(copy.start_date, arrivalDateEdit->date());
+            copy.end_date = withDate(copy.end_date, arrivalDateEdit->date().addDays(nightsSpinBox->value()));
+        }
+        if (pricePerNightSpinBox)
+            copy.setPricePerNight(pricePerNightSpinBox->value());
+        if (copy.price_unit.trimmed().isEmpty())
+            copy.price_unit = QStringLiteral("pro Nacht");
+        const double total = copy.totalPrice();
+        setText(totalLabel, summaryAmount(total));
+        setText(invoicedLabel, kZeroAmount);
+        setText(openAmountLabel, summaryAmount(total));
+        setText(openServicesLabel, tr("0 offene Leistungen vorhanden"));
+        setText(paidInvoicesLabel, tr("0 von 0 Rechnungen bezahlt"));
+        return;
+    }
+
+    if (!dataStore)
+        return;
+
+    double total = 0.0;
+    double paid = 0.0;
+    int services = 0;
+    if (booking.group_id < 1) {
+        total = booking.totalPrice() + dataStore->extrasTotalForBooking(booking.id);
+        paid = dataStore->totalPaidForBooking(booking.id);
+        services = int(dataStore->servicesForBooking(booking.id).size());
+    } else {
+        for (const Booking &member : dataStore->bookingsInGroup(booking.group_id)) {
+            total += member.totalPrice() + dataStore->extrasTotalForBooking(member.id);
+            paid += dataStore->totalPaidForBooking(member.id);
+            services += int(dataStore->servicesForBooking(member.id).size());
+        }
+    }
+    const QList<Invoice> invoices = dataStore->invoicesForBooking(booking.id);
+    const int invoiceCount = int(invoices.size());
+    const int paidInvoices = int(std::count_if(invoices.cbegin(), invoices.cend(),
+                                               [](const Invoice &invoice) { return invoice.is_paid; }));
+    const double open = total - paid;
+
+    setText(totalLabel, summaryAmount(total));
+    setText(invoicedLabel, paid > 0.0 ? summaryAmount(paid) : kZeroAmount);
+    setText(openAmountLabel, open > 0.0 ? summaryAmount(open) : kZeroAmount);
+    setText(openServicesLabel,
+            services < 1 ? tr("0 offene Leistungen vorhanden")
+                         : tr("%1 offene Leistung%2 vorhanden")
+                               .arg(services)
+                               .arg(services == 1 ? QString() : QStringLiteral("en")));
+    setText(paidInvoicesLabel,
+            invoiceCount == 0 ? tr("0 von 0 Rechnungen bezahlt")
+                              : tr("%1 von %2 Rechnung%3 bezahlt")
+                                    .arg(paidInvoices)
+                                    .arg(invoiceCount)
+                                    .arg(invoiceCount == 1 ? QString() : QStringLiteral("en")));
+    if (booking.created_at.isValid())
+        setText(createdLabel, booking.created_at.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+}

@@ -1,0 +1,66 @@
+#include "booking/messageprompt.h"
+
+namespace MessagePrompt {
+
+namespace {
+Handler &currentHandler()
+{
+    static Handler handler;
+    return handler;
+}
+
+void showOk(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    Request request;
+    request.parent = parent;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    show(request);
+}
+} // namespace
+
+void setHandler(Handler handler)
+{
+    currentHandler() = std::move(handler);
+}
+
+QMessageBox::StandardButton show(const Request &request)
+{
+    if (currentHandler())
+        return currentHandler()(request);
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                     QMessageBox::StandardButton defaultButton)
+{
+    Request request;
+    request.parent = parent;
+    request.icon = QMessageBox::Question;
+    request.title = title;
+    request.text = text;
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = defaultButton;
+    return show(request);
+}
+
+void information(QWidget *parent, const QString &title, const QString &text)
+{
+    showOk(parent, QMessageBox::Information, title, text);
+}
+
+void warning(QWidget *parent, const QString &title, const QString &text)
+{
+    showOk(parent, QMessageBox::Warning, title, text);
+}
+
+void critical(QWidget *parent, const QString &title, const QString &text)
+{
+    showOk(parent, QMessageBox::Critical, title, text);
+}
+
+} // namespace MessagePrompt

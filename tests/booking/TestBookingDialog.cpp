@@ -1,0 +1,749 @@
+#include "booking/bookingdialog.h"
+#include "booking/guestpicker.h"
+#include "model/datastore.h"
+
+#include "promptrecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimeEdit>
+
+#include <memory>
+
+class TestBookingDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newFormDefaults();
+    void placeholderPages();
+    void periodWarningComesFirst();
+    void noMainContactAnsweredNo();
+    void noMainContactOpensPickerAndStops();
+    void chosenContactThenMissingRoom();
+    void savesNewBookingWithFormDefaults();
+    void savedStatusFromCombo_data();
+    void savedStatusFromCombo();
+    void notesAndFurtherNotes_data();
+    void notesAndFurtherNotes();
+    void formInputsNobodyReads();
+    void overlapQuestion_data();
+    void overlapQuestion();
+    void cancelAfterPickingStoresNothing();
+    void initialValues_data();
+    void initialValues();
+    void contactFieldPressAndPlusButtonOpenPicker();
+    void chosenGuestFillsContact();
+    void listFillers();
+    void groupAndPackageRefillKeepChoice();
+    void agentAndPackageSlots();
+    void guestLimitFollowsRoomType();
+    void statusChipColours_data();
+    void statusChipColours();
+    void nightsKeepLastValue();
+    void summaryOfNewBooking();
+    void summaryAfterSaveCountsStoredRecords();
+    void summaryOfGroupCountsEachInvoiceOnce();
+    void refreshAllTabsKeepsPositions();
+    void existingBookingHasNoSummary();
+
+private:
+    // A dialog with room "Zimmer 1" and the main contact chosen.
+    std::unique_ptr<BookingDialog> readyDialog();
+    void choose(BookingDialog &dialog, int guestId) { dialog.onGuestChosen(*store->guestById(guestId)); }
+    static void selectRoom(BookingDialog &dialog, int roomId)
+    {
+        dialog.roomCombo->setCurrentIndex(dialog.roomCombo->findData(roomId));
+    }
+
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<PromptRecorder> prompts;
+    int pickerOpened = 0;
+    int pickerChoice = 0; // guest the fake picker hands back at once, 0 = none
+    int roomTypeId = 0;
+    int roomId = 0;
+    int inactiveRoomId = 0;
+    int guestId = 0;
+};
+
+void TestBookingDialog::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestBookingDialog::init()
+{
+    store = std::make_unique<DataStore>();
+    prompts = std::make_unique<PromptRecorder>();
+    pickerOpened = 0;
+    pickerChoice = 0;
+    GuestPicker::setOpener([this](DataStore *, QWidget *, const GuestPicker::Chosen &chosen) {
+        ++pickerOpened;
+        if (pickerChoice > 0)
+            chosen(*store->guestById(pickerChoice));
+    });
+
+    RoomType type;
+    type.name = QStringLiteral("Doppelzimmer");
+    type.max_capacity = 2;
+    roomTypeId = store->addRoomType(type);
+    Room room;
+    room.name = QStringLiteral("Zimmer 1");
+    room.room_type_id = roomTypeId;
+    roomId = store->addRoom(room);
+    Room inactive;
+    inactive.name = QStringLiteral("Alt");
+    inactive.is_active = false;
+    inactiveRoomId = store->addRoom(inactive);
+    Guest guest;
+    guest.first_name = QStringLiteral("Erika");
+    guest.last_name = QStringLiteral("Muster");
+    guestId = store->addGuest(guest);
+}
+
+void TestBookingDialog::cleanup()
+{
+    GuestPicker::setOpener({});
+    prompts.reset();
+    store.reset();
+}
+
+std::unique_ptr<BookingDialog> TestBookingDialog::readyDialog()
+{
+    auto dialog = std::make_unique<BookingDialog>(store.get(), nullptr);
+    selectRoom(*dialog, roomId);
+    choose(*dialog, guestId);
+    return dialog;
+}
+
+void TestBookingDialog::newFormDefaults()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Neue Buchung"));
+    QCOMPARE(dialog.tabWidget->count(), 5);
+    QCOMPARE(dialog.tabWidget->tabText(0), QStringLiteral("Allgemein"));
+    QCOMPARE(dialog.tabWidget->tabText(2), QStringLiteral("Gäste / Gruppe"));
+    QCOMPARE(dialog.arrivalDateEdit->date(), QDate::currentDate());
+    QCOMPARE(dialog.departureDateEdit->date(), QDate::currentDate().addDays(1));
+    QCOMPARE(dialog.checkInTimeEdit->time(), QTime(12, 0));
+    QCOMPARE(dialog.checkOutTimeEdit->time(), QTime(12, 0));
+    QCOMPARE(dialog.nightsSpinBox->value(), 1);
+    QVERIFY(!dialog.nightsSpinBox->isEnabled());
+    QCOMPARE(dialog.guestCountSpinBox->value(), 4);
+    QCOMPARE(dialog.roomCombo->currentText(), QStringLiteral("Nicht zugewiesen"));
+    QVERIFY(!dialog.roomCombo->currentData().isValid());
+    QCOMPARE(dialog.statusCombo->currentText(), QStringLiteral("Vorgemerkt"));
+    QVERIFY(dialog.statusColorLabel->styleSheet().contains(QStringLiteral("#FFA500")));
+    QVERIFY(dialog.mainContactEdit->isReadOnly());
+    QCOMPARE(dialog.mainContactEdit->placeholderText(), QStringLiteral("Hauptkontakt hinzufügen"));
+    QVERIFY(dialog.pricePerNightSpinBox->isHidden());
+    QCOMPARE(dialog.pricePerNightSpinBox->maximum(), 10000.0);
+}
+
+void TestBookingDialog::placeholderPages()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    QCOMPARE(dialog.bookingTabs->count(), 3);
+    const QStringList expected = {QStringLiteral("Beschriftung - In Entwicklung"),
+                                  QStringLiteral("Schnittstellen - In Entwicklung")};
+    for (int i = 1; i <= 2; ++i) {
+        const QList<QLabel *> labels = dialog.bookingTabs->widget(i)->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(), expected.at(i - 1));
+    }
+}
+
+void TestBookingDialog::periodWarningComesFirst()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    dialog.departureDateEdit->setDate(dialog.arrivalDateEdit->date());
+    dialog.acceptBooking();
+    QCOMPARE(prompts->requests.size(), 1);
+    QCOMPARE(prompts->requests.first().title, QStringLiteral("Fehler"));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Das Abreisedatum muss nach dem Anreisedatum liegen."));
+    QCOMPARE(store->bookingCount(), 0);
+    QCOMPARE(pickerOpened, 0);
+}
+
+void TestBookingDialog::noMainContactAnsweredNo()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    selectRoom(dialog, roomId);
+    prompts->answers = {QMessageBox::No};
+    dialog.acceptBooking();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Kein Gast ausgewählt")});
+    QCOMPARE(prompts->requests.first().defaultButton, QMessageBox::Yes);
+    QCOMPARE(prompts->lastText(),
+             QStringLiteral("Bitte fügen Sie einen Hauptkontakt hinzu.\n\nMöchten Sie jetzt einen Gast hinzufügen?"));
+    QCOMPARE(pickerOpened, 0);
+    QCOMPARE(store->bookingCount(), 0);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestBookingDialog::noMainContactOpensPickerAndStops()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    selectRoom(dialog, roomId);
+    prompts->answers = {QMessageBox::Yes};
+    dialog.acceptBooking();
+    QCOMPARE(pickerOpened, 1);
+    QCOMPARE(prompts->requests.size(), 1); // no further message
+    QCOMPARE(store->bookingCount(), 0);
+}
+
+void TestBookingDialog::chosenContactThenMissingRoom()
+{
+    // Saved at once: first the contact question; a contact chosen in the
+    // picker lets the save go on to refuse the missing room.
+    BookingDialog dialog(store.get(), nullptr);
+    pickerChoice = guestId;
+    prompts->answers = {QMessageBox::Yes};
+    dialog.acceptBooking();
+    QCOMPARE(prompts->titles(), (QStringList{QStringLiteral("Kein Gast ausgewählt"), QStringLiteral("Fehler")}));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie eine Mieteinheit aus."));
+    QCOMPARE(dialog.mainGuest.id, guestId);
+    QCOMPARE(store->bookingCount(), 0);
+}
+
+void TestBookingDialog::savesNewBookingWithFormDefaults()
+{
+    auto dialog = readyDialog();
+    QSignalSpy saved(dialog.get(), &BookingDialog::bookingSaved);
+    dialog->acceptBooking();
+    QVERIFY(prompts->requests.isEmpty());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(dialog->isEditMode());
+
+    const Booking sent = saved.first().first().value<Booking>();
+    QVERIFY(sent.id > 0);
+    const Booking *stored = store->bookingById(sent.id);
+    QVERIFY(stored);
+    QCOMPARE(sent, *stored);
+    QVERIFY(sent.created_at.isValid());
+    QVERIFY(sent.updated_at.isValid());
+    QVERIFY(!sent.portal_access_code.isEmpty());
+
+    QCOMPARE(stored->room_id, roomId);
+    QCOMPARE(stored->guest_id, guestId);
+    QCOMPARE(stored->status, BookingStatus::Tentative);
+    QCOMPARE(stored->adults, 2); // 4 is capped by the room type's capacity
+    QCOMPARE(stored->children, 0);
+    QCOMPARE(stored->start_date, QDateTime(QDate::currentDate(), QTime(12, 0)));
+    QCOMPARE(stored->end_date, QDateTime(QDate::currentDate().addDays(1), QTime(12, 0)));
+    QCOMPARE(stored->check_in_time, QTime(12, 0));
+    QCOMPARE(stored->check_out_time, QTime(12, 0));
+    QCOMPARE(stored->price_per_night, 0);
+    QCOMPARE(stored->price_unit, QStringLiteral("pro Nacht"));
+    QCOMPARE(stored->currency_code, QStringLiteral("EUR"));
+    QCOMPARE(stored->child_discount_rate, 0.0);
+    QCOMPARE(stored->city_tax_per_night, 0);
+    QCOMPARE(stored->commission_rate, 0.0);
+    QCOMPARE(stored->group_id, 0);
+    QCOMPARE(stored->package_id, 0);
+    QCOMPARE(stored->agent_id, 0);
+}
+
+void TestBookingDialog::savedStatusFromCombo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");
+    QTest::newRow("online") << QStringLiteral("Neue Online-Buchung") << 9;
+    QTest::newRow("cancelled") << QStringLiteral("Storniert") << 6;
+    QTest::newRow("guaranteed") << QStringLiteral("Garantiert") << 2;
+}
+
+void TestBookingDialog::savedStatusFromCombo()
+{
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    auto dialog = readyDialog();
+    QCOMPARE(dialog->statusCombo->count(), 7);
+    dialog->statusCombo->setCurrentText(text);
+    dialog->acceptBooking();
+    QCOMPARE(int(dialog->workingBooking().status), status);
+}
+
+void TestBookingDialog::notesAndFurtherNotes_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("further");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("both") << "A" << "B" << "A\n\n--- Weitere Notizen ---\nB";
+    QTest::newRow("notes only") << "A" << "" << "A";
+    QTest::newRow("further only") << "" << "B" << "\n\n--- Weitere Notizen ---\nB";
+}
+
+void TestBookingDialog::notesAndFurtherNotes()
+{
+    QFETCH(QString, notes);
+    QFETCH(QString, further);
+    QFETCH(QString, stored);
+    auto dialog = readyDialog();
+    dialog->notesEdit->setPlainText(notes);
+    dialog->furtherNotesEdit->setPlainText(further);
+    dialog->acceptBooking();
+    QCOMPARE(dialog->workingBooking().notes, stored);
+}
+
+void TestBookingDialog::formInputsNobodyReads()
+{
+    auto plain = readyDialog();
+    plain->acceptBooking();
+    Booking expected = plain->workingBooking();
+    prompts->fallback = QMessageBox::Yes; // the same stay again overlaps the first
+
+    auto dialog = readyDialog();
+    dialog->languageCombo->setCurrentIndex(2);
+    dialog->commissionChoiceCombo->setCurrentIndex(3);
+    dialog->selfGuestCheckBox->setChecked(true);
+    dialog->fixPeriodCheckBox->setChecked(true);
+    dialog->fixRoomCheckBox->setChecked(true);
+    dialog->noteTemplateCombo->setCurrentIndex(2);
+    dialog->acceptBooking();
+    Booking other = dialog->workingBooking();
+    // Only what the model assigns differs.
+    other.id = expected.id;
+    other.created_at = expected.created_at;
+    other.updated_at = expected.updated_at;
+    other.portal_access_code = expected.portal_access_code;
+    QCOMPARE(other, expected);
+}
+
+void TestBookingDialog::overlapQuestion_data()
+{
+    QTest::addColumn<int>("otherStatus");
+    QTest::addColumn<int>("otherStartOffset"); // days after today
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("overlap, no") << 1 << 0 << true << int(QMessageBox::No) << false;
+    QTest::newRow("overlap, yes") << 1 << 0 << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("cancelled never asks") << 6 << 0 << false << 0 << true;
+    QTest::newRow("checked out never asks") << 4 << 0 << false << 0 << true;
+    QTest::newRow("starts on departure day") << 1 << 1 << false << 0 << true;
+}
+
+void TestBookingDialog::overlapQuestion()
+{
+    QFETCH(int, otherStatus);
+    QFETCH(int, otherStartOffset);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+
+    Booking other;
+    other.room_id = roomId;
+    other.status = static_cast<BookingStatus>(otherStatus);
+    other.start_date = QDateTime(QDate::currentDate().addDays(otherStartOffset), QTime(12, 0));
+    other.end_date = other.start_date.addDays(2);
+    store->addBooking(other);
+
+    auto dialog = readyDialog();
+    prompts->answers = {static_cast<QMessageBox::StandardButton>(answer)};
+    dialog->acceptBooking();
+    QCOMPARE(prompts->titles().contains(QStringLiteral("Zimmer belegt")), asked);
+    if (asked) {
+        QCOMPARE(prompts->lastText(),
+                 QStringLiteral("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?"));
+        QCOMPARE(prompts->requests.last().defaultButton, QMessageBox::No);
+    }
+    QCOMPARE(store->bookingCount(), saved ? 2 : 1);
+}
+
+void TestBookingDialog::cancelAfterPickingStoresNothing()
+{
+    auto dialog = readyDialog();
+    QSignalSpy saved(dialog.get(), &BookingDialog::bookingSaved);
+    dialog->reject();
+    QCOMPARE(saved.size(), 0);
+    QCOMPARE(store->bookingCount(), 0);
+}
+
+void TestBookingDialog::initialValues_data()
+{
+    const QDate day(2027, 3, 10);
+    QTest::addColumn<QDate>("arrival");
+    QTest::addColumn<QDate>("departure");
+    QTest::addColumn<QDate>("expectedArrival");
+    QTest::addColumn<QDate>("expectedDeparture");
+    QTest::newRow("as given") << day << day.addDays(3) << day << day.addDays(3);
+    QTest::newRow("invalid departure") << day << QDate() << day << day.addDays(1);
+    QTest::newRow("departure before arrival") << day << day.addDays(-2) << day << day.addDays(1);
+    QTest::newRow("same day") << day << day << day << day.addDays(1);
+    QTest::newRow("invalid arrival") << QDate() << QDate() << QDate::currentDate()
+                                     << QDate::currentDate().addDays(1);
+}
+
+void TestBookingDialog::initialValues()
+{
+    QFETCH(QDate, arrival);
+    QFETCH(QDate, departure);
+    QFETCH(QDate, expectedArrival);
+    QFETCH(QDate, expectedDeparture);
+    BookingDialog dialog(store.get(), nullptr);
+    dialog.setInitialValues(roomId, arrival, departure);
+    QCOMPARE(dialog.arrivalDateEdit->date(), expectedArrival);
+    QCOMPARE(dialog.departureDateEdit->date(), expectedDeparture);
+    QCOMPARE(dialog.workingBooking().start_date, QDateTime(expectedArrival, QTime(0, 0)));
+    QCOMPARE(dialog.workingBooking().end_date, QDateTime(expectedDeparture, QTime(0, 0)));
+    QCOMPARE(dialog.nightsSpinBox->value(), int(expectedArrival.daysTo(expectedDeparture)));
+    QCOMPARE(dialog.roomCombo->currentData().toInt(), roomId);
+
+    BookingDialog unknownRoom(store.get(), nullptr);
+    unknownRoom.setInitialValues(inactiveRoomId, arrival, departure);
+    QCOMPARE(unknownRoom.roomCombo->currentText(), QStringLiteral("Nicht zugewiesen"));
+}
+
+void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    dialog.show();
+    QTest::mouseClick(dialog.mainContactEdit, Qt::LeftButton);
+    QCOMPARE(pickerOpened, 1);
+    QPushButton *plus = nullptr;
+    for (QPushButton *button : dialog.bookingPage->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("+"))
+            plus = button;
+    QVERIFY(plus);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCOMPARE(pickerOpened, 2);
+}
+
+void TestBookingDialog::chosenGuestFillsContact()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    pickerChoice = guestId;
+    dialog.addNewGuest();
+    QCOMPARE(dialog.mainContactEdit->text(), QStringLiteral("Erika Muster"));
+    QCOMPARE(dialog.mainContact().id, guestId);
+
+    // A guest the model does not know (any more) changes nothing.
+    Guest stranger;
+    stranger.id = 9999;
+    stranger.first_name = QStringLiteral("X");
+    dialog.onGuestChosen(stranger);
+    QCOMPARE(dialog.mainContact().id, guestId);
+    QCOMPARE(dialog.mainContactEdit->text(), QStringLiteral("Erika Muster"));
+}
+
+void TestBookingDialog::listFillers()
+{
+    Agent plain;
+    plain.name = QStringLiteral("Reisebüro");
+    store->saveAgent(plain);
+    Agent withCompany;
+    withCompany.name = QStringLiteral("Anna");
+    withCompany.company = QStringLiteral("Tours GmbH");
+    withCompany.is_active = false;
+    store->saveAgent(withCompany);
+    Package inactive;
+    inactive.name = QStringLiteral("Alt");
+    inactive.is_active = false;
+    store->addPackage(inactive);
+
+    BookingDialog dialog(store.get(), nullptr);
+    QCOMPARE(dialog.roomCombo->count(), 2); // placeholder and the active room
+    QCOMPARE(dialog.roomCombo->itemText(1), QStringLiteral("Zimmer 1"));
+    QCOMPARE(dialog.agentCombo->count(), 3);
+    QCOMPARE(dialog.agentCombo->itemText(0), QStringLiteral("Kein Vermittler"));
+    QCOMPARE(dialog.agentCombo->itemText(1), QStringLiteral("Reisebüro"));
+    QCOMPARE(dialog.agentCombo->itemText(2), QStringLiteral("Anna (Tours GmbH)"));
+    QCOMPARE(dialog.packageCombo->count(), 1);
+
+    // A list that already holds items is not filled again.
+    dialog.populateRooms();
+    dialog.populateAgents();
+    QCOMPARE(dialog.roomCombo->count(), 2);
+    QCOMPARE(dialog.agentCombo->count(), 3);
+}
+
+void TestBookingDialog::groupAndPackageRefillKeepChoice()
+{
+    BookingGroup zulu;
+    zulu.name = QStringLiteral("Zulu");
+    store->saveBookingGroup(zulu);
+    BookingGroup alpha;
+    alpha.name = QStringLiteral("Alpha");
+    store->saveBookingGroup(alpha);
+    Package pack;
+    pack.name = QStringLiteral("Wellness");
+    store->addPackage(pack);
+
+    BookingDialog dialog(store.get(), nullptr);
+    QCOMPARE(dialog.groupCombo->itemText(0), QStringLiteral("Keine Gruppe"));
+    QCOMPARE(dialog.groupCombo->itemText(1), QStringLiteral("Alpha"));
+    QCOMPARE(dialog.groupCombo->itemText(2), QStringLiteral("Zulu"));
+
+    dialog.groupCombo->setCurrentIndex(2);
+    dialog.packageCombo->setCurrentIndex(1);
+    BookingGroup beta;
+    beta.name = QStringLiteral("Beta");
+    store->saveBookingGroup(beta);
+    dialog.populateGroups();
+    QCOMPARE(dialog.groupCombo->count(), 4);
+    QCOMPARE(dialog.groupCombo->currentData().toInt(), zulu.id);
+
+    store->deletePackage(pack.id);
+    dialog.populatePackages();
+    QCOMPARE(dialog.packageCombo->currentText(), QStringLiteral("Kein Paket"));
+}
+
+void TestBookingDialog::agentAndPackageSlots()
+{
+    Agent agent;
+    agent.name = QStringLiteral("Portal");
+    agent.commission_rate = 12.5;
+    store->saveAgent(agent);
+    Package pack;
+    pack.name = QStringLiteral("Wellness");
+    pack.setBasePrice(199.0);
+    store->addPackage(pack);
+
+    BookingDialog dialog(store.get(), nullptr);
+    dialog.agentCombo->setCurrentIndex(1);
+    QCOMPARE(dialog.commissionRateSpinBox->value(), 12.5);
+
+    dialog.pricePerNightSpinBox->setValue(80.0);
+    dialog.packageCombo->setCurrentIndex(1);
+    QCOMPARE(dialog.pricePerNightSpinBox->value(), 80.0); // an entered price stays
+    dialog.packageCombo->setCurrentIndex(0);
+    dialog.pricePerNightSpinBox->setValue(0.0);
+    dialog.packageCombo->setCurrentIndex(1);
+    QCOMPARE(dialog.pricePerNightSpinBox->value(), 199.0);
+    dialog.packageCombo->setCurrentIndex(0); // "Kein Paket" changes nothing
+    QCOMPARE(dialog.pricePerNightSpinBox->value(), 199.0);
+}
+
+void TestBookingDialog::guestLimitFollowsRoomType()
+{
+    Room typeless;
+    typeless.name = QStringLiteral("Ohne Typ");
+    typeless.room_type_id = 777;
+    const int typelessId = store->addRoom(typeless);
+    RoomType empty;
+    empty.name = QStringLiteral("Lager");
+    empty.max_capacity = 0;
+    store->addRoomType(empty);
+    Room storage;
+    storage.name = QStringLiteral("Lager 1");
+    storage.room_type_id = empty.id;
+    const int storageId = store->addRoom(storage);
+
+    BookingDialog dialog(store.get(), nullptr);
+    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
+    QCOMPARE(dialog.guestCountSpinBox->maximum(), 50);
+    selectRoom(dialog, roomId);
+    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 2)"));
+    QCOMPARE(dialog.guestCountSpinBox->maximum(), 2);
+    QCOMPARE(dialog.guestCountSpinBox->value(), 2);
+    selectRoom(dialog, typelessId);
+    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
+    QCOMPARE(dialog.guestCountSpinBox->maximum(), 50);
+    selectRoom(dialog, storageId);
+    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 0)"));
+    QCOMPARE(dialog.guestCountSpinBox->maximum(), 0);
+    QCOMPARE(dialog.guestCountSpinBox->minimum(), 0);
+}
+
+void TestBookingDialog::statusChipColours_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("online") << "Neue Online-Buchung" << "#FFA500";
+    QTest::newRow("tentative") << "Vorgemerkt" << "#FFA500";
+    QTest::newRow("confirmed") << "Bestätigt" << "#4285f4";
+    QTest::newRow("guaranteed") << "Garantiert" << "#34a853";
+    QTest::newRow("checked in") << "Eingecheckt" << "#34a853";
+    QTest::newRow("checked out") << "Ausgecheckt" << "#9aa0a6";
+    QTest::newRow("cancelled") << "Storniert" << "#ea4335";
+}
+
+void TestBookingDialog::statusChipColours()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    BookingDialog dialog(store.get(), nullptr);
+    dialog.statusCombo->setCurrentText(QStringLiteral("Storniert"));
+    dialog.statusCombo->setCurrentText(text);
+    QCOMPARE(dialog.statusColorLabel->styleSheet(),
+             QStringLiteral("background-color: %1; border-radius: 4px;").arg(colour));
+
+    // An item without status data is orange as well.
+    dialog.statusCombo->addItem(QStringLiteral("ohne Status"));
+    dialog.statusCombo->setCurrentIndex(dialog.statusCombo->count() - 1);
+    QVERIFY(dialog.statusColorLabel->styleSheet().contains(QStringLiteral("#FFA500")));
+}
+
+void TestBookingDialog::nightsKeepLastValue()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    const QDate day(2027, 5, 1);
+    dialog.arrivalDateEdit->setDate(day);
+    dialog.departureDateEdit->setDate(day.addDays(5));
+    QCOMPARE(dialog.nightsSpinBox->value(), 5);
+    dialog.departureDateEdit->setDate(day);
+    QCOMPARE(dialog.nightsSpinBox->value(), 5);
+    dialog.departureDateEdit->setDate(day.addDays(-3));
+    QCOMPARE(dialog.nightsSpinBox->value(), 5);
+}
+
+void TestBookingDialog::summaryOfNewBooking()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    const QDate day(2027, 6, 1);
+    dialog.arrivalDateEdit->setDate(day);
+    dialog.departureDateEdit->setDate(day.addDays(3));
+    dialog.pricePerNightSpinBox->setValue(80.0);
+    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("240,00 €"));
+    QCOMPARE(dialog.openAmountLabel->text(), QStringLiteral("240,00 €"));
+    QCOMPARE(dialog.invoicedLabel->text(), QStringLiteral("0,00 €"));
+    QCOMPARE(dialog.openServicesLabel->text(), QStringLiteral("0 offene Leistungen vorhanden"));
+    QCOMPARE(dialog.paidInvoicesLabel->text(), QStringLiteral("0 von 0 Rechnungen bezahlt"));
+
+    // No thousands separator; an empty price unit is priced per night.
+    dialog.booking.price_unit = QStringLiteral("  ");
+    dialog.departureDateEdit->setDate(day.addDays(1));
+    dialog.pricePerNightSpinBox->setValue(1234.5);
+    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("1234,50 €"));
+}
+
+void TestBookingDialog::summaryAfterSaveCountsStoredRecords()
+{
+    auto dialog = readyDialog();
+    dialog->acceptBooking();
+    const int id = dialog->workingBooking().id;
+    QVERIFY(id > 0);
+
+    // The saved booking costs nothing; give it services and payments.
+    Service accommodation;
+    accommodation.booking_id = id;
+    accommodation.category = QStringLiteral("accommodation");
+    accommodation.setUnitPrice(400.0);
+    store->addService(accommodation);
+    QVERIFY(store->servicesForBooking(id).size() == 1);
+    dialog->updateSummary();
+    QCOMPARE(dialog->openServicesLabel->text(), QStringLiteral("1 offene Leistung vorhanden"));
+    QCOMPARE(dialog->totalLabel->text(), QStringLiteral("0,00 €")); // accommodation is not an extra
+
+    Service extra;
+    extra.booking_id = id;
+    extra.setUnitPrice(500.0);
+    store->addService(extra);
+    Payment payment;
+    payment.booking_id = id;
+    payment.setAmount(600.0);
+    store->addPayment(payment);
+    Invoice unpaid;
+    unpaid.booking_id = id;
+    unpaid.invoice_number = QStringLiteral("R1");
+    store->addInvoice(unpaid);
+    dialog->updateSummary();
+    QCOMPARE(dialog->openServicesLabel->text(), QStringLiteral("2 offene Leistungen vorhanden"));
+    QCOMPARE(dialog->totalLabel->text(), QStringLiteral("500,00 €"));
+    QCOMPARE(dialog->invoicedLabel->text(), QStringLiteral("600,00 €"));
+    QCOMPARE(dialog->openAmountLabel->text(), QStringLiteral("0,00 €"));
+    QCOMPARE(dialog->paidInvoicesLabel->text(), QStringLiteral("0 von 1 Rechnung bezahlt"));
+    QCOMPARE(dialog->createdLabel->text(),
+             dialog->workingBooking().created_at.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+
+    for (const QString &number : {QStringLiteral("R2"), QStringLiteral("R3")}) {
+        Invoice paid;
+        paid.booking_id = id;
+        paid.invoice_number = number;
+        paid.is_paid = true;
+        store->addInvoice(paid);
+    }
+    dialog->updateSummary();
+    QCOMPARE(dialog->paidInvoicesLabel->text(), QStringLiteral("2 von 3 Rechnungen bezahlt"));
+}
+
+void TestBookingDialog::summaryOfGroupCountsEachInvoiceOnce()
+{
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        Booking member;
+        member.room_id = roomId;
+        member.start_date = QDateTime(QDate(2027, 7, 1 + 3 * i), QTime(0, 0));
+        member.end_date = member.start_date.addDays(2);
+        member.price_per_night = 5000;
+        ids << store->addBooking(member);
+    }
+    const int groupId = store->createGroupBooking(ids.first(), guestId);
+    QVERIFY(groupId > 0);
+    for (int i = 1; i < 3; ++i)
+        QVERIFY(store->addBookingToGroup(ids.at(i), groupId));
+    for (int i = 0; i < 2; ++i) {
+        Invoice invoice;
+        invoice.booking_id = ids.at(i);
+        invoice.invoice_number = QStringLiteral("G%1").arg(i);
+        invoice.is_paid = i == 0;
+        store->addInvoice(invoice);
+    }
+
+    auto dialog = readyDialog();
+    dialog->editMode = true;
+    dialog->booking = *store->bookingById(ids.at(2));
+    dialog->updateSummary();
+    QCOMPARE(dialog->paidInvoicesLabel->text(), QStringLiteral("1 von 2 Rechnungen bezahlt"));
+    QCOMPARE(dialog->totalLabel->text(), QStringLiteral("300,00 €")); // 3 x 2 nights x 50
+}
+
+void TestBookingDialog::refreshAllTabsKeepsPositions()
+{
+    auto dialog = readyDialog();
+    QTabWidget *tabs = dialog->tabWidget;
+    // Move one page and take another out, as the further pages may be.
+    tabs->tabBar()->moveTab(1, 3);
+    tabs->removeTab(tabs->indexOf(dialog->overviewTab));
+    QWidget *oldServices = dialog->servicesTab;
+    const int servicesAt = tabs->indexOf(dialog->servicesTab);
+    const int guestsAt = tabs->indexOf(dialog->guestsTab);
+    const int correspondenceAt = tabs->indexOf(dialog->correspondenceTab);
+
+    dialog->acceptBooking(); // a successful save rebuilds the pages
+    QVERIFY(dialog->servicesTab != oldServices);
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->indexOf(dialog->servicesTab), servicesAt);
+    QCOMPARE(tabs->indexOf(dialog->guestsTab), guestsAt);
+    QCOMPARE(tabs->indexOf(dialog->correspondenceTab), correspondenceAt);
+    QCOMPARE(tabs->indexOf(dialog->overviewTab), -1);
+    QCOMPARE(tabs->tabText(servicesAt), QStringLiteral("Leistungen"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Allgemein"));
+}
+
+void TestBookingDialog::existingBookingHasNoSummary()
+{
+    Booking existing;
+    existing.room_id = roomId;
+    existing.guest_id = guestId;
+    existing.start_date = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
+    existing.end_date = existing.start_date.addDays(1);
+    store->addBooking(existing);
+    BookingDialog dialog(store.get(), &existing);
+    QVERIFY(dialog.isEditMode());
+    QVERIFY(!dialog.totalLabel);
+    QVERIFY(!dialog.bookingTabs);
+    dialog.updateSummary();
+    dialog.setInitialValues(roomId, QDate(2030, 1, 1), QDate(2030, 1, 2));
+    QCOMPARE(dialog.workingBooking().start_date, existing.start_date);
+    QCOMPARE(dialog.mainContact().id, guestId);
+}
+
+QTEST_MAIN(TestBookingDialog)
+#include "TestBookingDialog.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "booking/messageprompt.h"
+
+#include <QList>
+#include <QStringList>
+
+// Answers the message boxes of the code under test and keeps what they
+// said. Questions take the queued answers in turn, then `fallback`.
+class PromptRecorder
+{
+public:
+    PromptRecorder()
+    {
+        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+            requests.append(request);
+            if (request.buttons == QMessageBox::Ok)
+                return QMessageBox::Ok;
+            return answers.isEmpty() ? fallback : answers.takeFirst();
+        });
+    }
+    ~PromptRecorder() { MessagePrompt::setHandler({}); }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (const auto &request : requests)
+            result << request.title;
+        return result;
+    }
+    QString lastText() const { return requests.isEmpty() ? QString() : requests.last().text; }
+
+    QList<MessagePrompt::Request> requests;
+    QList<QMessageBox::StandardButton> answers;
+    QMessageBox::StandardButton fallback = QMessageBox::No;
+};
