@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
-// Writing small per-user files (users.json, audit_log.json) so that a crash
-// or a full disk never leaves a half-written file behind.
+// The one way the program replaces a file: the bytes go to a temporary file
+// beside the target, which replaces the target only when every byte was
+// written. On any failure the target keeps its old content, the partial copy
+// is discarded and `error` (when given) holds the reason in German.
 class AtomicFile
 {
 public:
-    // Writes data to a temporary file next to path and renames it over path.
-    // On failure path is untouched and error (when given) says why.
-    static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // `extraMode` may add QIODevice::Text (CR LF line ends on Windows).
+    static bool write(const QString &path, const QByteArray &data, QString *error = nullptr,
+                      QIODevice::OpenMode extraMode = {});
 
     // Renames an unreadable file out of the way ("<name>.unreadable-<stamp>"),
     // never over an existing file. Returns the new path, or empty on failure.
