@@ -1,0 +1,96 @@
+#pragma once
+
+#include "persistence/backuprotation.h"
+#include "persistence/datafilecontent.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+class DataStore;
+
+// Saves the model without holding up the window. The calling (GUI) thread
+// only takes a snapshot of the model, which shares every list with it and
+// so copies no record; building the JSON, writing the ".tmp" save file,
+// the backup copy and putting the file in place happen on one worker
+// thread. Saves run one at a time in the order asked; a save still waiting
+// for its turn is replaced by a newer one of the same file, so the newest
+// snapshot always wins and nothing is written twice for nothing.
+//
+// The data file is replaced by a rename over it, never removed first: at
+// every moment it holds either the previous save or the new one.
+class AsyncDataSaver : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request {
+        QString targetPath;
+        // Auto-save: copy the save file into the backup folder before it
+        // is put in place, and prune the folder to the limit.
+        bool withBackup = false;
+        QString backupFolder;
+        int backupLimit = 10;
+    };
+
+    enum class Stage { None, Write, Replace };
+
+    struct Outcome {
+        quint64 id = 0;            // the request whose snapshot was written
+        QList<quint64> covered;    // older requests that snapshot replaced
+        bool ok = false;
+        Stage failedStage = Stage::None;
+        QString targetPath;
+        QString savePath;
+        QString error;
+        bool backupRequested = false;
+        BackupRotation::Result backup;
+    };
+
+    explicit AsyncDataSaver(QObject *parent = nullptr);
+    // Waits for the save in progress and the ones still queued.
+    ~AsyncDataSaver() override;
+
+    // Takes the snapshot now (call on the thread that changes the model)
+    // and queues the write. Returns the request's id.
+    quint64 save(const DataStore &store, const Request &request);
+    // True while a save is queued or being written.
+    bool isBusy() const;
+    // Blocks until every save asked for so far is finished, then delivers
+    // their saveFinished signals before it returns.
+    void waitForIdle();
+
+    // data file + ".tmp"
+    static QString savePathFor(const QString &targetPath);
+    // One whole save on the calling thread: the worker's body.
+    static Outcome writeNow(const DataFileContent &content, const Request &request);
+
+signals:
+    // Emitted on the saver's thread, once per written snapshot.
+    void saveFinished(const AsyncDataSaver::Outcome &outcome);
+
+private:
+    struct Task {
+        quint64 id = 0;
+        QList<quint64> covered;
+        Request request;
+        DataFileContent content;
+    };
+
+    void runQueue();
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_idle;
+    QList<Task> m_queue;
+    // Snapshots replaced in the queue; freed on the worker, since one that
+    // no longer shares with the model may be large.
+    QList<DataFileContent> m_discarded;
+    bool m_running = false;
+    quint64 m_nextId = 1;
+    QThreadPool m_pool;
+};
+
+Q_DECLARE_METATYPE(AsyncDataSaver::Outcome)

@@ -1,0 +1,32 @@
+#include "persistence/filereplace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+bool replaceFileAtomically(const QString &source, const QString &target, QString *error)
+{
+    // QFile::rename refuses an existing target, and removing the target
+    // first would leave a moment without any data file.
+#ifdef Q_OS_WIN
+    const bool ok = MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(source).utf16()),
+                                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const QString reason = ok ? QString() : QStringLiteral("Windows-Fehler %1").arg(GetLastError());
+#else
+    const bool ok = std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+    const QString reason = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    if (!ok && error)
+        *error = QCoreApplication::translate("JsonPersistence", "Datei konnte nicht ersetzt werden: %1 (%2)")
+                     .arg(target, reason);
+    return ok;
+}

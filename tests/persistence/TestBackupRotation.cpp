@@ -1,0 +1,281 @@
+// Backup copies of the data file: names, keep count, auto-save interval,
+// pruning, and the restore of the newest copy that holds data.
+
+#include "jsoncheck.h"
+
+#include "persistence/backuprotation.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+class TestBackupRotation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fileName();
+    void autoSaveInterval_data();
+    void autoSaveInterval();
+    void keepCount_data();
+    void keepCount();
+    void foldersFromSettings();
+    void keepsNewestCopiesUpToLimit();
+    void existingNameFailsAndPrunesNothing();
+    void unreadableSaveFileMakesNoCopy();
+    void emptyModelNeverPrunesCopiesWithData();
+    void restoreSkipsUnreadableAndEmptyCopies();
+    void restoreLooksInConfiguredFolder();
+    void restoreWithoutCopiesLeavesModel();
+
+private:
+    static QByteArray modelJson(const QString &roomName);
+    static void writeFile(const QString &path, const QByteArray &bytes, int ageSeconds);
+    static QStringList names(const QString &folder);
+};
+
+void TestBackupRotation::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QByteArray TestBackupRotation::modelJson(const QString &roomName)
+{
+    DataStore store;
+    if (!roomName.isEmpty()) {
+        Room room;
+        room.name = roomName;
+        store.addRoom(room);
+    }
+    return JsonPersistence::serialize(store);
+}
+
+void TestBackupRotation::writeFile(const QString &path, const QByteArray &bytes, int ageSeconds)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
+}
+
+QStringList TestBackupRotation::names(const QString &folder)
+{
+    QStringList result;
+    for (const QFileInfo &info : BackupRotation::listBackups(folder))
+        result << info.fileName();
+    return result;
+}
+
+void TestBackupRotation::fileName()
+{
+    QCOMPARE(BackupRotation::backupFileName(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9))),
+             QStringLiteral("Quelmont_data_2025-03-07_14-05-09.json"));
+    QCOMPARE(BackupRotation::backupFileName(QDateTime(QDate(2025, 12, 31), QTime(23, 0, 0))),
+             QStringLiteral("Quelmont_data_2025-12-31_23-00-00.json"));
+}
+
+void TestBackupRotation::autoSaveInterval_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("defaults") << QVariantMap{} << 300000;
+    QTest::newRow("one minute") << QVariantMap{{"backup_interval", 1}} << 60000;
+    QTest::newRow("zero") << QVariantMap{{"backup_interval", 0}} << 300000;
+    QTest::newRow("negative") << QVariantMap{{"backup_interval", -4}} << 300000;
+    QTest::newRow("no number") << QVariantMap{{"backup_interval", "oft"}} << 300000;
+    QTest::newRow("number as text") << QVariantMap{{"backup_interval", "15"}} << 900000;
+    QTest::newRow("off") << QVariantMap{{"auto_backup", false}, {"backup_interval", 1}} << 0;
+    QTest::newRow("beyond a timer") << QVariantMap{{"backup_interval", 40000}}
+                                    << std::numeric_limits<int>::max();
+}
+
+void TestBackupRotation::autoSaveInterval()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(int, expected);
+    QCOMPARE(BackupRotation::autoSaveIntervalMs(settings), expected);
+}
+
+void TestBackupRotation::keepCount_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QVariant() << 10;
+    QTest::newRow("three") << QVariant(3) << 3;
+    QTest::newRow("zero") << QVariant(0) << 10;
+    QTest::newRow("negative") << QVariant(-2) << 10;
+}
+
+void TestBackupRotation::keepCount()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, expected);
+    QVariantMap settings;
+    if (value.isValid())
+        settings.insert(QStringLiteral("max_backups"), value);
+    QCOMPARE(BackupRotation::keepCount(settings), expected);
+}
+
+void TestBackupRotation::foldersFromSettings()
+{
+    QCOMPARE(BackupRotation::backupFolder("/d", {}), QStringLiteral("/d/backups"));
+    QCOMPARE(BackupRotation::backupFolder("/d", {{"backup_path", "/elsewhere"}}), QStringLiteral("/elsewhere"));
+    QCOMPARE(BackupRotation::restoreFolders("/d", {}), QStringList{"/d/backups"});
+    QCOMPARE(BackupRotation::restoreFolders("/d", {{"backup_path", "/elsewhere"}}),
+             (QStringList{"/d/backups", "/elsewhere"}));
+    QCOMPARE(BackupRotation::restoreFolders("/d", {{"backup_path", "/d/backups/"}}), QStringList{"/d/backups"});
+}
+
+void TestBackupRotation::keepsNewestCopiesUpToLimit()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("copies");
+    QDir().mkpath(folder);
+    const QByteArray data = modelJson("101");
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-01.json", data, 300);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-02.json", data, 200);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-03.json", data, 100);
+    // Other names, in the folder and beside it, are never touched.
+    writeFile(folder + "/notes.json", data, 1000);
+    writeFile(dir.filePath("Quelmont_data_2019-01-01_00-00-00.json"), data, 1000);
+    const QString saved = dir.filePath("quelmon_data.json.tmp");
+    writeFile(saved, data, 0);
+
+    const QDateTime now(QDate(2025, 3, 7), QTime(14, 5, 9));
+    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 3, now);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.removed.size(), 1);
+    QCOMPARE(names(folder), (QStringList{"Quelmont_data_2025-03-07_14-05-09.json",
+                                         "Quelmont_data_2020-01-01_00-00-03.json",
+                                         "Quelmont_data_2020-01-01_00-00-02.json"}));
+    QVERIFY(QFile::exists(folder + "/notes.json"));
+    QVERIFY(QFile::exists(dir.filePath("Quelmont_data_2019-01-01_00-00-00.json")));
+    QFile copy(result.copyPath);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), data);
+    JSONCHECK_VERIFY(JsonCheck::validateWithJsonTool(result.copyPath));
+
+    // The folder is made when missing.
+    const BackupRotation::Result fresh =
+        BackupRotation::writeRotatingBackup(saved, dir.filePath("new/sub"), 10, now);
+    QVERIFY(fresh.ok);
+    QCOMPARE(names(dir.filePath("new/sub")).size(), 1);
+}
+
+void TestBackupRotation::existingNameFailsAndPrunesNothing()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QByteArray data = modelJson("101");
+    const QDateTime now(QDate(2025, 3, 7), QTime(14, 5, 9));
+    writeFile(folder + "/" + BackupRotation::backupFileName(now), "older", 10);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-01.json", data, 300);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-02.json", data, 200);
+    const QString saved = dir.filePath("save.tmp");
+    writeFile(saved, data, 0);
+
+    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 1, now);
+    QVERIFY(!result.ok);
+    QVERIFY(result.removed.isEmpty());
+    QCOMPARE(names(folder).size(), 3);
+    QFile same(folder + "/" + BackupRotation::backupFileName(now));
+    QVERIFY(same.open(QIODevice::ReadOnly));
+    QCOMPARE(same.readAll(), QByteArray("older"));
+}
+
+void TestBackupRotation::unreadableSaveFileMakesNoCopy()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    QDir().mkpath(folder);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-01.json", modelJson("1"), 300);
+    writeFile(dir.filePath("save.tmp"), "{ half", 0);
+    const BackupRotation::Result broken = BackupRotation::writeRotatingBackup(dir.filePath("save.tmp"), folder, 1);
+    QVERIFY(!broken.ok);
+    QVERIFY(!broken.error.isEmpty());
+    const BackupRotation::Result missing = BackupRotation::writeRotatingBackup(dir.filePath("none.tmp"), folder, 1);
+    QVERIFY(!missing.ok);
+    QCOMPARE(names(folder).size(), 1);
+}
+
+void TestBackupRotation::emptyModelNeverPrunesCopiesWithData()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/b";
+    QDir().mkpath(folder);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-01.json", modelJson("1"), 500);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-02.json", modelJson(QString()), 400);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-03.json", modelJson("3"), 300);
+    const QString saved = dir.filePath("save.tmp");
+    writeFile(saved, modelJson(QString()), 0);
+
+    // With an empty model saved, only the copy without data may go.
+    const BackupRotation::Result empty = BackupRotation::writeRotatingBackup(saved, folder, 1);
+    QVERIFY(empty.ok);
+    QCOMPARE(empty.removed, QStringList{QFileInfo(folder + "/Quelmont_data_2020-01-01_00-00-02.json").absoluteFilePath()});
+    QCOMPARE(names(folder).size(), 3);
+
+    // A save with data prunes normally again.
+    writeFile(saved, modelJson("9"), 0);
+    const BackupRotation::Result full =
+        BackupRotation::writeRotatingBackup(saved, folder, 1, QDateTime::currentDateTime().addSecs(5));
+    QVERIFY(full.ok);
+    QCOMPARE(names(folder), QStringList{QFileInfo(full.copyPath).fileName()});
+}
+
+void TestBackupRotation::restoreSkipsUnreadableAndEmptyCopies()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("backups");
+    QDir().mkpath(folder);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-03.json", "not json", 100);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-02.json", modelJson(QString()), 200);
+    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Oldest"), 300);
+
+    DataStore store;
+    const QString restored = BackupRotation::restoreNewestReadable(store, {folder});
+    QCOMPARE(restored, QFileInfo(folder + "/Quelmont_data_2020-01-01_00-00-01.json").absoluteFilePath());
+    QCOMPARE(store.rooms().size(), 1);
+    QCOMPARE(store.rooms().first().name, QStringLiteral("Oldest"));
+}
+
+void TestBackupRotation::restoreLooksInConfiguredFolder()
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("data/backups"));
+    QDir().mkpath(dir.filePath("elsewhere"));
+    writeFile(dir.filePath("data/backups/Quelmont_data_2020-01-01_00-00-01.json"), modelJson("Default"), 300);
+    writeFile(dir.filePath("elsewhere/Quelmont_data_2020-01-01_00-00-02.json"), modelJson("Configured"), 100);
+
+    const QVariantMap settings{{"backup_path", dir.filePath("elsewhere")}};
+    DataStore store;
+    const QString restored =
+        BackupRotation::restoreNewestReadable(store, BackupRotation::restoreFolders(dir.filePath("data"), settings));
+    QVERIFY(restored.endsWith("elsewhere/Quelmont_data_2020-01-01_00-00-02.json"));
+    QCOMPARE(store.rooms().first().name, QStringLiteral("Configured"));
+}
+
+void TestBackupRotation::restoreWithoutCopiesLeavesModel()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("other.json"), modelJson("X"), 10);
+    DataStore store;
+    Room room;
+    room.name = QStringLiteral("Mine");
+    store.addRoom(room);
+    QVERIFY(BackupRotation::restoreNewestReadable(store, {dir.path(), dir.filePath("missing")}).isEmpty());
+    QCOMPARE(store.rooms().first().name, QStringLiteral("Mine"));
+}
+
+QTEST_GUILESS_MAIN(TestBackupRotation)
+#include "TestBackupRotation.moc"
