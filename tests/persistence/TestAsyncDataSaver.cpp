@@ -1,0 +1,205 @@
+// The background saver: same bytes as the plain writer, one save at a time
+// with the newest snapshot winning, backup copies on auto-save, failures
+// that leave the data file alone.
+
+#include "jsoncheck.h"
+
+#include "persistence/asyncdatasaver.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAsyncDataSaver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void writesTheWritersBytesAndLeavesNoSaveFile();
+    void snapshotIsTakenWhenAsked();
+    void burstOfSavesEndsWithNewestSnapshot();
+    void autoSaveMakesBackupCopy();
+    void failedWriteKeepsDataFile();
+
+private:
+    static QByteArray readFile(const QString &path);
+    static void addRoom(DataStore &store, const QString &name);
+    static AsyncDataSaver::Request plain(const QString &target)
+    {
+        AsyncDataSaver::Request request;
+        request.targetPath = target;
+        return request;
+    }
+};
+
+void TestAsyncDataSaver::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QByteArray TestAsyncDataSaver::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void TestAsyncDataSaver::addRoom(DataStore &store, const QString &name)
+{
+    Room room;
+    room.name = name;
+    store.addRoom(room);
+}
+
+void TestAsyncDataSaver::writesTheWritersBytesAndLeavesNoSaveFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("quelmon_data.json");
+    DataStore store;
+    addRoom(store, "101");
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+
+    AsyncDataSaver saver;
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+    const quint64 id = saver.save(store, plain(target));
+    saver.waitForIdle();
+    QCOMPARE(spy.size(), 1);
+    const auto outcome = spy.first().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QCOMPARE(outcome.id, id);
+    QVERIFY(!outcome.backupRequested);
+    QCOMPARE(readFile(target), JsonPersistence::serialize(store));
+    QVERIFY(!QFile::exists(AsyncDataSaver::savePathFor(target)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"quelmon_data.json"});
+    JSONCHECK_VERIFY(JsonCheck::checkKeysSorted(target));
+}
+
+void TestAsyncDataSaver::snapshotIsTakenWhenAsked()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.json");
+    DataStore store;
+    addRoom(store, "Before");
+    const QByteArray before = JsonPersistence::serialize(store);
+
+    AsyncDataSaver saver;
+    saver.save(store, plain(target));
+    // Changes after the request are not part of that save.
+    for (int i = 0; i < 50; ++i)
+        addRoom(store, QStringLiteral("After %1").arg(i));
+    saver.waitForIdle();
+    QCOMPARE(readFile(target), before);
+}
+
+void TestAsyncDataSaver::burstOfSavesEndsWithNewestSnapshot()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.json");
+    DataStore store;
+    for (int i = 0; i < 3000; ++i)
+        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
+
+    AsyncDataSaver saver;
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+    QSet<quint64> asked;
+    for (int i = 0; i < 20; ++i) {
+        store.setBackupSettings({{"marker", i}});
+        asked.insert(saver.save(store, plain(target)));
+    }
+    QVERIFY(saver.isBusy());
+    saver.waitForIdle();
+    QVERIFY(!saver.isBusy());
+
+    // Every request is answered once, as written or as replaced by a newer
+    // snapshot; waiting snapshots were merged, so fewer writes happened.
+    QSet<quint64> answered;
+    for (const QList<QVariant> &signal : spy) {
+        const auto outcome = signal.first().value<AsyncDataSaver::Outcome>();
+        QVERIFY(outcome.ok);
+        answered.insert(outcome.id);
+        for (quint64 covered : outcome.covered)
+            answered.insert(covered);
+    }
+    QCOMPARE(answered, asked);
+    QVERIFY(spy.size() < 20);
+    QCOMPARE(readFile(target), JsonPersistence::serialize(store));
+}
+
+void TestAsyncDataSaver::autoSaveMakesBackupCopy()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.json");
+    const QString backups = dir.filePath("backups");
+    DataStore store;
+    addRoom(store, "101");
+
+    AsyncDataSaver saver;
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+    AsyncDataSaver::Request request{target, true, backups, 10};
+    saver.save(store, request);
+    saver.waitForIdle();
+    QCOMPARE(spy.size(), 1);
+    const auto outcome = spy.first().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY(outcome.ok);
+    QVERIFY(outcome.backupRequested);
+    QVERIFY2(outcome.backup.ok, qPrintable(outcome.backup.error));
+    QCOMPARE(BackupRotation::listBackups(backups).size(), 1);
+    QCOMPARE(readFile(outcome.backup.copyPath), readFile(target));
+
+    // A backup that fails still puts the saved file in place.
+    QFile blocker(dir.filePath("blocked"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    addRoom(store, "102");
+    saver.save(store, {target, true, dir.filePath("blocked/sub"), 10});
+    saver.waitForIdle();
+    const auto second = spy.last().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY(second.ok);
+    QVERIFY(!second.backup.ok);
+    QCOMPARE(readFile(target), JsonPersistence::serialize(store));
+}
+
+void TestAsyncDataSaver::failedWriteKeepsDataFile()
+{
+    QTemporaryDir dir;
+    DataStore store;
+    addRoom(store, "101");
+    AsyncDataSaver saver;
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+
+    // The folder of the target is a file: nothing can be written.
+    QFile notAFolder(dir.filePath("file"));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    saver.save(store, plain(dir.filePath("file/data.json")));
+    saver.waitForIdle();
+    auto outcome = spy.last().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.failedStage, AsyncDataSaver::Stage::Write);
+    QVERIFY(!outcome.error.isEmpty());
+
+    // A target that cannot be replaced (a folder of that name) keeps its
+    // place; the saved content stays in the save file.
+    const QString target = dir.filePath("taken");
+    QVERIFY(QDir().mkpath(target + "/inside"));
+    saver.save(store, plain(target));
+    saver.waitForIdle();
+    outcome = spy.last().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.failedStage, AsyncDataSaver::Stage::Replace);
+    QVERIFY(QFileInfo(target).isDir());
+    QCOMPARE(readFile(AsyncDataSaver::savePathFor(target)), JsonPersistence::serialize(store));
+}
+
+QTEST_GUILESS_MAIN(TestAsyncDataSaver)
+#include "TestAsyncDataSaver.moc"

@@ -1,0 +1,111 @@
+// A save killed at any moment leaves a data file that parses and holds
+// either the previous save or the new one; backup copies are never cut off.
+
+#include "jsoncheck.h"
+
+#include "persistence/backuprotation.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSaveInterruption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void killedSaveLeavesOldOrNewFile();
+
+private:
+    // Marker and booking count of a complete data file; false when the
+    // file is missing or does not parse.
+    static bool readMarker(const QString &path, int *marker, int *bookings);
+};
+
+void TestSaveInterruption::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+bool TestSaveInterruption::readMarker(const QString &path, int *marker, int *bookings)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject root = document.object();
+    const QJsonObject settings = root.value("backup_settings").toObject();
+    *marker = settings.value("marker").toInt(-100);
+    *bookings = int(root.value("bookings").toArray().size());
+    return settings.value("bookings").toInt(-1) == *bookings;
+}
+
+void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("quelmon_data.json");
+    const QString backups = dir.filePath("backups");
+    {
+        DataStore store;
+        store.setBackupSettings({{"marker", -1}, {"bookings", 0}});
+        QVERIFY(JsonPersistence::saveToFile(store, target));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    int previous = -1;
+    int changed = 0;
+    int rounds = 0;
+    for (; rounds < 40 && clock.elapsed() < 20000; ++rounds) {
+        const int base = (rounds + 1) * 1000;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(SAVE_KILL_CHILD), {target, backups, QString::number(base)});
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+        QVERIFY(child.waitForReadyRead(10000));
+        QVERIFY(child.readLine().startsWith("ready"));
+        // Anywhere from the first snapshot to a few saves in.
+        QTest::qSleep(int(QRandomGenerator::global()->bounded(600)));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+
+        int marker = 0;
+        int bookings = 0;
+        QVERIFY2(readMarker(target, &marker, &bookings),
+                 qPrintable(QStringLiteral("round %1: data file incomplete").arg(rounds)));
+        if (marker != previous) {
+            QVERIFY2(marker >= base && marker < base + 1000,
+                     qPrintable(QStringLiteral("round %1: marker %2").arg(rounds).arg(marker)));
+            QCOMPARE(bookings, 8000);
+            ++changed;
+        }
+        previous = marker;
+
+        for (const QFileInfo &copy : BackupRotation::listBackups(backups)) {
+            int copyMarker = 0;
+            int copyBookings = 0;
+            QVERIFY2(readMarker(copy.absoluteFilePath(), &copyMarker, &copyBookings),
+                     qPrintable(copy.fileName()));
+        }
+    }
+    qInfo("%d rounds, %d of them after a finished save", rounds, changed);
+    // The kills must have landed both before and after a finished save.
+    QVERIFY2(changed > 0 && changed < rounds,
+             qPrintable(QStringLiteral("%1 of %2 rounds changed the file").arg(changed).arg(rounds)));
+    JSONCHECK_VERIFY(JsonCheck::validateWithJsonTool(target));
+}
+
+QTEST_GUILESS_MAIN(TestSaveInterruption)
+#include "TestSaveInterruption.moc"
