@@ -1,0 +1,198 @@
+// Calendar timings on a large model: 100 rooms, 50,000 stays, a viewport of
+// 1600 x 900 pixels. Prints the median of each figure.
+
+#include "calendar/calendarview.h"
+#include "model/datastore.h"
+#include "model/guest.h"
+#include "model/room.h"
+#include "users/auditlogger.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Rooms = 100;
+constexpr int Bookings = 50000;
+constexpr int Guests = 5000;
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void report(const char *what, const std::vector<double> &values, const char *limit)
+{
+    std::printf("%-44s median %8.3f ms  max %8.3f ms  (n=%zu, limit %s)\n", what, median(values),
+                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size(), limit);
+}
+
+void fillModel(DataStore &store)
+{
+    QRandomGenerator rng(20260315);
+    RoomType type;
+    type.name = QStringLiteral("Doppelzimmer");
+    type.max_capacity = 3;
+    store.addRoomType(type);
+    for (int i = 0; i < Rooms; ++i) {
+        Room room;
+        room.name = QStringLiteral("Zimmer %1").arg(101 + i);
+        room.room_type_id = type.id;
+        store.addRoom(room);
+    }
+    // One audit entry per guest; written in one go, not once per guest.
+    AuditLogger::instance().beginBatch(600000, Guests + 1);
+    QList<int> guestIds;
+    for (int i = 0; i < Guests; ++i) {
+        Guest guest;
+        guest.first_name = QStringLiteral("Gast%1").arg(i);
+        guest.last_name = QStringLiteral("Nachname%1").arg(i);
+        guestIds.append(store.addGuest(guest));
+    }
+    AuditLogger::instance().endBatch();
+    const QList<Room> rooms = store.rooms();
+    const int perRoom = Bookings / Rooms;
+    // Stays follow each other with short gaps, about seven years around today.
+    const QDate first = QDate::currentDate().addYears(-4);
+    for (const Room &room : rooms) {
+        QDate day = first;
+        for (int i = 0; i < perRoom; ++i) {
+            day = day.addDays(qint64(rng.bounded(3)));
+            const int nights = 1 + int(rng.bounded(8));
+            Booking booking;
+            booking.room_id = room.id;
+            booking.guest_id = guestIds.at(int(rng.bounded(Guests)));
+            booking.start_date = QDateTime(day, QTime(15, 0));
+            booking.end_date = QDateTime(day.addDays(nights), QTime(11, 0));
+            booking.status = BookingStatus(int(rng.bounded(5)));
+            booking.adults = 1 + int(rng.bounded(2));
+            booking.price_per_night = 8900;
+            store.addBooking(booking);
+            day = day.addDays(nights);
+        }
+    }
+}
+
+void moveMouse(QWidget *viewport, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The calendar keeps its zoom level in the user's settings; keep the
+    // bench off the real ones.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+
+    DataStore store;
+    QElapsedTimer timer;
+    timer.start();
+    fillModel(store);
+    std::printf("model filled: %d rooms, %d bookings in %.0f ms\n", store.roomCount(), store.bookingCount(),
+                msSince(timer));
+
+    timer.restart();
+    CalendarView view(&store);
+    view.resetZoom();
+    view.show();
+    // Viewport 1600 x 900: add the frame and the header.
+    const QSize extra = view.size() - view.viewport()->size();
+    view.resize(QSize(1600, 900) + extra);
+    QApplication::processEvents();
+    view.scrollToDate(QDate::currentDate());
+    QApplication::processEvents();
+    std::printf("calendar built and shown in %.0f ms, viewport %dx%d, %d columns\n", msSince(timer),
+                view.viewport()->width(), view.viewport()->height(), view.columnCount());
+
+    QWidget *viewport = view.viewport();
+    timer.restart();
+    viewport->repaint();
+    std::printf("first paint (fills the booking cache: %lld bookings) %.3f ms\n",
+                static_cast<long long>(view.cachedBookings().size()), msSince(timer));
+
+    // Two cells in view that show different bookings.
+    QPoint a;
+    QPoint b;
+    int aId = 0;
+    for (int row = 2; row < 18 && b.isNull(); ++row) {
+        for (int x = view.roomColumnPaintWidth() + 20; x < 1500 && b.isNull(); x += 20) {
+            const QPoint pos(x, view.rowViewportPosition(row) + 20);
+            const int id = view.bookingIdAt(view.rowAt(pos.y()), view.columnAtX(pos.x()));
+            if (id > 0 && a.isNull()) {
+                a = pos;
+                aId = id;
+            } else if (id > 0 && id != aId) {
+                b = pos;
+            }
+        }
+    }
+
+    std::vector<double> hover;
+    for (int i = 0; i < 101; ++i) {
+        timer.restart();
+        moveMouse(viewport, i % 2 ? a : b);
+        viewport->repaint();
+        hover.push_back(msSince(timer));
+    }
+    report("repaint on hover", hover, "8 ms");
+
+    std::vector<double> change;
+    for (int i = 0; i < 41; ++i) {
+        const int id = view.bookingIdAt(view.rowAt(a.y()), view.columnAtX(a.x()));
+        Booking changed = *store.bookingById(id);
+        changed.adults = 1 + i % 2;
+        changed.notes = QStringLiteral("Änderung %1").arg(i);
+        timer.restart();
+        store.updateBooking(changed);
+        view.refreshBookings();
+        viewport->repaint();
+        change.push_back(msSince(timer));
+    }
+    report("repaint after a booking change", change, "30 ms");
+
+    std::vector<double> zoom;
+    for (int i = 0; i < 20; ++i) {
+        timer.restart();
+        view.setZoomLevel(i % 2 ? 0 : 1);
+        viewport->repaint();
+        view.horizontalHeader()->viewport()->repaint();
+        zoom.push_back(msSince(timer));
+    }
+    report("one zoom step (with repaint)", zoom, "50 ms");
+
+    std::vector<double> scroll;
+    for (int i = 0; i < 41; ++i) {
+        timer.restart();
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + (i % 2 ? -40 : 40));
+        viewport->repaint();
+        view.horizontalHeader()->viewport()->repaint();
+        scroll.push_back(msSince(timer));
+    }
+    report("scroll by one day (with repaint)", scroll, "none");
+    return 0;
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QDate>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QStaticText>
+#include <QTableWidget>
+#include <QVariantMap>
+
+#include "model/booking.h"
+
+class DataStore;
+class DoubleHeaderView;
+class FixedZimmerHeaderWidget;
+class QPainter;
+class QSettings;
+class QTimer;
+
+// The occupancy plan: one row per active room, one column per day after the
+// room column. Bookings are never table items; they are painted over the
+// grid from a cache of copies.
+//
+// Every day column has the same width, so positions are computed, not
+// summed. The room column is painted pinned to the left edge; pointer
+// positions are mapped to cells with the same arithmetic as the painting,
+// so what is clicked is what is seen.
+//
+// The calendar keeps booking ids, never pointers into the model: the
+// booking list changes under it whenever the event loop runs. Pointers it
+// hands out (getters, signals) are looked up at that moment and meant for
+// immediate use.
+//
+// The definition is split by concern: calendarview.cpp (grid, columns,
+// zoom, scale, rooms, cache, look-ups), calendarview_paint.cpp and
+// calendarview_input.cpp (mouse, keys, selection).
+class CalendarView : public QTableWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int currentProfileId READ currentProfileId)
+
+public:
+    CalendarView(DataStore *store, QWidget *parent = nullptr);
+    ~CalendarView() override;
+
+    // ---- Driven by the main window ----
+    void setDataStore(DataStore *store);
+    DataStore *dataStore() const { return m_dataStore; }
+    void setDateRange(QDate start, int months);
+    void scrollToDate(QDate date);
+    void setAppScaleFactor(double factor);
+    void reloadRooms();
+    void refreshBookings();
+    void reload();
+    void setDrawMode(bool on);
+    bool drawMode() const { return m_drawMode; }
+
+    QDate startDate() const { return m_startDate; }
+    QDate endDate() const { return m_endDate; }
+    Booking *selectedBooking() const;
+    int selectedBookingId() const { return m_selectedBookingId; }
+    QSet<int> selectedBookingIds() const { return m_selectedBookingIds; }
+    int hoveredBookingId() const { return m_hoveredBookingId; }
+
+    void setZoomLevel(int level);
+    void resetZoom() { setZoomLevel(0); }
+    int zoomLevel() const { return m_zoomLevel; }
+    double scaleFactor() const { return m_scaleFactor; }
+    void setStatusFilter(int status);
+    void setGroupFilter(int groupId);
+    int statusFilter() const { return m_statusFilter; }
+    int groupFilter() const { return m_groupFilter; }
+    int currentProfileId() const { return m_currentProfileId; }
+
+    // ---- Selection ----
+    void selectBooking(Booking *booking);
+    void addToMultiSelection(Booking *booking);
+    void removeFromMultiSelection(Booking *booking);
+    void clearSelection();
+    void selectVisibleBookings();
+    bool isBookingMultiSelected(int bookingId) const;
+
+    // ---- Shared cell operations ----
+    int dayColumnWidth() const;
+    int dayColumnWidthForZoom(int level) const;
+    int baseDayColumnWidth() const;
+    Booking *bookingAt(int row, int column) const;
+    // The same look-up, as an id (0 for none).
+    int bookingIdAt(int row, int column) const;
+    QPair<int, int> bookingColumnSpan(const Booking &booking) const;
+    static bool isValidDateRange(QDate first, QDate second);
+    bool isBookingCacheValid(QDate from, QDate to) const;
+    void invalidateBookingCache();
+    bool passesFilters(const Booking &booking) const;
+    static QString statusText(int status);
+    static int bookingPriority(const QVariantMap &occupancySettings, const Booking &booking);
+    bool comparePriority(const Booking &a, const Booking &b) const;
+    void ensureCellItem(int row, int column);
+    void ensureVisibleItems();
+    void saveRoomColumnState();
+    void restoreRoomColumnState();
+    void applyTheme();
+    void updateCornerWidgetGeometry();
+
+    // ---- Geometry, in viewport pixels ----
+    // Width of the room column as painted: 180 while the column reads 0.
+    int roomColumnPaintWidth() const;
+    // Width of one day column as laid out (all are equal).
+    int laidOutDayWidth() const;
+    // Left edge of a day column (column >= 1).
+    int dayColumnX(int column) const;
+    // The column under a viewport x: 0 over the pinned room column, -1 right
+    // of the last day column.
+    int columnAtX(int x) const;
+    // The row of a room id, or -1.
+    int rowForRoom(int roomId) const;
+    // The room id of a row (0 for none).
+    int roomIdForRow(int row) const;
+    // Bar rectangle of a booking before insetting; empty when not shown.
+    QRect bookingRect(const Booking &booking) const;
+
+    // The cached bookings of the painted window (copies).
+    const QList<Booking> &cachedBookings() const { return m_bookingCache; }
+    QDate cacheFrom() const { return m_cacheFrom; }
+    QDate cacheTo() const { return m_cacheTo; }
+
+signals:
+    void bookingSelected(Booking *booking);
+    void bookingDoubleClicked(Booking *booking);
+    void newBookingRequested(int roomId, QDate date);
+    void splitBookingRequested(Booking *booking);
+    void showInfoPanelRequested();
+    void paymentRequested(Booking *booking);
+    void invoiceRequested(Booking *booking);
+    void bookingDrawn(int roomId, QDate startDate, QDate endDate);
+    void bookingsChanged();
+    void multiSelectionChanged(QSet<int> selectedBookingIds);
+
+public slots:
+    void onHorizontalScroll(int value);
+    void onScroll();
+    void throttledViewportUpdate();
+    void ensureFirstColumnVisible();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setUpTable();
+    // Sets every day column to width, keeping the room column as it was.
+    void applyDayColumnWidth(int width);
+    void ensureBookingCache();
+    void rebuildCacheIndex();
+    QList<int> cachedPositionsForRoom(int roomId) const;
+    struct BarPaintSettings;
+    void paintBooking(QPainter &painter, const Booking &booking, bool hovered, bool selected,
+                      const BarPaintSettings &settings);
+    const QStaticText &barStaticText(const Booking &booking, const BarPaintSettings &settings);
+    void paintRoomColumn(QPainter &painter, int w0);
+    void paintDrawPreview(QPainter &painter);
+    void setHoveredBooking(int bookingId);
+    // Cell under a viewport position: (row, column), -1 where none.
+    QPair<int, int> cellAt(const QPoint &pos) const;
+    bool isDayCell(const QPair<int, int> &cell) const;
+    void resetDrawRange();
+    void selectCellRange(int row, int firstColumn, int lastColumn);
+
+    // Members in declaration order.
+    DataStore *m_dataStore = nullptr;
+    QDate m_startDate;
+    QDate m_endDate;
+    QHash<int, int> m_roomRows;             // room id -> row
+    int m_statusFilter = -1;
+    int m_groupFilter = -1;
+    int m_selectedBookingId = -1;           // -1: none
+    QSet<int> m_selectedBookingIds;
+    int m_hoveredBookingId = -1;            // -1: none
+    bool m_sweepSelecting = false;
+    int m_lastSweptBookingId = -1;
+    bool m_drawMode = false;
+    QPoint m_drawStartPos;
+    int m_drawStartRow = -1;
+    int m_drawStartColumn = -1;
+    QPair<int, int> m_drawCurrentCell{-1, -1};
+    bool m_drawKeepMode = false;
+    QList<Booking> m_bookingCache;
+    QHash<int, QList<int>> m_cacheByRoom;   // room id -> positions in m_bookingCache
+    QDate m_cacheFrom;
+    QDate m_cacheTo;
+    double m_cacheScaleFactor = -1.0;
+    int m_cacheZoomLevel = -9999;
+    QTimer *m_scrollThrottleTimer = nullptr;
+    DoubleHeaderView *m_headerView = nullptr;
+    FixedZimmerHeaderWidget *m_cornerWidget = nullptr;
+    QSettings *m_calendarSettings = nullptr;
+    int m_currentProfileId = -1;
+    int m_zoomLevel = 0;
+    double m_scaleFactor = 1.0;
+    bool m_adjustingColumns = false;        // own width changes are not saved
+    QHash<int, QStaticText> m_barTexts;     // booking id -> laid-out bar text; lives with the cache
+    QFont m_barTextFont;
+};

@@ -1,0 +1,339 @@
+// Painting of the calendar: rows, day lines, the birthday marker, the
+// booking bars, the pinned room column and the drawing preview.
+
+#include "calendar/calendarview.h"
+
+#include "calendar/bookingbarstyle.h"
+#include "model/datastore.h"
+#include "ui/thememanager.h"
+
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStaticText>
+
+#include <algorithm>
+
+namespace {
+
+QColor brighter(const QColor &color, int delta, int alpha)
+{
+    return QColor(std::min(255, color.red() + delta), std::min(255, color.green() + delta),
+                  std::min(255, color.blue() + delta), std::min(255, alpha));
+}
+
+QPen barPen(const QColor &color, int width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// Rows from the top of the viewport to its bottom; (-1, -2) without rows.
+QPair<int, int> rowsInView(const QTableWidget *table)
+{
+    if (table->rowCount() == 0)
+        return {-1, -2};
+    int first = table->rowAt(0);
+    if (first < 0)
+        first = 0;
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = table->rowCount() - 1;
+    return {first, last};
+}
+
+} // namespace
+
+// Settings read once per paint and shared by every bar.
+struct CalendarView::BarPaintSettings {
+    QVariantMap occupancy;
+    QVariantMap booking;
+    bool flat = true;
+    QFont font;
+};
+
+void CalendarView::paintEvent(QPaintEvent *)
+{
+    // The table's own cell painting (backgrounds, grid, current cell,
+    // selection) would be covered completely by the first fill below, so
+    // it is not run at all.
+    QPainter painter(viewport());
+    if (!painter.isActive())
+        return;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::TextAntialiasing);
+
+    const ThemeManager *theme = ThemeManager::instance();
+    const bool dark = theme->isDark();
+    const QRect area = viewport()->rect();
+    const int vw = area.width();
+    const int vh = area.height();
+    const int w0 = roomColumnPaintWidth();
+    const int hs = horizontalScrollBar()->value();
+    const QPair<int, int> rows = rowsInView(this);
+
+    painter.fillRect(area, theme->backgroundColor());
+
+    // Row stripes and lines. Grid lines are axis-aligned and one pixel
+    // wide: without antialiasing they look the same and cost far less.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor stripe = dark ? QColor(22, 22, 24) : QColor(248, 248, 250);
+    painter.setPen(QPen(theme->borderColor(), 1));
+    for (int row = rows.first; row <= rows.second; ++row) {
+        const int top = rowViewportPosition(row);
+        const int height = rowHeight(row);
+        if (row % 2 == 0)
+            painter.fillRect(QRect(0, top, vw, height), stripe);
+        painter.drawLine(0, top + height - 1, vw, top + height - 1);
+    }
+
+    // Dotted day lines over the rows in view.
+    int w1 = columnCount() > 1 ? columnWidth(1) : 0;
+    if (w1 <= 0)
+        w1 = 45;
+    const int firstLineColumn = std::max(1, hs / w1);
+    const int lastLineColumn = std::min(columnCount() - 1, vw / w1 + firstLineColumn + 4);
+    if (rows.first >= 0) {
+        const int linesTop = rowViewportPosition(rows.first);
+        const int linesBottom = rowViewportPosition(rows.second) + rowHeight(rows.second);
+        // Dotted, one pixel on and two off. All day columns are equally
+        // wide, so the lines form one repeating tile: a single textured
+        // fill instead of one dashed stroke per column, which costs many
+        // times more on tall lines.
+        const int dayWidth = laidOutDayWidth();
+        QImage tile(dayWidth, 3, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        tile.setPixelColor(0, 0, dark ? QColor(70, 70, 75, 80) : QColor(200, 200, 205, 80));
+        const int firstX = dayColumnX(firstLineColumn);
+        const int lastX = dayColumnX(lastLineColumn);
+        const int left = std::max(w0, firstX);
+        const int right = std::min(vw, lastX);
+        if (left <= right) {
+            painter.setBrushOrigin(firstX, linesTop);
+            painter.fillRect(QRect(left, linesTop, right - left + 1, linesBottom - linesTop), QBrush(tile));
+            painter.setBrushOrigin(0, 0);
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    // Birthday marker on today's column.
+    if (m_dataStore && m_startDate.isValid()) {
+        const qint64 todayColumn = m_startDate.daysTo(QDate::currentDate()) + 1;
+        if (todayColumn >= firstLineColumn && todayColumn <= lastLineColumn
+            && !m_dataStore->upcomingBirthdays(0).isEmpty()) {
+            const int width = columnWidth(int(todayColumn)) > 0 ? columnWidth(int(todayColumn)) : w1;
+            QFont font = painter.font();
+            font.setPointSize(8);
+            painter.save();
+            painter.setFont(font);
+            painter.setPen(QColor(233, 30, 140));
+            painter.drawText(QRect(dayColumnX(int(todayColumn)), 0, width, 18), Qt::AlignCenter,
+                             QStringLiteral("\U0001F382"));
+            painter.restore();
+        }
+    }
+
+    // Booking bars, lowest overbooking priority first so the highest lies
+    // on top. Only bars that reach into the view are sorted and painted.
+    ensureBookingCache();
+    BarPaintSettings settings;
+    if (m_dataStore && !m_bookingCache.isEmpty()) {
+        settings.occupancy = m_dataStore->occupancySettings();
+        settings.booking = m_dataStore->bookingSettings();
+        settings.flat = settings.occupancy.value(QStringLiteral("flat_design"), true).toBool();
+        settings.font = painter.font();
+        settings.font.setPointSize(BookingBarStyle::fontPointSize(settings.occupancy));
+        settings.font.setWeight(QFont::Medium);
+
+        const int cw = laidOutDayWidth();
+        const int firstVisible = std::max(1, hs / cw + 1);
+        const int lastVisible = std::min(columnCount() - 1, (vw - w0 + hs) / cw + 1);
+        struct Candidate {
+            int position;
+            int priority;
+        };
+        QList<Candidate> candidates;
+        for (int position = 0; position < m_bookingCache.size(); ++position) {
+            const Booking &booking = m_bookingCache.at(position);
+            if (!BookingBarStyle::showsOnCalendar(int(booking.status)))
+                continue;
+            const int row = rowForRoom(booking.room_id);
+            if (row < rows.first || row > rows.second)
+                continue;
+            const QPair<int, int> span = bookingColumnSpan(booking);
+            if (span.first < 0 || span.second < firstVisible || span.first > lastVisible)
+                continue;
+            candidates.append({position, bookingPriority(settings.occupancy, booking)});
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate &a, const Candidate &b) { return a.priority < b.priority; });
+
+        painter.save();
+        painter.setClipRect(QRect(w0 - hs, 0, vw + hs - w0, vh));
+        painter.setFont(settings.font);
+        for (const Candidate &candidate : std::as_const(candidates)) {
+            const Booking &booking = m_bookingCache.at(candidate.position);
+            const bool hovered = m_hoveredBookingId > 0 && booking.id == m_hoveredBookingId;
+            const bool selected = m_selectedBookingIds.contains(booking.id)
+                || (m_selectedBookingId > 0 && booking.id == m_selectedBookingId);
+            paintBooking(painter, booking, hovered, selected, settings);
+        }
+        painter.restore();
+    }
+
+    paintRoomColumn(painter, w0);
+    paintDrawPreview(painter);
+}
+
+void CalendarView::paintBooking(QPainter &painter, const Booking &booking, bool hovered, bool selected,
+                                const BarPaintSettings &settings)
+{
+    const QRect cells = bookingRect(booking);
+    if (cells.isNull() || cells.width() <= 4 || cells.height() <= 4)
+        return;
+    QRectF bar = QRectF(cells).adjusted(2, 2, -2, -2);
+    const qreal leftLimit = roomColumnPaintWidth() - horizontalScrollBar()->value();
+    if (bar.left() < leftLimit) {
+        bar.setLeft(leftLimit);
+        if (bar.width() < 5)
+            return;
+    }
+
+    const QColor color = BookingBarStyle::barColor(m_dataStore, booking, settings.occupancy);
+    QColor fill = color;
+    QColor gradientTop;
+    QPen flatPen;
+    QPen gradientPen;
+    if (selected) {
+        fill = brighter(color, 20, 250);
+        gradientTop = brighter(fill, 30, 240);
+        flatPen = barPen(QColor(144, 202, 249), 3);
+        gradientPen = barPen(QColor(100, 181, 246), 2);
+    } else if (hovered) {
+        fill = brighter(color, 15, color.alpha());
+        gradientTop = brighter(fill, 20, fill.alpha());
+        flatPen = barPen(QColor(100, 181, 246), 2);
+        gradientPen = barPen(QColor(144, 202, 249), 2);
+    } else {
+        gradientTop = brighter(color, 0, color.alpha() + 20);
+        flatPen = barPen(QColor(158, 158, 158), 1);
+        gradientPen = barPen(QColor(120, 120, 120), 1);
+    }
+
+    painter.save();
+    if (settings.flat) {
+        painter.setPen(flatPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(bar, 3, 3);
+    } else {
+        QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
+        gradient.setColorAt(0, gradientTop);
+        gradient.setColorAt(1, fill);
+        painter.setPen(gradientPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(bar, 6, 6);
+        painter.setPen(Qt::NoPen);
+        if (selected || hovered) {
+            painter.setBrush(QColor(0, 0, 0, 40));
+            painter.drawRoundedRect(bar.adjusted(1, 1, -1, -1), 5, 5);
+        }
+        painter.setBrush(QColor(255, 255, 255, selected ? 60 : hovered ? 40 : 25));
+        painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width(), 3), 2, 2);
+    }
+
+    if (booking.group_id > 0) {
+        painter.setPen(QPen(QColor(255, 255, 255, 180), 1));
+        painter.setBrush(booking.id == booking.group_id ? QColor(0, 0, 0) : QColor(255, 255, 255, 150));
+        painter.drawRect(QRectF(bar.right() - 10, bar.top() + 4, 6, 6));
+    }
+
+    if (m_dataStore) {
+        const QRectF textRect = bar.adjusted(8, 6, -8, -6);
+        const QStaticText &text = barStaticText(booking, settings);
+        // The bar's saved state is restored below, clip included.
+        // Whole-pixel clips stay rectangles for the raster engine.
+        const QRect clip = textRect.toRect();
+        painter.setClipRect(clip.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+        painter.setPen(QColor(0, 0, 0, 120));
+        painter.drawStaticText(textRect.topLeft() + QPointF(1, 1), text);
+        painter.setClipRect(clip, Qt::IntersectClip);
+        painter.setPen(Qt::white);
+        painter.drawStaticText(textRect.topLeft(), text);
+        if (bar.height() > 45)
+            painter.drawText(textRect, Qt::AlignRight | Qt::AlignBottom,
+                             BookingBarStyle::priceText(m_dataStore, booking));
+    }
+    painter.restore();
+}
+
+const QStaticText &CalendarView::barStaticText(const Booking &booking, const BarPaintSettings &settings)
+{
+    // Laid out once per booking while the cache lasts; hovering and
+    // scrolling only place it again.
+    if (m_barTextFont != settings.font) {
+        m_barTexts.clear();
+        m_barTextFont = settings.font;
+    }
+    auto it = m_barTexts.find(booking.id);
+    if (it == m_barTexts.end()) {
+        QString text = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QStaticText prepared(text);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+        prepared.prepare(QTransform(), settings.font);
+        it = m_barTexts.insert(booking.id, prepared);
+    }
+    return it.value();
+}
+
+void CalendarView::paintRoomColumn(QPainter &painter, int w0)
+{
+    const ThemeManager *theme = ThemeManager::instance();
+    const bool dark = theme->isDark();
+    const int vh = viewport()->height();
+    const QPair<int, int> rows = rowsInView(this);
+
+    painter.save();
+    painter.setClipRect(QRect(0, 0, w0, vh));
+    painter.fillRect(QRect(0, 0, w0, vh), theme->cardColor());
+    QFont font = painter.font();
+    font.setPointSize(9);
+    painter.setFont(font);
+    const QPen linePen(dark ? QColor(62, 62, 62) : QColor(200, 200, 205), 1);
+    const QColor textColor = dark ? QColor(224, 224, 224) : QColor(31, 31, 31);
+    for (int row = rows.first; row <= rows.second; ++row) {
+        const QTableWidgetItem *label = item(row, 0);
+        if (!label)
+            continue;
+        const int top = rowViewportPosition(row);
+        const int height = rowHeight(row);
+        if (row % 2 == 0)
+            painter.fillRect(QRect(0, top, w0, height), dark ? QColor(22, 22, 24) : QColor(245, 245, 247));
+        painter.setPen(linePen);
+        painter.drawLine(QPointF(0, top + 0.5), QPointF(w0, top + 0.5));
+        if (row == rowCount() - 1)
+            painter.drawLine(QPointF(0, top + height - 0.5), QPointF(w0, top + height - 0.5));
+        painter.setPen(textColor);
+        painter.drawText(QRect(5, top, w0 - 10, height), Qt::AlignLeft | Qt::AlignVCenter, label->text());
+    }
+    painter.restore();
+}
+
+void CalendarView::paintDrawPreview(QPainter &painter)
+{
+    if (m_drawStartPos.isNull() || m_drawStartRow < 0 || m_drawCurrentCell.first != m_drawStartRow
+        || m_drawCurrentCell.second < 1 || m_drawStartColumn < 1)
+        return;
+    if (!item(m_drawStartRow, 0))
+        return;
+    const int first = std::min(m_drawStartColumn, m_drawCurrentCell.second);
+    const int last = std::max(m_drawStartColumn, m_drawCurrentCell.second);
+    const QRectF range(dayColumnX(first), rowViewportPosition(m_drawStartRow),
+                       (last - first + 1) * laidOutDayWidth(), rowHeight(m_drawStartRow));
+    painter.save();
+    painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    painter.setBrush(QColor(255, 235, 59, 200));
+    painter.drawRoundedRect(range.adjusted(2, 2, -2, -2), 5, 5);
+    painter.restore();
+}

@@ -1,0 +1,439 @@
+// The calendar grid: range, column widths, zoom and scale, scrolling to a
+// date, room rows and their labels, cell look-ups, refreshing and the
+// room column settings.
+
+#include "calendarfixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace CalendarFixture;
+
+class TestCalendarGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { startClean(); }
+
+    void defaultRangeSpans240MonthsFromTenYearsAgo();
+    void dayWidths_data();
+    void dayWidths();
+    void zoomIsBoundedSavedAndRestored();
+    void ctrlWheelZooms();
+    void scaleFactorIsBoundedAndResizes();
+    void scrollToDate_data();
+    void scrollToDate();
+    void scrollToDateOutsideRangeMovesRange();
+    void roomLabelsCountTodaysGuests();
+    void roomLabelsIgnoreTheCacheWindowFarFromToday();
+    void bookingAtFindsFirstShownStay();
+    void bookingColumnSpan_data();
+    void bookingColumnSpan();
+    void refreshAfterDeleteDropsSelectionSilently();
+    void priorityFromStatusKey();
+    void roomColumnWidthIsSavedAboveFifty();
+    void setDataStoreSwitchesModel();
+};
+
+void TestCalendarGrid::defaultRangeSpans240MonthsFromTenYearsAgo()
+{
+    CalendarView view(nullptr);
+    const QDate start = QDate::currentDate().addYears(-10);
+    QCOMPARE(view.startDate(), start);
+    QCOMPARE(view.endDate(), start.addMonths(240));
+    QCOMPARE(view.columnCount(), int(start.daysTo(start.addMonths(240))) + 2);
+    QCOMPARE(view.columnWidth(0), 180);
+    QCOMPARE(view.columnWidth(1), 40);
+    QCOMPARE(view.columnWidth(view.columnCount() - 1), 40);
+
+    // A range of another length keeps the room column as it is.
+    view.setDateRange(rangeStart(), 1);
+    QCOMPARE(view.columnCount(), 33);
+    QCOMPARE(view.columnWidth(0), 180);
+    QCOMPARE(view.columnWidth(32), 40);
+
+    view.setDateRange(QDate(), 0);
+    QCOMPARE(view.columnWidth(0), 180);
+    QCOMPARE(view.startDate(), start);
+    QCOMPARE(view.columnCount(), int(start.daysTo(start.addMonths(240))) + 2);
+}
+
+void TestCalendarGrid::dayWidths_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<int>>("widths"); // zoom -5 .. 5
+    QTest::newRow("0.75") << 0.75 << QList<int>{15, 17, 19, 22, 26, 30, 34, 39, 45, 52, 60};
+    QTest::newRow("1.0") << 1.0 << QList<int>{19, 22, 26, 30, 34, 40, 46, 52, 60, 69, 80};
+    QTest::newRow("1.5") << 1.5 << QList<int>{29, 34, 39, 45, 52, 60, 69, 79, 91, 104, 120};
+}
+
+void TestCalendarGrid::dayWidths()
+{
+    QFETCH(double, scale);
+    QFETCH(QList<int>, widths);
+    CalendarView view(nullptr);
+    view.setAppScaleFactor(scale);
+    for (int zoom = -5; zoom <= 5; ++zoom)
+        QCOMPARE(view.dayColumnWidthForZoom(zoom), widths.at(zoom + 5));
+    // The laid-out columns follow the zoom, the room column does not.
+    const int roomWidth = view.columnWidth(0);
+    view.setZoomLevel(3);
+    QCOMPARE(view.columnWidth(1), widths.at(8));
+    QCOMPARE(view.columnWidth(view.columnCount() / 2), widths.at(8));
+    QCOMPARE(view.columnWidth(0), roomWidth);
+}
+
+void TestCalendarGrid::zoomIsBoundedSavedAndRestored()
+{
+    QSettings settings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt"));
+    {
+        CalendarView view(nullptr);
+        view.setZoomLevel(9);
+        QCOMPARE(view.zoomLevel(), 5);
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("calendar/zoomLevel")).toInt(), 5);
+
+        // The same level again writes nothing.
+        settings.remove(QStringLiteral("calendar/zoomLevel"));
+        settings.sync();
+        view.setZoomLevel(5);
+        view.setZoomLevel(9);
+        settings.sync();
+        QVERIFY(!settings.contains(QStringLiteral("calendar/zoomLevel")));
+        view.setZoomLevel(-2);
+    }
+    CalendarView next(nullptr);
+    QCOMPARE(next.zoomLevel(), -2);
+    QCOMPARE(next.columnWidth(1), 30);
+}
+
+void TestCalendarGrid::ctrlWheelZooms()
+{
+    Model model(30);
+    auto view = shownView(&model.store, 600, 300);
+    const QPointF pos(300, 100);
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+        return event.isAccepted();
+    };
+    QVERIFY(wheel(0, Qt::ControlModifier));
+    QCOMPARE(view->zoomLevel(), 0);
+    QVERIFY(wheel(120, Qt::ControlModifier));
+    QCOMPARE(view->zoomLevel(), 1);
+    QVERIFY(wheel(-120, Qt::ControlModifier));
+    QVERIFY(wheel(-120, Qt::ControlModifier));
+    QCOMPARE(view->zoomLevel(), -1);
+
+    const int before = view->verticalScrollBar()->value();
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(view->zoomLevel(), -1);
+    QVERIFY(view->verticalScrollBar()->value() > before);
+}
+
+void TestCalendarGrid::scaleFactorIsBoundedAndResizes()
+{
+    Model model(2);
+    CalendarView view(&model.store);
+    QSignalSpy resized(view.horizontalHeader(), &QHeaderView::sectionResized);
+    view.setAppScaleFactor(2.0);
+    QCOMPARE(view.scaleFactor(), 1.5);
+    QCOMPARE(view.columnWidth(0), 270);
+    QCOMPARE(view.rowHeight(0), 60);
+    QCOMPARE(view.rowHeight(1), 60);
+    QCOMPARE(view.horizontalHeader()->maximumHeight(), 60);
+    QCOMPARE(view.columnWidth(1), 60);
+
+    resized.clear();
+    view.setAppScaleFactor(1.5);
+    QCOMPARE(resized.count(), 0);
+
+    // A scale change replaces a width the user gave the room column.
+    view.setColumnWidth(0, 300);
+    view.setAppScaleFactor(0.5);
+    QCOMPARE(view.scaleFactor(), 0.75);
+    QCOMPARE(view.columnWidth(0), 135);
+    QCOMPARE(view.rowHeight(0), 30);
+}
+
+void TestCalendarGrid::scrollToDate_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("dayOffset");
+    QTest::addColumn<int>("expectedDays"); // scroll value in day widths; -1: centred
+
+    QTest::newRow("left") << QStringLiteral("left") << 0 << 10 << 10;
+    QTest::newRow("left with margin") << QStringLiteral("left") << 3 << 10 << 7;
+    QTest::newRow("margin beyond offset") << QStringLiteral("left") << 30 << 10 << 0;
+    QTest::newRow("Left is not left") << QStringLiteral("Left") << 0 << 20 << -1;
+    QTest::newRow("centre") << QStringLiteral("center") << 0 << 20 << -1;
+}
+
+void TestCalendarGrid::scrollToDate()
+{
+    QFETCH(QString, alignment);
+    QFETCH(int, margin);
+    QFETCH(int, dayOffset);
+    QFETCH(int, expectedDays);
+
+    Model model(2);
+    auto view = shownView(&model.store, 600, 300);
+    view->setDateRange(rangeStart(), 3);
+    QVariantMap settings;
+    settings.insert(QStringLiteral("scroll_alignment"), alignment);
+    settings.insert(QStringLiteral("left_margin_days"), margin);
+    model.store.setOccupancySettings(settings);
+
+    view->scrollToDate(rangeStart().addDays(dayOffset));
+    const int w = view->columnWidth(1);
+    if (expectedDays < 0) {
+        const int visible = view->viewport()->width() / w;
+        QCOMPARE(view->horizontalScrollBar()->value(), std::max(0, dayOffset - visible / 2) * w);
+    } else {
+        QCOMPARE(view->horizontalScrollBar()->value(), expectedDays * w);
+    }
+    QCOMPARE(view->startDate(), rangeStart());
+}
+
+void TestCalendarGrid::scrollToDateOutsideRangeMovesRange()
+{
+    Model model(2);
+    auto view = shownView(&model.store, 600, 300);
+    const QDate far(2031, 7, 20);
+    view->scrollToDate(far);
+    QCOMPARE(view->startDate(), far.addMonths(-1));
+    QCOMPARE(view->endDate(), far.addMonths(-1).addMonths(240));
+
+    view->scrollToDate(QDate());
+    QCOMPARE(view->startDate(), far.addMonths(-1));
+}
+
+void TestCalendarGrid::roomLabelsCountTodaysGuests()
+{
+    Model model(5, 2);
+    const QDate today = QDate::currentDate();
+    Room noType;
+    noType.name = QStringLiteral("Ohne Typ");
+    model.store.addRoom(noType);
+    Room inactive;
+    inactive.name = QStringLiteral("Gesperrt");
+    inactive.is_active = false;
+    model.store.addRoom(inactive);
+
+    auto stay = [&](int room, int fromDays, int toDays, BookingStatus status, int adults, int children) {
+        Booking booking;
+        booking.room_id = model.roomIds.at(room);
+        booking.guest_id = model.guestId;
+        booking.start_date = at(today.addDays(fromDays), 15);
+        booking.end_date = at(today.addDays(toDays), 11);
+        booking.status = status;
+        booking.adults = adults;
+        booking.children = children;
+        model.store.addBooking(booking);
+    };
+    stay(0, -1, 2, BookingStatus::Confirmed, 1, 1);         // full: 2 of 2
+    stay(1, -2, 0, BookingStatus::Confirmed, 2, 0);         // departs today: not counted
+    stay(1, -1, 3, BookingStatus::CheckedOut, 2, 0);
+    stay(1, -1, 3, BookingStatus::Cancelled, 2, 0);
+    stay(2, 0, 1, BookingStatus::CheckedIn, 1, 0);          // arrives today: 1 of 2
+    stay(3, -1, 3, BookingStatus::CancelledOnline, 2, 0);   // cancelled online holds nothing
+    stay(4, -1, 3, BookingStatus::NewOnline, 3, 0);         // over capacity
+
+    CalendarView view(&model.store);
+    QCOMPARE(view.rowCount(), 6);
+    const QList<QPair<QString, QColor>> expected{
+        {QStringLiteral("Zimmer 1 (2/2)"), QColor(239, 83, 80)},
+        {QStringLiteral("Zimmer 2 (0/2)"), QColor(102, 187, 106)},
+        {QStringLiteral("Zimmer 3 (1/2)"), QColor(3, 155, 229)},
+        {QStringLiteral("Zimmer 4 (0/2)"), QColor(102, 187, 106)},
+        {QStringLiteral("Zimmer 5 (3/2)"), QColor(239, 83, 80)},
+    };
+    for (int row = 0; row < expected.size(); ++row) {
+        QCOMPARE(view.item(row, 0)->text(), expected.at(row).first);
+        QCOMPARE(view.item(row, 0)->foreground().color(), expected.at(row).second);
+        QCOMPARE(view.item(row, 0)->data(Qt::UserRole).toInt(), model.roomIds.at(row));
+        QCOMPARE(view.item(row, 0)->flags(), Qt::ItemIsEnabled);
+    }
+    QCOMPARE(view.item(5, 0)->text(), QStringLiteral("Ohne Typ (0/0)"));
+    QCOMPARE(view.item(5, 0)->foreground().style(), Qt::NoBrush);
+}
+
+void TestCalendarGrid::roomLabelsIgnoreTheCacheWindowFarFromToday()
+{
+    Model model(1, 2);
+    const QDate today = QDate::currentDate();
+    Booking now;
+    now.room_id = model.roomIds.first();
+    now.guest_id = model.guestId;
+    now.start_date = at(today.addDays(-1));
+    now.end_date = at(today.addDays(1));
+    now.adults = 2;
+    model.store.addBooking(now);
+    model.addStay(0, today.addYears(3), today.addYears(3).addDays(2));
+
+    CalendarView view(&model.store);
+    view.resize(800, 300);
+    view.show();
+    view.scrollToDate(today.addYears(3));
+    view.viewport()->grab(); // paints, fills the cache around the far date
+    QVERIFY(!view.cachedBookings().isEmpty());
+    QVERIFY(view.cacheFrom() > today);
+    view.reloadRooms();
+    QCOMPARE(view.item(0, 0)->text(), QStringLiteral("Zimmer 1 (2/2)"));
+}
+
+void TestCalendarGrid::bookingAtFindsFirstShownStay()
+{
+    Model model(2);
+    auto view = shownView(&model.store);
+    const QDate d(2026, 3, 10);
+    const int cancelled = model.addStay(0, d, d.addDays(3), BookingStatus::Cancelled);
+    const int cancelledOnline = model.addStay(0, d, d.addDays(3), BookingStatus::CancelledOnline);
+    const int first = model.addStay(0, d, d.addDays(3), BookingStatus::CheckedOut);
+    model.addStay(0, d, d.addDays(3), BookingStatus::Confirmed);
+    Q_UNUSED(cancelled);
+    Q_UNUSED(cancelledOnline);
+    view->refreshBookings();
+
+    const int col = column(*view, d.addDays(1));
+    for (bool painted : {false, true}) {
+        // Without and with the paint cache.
+        if (painted)
+            view->viewport()->grab();
+        QVERIFY(view->bookingAt(0, col));
+        QCOMPARE(view->bookingAt(0, col)->id, first);
+        QCOMPARE(view->bookingIdAt(0, col), first);
+        QVERIFY(!view->bookingAt(0, 0));
+        QVERIFY(!view->bookingAt(0, column(*view, d.addDays(3)))); // departure day is free
+        QVERIFY(!view->bookingAt(1, col));
+    }
+    QCOMPARE(view->cachedBookings().size(), 4);
+}
+
+void TestCalendarGrid::bookingColumnSpan_data()
+{
+    QTest::addColumn<QDate>("arrival");
+    QTest::addColumn<QDate>("departure");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    const QDate s = rangeStart();
+    QTest::newRow("one night") << s.addDays(4) << s.addDays(5) << 5 << 5;
+    QTest::newRow("3rd to 6th") << QDate(2026, 3, 3) << QDate(2026, 3, 6) << 3 << 5;
+    QTest::newRow("no night") << s.addDays(4) << s.addDays(4) << -1 << -1;
+    QTest::newRow("backwards") << s.addDays(4) << s.addDays(2) << -1 << -1;
+    QTest::newRow("before the range") << s.addDays(-5) << s.addDays(-2) << -1 << -1;
+    QTest::newRow("departs on the first day") << s.addDays(-5) << s << -1 << -1;
+    QTest::newRow("began before") << s.addDays(-5) << s.addDays(3) << 1 << 3;
+    QTest::newRow("after the range") << s.addDays(40) << s.addDays(42) << -1 << -1;
+    QTest::newRow("runs past the end") << s.addDays(30) << s.addDays(40) << 31 << 32;
+    QTest::newRow("invalid") << QDate() << s.addDays(3) << -1 << -1;
+}
+
+void TestCalendarGrid::bookingColumnSpan()
+{
+    QFETCH(QDate, arrival);
+    QFETCH(QDate, departure);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    CalendarView view(nullptr);
+    view.setDateRange(rangeStart(), 1);
+    QCOMPARE(view.columnCount(), 33);
+    Booking booking;
+    booking.start_date = arrival.isValid() ? at(arrival, 15) : QDateTime();
+    booking.end_date = at(departure, 11);
+    QCOMPARE(view.bookingColumnSpan(booking), qMakePair(first, last));
+}
+
+void TestCalendarGrid::refreshAfterDeleteDropsSelectionSilently()
+{
+    Model model(1);
+    auto view = shownView(&model.store);
+    const int id = model.addStay(0, QDate(2026, 3, 5), QDate(2026, 3, 8));
+    view->refreshBookings();
+    view->selectBooking(model.store.bookingById(id));
+    QCOMPARE(view->selectedBookingId(), id);
+
+    QSignalSpy selected(view.get(), &CalendarView::bookingSelected);
+    QSignalSpy multi(view.get(), &CalendarView::multiSelectionChanged);
+    QVERIFY(model.store.deleteBooking(id));
+    view->refreshBookings();
+    QVERIFY(!view->selectedBooking());
+    QCOMPARE(view->selectedBookingId(), -1);
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(multi.count(), 0);
+}
+
+void TestCalendarGrid::priorityFromStatusKey()
+{
+    QVariantMap settings;
+    settings.insert(QStringLiteral("priority_new_online"), 9);
+    settings.insert(QStringLiteral("priority_confirmed"), "3");
+    Booking booking;
+    booking.status = BookingStatus::NewOnline;
+    QCOMPARE(CalendarView::bookingPriority(settings, booking), 9);
+    booking.status = BookingStatus::Confirmed;
+    QCOMPARE(CalendarView::bookingPriority(settings, booking), 3);
+    booking.status = BookingStatus::Tentative;
+    QCOMPARE(CalendarView::bookingPriority(settings, booking), 5);
+    settings.insert(QStringLiteral("priority_"), 1);
+    booking.status = BookingStatus::Waitlist; // no key: never configured
+    QCOMPARE(CalendarView::bookingPriority(settings, booking), 5);
+
+    Model model(1);
+    model.store.setOccupancySettings(settings);
+    CalendarView view(&model.store);
+    Booking online;
+    online.status = BookingStatus::NewOnline;
+    QVERIFY(view.comparePriority(booking, online));
+    QVERIFY(!view.comparePriority(online, booking));
+}
+
+void TestCalendarGrid::roomColumnWidthIsSavedAboveFifty()
+{
+    QSettings settings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt"));
+    {
+        CalendarView view(nullptr);
+        view.setColumnWidth(0, 50);
+        settings.sync();
+        QVERIFY(!settings.contains(QStringLiteral("calendar/firstColumnWidth")));
+        view.setColumnWidth(0, 51);
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("calendar/firstColumnWidth")).toInt(), 51);
+        QCOMPARE(settings.value(QStringLiteral("calendar/roomColumnVisible")).toBool(), true);
+        // Zooming sizes every day column but leaves the room column alone.
+        view.setZoomLevel(2);
+        QCOMPARE(view.columnWidth(0), 51);
+    }
+    CalendarView restored(nullptr);
+    QCOMPARE(restored.columnWidth(0), 51);
+
+    settings.setValue(QStringLiteral("calendar/firstColumnWidth"), 40);
+    settings.setValue(QStringLiteral("calendar/roomColumnVisible"), false);
+    settings.sync();
+    CalendarView hidden(nullptr);
+    QVERIFY(hidden.isColumnHidden(0));
+    QCOMPARE(hidden.roomColumnPaintWidth(), 180);
+}
+
+void TestCalendarGrid::setDataStoreSwitchesModel()
+{
+    Model first(3);
+    Model second(1);
+    const int id = second.addStay(0, QDate(2026, 3, 2), QDate(2026, 3, 4));
+    auto view = shownView(&first.store);
+    QCOMPARE(view->rowCount(), 3);
+    view->setDataStore(&second.store);
+    QCOMPARE(view->rowCount(), 1);
+    QCOMPARE(view->bookingIdAt(0, 2), id);
+    view->setDataStore(nullptr);
+    QVERIFY(!view->bookingAt(0, 2));
+    QVERIFY(!view->viewport()->grab().isNull());
+}
+
+QTEST_MAIN(TestCalendarGrid)
+#include "TestCalendarGrid.moc"

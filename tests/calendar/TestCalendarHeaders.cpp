@@ -1,0 +1,116 @@
+// The two-row date header, the room column's corner and the month-row drag.
+
+#include "calendar/doubleheaderview.h"
+#include "calendarfixture.h"
+
+#include <QTest>
+
+using namespace CalendarFixture;
+
+class TestCalendarHeaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { startClean(); }
+
+    void monthSpansFollowTheRange();
+    void weekendsAreShaded();
+    void monthRowDragScrolls();
+    void themeSwitchRepaintsHeaderAndCorner();
+};
+
+void TestCalendarHeaders::monthSpansFollowTheRange()
+{
+    CalendarView view(nullptr);
+    view.setDateRange(QDate(2026, 1, 15), 3);
+    auto *header = qobject_cast<DoubleHeaderView *>(view.horizontalHeader());
+    QVERIFY(header);
+    QCOMPARE(header->sizeHint().height(), 40);
+    // 15 Jan to 15 Apr: the first span ends on 31 January, the last one
+    // at the last column.
+    const QList<QPair<int, int>> spans = header->monthSpans();
+    QCOMPARE(spans.size(), 4);
+    QCOMPARE(spans.first(), qMakePair(1, 17));
+    QCOMPARE(spans.at(1), qMakePair(18, 45));
+    QCOMPARE(spans.last().second, view.columnCount() - 1);
+    QCOMPARE(spans.last().second - spans.last().first + 1, 15);
+
+    // One month later, same number of days: new months, not the cache.
+    view.setDateRange(QDate(2026, 2, 15), 3);
+    QCOMPARE(view.columnCount(), 91); // 15 Feb to 15 May: 90 days + 1, as before
+    QCOMPARE(header->monthSpans().first(), qMakePair(1, 14));
+}
+
+void TestCalendarHeaders::weekendsAreShaded()
+{
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    auto view = shownView(nullptr, 800, 300);
+    QHeaderView *header = view->horizontalHeader();
+    header->viewport()->update();
+    const QImage shot = header->viewport()->grab().toImage();
+    // 7 March 2026 is a Saturday, 9 March a Monday. Sample a corner of the
+    // day cell, away from its text.
+    auto sample = [&](int day) {
+        const int x = view->dayColumnX(day) + 3;
+        return shot.pixelColor(x, header->height() - 4);
+    };
+    QCOMPARE(sample(7), QColor(245, 245, 248));
+    QCOMPARE(sample(8), QColor(245, 245, 248));
+    QCOMPARE(sample(9), ThemeManager::instance()->backgroundColor());
+}
+
+void TestCalendarHeaders::monthRowDragScrolls()
+{
+    Model model(2);
+    auto view = shownView(&model.store, 800, 300);
+    view->setDateRange(rangeStart(), 12);
+    QWidget *headerViewport = view->horizontalHeader()->viewport();
+    QScrollBar *bar = view->horizontalScrollBar();
+    bar->setValue(400);
+
+    // Right in the month row: the earlier days come into view.
+    QTest::mousePress(headerViewport, Qt::LeftButton, Qt::NoModifier, QPoint(500, 8));
+    QTest::mouseMove(headerViewport, QPoint(650, 8));
+    QCOMPARE(bar->value(), 250);
+    QCOMPARE(view->horizontalHeader()->offset(), 250);
+    QTest::mouseMove(headerViewport, QPoint(2000, 8));
+    QCOMPARE(bar->value(), 0);
+    QTest::mouseMove(headerViewport, QPoint(-100000, 8));
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::mouseRelease(headerViewport, Qt::LeftButton, Qt::NoModifier, QPoint(-100000, 8));
+
+    // The day row, and other buttons, start no drag.
+    bar->setValue(400);
+    QTest::mousePress(headerViewport, Qt::LeftButton, Qt::NoModifier, QPoint(500, 32));
+    QTest::mouseMove(headerViewport, QPoint(650, 32));
+    QTest::mouseRelease(headerViewport, Qt::LeftButton, Qt::NoModifier, QPoint(650, 32));
+    QCOMPARE(bar->value(), 400);
+    QTest::mousePress(headerViewport, Qt::RightButton, Qt::NoModifier, QPoint(500, 8));
+    QTest::mouseMove(headerViewport, QPoint(650, 8));
+    QTest::mouseRelease(headerViewport, Qt::RightButton, Qt::NoModifier, QPoint(650, 8));
+    QCOMPARE(bar->value(), 400);
+}
+
+void TestCalendarHeaders::themeSwitchRepaintsHeaderAndCorner()
+{
+    auto view = shownView(nullptr, 800, 300);
+    QWidget *corner = nullptr;
+    for (QWidget *child : view->findChildren<QWidget *>()) {
+        if (child->inherits("FixedZimmerHeaderWidget"))
+            corner = child;
+    }
+    QVERIFY(corner);
+    QCOMPARE(corner->geometry(), QRect(0, 0, 180, view->horizontalHeader()->height()));
+    QVERIFY(corner->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QPoint top(20, 5);
+    QCOMPARE(corner->grab().toImage().pixelColor(top), QColor(25, 25, 26));
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    QCOMPARE(corner->grab().toImage().pixelColor(top), ThemeManager::instance()->cardColor());
+    const QImage header = view->horizontalHeader()->viewport()->grab().toImage();
+    QCOMPARE(header.pixelColor(view->dayColumnX(9) + 3, 36), ThemeManager::instance()->backgroundColor());
+}
+
+QTEST_MAIN(TestCalendarHeaders)
+#include "TestCalendarHeaders.moc"

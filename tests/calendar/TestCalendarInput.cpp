@@ -1,0 +1,360 @@
+// Pointer and keyboard input: selection, multi-selection, sweep, hover,
+// drawing a stay, double clicks and keys.
+
+#include "calendarfixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace CalendarFixture;
+
+namespace {
+
+struct Scene {
+    Model model{3};
+    std::unique_ptr<CalendarView> view;
+    int first = 0;   // room 1, 3rd-6th
+    int second = 0;  // room 1, 8th-10th
+    int third = 0;   // room 2, 4th-7th
+    int cancelledOnline = 0; // room 3, 4th-7th
+
+    Scene()
+    {
+        first = model.addStay(0, QDate(2026, 3, 3), QDate(2026, 3, 6));
+        second = model.addStay(0, QDate(2026, 3, 8), QDate(2026, 3, 10));
+        third = model.addStay(1, QDate(2026, 3, 4), QDate(2026, 3, 7));
+        cancelledOnline = model.addStay(2, QDate(2026, 3, 4), QDate(2026, 3, 7), BookingStatus::CancelledOnline);
+        view = shownView(&model.store);
+    }
+
+    QPoint cell(int row, int day) const { return cellCentre(*view, row, column(*view, QDate(2026, 3, day))); }
+    QWidget *viewport() const { return view->viewport(); }
+    void click(int row, int day, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, cell(row, day));
+    }
+};
+
+int idOf(const QList<QVariant> &arguments)
+{
+    auto *booking = arguments.first().value<Booking *>();
+    return booking ? booking->id : 0;
+}
+
+// The drawing preview: translucent yellow over the grid.
+bool isPreview(const QColor &color)
+{
+    return color.red() > 150 && color.green() > 150 && color.blue() < 100;
+}
+
+} // namespace
+
+class TestCalendarInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<Booking *>();
+    }
+    void init() { startClean(); }
+
+    void clickSelectsOnce();
+    void ctrlClickBuildsMultiSelection();
+    void clicksOnFreeCells();
+    void sweepWithCtrlAndShift();
+    void hoverFollowsThePointer();
+    void drawingEmitsTheDrawnStay_data();
+    void drawingEmitsTheDrawnStay();
+    void drawingReleasedInAnotherRowKeepsTheRange();
+    void doubleClick();
+    void keys();
+    void ctrlASelectsTheBookingsInView();
+    void selectionSurvivesTheBookingGoing();
+};
+
+void TestCalendarInput::clickSelectsOnce()
+{
+    Scene scene;
+    QSignalSpy selected(scene.view.get(), &CalendarView::bookingSelected);
+    QSignalSpy multi(scene.view.get(), &CalendarView::multiSelectionChanged);
+    scene.click(0, 4);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(idOf(selected.first()), scene.first);
+    QCOMPARE(multi.count(), 1);
+    QCOMPARE(scene.view->selectedBookingIds(), QSet<int>{scene.first});
+    QCOMPARE(scene.view->selectedItems().size(), 3); // the stay's three nights
+
+    scene.click(0, 5);
+    QCOMPARE(selected.count(), 1);
+    scene.click(1, 5);
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(scene.view->selectedBookingIds(), QSet<int>{scene.third});
+}
+
+void TestCalendarInput::ctrlClickBuildsMultiSelection()
+{
+    Scene scene;
+    QSignalSpy selected(scene.view.get(), &CalendarView::bookingSelected);
+    scene.click(0, 4, Qt::ControlModifier);
+    scene.click(0, 9, Qt::ControlModifier);
+    scene.click(1, 4, Qt::ControlModifier);
+    QCOMPARE(scene.view->selectedBookingIds(), (QSet<int>{scene.first, scene.second, scene.third}));
+    QCOMPARE(scene.view->selectedBookingId(), scene.first);
+    QCOMPARE(selected.count(), 1);
+
+    // Removing the selected one makes another member the selected booking.
+    scene.click(0, 3, Qt::ControlModifier);
+    QCOMPARE(scene.view->selectedBookingIds(), (QSet<int>{scene.second, scene.third}));
+    QVERIFY(scene.view->selectedBookingIds().contains(scene.view->selectedBookingId()));
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(idOf(selected.last()), scene.view->selectedBookingId());
+
+    // Cancelled online stays are not on the plan: nothing to add.
+    scene.click(2, 5, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!scene.view->isBookingMultiSelected(scene.cancelledOnline));
+}
+
+void TestCalendarInput::clicksOnFreeCells()
+{
+    Scene scene;
+    scene.click(0, 4);
+    QSignalSpy multi(scene.view.get(), &CalendarView::multiSelectionChanged);
+    scene.click(0, 20, Qt::ShiftModifier);
+    QCOMPARE(scene.view->selectedBookingId(), scene.first);
+    scene.click(0, 20, Qt::ControlModifier);
+    QCOMPARE(scene.view->selectedBookingId(), -1);
+    QVERIFY(scene.view->selectedBookingIds().isEmpty());
+    QCOMPARE(multi.count(), 1);
+    QVERIFY(multi.first().first().value<QSet<int>>().isEmpty());
+
+    // Escape and clicks beside the days with nothing selected: no signal.
+    QSignalSpy selected(scene.view.get(), &CalendarView::bookingSelected);
+    QTest::keyClick(scene.view.get(), Qt::Key_Escape);
+    QTest::mouseClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(selected.count(), 0);
+
+    // A click on the room column clears a selection.
+    scene.click(1, 5);
+    QTest::mouseClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(scene.view->selectedBookingId(), -1);
+}
+
+void TestCalendarInput::sweepWithCtrlAndShift()
+{
+    Scene scene;
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::mousePress(scene.viewport(), Qt::LeftButton, both, scene.cell(0, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(scene.cell(1, 5)), scene.viewport()->mapToGlobal(QPointF(scene.cell(1, 5))),
+                     Qt::NoButton, Qt::LeftButton, both);
+    QApplication::sendEvent(scene.viewport(), &move);
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, both, scene.cell(1, 5));
+    QCOMPARE(scene.view->selectedBookingIds(), (QSet<int>{scene.first, scene.third}));
+
+    // After the release, moving adds nothing.
+    QMouseEvent later(QEvent::MouseMove, QPointF(scene.cell(0, 9)), scene.viewport()->mapToGlobal(QPointF(scene.cell(0, 9))),
+                      Qt::NoButton, Qt::LeftButton, both);
+    QApplication::sendEvent(scene.viewport(), &later);
+    QVERIFY(!scene.view->isBookingMultiSelected(scene.second));
+}
+
+void TestCalendarInput::hoverFollowsThePointer()
+{
+    Scene scene;
+    QTest::mouseMove(scene.viewport(), scene.cell(0, 4));
+    QCOMPARE(scene.view->hoveredBookingId(), scene.first);
+    QCOMPARE(scene.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(scene.viewport(), scene.cell(0, 20));
+    QCOMPARE(scene.view->hoveredBookingId(), -1);
+    QCOMPARE(scene.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(scene.viewport(), scene.cell(2, 5));
+    QCOMPARE(scene.view->hoveredBookingId(), -1);
+
+    QTest::mouseMove(scene.viewport(), scene.cell(1, 5));
+    QCOMPARE(scene.view->hoveredBookingId(), scene.third);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(scene.view.get(), &leave);
+    QCOMPARE(scene.view->hoveredBookingId(), -1);
+
+    scene.view->setDrawMode(true);
+    QTest::mouseMove(scene.viewport(), scene.cell(0, 4));
+    QCOMPARE(scene.viewport()->cursor().shape(), Qt::CrossCursor);
+}
+
+void TestCalendarInput::drawingEmitsTheDrawnStay_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QDate>("arrival");
+    QTest::addColumn<QDate>("departure");
+    QTest::newRow("backwards 17 to 14") << 17 << 14 << false << QDate(2026, 3, 14) << QDate(2026, 3, 18);
+    QTest::newRow("one night") << 15 << 15 << false << QDate(2026, 3, 15) << QDate(2026, 3, 16);
+    QTest::newRow("with Shift") << 12 << 13 << true << QDate(2026, 3, 12) << QDate(2026, 3, 14);
+}
+
+void TestCalendarInput::drawingEmitsTheDrawnStay()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, shift);
+    QFETCH(QDate, arrival);
+    QFETCH(QDate, departure);
+    Scene scene;
+    scene.view->setDrawMode(true);
+    QSignalSpy drawn(scene.view.get(), &CalendarView::bookingDrawn);
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QTest::mousePress(scene.viewport(), Qt::LeftButton, modifiers, scene.cell(1, from));
+    QTest::mouseMove(scene.viewport(), scene.cell(1, to));
+    QVERIFY(isPreview(screenshot(*scene.view).pixelColor(barPoint(*scene.view, 1, column(*scene.view, QDate(2026, 3, to))))));
+    QVERIFY(!isPreview(screenshot(*scene.view).pixelColor(barPoint(*scene.view, 1, std::max(from, to) + 2))));
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, modifiers, scene.cell(1, to));
+
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(drawn.first().at(0).toInt(), scene.model.roomIds.at(1));
+    QCOMPARE(drawn.first().at(1).toDate(), arrival);
+    QCOMPARE(drawn.first().at(2).toDate(), departure);
+    QCOMPARE(scene.view->drawMode(), shift);
+    QCOMPARE(scene.view->selectedBookingId(), -1);
+}
+
+void TestCalendarInput::drawingReleasedInAnotherRowKeepsTheRange()
+{
+    Scene scene;
+    scene.view->setDrawMode(true);
+    QSignalSpy drawn(scene.view.get(), &CalendarView::bookingDrawn);
+    QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(2, 15));
+    QCOMPARE(drawn.count(), 0);
+    QVERIFY(scene.view->drawMode());
+    // The range is still under way: its preview follows in the start row.
+    QTest::mouseMove(scene.viewport(), scene.cell(1, 16));
+    QVERIFY(isPreview(screenshot(*scene.view).pixelColor(barPoint(*scene.view, 1, column(*scene.view, QDate(2026, 3, 16))))));
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 16));
+    QCOMPARE(drawn.count(), 1);
+    QCOMPARE(drawn.first().at(1).toDate(), QDate(2026, 3, 14));
+    QCOMPARE(drawn.first().at(2).toDate(), QDate(2026, 3, 17));
+
+    scene.view->setDrawMode(true);
+    QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));
+    scene.view->setDrawMode(false);
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));
+    QCOMPARE(drawn.count(), 1);
+}
+
+void TestCalendarInput::doubleClick()
+{
+    Scene scene;
+    QSignalSpy opened(scene.view.get(), &CalendarView::bookingDoubleClicked);
+    QSignalSpy requested(scene.view.get(), &CalendarView::newBookingRequested);
+
+    QTest::mouseDClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(opened.count() + requested.count(), 0);
+
+    QTest::mouseDClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(0, 4));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(idOf(opened.first()), scene.first);
+
+    // A free day, and a day whose only stay was cancelled online.
+    for (int day : {20, 5}) {
+        QTest::mouseDClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(2, day));
+        QCOMPARE(requested.last().at(0).toInt(), scene.model.roomIds.at(2));
+        QCOMPARE(requested.last().at(1).toDate(), QDate(2026, 3, day));
+    }
+    QCOMPARE(requested.count(), 2);
+    QCOMPARE(opened.count(), 1);
+
+    scene.view->setDrawMode(true);
+    QTest::mouseDClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 5));
+    QCOMPARE(opened.count(), 2);
+}
+
+void TestCalendarInput::keys()
+{
+    Scene scene;
+    scene.view->setFocus();
+    QSignalSpy opened(scene.view.get(), &CalendarView::bookingDoubleClicked);
+    scene.view->setCurrentCell(0, 1);
+    QTest::keyClick(scene.view.get(), Qt::Key_Left);
+    QCOMPARE(scene.view->currentColumn(), 1);
+    QTest::keyClick(scene.view.get(), Qt::Key_Up);
+    QCOMPARE(scene.view->currentRow(), 0);
+    QCOMPARE(scene.view->selectedBookingId(), -1);
+
+    QTest::keyClick(scene.view.get(), Qt::Key_Right);
+    QTest::keyClick(scene.view.get(), Qt::Key_Right);
+    QCOMPARE(scene.view->currentColumn(), 3);
+    QCOMPARE(scene.view->selectedBookingId(), scene.first);
+    QTest::keyClick(scene.view.get(), Qt::Key_Down);
+    QCOMPARE(scene.view->selectedBookingId(), -1); // room 2 arrives on the 4th
+    QTest::keyClick(scene.view.get(), Qt::Key_Right);
+    QCOMPARE(scene.view->selectedBookingId(), scene.third);
+
+    QTest::keyClick(scene.view.get(), Qt::Key_Return);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(idOf(opened.first()), scene.third);
+    QTest::keyClick(scene.view.get(), Qt::Key_Escape);
+    QCOMPARE(scene.view->selectedBookingId(), -1);
+    QTest::keyClick(scene.view.get(), Qt::Key_Space);
+    QCOMPARE(opened.count(), 1);
+
+    QTest::keyClick(scene.view.get(), Qt::Key_Down);
+    QTest::keyClick(scene.view.get(), Qt::Key_Down);
+    QTest::keyClick(scene.view.get(), Qt::Key_Down);
+    QCOMPARE(scene.view->currentRow(), 2);
+}
+
+void TestCalendarInput::ctrlASelectsTheBookingsInView()
+{
+    Model model(30);
+    const int top = model.addStay(0, QDate(2026, 3, 3), QDate(2026, 3, 6));
+    const int low = model.addStay(25, QDate(2026, 3, 3), QDate(2026, 3, 6));
+    auto view = shownView(&model.store, 800, 300);
+    QSignalSpy multi(view.get(), &CalendarView::multiSelectionChanged);
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->selectedBookingIds(), QSet<int>{top});
+    QCOMPARE(view->selectedBookingId(), top);
+
+    view->clearSelection();
+    view->verticalScrollBar()->setValue(view->rowViewportPosition(22) + view->verticalScrollBar()->value());
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->selectedBookingIds(), QSet<int>{low});
+
+    // Nothing in view: nothing changes.
+    multi.clear();
+    view->horizontalScrollBar()->setValue(view->laidOutDayWidth() * 20);
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(multi.count(), 0);
+}
+
+void TestCalendarInput::selectionSurvivesTheBookingGoing()
+{
+    // A receiver of a calendar signal may run a dialog; the booking list
+    // can change meanwhile. The calendar holds ids, so nothing dangles.
+    Scene scene;
+    int seen = 0;
+    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](Booking *booking) {
+        if (!booking)
+            return;
+        seen = booking->id;
+        // Many new bookings move the list's storage.
+        for (int i = 0; i < 200; ++i)
+            scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
+        scene.model.store.deleteBooking(booking->id);
+    });
+    scene.click(0, 4);
+    QCOMPARE(seen, scene.first);
+    QVERIFY(!scene.view->selectedBooking());
+    QSignalSpy opened(scene.view.get(), &CalendarView::bookingDoubleClicked);
+    scene.view->setFocus();
+    QTest::keyClick(scene.view.get(), Qt::Key_Return);
+    QCOMPARE(opened.count(), 0);
+    scene.view->refreshBookings();
+    QCOMPARE(scene.view->selectedBookingId(), -1);
+    QVERIFY(!screenshot(*scene.view).isNull());
+}
+
+QTEST_MAIN(TestCalendarInput)
+#include "TestCalendarInput.moc"

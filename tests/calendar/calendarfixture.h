@@ -1,0 +1,134 @@
+#pragma once
+
+// A small model and a shown calendar over one fixed month, with every
+// booking bar in an opaque colour of its own so screenshots can tell them
+// apart.
+
+#include "calendar/calendarview.h"
+#include "model/datastore.h"
+#include "model/guest.h"
+#include "model/room.h"
+#include "ui/thememanager.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace CalendarFixture {
+
+// Day column 1 is 1 March 2026; 32 day columns (to 1 April).
+inline QDate rangeStart() { return QDate(2026, 3, 1); }
+
+inline QDateTime at(const QDate &day, int hour = 12)
+{
+    return QDateTime(day, QTime(hour, 0));
+}
+
+struct Model {
+    DataStore store;
+    int roomTypeId = 0;
+    QList<int> roomIds;
+    int guestId = 0;
+
+    explicit Model(int rooms = 3, int capacity = 2)
+    {
+        RoomType type;
+        type.name = QStringLiteral("Doppel");
+        type.max_capacity = capacity;
+        roomTypeId = store.addRoomType(type);
+        for (int i = 0; i < rooms; ++i) {
+            Room room;
+            room.name = QStringLiteral("Zimmer %1").arg(i + 1);
+            room.room_type_id = roomTypeId;
+            roomIds.append(store.addRoom(room));
+        }
+        Guest guest;
+        guest.first_name = QStringLiteral("Anna");
+        guest.last_name = QStringLiteral("Berg");
+        guestId = store.addGuest(guest);
+    }
+
+    int addLabel(const QString &color, const QString &name = QStringLiteral("Etikett"))
+    {
+        BookingLabel label;
+        label.name = name;
+        label.color = color;
+        return store.addBookingLabel(label);
+    }
+
+    int addStay(int roomIndex, const QDate &arrival, const QDate &departure,
+                BookingStatus status = BookingStatus::Confirmed, int labelId = 0)
+    {
+        Booking booking;
+        booking.room_id = roomIds.at(roomIndex);
+        booking.guest_id = guestId;
+        booking.start_date = at(arrival, 15);
+        booking.end_date = at(departure, 11);
+        booking.status = status;
+        booking.label_id = labelId;
+        return store.addBooking(booking);
+    }
+};
+
+// A calendar shown at a fixed size on the fixture month, scrolled to its
+// start, bars opaque.
+inline std::unique_ptr<CalendarView> shownView(DataStore *store, int width = 1000, int height = 400)
+{
+    if (store) {
+        QVariantMap settings;
+        settings.insert(QStringLiteral("transparency"), 100);
+        store->setOccupancySettings(settings);
+    }
+    auto view = std::make_unique<CalendarView>(store);
+    view->resetZoom();
+    view->resize(width, height);
+    view->show();
+    view->setDateRange(rangeStart(), 1);
+    view->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    return view;
+}
+
+inline int column(const CalendarView &view, const QDate &day)
+{
+    return int(view.startDate().daysTo(day)) + 1;
+}
+
+// A point inside the bar of a cell but below its text lines.
+inline QPoint barPoint(const CalendarView &view, int row, int col)
+{
+    return QPoint(view.dayColumnX(col) + view.laidOutDayWidth() / 2,
+                  view.rowViewportPosition(row) + view.rowHeight(row) - 5);
+}
+
+// A point in the middle of a cell.
+inline QPoint cellCentre(const CalendarView &view, int row, int col)
+{
+    return QPoint(view.dayColumnX(col) + view.laidOutDayWidth() / 2,
+                  view.rowViewportPosition(row) + view.rowHeight(row) / 2);
+}
+
+inline QImage screenshot(CalendarView &view)
+{
+    return view.viewport()->grab().toImage();
+}
+
+inline bool sameColor(const QColor &a, const QColor &b, int tolerance = 6)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+inline void startClean()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+}
+
+} // namespace CalendarFixture
