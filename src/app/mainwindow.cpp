@@ -38,6 +38,7 @@ MainWindow::MainWindow(QWidget *parent)
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     m_dataDir = location.dataDir;
     m_dataFilePath = location.dataFilePath;
+    setupDataSaving();
 
     m_dataStore = std::make_unique<DataStore>();
     // The program-wide money format and the saved calendar views join here
@@ -102,6 +103,12 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The last save is on disk, and a load still running is not leaked.
+    waitForPendingSaves();
+    if (m_loadWatcher) {
+        m_loadWatcher->waitForFinished();
+        delete m_loadWatcher->result().store;
+    }
     if (m_autoSaveTimer)
         m_autoSaveTimer->stop();
     if (m_hourlyTimer)
@@ -116,13 +123,13 @@ void MainWindow::setupSessionEnd()
     // whatever the close guard says.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
         m_quitRequested = true;
-        saveData();
+        saveDataAndWait();
         saveWindowState();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (m_closeHandled)
             return;
-        saveData();
+        saveDataAndWait();
         saveWindowState();
         m_closeHandled = true;
     });
@@ -155,7 +162,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
 
-    if (!saveData()) {
+    if (!saveDataAndWait()) {
         // Closing now would throw the unsaved changes away.
         const auto answer = QMessageBox::question(
             this, tr("Bestätigen"),

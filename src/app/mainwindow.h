@@ -1,7 +1,11 @@
 #pragma once
 
+#include "persistence/asyncdatasaver.h"
+#include "persistence/loadedstoreresult.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -84,6 +88,28 @@ public:
     // True when the write succeeded (or was deliberately skipped because
     // the data file on disk is the only good copy).
     bool saveData();
+
+    // Data file, start-up and backups (mainwindow_data.cpp).
+    // False until the data file found at start was taken over (or the user
+    // decided what replaces it): nothing is saved and no outside change
+    // (REST API) is accepted before.
+    bool isDataReady() const { return m_dataReady; }
+    // Saves and waits until the file is in place; the result of that save.
+    bool saveDataAndWait();
+    void waitForPendingSaves();
+    void prepareDatabase();
+    void startWithEmptyStore();
+    void restoreLatestBackup();
+    static LoadedStoreResult loadDataFileWorker(const QString &path);
+    void showBirthdayNotice(const QList<Guest> &guests);
+    static QString birthdayNoticeText(const QList<Guest> &guests, const QDate &today);
+
+    // Project commands and backup import (mainwindow_project.cpp).
+    void replaceDataStore(DataStore *model);
+    QString importValidationReport() const;
+    void scrollCalendarToDate(const QDate &date);
+    // "dd.MM.yyyy", else "yyyy-MM-dd"; invalid when neither fits.
+    static QDate parseGoToDate(const QString &text);
 
 public slots:
     void applyUserPermissions(User *user);
@@ -310,4 +336,24 @@ private:
     bool m_saveBlocked = false;
     bool m_loadInProgress = false;
     bool m_undoClearedOnce = false;
+
+    // Data file, start-up and backups (mainwindow_data.cpp).
+    void setupDataSaving();
+    void applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher);
+    void onSaveFinished(const AsyncDataSaver::Outcome &outcome);
+    quint64 requestSave(bool autoSave);
+    bool dataFileHasContent() const;
+    // Moves a data file that was never taken over out of the way before
+    // anything replaces it; false when it could not be moved.
+    bool setUnloadedDataFileAside();
+    // Asks before a first start would put new data over a data file that
+    // holds some; false when the file is to be loaded instead.
+    bool mayReplaceExistingDataFile();
+    AsyncDataSaver *m_saver = nullptr;
+    QFutureWatcher<LoadedStoreResult> *m_loadWatcher = nullptr;
+    QSet<quint64> m_userSaveIds;     // saves whose outcome is shown
+    bool m_lastSaveOk = true;
+    bool m_dataReady = false;
+    bool m_prepareUndoCleared = false;
+    QVariantMap m_knownBackupSettings; // of the last file read, for the restore
 };

@@ -1,17 +1,64 @@
-// The data-file half of the main window: initialisation, loading, saving
-// and the auto-save timer.
+// The data-file half of the main window: start-up load, first run, saving,
+// auto-save with backup copies, restore, and the birthday notice.
 
 #include "app/mainwindow.h"
 
+#include "app/startup.h"
 #include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "users/atomicfile.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <memory>
+
+void MainWindow::setupDataSaving()
+{
+    qRegisterMetaType<LoadedStoreResult>("LoadedStoreResult");
+    // A data file found at start is the only copy of the data until it has
+    // been taken over; without one there is nothing to protect.
+    m_dataReady = !dataFileHasContent();
+    m_saver = new AsyncDataSaver(this);
+    connect(m_saver, &AsyncDataSaver::saveFinished, this, &MainWindow::onSaveFinished);
+}
+
+bool MainWindow::dataFileHasContent() const
+{
+    const QFileInfo file(m_dataFilePath);
+    return !m_dataFilePath.isEmpty() && file.exists() && file.size() > 0;
+}
+
+bool MainWindow::setUnloadedDataFileAside()
+{
+    if (m_dataReady)
+        return true;
+    if (dataFileHasContent()) {
+        const QString aside = AtomicFile::moveAside(m_dataFilePath);
+        if (aside.isEmpty()) {
+            // It cannot be moved: then it must not be written over either.
+            m_saveBlocked = true;
+            m_dataReady = true;
+            return false;
+        }
+        qWarning("[MainWindow] data file set aside as %s", qPrintable(aside));
+        if (m_statusBar)
+            m_statusBar->showMessage(tr("Bisherige Datendatei aufbewahrt als: %1").arg(aside), 10000);
+    }
+    m_saveBlocked = false;
+    m_dataReady = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up load
+// ---------------------------------------------------------------------------
 
 void MainWindow::initializeData()
 {
@@ -21,52 +68,228 @@ void MainWindow::initializeData()
         m_dataStore->clearUndo();
         m_undoClearedOnce = true;
     }
-    // The program-wide money format is installed here from the model once
-    // the document area provides it.
+    // The program-wide money format (CurrencyFormat) is installed here from
+    // the model once the document area provides it.
 
+    if (m_loadInProgress)
+        return; // the hand-over of the running load refreshes the views
     if (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty()) {
         scheduleRefreshAllViews();
         return;
     }
-    const QFileInfo file(m_dataFilePath);
-    if (file.exists() && file.size() > 0) {
+    if (dataFileHasContent()) {
         loadExistingDataFileAsync();
         return;
     }
     showBusyMessage(true, tr("Datenbank wird vorbereitet..."));
-    // A missing data file starts with the empty model; the first save
-    // creates the file.
+    prepareDatabase();
     scheduleRefreshAllViews();
 }
 
 void MainWindow::loadExistingDataFileAsync()
 {
-    // Loaded on the GUI thread for now; the model is built apart and only
-    // handed over when the whole file was read.
-    m_loadInProgress = true;
-    auto loaded = std::make_unique<DataStore>();
-    QString error;
-    const bool ok = JsonPersistence::loadFromFileWithError(*loaded, m_dataFilePath, error);
-    m_loadInProgress = false;
+    if (m_loadInProgress)
+        return;
+    const double megabytes = double(QFileInfo(m_dataFilePath).size()) / 1048576.0;
+    showBusyMessage(true, tr("Daten werden geladen (%1 MB)...").arg(megabytes, 0, 'f', 1));
 
-    if (ok) {
+    m_loadInProgress = true;
+    m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
+    QFutureWatcher<LoadedStoreResult> *watcher = m_loadWatcher;
+    connect(watcher, &QFutureWatcher<LoadedStoreResult>::finished, this,
+            [this, watcher] { applyLoadedStore(watcher); });
+    const QString path = m_dataFilePath;
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &MainWindow::loadDataFileWorker, path));
+}
+
+LoadedStoreResult MainWindow::loadDataFileWorker(const QString &path)
+{
+    return loadStoreFromFile(path);
+}
+
+void MainWindow::applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher)
+{
+    const LoadedStoreResult result = watcher->result();
+    watcher->deleteLater();
+    if (m_loadWatcher == watcher)
+        m_loadWatcher = nullptr;
+    m_loadInProgress = false;
+    std::unique_ptr<DataStore> loaded(result.store);
+
+    if (result.ok && loaded && (!loaded->roomList().isEmpty() || !loaded->bookingList().isEmpty())) {
+        showBusyMessage(true, tr("Daten werden übernommen..."));
         setDataStore(loaded.release());
-    } else {
-        // The file on disk may be the only copy of the data: never write
-        // the empty model over it.
-        m_saveBlocked = true;
-        QMessageBox::critical(
-            this, tr("Fehler"),
-            tr("Die Datendatei konnte nicht geladen werden:\n%1\n\n"
-               "Änderungen werden nicht gespeichert, damit die Datei erhalten bleibt.")
-                .arg(error));
+        m_dataReady = true;
+        scheduleRefreshAllViews();
+        return;
     }
+
+    if (result.ok) {
+        if (loaded)
+            m_knownBackupSettings = loaded->backupSettings();
+        loaded.reset();
+        QMessageBox::warning(this, tr("Leere Datendatei"),
+                             tr("Die Datendatei enthält keine Zimmer oder Buchungen.\n"
+                                "Es wird versucht, das neueste lesbare Backup wiederherzustellen."));
+        // The file was read, but it may still hold guests, invoices and
+        // settings: it is kept aside before the restore replaces it.
+        setUnloadedDataFileAside();
+        restoreLatestBackup();
+        scheduleRefreshAllViews();
+        return;
+    }
+
+    // An unreadable file is kept aside before anything can replace it.
+    setUnloadedDataFileAside();
+    const auto answer = QMessageBox::critical(
+        this, tr("Fehler beim Laden"),
+        tr("Die Datendatei konnte nicht geladen werden.\n%1\n\n"
+           "Möchtest du versuchen, das neueste Backup wiederherzustellen?")
+            .arg(result.error),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        restoreLatestBackup();
+    else
+        startWithEmptyStore();
     scheduleRefreshAllViews();
+}
+
+void MainWindow::restoreLatestBackup()
+{
+    if (!m_dataStore)
+        setDataStore(new DataStore);
+    QVariantMap settings = m_dataStore->backupSettings();
+    if (settings.value(QStringLiteral("backup_path")).toString().isEmpty())
+        settings = m_knownBackupSettings;
+    const QString restored = BackupRotation::restoreNewestReadable(
+        *m_dataStore, BackupRotation::restoreFolders(m_dataDir, settings));
+    if (!restored.isEmpty()) {
+        QMessageBox::information(this, tr("Wiederherstellung"),
+                                 tr("Daten aus Backup wiederhergestellt:\n%1").arg(restored));
+        saveData();
+        return;
+    }
+    QMessageBox::warning(this, tr("Wiederherstellung fehlgeschlagen"),
+                         tr("Kein lesbares Backup mit Daten gefunden."));
+    startWithEmptyStore();
+}
+
+// ---------------------------------------------------------------------------
+// First run, empty start and demo start
+// ---------------------------------------------------------------------------
+
+void MainWindow::prepareDatabase()
+{
+    if (!m_prepareUndoCleared && m_dataStore) {
+        m_dataStore->clearUndo();
+        m_prepareUndoCleared = true;
+    }
+    if (m_loadInProgress)
+        return;
+
+    if (dataFileHasContent()) {
+        // A reload (after a logout) would drop what is only in memory.
+        if (m_dataReady && m_dataStore
+            && (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty())) {
+            const auto answer = QMessageBox::question(
+                this, tr("Bestätigen"),
+                tr("Die Daten werden neu aus der Datendatei geladen.\n"
+                   "Sollen die aktuellen Daten vorher gespeichert werden?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            if (answer == QMessageBox::Cancel)
+                return;
+            if (answer == QMessageBox::Yes && !saveDataAndWait())
+                return;
+        }
+        if (!m_dataStore)
+            setDataStore(new DataStore);
+        if (JsonPersistence::loadFromFile(*m_dataStore, m_dataFilePath)) {
+            m_dataReady = true;
+            if (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty())
+                return;
+            QMessageBox::warning(this, tr("Leere Datendatei"),
+                                 tr("Die Datendatei enthält keine Zimmer oder Buchungen.\n"
+                                    "Es wird versucht, das neueste lesbare Backup wiederherzustellen."));
+            restoreLatestBackup();
+            return;
+        }
+        m_dataReady = false;
+        setUnloadedDataFileAside();
+        const auto answer = QMessageBox::critical(
+            this, tr("Fehler beim Laden"),
+            tr("Die Datendatei ist beschädigt.\n\n"
+               "Möchtest du versuchen, das neueste Backup wiederherzustellen?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            restoreLatestBackup();
+        else
+            startWithEmptyStore();
+        return;
+    }
+
+    // No data file, or an empty one: nothing on disk to protect.
+    m_dataReady = true;
+    QSettings settings(Startup::startupSettingsOrganization(), Startup::startupSettingsApplication());
+    settings.remove(QStringLiteral("pendingDemoData"));
+    // The first configuration wizard (QuickStartWizard) runs here while
+    // "quickStartDone" is not set, once the onboarding area provides it; a
+    // completed wizard saves, sets "quickStartDone" and shows
+    // "Erstkonfiguration abgeschlossen". Until then the question follows.
+    const auto answer = QMessageBox::question(
+        this, tr("Daten laden"),
+        tr("Keine Datendatei gefunden.\n\nMöchtest du:\n"
+           "• Ja    = Neue leere Datenbank starten\n"
+           "• Nein  = Backup-Datei oder .zqdb importieren"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        startWithEmptyStore();
+        return;
+    }
+    onImportBackup();
+    if (!QFileInfo::exists(m_dataFilePath))
+        startWithEmptyStore();
+}
+
+void MainWindow::startWithEmptyStore()
+{
+    if (!m_dataStore)
+        setDataStore(new DataStore);
+    if (m_dataStore->properties().isEmpty())
+        m_dataStore->ensureDefaultProperty();
+    // Nothing is saved here; the next save writes the file.
+}
+
+bool MainWindow::mayReplaceExistingDataFile()
+{
+    if (m_dataReady || !dataFileHasContent())
+        return true;
+    const auto answer = QMessageBox::question(
+        this, tr("Vorhandene Daten"),
+        tr("Es gibt bereits eine Datendatei mit Daten:\n%1\n\n"
+           "Ja = diese Daten laden\n"
+           "Nein = die Datei als Kopie aufbewahren und neu beginnen")
+            .arg(m_dataFilePath),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::No) {
+        loadExistingDataFileAsync();
+        return false;
+    }
+    return setUnloadedDataFileAside();
+}
+
+void MainWindow::createEmptyDataFile()
+{
+    // A first start never writes over a data file that holds data.
+    if (!mayReplaceExistingDataFile())
+        return;
+    saveData();
 }
 
 void MainWindow::loadDemoData()
 {
     if (!m_dataStore)
+        return;
+    if (!mayReplaceExistingDataFile())
         return;
     // The company details entered in the first configuration survive.
     const QList<Property> entered = m_dataStore->properties();
@@ -94,38 +317,86 @@ void MainWindow::loadDemoData()
         }
     }
     setDataStore(demo.release());
-    createEmptyDataFile();
+    saveData();
 }
 
-void MainWindow::createEmptyDataFile()
+// ---------------------------------------------------------------------------
+// Saving and auto-save
+// ---------------------------------------------------------------------------
+
+quint64 MainWindow::requestSave(bool autoSave)
 {
-    saveData();
+    AsyncDataSaver::Request request;
+    request.targetPath = m_dataFilePath;
+    if (autoSave) {
+        const QVariantMap backup = m_dataStore->backupSettings();
+        request.withBackup = true;
+        request.backupFolder = BackupRotation::backupFolder(m_dataDir, backup);
+        request.backupLimit = BackupRotation::keepCount(backup);
+    }
+    return m_saver->save(*m_dataStore, request);
 }
 
 bool MainWindow::saveData()
 {
     if (!m_dataStore)
         return true;
-    if (m_loadInProgress)
-        return false;
+    if (!m_dataReady || m_loadInProgress)
+        return false; // the data file found at start is not ours yet
     if (m_saveBlocked) {
         if (m_statusBar)
             m_statusBar->showMessage(
-                tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden."),
-                4000);
+                tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden."), 4000);
         return false;
     }
-    QString error;
-    if (!JsonPersistence::saveToFile(*m_dataStore, m_dataFilePath, &error)) {
-        const QString text = error.isEmpty()
-                                 ? tr("Fehler beim Speichern nach:\n%1").arg(m_dataFilePath)
-                                 : tr("Fehler beim Speichern:\n%1").arg(error);
-        QMessageBox::critical(this, tr("Fehler"), text);
-        return false;
+    if (m_dataFilePath.isEmpty()) {
+        // A new project has no file yet: the user picks one.
+        onSaveAs();
+        return !m_dataFilePath.isEmpty();
     }
-    if (m_statusBar)
-        m_statusBar->showMessage(QStringLiteral("Daten gespeichert"), 2000);
+    m_userSaveIds.insert(requestSave(false));
     return true;
+}
+
+bool MainWindow::saveDataAndWait()
+{
+    m_lastSaveOk = true;
+    if (!saveData())
+        return false;
+    waitForPendingSaves();
+    return m_lastSaveOk;
+}
+
+void MainWindow::waitForPendingSaves()
+{
+    if (m_saver)
+        m_saver->waitForIdle();
+}
+
+void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome)
+{
+    bool shown = m_userSaveIds.remove(outcome.id);
+    for (quint64 id : outcome.covered)
+        shown = m_userSaveIds.remove(id) || shown;
+    if (shown)
+        m_lastSaveOk = outcome.ok;
+    if (!shown)
+        return; // an auto-save reports nothing
+
+    if (outcome.ok) {
+        if (m_statusBar)
+            m_statusBar->showMessage(QStringLiteral("Daten gespeichert"), 2000);
+        return;
+    }
+    if (outcome.failedStage == AsyncDataSaver::Stage::Write) {
+        const QString text = outcome.error.isEmpty()
+                                 ? tr("Fehler beim Speichern nach:\n%1").arg(outcome.targetPath)
+                                 : tr("Fehler beim Speichern:\n%1").arg(outcome.error);
+        QMessageBox::critical(this, tr("Fehler"), text);
+    } else {
+        QMessageBox::critical(this, tr("Fehler"),
+                              tr("Konnte gespeicherte Datei nicht aktivieren:\n%1").arg(outcome.targetPath));
+    }
 }
 
 void MainWindow::configureAutoBackupTimer()
@@ -137,22 +408,60 @@ void MainWindow::configureAutoBackupTimer()
         m_autoSaveTimer->start(300000);
         return;
     }
-    const QVariantMap backup = m_dataStore->backupSettings();
-    if (!backup.value(QStringLiteral("auto_backup"), true).toBool())
-        return;
-    int intervalMs = backup.value(QStringLiteral("backup_interval"), 5).toInt() * 60000;
-    if (intervalMs < 60000)
-        intervalMs = 300000;
-    m_autoSaveTimer->start(intervalMs);
+    const int intervalMs = BackupRotation::autoSaveIntervalMs(m_dataStore->backupSettings());
+    if (intervalMs > 0)
+        m_autoSaveTimer->start(intervalMs);
 }
 
 void MainWindow::onAutoSave()
 {
-    // The rotating backup copies join here with the backup rules.
-    saveData();
+    if (!m_dataStore || !m_dataReady || m_loadInProgress || m_saveBlocked || m_dataFilePath.isEmpty())
+        return;
+    requestSave(true);
 }
+
+// ---------------------------------------------------------------------------
+// Birthday notice
+// ---------------------------------------------------------------------------
 
 void MainWindow::onHourlyTimer()
 {
-    // The birthday notice joins here.
+    if (!m_dataStore || m_birthdayNoticeShown)
+        return;
+    if (QTime::currentTime().hour() < 8)
+        return;
+    const QList<Guest> guests = m_dataStore->upcomingBirthdays(7);
+    if (!guests.isEmpty())
+        showBirthdayNotice(guests);
+    m_birthdayNoticeShown = true;
+}
+
+QString MainWindow::birthdayNoticeText(const QList<Guest> &guests, const QDate &today)
+{
+    QStringList entries;
+    int todayCount = 0;
+    for (const Guest &guest : guests) {
+        const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
+        const QString name = guestFullName(guest);
+        if (days == 0) {
+            entries << QStringLiteral("🎂 %1 (heute!)").arg(name);
+            ++todayCount;
+        } else if (days == 1) {
+            entries << QStringLiteral("🎂 %1 (morgen)").arg(name);
+        } else {
+            entries << QStringLiteral("🎂 %1 (in %2 Tagen)").arg(name, QString::number(days));
+        }
+    }
+    const QString joined = entries.join(QStringLiteral(" | "));
+    if (todayCount == 0)
+        return QStringLiteral("🎂 Geburtstage diese Woche: %1").arg(joined);
+    return QStringLiteral("🎉 %1 Geburtstag%2 heute: %3")
+        .arg(QString::number(todayCount), todayCount < 2 ? QString() : QStringLiteral("e"), joined);
+}
+
+void MainWindow::showBirthdayNotice(const QList<Guest> &guests)
+{
+    if (!m_statusBar)
+        return;
+    m_statusBar->showMessage(birthdayNoticeText(guests, QDate::currentDate()), 15000);
 }

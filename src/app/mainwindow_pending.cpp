@@ -17,32 +17,7 @@ void MainWindow::onViewProfileChanged(int)
     // views exist; the combo stays empty until then.
 }
 
-void MainWindow::onNewProject()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onOpenProject()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onSaveAs()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onImportBackup()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onCloudBackup()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onRestoreBackup()
 {
     showNotYetAvailable();
 }
@@ -283,11 +258,6 @@ void MainWindow::onNavigateBackward()
 }
 
 void MainWindow::onNavigateToToday()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onNavigateToDate()
 {
     showNotYetAvailable();
 }

@@ -402,7 +402,8 @@ void TestMainWindow::loadedFileReachesListsAndDashboard()
     MainWindow window;
     window.show();
     window.initializeData();
-    QCOMPARE(window.dataStore()->roomCount(), 3);
+    // The file is read on a pool thread and handed over afterwards.
+    QTRY_COMPARE(window.dataStore()->roomCount(), 3);
 
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     // The figures follow the load without a click on "Aktualisieren".
@@ -432,13 +433,16 @@ void TestMainWindow::unreadableFileIsNeverOverwritten()
     window.show();
     MessageBoxAnswerer answerer(QMessageBox::No);
     window.initializeData();
-    QCOMPARE(answerer.texts.size(), 1);
+    QTRY_COMPARE(answerer.texts.size(), 1);
     QVERIFY(answerer.texts.first().startsWith(QStringLiteral("Die Datendatei konnte nicht geladen werden")));
 
-    // Closing asks before leaving unsaved; "No" keeps the window open.
-    QVERIFY(!window.close());
-    QCOMPARE(answerer.texts.size(), 2);
-    QFile file(dataFile());
+    // The unreadable file was set aside before anything could replace it;
+    // the empty start then saves into a fresh data file.
+    const QStringList aside =
+        QDir(appDataDir()).entryList({QStringLiteral("quelmon_data.json.unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(window.close());
+    QFile file(QDir(appDataDir()).filePath(aside.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("{ this is not json"));
 }
@@ -718,6 +722,7 @@ void TestMainWindow::demoDataKeepTheEnteredCompany()
     window.dataStore()->addProperty(entered);
 
     window.loadDemoData();
+    window.waitForPendingSaves();
     DataStore *demo = window.dataStore();
     QVERIFY(demo->roomCount() > 0);
     const Property first = demo->properties().first();
@@ -758,7 +763,7 @@ void TestMainWindow::bookingChangeRefreshesFiguresAndSaves()
     QVERIFY(QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, arriving)));
     QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("1"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("180,00 \u20AC"));
-    QVERIFY(QFile::exists(dataFile()));
+    QTRY_VERIFY(QFile::exists(dataFile()));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,331 @@
+// Project commands of the "Datei" menu (new, open, save as), the jump to a
+// typed date, and the backup import and restore with its validation report.
+
+#include "app/mainwindow.h"
+
+#include "model/datastore.h"
+#include "persistence/backuprotation.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+}
+
+} // namespace
+
+void MainWindow::replaceDataStore(DataStore *model)
+{
+    if (!model)
+        return;
+    if (model != m_dataStore.get())
+        setDataStore(model);
+    // The calendar view reloads its rooms and bookings here once it is part
+    // of the window (CalendarView::reloadRooms, CalendarView::refreshBookings).
+    configureAutoBackupTimer();
+    refreshRoomTree();
+    refreshGuestList();
+    refreshDashboard();
+    updateStatusBar();
+}
+
+// ---------------------------------------------------------------------------
+// Project commands
+// ---------------------------------------------------------------------------
+
+void MainWindow::onNewProject()
+{
+    if (m_loadInProgress)
+        return;
+    const auto answer = QMessageBox::question(
+        this, tr("Neues Projekt"),
+        tr("Möchten Sie ein neues Projekt erstellen? Nicht gespeicherte Änderungen gehen verloren."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    // The previous project's file is left alone: the new project has no
+    // file until the user picks one (the next save asks for it, auto-save
+    // waits for it).
+    waitForPendingSaves();
+    setUnloadedDataFileAside();
+    m_dataFilePath.clear();
+    replaceDataStore(new DataStore);
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("Neues Projekt erstellt"));
+}
+
+void MainWindow::onOpenProject()
+{
+    if (m_loadInProgress)
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, tr("Projekt öffnen"), m_dataDir,
+                                                      tr("JSON Files (*.json)"));
+    if (path.isEmpty())
+        return;
+    auto loaded = std::make_unique<DataStore>();
+    if (!JsonPersistence::loadFromFile(*loaded, path)) {
+        QMessageBox::critical(this, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
+        return;
+    }
+    waitForPendingSaves();
+    setUnloadedDataFileAside();
+    m_dataFilePath = path;
+    replaceDataStore(loaded.release());
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("Projekt geladen: %1").arg(QFileInfo(path).fileName()));
+}
+
+void MainWindow::onSaveAs()
+{
+    if (!m_dataStore || m_loadInProgress)
+        return;
+    QString path = QFileDialog::getSaveFileName(this, tr("Projekt speichern"), m_dataDir,
+                                                tr("JSON Files (*.json)"));
+    if (path.isEmpty())
+        return;
+    path = withSuffix(path, QStringLiteral(".json"));
+
+    // Through the saver, so this write is serialised with every other one.
+    waitForPendingSaves();
+    AsyncDataSaver::Request request;
+    request.targetPath = path;
+    bool ok = false;
+    QMetaObject::Connection watch = connect(
+        m_saver, &AsyncDataSaver::saveFinished, this,
+        [&ok, path](const AsyncDataSaver::Outcome &outcome) {
+            if (outcome.targetPath == path)
+                ok = outcome.ok;
+        });
+    showBusyMessage(true, tr("Speichern..."));
+    m_saver->save(*m_dataStore, request);
+    m_saver->waitForIdle();
+    disconnect(watch);
+    showBusyMessage(false, QString());
+    if (!ok) {
+        QMessageBox::warning(this, tr("Fehler"), tr("Konnte JSON nicht speichern."));
+        return;
+    }
+    m_dataFilePath = path;
+    // The file the user chose holds this model now.
+    m_dataReady = true;
+    m_saveBlocked = false;
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("Gespeichert: %1").arg(QFileInfo(path).fileName()), 2000);
+}
+
+// ---------------------------------------------------------------------------
+// Go to date
+// ---------------------------------------------------------------------------
+
+QDate MainWindow::parseGoToDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    QDate date = QDate::fromString(trimmed, QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    return date;
+}
+
+void MainWindow::scrollCalendarToDate(const QDate &date)
+{
+    Q_UNUSED(date);
+    // CalendarView::scrollToDate once the calendar view is part of the
+    // window; without a calendar view nothing happens.
+}
+
+void MainWindow::onNavigateToDate()
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(this, tr("Gehe zu Datum"), tr("Datum eingeben (TT.MM.JJJJ):"),
+                                               QLineEdit::Normal,
+                                               QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                               &accepted);
+    if (!accepted || text.isEmpty())
+        return;
+    const QDate date = parseGoToDate(text);
+    if (!date.isValid()) {
+        QMessageBox::warning(this, tr("Ungültiges Datum"),
+                             tr("Das eingegebene Datum konnte nicht erkannt werden. Bitte Format "
+                                "TT.MM.JJJJ verwenden."));
+        return;
+    }
+    // Moving the range before a day that lies before it, and the scroll
+    // position of d days times the column width, belong to the calendar.
+    if (m_calendarView)
+        scrollCalendarToDate(date);
+}
+
+// ---------------------------------------------------------------------------
+// Backup import and restore
+// ---------------------------------------------------------------------------
+
+QString MainWindow::importValidationReport() const
+{
+    if (!m_dataStore)
+        return QString();
+    const DataStore &store = *m_dataStore;
+    const QList<Invoice> invoices = store.invoices();
+    int orphaned = 0;
+    int deviating = 0;
+    QSet<int> invoicedBookings;
+    for (const Invoice &invoice : invoices) {
+        if (invoice.booking_id == 0)
+            continue;
+        invoicedBookings.insert(invoice.booking_id);
+        const Booking *booking = store.bookingById(invoice.booking_id);
+        if (!booking)
+            ++orphaned;
+        else if (std::abs(invoice.totalAmount() - booking->totalPrice()) > 0.01)
+            ++deviating;
+    }
+    int withoutInvoice = 0;
+    for (const Booking &booking : store.bookingList()) {
+        if (booking.status == BookingStatus::Tentative || booking.status == BookingStatus::Cancelled)
+            continue;
+        if (!invoicedBookings.contains(booking.id))
+            ++withoutInvoice;
+    }
+
+    QStringList lines;
+    if (orphaned > 0)
+        lines << QStringLiteral("\u26A0 %1 verwaiste Rechnungen (ohne Buchung)").arg(orphaned);
+    if (deviating > 0)
+        lines << QStringLiteral("\u26A0 %1 Rechnungen mit Summenabweichungen").arg(deviating);
+    if (withoutInvoice > 0)
+        lines << QStringLiteral("\u2139 %1 bestätigte Buchungen ohne Rechnung").arg(withoutInvoice);
+    if (lines.isEmpty())
+        return QStringLiteral("\u2713 Import-Validierung: Keine Probleme gefunden.");
+    return QStringLiteral("Import-Validierung:\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::onImportBackup()
+{
+    if (m_loadInProgress)
+        return;
+    const auto answer = QMessageBox::question(
+        this, tr("Backup importieren"),
+        tr("Bestehende Daten werden durch die importierten Daten ersetzt.\nMöchten Sie fortfahren?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    QString startDir = m_dataDir + QStringLiteral("/backups");
+    const QDir beside(QDir::cleanPath(m_dataDir + QStringLiteral("/../backups")));
+    if (beside.exists() && !beside.entryList({QStringLiteral("*.zqdb")}, QDir::Files).isEmpty())
+        startDir = beside.absolutePath();
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Backup importieren (JSON oder ZQDB)"), startDir,
+        tr("Quelmont-Backups (*.json *.zqdb);;JSON-Backup (*.json);;Quelmont Ostrel (*.zqdb);;Alle Dateien (*.*)"));
+    if (path.isEmpty())
+        return;
+
+    if (!m_dataStore)
+        setDataStore(new DataStore);
+    QString error;
+    bool ok = false;
+    if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
+        ok = JsonPersistence::loadFromFileWithError(*m_dataStore, path, error);
+    } else if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive)) {
+        // DataStore::importBackup takes over here once the reader of the
+        // older format is part of the program.
+        error = tr("Der Import von .zqdb-Dateien ist noch nicht verfügbar.");
+    } else {
+        error = tr("Nur .json- oder .zqdb-Dateien werden unterstützt.");
+    }
+    if (!ok) {
+        QMessageBox::warning(this, tr("Fehler"),
+                             error.isEmpty() ? tr("Import der Backup-Datei fehlgeschlagen.") : error);
+        return;
+    }
+
+    // A data file that was never taken over is kept before the import
+    // replaces it.
+    setUnloadedDataFileAside();
+    replaceDataStore(m_dataStore.get());
+    saveDataAndWait();
+    const QString report = importValidationReport();
+    if (!report.isEmpty())
+        QMessageBox::information(this, tr("Import-Validierung"), report);
+    QString text = tr("Backup wurde erfolgreich importiert:\n%1").arg(QFileInfo(path).fileName());
+    if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive))
+        text += tr("\n\n(Zimmer/Buchungen aus JSON, Rechnungen/Zahlungen aus der ZQDB abgeglichen.)");
+    QMessageBox::information(this, tr("Import erfolgreich"), text);
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("Backup importiert: %1").arg(QFileInfo(path).fileName()), 5000);
+}
+
+void MainWindow::onRestoreBackup()
+{
+    if (m_loadInProgress)
+        return;
+    const QVariantMap settings = m_dataStore ? m_dataStore->backupSettings() : QVariantMap();
+    const QFileInfoList copies = BackupRotation::listBackups(BackupRotation::backupFolder(m_dataDir, settings));
+    if (copies.isEmpty()) {
+        QMessageBox::information(this, tr("Info"), tr("Keine Backups verfügbar."));
+        return;
+    }
+
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowTitle(tr("Backup wiederherstellen"));
+    dialog->setMinimumSize(500, 400);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *list = new QListWidget(dialog);
+    for (const QFileInfo &copy : copies) {
+        auto *item = new QListWidgetItem(
+            copy.fileName() + QStringLiteral("  (")
+                + copy.lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QLatin1Char(')'),
+            list);
+        item->setData(Qt::UserRole, copy.absoluteFilePath());
+    }
+    layout->addWidget(list);
+    auto *buttons = new QHBoxLayout;
+    auto *restoreButton = new QPushButton(tr("Wiederherstellen"), dialog);
+    auto *cancelButton = new QPushButton(tr("Abbrechen"), dialog);
+    buttons->addWidget(restoreButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(restoreButton, &QPushButton::clicked, dialog, [this, dialog, list] {
+        QListWidgetItem *current = list->currentItem();
+        if (!current)
+            return;
+        const auto answer = QMessageBox::question(
+            dialog, tr("Bestätigen"),
+            tr("Aktuelle Daten werden durch das Backup ersetzt.\nMöchten Sie fortfahren?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+        if (!m_dataStore)
+            setDataStore(new DataStore);
+        QString error;
+        if (!JsonPersistence::loadFromFileWithError(*m_dataStore, current->data(Qt::UserRole).toString(), error)) {
+            QMessageBox::warning(dialog, tr("Fehler"), tr("Wiederherstellung fehlgeschlagen:\n%1").arg(error));
+            return;
+        }
+        setUnloadedDataFileAside();
+        replaceDataStore(m_dataStore.get());
+        saveDataAndWait();
+        QMessageBox::information(dialog, tr("Erfolg"), tr("Backup wurde erfolgreich wiederhergestellt."));
+        dialog->accept();
+    });
+    dialog->exec();
+    dialog->deleteLater();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+class DataStore;
+
+// The outcome of the background load of the data file, handed from the
+// pool thread to the GUI thread. It owns `store` until someone takes it
+// over; whoever drops a result with a model destroys the model.
+struct LoadedStoreResult {
+    bool ok = false;
+    DataStore *store = nullptr;
+    QString error;
+    qint64 elapsedMs = 0;
+};
+
+Q_DECLARE_METATYPE(LoadedStoreResult)
+
+// Builds a new model from the data file on the calling thread; the model
+// is known to nobody else until the result is taken over.
+LoadedStoreResult loadStoreFromFile(const QString &path);
