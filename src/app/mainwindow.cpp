@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/datafolder.h"
+#include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "ui/settingsnotifier.h"
 #include "users/user.h"
@@ -73,6 +74,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, [this] {
         refreshDashboard();
         refreshGuestList();
+        if (m_calendarView)
+            m_calendarView->refreshBookings();
         configureAutoBackupTimer();
         applyProxySettings();
     });
@@ -83,7 +86,10 @@ MainWindow::MainWindow(QWidget *parent)
         // Applies the last calendar view profile; needs the calendar and
         // the view profiles.
     });
-    QTimer::singleShot(500, this, [this] { updateStatusBar(); });
+    QTimer::singleShot(500, this, [this] {
+        scrollCalendarToDate(QDate::currentDate());
+        updateStatusBar();
+    });
     QTimer::singleShot(3000, this, [this] {
         if (!m_dataStore)
             return;
@@ -189,6 +195,8 @@ void MainWindow::setDataStore(DataStore *newModel)
     // as they become part of the program.
     std::unique_ptr<DataStore> old = std::move(m_dataStore);
     m_dataStore.reset(newModel);
+    if (m_calendarView)
+        m_calendarView->setDataStore(newModel);
     old.reset();
     m_saveBlocked = false;
     configureAutoBackupTimer();
@@ -231,6 +239,8 @@ void MainWindow::scheduleRefreshAllViews()
 
 void MainWindow::afterBookingsChanged()
 {
+    if (m_calendarView)
+        m_calendarView->refreshBookings();
     refreshGuestList();
     updateStatusBar();
     updateUndoRedoActions();

@@ -53,6 +53,7 @@ class User;
 // The definition is split by concern: mainwindow.cpp (life cycle, model
 // hand-over, window state, proxy), mainwindow_data.cpp (data file),
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
+// mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
 // mainwindow_docks.cpp, mainwindow_view.cpp (small view commands) and
 // mainwindow_pending.cpp (commands whose windows are not part of the
@@ -151,6 +152,14 @@ private slots:
     // Calendar signals and saved-record slots.
     void onBookingSaved(const Booking &booking);
     void onGuestSaved(const Guest &guest);
+    // Calendar signals (mainwindow_calendar.cpp).
+    void onBookingSelected(Booking *booking);
+    void onBookingDoubleClicked(Booking *booking);
+    void onNewBookingRequested(int roomId, const QDate &date);
+    void onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate);
+    void onSplitBookingRequested(Booking *booking);
+    void onPaymentRequested(Booking *booking);
+    void onInvoiceRequested(Booking *booking);
 
     // View commands.
     void onSave();
@@ -236,6 +245,8 @@ private:
     QPushButton *createNavigationButton(const char *glyph, const QString &toolTip);
     // Refreshes that follow every change of bookings, in their order.
     void afterBookingsChanged();
+    // Adds a tentative booking without guest for a stay drawn on the calendar.
+    void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
     void showNotYetAvailable();
     void updateThemeAction();
     bool closeGuardActive() const;

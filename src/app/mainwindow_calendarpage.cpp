@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 
+#include "calendar/calendarview.h"
 #include "model/booking.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 void MainWindow::setupCalendarPage()
 {
@@ -96,13 +99,6 @@ QPushButton *MainWindow::createNavigationButton(const char *glyph, const QString
     return button;
 }
 
-void MainWindow::createCalendarView()
-{
-    // The calendar view replaces m_calendarPlaceholder at its position in
-    // the page layout once the calendar area is part of the build; until
-    // then the placeholder stays.
-}
-
 void MainWindow::setupStatusBar()
 {
     m_statusBar = statusBar();
@@ -145,14 +141,17 @@ void MainWindow::updateUndoRedoActions()
 void MainWindow::onToggleDrawingMode()
 {
     const bool drawing = m_drawModeButton && m_drawModeButton->isChecked();
+    if (m_calendarView)
+        m_calendarView->setDrawMode(drawing);
     if (m_selectModeButton)
         m_selectModeButton->setChecked(!drawing);
-    // The calendar's drawing mode follows here once the calendar exists.
 }
 
 void MainWindow::onToggleSelectMode()
 {
     const bool selecting = m_selectModeButton && m_selectModeButton->isChecked();
+    if (m_calendarView)
+        m_calendarView->setDrawMode(!selecting);
     if (m_drawModeButton)
         m_drawModeButton->setChecked(!selecting);
 }
@@ -184,6 +183,14 @@ void MainWindow::onUpdateDateRange()
     // Rebuilds the calendar's days from the two fields; needs the calendar.
     if (!m_dateFromEdit || !m_dateToEdit || !m_calendarView)
         return;
+    const QDate start = m_dateFromEdit->date();
+    QDate end = m_dateToEdit->date();
+    if (start > end) {
+        m_dateToEdit->setDate(start.addMonths(2));
+        end = m_dateToEdit->date();
+    }
+    const int months = std::max(1, (end.year() * 12 + end.month()) - (start.year() * 12 + start.month()));
+    m_calendarView->setDateRange(start, months);
 }
 
 void MainWindow::onSearchChanged(const QString &)
@@ -208,6 +215,16 @@ void MainWindow::onRoomSelected(QTreeWidgetItem *item, int)
     // nothing to scroll.
     if (!item || !m_dataStore || !m_calendarView)
         return;
+    const QVariant roomId = item->data(0, Qt::UserRole);
+    if (!roomId.isValid())
+        return;
+    for (int row = 0; row < m_calendarView->rowCount(); ++row) {
+        QTableWidgetItem *label = m_calendarView->item(row, 0);
+        if (label && label->data(Qt::UserRole) == roomId) {
+            m_calendarView->scrollToItem(label, QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
 }
 
 void MainWindow::onGuestSelected(QTreeWidgetItem *item, int)
@@ -235,6 +252,7 @@ void MainWindow::onClearSelection()
     // Clears the calendar's selection, which then reports the empty set.
     if (!m_calendarView)
         return;
+    m_calendarView->clearSelection();
 }
 
 void MainWindow::onBookingSaved(const Booking &)

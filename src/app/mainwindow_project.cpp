@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
@@ -37,8 +38,10 @@ void MainWindow::replaceDataStore(DataStore *model)
         return;
     if (model != m_dataStore.get())
         setDataStore(model);
-    // The calendar view reloads its rooms and bookings here once it is part
-    // of the window (CalendarView::reloadRooms, CalendarView::refreshBookings).
+    if (m_calendarView) {
+        m_calendarView->reloadRooms();
+        m_calendarView->refreshBookings();
+    }
     configureAutoBackupTimer();
     refreshRoomTree();
     refreshGuestList();
@@ -145,9 +148,8 @@ QDate MainWindow::parseGoToDate(const QString &text)
 
 void MainWindow::scrollCalendarToDate(const QDate &date)
 {
-    Q_UNUSED(date);
-    // CalendarView::scrollToDate once the calendar view is part of the
-    // window; without a calendar view nothing happens.
+    if (m_calendarView)
+        m_calendarView->scrollToDate(date);
 }
 
 void MainWindow::onNavigateToDate()

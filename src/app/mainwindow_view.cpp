@@ -3,12 +3,14 @@
 
 #include "app/mainwindow.h"
 
+#include "calendar/calendarview.h"
 #include "ui/thememanager.h"
 #include "ui/uiscalemanager.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -64,8 +66,10 @@ void MainWindow::onToggleTheme()
 {
     ThemeManager::instance()->toggleTheme();
     updateThemeAction();
-    // The calendar's grid and day header are repainted here once the
-    // calendar exists.
+    if (m_calendarView) {
+        m_calendarView->viewport()->update();
+        m_calendarView->horizontalHeader()->viewport()->update();
+    }
 }
 
 void MainWindow::onZoomIn()

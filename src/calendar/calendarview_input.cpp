@@ -291,12 +291,15 @@ void CalendarView::mouseReleaseEvent(QMouseEvent *event)
         if (isDayCell(cell) && cell.first == m_drawStartRow && roomId != 0) {
             const int first = std::min(m_drawStartColumn, cell.second);
             const int last = std::max(m_drawStartColumn, cell.second);
+            // The range is over (and drawing mode with it, unless Shift was
+            // held) before anyone hears of it, so receivers see the mode
+            // the calendar is left in.
             const bool keep = m_drawKeepMode;
             resetDrawRange();
             viewport()->update();
-            emit bookingDrawn(roomId, m_startDate.addDays(first - 1), m_startDate.addDays(last));
             if (!keep)
                 setDrawMode(false);
+            emit bookingDrawn(roomId, m_startDate.addDays(first - 1), m_startDate.addDays(last));
         }
     }
     QTableWidget::mouseReleaseEvent(event);

@@ -272,10 +272,12 @@ void TestMainWindow::showsMenusToolbarsDashboardAndDocks()
     QVERIFY(!(roomDock->features() & QDockWidget::DockWidgetClosable));
     QVERIFY(roomDock->isVisible() && guestDock->isVisible());
 
-    // The calendar's place in the page is held until the calendar exists.
-    auto *placeholder = window.findChild<QLabel *>(QStringLiteral("calendarPlaceholder"));
-    QVERIFY(placeholder);
-    QCOMPARE(placeholder->text(), QStringLiteral("Kalender wird vorbereitet..."));
+    // The calendar took the placeholder's place in the page.
+    auto *calendar = window.findChild<QWidget *>(QStringLiteral("calendarView"));
+    QVERIFY(calendar);
+    QVERIFY(calendar->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.findChild<QLabel *>(QStringLiteral("calendarPlaceholder")));
 
     QCOMPARE(window.statusBar()->currentMessage(),
              QStringLiteral("Zimmer: 0/0 | Gäste: 0 | Buchungen: 0"));

@@ -1,0 +1,128 @@
+// The booking calendar in the main window: it takes the placeholder's place
+// in the page, its signals reach the window here, and a stay drawn on it or
+// asked for by a double click becomes a booking.
+//
+// Booking pointers from the calendar point into the model and are used
+// only until the window runs the event loop (a dialog, a message box);
+// after that a booking is looked up again by its id.
+
+#include "app/mainwindow.h"
+
+#include "booking/bookingdialog.h"
+#include "calendar/calendarview.h"
+#include "model/booking.h"
+#include "model/datastore.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+void MainWindow::createCalendarView()
+{
+    QWidget *central = centralWidget();
+    auto *layout = central ? qobject_cast<QBoxLayout *>(central->layout()) : nullptr;
+    if (!layout || !m_calendarPlaceholder)
+        return;
+
+    const int position = layout->indexOf(m_calendarPlaceholder);
+    layout->removeWidget(m_calendarPlaceholder);
+    m_calendarPlaceholder->hide();
+    m_calendarPlaceholder->deleteLater();
+    m_calendarPlaceholder = nullptr;
+
+    m_calendarView = new CalendarView(m_dataStore.get(), this);
+    connect(m_calendarView, &CalendarView::bookingDoubleClicked, this, &MainWindow::onBookingDoubleClicked);
+    connect(m_calendarView, &CalendarView::bookingSelected, this, &MainWindow::onBookingSelected);
+    connect(m_calendarView, &CalendarView::multiSelectionChanged, this, &MainWindow::onMultiSelectionChanged);
+    connect(m_calendarView, &CalendarView::newBookingRequested, this, &MainWindow::onNewBookingRequested);
+    connect(m_calendarView, &CalendarView::bookingDrawn, this, &MainWindow::onBookingDrawn);
+    connect(m_calendarView, &CalendarView::splitBookingRequested, this, &MainWindow::onSplitBookingRequested);
+    connect(m_calendarView, &CalendarView::paymentRequested, this, &MainWindow::onPaymentRequested);
+    connect(m_calendarView, &CalendarView::invoiceRequested, this, &MainWindow::onInvoiceRequested);
+    connect(m_calendarView, &CalendarView::bookingsChanged, this, [this] {
+        updateUndoRedoActions();
+        saveData();
+    });
+
+    layout->insertWidget(position >= 0 ? position : 1, m_calendarView, 1);
+}
+
+void MainWindow::onBookingSelected(Booking *)
+{
+}
+
+void MainWindow::onBookingDoubleClicked(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    // The booking detail window is not part of the program yet.
+    showNotYetAvailable();
+}
+
+void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
+{
+    if (!m_dataStore)
+        return;
+    auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this);
+    if (roomId > 0 && date.isValid())
+        dialog->setInitialValues(roomId, date, date.addDays(1));
+    connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate)
+{
+    createBookingFromDrawnRange(roomId, startDate, endDate);
+    // A range drawn without Shift ends the calendar's drawing mode; the two
+    // mode buttons follow it.
+    if (m_calendarView && !m_calendarView->drawMode()) {
+        if (m_drawModeButton)
+            m_drawModeButton->setChecked(false);
+        if (m_selectModeButton)
+            m_selectModeButton->setChecked(true);
+    }
+}
+
+void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate)
+{
+    if (!m_dataStore)
+        return;
+    Booking booking;
+    booking.room_id = roomId;
+    booking.start_date = QDateTime(startDate, QTime(0, 0));
+    booking.end_date = QDateTime(endDate, QTime(0, 0));
+    booking.guest_id = 0;
+    booking.status = BookingStatus::Tentative;
+    booking.adults = 1;
+    booking.children = 0;
+    m_dataStore->addBooking(booking);
+    if (m_calendarView)
+        m_calendarView->refreshBookings();
+    refreshRoomTree();
+    updateStatusBar();
+}
+
+void MainWindow::onSplitBookingRequested(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    // The split dialog is not part of the program yet.
+    showNotYetAvailable();
+}
+
+void MainWindow::onPaymentRequested(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    // The payment dialog is not part of the program yet.
+    showNotYetAvailable();
+}
+
+void MainWindow::onInvoiceRequested(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    // The invoice dialog is not part of the program yet.
+    showNotYetAvailable();
+}

@@ -1,0 +1,206 @@
+// The calendar on the main window's page: its place, its model, the mode
+// buttons, the shown range, and the roads from a double click and from a
+// drawn range to the model.
+
+#include "app/mainwindow.h"
+#include "booking/bookingdialog.h"
+#include "calendar/calendarview.h"
+#include "model/datastore.h"
+#include "model/room.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QDir>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QPushButton *buttonWithText(QWidget &window, const QString &text)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// A model with two active rooms and one inactive one.
+DataStore *modelWithRooms(QList<int> *roomIds)
+{
+    auto *store = new DataStore;
+    RoomType type;
+    type.name = QStringLiteral("Doppel");
+    type.max_capacity = 2;
+    store->addRoomType(type);
+    for (int i = 0; i < 3; ++i) {
+        Room room;
+        room.name = QStringLiteral("Zimmer %1").arg(i + 1);
+        room.room_type_id = type.id;
+        room.is_active = i < 2;
+        roomIds->append(store->addRoom(room));
+    }
+    return store;
+}
+
+} // namespace
+
+class TestCalendarPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    }
+    void init()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
+    }
+
+    void calendarTakesThePlaceholdersPlace();
+    void modeButtonsDriveDrawingMode();
+    void dateFieldsSetTheRange();
+    void drawnRangeBecomesATentativeBooking();
+    void doubleClickOnAFreeCellOpensTheEditor();
+};
+
+void TestCalendarPage::calendarTakesThePlaceholdersPlace()
+{
+    MainWindow window;
+    auto *calendar = window.findChild<CalendarView *>();
+    QVERIFY(calendar);
+    auto *layout = qobject_cast<QBoxLayout *>(window.centralWidget()->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->indexOf(calendar), 1);
+    QCOMPARE(layout->stretch(1), 1);
+    QCOMPARE(calendar->dataStore(), window.dataStore());
+
+    // A new model reaches the calendar before the old one is gone.
+    QList<int> rooms;
+    window.replaceDataStore(modelWithRooms(&rooms));
+    QCOMPARE(calendar->dataStore(), window.dataStore());
+    QCOMPARE(calendar->rowCount(), 2);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 0 | Buchungen: 0"));
+}
+
+void TestCalendarPage::modeButtonsDriveDrawingMode()
+{
+    MainWindow window;
+    window.show();
+    auto *calendar = window.findChild<CalendarView *>();
+    QPushButton *select = buttonWithText(window, QStringLiteral("Auswählen"));
+    QPushButton *draw = buttonWithText(window, QStringLiteral("Einzeichnen"));
+    QVERIFY(calendar && select && draw);
+    QVERIFY(!calendar->drawMode());
+    draw->click();
+    QVERIFY(calendar->drawMode());
+    QVERIFY(!select->isChecked());
+    select->click();
+    QVERIFY(!calendar->drawMode());
+    QVERIFY(!draw->isChecked());
+}
+
+void TestCalendarPage::dateFieldsSetTheRange()
+{
+    MainWindow window;
+    auto *calendar = window.findChild<CalendarView *>();
+    const QList<QDateEdit *> fields = window.findChildren<QDateEdit *>();
+    QCOMPARE(fields.size(), 2);
+
+    fields.at(0)->setDate(QDate(2026, 3, 15));
+    fields.at(1)->setDate(QDate(2026, 3, 10));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUpdateDateRange"));
+    QCOMPARE(fields.at(1)->date(), QDate(2026, 5, 15));
+    QCOMPARE(calendar->startDate(), QDate(2026, 3, 15));
+    QCOMPARE(calendar->endDate(), QDate(2026, 5, 15));
+
+    fields.at(0)->setDate(QDate(2026, 3, 1));
+    fields.at(1)->setDate(QDate(2026, 3, 20));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUpdateDateRange"));
+    QCOMPARE(calendar->endDate(), QDate(2026, 4, 1));
+}
+
+void TestCalendarPage::drawnRangeBecomesATentativeBooking()
+{
+    MainWindow window;
+    QList<int> rooms;
+    window.replaceDataStore(modelWithRooms(&rooms));
+    window.resize(1400, 900);
+    window.show();
+    auto *calendar = window.findChild<CalendarView *>();
+    calendar->setDateRange(QDate(2026, 3, 1), 1);
+    calendar->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+
+    buttonWithText(window, QStringLiteral("Einzeichnen"))->click();
+    QVERIFY(calendar->drawMode());
+    auto cell = [&](int row, int day) {
+        return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
+                      calendar->rowViewportPosition(row) + calendar->rowHeight(row) / 2);
+    };
+    QTest::mousePress(calendar->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 4));
+    QTest::mouseMove(calendar->viewport(), cell(1, 6));
+    QTest::mouseRelease(calendar->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 6));
+
+    QCOMPARE(window.dataStore()->bookingCount(), 1);
+    const Booking booking = window.dataStore()->bookings().first();
+    QCOMPARE(booking.room_id, rooms.at(1));
+    QCOMPARE(booking.start_date, QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    QCOMPARE(booking.end_date, QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    QCOMPARE(booking.guest_id, 0);
+    QCOMPARE(booking.status, BookingStatus::Tentative);
+    QCOMPARE(booking.adults, 1);
+    QCOMPARE(calendar->bookingIdAt(1, 5), booking.id);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 0 | Buchungen: 1"));
+
+    // Drawing without Shift ended drawing mode; the buttons say so too.
+    QVERIFY(!calendar->drawMode());
+    QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
+    QVERIFY(!buttonWithText(window, QStringLiteral("Einzeichnen"))->isChecked());
+}
+
+void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
+{
+    MainWindow window;
+    QList<int> rooms;
+    window.replaceDataStore(modelWithRooms(&rooms));
+    window.resize(1400, 900);
+    window.show();
+    auto *calendar = window.findChild<CalendarView *>();
+    calendar->setDateRange(QDate(2026, 3, 1), 1);
+    calendar->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+
+    Booking preset;
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
+        if (dialog) {
+            seen = true;
+            preset = dialog->workingBooking();
+            dialog->reject();
+        }
+    });
+    const QPoint free(calendar->dayColumnX(10) + 5, calendar->rowViewportPosition(0) + 10);
+    QTest::mouseDClick(calendar->viewport(), Qt::LeftButton, Qt::NoModifier, free);
+    QVERIFY(seen);
+    QCOMPARE(preset.room_id, rooms.at(0));
+    QCOMPARE(preset.start_date.date(), QDate(2026, 3, 10));
+    QCOMPARE(preset.end_date.date(), QDate(2026, 3, 11));
+    // Cancelled: nothing reached the model.
+    QCOMPARE(window.dataStore()->bookingCount(), 0);
+}
+
+QTEST_MAIN(TestCalendarPage)
+#include "TestCalendarPage.moc"
