@@ -1,0 +1,130 @@
+#include "ui/languagemanager.h"
+#include "ui/settingsnotifier.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTranslator>
+
+class TestLanguageManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    }
+
+    void init() { QSettings().clear(); }
+
+    void table()
+    {
+        LanguageManager manager;
+        const QList<LanguageInfo> languages = manager.availableLanguages();
+        QStringList codes;
+        for (const LanguageInfo &info : languages)
+            codes << info.code;
+        QCOMPARE(codes, QStringList({"de", "en", "fr", "it"}));
+        QCOMPARE(languages.at(2).name, QStringLiteral("Français"));
+        QCOMPARE(languages.at(0).flag, QStringLiteral("🇩🇪"));
+        QCOMPARE(languages.at(3).flag, QStringLiteral("🇮🇹"));
+    }
+
+    void storedLanguage_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << QString() << "de";
+        QTest::newRow("fr") << "fr" << "fr";
+        QTest::newRow("es is not offered") << "es" << "de";
+    }
+
+    void storedLanguage()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        if (!stored.isNull())
+            QSettings().setValue("ui/language", stored);
+        LanguageManager manager;
+        manager.initialize(qApp);
+        QCOMPARE(manager.currentLanguage(), expected);
+        // An ignored value is left as it was.
+        QCOMPARE(QSettings().value("ui/language").toString(), stored);
+    }
+
+    // The catalogues are built from their .ts sources and embedded.
+    void embeddedCatalogues_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"de", "en", "fr", "it"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+
+    void embeddedCatalogues()
+    {
+        QFETCH(QString, code);
+        const QString path = LanguageManager::resourcePath(code);
+        QCOMPARE(path, QStringLiteral(":/translations/Quelmont_%1.qm").arg(code));
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        if (code != QLatin1String("de")) {
+            QTranslator translator;
+            QVERIFY(translator.load(path));
+            QCOMPARE(translator.translate("MainWindow", "Quelmont"), QStringLiteral("Quelmont"));
+        }
+    }
+
+    void unknownLanguageRefused()
+    {
+        LanguageManager manager;
+        QSignalSpy spy(&manager, &LanguageManager::languageChanged);
+        QVERIFY(!manager.setLanguage(QStringLiteral("xx")));
+        QVERIFY(!manager.setLanguage(QString()));
+        QVERIFY(!manager.setLanguage(QStringLiteral("EN")));
+        QCOMPARE(manager.currentLanguage(), QStringLiteral("de"));
+        QVERIFY(!QSettings().contains("ui/language"));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void setLanguageStoresAndAnnounces()
+    {
+        LanguageManager manager;
+        QSignalSpy spy(&manager, &LanguageManager::languageChanged);
+        QVERIFY(manager.setLanguage(QStringLiteral("en")));
+        QCOMPARE(manager.currentLanguage(), QStringLiteral("en"));
+        QCOMPARE(QSettings().value("ui/language").toString(), QStringLiteral("en"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("en"));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "Quelmont"), QStringLiteral("Quelmont"));
+
+        // Back to the source language: texts stay German.
+        QVERIFY(manager.setLanguage(QStringLiteral("de")));
+        QCOMPARE(QCoreApplication::translate("StatusBadge", "bestätigt"), QStringLiteral("bestätigt"));
+        QCOMPARE(spy.count(), 2);
+        manager.updateAllWindows();
+    }
+
+    void settingsNotifierPassesThrough()
+    {
+        SettingsNotifier notifier;
+        QSignalSpy spy(&notifier, &SettingsNotifier::settingsChanged);
+        QMap<QString, QVariant> settings;
+        settings.insert(QStringLiteral("backup_interval"), 7);
+        notifier.notifySettingsChanged(QStringLiteral("backup"), settings);
+        notifier.notifySettingsChanged(QStringLiteral("all"), {});
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("backup"));
+        QCOMPARE(spy.at(0).at(1).value<QVariantMap>(), settings);
+        QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("all"));
+        QVERIFY(spy.at(1).at(1).value<QVariantMap>().isEmpty());
+        QCOMPARE(SettingsNotifier::instance(), SettingsNotifier::instance());
+    }
+};
+
+QTEST_MAIN(TestLanguageManager)
+#include "TestLanguageManager.moc"
