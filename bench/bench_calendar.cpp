@@ -194,5 +194,24 @@ int main(int argc, char **argv)
         scroll.push_back(msSince(timer));
     }
     report("scroll by one day (with repaint)", scroll, "none");
+
+    std::vector<double> months;
+    for (int i = 0; i < 6; ++i) {
+        const QDate start = view.startDate().addMonths(i % 2 ? -1 : 1);
+        timer.restart();
+        view.setDateRange(start, 240);
+        viewport->repaint();
+        months.push_back(msSince(timer));
+    }
+    report("range moved by one month (with repaint)", months, "none");
+
+    std::vector<double> rooms;
+    for (int i = 0; i < 5; ++i) {
+        timer.restart();
+        view.reloadRooms();
+        viewport->repaint();
+        rooms.push_back(msSince(timer));
+    }
+    report("room rows reloaded (with repaint)", rooms, "none");
     return 0;
 }

@@ -36,6 +36,7 @@ private slots:
     void priorityFromStatusKey();
     void roomColumnWidthIsSavedAboveFifty();
     void setDataStoreSwitchesModel();
+    void scrollingCreatesCellItemsOncePaused();
 };
 
 void TestCalendarGrid::defaultRangeSpans240MonthsFromTenYearsAgo()
@@ -433,6 +434,25 @@ void TestCalendarGrid::setDataStoreSwitchesModel()
     view->setDataStore(nullptr);
     QVERIFY(!view->bookingAt(0, 2));
     QVERIFY(!view->viewport()->grab().isNull());
+}
+
+void TestCalendarGrid::scrollingCreatesCellItemsOncePaused()
+{
+    Model model(3);
+    auto view = shownView(&model.store, 600, 300);
+    view->setDateRange(rangeStart(), 12);
+    const int w = view->laidOutDayWidth();
+    const int column = 200;
+    QVERIFY(!view->item(0, column));
+    // Several scroll steps in a row: no items until the scrolling pauses.
+    for (int step = 0; step < 5; ++step)
+        view->horizontalScrollBar()->setValue((column - 5 + step) * w);
+    QVERIFY(!view->item(0, column));
+    QTRY_VERIFY_WITH_TIMEOUT(view->item(0, column), 1000);
+    // Only the cells in view and a small margin get one.
+    QVERIFY(view->item(2, column));
+    QVERIFY(!view->item(0, column + 40));
+    QCOMPARE(view->item(0, column)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
 QTEST_MAIN(TestCalendarGrid)

@@ -49,6 +49,19 @@ DataStore *modelWithRooms(QList<int> *roomIds)
     return store;
 }
 
+// Shows the window on a model with rooms and its calendar on March 2026.
+CalendarView *showOnMarch(MainWindow &window, QList<int> *roomIds)
+{
+    window.replaceDataStore(modelWithRooms(roomIds));
+    window.resize(1400, 900);
+    window.show();
+    auto *calendar = window.findChild<CalendarView *>();
+    calendar->setDateRange(QDate(2026, 3, 1), 1);
+    calendar->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    return calendar;
+}
+
 } // namespace
 
 class TestCalendarPage : public QObject
@@ -135,13 +148,7 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
 {
     MainWindow window;
     QList<int> rooms;
-    window.replaceDataStore(modelWithRooms(&rooms));
-    window.resize(1400, 900);
-    window.show();
-    auto *calendar = window.findChild<CalendarView *>();
-    calendar->setDateRange(QDate(2026, 3, 1), 1);
-    calendar->horizontalScrollBar()->setValue(0);
-    QApplication::processEvents();
+    CalendarView *calendar = showOnMarch(window, &rooms);
 
     buttonWithText(window, QStringLiteral("Einzeichnen"))->click();
     QVERIFY(calendar->drawMode());
@@ -174,13 +181,7 @@ void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
 {
     MainWindow window;
     QList<int> rooms;
-    window.replaceDataStore(modelWithRooms(&rooms));
-    window.resize(1400, 900);
-    window.show();
-    auto *calendar = window.findChild<CalendarView *>();
-    calendar->setDateRange(QDate(2026, 3, 1), 1);
-    calendar->horizontalScrollBar()->setValue(0);
-    QApplication::processEvents();
+    CalendarView *calendar = showOnMarch(window, &rooms);
 
     Booking preset;
     bool seen = false;
