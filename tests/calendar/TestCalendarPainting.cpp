@@ -41,6 +41,7 @@ private slots:
     void fontSizeIsBounded_data();
     void fontSizeIsBounded();
     void cacheIsReusedWhileTheViewStaysInside();
+    void birthdayMarkerOnTodaysColumn();
 };
 
 void TestCalendarPainting::oneNightCoversExactlyOneColumn()
@@ -363,6 +364,44 @@ void TestCalendarPainting::cacheIsReusedWhileTheViewStaysInside()
     QVERIFY(!view->cacheFrom().isValid());
     screenshot(*view);
     QVERIFY(view->cacheFrom().isValid());
+}
+
+void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
+{
+    // Pixels of the marker's colour in the top strip of a column.
+    auto markerPixels = [](const QImage &shot, int x, int width) {
+        int count = 0;
+        for (int px = x; px < x + width; ++px) {
+            for (int py = 0; py < 18; ++py) {
+                if (sameColor(shot.pixelColor(px, py), QColor(233, 30, 140), 60))
+                    ++count;
+            }
+        }
+        return count;
+    };
+    Model model(2);
+    const QDate today = QDate::currentDate();
+    auto view = shownView(&model.store, 800, 300);
+    view->setDateRange(today.addDays(-3), 1);
+    view->horizontalScrollBar()->setValue(0);
+    const int col = column(*view, today);
+    QCOMPARE(markerPixels(screenshot(*view), view->dayColumnX(col), view->laidOutDayWidth()), 0);
+
+    Guest birthdayChild;
+    birthdayChild.first_name = QStringLiteral("Ella");
+    birthdayChild.birthday = QDate(1990, today.month(), today.day() > 28 && today.month() == 2 ? 28 : today.day());
+    if (birthdayChild.birthday.month() != today.month() || birthdayChild.birthday.day() != today.day())
+        QSKIP("today has no birthday date in 1990");
+    model.store.addGuest(birthdayChild);
+    view->refreshBookings();
+    QImage shot = screenshot(*view);
+    QVERIFY(markerPixels(shot, view->dayColumnX(col), view->laidOutDayWidth()) > 0);
+    QCOMPARE(markerPixels(shot, view->dayColumnX(col + 2), view->laidOutDayWidth()), 0);
+
+    // Today scrolled out of view: no marker anywhere.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    shot = screenshot(*view);
+    QCOMPARE(markerPixels(shot, 0, shot.width()), 0);
 }
 
 QTEST_MAIN(TestCalendarPainting)
