@@ -1,0 +1,108 @@
+#include "ui/tablestylehelpers.h"
+
+#include "model/referencerecords.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace TableStyleHelpers {
+
+QString formatVatRate(double rate)
+{
+    return QString::number(rate, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+}
+
+void fillVatRateCombo(QComboBox *combo, const QList<VatRate> &rates)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const VatRate &vat : rates)
+        combo->addItem(formatVatRate(vat.rate), vat.rate);
+    if (combo->count() == 0) {
+        for (double rate : {0.0, 7.0, 19.0})
+            combo->addItem(formatVatRate(rate), rate);
+    }
+}
+
+void selectVatRate(QComboBox *combo, double rate)
+{
+    if (!combo)
+        return;
+    int index = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.isValid() && data.toDouble() == rate) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        index = combo->findText(formatVatRate(rate), Qt::MatchExactly);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}
+
+void fitRowHeights(QTableWidget *table)
+{
+    if (!table)
+        return;
+    const int base = table->verticalHeader()->defaultSectionSize();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        int height = base;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (QWidget *cell = table->cellWidget(row, column))
+                height = std::max(height, cell->sizeHint().height() + 2);
+        }
+        table->setRowHeight(row, height);
+    }
+}
+
+QString itemPaddingStyleSheet()
+{
+    return QStringLiteral(
+        "QTableWidget::item { padding: 4px 6px; }"
+        "QTableWidget QLineEdit { padding: 2px 4px; min-height: 20px; border-radius: 3px; }"
+        "QTableWidget QComboBox { padding: 2px 6px; min-height: 22px; }");
+}
+
+void setupCompactCombo(QComboBox *combo, int minimumChars)
+{
+    if (!combo)
+        return;
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(std::max(minimumChars, int(combo->currentText().size())));
+    combo->setMaximumWidth(140);
+    combo->setStyleSheet(QStringLiteral("QComboBox { padding: 2px 6px; min-height: 22px; }"));
+}
+
+void setupEditableTable(QTableView *table)
+{
+    if (!table)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(true);
+    // Von, Bis | Betrag, abzgl. Rabatt, Preiseinheit | Beschreibung
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    const int fixedWidths[] = {96, 96, 118};
+    for (int i = 0; i < 3; ++i) {
+        header->setSectionResizeMode(2 + i, QHeaderView::Fixed);
+        header->resizeSection(2 + i, fixedWidths[i]);
+    }
+    header->setSectionResizeMode(5, QHeaderView::Stretch);
+
+    if (QHeaderView *rows = table->verticalHeader()) {
+        rows->setDefaultSectionSize(38);
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    table->setStyleSheet(table->styleSheet() + itemPaddingStyleSheet());
+}
+
+} // namespace TableStyleHelpers

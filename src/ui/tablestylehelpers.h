@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QTableView;
+class QTableWidget;
+struct VatRate;
+
+// One consistent shape for the editable tables of the booking forms.
+// Every function that takes a widget does nothing when it is null.
+namespace TableStyleHelpers {
+
+// 19 -> "19,0%"
+QString formatVatRate(double rate);
+// Refills the combo with the rates (0, 7 and 19 when the list is empty)
+// without reporting a selection change.
+void fillVatRateCombo(QComboBox *combo, const QList<VatRate> &rates);
+// Selects the item of that rate; leaves the selection when there is none.
+void selectVatRate(QComboBox *combo, double rate);
+void fitRowHeights(QTableWidget *table);
+QString itemPaddingStyleSheet();
+void setupCompactCombo(QComboBox *combo, int minimumChars);
+void setupEditableTable(QTableView *table);
+
+} // namespace TableStyleHelpers
