@@ -1,0 +1,85 @@
+#include "booking/staycommands.h"
+
+#include "booking/messageprompt.h"
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "users/auditlogger.h"
+
+#include <algorithm>
+
+namespace {
+
+QString auditGuestName(const DataStore *store, const Booking &booking)
+{
+    const Guest *guest = store->guestById(booking.guest_id);
+    return guest ? guestDisplayName(*guest) : QStringLiteral("(unbekannt)");
+}
+
+} // namespace
+
+void StayCommands::setStatus(DataStore *store, int bookingId, int status)
+{
+    // Changed in place before the update, so the model sees no status
+    // change to hand on to the rest of the booking's group.
+    Booking *booking = store->bookingById(bookingId);
+    booking->status = static_cast<BookingStatus>(status);
+    booking->updated_at = QDateTime::currentDateTime();
+    store->updateBooking(*booking);
+}
+
+StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWidget *parent)
+{
+    const Booking *booking = store ? store->bookingById(bookingId) : nullptr;
+    if (!booking)
+        return Outcome::NotFound;
+    const auto status = booking->status;
+    if (status == BookingStatus::CheckedIn) {
+        MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits eingecheckt."));
+        return Outcome::Refused;
+    }
+    if (status == BookingStatus::CheckedOut || status == BookingStatus::Cancelled) {
+        MessagePrompt::warning(parent, tr("Warnung"), tr("Diese Buchung kann nicht mehr eingecheckt werden."));
+        return Outcome::Refused;
+    }
+    setStatus(store, bookingId, int(BookingStatus::CheckedIn));
+    const Booking *stored = store->bookingById(bookingId);
+    AuditLogger::instance().logCheckIn(bookingId, auditGuestName(store, *stored));
+    return Outcome::Done;
+}
+
+StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QWidget *parent)
+{
+    const Booking *booking = store ? store->bookingById(bookingId) : nullptr;
+    if (!booking)
+        return Outcome::NotFound;
+    const auto status = booking->status;
+    if (status == BookingStatus::CheckedOut) {
+        MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits ausgecheckt."));
+        return Outcome::Refused;
+    }
+    if (status != BookingStatus::CheckedIn) {
+        const auto answer = MessagePrompt::question(
+            parent, tr("Bestätigen"), tr("Diese Buchung ist noch nicht eingecheckt. Trotzdem auschecken?"));
+        if (answer != QMessageBox::Yes)
+            return Outcome::Declined;
+        // The question ran an event loop; the booking may be gone.
+        booking = store->bookingById(bookingId);
+        if (!booking)
+            return Outcome::NotFound;
+        if (booking->status == BookingStatus::CheckedOut)
+            return Outcome::Refused;
+    }
+    setStatus(store, bookingId, int(BookingStatus::CheckedOut));
+    const Booking *stored = store->bookingById(bookingId);
+    AuditLogger::instance().logCheckOut(bookingId, auditGuestName(store, *stored));
+    return Outcome::Done;
+}
+
+bool StayCommands::wantsInvoiceAfterCheckOut(const DataStore *store, int bookingId)
+{
+    if (!store || !store->invoiceSettings().value(QStringLiteral("auto_invoice_checkout"), false).toBool())
+        return false;
+    const QList<Invoice> invoices = store->invoicesForBooking(bookingId);
+    return std::none_of(invoices.cbegin(), invoices.cend(),
+                        [](const Invoice &invoice) { return !invoice.is_down_payment; });
+}
