@@ -1,0 +1,345 @@
+// The data-file side of the main window: start-up restore, the data-ready
+// gate, auto-save with backup copies, new project and first start never
+// writing over another file, the birthday text, the typed date and the
+// import validation report.
+
+#include "app/mainwindow.h"
+
+#include "model/datastore.h"
+#include "persistence/backuprotation.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString appDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString dataFile()
+{
+    return appDataDir() + QStringLiteral("/quelmon_data.json");
+}
+
+// Answers every message box that comes up with the given button and keeps
+// its title and text.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() + QStringLiteral(": ") + box->text();
+            if (QAbstractButton *button = box->button(answer))
+                button->click();
+            else
+                box->accept();
+        });
+        m_timer.start(20);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+QByteArray modelJson(const QString &roomName, const QVariantMap &backupSettings = {})
+{
+    DataStore store;
+    if (!roomName.isEmpty()) {
+        Room room;
+        room.name = roomName;
+        store.addRoom(room);
+    }
+    store.setBackupSettings(backupSettings);
+    return JsonPersistence::serialize(store);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, int ageSeconds = 0)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Guest guestWithBirthday(const QString &first, const QString &last, const QDate &today, int inDays)
+{
+    Guest guest;
+    guest.first_name = first;
+    guest.last_name = last;
+    const QDate day = today.addDays(inDays);
+    guest.birthday = QDate(1980, day.month(), day.day());
+    return guest;
+}
+
+} // namespace
+
+class TestMainWindowData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void birthdayText_data();
+    void birthdayText();
+    void goToDate_data();
+    void goToDate();
+    void validationReport();
+
+    void emptyFileRestoresFromConfiguredFolder();
+    void nothingIsSavedBeforeTheLoadIsTakenOver();
+    void autoSaveWritesFileAndBackupCopy();
+    void newProjectNeverWritesThePreviousFile();
+    void firstStartLoadsAnExistingFile();
+    void firstStartMaySetAnExistingFileAside();
+};
+
+void TestMainWindowData::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+}
+
+void TestMainWindowData::init()
+{
+    QDir(appDataDir()).removeRecursively();
+    QDir().mkpath(appDataDir());
+}
+
+void TestMainWindowData::birthdayText_data()
+{
+    const QDate today(2025, 6, 10);
+    QTest::addColumn<QList<Guest>>("guests");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two today, one tomorrow")
+        << QList<Guest>{guestWithBirthday("Anna", "Berg", today, 0), guestWithBirthday("Ben", "Ort", today, 0),
+                        guestWithBirthday("Cora", "Lind", today, 1)}
+        << QStringLiteral("🎉 2 Geburtstage heute: 🎂 Anna Berg (heute!) | 🎂 Ben Ort (heute!) | 🎂 Cora Lind (morgen)");
+    QTest::newRow("one today") << QList<Guest>{guestWithBirthday("Anna", "Berg", today, 0)}
+                               << QStringLiteral("🎉 1 Geburtstag heute: 🎂 Anna Berg (heute!)");
+    QTest::newRow("in three days") << QList<Guest>{guestWithBirthday("Dora", "%1 Maier", today, 3)}
+                                   << QStringLiteral("🎂 Geburtstage diese Woche: 🎂 Dora %1 Maier (in 3 Tagen)");
+}
+
+void TestMainWindowData::birthdayText()
+{
+    QFETCH(QList<Guest>, guests);
+    QFETCH(QString, expected);
+    QCOMPARE(MainWindow::birthdayNoticeText(guests, QDate(2025, 6, 10)), expected);
+}
+
+void TestMainWindowData::goToDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("german") << "15.03.2025" << QDate(2025, 3, 15);
+    QTest::newRow("iso") << "2025-03-15" << QDate(2025, 3, 15);
+    QTest::newRow("slashes") << "2025/03/15" << QDate();
+    QTest::newRow("no day") << "31.02.2025" << QDate();
+}
+
+void TestMainWindowData::goToDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QCOMPARE(MainWindow::parseGoToDate(text), expected);
+}
+
+void TestMainWindowData::validationReport()
+{
+    MainWindow window;
+    DataStore *store = window.dataStore();
+    QCOMPARE(window.importValidationReport(), QStringLiteral("✓ Import-Validierung: Keine Probleme gefunden."));
+
+    Booking tentative;
+    tentative.start_date = QDateTime(QDate(2025, 1, 1), QTime(15, 0));
+    tentative.end_date = tentative.start_date.addDays(2);
+    tentative.status = BookingStatus::Tentative;
+    store->addBooking(tentative);
+    Booking checkedOut = tentative;
+    checkedOut.id = 0;
+    checkedOut.status = BookingStatus::CheckedOut;
+    checkedOut.price_per_night = 5000;
+    const int checkedOutId = store->addBooking(checkedOut);
+    Booking billed = checkedOut;
+    billed.id = 0;
+    billed.status = BookingStatus::Confirmed;
+    const int billedId = store->addBooking(billed);
+
+    Invoice matching;
+    matching.booking_id = billedId;
+    matching.total_amount = store->bookingById(billedId)->totalPriceCents();
+    store->addInvoice(matching);
+    Invoice orphan;
+    orphan.booking_id = 9999;
+    store->addInvoice(orphan);
+    Invoice deviating;
+    deviating.booking_id = billedId;
+    deviating.total_amount = matching.total_amount + 500;
+    store->addInvoice(deviating);
+    Invoice unbound; // booking id 0: neither orphaned nor compared
+    store->addInvoice(unbound);
+    Q_UNUSED(checkedOutId);
+
+    QCOMPARE(window.importValidationReport(),
+             QStringLiteral("Import-Validierung:\n\n⚠ 1 verwaiste Rechnungen (ohne Buchung)\n"
+                            "⚠ 1 Rechnungen mit Summenabweichungen\nℹ 1 bestätigte Buchungen ohne Rechnung"));
+}
+
+void TestMainWindowData::emptyFileRestoresFromConfiguredFolder()
+{
+    // The data file loads but holds no room: its configured backup folder
+    // is searched too, and the file itself is kept aside.
+    const QString configured = appDataDir() + QStringLiteral("/elsewhere");
+    const QByteArray emptyFile = modelJson(QString(), {{"backup_path", configured}});
+    writeFile(dataFile(), emptyFile);
+    writeFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-03.json", "broken", 100);
+    writeFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-02.json", modelJson(QString()), 200);
+    writeFile(configured + "/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Aus Backup"), 300);
+
+    MainWindow window;
+    BoxAnswerer answerer(QMessageBox::Ok);
+    window.initializeData();
+    QTRY_COMPARE(answerer.seen.size(), 2);
+    QVERIFY(answerer.seen.at(0).startsWith("Leere Datendatei: "));
+    QVERIFY(answerer.seen.at(1).startsWith("Wiederherstellung: Daten aus Backup wiederhergestellt:\n"));
+    QVERIFY(answerer.seen.at(1).endsWith("elsewhere/Quelmont_data_2020-01-01_00-00-01.json"));
+    QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("Aus Backup"));
+    QVERIFY(window.isDataReady());
+
+    window.waitForPendingSaves();
+    DataStore reread;
+    QVERIFY(JsonPersistence::loadFromFile(reread, dataFile()));
+    QCOMPARE(reread.rooms().first().name, QStringLiteral("Aus Backup"));
+    const QStringList aside = QDir(appDataDir()).entryList({"quelmon_data.json.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(appDataDir() + "/" + aside.first()), emptyFile);
+}
+
+void TestMainWindowData::nothingIsSavedBeforeTheLoadIsTakenOver()
+{
+    const QByteArray onDisk = modelJson("101");
+    writeFile(dataFile(), onDisk);
+    MainWindow window;
+    QVERIFY(!window.isDataReady());
+    QVERIFY(!window.saveData());
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+    window.waitForPendingSaves();
+    QCOMPARE(readFile(dataFile()), onDisk);
+    QVERIFY(!QFile::exists(appDataDir() + "/backups"));
+
+    window.initializeData();
+    QVERIFY(!window.isDataReady());
+    QTRY_VERIFY(window.isDataReady());
+    QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("101"));
+    QVERIFY(window.saveDataAndWait());
+    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Daten gespeichert"));
+}
+
+void TestMainWindowData::autoSaveWritesFileAndBackupCopy()
+{
+    MainWindow window;
+    QVERIFY(window.isDataReady());
+    Room room;
+    room.name = QStringLiteral("101");
+    window.dataStore()->addRoom(room);
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+    window.waitForPendingSaves();
+    QCOMPARE(readFile(dataFile()), JsonPersistence::serialize(*window.dataStore()));
+    const QFileInfoList copies = BackupRotation::listBackups(appDataDir() + "/backups");
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFile(copies.first().absoluteFilePath()), readFile(dataFile()));
+    QVERIFY(!QFile::exists(dataFile() + ".tmp"));
+
+    // A configured folder takes the copies; the default one is left alone.
+    const QString configured = appDataDir() + "/configured";
+    window.dataStore()->setBackupSettings({{"backup_path", configured}});
+    QTest::qWait(1100); // a new second for the copy's name
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+    window.waitForPendingSaves();
+    QCOMPARE(BackupRotation::listBackups(configured).size(), 1);
+    QCOMPARE(BackupRotation::listBackups(appDataDir() + "/backups").size(), 1);
+}
+
+void TestMainWindowData::newProjectNeverWritesThePreviousFile()
+{
+    MainWindow window;
+    Room room;
+    room.name = QStringLiteral("Alt");
+    window.dataStore()->addRoom(room);
+    QVERIFY(window.saveDataAndWait());
+    const QByteArray previous = readFile(dataFile());
+
+    {
+        BoxAnswerer answerer(QMessageBox::Yes);
+        QVERIFY(QMetaObject::invokeMethod(&window, "onNewProject"));
+        QCOMPARE(answerer.seen.size(), 1);
+    }
+    QCOMPARE(window.dataStore()->roomCount(), 0);
+    QVERIFY(window.dataFilePath().isEmpty());
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Neues Projekt erstellt"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+    window.waitForPendingSaves();
+    QCOMPARE(readFile(dataFile()), previous);
+}
+
+void TestMainWindowData::firstStartLoadsAnExistingFile()
+{
+    const QByteArray onDisk = modelJson("Bestand");
+    writeFile(dataFile(), onDisk);
+    MainWindow window;
+    BoxAnswerer answerer(QMessageBox::Yes);
+    window.createEmptyDataFile();
+    QTRY_VERIFY(window.isDataReady());
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().startsWith("Vorhandene Daten: "));
+    QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("Bestand"));
+    window.waitForPendingSaves();
+    QCOMPARE(readFile(dataFile()), onDisk);
+}
+
+void TestMainWindowData::firstStartMaySetAnExistingFileAside()
+{
+    const QByteArray onDisk = modelJson("Bestand");
+    writeFile(dataFile(), onDisk);
+    MainWindow window;
+    BoxAnswerer answerer(QMessageBox::No);
+    window.loadDemoData();
+    window.waitForPendingSaves();
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(window.dataStore()->roomCount() > 1);
+    DataStore reread;
+    QVERIFY(JsonPersistence::loadFromFile(reread, dataFile()));
+    QCOMPARE(reread.roomCount(), window.dataStore()->roomCount());
+    const QStringList aside = QDir(appDataDir()).entryList({"quelmon_data.json.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(appDataDir() + "/" + aside.first()), onDisk);
+}
+
+QTEST_MAIN(TestMainWindowData)
+#include "TestMainWindowData.moc"
