@@ -19,6 +19,27 @@
 
 #include <memory>
 
+namespace {
+
+void warnEmptyDataFile(QWidget *parent)
+{
+    QMessageBox::warning(parent, MainWindow::tr("Leere Datendatei"),
+                         MainWindow::tr("Die Datendatei enthält keine Zimmer oder Buchungen.\n"
+                                        "Es wird versucht, das neueste lesbare Backup wiederherzustellen."));
+}
+
+// True for Yes: try the newest backup; anything else starts empty.
+bool askRestoreAfterLoadError(QWidget *parent, const QString &reason)
+{
+    const auto answer = QMessageBox::critical(
+        parent, MainWindow::tr("Fehler beim Laden"),
+        reason + MainWindow::tr("\n\nMöchtest du versuchen, das neueste Backup wiederherzustellen?"),
+        QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+} // namespace
+
 void MainWindow::setupDataSaving()
 {
     qRegisterMetaType<LoadedStoreResult>("LoadedStoreResult");
@@ -128,9 +149,7 @@ void MainWindow::applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher)
         if (loaded)
             m_knownBackupSettings = loaded->backupSettings();
         loaded.reset();
-        QMessageBox::warning(this, tr("Leere Datendatei"),
-                             tr("Die Datendatei enthält keine Zimmer oder Buchungen.\n"
-                                "Es wird versucht, das neueste lesbare Backup wiederherzustellen."));
+        warnEmptyDataFile(this);
         // The file was read, but it may still hold guests, invoices and
         // settings: it is kept aside before the restore replaces it.
         setUnloadedDataFileAside();
@@ -141,13 +160,7 @@ void MainWindow::applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher)
 
     // An unreadable file is kept aside before anything can replace it.
     setUnloadedDataFileAside();
-    const auto answer = QMessageBox::critical(
-        this, tr("Fehler beim Laden"),
-        tr("Die Datendatei konnte nicht geladen werden.\n%1\n\n"
-           "Möchtest du versuchen, das neueste Backup wiederherzustellen?")
-            .arg(result.error),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    if (askRestoreAfterLoadError(this, tr("Die Datendatei konnte nicht geladen werden.\n%1").arg(result.error)))
         restoreLatestBackup();
     else
         startWithEmptyStore();
@@ -207,20 +220,13 @@ void MainWindow::prepareDatabase()
             m_dataReady = true;
             if (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty())
                 return;
-            QMessageBox::warning(this, tr("Leere Datendatei"),
-                                 tr("Die Datendatei enthält keine Zimmer oder Buchungen.\n"
-                                    "Es wird versucht, das neueste lesbare Backup wiederherzustellen."));
+            warnEmptyDataFile(this);
             restoreLatestBackup();
             return;
         }
         m_dataReady = false;
         setUnloadedDataFileAside();
-        const auto answer = QMessageBox::critical(
-            this, tr("Fehler beim Laden"),
-            tr("Die Datendatei ist beschädigt.\n\n"
-               "Möchtest du versuchen, das neueste Backup wiederherzustellen?"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+        if (askRestoreAfterLoadError(this, tr("Die Datendatei ist beschädigt.")))
             restoreLatestBackup();
         else
             startWithEmptyStore();
