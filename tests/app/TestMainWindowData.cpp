@@ -116,6 +116,8 @@ private slots:
     void newProjectNeverWritesThePreviousFile();
     void firstStartLoadsAnExistingFile();
     void firstStartMaySetAnExistingFileAside();
+    void brokenFileIsKeptAndBackupRestored();
+    void reloadAsksBeforeDroppingTheModel();
 };
 
 void TestMainWindowData::initTestCase()
@@ -339,6 +341,51 @@ void TestMainWindowData::firstStartMaySetAnExistingFileAside()
     const QStringList aside = QDir(appDataDir()).entryList({"quelmon_data.json.unreadable-*"}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readFile(appDataDir() + "/" + aside.first()), onDisk);
+}
+
+void TestMainWindowData::brokenFileIsKeptAndBackupRestored()
+{
+    writeFile(dataFile(), "{ kaputt");
+    writeFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Gerettet"), 100);
+    MainWindow window;
+    BoxAnswerer answerer(QMessageBox::Yes);
+    window.initializeData();
+    QTRY_COMPARE(answerer.seen.size(), 2);
+    QVERIFY(answerer.seen.at(0).startsWith("Fehler beim Laden: Die Datendatei konnte nicht geladen werden.\nJSON-Fehler: "));
+    QVERIFY(answerer.seen.at(0).endsWith("\n\nMöchtest du versuchen, das neueste Backup wiederherzustellen?"));
+    QVERIFY(answerer.seen.at(1).startsWith("Wiederherstellung: "));
+    window.waitForPendingSaves();
+    DataStore reread;
+    QVERIFY(JsonPersistence::loadFromFile(reread, dataFile()));
+    QCOMPARE(reread.rooms().first().name, QStringLiteral("Gerettet"));
+    const QStringList aside = QDir(appDataDir()).entryList({"quelmon_data.json.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(appDataDir() + "/" + aside.first()), QByteArray("{ kaputt"));
+}
+
+void TestMainWindowData::reloadAsksBeforeDroppingTheModel()
+{
+    writeFile(dataFile(), modelJson("Auf der Platte"));
+    MainWindow window;
+    window.initializeData();
+    QTRY_VERIFY(window.isDataReady());
+    Room added;
+    added.name = QStringLiteral("Nur im Speicher");
+    window.dataStore()->addRoom(added);
+
+    {
+        BoxAnswerer answerer(QMessageBox::Cancel);
+        window.prepareDatabase();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(window.dataStore()->roomCount(), 2);
+    }
+    {
+        // Yes saves first, so the reload brings the room back.
+        BoxAnswerer answerer(QMessageBox::Yes);
+        window.prepareDatabase();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(window.dataStore()->roomCount(), 2);
+    }
 }
 
 QTEST_MAIN(TestMainWindowData)
