@@ -90,6 +90,11 @@ public:
     // the data file on disk is the only good copy).
     bool saveData();
 
+    // Record commands for callers that hold a list position: deactivate a
+    // room, delete a guest, each after confirmation.
+    void deleteRoom(int position);
+    void deleteGuest(int position);
+
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
     // decided what replaces it): nothing is saved and no outside change
@@ -247,6 +252,12 @@ private:
     void afterBookingsChanged();
     // Adds a tentative booking without guest for a stay drawn on the calendar.
     void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
+    // The calendar's selected booking by id (0 for none); the second form
+    // tells the user when there is none.
+    int selectedBookingId() const;
+    int requireSelectedBooking();
+    // Refreshes and the success box after a check-in or check-out.
+    void afterStayChanged(int bookingId, const QString &successText);
     void showNotYetAvailable();
     void updateThemeAction();
     bool closeGuardActive() const;

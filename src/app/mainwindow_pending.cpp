@@ -27,11 +27,6 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onNewBooking()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onNewGuest()
 {
     showNotYetAvailable();
@@ -42,47 +37,7 @@ void MainWindow::onNewRoom()
     showNotYetAvailable();
 }
 
-void MainWindow::onUndoBooking()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onRedoBooking()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowSettings()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowBookingsList()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onCheckInSelected()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onCheckOutSelected()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onSplitSelectedBooking()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onAddPaymentToBooking()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onCreateInvoiceForBooking()
 {
     showNotYetAvailable();
 }

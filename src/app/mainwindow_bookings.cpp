@@ -1,0 +1,166 @@
+// Booking commands of the menus and the command bar: new booking, undo and
+// redo, the booking list, and the commands on the booking selected on the
+// calendar (check-in, check-out, split, payment, invoice).
+
+#include "app/mainwindow.h"
+
+#include "booking/messageprompt.h"
+#include "booking/staycommands.h"
+#include "calendar/calendarview.h"
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+int MainWindow::selectedBookingId() const
+{
+    const Booking *booking = m_calendarView ? m_calendarView->selectedBooking() : nullptr;
+    return booking ? booking->id : 0;
+}
+
+int MainWindow::requireSelectedBooking()
+{
+    const int id = selectedBookingId();
+    if (id <= 0)
+        MessagePrompt::information(this, tr("Info"), tr("Bitte wählen Sie zuerst eine Buchung aus."));
+    return id;
+}
+
+void MainWindow::onNewBooking()
+{
+    // The calendar's request without room and day: the editor opens unset.
+    onNewBookingRequested(0, QDate());
+}
+
+void MainWindow::onUndoBooking()
+{
+    if (!m_dataStore || !m_dataStore->canUndo()) {
+        statusBar()->showMessage(tr("Nichts zum Rückgängig machen"), 2000);
+        return;
+    }
+    const BookingUndoEntry entry = m_dataStore->undo();
+    afterBookingsChanged();
+    // After the refresh, which writes the status line's own summary.
+    statusBar()->showMessage(tr("Rückgängig: %1").arg(entry.description), 3000);
+}
+
+void MainWindow::onRedoBooking()
+{
+    if (!m_dataStore || !m_dataStore->canRedo()) {
+        statusBar()->showMessage(tr("Nichts zum Wiederholen"), 2000);
+        return;
+    }
+    const BookingUndoEntry entry = m_dataStore->redo();
+    afterBookingsChanged();
+    // After the refresh, which writes the status line's own summary.
+    statusBar()->showMessage(tr("Wiederholt: %1").arg(entry.description), 3000);
+}
+
+void MainWindow::onShowBookingsList()
+{
+    auto *dialog = new QDialog(this);
+    dialog->setWindowTitle(tr("Buchungsliste"));
+    dialog->setMinimumSize(800, 600);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *table = new QTableWidget(dialog);
+    table->setObjectName(QStringLiteral("bookingListTable"));
+    table->setColumnCount(6);
+    table->setHorizontalHeaderLabels(
+        {tr("Gast"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Status"), tr("Preis")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    QList<Booking> rows;
+    if (m_dataStore) {
+        for (const Booking &booking : m_dataStore->bookings())
+            if (booking.status != BookingStatus::Cancelled)
+                rows << booking;
+    }
+    table->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const Booking &booking = rows.at(row);
+        const Guest *guest = m_dataStore->guestById(booking.guest_id);
+        const Room *room = m_dataStore->roomById(booking.room_id);
+        const QStringList cells = {
+            guest ? guestDisplayName(*guest) : tr("Unbekannt"),
+            room ? room->name : tr("Unbekannt"),
+            booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
+            booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
+            bookingStatusDisplayName(booking.status),
+            QStringLiteral("%1 €").arg(QString::number(booking.totalPrice(), 'f', 2)),
+        };
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        table->item(row, 0)->setData(Qt::UserRole, booking.id);
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    auto *close = new QPushButton(tr("Schließen"), dialog);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(close);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onCheckInSelected()
+{
+    if (!m_dataStore || !m_calendarView) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Daten nicht initialisiert."));
+        return;
+    }
+    const int id = requireSelectedBooking();
+    if (id <= 0)
+        return;
+    if (StayCommands::checkIn(m_dataStore.get(), id, this) != StayCommands::Outcome::Done)
+        return;
+    afterStayChanged(id, tr("Gast %1 wurde erfolgreich eingecheckt."));
+}
+
+void MainWindow::onCheckOutSelected()
+{
+    if (!m_dataStore || !m_calendarView) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Daten nicht initialisiert."));
+        return;
+    }
+    const int id = requireSelectedBooking();
+    if (id <= 0)
+        return;
+    if (StayCommands::checkOut(m_dataStore.get(), id, this) != StayCommands::Outcome::Done)
+        return;
+    // The invoice form for the automatic invoice joins with the simple
+    // document dialogs; until then the invoice is written by hand.
+    afterStayChanged(id, tr("Gast %1 wurde erfolgreich ausgecheckt."));
+}
+
+void MainWindow::afterStayChanged(int bookingId, const QString &successText)
+{
+    // Only the model changes here; the next save writes it.
+    if (m_calendarView)
+        m_calendarView->refreshBookings();
+    refreshDashboard();
+    updateUndoRedoActions();
+    const Booking *booking = m_dataStore ? m_dataStore->bookingById(bookingId) : nullptr;
+    MessagePrompt::information(this, tr("Erfolg"), successText.arg(booking ? booking->guest_id : 0));
+}
+
+void MainWindow::onSplitSelectedBooking()
+{
+    if (requireSelectedBooking() > 0)
+        onSplitBookingRequested(m_calendarView->selectedBooking());
+}
+
+void MainWindow::onAddPaymentToBooking()
+{
+    if (requireSelectedBooking() > 0)
+        onPaymentRequested(m_calendarView->selectedBooking());
+}
+
+void MainWindow::onCreateInvoiceForBooking()
+{
+    if (requireSelectedBooking() > 0)
+        onInvoiceRequested(m_calendarView->selectedBooking());
+}

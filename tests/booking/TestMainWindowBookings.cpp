@@ -1,0 +1,346 @@
+#include "app/mainwindow.h"
+#include "booking/bookingdialog.h"
+#include "booking/guestpicker.h"
+#include "calendar/calendarview.h"
+#include "model/datastore.h"
+#include "persistence/jsonpersistence.h"
+
+#include "promptrecorder.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString dataFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+           + QStringLiteral("/quelmon_data.json");
+}
+
+QJsonArray bookingsOnDisk()
+{
+    QFile file(dataFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("bookings")).toArray();
+}
+
+// The calendar of a shown window, on the month of `day`.
+CalendarView *calendarOn(MainWindow &window, const QDate &day)
+{
+    window.resize(1400, 900);
+    window.show();
+    auto *calendar = window.findChild<CalendarView *>();
+    calendar->setDateRange(QDate(day.year(), day.month(), 1), 1);
+    calendar->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    return calendar;
+}
+
+// Column 0 holds the rooms; a one-month range puts day n in column n.
+QPoint cellCentre(CalendarView *calendar, int row, int dayColumn)
+{
+    return QPoint(calendar->dayColumnX(dayColumn) + calendar->laidOutDayWidth() / 2,
+                  calendar->rowViewportPosition(row) + calendar->rowHeight(row) / 2);
+}
+
+} // namespace
+
+class TestMainWindowBookings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bookingMadeOnTheCalendarReachesTheDataFile();
+    void checkInAndOutOfTheSelectedBooking();
+    void commandsWithoutSelection();
+    void undoAndRedo();
+    void bookingListLeavesOutCancelled();
+    void deleteRoomDeactivates();
+    void deleteGuestAsksTwice();
+
+private:
+    // Room "Zimmer 1" and guest "Erika Muster" in the window's model.
+    void fill(DataStore &store);
+
+    std::unique_ptr<PromptRecorder> prompts;
+    int roomId = 0;
+    int guestId = 0;
+};
+
+void TestMainWindowBookings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+}
+
+void TestMainWindowBookings::init()
+{
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
+    prompts = std::make_unique<PromptRecorder>();
+}
+
+void TestMainWindowBookings::cleanup()
+{
+    GuestPicker::setOpener({});
+    prompts.reset();
+}
+
+void TestMainWindowBookings::fill(DataStore &store)
+{
+    RoomType type;
+    type.name = QStringLiteral("Doppelzimmer");
+    type.max_capacity = 3;
+    store.addRoomType(type);
+    Room room;
+    room.name = QStringLiteral("Zimmer 1");
+    room.room_type_id = type.id;
+    roomId = store.addRoom(room);
+    Guest guest;
+    guest.first_name = QStringLiteral("Erika");
+    guest.last_name = QStringLiteral("Muster");
+    guestId = store.addGuest(guest);
+}
+
+void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
+{
+    {
+        DataStore store;
+        fill(store);
+        QDir().mkpath(QFileInfo(dataFile()).path());
+        QVERIFY(JsonPersistence::saveToFile(store, dataFile()));
+    }
+    const QDate month = QDate::currentDate().addMonths(1);
+    const QDate day(month.year(), month.month(), 10);
+    int bookingId = 0;
+    {
+        MainWindow window;
+        window.initializeData();
+        QTRY_COMPARE(window.dataStore()->roomCount(), 1);
+        CalendarView *calendar = calendarOn(window, day);
+        QCOMPARE(calendar->roomIdForRow(0), roomId);
+
+        // The user fills the dialog: main contact through the picker, three
+        // guests, three nights, then Save.
+        GuestPicker::setOpener([this](DataStore *store, QWidget *, const GuestPicker::Chosen &chosen) {
+            chosen(*store->guestById(guestId));
+        });
+        bool filled = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            filled = true;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("+"))
+                    button->click();
+            dialog->findChildren<QSpinBox *>().at(1)->setValue(3); // "Anzahl Gäste"
+            dialog->findChildren<QDateEdit *>().at(1)->setDate(day.addDays(3));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        });
+        QTest::mouseDClick(calendar->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           cellCentre(calendar, 0, day.day()));
+        QVERIFY(filled);
+        QVERIFY(prompts->requests.isEmpty());
+        QCOMPARE(window.dataStore()->bookingCount(), 1);
+        bookingId = window.dataStore()->bookings().first().id;
+        QCOMPARE(calendar->bookingIdAt(0, day.day()), bookingId);
+
+        // The data file is written after the save.
+        QTRY_COMPARE(bookingsOnDisk().size(), 1);
+    }
+
+    // An outside JSON tool reads the file.
+    QProcess tool;
+    tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
+    if (!tool.waitForStarted())
+        QSKIP("python3 is not installed");
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+    const QJsonObject stored = bookingsOnDisk().first().toObject();
+    QCOMPARE(stored.value(QStringLiteral("id")).toInt(), bookingId);
+    QCOMPARE(stored.value(QStringLiteral("room_id")).toInt(), roomId);
+    QCOMPARE(stored.value(QStringLiteral("guest_id")).toInt(), guestId);
+    QCOMPARE(stored.value(QStringLiteral("adults")).toInt(), 3);
+
+    // A new start on the same folder shows the booking on the calendar.
+    MainWindow again;
+    again.initializeData();
+    QTRY_COMPARE(again.dataStore()->bookingCount(), 1);
+    const Booking loaded = again.dataStore()->bookings().first();
+    QCOMPARE(loaded.start_date, QDateTime(day, QTime(12, 0)));
+    QCOMPARE(loaded.end_date, QDateTime(day.addDays(3), QTime(12, 0)));
+    CalendarView *calendar = calendarOn(again, day);
+    QTRY_COMPARE(calendar->bookingIdAt(0, day.day()), bookingId);
+}
+
+void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    const QDate day = QDate::currentDate();
+    Booking stay;
+    stay.room_id = roomId;
+    stay.guest_id = guestId;
+    stay.start_date = QDateTime(day, QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(2);
+    const int id = window.dataStore()->addBooking(stay);
+    CalendarView *calendar = calendarOn(window, day);
+    calendar->reloadRooms();
+    calendar->selectBooking(window.dataStore()->bookingById(id));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
+    QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedIn);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich eingecheckt.").arg(guestId));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Diese Buchung ist bereits eingecheckt."));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
+    QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedOut);
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
+    QVERIFY(!prompts->titles().contains(QStringLiteral("Bestätigen")));
+}
+
+void TestMainWindowBookings::commandsWithoutSelection()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    calendarOn(window, QDate::currentDate());
+    for (const char *slot : {"onCheckInSelected", "onCheckOutSelected", "onSplitSelectedBooking",
+                             "onAddPaymentToBooking", "onCreateInvoiceForBooking"}) {
+        prompts->requests.clear();
+        QVERIFY(QMetaObject::invokeMethod(&window, slot));
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
+        QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie zuerst eine Buchung aus."));
+    }
+}
+
+void TestMainWindowBookings::undoAndRedo()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Rückgängig machen"));
+    QVERIFY(!QFile::exists(dataFile())); // nothing to undo saves nothing
+
+    Booking stay;
+    stay.room_id = roomId;
+    stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(1);
+    const int id = window.dataStore()->addBooking(stay);
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QVERIFY(!window.dataStore()->bookingById(id));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rückgängig: Buchung #%1 angelegt").arg(id));
+    QTRY_VERIFY(QFile::exists(dataFile()));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
+    QVERIFY(window.dataStore()->bookingById(id));
+    QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Wiederholt: ")));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Wiederholen"));
+}
+
+void TestMainWindowBookings::bookingListLeavesOutCancelled()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    for (BookingStatus status : {BookingStatus::Cancelled, BookingStatus::CheckedOut}) {
+        Booking stay;
+        stay.room_id = status == BookingStatus::Cancelled ? roomId : 999;
+        stay.guest_id = guestId;
+        stay.status = status;
+        stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+        stay.end_date = stay.start_date.addDays(2);
+        stay.setPricePerNight(45.5);
+        window.dataStore()->addBooking(stay);
+    }
+    QStringList cells;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *table = dialog->findChild<QTableWidget *>();
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+        dialog->accept();
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
+    QCOMPARE(cells, (QStringList{"Muster, Erika", "Unbekannt", "01.02.2027", "03.02.2027", "Ausgecheckt",
+                                 "91.00 €"}));
+}
+
+void TestMainWindowBookings::deleteRoomDeactivates()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    prompts->answers = {QMessageBox::No, QMessageBox::Yes};
+    window.deleteRoom(0);
+    QVERIFY(window.dataStore()->roomById(roomId)->is_active);
+    window.deleteRoom(0);
+    QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Zimmer löschen"));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie das Zimmer 'Zimmer 1' wirklich löschen?"));
+    QCOMPARE(window.dataStore()->roomCount(), 1);
+    QVERIFY(!window.dataStore()->roomById(roomId)->is_active);
+    window.deleteRoom(5); // outside the list: nothing asked
+    QCOMPARE(prompts->requests.size(), 2);
+}
+
+void TestMainWindowBookings::deleteGuestAsksTwice()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        Booking stay;
+        stay.room_id = roomId;
+        stay.guest_id = guestId;
+        stay.start_date = QDateTime(QDate(2027, 3, 1 + 3 * i), QTime(0, 0));
+        stay.end_date = stay.start_date.addDays(2);
+        ids << window.dataStore()->addBooking(stay);
+    }
+    prompts->answers = {QMessageBox::Yes, QMessageBox::No};
+    window.deleteGuest(0);
+    QVERIFY(window.dataStore()->guestById(guestId));
+    QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Gast hat Buchungen"));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchung(en). Trotzdem löschen?\n"
+                                                 "Die Buchungen bleiben erhalten, aber der Gast wird entfernt."));
+
+    prompts->requests.clear();
+    prompts->answers = {QMessageBox::Yes, QMessageBox::Yes};
+    window.deleteGuest(0);
+    QVERIFY(!window.dataStore()->guestById(guestId));
+    QCOMPARE(prompts->titles(),
+             (QStringList{"Gast löschen", "Gast hat Buchungen", "Erfolg"}));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast 'Muster, Erika' wurde erfolgreich gelöscht."));
+    for (int id : ids)
+        QCOMPARE(window.dataStore()->bookingById(id)->guest_id, guestId);
+}
+
+QTEST_MAIN(TestMainWindowBookings)
+#include "TestMainWindowBookings.moc"
