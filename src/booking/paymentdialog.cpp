@@ -1,0 +1,67 @@
+#include "booking/paymentdialog.h"
+
+#include "booking/recorddialogframe.h"
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <algorithm>
+
+PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+{
+    if (booking)
+        m_booking = *booking;
+    setWindowTitle(tr("Zahlung hinzufügen"));
+    QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptPayment(); });
+
+    const Guest *guest = m_store ? m_store->guestById(m_booking.guest_id) : nullptr;
+    const double total = m_booking.totalPrice();
+    const double paid = m_store ? m_store->totalPaidForBooking(m_booking.id) : 0.0;
+    form->addRow(new QLabel(QStringLiteral("Buchung: %1\nGesamtbetrag: %2 €\nBereits gezahlt: %3 €")
+                                .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"))
+                                .arg(QString::number(total, 'f', 2), QString::number(paid, 'f', 2)),
+                            this));
+    form->addRow(new QLabel(this));
+
+    const double open = total - paid;
+    m_amountSpin = new QDoubleSpinBox(this);
+    m_amountSpin->setDecimals(2);
+    m_amountSpin->setRange(0.01, std::max(open, 0.01));
+    m_amountSpin->setSuffix(QStringLiteral(" €"));
+    m_amountSpin->setValue(std::min(open, total));
+    form->addRow(tr("Betrag:"), m_amountSpin);
+
+    m_dateEdit = new QDateEdit(QDate::currentDate(), this);
+    m_dateEdit->setCalendarPopup(true);
+    form->addRow(tr("Zahlungsdatum:"), m_dateEdit);
+
+    m_methodCombo = new QComboBox(this);
+    m_methodCombo->addItems({tr("Bar"), tr("Karte"), tr("Überweisung"), tr("PayPal"), tr("Andere")});
+    form->addRow(tr("Zahlungsart:"), m_methodCombo);
+
+    m_notesEdit = new QTextEdit(this);
+    m_notesEdit->setMaximumHeight(80);
+    form->addRow(tr("Notizen:"), m_notesEdit);
+}
+
+void PaymentDialog::acceptPayment()
+{
+    Payment payment;
+    payment.booking_id = m_booking.id;
+    payment.setAmount(m_amountSpin->value());
+    payment.payment_date = QDateTime(m_dateEdit->date(), QTime(0, 0));
+    payment.method = m_methodCombo->currentText();
+    payment.notes = m_notesEdit->toPlainText();
+    if (m_store)
+        payment.id = m_store->addPayment(payment);
+    emit paymentSaved(payment);
+    accept();
+}

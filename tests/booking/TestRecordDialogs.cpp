@@ -1,0 +1,178 @@
+#include "booking/paymentdialog.h"
+#include "booking/roomdialog.h"
+#include "booking/splitbookingdialog.h"
+#include "model/datastore.h"
+
+#include "promptrecorder.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextEdit>
+
+// Room, payment and split dialogs.
+class TestRecordDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { store = std::make_unique<DataStore>(); }
+    void cleanup() { store.reset(); }
+
+    void newRoomAndEditedRoom();
+    void paymentAmountRange_data();
+    void paymentAmountRange();
+    void paymentIsStoredWithShownMethod();
+    void splitDate_data();
+    void splitDate();
+
+private:
+    Booking stay(int nights, double pricePerNight, const QTime &arrivalTime = QTime(0, 0));
+    std::unique_ptr<DataStore> store;
+};
+
+Booking TestRecordDialogs::stay(int nights, double pricePerNight, const QTime &arrivalTime)
+{
+    Booking booking;
+    booking.room_id = 1;
+    booking.start_date = QDateTime(QDate(2027, 4, 1), arrivalTime);
+    booking.end_date = QDateTime(QDate(2027, 4, 1).addDays(nights), QTime(0, 0));
+    booking.setPricePerNight(pricePerNight);
+    store->addBooking(booking);
+    return booking;
+}
+
+void TestRecordDialogs::newRoomAndEditedRoom()
+{
+    {
+        RoomDialog dialog(store.get(), nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Neues Zimmer"));
+        QSignalSpy saved(&dialog, &RoomDialog::roomSaved);
+        dialog.m_nameEdit->setText(QStringLiteral("   "));
+        dialog.acceptRoom();
+        const Room room = saved.first().first().value<Room>();
+        QCOMPARE(room.id, 0);
+        QCOMPARE(room.name, QStringLiteral("   ")); // as typed
+        QCOMPARE(room.room_type_id, 0);               // no room types
+        QVERIFY(room.is_active);
+    }
+    RoomType first;
+    first.name = QStringLiteral("Einzel");
+    store->addRoomType(first);
+    RoomType second;
+    second.name = QStringLiteral("Doppel");
+    store->addRoomType(second);
+    Room existing;
+    existing.name = QStringLiteral("101");
+    existing.room_type_id = 4711; // a type that no longer exists
+    existing.floor = QStringLiteral("1");
+    existing.description = QStringLiteral("Blick auf den See");
+    store->addRoom(existing);
+
+    RoomDialog dialog(store.get(), &existing);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zimmer bearbeiten"));
+    QCOMPARE(dialog.m_typeCombo->count(), 2);
+    QCOMPARE(dialog.m_floorEdit->text(), QStringLiteral("1"));
+    QSignalSpy saved(&dialog, &RoomDialog::roomSaved);
+    dialog.m_buildingEdit->setText(QStringLiteral("Nord"));
+    dialog.acceptRoom();
+    const Room room = saved.first().first().value<Room>();
+    QCOMPARE(room.id, existing.id);
+    QCOMPARE(room.room_type_id, first.id);
+    QCOMPARE(room.building, QStringLiteral("Nord"));
+    QCOMPARE(room.description, QStringLiteral("Blick auf den See"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestRecordDialogs::paymentAmountRange_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("value");
+    QTest::newRow("open") << 100.0 << 30.0 << 170.0 << 170.0;
+    QTest::newRow("paid up") << 100.0 << 200.0 << 0.01 << 0.01;
+    QTest::newRow("over-paid") << 100.0 << 250.0 << 0.01 << 0.01;
+    QTest::newRow("free stay") << 0.0 << 0.0 << 0.01 << 0.01;
+}
+
+void TestRecordDialogs::paymentAmountRange()
+{
+    QFETCH(double, price);
+    QFETCH(double, paid);
+    QFETCH(double, maximum);
+    QFETCH(double, value);
+    const Booking booking = stay(2, price);
+    if (paid > 0) {
+        Payment payment;
+        payment.booking_id = booking.id;
+        payment.setAmount(paid);
+        store->addPayment(payment);
+    }
+    PaymentDialog dialog(store.get(), &booking);
+    QCOMPARE(dialog.m_amountSpin->minimum(), 0.01);
+    QCOMPARE(dialog.m_amountSpin->maximum(), maximum);
+    QCOMPARE(dialog.m_amountSpin->value(), value);
+    QVERIFY(dialog.findChildren<QLabel *>().first()->text().startsWith(QStringLiteral("Buchung: Unbekannt\n")));
+}
+
+void TestRecordDialogs::paymentIsStoredWithShownMethod()
+{
+    const Booking booking = stay(2, 100.0);
+    PaymentDialog dialog(store.get(), &booking);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zahlung hinzufügen"));
+    QSignalSpy saved(&dialog, &PaymentDialog::paymentSaved);
+    dialog.m_amountSpin->setValue(50.25);
+    dialog.m_methodCombo->setCurrentText(QStringLiteral("Überweisung"));
+    dialog.m_dateEdit->setDate(QDate(2027, 4, 2));
+    dialog.acceptPayment();
+    QCOMPARE(saved.size(), 1);
+    const QList<Payment> stored = store->paymentsForBooking(booking.id);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().amount_cents, 5025);
+    QCOMPARE(stored.first().method, QStringLiteral("Überweisung"));
+    QCOMPARE(stored.first().payment_date, QDateTime(QDate(2027, 4, 2), QTime(0, 0)));
+}
+
+void TestRecordDialogs::splitDate_data()
+{
+    QTest::addColumn<int>("nights");
+    QTest::addColumn<QTime>("arrivalTime");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("five nights") << 5 << QTime(0, 0) << QDate(2027, 4, 3) << true;
+    QTest::newRow("one night") << 1 << QTime(0, 0) << QDate(2027, 4, 1) << false;
+    QTest::newRow("afternoon arrival") << 2 << QTime(15, 0) << QDate(2027, 4, 2) << true;
+}
+
+void TestRecordDialogs::splitDate()
+{
+    QFETCH(int, nights);
+    QFETCH(QTime, arrivalTime);
+    QFETCH(QDate, shown);
+    QFETCH(bool, accepted);
+    PromptRecorder prompts;
+    const Booking booking = stay(nights, 80.0, arrivalTime);
+    SplitBookingDialog dialog(store.get(), &booking);
+    QCOMPARE(dialog.m_splitDateEdit->date(), shown);
+    QSignalSpy requested(&dialog, &SplitBookingDialog::bookingSplitRequested);
+    dialog.acceptSplit();
+    QCOMPARE(requested.size(), accepted ? 1 : 0);
+    if (accepted) {
+        QCOMPARE(requested.first().at(0).toInt(), booking.id);
+        QCOMPARE(requested.first().at(1).toDateTime(), QDateTime(shown, QTime(0, 0)));
+    } else {
+        QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Ungültiges Datum")});
+        QCOMPARE(prompts.lastText(), QStringLiteral("Das Teilungsdatum muss zwischen Anreise und Abreise liegen."));
+    }
+    QCOMPARE(store->bookingCount(), 1); // the dialog itself splits nothing
+}
+
+QTEST_MAIN(TestRecordDialogs)
+#include "TestRecordDialogs.moc"
