@@ -156,6 +156,9 @@ private slots:
 
     // Calendar signals and saved-record slots.
     void onBookingSaved(const Booking &booking);
+    void onRoomSaved(const Room &room);
+    void onPaymentSaved(const Payment &payment);
+    void onBookingSplit(int bookingId, const QDateTime &splitDate);
     void onGuestSaved(const Guest &guest);
     // Calendar signals (mainwindow_calendar.cpp).
     void onBookingSelected(Booking *booking);
@@ -258,6 +261,9 @@ private:
     int requireSelectedBooking();
     // Refreshes and the success box after a check-in or check-out.
     void afterStayChanged(int bookingId, const QString &successText);
+    // The split and payment dialogs for a booking of the model (null: nothing).
+    void openSplitDialog(Booking *booking);
+    void openPaymentDialog(Booking *booking);
     void showNotYetAvailable();
     void updateThemeAction();
     bool closeGuardActive() const;

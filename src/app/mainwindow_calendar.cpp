@@ -105,18 +105,12 @@ void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate,
 
 void MainWindow::onSplitBookingRequested(Booking *booking)
 {
-    if (!booking || !m_dataStore)
-        return;
-    // The split dialog is not part of the program yet.
-    showNotYetAvailable();
+    openSplitDialog(booking);
 }
 
 void MainWindow::onPaymentRequested(Booking *booking)
 {
-    if (!booking || !m_dataStore)
-        return;
-    // The payment dialog is not part of the program yet.
-    showNotYetAvailable();
+    openPaymentDialog(booking);
 }
 
 void MainWindow::onInvoiceRequested(Booking *booking)

@@ -32,11 +32,6 @@ void MainWindow::onNewGuest()
     showNotYetAvailable();
 }
 
-void MainWindow::onNewRoom()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowSettings()
 {
     showNotYetAvailable();

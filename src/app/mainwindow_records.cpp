@@ -1,9 +1,13 @@
-// Deleting a room or a guest by its position in the model's list, after
-// confirmation. Offered to callers that hold a list position.
+// Commands on one room, guest or booking record: deleting a room or a
+// guest by list position after confirmation, the new-room command, and the
+// split and payment dialogs with their saved-record slots.
 
 #include "app/mainwindow.h"
 
 #include "booking/messageprompt.h"
+#include "booking/paymentdialog.h"
+#include "booking/roomdialog.h"
+#include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -60,4 +64,78 @@ void MainWindow::deleteGuest(int position)
     updateStatusBar();
     saveData();
     MessagePrompt::information(this, tr("Erfolg"), tr("Gast '%1' wurde erfolgreich gelöscht.").arg(name));
+}
+
+void MainWindow::onNewRoom()
+{
+    if (!m_dataStore)
+        return;
+    auto *dialog = new RoomDialog(m_dataStore.get(), nullptr, this);
+    connect(dialog, &RoomDialog::roomSaved, this, &MainWindow::onRoomSaved);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onRoomSaved(const Room &room)
+{
+    if (!m_dataStore)
+        return;
+    if (room.id == 0) {
+        Room added = room;
+        m_dataStore->addRoom(added);
+    } else {
+        m_dataStore->updateRoom(room);
+    }
+    if (m_calendarView)
+        m_calendarView->reloadRooms();
+    refreshRoomTree();
+    updateStatusBar();
+    saveData();
+}
+
+void MainWindow::openSplitDialog(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    auto *dialog = new SplitBookingDialog(m_dataStore.get(), booking, this);
+    connect(dialog, &SplitBookingDialog::bookingSplitRequested, this, &MainWindow::onBookingSplit);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onBookingSplit(int bookingId, const QDateTime &splitDate)
+{
+    if (!m_dataStore)
+        return;
+    const QPair<Booking, Booking> parts = m_dataStore->splitBooking(bookingId, splitDate);
+    if (parts.first.id == 0 || parts.second.id == 0) {
+        MessagePrompt::warning(this, tr("Fehler"),
+                               tr("Die Buchung konnte nicht geteilt werden. Bitte prüfen Sie das Teilungsdatum."));
+        return;
+    }
+    if (m_calendarView)
+        m_calendarView->refreshBookings();
+    refreshGuestList();
+    updateStatusBar();
+    saveData();
+    MessagePrompt::information(this, tr("Erfolg"),
+                               tr("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.first.id).arg(parts.second.id));
+}
+
+void MainWindow::openPaymentDialog(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    auto *dialog = new PaymentDialog(m_dataStore.get(), booking, this);
+    connect(dialog, &PaymentDialog::paymentSaved, this, &MainWindow::onPaymentSaved);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onPaymentSaved(const Payment &payment)
+{
+    // The dialog has stored the payment already.
+    saveData();
+    MessagePrompt::information(this, tr("Erfolg"),
+                               tr("Zahlung von %1 € wurde hinzugefügt.").arg(QString::number(payment.amount(), 'f', 2)));
 }

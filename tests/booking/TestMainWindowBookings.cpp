@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 #include "booking/bookingdialog.h"
 #include "booking/guestpicker.h"
+#include "booking/paymentdialog.h"
+#include "booking/roomdialog.h"
+#include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
@@ -12,7 +15,9 @@
 #include <QDialogButtonBox>
 #include <QSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +84,8 @@ private slots:
     void bookingListLeavesOutCancelled();
     void deleteRoomDeactivates();
     void deleteGuestAsksTwice();
+    void newRoomIsAddedAndSaved();
+    void splitAndPaymentOfTheSelectedBooking();
 
 private:
     // Room "Zimmer 1" and guest "Erika Muster" in the window's model.
@@ -340,6 +347,73 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast 'Muster, Erika' wurde erfolgreich gelöscht."));
     for (int id : ids)
         QCOMPARE(window.dataStore()->bookingById(id)->guest_id, guestId);
+}
+
+// Presses OK on the next modal dialog of type D after `fill` ran on it.
+template <typename D>
+void acceptNextDialog(QObject *context, bool *seen, const std::function<void(D *)> &fill = {})
+{
+    QTimer::singleShot(0, context, [seen, fill] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        *seen = true;
+        if (fill)
+            fill(dialog);
+        dialog->template findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+void TestMainWindowBookings::newRoomIsAddedAndSaved()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    CalendarView *calendar = calendarOn(window, QDate::currentDate());
+    bool seen = false;
+    acceptNextDialog<RoomDialog>(this, &seen, [](RoomDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Zimmer 2"));
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onNewRoom"));
+    QVERIFY(seen);
+    QCOMPARE(window.dataStore()->roomCount(), 2);
+    QCOMPARE(window.dataStore()->rooms().last().name, QStringLiteral("Zimmer 2"));
+    QCOMPARE(calendar->rowCount(), 2);
+    QTRY_VERIFY(QFile::exists(dataFile()));
+}
+
+void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    const QDate day = QDate::currentDate();
+    Booking stay;
+    stay.room_id = roomId;
+    stay.guest_id = guestId;
+    stay.start_date = QDateTime(day, QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(4);
+    stay.setPricePerNight(50.0);
+    const int id = window.dataStore()->addBooking(stay);
+    CalendarView *calendar = calendarOn(window, day);
+    calendar->selectBooking(window.dataStore()->bookingById(id));
+
+    bool seen = false;
+    acceptNextDialog<PaymentDialog>(this, &seen, [](PaymentDialog *dialog) {
+        dialog->findChild<QDoubleSpinBox *>()->setValue(50.0);
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAddPaymentToBooking"));
+    QVERIFY(seen);
+    QCOMPARE(window.dataStore()->totalPaidForBooking(id), 50.0);
+    QCOMPARE(prompts->lastText(), QStringLiteral("Zahlung von 50.00 € wurde hinzugefügt."));
+
+    seen = false;
+    acceptNextDialog<SplitBookingDialog>(this, &seen);
+    QVERIFY(QMetaObject::invokeMethod(&window, "onSplitSelectedBooking"));
+    QVERIFY(seen);
+    QCOMPARE(window.dataStore()->bookingCount(), 2);
+    const QList<Booking> parts = window.dataStore()->bookings();
+    QCOMPARE(prompts->lastText(),
+             QStringLiteral("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.at(0).id).arg(parts.at(1).id));
+    QCOMPARE(parts.at(0).end_date, QDateTime(day.addDays(2), QTime(0, 0)));
 }
 
 QTEST_MAIN(TestMainWindowBookings)
