@@ -159,6 +159,7 @@ private slots:
     void onRoomSaved(const Room &room);
     void onPaymentSaved(const Payment &payment);
     void onBookingSplit(int bookingId, const QDateTime &splitDate);
+    void onInvoiceSaved(const Invoice &invoice);
     void onGuestSaved(const Guest &guest);
     // Calendar signals (mainwindow_calendar.cpp).
     void onBookingSelected(Booking *booking);
@@ -264,6 +265,10 @@ private:
     // The split and payment dialogs for a booking of the model (null: nothing).
     void openSplitDialog(Booking *booking);
     void openPaymentDialog(Booking *booking);
+    // Asks first when the booking or its group has an invoice already.
+    void openInvoiceDialog(Booking *booking);
+    // The plain invoice form for a stored booking, modal.
+    void runInvoiceForm(int bookingId);
     void showNotYetAvailable();
     void updateThemeAction();
     bool closeGuardActive() const;

@@ -131,8 +131,8 @@ void MainWindow::onCheckOutSelected()
         return;
     if (StayCommands::checkOut(m_dataStore.get(), id, this) != StayCommands::Outcome::Done)
         return;
-    // The invoice form for the automatic invoice joins with the simple
-    // document dialogs; until then the invoice is written by hand.
+    if (StayCommands::wantsInvoiceAfterCheckOut(m_dataStore.get(), id))
+        runInvoiceForm(id);
     afterStayChanged(id, tr("Gast %1 wurde erfolgreich ausgecheckt."));
 }
 

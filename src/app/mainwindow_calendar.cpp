@@ -115,8 +115,5 @@ void MainWindow::onPaymentRequested(Booking *booking)
 
 void MainWindow::onInvoiceRequested(Booking *booking)
 {
-    if (!booking || !m_dataStore)
-        return;
-    // The invoice dialog is not part of the program yet.
-    showNotYetAvailable();
+    openInvoiceDialog(booking);
 }

@@ -1,12 +1,13 @@
 // Commands on one room, guest or booking record: deleting a room or a
 // guest by list position after confirmation, the new-room command, and the
-// split and payment dialogs with their saved-record slots.
+// split, payment and invoice dialogs with their saved-record slots.
 
 #include "app/mainwindow.h"
 
 #include "booking/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
+#include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
@@ -138,4 +139,35 @@ void MainWindow::onPaymentSaved(const Payment &payment)
     saveData();
     MessagePrompt::information(this, tr("Erfolg"),
                                tr("Zahlung von %1 € wurde hinzugefügt.").arg(QString::number(payment.amount(), 'f', 2)));
+}
+
+void MainWindow::openInvoiceDialog(Booking *booking)
+{
+    if (!booking || !m_dataStore)
+        return;
+    // The question runs an event loop: hold the id, not the pointer.
+    const int bookingId = booking->id;
+    if (!m_dataStore->invoicesForBooking(bookingId).isEmpty()
+        && MessagePrompt::question(this, tr("Rechnung existiert"),
+                                   tr("Für diese Buchung existiert bereits eine Rechnung. Neue Rechnung erstellen?"))
+               != QMessageBox::Yes)
+        return;
+    runInvoiceForm(bookingId);
+}
+
+void MainWindow::runInvoiceForm(int bookingId)
+{
+    const Booking *booking = m_dataStore ? m_dataStore->bookingById(bookingId) : nullptr;
+    if (!booking)
+        return;
+    auto *dialog = new SimpleInvoiceDialog(m_dataStore.get(), *booking, false, this);
+    connect(dialog, &SimpleInvoiceDialog::invoiceSaved, this, &MainWindow::onInvoiceSaved);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onInvoiceSaved(const Invoice &invoice)
+{
+    saveData();
+    MessagePrompt::information(this, tr("Erfolg"), tr("Rechnung %1 wurde erstellt.").arg(invoice.invoice_number));
 }

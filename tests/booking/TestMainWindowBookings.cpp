@@ -3,6 +3,7 @@
 #include "booking/guestpicker.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
+#include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
@@ -86,6 +87,8 @@ private slots:
     void deleteGuestAsksTwice();
     void newRoomIsAddedAndSaved();
     void splitAndPaymentOfTheSelectedBooking();
+    void invoiceCommandAsksWhenOneExists();
+    void checkOutOpensTheInvoiceForm();
 
 private:
     // Room "Zimmer 1" and guest "Erika Muster" in the window's model.
@@ -414,6 +417,64 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     QCOMPARE(prompts->lastText(),
              QStringLiteral("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.at(0).id).arg(parts.at(1).id));
     QCOMPARE(parts.at(0).end_date, QDateTime(day.addDays(2), QTime(0, 0)));
+}
+
+void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking stay;
+    stay.room_id = roomId;
+    stay.guest_id = guestId;
+    stay.start_date = QDateTime(QDate::currentDate(), QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(2);
+    stay.setPricePerNight(80.0);
+    const int id = window.dataStore()->addBooking(stay);
+    CalendarView *calendar = calendarOn(window, QDate::currentDate());
+    calendar->selectBooking(window.dataStore()->bookingById(id));
+
+    // No invoice yet: the form opens at once, titled for a plain invoice.
+    bool seen = false;
+    QString title;
+    acceptNextDialog<SimpleInvoiceDialog>(this, &seen, [&](SimpleInvoiceDialog *dialog) { title = dialog->windowTitle(); });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
+    QVERIFY(seen);
+    QCOMPARE(title, QStringLiteral("Rechnung erstellen"));
+    const QList<Invoice> invoices = window.dataStore()->invoicesForBooking(id);
+    QCOMPARE(invoices.size(), 1);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung %1 wurde erstellt.").arg(invoices.first().invoice_number));
+
+    // Now one exists: the question comes first, and No leaves everything.
+    prompts->requests.clear();
+    prompts->answers = {QMessageBox::No};
+    QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
+    QCOMPARE(prompts->requests.first().defaultButton, QMessageBox::NoButton);
+    QCOMPARE(window.dataStore()->invoicesForBooking(id).size(), 1);
+}
+
+void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    window.dataStore()->setInvoiceSettings({{QStringLiteral("auto_invoice_checkout"), true}});
+    Booking stay;
+    stay.room_id = roomId;
+    stay.guest_id = guestId;
+    stay.status = BookingStatus::CheckedIn;
+    stay.start_date = QDateTime(QDate::currentDate(), QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(2);
+    const int id = window.dataStore()->addBooking(stay);
+    CalendarView *calendar = calendarOn(window, QDate::currentDate());
+    calendar->selectBooking(window.dataStore()->bookingById(id));
+    bool seen = false;
+    acceptNextDialog<SimpleInvoiceDialog>(this, &seen);
+    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
+    QVERIFY(seen);
+    QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedOut);
+    QCOMPARE(window.dataStore()->invoicesForBooking(id).size(), 1);
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
 }
 
 QTEST_MAIN(TestMainWindowBookings)

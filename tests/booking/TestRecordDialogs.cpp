@@ -1,5 +1,6 @@
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
+#include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "model/datastore.h"
 
@@ -31,6 +32,8 @@ private slots:
     void paymentIsStoredWithShownMethod();
     void splitDate_data();
     void splitDate();
+    void simpleInvoice_data();
+    void simpleInvoice();
 
 private:
     Booking stay(int nights, double pricePerNight, const QTime &arrivalTime = QTime(0, 0));
@@ -172,6 +175,50 @@ void TestRecordDialogs::splitDate()
         QCOMPARE(prompts.lastText(), QStringLiteral("Das Teilungsdatum muss zwischen Anreise und Abreise liegen."));
     }
     QCOMPARE(store->bookingCount(), 1); // the dialog itself splits nothing
+}
+
+void TestRecordDialogs::simpleInvoice_data()
+{
+    QTest::addColumn<bool>("downPayment");
+    QTest::addColumn<bool>("roomKnown");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("plain") << false << true << "Rechnung erstellen" << "Suite";
+    QTest::newRow("room gone") << false << false << "Rechnung erstellen" << "Unterkunft";
+    QTest::newRow("down payment") << true << true << "Anzahlungsrechnung erstellen" << "Anzahlung";
+}
+
+void TestRecordDialogs::simpleInvoice()
+{
+    QFETCH(bool, downPayment);
+    QFETCH(bool, roomKnown);
+    QFETCH(QString, title);
+    QFETCH(QString, label);
+    Room suite;
+    suite.name = QStringLiteral("Suite");
+    const int suiteId = store->addRoom(suite);
+    Booking booking = stay(2, 60.0);
+    booking.room_id = roomKnown ? suiteId : 999;
+    booking.vat_rate = 7.0;
+
+    SimpleInvoiceDialog dialog(store.get(), booking, downPayment);
+    QCOMPARE(dialog.windowTitle(), title);
+    QCOMPARE(dialog.minimumWidth(), 400);
+    QCOMPARE(dialog.m_totalSpin->value(), 120.0);
+    QCOMPARE(dialog.m_dueDateEdit->date(), QDate::currentDate().addDays(14));
+    QSignalSpy saved(&dialog, &SimpleInvoiceDialog::invoiceSaved);
+    dialog.acceptInvoice();
+    const Invoice sent = saved.first().first().value<Invoice>();
+    QVERIFY(!sent.invoice_number.isEmpty());
+    QCOMPARE(sent.is_down_payment, downPayment);
+    QCOMPARE(sent.total_amount, 12000);
+    QCOMPARE(sent.positions.size(), 1);
+    QCOMPARE(sent.positions.first().label, label);
+    QCOMPARE(sent.positions.first().unit_price, 12000);
+    QCOMPARE(sent.positions.first().vat_rate, 7.0);
+    const QList<Invoice> stored = store->invoicesForBooking(booking.id);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().invoice_number, sent.invoice_number);
 }
 
 QTEST_MAIN(TestRecordDialogs)

@@ -1,0 +1,71 @@
+#include "booking/simpleinvoicedialog.h"
+
+#include "booking/recorddialogframe.h"
+#include "model/datastore.h"
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QTextEdit>
+
+SimpleInvoiceDialog::SimpleInvoiceDialog(DataStore *store, const Booking &booking, bool isDownPayment,
+                                         QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_booking(booking)
+    , m_isDownPayment(isDownPayment)
+{
+    setWindowTitle(isDownPayment ? tr("Anzahlungsrechnung erstellen") : tr("Rechnung erstellen"));
+    setupUi();
+}
+
+void SimpleInvoiceDialog::setupUi()
+{
+    QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptInvoice(); });
+    const QDate today = QDate::currentDate();
+    m_issueDateEdit = new QDateEdit(today, this);
+    m_issueDateEdit->setCalendarPopup(true);
+    form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
+    m_dueDateEdit = new QDateEdit(today.addDays(14), this);
+    m_dueDateEdit->setCalendarPopup(true);
+    form->addRow(tr("Fälligkeitsdatum:"), m_dueDateEdit);
+    m_totalSpin = new QDoubleSpinBox(this);
+    m_totalSpin->setRange(0.01, 100000.0);
+    m_totalSpin->setDecimals(2);
+    m_totalSpin->setSuffix(QStringLiteral(" €"));
+    m_totalSpin->setValue(m_booking.totalPrice());
+    form->addRow(tr("Gesamtbetrag:"), m_totalSpin);
+    m_notesEdit = new QTextEdit(this);
+    m_notesEdit->setMaximumHeight(100);
+    form->addRow(tr("Notizen:"), m_notesEdit);
+}
+
+void SimpleInvoiceDialog::acceptInvoice()
+{
+    Invoice invoice;
+    invoice.booking_id = m_booking.id;
+    invoice.issue_date = QDateTime(m_issueDateEdit->date(), QTime(0, 0));
+    invoice.due_date = QDateTime(m_dueDateEdit->date(), QTime(0, 0));
+    invoice.setTotalAmount(m_totalSpin->value());
+    invoice.notes = m_notesEdit->toPlainText();
+    invoice.is_down_payment = m_isDownPayment;
+
+    const Room *room = m_store ? m_store->roomById(m_booking.room_id) : nullptr;
+    InvoicePosition position;
+    position.label = room ? room->name : tr("Unterkunft");
+    if (m_isDownPayment)
+        position.label = QStringLiteral("Anzahlung");
+    position.total_amount = invoice.total_amount;
+    position.unit_price = invoice.total_amount;
+    position.vat_rate = m_booking.vat_rate;
+    position.amount = 1;
+    position.people_count = 0;
+    invoice.positions = {position};
+
+    if (m_store) {
+        invoice.invoice_number = m_store->nextInvoiceNumber(m_issueDateEdit->date().year());
+        invoice.id = m_store->addInvoice(invoice);
+    }
+    emit invoiceSaved(invoice);
+    accept();
+}
