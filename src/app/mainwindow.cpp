@@ -1,6 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/datafolder.h"
+#include "booking/bookingdialog.h"
+#include "booking/paymentdialog.h"
+#include "booking/roomdialog.h"
+#include "booking/simpleinvoicedialog.h"
+#include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "ui/settingsnotifier.h"
@@ -197,6 +202,16 @@ void MainWindow::setDataStore(DataStore *newModel)
     m_dataStore.reset(newModel);
     if (m_calendarView)
         m_calendarView->setDataStore(newModel);
+    // The record dialogs keep the model they were opened on and cannot take
+    // another one: they close before it goes.
+    const QList<QDialog *> dialogs = findChildren<QDialog *>();
+    for (QDialog *dialog : dialogs) {
+        if (dialog->isVisible()
+            && (qobject_cast<BookingDialog *>(dialog) || qobject_cast<RoomDialog *>(dialog)
+                || qobject_cast<SplitBookingDialog *>(dialog) || qobject_cast<PaymentDialog *>(dialog)
+                || qobject_cast<SimpleInvoiceDialog *>(dialog)))
+            dialog->reject();
+    }
     old.reset();
     m_saveBlocked = false;
     configureAutoBackupTimer();

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -118,6 +119,7 @@ private slots:
     void firstStartMaySetAnExistingFileAside();
     void brokenFileIsKeptAndBackupRestored();
     void reloadAsksBeforeDroppingTheModel();
+    void replacingTheModelClosesRecordDialogs();
 };
 
 void TestMainWindowData::initTestCase()
@@ -386,6 +388,28 @@ void TestMainWindowData::reloadAsksBeforeDroppingTheModel()
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(window.dataStore()->roomCount(), 2);
     }
+}
+
+void TestMainWindowData::replacingTheModelClosesRecordDialogs()
+{
+    // A load that arrives while the booking editor is open must not leave
+    // the editor working on the model it destroys.
+    MainWindow window;
+    bool sawEditor = false;
+    bool stillOpen = false;
+    QTimer::singleShot(50, &window, [&] {
+        sawEditor = QApplication::activeModalWidget() != nullptr;
+        window.setDataStore(new DataStore);
+        QTimer::singleShot(50, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            stillOpen = modal != nullptr;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        });
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
+    QVERIFY(sawEditor);
+    QVERIFY(!stillOpen);
 }
 
 QTEST_MAIN(TestMainWindowData)
