@@ -1,5 +1,6 @@
 // VAT rates, city-tax configurations, agents and payment methods.
 #include "model/datastore.h"
+#include "model/bookingrepository.h"
 #include "model/datastore_lookup.h"
 
 #include <QReadLocker>
@@ -161,10 +162,17 @@ bool DataStore::deleteAgent(int id)
     QWriteLocker locker(&m_lock);
     // Unlink first, so bookings never point at an agent that is gone,
     // even when the agent itself was already removed.
+    bool bookingsChanged = false;
     for (Booking &booking : m_bookings) {
-        if (booking.agent_id == id)
+        if (booking.agent_id == id) {
             booking.agent_id = 0;
+            bookingsChanged = true;
+        }
     }
+    // The range cache holds copies of bookings; they must not keep the
+    // removed agent.
+    if (bookingsChanged)
+        m_bookingRepository->invalidateIndexes();
     const int i = indexOf(m_agents, &Agent::id, id);
     if (i < 0)
         return false;

@@ -219,9 +219,12 @@ void TestReferenceRecords::agentSaveStampsAndDeleteUnlinks()
     QVERIFY(agent.created_at.date() == QDate::currentDate());
     QCOMPARE(store.agents().size(), 1);
 
+    const QDateTime from(QDate(2025, 7, 1), QTime(15, 0));
     Booking booking;
     booking.agent_id = id;
     booking.commission_rate = 12.5;
+    booking.start_date = from;
+    booking.end_date = from.addDays(3);
     store.addBooking(booking);
     Booking ghost;
     ghost.agent_id = 9999; // an agent that never existed
@@ -230,10 +233,15 @@ void TestReferenceRecords::agentSaveStampsAndDeleteUnlinks()
     QVERIFY(!store.deleteAgent(9999));
     QCOMPARE(store.bookingById(ghost.id)->agent_id, 0);
 
+    // Fill the range cache first: its copies must not keep the removed agent.
+    QCOMPARE(store.bookingsInRange(from, from.addDays(3)).first().agent_id, id);
     QVERIFY(store.deleteAgent(id));
     QVERIFY(!store.agentById(id));
     QCOMPARE(store.bookingById(booking.id)->agent_id, 0);
     QCOMPARE(store.bookingById(booking.id)->commission_rate, 12.5);
+    const QList<Booking> inRange = store.bookingsInRange(from, from.addDays(3));
+    QCOMPARE(inRange.size(), 1);
+    QCOMPARE(inRange.first().agent_id, 0);
 
     Agent unknown;
     unknown.id = 4242;
