@@ -111,6 +111,7 @@ DataStore::BulkImportResult JsonPersistence::bulkImportBookings(DataStore &store
                 reject(result, result.skipped, QStringLiteral("update_failed"), QString());
                 continue;
             }
+            store.resetCaches(); // new dates or room change the city tax
             ++result.imported;
         } else {
             reject(result, result.skipped, QStringLiteral("duplicate_booking"),

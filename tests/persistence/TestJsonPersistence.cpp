@@ -45,6 +45,7 @@ private slots:
     void bulkImportRejections();
     void bulkImportAddsAndDuplicates();
     void bulkImportUpdatePatchesGivenFields();
+    void bulkImportUpdateRefreshesCityTax();
 
 private:
     static void writeFile(const QString &path, const QByteArray &bytes);
@@ -539,6 +540,33 @@ void TestJsonPersistence::bulkImportUpdatePatchesGivenFields()
     QCOMPARE(JsonPersistence::bulkImportBookings(store, withTexts, true).imported, 1);
     QCOMPARE(store.bookingById(9)->notes, QStringLiteral("neu"));
     QCOMPARE(store.bookingById(9)->currency_code, QStringLiteral("EUR"));
+}
+
+void TestJsonPersistence::bulkImportUpdateRefreshesCityTax()
+{
+    DataStore store;
+    loadJson(store, bulkBase);
+    Property property;
+    property.name = QStringLiteral("Haus am Meer");
+    property.city = QStringLiteral("Ostseebad");
+    const int propertyId = store.addProperty(property);
+    Room room = *store.roomById(7);
+    room.property_id = propertyId;
+    QVERIFY(store.updateRoom(room));
+    store.setTaxSettings({{QStringLiteral("city_tax_enabled"), true}});
+    CityTaxConfig config;
+    config.city_name = QStringLiteral("Ostseebad");
+    config.amount_type = QStringLiteral("fixed");
+    config.amount = 2.0;
+    store.saveCityTaxConfig(config);
+
+    // Three persons, two nights; the value is cached now.
+    QCOMPARE(store.cityTaxForBooking(9), 12.0);
+    const QJsonArray entries = QJsonDocument::fromJson(R"([
+        {"id":9,"guest_id":5,"room_id":7,"start_date":"2024-06-01T15:00:00","end_date":"2024-06-05T10:00:00"}
+    ])").array();
+    QCOMPARE(JsonPersistence::bulkImportBookings(store, entries, true).imported, 1);
+    QCOMPARE(store.cityTaxForBooking(9), 24.0);
 }
 
 QTEST_GUILESS_MAIN(TestJsonPersistence)
