@@ -203,16 +203,20 @@ void MainWindow::setDataStore(DataStore *newModel)
     if (m_calendarView)
         m_calendarView->setDataStore(newModel);
     // The record dialogs keep the model they were opened on and cannot take
-    // another one: they close before it goes.
+    // another one: they close. One may still be inside its own save (a
+    // question is open), so the old model lives until the dialog is gone.
+    std::shared_ptr<DataStore> retired(old.release());
     const QList<QDialog *> dialogs = findChildren<QDialog *>();
     for (QDialog *dialog : dialogs) {
         if (dialog->isVisible()
             && (qobject_cast<BookingDialog *>(dialog) || qobject_cast<RoomDialog *>(dialog)
                 || qobject_cast<SplitBookingDialog *>(dialog) || qobject_cast<PaymentDialog *>(dialog)
-                || qobject_cast<SimpleInvoiceDialog *>(dialog)))
+                || qobject_cast<SimpleInvoiceDialog *>(dialog))) {
+            connect(dialog, &QObject::destroyed, dialog, [retired] {});
             dialog->reject();
+        }
     }
-    old.reset();
+    retired.reset();
     m_saveBlocked = false;
     configureAutoBackupTimer();
 }

@@ -5,6 +5,9 @@
 
 #include "app/mainwindow.h"
 
+#include "booking/bookingdialog.h"
+#include "booking/guestpicker.h"
+#include "booking/messageprompt.h"
 #include "model/datastore.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
@@ -120,6 +123,7 @@ private slots:
     void brokenFileIsKeptAndBackupRestored();
     void reloadAsksBeforeDroppingTheModel();
     void replacingTheModelClosesRecordDialogs();
+    void replacedModelOutlivesTheDialogUsingIt();
 };
 
 void TestMainWindowData::initTestCase()
@@ -410,6 +414,34 @@ void TestMainWindowData::replacingTheModelClosesRecordDialogs()
     QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
     QVERIFY(sawEditor);
     QVERIFY(!stillOpen);
+}
+
+void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
+{
+    // The model goes while the editor is still inside its save (a question
+    // is open): what the editor does next must find its model alive.
+    MainWindow window;
+    Room room;
+    room.name = QStringLiteral("Alt");
+    window.dataStore()->addRoom(room);
+    MessagePrompt::setHandler([&window](const MessagePrompt::Request &) {
+        window.setDataStore(new DataStore);
+        return QMessageBox::Yes;
+    });
+    QStringList roomsSeen;
+    GuestPicker::setOpener([&roomsSeen](DataStore *store, QWidget *, const GuestPicker::Chosen &) {
+        for (const Room &stored : store->rooms())
+            roomsSeen << stored.name;
+    });
+    QTimer::singleShot(50, &window, [] {
+        if (auto *editor = qobject_cast<BookingDialog *>(QApplication::activeModalWidget()))
+            editor->acceptBooking();
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
+    MessagePrompt::setHandler({});
+    GuestPicker::setOpener({});
+    QCOMPARE(roomsSeen, QStringList{QStringLiteral("Alt")});
+    QCOMPARE(window.dataStore()->roomCount(), 0);
 }
 
 QTEST_MAIN(TestMainWindowData)
