@@ -89,14 +89,17 @@ void setupEditableTable(QTableView *table)
     QHeaderView *header = table->horizontalHeader();
     header->setStretchLastSection(true);
     // Von, Bis | Betrag, abzgl. Rabatt, Preiseinheit | Beschreibung
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Only sections that exist: the header crashes on a missing one.
+    const int sections = header->count();
+    for (int column = 0; column < 2 && column < sections; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     const int fixedWidths[] = {96, 96, 118};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3 && 2 + i < sections; ++i) {
         header->setSectionResizeMode(2 + i, QHeaderView::Fixed);
         header->resizeSection(2 + i, fixedWidths[i]);
     }
-    header->setSectionResizeMode(5, QHeaderView::Stretch);
+    if (sections > 5)
+        header->setSectionResizeMode(5, QHeaderView::Stretch);
 
     if (QHeaderView *rows = table->verticalHeader()) {
         rows->setDefaultSectionSize(38);

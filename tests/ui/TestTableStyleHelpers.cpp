@@ -134,6 +134,17 @@ private slots:
         QCOMPARE(table.styleSheet(), TableStyleHelpers::itemPaddingStyleSheet().repeated(2));
         TableStyleHelpers::setupEditableTable(nullptr);
     }
+
+    void editableTableBeforeItsColumnsExist()
+    {
+        // A view whose model comes later has no sections yet.
+        QTableWidget table(0, 0);
+        TableStyleHelpers::setupEditableTable(&table);
+        table.setColumnCount(3);
+        TableStyleHelpers::setupEditableTable(&table);
+        QCOMPARE(table.horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
+        QCOMPARE(table.verticalHeader()->defaultSectionSize(), 38);
+    }
 };
 
 QTEST_MAIN(TestTableStyleHelpers)
