@@ -2,7 +2,6 @@
 
 #include "model/bookingstatus.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <cmath>
@@ -76,10 +75,4 @@ QString DashboardFigures::occupancyText() const
 QString wholePercent(double percent)
 {
     return QString::number(static_cast<long long>(std::floor(percent + 0.5)));
-}
-
-QString formatDashboardAmount(double euros)
-{
-    return QLocale(QLocale::German, QLocale::Germany).toString(euros, 'f', 2)
-           + QStringLiteral(" \u20AC");
 }

@@ -31,5 +31,3 @@ bool stayRunsOn(const Booking &booking, const QDate &day);
 // Whole percent, halves rounded up.
 QString wholePercent(double percent);
 
-// Amount in euros as the dashboard shows it.
-QString formatDashboardAmount(double euros);

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "model/datastore.h"
+#include "model/money.h"
 #include "ui/kpicard.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ void MainWindow::setupDashboard()
     m_kpiCheckIns = makeCard("\xEE\x9D\x8A", tr("Check-ins heute"), QStringLiteral("0"), 1);
     m_kpiCheckOuts = makeCard("\xEE\x9D\x8B", tr("Check-outs heute"), QStringLiteral("0"), 0);
     m_kpiOccupancy = makeCard("\xEE\xA0\xA5", tr("Belegung"), QStringLiteral("0/0"), 2);
-    m_kpiRevenue = makeCard("\xEE\xA3\x87", tr("Tagesumsatz"), formatDashboardAmount(0.0), 3);
+    m_kpiRevenue = makeCard("\xEE\xA3\x87", tr("Tagesumsatz"), Money::displayText(0.0), 3);
     cards->addStretch();
     layout->addWidget(row);
 
@@ -80,7 +81,7 @@ void MainWindow::refreshDashboard()
     if (m_kpiOccupancy)
         m_kpiOccupancy->setValue(figures.occupancyText());
     if (m_kpiRevenue)
-        m_kpiRevenue->setValue(formatDashboardAmount(figures.revenue));
+        m_kpiRevenue->setValue(Money::displayText(figures.revenue));
     if (m_dashboardSubtitle)
         m_dashboardSubtitle->setText(
             tr("Heute %1").arg(today.toString(QStringLiteral("dddd, dd. MMMM yyyy"))));

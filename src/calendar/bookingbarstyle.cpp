@@ -4,16 +4,11 @@
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/money.h"
 #include "model/stayrules.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
-
-#if defined(QUELMONT_HAVE_DOCUMENTS) && __has_include("documents/currencyformat.h")
-#include "documents/currencyformat.h"
-#define QUELMONT_CALENDAR_CURRENCYFORMAT 1
-#endif
 
 namespace {
 
@@ -131,15 +126,10 @@ int fontPointSize(const QVariantMap &occupancySettings)
 
 QString priceText(DataStore *store, const Booking &booking)
 {
-#ifdef QUELMONT_CALENDAR_CURRENCYFORMAT
-    return CurrencyFormat::fromDataStore(store).format(booking.totalPrice());
-#else
-    // Until the program's money format is part of the build: its default
-    // form, 1.234,50 €.
+    // The model is passed so the bar can follow its currency settings once
+    // amounts are formatted from them.
     Q_UNUSED(store);
-    return QLocale(QLocale::German, QLocale::Germany).toString(booking.totalPrice(), 'f', 2)
-        + QStringLiteral(" €");
-#endif
+    return Money::displayText(booking.totalPrice());
 }
 
 } // namespace BookingBarStyle

@@ -1,5 +1,7 @@
 #include "model/money.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -28,6 +30,11 @@ qint64 fromEuros(double euros)
 double toEuros(qint64 cents)
 {
     return static_cast<double>(cents) / 100.0;
+}
+
+QString displayText(double euros)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(euros, 'f', 2) + QStringLiteral(" \u20AC");
 }
 
 } // namespace Money

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Money in the records is held as whole cents so that sums stay exact;
@@ -18,5 +19,9 @@ qint64 fromEuros(double euros);
 
 // Cents -> euros.
 double toEuros(qint64 cents);
+
+// The program's default amount text, "1.234,50 €". Windows that show money
+// use it until amounts follow the currency settings.
+QString displayText(double euros);
 
 } // namespace Money

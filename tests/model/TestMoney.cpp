@@ -15,6 +15,7 @@ private slots:
     void toEuros();
     void unrepresentableAmounts();
     void accessorFamily();
+    void displayText();
 };
 
 void TestMoney::fromEuros_data()
@@ -62,6 +63,13 @@ void TestMoney::unrepresentableAmounts()
 
 // Every euro setter must write its own cents field and the getter must read
 // it back rounded to whole cents.
+void TestMoney::displayText()
+{
+    QCOMPARE(Money::displayText(0.0), QStringLiteral("0,00 \u20AC"));
+    QCOMPARE(Money::displayText(1234.5), QStringLiteral("1.234,50 \u20AC"));
+    QCOMPARE(Money::displayText(-85.0), QStringLiteral("-85,00 \u20AC"));
+}
+
 void TestMoney::accessorFamily()
 {
     struct Accessor {
