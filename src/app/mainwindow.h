@@ -244,6 +244,8 @@ private slots:
 
 private:
     void setupCalendarPage();
+    // Sets both date fields, then rebuilds the calendar's days once.
+    void setDateRangeFields(const QDate &start, const QDate &end);
     void createCalendarView();
     void setupDashboard();
     void setupMenus();

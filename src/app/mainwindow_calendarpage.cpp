@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidgetItem>
@@ -161,10 +162,7 @@ void MainWindow::onPreviousMonth()
     if (!m_dateFromEdit)
         return;
     const QDate start = m_dateFromEdit->date().addMonths(-1);
-    m_dateFromEdit->setDate(start);
-    if (m_dateToEdit)
-        m_dateToEdit->setDate(start.addMonths(2));
-    onUpdateDateRange();
+    setDateRangeFields(start, start.addMonths(2));
 }
 
 void MainWindow::onNextMonth()
@@ -172,9 +170,19 @@ void MainWindow::onNextMonth()
     if (!m_dateFromEdit)
         return;
     const QDate start = m_dateFromEdit->date().addMonths(1);
-    m_dateFromEdit->setDate(start);
-    if (m_dateToEdit)
-        m_dateToEdit->setDate(start.addMonths(2));
+    setDateRangeFields(start, start.addMonths(2));
+}
+
+void MainWindow::setDateRangeFields(const QDate &start, const QDate &end)
+{
+    {
+        const QSignalBlocker blockFrom(m_dateFromEdit);
+        const QSignalBlocker blockTo(m_dateToEdit);
+        if (m_dateFromEdit)
+            m_dateFromEdit->setDate(start);
+        if (m_dateToEdit)
+            m_dateToEdit->setDate(end);
+    }
     onUpdateDateRange();
 }
 
@@ -186,6 +194,7 @@ void MainWindow::onUpdateDateRange()
     const QDate start = m_dateFromEdit->date();
     QDate end = m_dateToEdit->date();
     if (start > end) {
+        const QSignalBlocker blockTo(m_dateToEdit);
         m_dateToEdit->setDate(start.addMonths(2));
         end = m_dateToEdit->date();
     }

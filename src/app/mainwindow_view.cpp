@@ -24,11 +24,7 @@ void MainWindow::onSave()
 void MainWindow::onGoToToday()
 {
     const QDate today = QDate::currentDate();
-    if (m_dateFromEdit)
-        m_dateFromEdit->setDate(today);
-    if (m_dateToEdit)
-        m_dateToEdit->setDate(today.addMonths(2));
-    onUpdateDateRange();
+    setDateRangeFields(today, today.addMonths(2));
 }
 
 void MainWindow::onToggleLeftDock(bool visible)
