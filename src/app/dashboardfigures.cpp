@@ -1,6 +1,7 @@
 #include "app/dashboardfigures.h"
 
 #include "model/bookingstatus.h"
+#include "model/stayrules.h"
 
 #include <QSet>
 
@@ -14,13 +15,6 @@ bool countsForDashboard(BookingStatus status)
 }
 
 } // namespace
-
-bool stayRunsOn(const Booking &booking, const QDate &day)
-{
-    const QDate from = booking.start_date.date();
-    const QDate to = booking.end_date.date();
-    return from.isValid() && to.isValid() && from <= day && day < to;
-}
 
 DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const QList<Room> &rooms,
                                            const QDate &today)
@@ -46,7 +40,7 @@ DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const
             ++figures.arrivals;
         if (booking.end_date.date() == today && held)
             ++figures.departures;
-        if (!stayRunsOn(booking, today))
+        if (!StayRules::coversNight(booking, today))
             continue;
         // A room is occupied once however many stays overlap in it, and
         // only rooms that are offered count, so the figure stays within

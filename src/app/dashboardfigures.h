@@ -24,10 +24,6 @@ struct DashboardFigures {
     QString occupancyText() const;
 };
 
-// A stay runs on a day when it has started by then and not yet ended: the
-// departure day is not a night of the stay.
-bool stayRunsOn(const Booking &booking, const QDate &day);
-
 // Whole percent, halves rounded up.
 QString wholePercent(double percent);
 

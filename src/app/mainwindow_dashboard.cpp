@@ -6,6 +6,7 @@
 
 #include "model/datastore.h"
 #include "model/money.h"
+#include "model/stayrules.h"
 #include "ui/kpicard.h"
 
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ void MainWindow::updateOccupancyInfo()
         bool roomOccupied = false;
         for (const Booking &booking : bookings) {
             if (booking.room_id == room.id && booking.status != BookingStatus::Cancelled
-                && stayRunsOn(booking, today)) {
+                && StayRules::coversNight(booking, today)) {
                 roomOccupied = true;
                 break;
             }

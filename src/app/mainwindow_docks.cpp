@@ -5,6 +5,7 @@
 
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/stayrules.h"
 #include "ui/iconfont.h"
 
 #include <QCheckBox>
@@ -128,7 +129,7 @@ void MainWindow::refreshRoomTree()
     for (const Booking &booking : todays) {
         if (booking.status == BookingStatus::Cancelled || booking.status == BookingStatus::CheckedOut)
             continue;
-        if (stayRunsOn(booking, today))
+        if (StayRules::coversNight(booking, today))
             guestsToday[booking.room_id] += booking.adults + booking.children;
     }
 
@@ -214,7 +215,7 @@ void MainWindow::refreshGuestList()
                 hasCancellation = true;
                 continue;
             }
-            if (!current && stayRunsOn(booking, today))
+            if (!current && StayRules::coversNight(booking, today))
                 current = &booking;
         }
 
@@ -244,7 +245,7 @@ void MainWindow::refreshGuestList()
                     if (!roomNames.contains(room->name))
                         roomNames << room->name;
                 }
-                if (stayRunsOn(booking, today))
+                if (StayRules::coversNight(booking, today))
                     statuses << bookingStatusDisplayName(booking.status);
             }
             roomsText = roomNames.join(QStringLiteral(", "));

@@ -430,7 +430,7 @@ void CalendarView::reloadRooms()
         auto count = [&](const Booking &booking) {
             if (booking.room_id != room.id || !StayRules::blocksRoom(booking.status))
                 return;
-            if (booking.start_date.date() <= today && today < booking.end_date.date())
+            if (StayRules::coversNight(booking, today))
                 occupied += booking.adults + booking.children;
         };
         if (cacheCoversToday) {

@@ -64,6 +64,15 @@ inline bool staysOverlap(const QDateTime &aStart, const QDateTime &aEnd,
     return aStart < bEnd && bStart < aEnd;
 }
 
+// Is the guest in the house on the night that begins on `day`? True from
+// the arrival day up to, not including, the departure day.
+inline bool coversNight(const Booking &stay, const QDate &day)
+{
+    const QDate from = stay.start_date.date();
+    const QDate to = stay.end_date.date();
+    return from.isValid() && to.isValid() && from <= day && day < to;
+}
+
 // Does the stored stay keep the room from being used for [start, end)?
 inline bool blocksPeriod(const Booking &stay, const QDateTime &start, const QDateTime &end)
 {
