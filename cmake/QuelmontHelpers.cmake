@@ -18,3 +18,19 @@ function(quelmont_add_test name)
         set_tests_properties(${name} PROPERTIES LABELS "${QT_LABELS}")
     endif()
 endfunction()
+
+# quelmont_export_headers(<target>)
+#
+# Makes the headers of the calling folder includable as "<folder>/x.h" for
+# the target and whatever links it, and nothing else: the include root is a
+# folder of the build tree that holds just a link to this one source folder.
+# An include of an area the target does not link therefore fails to build.
+function(quelmont_export_headers target)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(root ${PROJECT_BINARY_DIR}/include/${folder})
+    file(MAKE_DIRECTORY ${root})
+    if(NOT EXISTS ${root}/${folder})
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()

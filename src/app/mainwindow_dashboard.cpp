@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "model/datastore.h"
-#include "model/money.h"
+#include "foundation/money.h"
 #include "model/stayrules.h"
 #include "ui/kpicard.h"
 

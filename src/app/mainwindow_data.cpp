@@ -8,7 +8,7 @@
 #include "model/guestrepository.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
-#include "users/atomicfile.h"
+#include "foundation/atomicfile.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

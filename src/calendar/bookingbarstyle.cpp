@@ -4,7 +4,7 @@
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
-#include "model/money.h"
+#include "foundation/money.h"
 #include "model/stayrules.h"
 
 #include <QCoreApplication>

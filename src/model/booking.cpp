@@ -1,6 +1,6 @@
 #include "model/booking.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "model/bookingitems.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <algorithm>
 #include <tuple>

@@ -7,7 +7,7 @@
 #include "model/bookingrepository.h"
 #include "model/datastore_lookup.h"
 #include "model/guestrepository.h"
-#include "model/money.h"
+#include "foundation/money.h"
 #include "users/auditlogger.h"
 
 #include <QReadLocker>

@@ -1,6 +1,6 @@
 #include "model/documents.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "model/guestrepository.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 #include "users/auditlogger.h"
 
 #include <QMutexLocker>

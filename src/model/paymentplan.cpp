@@ -1,6 +1,6 @@
 #include "model/paymentplan.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <tuple>
 

@@ -8,7 +8,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestside.h"
-#include "model/money.h"
+#include "foundation/money.h"
 #include "model/paymentplan.h"
 #include "model/referencerecords.h"
 #include "model/room.h"

@@ -1,6 +1,6 @@
 #include "model/referencerecords.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <tuple>
 

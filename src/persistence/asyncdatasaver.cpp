@@ -1,6 +1,6 @@
 #include "persistence/asyncdatasaver.h"
 
-#include "persistence/filereplace.h"
+#include "foundation/filereplace.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/savefile.h"
 

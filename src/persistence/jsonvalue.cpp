@@ -1,6 +1,6 @@
 #include "persistence/jsonvalue.h"
 
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <QHash>
 #include <QLocale>

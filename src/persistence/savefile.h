@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/atomicfile.h"
+#include "foundation/atomicfile.h"
 
 // The data file goes through the program's one atomic file writer.
 inline bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,

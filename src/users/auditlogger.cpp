@@ -1,6 +1,6 @@
 #include "users/auditlogger.h"
 
-#include "users/atomicfile.h"
+#include "foundation/atomicfile.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "users/usermanager.h"
 
-#include "users/atomicfile.h"
+#include "foundation/atomicfile.h"
 #include "users/cryptoutil.h"
 #include "users/totp.h"
 

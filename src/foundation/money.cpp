@@ -1,4 +1,4 @@
-#include "model/money.h"
+#include "foundation/money.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "persistence/filereplace.h"
+#include "foundation/filereplace.h"
 
 #include <QCoreApplication>
 #include <QDir>

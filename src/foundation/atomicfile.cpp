@@ -1,4 +1,4 @@
-#include "users/atomicfile.h"
+#include "foundation/atomicfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
