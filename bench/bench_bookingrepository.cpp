@@ -3,6 +3,7 @@
 
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,14 +58,14 @@ int main(int argc, char **argv)
             b.start_date = QDateTime(from, QTime(15, 0));
             b.end_date = QDateTime(from.addDays(nights), QTime(11, 0));
             b.status = BookingStatus(int(rng.bounded(11)));
-            store.addBooking(b);
+            store.bookingService().addBooking(b);
         }
     }
     report("add 110,000 bookings (total)", msSince(timer));
     std::printf("%-52s %10d\n", "bookings in the model", store.bookingCount());
 
     timer.restart();
-    store.bookingsForRoom(1);
+    store.bookingService().bookingsForRoom(1);
     report("first index build (cold)", msSince(timer));
 
     // 90-day windows at random places, each asked for the first time.
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     qsizetype found = 0;
     timer.restart();
     for (const auto &r : std::as_const(ranges))
-        found += store.bookingsInRange(r.first, r.second).size();
+        found += store.bookingService().bookingsInRange(r.first, r.second).size();
     report("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, "1 ms");
     std::printf("%-52s %10lld\n", "bookings per 90-day window (avg)", qlonglong(found / Queries));
 
@@ -96,10 +97,10 @@ int main(int argc, char **argv)
     }
 
     // The calendar repainting the same visible range.
-    store.bookingsInRange(ranges.first().first, ranges.first().second);
+    store.bookingService().bookingsInRange(ranges.first().first, ranges.first().second);
     timer.restart();
     for (int i = 0; i < Queries; ++i)
-        store.bookingsInRange(ranges.first().first, ranges.first().second);
+        store.bookingService().bookingsInRange(ranges.first().first, ranges.first().second);
     report("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, "1 ms");
 
     // One change, then the first indexed query that needs the indexes.
@@ -110,9 +111,9 @@ int main(int argc, char **argv)
         const QList<Booking> &list = store.bookingList();
         Booking changed = list.at(int(rng.bounded(int(list.size()))));
         changed.notes = QStringLiteral("geändert %1").arg(i);
-        store.updateBooking(changed);
+        store.bookingService().updateBooking(changed);
         timer.restart();
-        store.isRoomAvailable(changed.room_id, changed.start_date, changed.end_date, changed.id);
+        store.bookingService().isRoomAvailable(changed.room_id, changed.start_date, changed.end_date, changed.id);
         const double ms = msSince(timer);
         rebuildTotal += ms;
         worst = std::max(worst, ms);
@@ -122,7 +123,7 @@ int main(int argc, char **argv)
 
     timer.restart();
     const auto &r0 = ranges.first();
-    store.bookingsInRange(r0.first, r0.second);
+    store.bookingService().bookingsInRange(r0.first, r0.second);
     report("90-day range query right after a change", msSince(timer));
 
     constexpr int Lookups = 100000;
@@ -133,27 +134,27 @@ int main(int argc, char **argv)
     int hits = 0;
     timer.restart();
     for (int id : std::as_const(ids))
-        hits += store.bookingById(id) != nullptr;
+        hits += store.bookingService().bookingById(id) != nullptr;
     std::printf("%-52s %10.3f us\n", "bookingById (avg)", msSince(timer) * 1000.0 / Lookups);
 
     // Look-up right after a change (the id hash must not need a rebuild).
     {
         Booking changed = store.bookingList().at(5);
         changed.notes = QStringLiteral("noch einmal");
-        store.updateBooking(changed);
+        store.bookingService().updateBooking(changed);
         timer.restart();
-        store.bookingById(ids.first());
+        store.bookingService().bookingById(ids.first());
         report("bookingById right after a change", msSince(timer));
     }
 
     timer.restart();
     for (int i = 0; i < 100; ++i)
-        store.isRoomAvailable(1 + i % Rooms, ranges.at(i).first, ranges.at(i).second, 0);
+        store.bookingService().isRoomAvailable(1 + i % Rooms, ranges.at(i).first, ranges.at(i).second, 0);
     report("isRoomAvailable, warm index (avg)", msSince(timer) / 100);
 
     timer.restart();
     for (int i = 0; i < 20; ++i)
-        store.conflictText(store.bookingList().at(i * 1000), 0);
+        store.bookingService().conflictText(store.bookingList().at(i * 1000), 0);
     report("conflictText, walk of the whole list (avg)", msSince(timer) / 20);
 
     timer.restart();

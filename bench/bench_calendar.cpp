@@ -5,6 +5,9 @@
 #include "model/datastore.h"
 #include "model/guest.h"
 #include "model/room.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 #include "users/auditlogger.h"
 
 #include <QApplication>
@@ -49,12 +52,12 @@ void fillModel(DataStore &store)
     RoomType type;
     type.name = QStringLiteral("Doppelzimmer");
     type.max_capacity = 3;
-    store.addRoomType(type);
+    store.reference().addRoomType(type);
     for (int i = 0; i < Rooms; ++i) {
         Room room;
         room.name = QStringLiteral("Zimmer %1").arg(101 + i);
         room.room_type_id = type.id;
-        store.addRoom(room);
+        store.reference().addRoom(room);
     }
     // One audit entry per guest; written in one go, not once per guest.
     AuditLogger::instance().beginBatch(600000, Guests + 1);
@@ -63,7 +66,7 @@ void fillModel(DataStore &store)
         Guest guest;
         guest.first_name = QStringLiteral("Gast%1").arg(i);
         guest.last_name = QStringLiteral("Nachname%1").arg(i);
-        guestIds.append(store.addGuest(guest));
+        guestIds.append(store.guestService().addGuest(guest));
     }
     AuditLogger::instance().endBatch();
     const QList<Room> rooms = store.rooms();
@@ -83,7 +86,7 @@ void fillModel(DataStore &store)
             booking.status = BookingStatus(int(rng.bounded(5)));
             booking.adults = 1 + int(rng.bounded(2));
             booking.price_per_night = 8900;
-            store.addBooking(booking);
+            store.bookingService().addBooking(booking);
             day = day.addDays(nights);
         }
     }
@@ -164,11 +167,11 @@ int main(int argc, char **argv)
     std::vector<double> change;
     for (int i = 0; i < 41; ++i) {
         const int id = view.bookingIdAt(view.rowAt(a.y()), view.columnAtX(a.x()));
-        Booking changed = *store.bookingById(id);
+        Booking changed = *store.bookingService().bookingById(id);
         changed.adults = 1 + i % 2;
         changed.notes = QStringLiteral("Änderung %1").arg(i);
         timer.restart();
-        store.updateBooking(changed);
+        store.bookingService().updateBooking(changed);
         view.refreshBookings();
         viewport->repaint();
         change.push_back(msSince(timer));

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
     const double build = seconds(timer);
     timer.restart();
-    const DataFileContent parsedContent = JsonPersistence::contentFromJson(document);
+    const ModelData parsedContent = JsonPersistence::contentFromJson(document);
     const double toRecords = seconds(timer);
     timer.restart();
     {

@@ -8,6 +8,7 @@
 // the plain write on the calling thread.
 
 #include "tenyearfixture.h"
+#include "model/bookingservice.h"
 
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
         Booking changed = bookings.at((i * 2741) % bookings.size());
         changed.notes = QStringLiteral("Geändert %1").arg(i);
         changed.adults = 1 + i % 3;
-        store.updateBooking(changed);
+        store.bookingService().updateBooking(changed);
         saver.save(store, request);
         QEventLoop loop;
         QTimer::singleShot(0, &loop, &QEventLoop::quit);

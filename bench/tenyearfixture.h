@@ -4,6 +4,8 @@
 // guests, 110,000 stays and 100,000 invoices from 2015 on.
 
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 
 namespace BenchFixture {
@@ -16,7 +18,7 @@ inline void buildTenYearModel(DataStore &store)
     roomType.base_capacity = 2;
     roomType.max_capacity = 3;
     roomType.base_price = 8900;
-    const int roomTypeId = store.addRoomType(roomType);
+    const int roomTypeId = store.reference().addRoomType(roomType);
 
     QList<int> roomIds;
     for (int i = 0; i < 100; ++i) {
@@ -25,13 +27,13 @@ inline void buildTenYearModel(DataStore &store)
         room.room_type_id = roomTypeId;
         room.floor = QString::number(i / 20);
         room.building = QStringLiteral("Haupthaus");
-        roomIds << store.addRoom(room);
+        roomIds << store.reference().addRoom(room);
     }
 
     // Guests and invoices are handed over as a whole through a commit: adding
     // them one by one writes an audit entry each, and the audit file is
     // rewritten per entry, which would time the audit log, not the data file.
-    DataFileContent extra = JsonPersistence::snapshot(store);
+    ModelData extra = JsonPersistence::snapshot(store);
     int nextId = store.nextId();
     QList<int> guestIds;
     for (int i = 0; i < 50000; ++i) {
@@ -67,7 +69,7 @@ inline void buildTenYearModel(DataStore &store)
         booking.city_tax_per_night = 250;
         booking.vat_rate = 7;
         booking.notes = i % 7 == 0 ? QStringLiteral("Spätanreise") : QString();
-        bookingIds << store.addBooking(booking);
+        bookingIds << store.bookingService().addBooking(booking);
     }
 
     extra = JsonPersistence::snapshot(store);

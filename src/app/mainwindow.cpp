@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+
 #include "app/datafolder.h"
 #include "booking/bookingdialog.h"
 #include "booking/paymentdialog.h"
@@ -8,6 +10,8 @@
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/invoiceservice.h"
 #include "ui/settingsnotifier.h"
 #include "users/user.h"
 
@@ -46,7 +50,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_dataFilePath = location.dataFilePath;
     setupDataSaving();
 
-    m_dataStore = std::make_unique<DataStore>();
+    m_context = std::make_unique<AppContext>();
+    connect(m_context.get(), &AppContext::modelReplaced, this, &MainWindow::onModelReplaced);
+    m_context->setModel(std::make_shared<DataStore>());
     // The program-wide money format and the saved calendar views join here
     // once their areas are part of the build.
 
@@ -98,15 +104,15 @@ MainWindow::MainWindow(QWidget *parent)
     QTimer::singleShot(3000, this, [this] {
         if (!m_dataStore)
             return;
-        m_dataStore->consolidateGroupDocuments();
-        m_dataStore->updateInvoicePaymentStates();
+        m_dataStore->invoicing().consolidateGroupDocuments();
+        m_dataStore->invoicing().updateInvoicePaymentStates();
         updateStatusBar();
     });
     QTimer::singleShot(8000, this, [this] {
         if (!m_dataStore)
             return;
-        if (m_dataStore->syncInvoicesFromLinkedZqdb()) {
-            m_dataStore->updateInvoicePaymentStates();
+        if (m_dataStore->invoicing().syncInvoicesFromLinkedZqdb()) {
+            m_dataStore->invoicing().updateInvoicePaymentStates();
             updateStatusBar();
         }
     });
@@ -126,6 +132,7 @@ MainWindow::~MainWindow()
         m_hourlyTimer->stop();
     // Services go before the model they point at.
     m_dataStore.reset();
+    m_context.reset();
 }
 
 void MainWindow::setupSessionEnd()
@@ -150,7 +157,7 @@ bool MainWindow::closeGuardActive() const
 {
     if (!m_dataStore)
         return false;
-    return !m_dataStore->occupancySettings()
+    return !m_dataStore->settings(ModelData::OccupancySettings)
                 .value(QStringLiteral("allow_exit_close"), true)
                 .toBool();
 }
@@ -195,30 +202,30 @@ void MainWindow::setDataStore(DataStore *newModel)
 {
     if (!newModel)
         return;
-    // Every holder of the model gets the new one before the old one goes.
-    // The calendar, the REST server and open tool windows join this list
-    // as they become part of the program.
-    std::unique_ptr<DataStore> old = std::move(m_dataStore);
-    m_dataStore.reset(newModel);
-    if (m_calendarView)
-        m_calendarView->setDataStore(newModel);
-    // The record dialogs keep the model they were opened on and cannot take
-    // another one: they close. One may still be inside its own save (a
-    // question is open), so the old model lives until the dialog is gone.
-    std::shared_ptr<DataStore> retired(old.release());
-    const QList<QDialog *> dialogs = findChildren<QDialog *>();
-    for (QDialog *dialog : dialogs) {
-        if (dialog->isVisible()
-            && (qobject_cast<BookingDialog *>(dialog) || qobject_cast<RoomDialog *>(dialog)
-                || qobject_cast<SplitBookingDialog *>(dialog) || qobject_cast<PaymentDialog *>(dialog)
-                || qobject_cast<SimpleInvoiceDialog *>(dialog))) {
-            connect(dialog, &QObject::destroyed, dialog, [retired] {});
-            dialog->reject();
-        }
-    }
-    retired.reset();
+    m_context->setModel(std::shared_ptr<DataStore>(newModel));
     m_saveBlocked = false;
     configureAutoBackupTimer();
+}
+
+void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
+{
+    // The old model stays alive until every view has let go of it.
+    const std::shared_ptr<DataStore> old = std::move(m_dataStore);
+    if (old)
+        disconnect(old.get(), nullptr, this, nullptr);
+    m_dataStore = model;
+    connect(m_dataStore.get(), &DataStore::changed, this, &MainWindow::onModelChanged);
+    if (m_calendarView)
+        m_calendarView->setDataStore(m_dataStore.get());
+}
+
+void MainWindow::bindDialogToModel(QDialog *dialog)
+{
+    // A dialog may still be inside its own save (a question is open) when
+    // the model is replaced, so it keeps its model alive until it is gone.
+    std::shared_ptr<DataStore> model = m_dataStore;
+    connect(dialog, &QObject::destroyed, dialog, [model] {});
+    connect(m_context.get(), &AppContext::modelReplaced, dialog, &QDialog::reject);
 }
 
 void MainWindow::showBusyMessage(bool busy, const QString &text)
@@ -258,13 +265,29 @@ void MainWindow::scheduleRefreshAllViews()
 
 void MainWindow::afterBookingsChanged()
 {
-    if (m_calendarView)
-        m_calendarView->refreshBookings();
-    refreshGuestList();
-    updateStatusBar();
-    updateUndoRedoActions();
-    refreshDashboard();
+    // The views followed the model's change signal already.
     saveData();
+}
+
+void MainWindow::onModelChanged(const ModelChange &change)
+{
+    using K = ModelChange;
+    const bool rooms = change.touches(K::Room) || change.touches(K::RoomType)
+                       || change.touches(K::Property);
+    const bool bookings = change.touches(K::Booking) || change.touches(K::Payment)
+                          || change.touches(K::Service) || change.touches(K::BookingGroup)
+                          || change.touches(K::BookingLabel) || change.touches(K::Package)
+                          || change.touches(K::BookingGuest);
+    const bool guests = change.touches(K::Guest) || change.touches(K::GuestGroup);
+    if (rooms)
+        refreshRoomTree();
+    if (guests || bookings)
+        refreshGuestList();
+    if (rooms || bookings) {
+        refreshDashboard();
+        updateUndoRedoActions();
+    }
+    updateStatusBar();
 }
 
 void MainWindow::saveWindowState()
@@ -306,9 +329,9 @@ void MainWindow::applyUserPermissions(User *user)
     if (m_newBookingAction)
         m_newBookingAction->setEnabled(user->canCreateBookings());
     if (m_undoAction)
-        m_undoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->canUndo());
+        m_undoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->bookingService().canUndo());
     if (m_redoAction)
-        m_redoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->canRedo());
+        m_redoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->bookingService().canRedo());
     if (m_settingsAction)
         m_settingsAction->setEnabled(user->canChangeSettings());
     if (m_userManagementAction)
@@ -321,7 +344,7 @@ void MainWindow::applyProxySettings()
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         return;
     }
-    const QVariantMap proxy = m_dataStore->proxySettings();
+    const QVariantMap proxy = m_dataStore->settings(ModelData::ProxySettings);
     const QString host = proxy.value(QStringLiteral("host")).toString().trimmed();
     if (host.isEmpty()) {
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));

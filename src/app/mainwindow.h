@@ -1,6 +1,7 @@
 #pragma once
 
 #include "persistence/asyncdatasaver.h"
+#include "model/demodata.h"
 #include "persistence/loadedstoreresult.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 
 #include <memory>
 
+class AppContext;
 class DataStore;
 class KpiCard;
 class QAction;
@@ -67,12 +69,13 @@ public:
     ~MainWindow() override;
 
     DataStore *dataStore() const { return m_dataStore.get(); }
+    AppContext &context() const { return *m_context; }
     QString dataDir() const { return m_dataDir; }
     QString dataFilePath() const { return m_dataFilePath; }
 
     void showBusyMessage(bool busy, const QString &text);
-    // The one way to exchange the model; takes ownership. Every holder gets
-    // the new model before the old one is destroyed.
+    // The one way to exchange the model; takes ownership. It goes through
+    // the application context, whose modelReplaced every holder follows.
     void setDataStore(DataStore *newModel);
     void refreshAllViews();
     void scheduleRefreshAllViews();
@@ -255,6 +258,13 @@ private:
     void setupSessionEnd();
     QPushButton *createNavigationButton(const char *glyph, const QString &toolTip);
     // Refreshes that follow every change of bookings, in their order.
+    // Follows the context's model: the calendar gets it, the views follow
+    // its changes, dialogs opened on the old one close.
+    void onModelReplaced(const std::shared_ptr<DataStore> &model);
+    void onModelChanged(const ModelChange &change);
+    // Ties a dialog to the current model: it closes when the model is
+    // replaced, and that model lives at least as long as the dialog.
+    void bindDialogToModel(QDialog *dialog);
     void afterBookingsChanged();
     // Adds a tentative booking without guest for a stay drawn on the calendar.
     void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
@@ -276,7 +286,8 @@ private:
     bool closeGuardActive() const;
 
     // Members in declaration order.
-    std::unique_ptr<DataStore> m_dataStore;
+    std::unique_ptr<AppContext> m_context;
+    std::shared_ptr<DataStore> m_dataStore; // the context's current model
     QString m_dataDir;
     QString m_dataFilePath;
 

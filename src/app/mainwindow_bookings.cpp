@@ -9,6 +9,9 @@
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -39,11 +42,11 @@ void MainWindow::onNewBooking()
 
 void MainWindow::onUndoBooking()
 {
-    if (!m_dataStore || !m_dataStore->canUndo()) {
+    if (!m_dataStore || !m_dataStore->bookingService().canUndo()) {
         statusBar()->showMessage(tr("Nichts zum Rückgängig machen"), 2000);
         return;
     }
-    const BookingUndoEntry entry = m_dataStore->undo();
+    const BookingUndoEntry entry = m_dataStore->bookingService().undo();
     afterBookingsChanged();
     // After the refresh, which writes the status line's own summary.
     statusBar()->showMessage(tr("Rückgängig: %1").arg(entry.description), 3000);
@@ -51,11 +54,11 @@ void MainWindow::onUndoBooking()
 
 void MainWindow::onRedoBooking()
 {
-    if (!m_dataStore || !m_dataStore->canRedo()) {
+    if (!m_dataStore || !m_dataStore->bookingService().canRedo()) {
         statusBar()->showMessage(tr("Nichts zum Wiederholen"), 2000);
         return;
     }
-    const BookingUndoEntry entry = m_dataStore->redo();
+    const BookingUndoEntry entry = m_dataStore->bookingService().redo();
     afterBookingsChanged();
     // After the refresh, which writes the status line's own summary.
     statusBar()->showMessage(tr("Wiederholt: %1").arg(entry.description), 3000);
@@ -83,8 +86,8 @@ void MainWindow::onShowBookingsList()
     table->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         const Booking &booking = rows.at(row);
-        const Guest *guest = m_dataStore->guestById(booking.guest_id);
-        const Room *room = m_dataStore->roomById(booking.room_id);
+        const Guest *guest = m_dataStore->guestService().guestById(booking.guest_id);
+        const Room *room = m_dataStore->reference().roomById(booking.room_id);
         const QStringList cells = {
             guest ? guestDisplayName(*guest) : tr("Unbekannt"),
             room ? room->name : tr("Unbekannt"),
@@ -138,12 +141,9 @@ void MainWindow::onCheckOutSelected()
 
 void MainWindow::afterStayChanged(int bookingId, const QString &successText)
 {
-    // Only the model changes here; the next save writes it.
-    if (m_calendarView)
-        m_calendarView->refreshBookings();
-    refreshDashboard();
-    updateUndoRedoActions();
-    const Booking *booking = m_dataStore ? m_dataStore->bookingById(bookingId) : nullptr;
+    // Only the model changes here; the next save writes it. The views
+    // followed its change signal.
+    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
     MessagePrompt::information(this, tr("Erfolg"), successText.arg(booking ? booking->guest_id : 0));
 }
 

@@ -12,6 +12,7 @@
 #include "calendar/calendarview.h"
 #include "model/booking.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -64,6 +65,7 @@ void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
     if (!m_dataStore)
         return;
     auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this);
+    bindDialogToModel(dialog);
     if (roomId > 0 && date.isValid())
         dialog->setInitialValues(roomId, date, date.addDays(1));
     connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
@@ -96,11 +98,7 @@ void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate,
     booking.status = BookingStatus::Tentative;
     booking.adults = 1;
     booking.children = 0;
-    m_dataStore->addBooking(booking);
-    if (m_calendarView)
-        m_calendarView->refreshBookings();
-    refreshRoomTree();
-    updateStatusBar();
+    m_dataStore->bookingService().addBooking(booking);
 }
 
 void MainWindow::onSplitBookingRequested(Booking *booking)

@@ -9,6 +9,7 @@
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
 #include "model/guest.h"
+#include "model/bookingservice.h"
 #include "ui/iconfont.h"
 #include "ui/languagemanager.h"
 #include "ui/thememanager.h"
@@ -131,10 +132,10 @@ void MainWindow::updateUndoRedoActions()
 {
     if (!m_dataStore || !m_undoAction || !m_redoAction)
         return;
-    m_undoAction->setEnabled(m_dataStore->canUndo());
-    m_redoAction->setEnabled(m_dataStore->canRedo());
-    const QString undo = m_dataStore->undoText();
-    const QString redo = m_dataStore->redoText();
+    m_undoAction->setEnabled(m_dataStore->bookingService().canUndo());
+    m_redoAction->setEnabled(m_dataStore->bookingService().canRedo());
+    const QString undo = m_dataStore->bookingService().undoText();
+    const QString redo = m_dataStore->bookingService().redoText();
     m_undoAction->setText(undo.isEmpty() ? tr("Rückgängig") : tr("Rückgängig: %1").arg(undo));
     m_redoAction->setText(redo.isEmpty() ? tr("Wiederholen") : tr("Wiederholen: %1").arg(redo));
 }
@@ -271,8 +272,6 @@ void MainWindow::onBookingSaved(const Booking &)
 
 void MainWindow::onGuestSaved(const Guest &)
 {
-    refreshGuestList();
-    updateStatusBar();
     saveData();
 }
 

@@ -7,6 +7,7 @@
 #include "model/datastore.h"
 #include "foundation/money.h"
 #include "model/stayrules.h"
+#include "model/referencedata.h"
 #include "ui/kpicard.h"
 
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ void MainWindow::updateOccupancyInfo()
 {
     if (!m_occupancyInfoLabel || !m_dataStore)
         return;
-    const QVariantMap settings = m_dataStore->occupancySettings();
+    const QVariantMap settings = m_dataStore->settings(ModelData::OccupancySettings);
     const bool showEval = settings.value(QStringLiteral("show_occupancy_eval"), true).toBool();
     const bool showByType = settings.value(QStringLiteral("show_available_by_type"), true).toBool();
     if (!showEval && !showByType) {
@@ -113,7 +114,7 @@ void MainWindow::updateOccupancyInfo()
             continue;
         ++total;
         QString typeName;
-        if (const RoomType *type = m_dataStore->roomTypeById(room.room_type_id))
+        if (const RoomType *type = m_dataStore->reference().roomTypeById(room.room_type_id))
             typeName = type->name;
         if (typeName.isEmpty())
             typeName = QStringLiteral("Standard");

@@ -6,6 +6,10 @@
 #include "app/startup.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/bookingservice.h"
+#include "model/demodata.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "foundation/atomicfile.h"
@@ -86,7 +90,7 @@ void MainWindow::initializeData()
     if (!m_dataStore)
         return;
     if (!m_undoClearedOnce) {
-        m_dataStore->clearUndo();
+        m_dataStore->bookingService().clearUndo();
         m_undoClearedOnce = true;
     }
     // The program-wide money format (CurrencyFormat) is installed here from
@@ -147,7 +151,7 @@ void MainWindow::applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher)
 
     if (result.ok) {
         if (loaded)
-            m_knownBackupSettings = loaded->backupSettings();
+            m_knownBackupSettings = loaded->settings(ModelData::BackupSettings);
         loaded.reset();
         warnEmptyDataFile(this);
         // The file was read, but it may still hold guests, invoices and
@@ -171,7 +175,7 @@ void MainWindow::restoreLatestBackup()
 {
     if (!m_dataStore)
         setDataStore(new DataStore);
-    QVariantMap settings = m_dataStore->backupSettings();
+    QVariantMap settings = m_dataStore->settings(ModelData::BackupSettings);
     if (settings.value(QStringLiteral("backup_path")).toString().isEmpty())
         settings = m_knownBackupSettings;
     const QString restored = BackupRotation::restoreNewestReadable(
@@ -194,7 +198,7 @@ void MainWindow::restoreLatestBackup()
 void MainWindow::prepareDatabase()
 {
     if (!m_prepareUndoCleared && m_dataStore) {
-        m_dataStore->clearUndo();
+        m_dataStore->bookingService().clearUndo();
         m_prepareUndoCleared = true;
     }
     if (m_loadInProgress)
@@ -261,7 +265,7 @@ void MainWindow::startWithEmptyStore()
     if (!m_dataStore)
         setDataStore(new DataStore);
     if (m_dataStore->properties().isEmpty())
-        m_dataStore->ensureDefaultProperty();
+        m_dataStore->reference().ensureDefaultProperty();
     // Nothing is saved here; the next save writes the file.
 }
 
@@ -303,8 +307,8 @@ void MainWindow::loadDemoData()
 
     // Filled before the hand-over, so every holder gets the finished model.
     auto demo = std::make_unique<DataStore>();
-    demo->loadDemoData();
-    demo->ensureDefaultProperty();
+    DemoData(*demo).load();
+    demo->reference().ensureDefaultProperty();
 
     if (!kept.name.trimmed().isEmpty()) {
         const QList<Property> demoProperties = demo->properties();
@@ -319,7 +323,7 @@ void MainWindow::loadDemoData()
                 merged.zip = kept.zip;
             if (!kept.timezone.trimmed().isEmpty())
                 merged.timezone = kept.timezone;
-            demo->updateProperty(merged);
+            demo->reference().updateProperty(merged);
         }
     }
     setDataStore(demo.release());
@@ -335,7 +339,7 @@ quint64 MainWindow::requestSave(bool autoSave)
     AsyncDataSaver::Request request;
     request.targetPath = m_dataFilePath;
     if (autoSave) {
-        const QVariantMap backup = m_dataStore->backupSettings();
+        const QVariantMap backup = m_dataStore->settings(ModelData::BackupSettings);
         request.withBackup = true;
         request.backupFolder = BackupRotation::backupFolder(m_dataDir, backup);
         request.backupLimit = BackupRotation::keepCount(backup);
@@ -414,7 +418,7 @@ void MainWindow::configureAutoBackupTimer()
         m_autoSaveTimer->start(300000);
         return;
     }
-    const int intervalMs = BackupRotation::autoSaveIntervalMs(m_dataStore->backupSettings());
+    const int intervalMs = BackupRotation::autoSaveIntervalMs(m_dataStore->settings(ModelData::BackupSettings));
     if (intervalMs > 0)
         m_autoSaveTimer->start(intervalMs);
 }
@@ -436,7 +440,7 @@ void MainWindow::onHourlyTimer()
         return;
     if (QTime::currentTime().hour() < 8)
         return;
-    const QList<Guest> guests = m_dataStore->upcomingBirthdays(7);
+    const QList<Guest> guests = m_dataStore->guestService().upcomingBirthdays(7);
     if (!guests.isEmpty())
         showBirthdayNotice(guests);
     m_birthdayNoticeShown = true;

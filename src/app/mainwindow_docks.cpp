@@ -6,6 +6,8 @@
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/stayrules.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
 #include "ui/iconfont.h"
 
 #include <QCheckBox>
@@ -124,7 +126,7 @@ void MainWindow::refreshRoomTree()
 
     const QDate today = QDate::currentDate();
     QHash<int, int> guestsToday;
-    const QList<Booking> todays = m_dataStore->bookingsInRange(
+    const QList<Booking> todays = m_dataStore->bookingService().bookingsInRange(
         QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
     for (const Booking &booking : todays) {
         if (booking.status == BookingStatus::Cancelled || booking.status == BookingStatus::CheckedOut)
@@ -141,7 +143,7 @@ void MainWindow::refreshRoomTree()
     for (const Room &room : m_dataStore->rooms()) {
         if (!showInactive && !room.is_active)
             continue;
-        const RoomType *type = m_dataStore->roomTypeById(room.room_type_id);
+        const RoomType *type = m_dataStore->reference().roomTypeById(room.room_type_id);
         if (!search.isEmpty()) {
             const QString typeName = type ? type->name.toLower() : QString();
             if (!room.name.toLower().contains(search) && !typeName.contains(search))
@@ -149,7 +151,7 @@ void MainWindow::refreshRoomTree()
         }
         QString group = room.building.isEmpty() ? QStringLiteral("Sonstige") : room.building;
         if (room.property_id > 0) {
-            if (const Property *property = m_dataStore->propertyById(room.property_id)) {
+            if (const Property *property = m_dataStore->reference().propertyById(room.property_id)) {
                 if (!property->name.isEmpty())
                     group = property->name;
             }
@@ -168,7 +170,7 @@ void MainWindow::refreshRoomTree()
         std::stable_sort(rooms.begin(), rooms.end(),
                          [](const Room &a, const Room &b) { return a.name < b.name; });
         for (const Room &room : rooms) {
-            const RoomType *type = m_dataStore->roomTypeById(room.room_type_id);
+            const RoomType *type = m_dataStore->reference().roomTypeById(room.room_type_id);
             const int capacity = type ? type->max_capacity : 0;
             const int guests = guestsToday.value(room.id);
             const bool available = guests < capacity;
@@ -195,7 +197,7 @@ void MainWindow::refreshGuestList()
     m_guestTree->setUpdatesEnabled(false);
     m_guestTree->clear();
 
-    const bool grouped = m_dataStore->occupancySettings()
+    const bool grouped = m_dataStore->settings(ModelData::OccupancySettings)
                              .value(QStringLiteral("group_guest_bookings"), true)
                              .toBool();
     const QString search = m_guestSearchEdit ? m_guestSearchEdit->text().toLower() : QString();
@@ -207,7 +209,7 @@ void MainWindow::refreshGuestList()
             && !guest.last_name.toLower().contains(search))
             continue;
 
-        const QList<Booking> bookings = m_dataStore->bookingsForGuest(guest.id);
+        const QList<Booking> bookings = m_dataStore->bookingService().bookingsForGuest(guest.id);
         bool hasCancellation = false;
         const Booking *current = nullptr;
         for (const Booking &booking : bookings) {
@@ -241,7 +243,7 @@ void MainWindow::refreshGuestList()
             for (const Booking &booking : bookings) {
                 if (booking.status == BookingStatus::Cancelled)
                     continue;
-                if (const Room *room = m_dataStore->roomById(booking.room_id)) {
+                if (const Room *room = m_dataStore->reference().roomById(booking.room_id)) {
                     if (!roomNames.contains(room->name))
                         roomNames << room->name;
                 }
@@ -251,7 +253,7 @@ void MainWindow::refreshGuestList()
             roomsText = roomNames.join(QStringLiteral(", "));
             statusText = statuses.join(QStringLiteral(", "));
         } else if (current) {
-            if (const Room *room = m_dataStore->roomById(current->room_id))
+            if (const Room *room = m_dataStore->reference().roomById(current->room_id))
                 roomsText = room->name;
             statusText = bookingStatusDisplayName(current->status);
         }

@@ -5,6 +5,7 @@
 
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 
@@ -38,15 +39,10 @@ void MainWindow::replaceDataStore(DataStore *model)
         return;
     if (model != m_dataStore.get())
         setDataStore(model);
-    if (m_calendarView) {
-        m_calendarView->reloadRooms();
-        m_calendarView->refreshBookings();
-    }
     configureAutoBackupTimer();
-    refreshRoomTree();
-    refreshGuestList();
-    refreshDashboard();
-    updateStatusBar();
+    // A model filled in place reports a change of everything; a new one
+    // did not report, so the views are brought up to it here.
+    onModelChanged(ModelChange());
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +187,7 @@ QString MainWindow::importValidationReport() const
         if (invoice.booking_id == 0)
             continue;
         invoicedBookings.insert(invoice.booking_id);
-        const Booking *booking = store.bookingById(invoice.booking_id);
+        const Booking *booking = store.bookingService().bookingById(invoice.booking_id);
         if (!booking)
             ++orphaned;
         else if (std::abs(invoice.totalAmount() - booking->totalPrice()) > 0.01)
@@ -277,7 +273,7 @@ void MainWindow::onRestoreBackup()
 {
     if (m_loadInProgress)
         return;
-    const QVariantMap settings = m_dataStore ? m_dataStore->backupSettings() : QVariantMap();
+    const QVariantMap settings = m_dataStore ? m_dataStore->settings(ModelData::BackupSettings) : QVariantMap();
     const QFileInfoList copies = BackupRotation::listBackups(BackupRotation::backupFolder(m_dataDir, settings));
     if (copies.isEmpty()) {
         QMessageBox::information(this, tr("Info"), tr("Keine Backups verfügbar."));

@@ -12,6 +12,10 @@
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 void MainWindow::deleteRoom(int position)
 {
@@ -23,15 +27,11 @@ void MainWindow::deleteRoom(int position)
     if (answer != QMessageBox::Yes)
         return;
     // The room stays in the data, inactive, so its bookings keep their room.
-    if (Room *stored = m_dataStore->roomById(room.id)) {
+    if (Room *stored = m_dataStore->reference().roomById(room.id)) {
         Room changed = *stored;
         changed.is_active = false;
-        m_dataStore->updateRoom(changed);
+        m_dataStore->reference().updateRoom(changed);
     }
-    if (m_calendarView)
-        m_calendarView->reloadRooms();
-    refreshRoomTree();
-    updateStatusBar();
     saveData();
 }
 
@@ -47,7 +47,7 @@ void MainWindow::deleteGuest(int position)
         return;
     if (!m_dataStore)
         return;
-    const int bookings = int(m_dataStore->guestBookingHistory(guest.id).size());
+    const int bookings = int(m_dataStore->guestService().guestBookingHistory(guest.id).size());
     if (bookings > 0
         && MessagePrompt::question(this, tr("Gast hat Buchungen"),
                                    tr("Der Gast '%1' hat %2 Buchung(en). Trotzdem löschen?")
@@ -57,12 +57,10 @@ void MainWindow::deleteGuest(int position)
                                        + tr("Die Buchungen bleiben erhalten, aber der Gast wird entfernt."))
                != QMessageBox::Yes)
         return;
-    if (!m_dataStore || !m_dataStore->deleteGuest(guest.id)) {
+    if (!m_dataStore || !m_dataStore->guestService().deleteGuest(guest.id)) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Gast '%1' konnte nicht gelöscht werden.").arg(name));
         return;
     }
-    refreshGuestList();
-    updateStatusBar();
     saveData();
     MessagePrompt::information(this, tr("Erfolg"), tr("Gast '%1' wurde erfolgreich gelöscht.").arg(name));
 }
@@ -72,6 +70,7 @@ void MainWindow::onNewRoom()
     if (!m_dataStore)
         return;
     auto *dialog = new RoomDialog(m_dataStore.get(), nullptr, this);
+    bindDialogToModel(dialog);
     connect(dialog, &RoomDialog::roomSaved, this, &MainWindow::onRoomSaved);
     dialog->exec();
     dialog->deleteLater();
@@ -83,14 +82,10 @@ void MainWindow::onRoomSaved(const Room &room)
         return;
     if (room.id == 0) {
         Room added = room;
-        m_dataStore->addRoom(added);
+        m_dataStore->reference().addRoom(added);
     } else {
-        m_dataStore->updateRoom(room);
+        m_dataStore->reference().updateRoom(room);
     }
-    if (m_calendarView)
-        m_calendarView->reloadRooms();
-    refreshRoomTree();
-    updateStatusBar();
     saveData();
 }
 
@@ -99,6 +94,7 @@ void MainWindow::openSplitDialog(Booking *booking)
     if (!booking || !m_dataStore)
         return;
     auto *dialog = new SplitBookingDialog(m_dataStore.get(), booking, this);
+    bindDialogToModel(dialog);
     connect(dialog, &SplitBookingDialog::bookingSplitRequested, this, &MainWindow::onBookingSplit);
     dialog->exec();
     dialog->deleteLater();
@@ -108,16 +104,12 @@ void MainWindow::onBookingSplit(int bookingId, const QDateTime &splitDate)
 {
     if (!m_dataStore)
         return;
-    const QPair<Booking, Booking> parts = m_dataStore->splitBooking(bookingId, splitDate);
+    const QPair<Booking, Booking> parts = m_dataStore->bookingService().splitBooking(bookingId, splitDate);
     if (parts.first.id == 0 || parts.second.id == 0) {
         MessagePrompt::warning(this, tr("Fehler"),
                                tr("Die Buchung konnte nicht geteilt werden. Bitte prüfen Sie das Teilungsdatum."));
         return;
     }
-    if (m_calendarView)
-        m_calendarView->refreshBookings();
-    refreshGuestList();
-    updateStatusBar();
     saveData();
     MessagePrompt::information(this, tr("Erfolg"),
                                tr("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.first.id).arg(parts.second.id));
@@ -128,6 +120,7 @@ void MainWindow::openPaymentDialog(Booking *booking)
     if (!booking || !m_dataStore)
         return;
     auto *dialog = new PaymentDialog(m_dataStore.get(), booking, this);
+    bindDialogToModel(dialog);
     connect(dialog, &PaymentDialog::paymentSaved, this, &MainWindow::onPaymentSaved);
     dialog->exec();
     dialog->deleteLater();
@@ -147,7 +140,7 @@ void MainWindow::openInvoiceDialog(Booking *booking)
         return;
     // The question runs an event loop: hold the id, not the pointer.
     const int bookingId = booking->id;
-    if (!m_dataStore->invoicesForBooking(bookingId).isEmpty()
+    if (!m_dataStore->invoicing().invoicesForBooking(bookingId).isEmpty()
         && MessagePrompt::question(this, tr("Rechnung existiert"),
                                    tr("Für diese Buchung existiert bereits eine Rechnung. Neue Rechnung erstellen?"))
                != QMessageBox::Yes)
@@ -157,10 +150,11 @@ void MainWindow::openInvoiceDialog(Booking *booking)
 
 void MainWindow::runInvoiceForm(int bookingId)
 {
-    const Booking *booking = m_dataStore ? m_dataStore->bookingById(bookingId) : nullptr;
+    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
     if (!booking)
         return;
     auto *dialog = new SimpleInvoiceDialog(m_dataStore.get(), *booking, false, this);
+    bindDialogToModel(dialog);
     connect(dialog, &SimpleInvoiceDialog::invoiceSaved, this, &MainWindow::onInvoiceSaved);
     dialog->exec();
     dialog->deleteLater();

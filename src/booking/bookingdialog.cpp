@@ -2,6 +2,7 @@
 
 #include "booking/messageprompt.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -232,7 +233,7 @@ void BookingDialog::acceptBooking()
 
     // 5. Availability.
     if (dataStore
-        && !dataStore->isRoomAvailable(roomId, start, end, editMode ? booking.id : 0)) {
+        && !dataStore->bookingService().isRoomAvailable(roomId, start, end, editMode ? booking.id : 0)) {
         const auto answer = MessagePrompt::question(
             this, tr("Zimmer belegt"),
             tr("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?"),
@@ -300,8 +301,8 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
             booking.children = 0;
         }
         takeNewFormValues(booking);
-        dataStore->updateBooking(booking);
-        if (const Booking *stored = dataStore->bookingById(booking.id))
+        dataStore->bookingService().updateBooking(booking);
+        if (const Booking *stored = dataStore->bookingService().bookingById(booking.id))
             booking = *stored;
     } else {
         Booking fresh;
@@ -318,8 +319,8 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
         fresh.check_in_time = checkIn;
         fresh.check_out_time = checkOut;
 
-        const int id = dataStore->addBooking(fresh);
-        const Booking *stored = id > 0 ? dataStore->bookingById(id) : nullptr;
+        const int id = dataStore->bookingService().addBooking(fresh);
+        const Booking *stored = id > 0 ? dataStore->bookingService().bookingById(id) : nullptr;
         if (!stored) {
             MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht erstellt werden."));
             return;

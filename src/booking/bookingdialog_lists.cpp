@@ -5,6 +5,9 @@
 
 #include "booking/guestpicker.h"
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -61,7 +64,7 @@ void BookingDialog::populateGroups()
 void BookingDialog::populatePackages()
 {
     if (packageCombo && dataStore)
-        refillNamedList(packageCombo, tr("Kein Paket"), dataStore->packages(true));
+        refillNamedList(packageCombo, tr("Kein Paket"), dataStore->records().packages(true));
 }
 
 void BookingDialog::populateAgents()
@@ -90,7 +93,7 @@ void BookingDialog::onAgentChanged()
     if (agentCombo && commissionRateSpinBox && dataStore) {
         const int id = agentCombo->currentData().toInt();
         if (id > 0) {
-            if (const Agent *agent = dataStore->agentById(id))
+            if (const Agent *agent = dataStore->reference().agentById(id))
                 commissionRateSpinBox->setValue(agent->commission_rate);
         }
     }
@@ -102,7 +105,7 @@ void BookingDialog::onPackageChanged()
     if (packageCombo && pricePerNightSpinBox && dataStore) {
         const int id = packageCombo->currentData().toInt();
         if (id > 0 && pricePerNightSpinBox->value() == 0.0) {
-            if (const Package *package = dataStore->packageById(id))
+            if (const Package *package = dataStore->records().packageById(id))
                 pricePerNightSpinBox->setValue(package->basePrice());
         }
     }
@@ -150,8 +153,8 @@ void BookingDialog::updateMaxGuestsLabel()
     if (!roomCombo || !maxGuestsLabel || !guestCountSpinBox)
         return;
     const int roomId = roomCombo->currentData().toInt();
-    const Room *room = (roomId > 0 && dataStore) ? dataStore->roomById(roomId) : nullptr;
-    const RoomType *type = room ? dataStore->roomTypeById(room->room_type_id) : nullptr;
+    const Room *room = (roomId > 0 && dataStore) ? dataStore->reference().roomById(roomId) : nullptr;
+    const RoomType *type = room ? dataStore->reference().roomTypeById(room->room_type_id) : nullptr;
     if (type) {
         maxGuestsLabel->setText(QStringLiteral("(max. %1)").arg(type->max_capacity));
         guestCountSpinBox->setMaximum(type->max_capacity);
@@ -174,7 +177,7 @@ void BookingDialog::onGuestChosen(const Guest &guest)
 {
     if (guest.id <= 0 || !dataStore)
         return;
-    const Guest *stored = dataStore->guestById(guest.id);
+    const Guest *stored = dataStore->guestService().guestById(guest.id);
     if (!stored)
         return;
     if (mainContactEdit)

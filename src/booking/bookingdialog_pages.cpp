@@ -4,6 +4,7 @@
 #include "booking/bookingdialog.h"
 
 #include "model/datastore.h"
+#include "model/guestservice.h"
 
 #include <QVBoxLayout>
 
@@ -28,7 +29,7 @@ void BookingDialog::loadBooking()
 {
     if (!dataStore)
         return;
-    if (const Guest *guest = dataStore->guestById(booking.guest_id))
+    if (const Guest *guest = dataStore->guestService().guestById(booking.guest_id))
         mainGuest = *guest;
 }
 

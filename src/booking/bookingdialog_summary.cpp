@@ -3,6 +3,9 @@
 #include "booking/bookingdialog.h"
 
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/invoiceservice.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -65,17 +68,17 @@ void BookingDialog::updateSummary()
     double paid = 0.0;
     int services = 0;
     if (booking.group_id < 1) {
-        total = booking.totalPrice() + dataStore->extrasTotalForBooking(booking.id);
-        paid = dataStore->totalPaidForBooking(booking.id);
-        services = int(dataStore->servicesForBooking(booking.id).size());
+        total = booking.totalPrice() + dataStore->invoicing().extrasTotalForBooking(booking.id);
+        paid = dataStore->records().totalPaidForBooking(booking.id);
+        services = int(dataStore->records().servicesForBooking(booking.id).size());
     } else {
-        for (const Booking &member : dataStore->bookingsInGroup(booking.group_id)) {
-            total += member.totalPrice() + dataStore->extrasTotalForBooking(member.id);
-            paid += dataStore->totalPaidForBooking(member.id);
-            services += int(dataStore->servicesForBooking(member.id).size());
+        for (const Booking &member : dataStore->bookingService().bookingsInGroup(booking.group_id)) {
+            total += member.totalPrice() + dataStore->invoicing().extrasTotalForBooking(member.id);
+            paid += dataStore->records().totalPaidForBooking(member.id);
+            services += int(dataStore->records().servicesForBooking(member.id).size());
         }
     }
-    const QList<Invoice> invoices = dataStore->invoicesForBooking(booking.id);
+    const QList<Invoice> invoices = dataStore->invoicing().invoicesForBooking(booking.id);
     const int invoiceCount = int(invoices.size());
     const int paidInvoices = int(std::count_if(invoices.cbegin(), invoices.cend(),
                                                [](const Invoice &invoice) { return invoice.is_paid; }));

@@ -3,6 +3,7 @@
 #include "booking/messageprompt.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/guestservice.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -100,7 +101,7 @@ void GuestSelectionWindow::selectCurrent()
 {
     QListWidgetItem *item = m_guestList->currentItem();
     const int id = item ? item->data(Qt::UserRole).toInt() : 0;
-    const Guest *guest = (m_store && id > 0) ? m_store->guestById(id) : nullptr;
+    const Guest *guest = (m_store && id > 0) ? m_store->guestService().guestById(id) : nullptr;
     if (!guest) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Bitte wählen Sie einen Gast aus."));
         return;

@@ -3,6 +3,8 @@
 #include "booking/recorddialogframe.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/bookingrecords.h"
+#include "model/guestservice.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,9 +24,9 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     setWindowTitle(tr("Zahlung hinzufügen"));
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptPayment(); });
 
-    const Guest *guest = m_store ? m_store->guestById(m_booking.guest_id) : nullptr;
+    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     const double total = m_booking.totalPrice();
-    const double paid = m_store ? m_store->totalPaidForBooking(m_booking.id) : 0.0;
+    const double paid = m_store ? m_store->records().totalPaidForBooking(m_booking.id) : 0.0;
     form->addRow(new QLabel(QStringLiteral("Buchung: %1\nGesamtbetrag: %2 €\nBereits gezahlt: %3 €")
                                 .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"))
                                 .arg(QString::number(total, 'f', 2), QString::number(paid, 'f', 2)),
@@ -61,7 +63,7 @@ void PaymentDialog::acceptPayment()
     payment.method = m_methodCombo->currentText();
     payment.notes = m_notesEdit->toPlainText();
     if (m_store)
-        payment.id = m_store->addPayment(payment);
+        payment.id = m_store->records().addPayment(payment);
     emit paymentSaved(payment);
     accept();
 }

@@ -2,6 +2,8 @@
 
 #include "booking/recorddialogframe.h"
 #include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -50,7 +52,7 @@ void SimpleInvoiceDialog::acceptInvoice()
     invoice.notes = m_notesEdit->toPlainText();
     invoice.is_down_payment = m_isDownPayment;
 
-    const Room *room = m_store ? m_store->roomById(m_booking.room_id) : nullptr;
+    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
     InvoicePosition position;
     position.label = room ? room->name : tr("Unterkunft");
     if (m_isDownPayment)
@@ -63,8 +65,8 @@ void SimpleInvoiceDialog::acceptInvoice()
     invoice.positions = {position};
 
     if (m_store) {
-        invoice.invoice_number = m_store->nextInvoiceNumber(m_issueDateEdit->date().year());
-        invoice.id = m_store->addInvoice(invoice);
+        invoice.invoice_number = m_store->invoicing().nextInvoiceNumber(m_issueDateEdit->date().year());
+        invoice.id = m_store->invoicing().addInvoice(invoice);
     }
     emit invoiceSaved(invoice);
     accept();

@@ -3,6 +3,9 @@
 #include "booking/messageprompt.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "users/auditlogger.h"
 
 #include <algorithm>
@@ -11,7 +14,7 @@ namespace {
 
 QString auditGuestName(const DataStore *store, const Booking &booking)
 {
-    const Guest *guest = store->guestById(booking.guest_id);
+    const Guest *guest = store->guestService().guestById(booking.guest_id);
     return guest ? guestDisplayName(*guest) : QStringLiteral("(unbekannt)");
 }
 
@@ -21,15 +24,15 @@ void StayCommands::setStatus(DataStore *store, int bookingId, int status)
 {
     // Changed in place before the update, so the model sees no status
     // change to hand on to the rest of the booking's group.
-    Booking *booking = store->bookingById(bookingId);
+    Booking *booking = store->bookingService().bookingById(bookingId);
     booking->status = static_cast<BookingStatus>(status);
     booking->updated_at = QDateTime::currentDateTime();
-    store->updateBooking(*booking);
+    store->bookingService().updateBooking(*booking);
 }
 
 StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWidget *parent)
 {
-    const Booking *booking = store ? store->bookingById(bookingId) : nullptr;
+    const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
     if (!booking)
         return Outcome::NotFound;
     const auto status = booking->status;
@@ -42,14 +45,14 @@ StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWi
         return Outcome::Refused;
     }
     setStatus(store, bookingId, int(BookingStatus::CheckedIn));
-    const Booking *stored = store->bookingById(bookingId);
+    const Booking *stored = store->bookingService().bookingById(bookingId);
     AuditLogger::instance().logCheckIn(bookingId, auditGuestName(store, *stored));
     return Outcome::Done;
 }
 
 StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QWidget *parent)
 {
-    const Booking *booking = store ? store->bookingById(bookingId) : nullptr;
+    const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
     if (!booking)
         return Outcome::NotFound;
     const auto status = booking->status;
@@ -63,23 +66,23 @@ StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QW
         if (answer != QMessageBox::Yes)
             return Outcome::Declined;
         // The question ran an event loop; the booking may be gone.
-        booking = store->bookingById(bookingId);
+        booking = store->bookingService().bookingById(bookingId);
         if (!booking)
             return Outcome::NotFound;
         if (booking->status == BookingStatus::CheckedOut)
             return Outcome::Refused;
     }
     setStatus(store, bookingId, int(BookingStatus::CheckedOut));
-    const Booking *stored = store->bookingById(bookingId);
+    const Booking *stored = store->bookingService().bookingById(bookingId);
     AuditLogger::instance().logCheckOut(bookingId, auditGuestName(store, *stored));
     return Outcome::Done;
 }
 
 bool StayCommands::wantsInvoiceAfterCheckOut(const DataStore *store, int bookingId)
 {
-    if (!store || !store->invoiceSettings().value(QStringLiteral("auto_invoice_checkout"), false).toBool())
+    if (!store || !store->settings(ModelData::InvoiceSettings).value(QStringLiteral("auto_invoice_checkout"), false).toBool())
         return false;
-    const QList<Invoice> invoices = store->invoicesForBooking(bookingId);
+    const QList<Invoice> invoices = store->invoicing().invoicesForBooking(bookingId);
     return std::none_of(invoices.cbegin(), invoices.cend(),
                         [](const Invoice &invoice) { return !invoice.is_down_payment; });
 }

@@ -6,6 +6,8 @@
 #include "model/guestrepository.h"
 #include "foundation/money.h"
 #include "model/stayrules.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -21,7 +23,7 @@ QString nameLine(DataStore *store, const Booking &booking, const QString &labeli
 {
     if (booking.guest_id == 0)
         return trCalendar("Neu");
-    const Guest *guest = store->guestById(booking.guest_id);
+    const Guest *guest = store->guestService().guestById(booking.guest_id);
     const QString unknown = trCalendar("Unbekannt");
 
     if (labeling == QLatin1String("individual")) {
@@ -33,8 +35,8 @@ QString nameLine(DataStore *store, const Booking &booking, const QString &labeli
     }
     if (labeling == QLatin1String("guest_names")) {
         QStringList names;
-        for (const BookingGuest &entry : store->bookingGuestsForBooking(booking.id)) {
-            if (const Guest *further = store->guestById(entry.guest_id))
+        for (const BookingGuest &entry : store->guestService().bookingGuestsForBooking(booking.id)) {
+            if (const Guest *further = store->guestService().guestById(entry.guest_id))
                 names.append(guestDisplayName(*further));
         }
         if (names.isEmpty() && guest)
@@ -58,7 +60,7 @@ QColor barColor(DataStore *store, const Booking &booking, const QVariantMap &occ
     QColor color = bookingStatusColor(booking.status);
     bool fromLabel = false;
     if (booking.label_id > 0 && store) {
-        if (const BookingLabel *label = store->bookingLabelById(booking.label_id)) {
+        if (const BookingLabel *label = store->bookingService().bookingLabelById(booking.label_id)) {
             const QColor labelColor(label->color);
             if (!label->color.isEmpty() && labelColor.isValid()) {
                 color = labelColor;
@@ -94,7 +96,7 @@ QString barText(DataStore *store, const Booking &booking, const QVariantMap &occ
     QString text = nameLine(store, booking, labeling);
 
     if (occupancySettings.value(QStringLiteral("show_labels"), true).toBool() && booking.label_id > 0) {
-        if (const BookingLabel *label = store->bookingLabelById(booking.label_id))
+        if (const BookingLabel *label = store->bookingService().bookingLabelById(booking.label_id))
             text = label->name + QLatin1Char('\n') + text;
     }
 

@@ -11,6 +11,8 @@
 #include "model/datastore.h"
 #include "model/room.h"
 #include "model/stayrules.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
 #include "ui/thememanager.h"
 
 #include <QHeaderView>
@@ -47,6 +49,8 @@ CalendarView::CalendarView(DataStore *store, QWidget *parent)
     setUpTable();
     setDateRange(QDate(), DefaultMonths);
     reload();
+    if (m_dataStore)
+        m_modelConnection = connect(m_dataStore, &DataStore::changed, this, &CalendarView::onModelChanged);
 }
 
 CalendarView::~CalendarView() = default;
@@ -128,7 +132,10 @@ void CalendarView::setDataStore(DataStore *store)
 {
     // Hover belongs to the old model's list; the selection is kept by id
     // and resolved again in the new one.
+    disconnect(m_modelConnection);
     m_dataStore = store;
+    if (m_dataStore)
+        m_modelConnection = connect(m_dataStore, &DataStore::changed, this, &CalendarView::onModelChanged);
     m_hoveredBookingId = -1;
     invalidateBookingCache();
     reload();
@@ -184,7 +191,7 @@ void CalendarView::setDateRange(QDate start, int months)
 
     int fontSize = 10;
     if (m_dataStore)
-        fontSize = m_dataStore->occupancySettings().value(QStringLiteral("timeline_font_size"), 10).toInt();
+        fontSize = m_dataStore->settings(ModelData::OccupancySettings).value(QStringLiteral("timeline_font_size"), 10).toInt();
     QFont font = m_headerView->font();
     font.setPointSize(qBound(6, fontSize, 24));
     m_headerView->setFont(font);
@@ -319,7 +326,7 @@ void CalendarView::scrollToDate(QDate date)
     QString alignment = QStringLiteral("center");
     int margin = 0;
     if (m_dataStore) {
-        const QVariantMap settings = m_dataStore->occupancySettings();
+        const QVariantMap settings = m_dataStore->settings(ModelData::OccupancySettings);
         alignment = settings.value(QStringLiteral("scroll_alignment"), alignment).toString();
         margin = settings.value(QStringLiteral("left_margin_days"), 0).toInt();
     }
@@ -423,7 +430,7 @@ void CalendarView::reloadRooms()
     for (int row = 0; row < rooms.size(); ++row) {
         const Room &room = rooms.at(row);
         int capacity = 0;
-        if (const RoomType *type = m_dataStore->roomTypeById(room.room_type_id))
+        if (const RoomType *type = m_dataStore->reference().roomTypeById(room.room_type_id))
             capacity = type->max_capacity;
 
         int occupied = 0;
@@ -437,7 +444,7 @@ void CalendarView::reloadRooms()
             for (int position : cachedPositionsForRoom(room.id))
                 count(m_bookingCache.at(position));
         } else {
-            for (const Booking &booking : m_dataStore->bookingsForRoom(room.id))
+            for (const Booking &booking : m_dataStore->bookingService().bookingsForRoom(room.id))
                 count(booking);
         }
 
@@ -485,9 +492,9 @@ void CalendarView::refreshBookings()
 {
     invalidateBookingCache();
     ensureVisibleItems();
-    if (m_selectedBookingId > 0 && m_dataStore && !m_dataStore->bookingById(m_selectedBookingId))
+    if (m_selectedBookingId > 0 && m_dataStore && !m_dataStore->bookingService().bookingById(m_selectedBookingId))
         m_selectedBookingId = -1;
-    if (m_hoveredBookingId > 0 && (!m_dataStore || !m_dataStore->bookingById(m_hoveredBookingId)))
+    if (m_hoveredBookingId > 0 && (!m_dataStore || !m_dataStore->bookingService().bookingById(m_hoveredBookingId)))
         m_hoveredBookingId = -1;
     viewport()->update();
 }
@@ -529,7 +536,7 @@ void CalendarView::ensureBookingCache()
         return;
     const QDate from = visibleStart.addDays(-CacheMarginDays);
     const QDate to = visibleEnd.addDays(CacheMarginDays);
-    m_bookingCache = m_dataStore->bookingsInRange(QDateTime(from, QTime(0, 0, 0)),
+    m_bookingCache = m_dataStore->bookingService().bookingsInRange(QDateTime(from, QTime(0, 0, 0)),
                                                   QDateTime(to, QTime(23, 59, 0)));
     m_cacheFrom = from;
     m_cacheTo = to;
@@ -581,7 +588,7 @@ int CalendarView::bookingIdAt(int row, int column) const
         }
         return 0;
     }
-    for (const Booking &booking : m_dataStore->bookingsForRoom(roomId)) {
+    for (const Booking &booking : m_dataStore->bookingService().bookingsForRoom(roomId)) {
         if (covers(booking))
             return booking.id;
     }
@@ -591,14 +598,14 @@ int CalendarView::bookingIdAt(int row, int column) const
 Booking *CalendarView::bookingAt(int row, int column) const
 {
     const int id = bookingIdAt(row, column);
-    return id > 0 ? m_dataStore->bookingById(id) : nullptr;
+    return id > 0 ? m_dataStore->bookingService().bookingById(id) : nullptr;
 }
 
 Booking *CalendarView::selectedBooking() const
 {
     if (m_selectedBookingId <= 0 || !m_dataStore)
         return nullptr;
-    return m_dataStore->bookingById(m_selectedBookingId);
+    return m_dataStore->bookingService().bookingById(m_selectedBookingId);
 }
 
 bool CalendarView::isValidDateRange(QDate first, QDate second)
@@ -658,7 +665,7 @@ int CalendarView::bookingPriority(const QVariantMap &occupancySettings, const Bo
 
 bool CalendarView::comparePriority(const Booking &a, const Booking &b) const
 {
-    const QVariantMap settings = m_dataStore ? m_dataStore->occupancySettings() : QVariantMap();
+    const QVariantMap settings = m_dataStore ? m_dataStore->settings(ModelData::OccupancySettings) : QVariantMap();
     return bookingPriority(settings, a) < bookingPriority(settings, b);
 }
 

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QSet>
 #include <QStaticText>
+#include "model/modelchange.h"
+
 #include <QTableWidget>
 #include <QVariantMap>
 
@@ -49,6 +51,8 @@ public:
 
     // ---- Driven by the main window ----
     void setDataStore(DataStore *store);
+    // Rooms and bookings follow the model's change signal.
+    void onModelChanged(const ModelChange &change);
     DataStore *dataStore() const { return m_dataStore; }
     void setDateRange(QDate start, int months);
     void scrollToDate(QDate date);
@@ -178,6 +182,7 @@ private:
     void selectCellRange(int row, int firstColumn, int lastColumn);
 
     // Members in declaration order.
+    QMetaObject::Connection m_modelConnection;
     DataStore *m_dataStore = nullptr;
     QDate m_startDate;
     QDate m_endDate;

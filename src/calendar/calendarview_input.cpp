@@ -9,6 +9,7 @@
 #include "calendar/calendarview.h"
 
 #include "model/datastore.h"
+#include "model/bookingservice.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ namespace {
 
 Booking *lookUp(DataStore *store, int id)
 {
-    return (store && id > 0) ? store->bookingById(id) : nullptr;
+    return (store && id > 0) ? store->bookingService().bookingById(id) : nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "calendar/bookingbarstyle.h"
 #include "model/datastore.h"
+#include "model/guestservice.h"
 #include "ui/thememanager.h"
 
 #include <QLinearGradient>
@@ -120,7 +121,7 @@ void CalendarView::paintEvent(QPaintEvent *)
     if (m_dataStore && m_startDate.isValid()) {
         const qint64 todayColumn = m_startDate.daysTo(QDate::currentDate()) + 1;
         if (todayColumn >= firstLineColumn && todayColumn <= lastLineColumn
-            && !m_dataStore->upcomingBirthdays(0).isEmpty()) {
+            && !m_dataStore->guestService().upcomingBirthdays(0).isEmpty()) {
             const int width = columnWidth(int(todayColumn)) > 0 ? columnWidth(int(todayColumn)) : w1;
             QFont font = painter.font();
             font.setPointSize(8);
@@ -138,8 +139,8 @@ void CalendarView::paintEvent(QPaintEvent *)
     ensureBookingCache();
     BarPaintSettings settings;
     if (m_dataStore && !m_bookingCache.isEmpty()) {
-        settings.occupancy = m_dataStore->occupancySettings();
-        settings.booking = m_dataStore->bookingSettings();
+        settings.occupancy = m_dataStore->settings(ModelData::OccupancySettings);
+        settings.booking = m_dataStore->settings(ModelData::BookingSettings);
         settings.flat = settings.occupancy.value(QStringLiteral("flat_design"), true).toBool();
         settings.font = painter.font();
         settings.font.setPointSize(BookingBarStyle::fontPointSize(settings.occupancy));

@@ -1,7 +1,14 @@
 #include "model/datastore.h"
 
+#include "model/bookingrecords.h"
 #include "model/bookingrepository.h"
+#include "model/bookingservice.h"
+#include "model/documentrecords.h"
 #include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/modelservice.h"
+#include "model/referencedata.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -9,114 +16,199 @@
 #include <QThread>
 #include <QWriteLocker>
 
-DataStore::DataStore()
-{
-    m_guestRepository = std::make_unique<GuestRepository>(
-        &m_guests, &m_guestGroups, &m_guestCommunications, &m_guestNotes,
-        &m_bookingGuests, &m_guestGroupMemberships, &m_nextId);
-    m_bookingRepository = std::make_unique<BookingRepository>(
-        &m_bookings, &m_payments, &m_services, &m_bookingGuests, &m_offers,
-        &m_confirmations, &m_invoices, &m_bookingGroups, &m_bookingLabels, &m_nextId,
-        &m_correspondences);
+#include <limits>
 
-    // A model built by the background load is handed to the GUI thread; the
-    // rate service (and its network access) must live there too, or its
-    // replies would wait for the event loop of a pool thread that has none.
+DataStore::DataStore(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<ModelChange>();
+    m_guestRepository = std::make_unique<GuestRepository>(
+        &m_d.guests, &m_d.guest_groups, &m_d.guest_communications, &m_d.guest_notes,
+        &m_d.booking_guests, &m_d.guest_group_memberships, &m_d.next_id);
+    m_bookingRepository = std::make_unique<BookingRepository>(
+        &m_d.bookings, &m_d.payments, &m_d.services, &m_d.booking_guests, &m_d.offers,
+        &m_d.confirmations, &m_d.invoices, &m_d.booking_groups, &m_d.booking_labels,
+        &m_d.next_id, &m_d.correspondences);
+    m_bookingService = std::make_unique<BookingService>(*this);
+    m_guestService = std::make_unique<GuestService>(*this);
+    m_records = std::make_unique<BookingRecords>(*this);
+    m_documents = std::make_unique<DocumentRecords>(*this);
+    m_invoicing = std::make_unique<InvoiceService>(*this);
+    m_reference = std::make_unique<ReferenceData>(*this);
+
+    // A model built by the background load is handed to the GUI thread; its
+    // change signal must be delivered there.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        if (QThread::currentThread() != app->thread())
-            m_exchangeRateService.moveToThread(app->thread());
+        if (QThread::currentThread() != app->thread() && !parent)
+            moveToThread(app->thread());
     }
 }
 
 DataStore::~DataStore() = default;
 
+BookingService::BookingService(DataStore &store) : ModelService(store) {}
+GuestService::GuestService(DataStore &store) : ModelService(store) {}
+BookingRecords::BookingRecords(DataStore &store) : ModelService(store) {}
+DocumentRecords::DocumentRecords(DataStore &store) : ModelService(store) {}
+InvoiceService::InvoiceService(DataStore &store) : ModelService(store) {}
+ReferenceData::ReferenceData(DataStore &store) : ModelService(store) {}
+
+// ---- The whole content -----------------------------------------------------
+
+ModelData DataStore::snapshot() const
+{
+    QReadLocker locker(&m_lock);
+    ModelData copy = m_d;
+    copy.has_seasonal_prices = true;
+    return copy;
+}
+
+namespace {
+
+template<typename T>
+int highestId(const QList<T> &records, int current)
+{
+    for (const T &record : records)
+        current = std::max(current, record.id);
+    return current;
+}
+
+} // namespace
+
+int ModelData::highestRecordId() const
+{
+    // Every kind that draws its id from the shared counter. Lines and
+    // instalments inside a record, and seasons, are numbered on their own.
+    int top = 0;
+    top = highestId(room_types, top);
+    top = highestId(properties, top);
+    top = highestId(rooms, top);
+    top = highestId(guests, top);
+    top = highestId(bookings, top);
+    top = highestId(payments, top);
+    top = highestId(services, top);
+    top = highestId(global_services, top);
+    top = highestId(correspondences, top);
+    top = highestId(offers, top);
+    top = highestId(invoices, top);
+    top = highestId(confirmations, top);
+    top = highestId(booking_groups, top);
+    top = highestId(packages, top);
+    top = highestId(booking_labels, top);
+    top = highestId(vat_rates, top);
+    top = highestId(payment_methods, top);
+    top = highestId(document_defaults, top);
+    top = highestId(agents, top);
+    top = highestId(booking_guests, top);
+    top = highestId(guest_groups, top);
+    top = highestId(guest_communications, top);
+    top = highestId(guest_notes, top);
+    top = highestId(invoice_templates, top);
+    top = highestId(email_templates, top);
+    top = highestId(payment_plans, top);
+    for (const LetterLayout &layout : letter_layouts)
+        top = std::max(top, layout.uid);
+    return top;
+}
+
+void DataStore::replaceContent(ModelData &&data)
+{
+    // A counter at or below an id in the content would hand that id out again.
+    const int top = data.highestRecordId();
+    if (top < std::numeric_limits<int>::max() && data.next_id <= top)
+        data.next_id = top + 1;
+
+    ChangeNotice notice(*this, ModelChange::All, ModelChange::Changed);
+    QWriteLocker locker(&m_lock);
+    QList<SeasonalPrice> keptSeasons = m_d.seasonal_prices;
+    const bool keepSeasons = !data.has_seasonal_prices;
+    m_d = std::move(data);
+    // Files from before seasons were stored leave the model's seasons alone.
+    if (keepSeasons)
+        m_d.seasonal_prices = std::move(keptSeasons);
+    m_d.has_seasonal_prices = true;
+
+    m_reference->ensureDefaultPaymentMethods();
+    m_bookingRepository->invalidateIndexes();
+    m_bookingRepository->rebuildIndexes();
+    m_guestRepository->invalidateBirthdayCache();
+    resetCaches();
+    m_reference->linkRoomsToProperties();
+    notice.commit();
+}
+
+// ---- Settings groups -------------------------------------------------------
+
+QVariantMap DataStore::settings(ModelData::SettingsGroup group) const
+{
+    QReadLocker locker(&m_lock);
+    return m_d.group(group);
+}
+
+void DataStore::setSettings(ModelData::SettingsGroup group, const QVariantMap &values)
+{
+    ChangeNotice notice(*this, ModelChange::Settings, ModelChange::Changed);
+    QWriteLocker locker(&m_lock);
+    QVariantMap &stored = m_d.group(group);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    notice.add(int(group));
+}
+
 // ---- Whole-list copies -----------------------------------------------------
 
-QList<Room> DataStore::rooms() const
+namespace {
+
+template<typename T>
+T copyLocked(QReadWriteLock &lock, const T &value)
 {
-    QReadLocker locker(&m_lock);
-    return m_rooms;
+    QReadLocker locker(&lock);
+    return value;
 }
 
-QList<Booking> DataStore::bookings() const
+} // namespace
+
+QList<Room> DataStore::rooms() const { return copyLocked(m_lock, m_d.rooms); }
+QList<Booking> DataStore::bookings() const { return copyLocked(m_lock, m_d.bookings); }
+QList<RoomType> DataStore::roomTypes() const { return copyLocked(m_lock, m_d.room_types); }
+QList<Property> DataStore::properties() const { return copyLocked(m_lock, m_d.properties); }
+QList<Invoice> DataStore::invoices() const { return copyLocked(m_lock, m_d.invoices); }
+QList<Agent> DataStore::agents() const { return copyLocked(m_lock, m_d.agents); }
+QList<BookingGroup> DataStore::bookingGroups() const { return copyLocked(m_lock, m_d.booking_groups); }
+QList<LetterLayout> DataStore::letterLayouts() const { return copyLocked(m_lock, m_d.letter_layouts); }
+QList<PaymentMethod> DataStore::paymentMethods() const { return copyLocked(m_lock, m_d.payment_methods); }
+QList<Guest> DataStore::guests() const { return copyLocked(m_lock, m_d.guests); }
+
+int DataStore::roomCount() const { return int(copyLocked(m_lock, m_d.rooms).size()); }
+int DataStore::bookingCount() const { return int(copyLocked(m_lock, m_d.bookings).size()); }
+int DataStore::invoiceCount() const { return int(copyLocked(m_lock, m_d.invoices).size()); }
+int DataStore::guestCount() const { return int(copyLocked(m_lock, m_d.guests).size()); }
+int DataStore::nextId() const { return copyLocked(m_lock, m_d.next_id); }
+
+// ---- Load errors, audit, caches --------------------------------------------
+
+QString DataStore::lastError() const { return copyLocked(m_lock, m_lastError); }
+
+void DataStore::setLastError(const QString &error)
 {
-    QReadLocker locker(&m_lock);
-    return m_bookings;
+    QWriteLocker locker(&m_lock);
+    m_lastError = error;
 }
 
-QList<RoomType> DataStore::roomTypes() const
+QString DataStore::linkedZqdbPath() const { return copyLocked(m_lock, m_d.linked_zqdb_path); }
+
+void DataStore::setLinkedZqdbPath(const QString &path)
 {
-    QReadLocker locker(&m_lock);
-    return m_roomTypes;
+    QWriteLocker locker(&m_lock);
+    m_d.linked_zqdb_path = path;
 }
 
-QList<Property> DataStore::properties() const
+void DataStore::setAudit(std::shared_ptr<ModelAudit> audit)
 {
-    QReadLocker locker(&m_lock);
-    return m_properties;
+    QWriteLocker locker(&m_lock);
+    m_audit = std::move(audit);
+    m_guestRepository->setAudit(m_audit.get());
 }
-
-QList<Invoice> DataStore::invoices() const
-{
-    QReadLocker locker(&m_lock);
-    return m_invoices;
-}
-
-QList<Agent> DataStore::agents() const
-{
-    QReadLocker locker(&m_lock);
-    return m_agents;
-}
-
-QList<BookingGroup> DataStore::bookingGroups() const
-{
-    QReadLocker locker(&m_lock);
-    return m_bookingGroups;
-}
-
-QList<LetterLayout> DataStore::letterLayouts() const
-{
-    QReadLocker locker(&m_lock);
-    return m_letterLayouts;
-}
-
-QList<PaymentMethod> DataStore::paymentMethods() const
-{
-    QReadLocker locker(&m_lock);
-    return m_paymentMethods;
-}
-
-int DataStore::roomCount() const
-{
-    QReadLocker locker(&m_lock);
-    return int(m_rooms.size());
-}
-
-int DataStore::bookingCount() const
-{
-    QReadLocker locker(&m_lock);
-    return int(m_bookings.size());
-}
-
-int DataStore::invoiceCount() const
-{
-    QReadLocker locker(&m_lock);
-    return int(m_invoices.size());
-}
-
-int DataStore::nextId() const
-{
-    QReadLocker locker(&m_lock);
-    return m_nextId;
-}
-
-QString DataStore::lastError() const
-{
-    QReadLocker locker(&m_lock);
-    return m_lastError;
-}
-
-// ---- Caches ----------------------------------------------------------------
 
 void DataStore::resetCaches()
 {
@@ -128,16 +220,4 @@ void DataStore::invalidateCaches()
 {
     QWriteLocker locker(&m_lock);
     resetCaches();
-}
-
-void DataStore::invalidateCityTaxCache()
-{
-    QWriteLocker locker(&m_lock);
-    resetCaches();
-}
-
-void DataStore::invalidateAllCaches()
-{
-    invalidateCaches();
-    invalidateCityTaxCache();
 }

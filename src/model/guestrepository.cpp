@@ -1,7 +1,7 @@
 #include "model/guestrepository.h"
 
 #include "foundation/money.h"
-#include "users/auditlogger.h"
+#include "model/modelaudit.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -164,7 +164,8 @@ int GuestRepository::addGuest(Guest &guest)
     guest.updated_at = now;
     m_guests->append(guest);
     invalidateBirthdayCache();
-    AuditLogger::instance().logGuestCreated(guest.id, guestDisplayName(guest));
+    if (m_audit)
+        m_audit->guestCreated(guest.id, guestDisplayName(guest));
     return guest.id;
 }
 
@@ -176,8 +177,8 @@ bool GuestRepository::updateGuest(const Guest &guest)
     *stored = guest;
     stored->updated_at = QDateTime::currentDateTime();
     invalidateBirthdayCache();
-    AuditLogger::instance().logGuestUpdated(guest.id, guestDisplayName(guest),
-                                            QStringLiteral("Daten"), QString(), QString());
+    if (m_audit)
+        m_audit->guestUpdated(guest.id, guestDisplayName(guest));
     return true;
 }
 
@@ -188,7 +189,8 @@ bool GuestRepository::deleteGuest(int id)
         return false;
     const QString name = guestDisplayName(*stored);
     removeById(*m_guests, id);
-    AuditLogger::instance().logGuestDeleted(id, name);
+    if (m_audit)
+        m_audit->guestDeleted(id, name);
 
     for (auto it = m_memberships->begin(); it != m_memberships->end();) {
         if (it.key().guest_id == id)

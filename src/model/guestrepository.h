@@ -26,11 +26,16 @@ QString guestDisplayName(const Guest &guest);
 // DataStore's own lists and on its one id counter. It takes no lock of the
 // model; the DataStore forwarders do (write lock for changes, read lock for
 // copies). The birthday cache is filled by readers and has its own mutex.
+class ModelAudit;
+
 class GuestRepository
 {
     Q_DECLARE_TR_FUNCTIONS(GuestRepository)
 
 public:
+    // Where guest changes are reported; null reports nothing.
+    void setAudit(ModelAudit *audit) { m_audit = audit; }
+
     GuestRepository(QList<Guest> *guests, QList<GuestGroup> *guestGroups,
                     QList<GuestCommunication> *communications, QList<GuestNote> *notes,
                     QList<BookingGuest> *bookingGuests, GuestGroupMemberships *memberships,
@@ -149,6 +154,7 @@ private:
     QList<BookingGuest> *m_bookingGuests;
     GuestGroupMemberships *m_memberships;
     int *m_nextId;
+    ModelAudit *m_audit = nullptr;
 
     // Birthday cache; readers holding the model's read lock fill it, so it
     // has a mutex of its own.

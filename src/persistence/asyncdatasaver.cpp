@@ -88,7 +88,7 @@ void AsyncDataSaver::runQueue()
 {
     for (;;) {
         Task task;
-        QList<DataFileContent> discarded;
+        QList<ModelData> discarded;
         {
             QMutexLocker locker(&m_mutex);
             discarded.swap(m_discarded);
@@ -105,7 +105,7 @@ void AsyncDataSaver::runQueue()
         discarded.clear();
 
         Outcome outcome = writeNow(task.content, task.request);
-        task.content = DataFileContent();
+        task.content = ModelData();
         outcome.id = task.id;
         outcome.covered = task.covered;
         QMetaObject::invokeMethod(
@@ -113,7 +113,7 @@ void AsyncDataSaver::runQueue()
     }
 }
 
-AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const DataFileContent &content, const Request &request)
+AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;

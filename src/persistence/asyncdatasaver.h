@@ -1,7 +1,7 @@
 #pragma once
 
 #include "persistence/backuprotation.h"
-#include "persistence/datafilecontent.h"
+#include "model/modeldata.h"
 
 #include <QList>
 #include <QMutex>
@@ -66,7 +66,7 @@ public:
     // data file + ".tmp"
     static QString savePathFor(const QString &targetPath);
     // One whole save on the calling thread: the worker's body.
-    static Outcome writeNow(const DataFileContent &content, const Request &request);
+    static Outcome writeNow(const ModelData &content, const Request &request);
 
 signals:
     // Emitted on the saver's thread, once per written snapshot.
@@ -77,7 +77,7 @@ private:
         quint64 id = 0;
         QList<quint64> covered;
         Request request;
-        DataFileContent content;
+        ModelData content;
     };
 
     void runQueue();
@@ -87,7 +87,7 @@ private:
     QList<Task> m_queue;
     // Snapshots replaced in the queue; freed on the worker, since one that
     // no longer shares with the model may be large.
-    QList<DataFileContent> m_discarded;
+    QList<ModelData> m_discarded;
     bool m_running = false;
     quint64 m_nextId = 1;
     QThreadPool m_pool;

@@ -174,7 +174,7 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
             continue;
         // Parsed once, checked, then moved in: the model changes only for a
         // copy that holds data.
-        DataFileContent content = JsonPersistence::contentFromJson(read.root);
+        ModelData content = JsonPersistence::contentFromJson(read.root);
         if (content.rooms.isEmpty() && content.bookings.isEmpty())
             continue;
         JsonPersistence::commit(store, std::move(content), path);

@@ -4,9 +4,9 @@
 
 #include "persistence/jsonvalue.h"
 
-const std::array<QString, DataFileContent::SettingsGroupCount> &JsonPersistence::settingsGroupKeys()
+const std::array<QString, ModelData::SettingsGroupCount> &JsonPersistence::settingsGroupKeys()
 {
-    static const std::array<QString, DataFileContent::SettingsGroupCount> keys = {
+    static const std::array<QString, ModelData::SettingsGroupCount> keys = {
         QStringLiteral("occupancy_settings"),
         QStringLiteral("booking_settings"),
         QStringLiteral("tax_settings"),
@@ -39,31 +39,31 @@ QString JsonPersistence::legacyOccupancySettingsKey()
 }
 
 void JsonPersistence::writeSettingsGroups(QJsonObject &root,
-                                          const std::array<QVariantMap, DataFileContent::SettingsGroupCount> &groups)
+                                          const std::array<QVariantMap, ModelData::SettingsGroupCount> &groups)
 {
     // The legacy occupancy key is never written: a file read under it is
     // converted on its next save.
     const auto &keys = settingsGroupKeys();
-    for (int i = 0; i < DataFileContent::SettingsGroupCount; ++i)
+    for (int i = 0; i < ModelData::SettingsGroupCount; ++i)
         root.insert(keys[i], variantMapToJsonObject(groups[i]));
 }
 
-std::array<QVariantMap, DataFileContent::SettingsGroupCount> JsonPersistence::readSettingsGroups(const QJsonObject &root)
+std::array<QVariantMap, ModelData::SettingsGroupCount> JsonPersistence::readSettingsGroups(const QJsonObject &root)
 {
-    std::array<QVariantMap, DataFileContent::SettingsGroupCount> groups;
+    std::array<QVariantMap, ModelData::SettingsGroupCount> groups;
     const auto &keys = settingsGroupKeys();
-    for (int i = 0; i < DataFileContent::SettingsGroupCount; ++i)
+    for (int i = 0; i < ModelData::SettingsGroupCount; ++i)
         groups[i] = jsonObjectToVariantMap(readJsonObject(root, keys[i]));
 
     // The occupancy group goes by presence, not by type: a present but
     // unusable "occupancy_settings" still wins over the older name.
-    if (!root.contains(keys[DataFileContent::OccupancySettings]))
-        groups[DataFileContent::OccupancySettings] =
+    if (!root.contains(keys[ModelData::OccupancySettings]))
+        groups[ModelData::OccupancySettings] =
             jsonObjectToVariantMap(readJsonObject(root, legacyOccupancySettingsKey()));
     return groups;
 }
 
-QJsonObject JsonPersistence::contentToJson(const DataFileContent &content)
+QJsonObject JsonPersistence::contentToJson(const ModelData &content)
 {
     QJsonObject root;
     writeRoomsAndGuests(root, content);
@@ -77,9 +77,9 @@ QJsonObject JsonPersistence::contentToJson(const DataFileContent &content)
     return root;
 }
 
-DataFileContent JsonPersistence::contentFromJson(const QJsonObject &root)
+ModelData JsonPersistence::contentFromJson(const QJsonObject &root)
 {
-    DataFileContent content;
+    ModelData content;
     readRoomsAndGuests(root, content);
     readBookings(root, content);
     readDocuments(root, content);

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "persistence/datafilecontent.h"
+#include "model/modeldata.h"
 
+#include "model/bookingservice.h"
+#include "model/bulkimportresult.h"
 #include "model/datastore.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,7 @@
 // root fails a load.
 //
 // A load runs in two phases: the whole file is parsed into a
-// DataFileContent without any lock, then the model's write lock is taken
+// ModelData without any lock, then the model's write lock is taken
 // once and every collection is moved in. The writer takes no lock; like
 // every change of the model it runs on the GUI thread.
 class JsonPersistence
@@ -72,33 +74,33 @@ public:
 
     // Shares the model's containers (no record is copied). Lock-free: for
     // the GUI thread, where the model changes.
-    static DataFileContent snapshot(const DataStore &store);
+    static ModelData snapshot(const DataStore &store);
     // Moves the content into the model under one write lock and makes the
     // model usable again (indexes, caches, rooms linked to properties,
     // default payment methods, exchange rates, id counter past every id).
-    static void commit(DataStore &store, DataFileContent &&content, const QString &dataFilePath);
+    static void commit(DataStore &store, ModelData &&content, const QString &dataFilePath);
     // Highest record id drawn from the shared counter, 0 when there is none.
-    static int highestRecordId(const DataFileContent &content);
+    static int highestRecordId(const ModelData &content);
 
     // ---- Bulk booking import (jsonpersistence_bulk.cpp) ----
 
     // Adds bookings from an array of objects; with updateExisting an entry
     // naming a stored booking by "id" changes the members the entry carries
     // and leaves the others as they are.
-    static DataStore::BulkImportResult bulkImportBookings(DataStore &store, const QJsonArray &entries,
+    static BulkImportResult bulkImportBookings(DataStore &store, const QJsonArray &entries,
                                                           bool updateExisting);
 
     // ---- The whole file (jsonpersistence.cpp) ----
-    static QJsonObject contentToJson(const DataFileContent &content);
-    static DataFileContent contentFromJson(const QJsonObject &root);
+    static QJsonObject contentToJson(const ModelData &content);
+    static ModelData contentFromJson(const QJsonObject &root);
 
     // Settings groups: the top-level key of each group, in file order,
     // and the older name under which the occupancy group may still come.
-    static const std::array<QString, DataFileContent::SettingsGroupCount> &settingsGroupKeys();
+    static const std::array<QString, ModelData::SettingsGroupCount> &settingsGroupKeys();
     static QString legacyOccupancySettingsKey();
     static void writeSettingsGroups(QJsonObject &root,
-                                    const std::array<QVariantMap, DataFileContent::SettingsGroupCount> &groups);
-    static std::array<QVariantMap, DataFileContent::SettingsGroupCount> readSettingsGroups(const QJsonObject &root);
+                                    const std::array<QVariantMap, ModelData::SettingsGroupCount> &groups);
+    static std::array<QVariantMap, ModelData::SettingsGroupCount> readSettingsGroups(const QJsonObject &root);
 
     // ---- Records (one file per concern) ----
 
@@ -167,18 +169,18 @@ public:
     static SeasonalPrice seasonalPriceFromJson(const QJsonObject &object);
 
 private:
-    static void writeRoomsAndGuests(QJsonObject &root, const DataFileContent &content);
-    static void readRoomsAndGuests(const QJsonObject &root, DataFileContent &content);
-    static void writeBookings(QJsonObject &root, const DataFileContent &content);
-    static void readBookings(const QJsonObject &root, DataFileContent &content);
-    static void writeDocuments(QJsonObject &root, const DataFileContent &content);
-    static void readDocuments(const QJsonObject &root, DataFileContent &content);
-    static void writeReferenceRecords(QJsonObject &root, const DataFileContent &content);
-    static void readReferenceRecords(const QJsonObject &root, DataFileContent &content);
-    static void writeLayoutsAndAgents(QJsonObject &root, const DataFileContent &content);
-    static void readLayoutsAndAgents(const QJsonObject &root, DataFileContent &content);
-    static void writeGuestSide(QJsonObject &root, const DataFileContent &content);
-    static void readGuestSide(const QJsonObject &root, DataFileContent &content);
+    static void writeRoomsAndGuests(QJsonObject &root, const ModelData &content);
+    static void readRoomsAndGuests(const QJsonObject &root, ModelData &content);
+    static void writeBookings(QJsonObject &root, const ModelData &content);
+    static void readBookings(const QJsonObject &root, ModelData &content);
+    static void writeDocuments(QJsonObject &root, const ModelData &content);
+    static void readDocuments(const QJsonObject &root, ModelData &content);
+    static void writeReferenceRecords(QJsonObject &root, const ModelData &content);
+    static void readReferenceRecords(const QJsonObject &root, ModelData &content);
+    static void writeLayoutsAndAgents(QJsonObject &root, const ModelData &content);
+    static void readLayoutsAndAgents(const QJsonObject &root, ModelData &content);
+    static void writeGuestSide(QJsonObject &root, const ModelData &content);
+    static void readGuestSide(const QJsonObject &root, ModelData &content);
 };
 
 // The city-tax table as its array, in ascending city order, and back: the

@@ -175,7 +175,7 @@ Correspondence JsonPersistence::correspondenceFromJson(const QJsonObject &o)
     return c;
 }
 
-void JsonPersistence::writeBookings(QJsonObject &root, const DataFileContent &c)
+void JsonPersistence::writeBookings(QJsonObject &root, const ModelData &c)
 {
     root.insert(QStringLiteral("bookings"), recordsToJsonArray(c.bookings, bookingToJson));
     root.insert(QStringLiteral("payments"), recordsToJsonArray(c.payments, paymentToJson));
@@ -188,7 +188,7 @@ void JsonPersistence::writeBookings(QJsonObject &root, const DataFileContent &c)
     root.insert(QStringLiteral("correspondences"), recordsToJsonArray(c.correspondences, correspondenceToJson));
 }
 
-void JsonPersistence::readBookings(const QJsonObject &root, DataFileContent &c)
+void JsonPersistence::readBookings(const QJsonObject &root, ModelData &c)
 {
     c.bookings = recordsFromJsonArray<Booking>(root.value(QStringLiteral("bookings")), bookingFromJson);
     c.payments = recordsFromJsonArray<Payment>(root.value(QStringLiteral("payments")), paymentFromJson);

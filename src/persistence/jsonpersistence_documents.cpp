@@ -308,14 +308,14 @@ Confirmation JsonPersistence::confirmationFromJson(const QJsonObject &o)
     return d;
 }
 
-void JsonPersistence::writeDocuments(QJsonObject &root, const DataFileContent &c)
+void JsonPersistence::writeDocuments(QJsonObject &root, const ModelData &c)
 {
     root.insert(QStringLiteral("offers"), recordsToJsonArray(c.offers, offerToJson));
     root.insert(QStringLiteral("invoices"), recordsToJsonArray(c.invoices, invoiceToJson));
     root.insert(QStringLiteral("confirmations"), recordsToJsonArray(c.confirmations, confirmationToJson));
 }
 
-void JsonPersistence::readDocuments(const QJsonObject &root, DataFileContent &c)
+void JsonPersistence::readDocuments(const QJsonObject &root, ModelData &c)
 {
     c.offers = recordsFromJsonArray<Offer>(root.value(QStringLiteral("offers")), offerFromJson);
     c.invoices = recordsFromJsonArray<Invoice>(root.value(QStringLiteral("invoices")), invoiceFromJson);

@@ -9,16 +9,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QReadLocker>
-#include <QWriteLocker>
 
 namespace {
 
-void setLastError(const QString &text, QString &error, QString &storeError, QReadWriteLock &lock)
+void setLastError(const QString &text, QString &error, DataStore &store)
 {
     error = text;
-    QWriteLocker locker(&lock);
-    storeError = text;
+    store.setLastError(text);
 }
 
 // qUncompress trusts the length in the first four bytes and allocates that
@@ -63,13 +60,10 @@ JsonPersistence::JsonReadResult JsonPersistence::readJsonFile(const QString &pat
 bool JsonPersistence::loadFromFileWithError(DataStore &store, const QString &path, QString &error)
 {
     error.clear();
-    {
-        QWriteLocker locker(&store.m_lock);
-        store.m_lastError.clear();
-    }
+    store.setLastError(QString());
     const JsonReadResult read = readJsonFile(path);
     if (!read.ok) {
-        setLastError(read.error, error, store.m_lastError, store.m_lock);
+        setLastError(read.error, error, store);
         return false;
     }
     return loadFromJson(store, read.root, error, path);
@@ -85,10 +79,7 @@ bool JsonPersistence::loadFromJson(DataStore &store, const QJsonObject &root, QS
                                    const QString &dataFilePath)
 {
     error.clear();
-    {
-        QWriteLocker locker(&store.m_lock);
-        store.m_lastError.clear();
-    }
+    store.setLastError(QString());
     // Parsing takes no lock; only the commit does.
     commit(store, contentFromJson(root), dataFilePath);
     return true;
@@ -122,12 +113,9 @@ bool JsonPersistence::saveCompressed(const DataStore &store, const QString &path
 bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QString &error)
 {
     error.clear();
-    {
-        QWriteLocker locker(&store.m_lock);
-        store.m_lastError.clear();
-    }
+    store.setLastError(QString());
     const auto fail = [&](const QString &text) {
-        setLastError(text, error, store.m_lastError, store.m_lock);
+        setLastError(text, error, store);
         return false;
     };
 
@@ -173,6 +161,5 @@ QString JsonPersistence::findLinkedZqdb(const QString &dataFilePath)
 
 QString JsonPersistence::linkedZqdbPath(const DataStore &store)
 {
-    QReadLocker locker(&store.m_lock);
-    return store.m_linkedZqdbPath;
+    return store.linkedZqdbPath();
 }

@@ -340,7 +340,7 @@ SeasonalPrice JsonPersistence::seasonalPriceFromJson(const QJsonObject &o)
     return s;
 }
 
-void JsonPersistence::writeGuestSide(QJsonObject &root, const DataFileContent &c)
+void JsonPersistence::writeGuestSide(QJsonObject &root, const ModelData &c)
 {
     root.insert(QStringLiteral("booking_guests"), recordsToJsonArray(c.booking_guests, bookingGuestToJson));
     root.insert(QStringLiteral("guest_groups"), recordsToJsonArray(c.guest_groups, guestGroupToJson));
@@ -354,7 +354,7 @@ void JsonPersistence::writeGuestSide(QJsonObject &root, const DataFileContent &c
     root.insert(QStringLiteral("seasonal_prices"), recordsToJsonArray(c.seasonal_prices, seasonalPriceToJson));
 }
 
-void JsonPersistence::readGuestSide(const QJsonObject &root, DataFileContent &c)
+void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)
 {
     c.booking_guests =
         recordsFromJsonArray<BookingGuest>(root.value(QStringLiteral("booking_guests")), bookingGuestFromJson);

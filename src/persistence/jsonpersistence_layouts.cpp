@@ -167,7 +167,7 @@ Agent JsonPersistence::agentFromJson(const QJsonObject &o)
     return a;
 }
 
-void JsonPersistence::writeLayoutsAndAgents(QJsonObject &root, const DataFileContent &c)
+void JsonPersistence::writeLayoutsAndAgents(QJsonObject &root, const ModelData &c)
 {
     root.insert(QStringLiteral("payment_methods"), recordsToJsonArray(c.payment_methods, paymentMethodToJson));
     QJsonArray layouts;
@@ -181,7 +181,7 @@ void JsonPersistence::writeLayoutsAndAgents(QJsonObject &root, const DataFileCon
     root.insert(QStringLiteral("agents"), recordsToJsonArray(c.agents, agentToJson));
 }
 
-void JsonPersistence::readLayoutsAndAgents(const QJsonObject &root, DataFileContent &c)
+void JsonPersistence::readLayoutsAndAgents(const QJsonObject &root, ModelData &c)
 {
     c.payment_methods =
         recordsFromJsonArray<PaymentMethod>(root.value(QStringLiteral("payment_methods")), paymentMethodFromJson);

@@ -153,7 +153,7 @@ void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig
     }
 }
 
-void JsonPersistence::writeReferenceRecords(QJsonObject &root, const DataFileContent &c)
+void JsonPersistence::writeReferenceRecords(QJsonObject &root, const ModelData &c)
 {
     root.insert(QStringLiteral("booking_groups"), recordsToJsonArray(c.booking_groups, bookingGroupToJson));
     root.insert(QStringLiteral("packages"), recordsToJsonArray(c.packages, packageToJson));
@@ -162,7 +162,7 @@ void JsonPersistence::writeReferenceRecords(QJsonObject &root, const DataFileCon
     root.insert(QStringLiteral("city_tax_configs"), cityTaxConfigsToJson(c.city_tax_configs));
 }
 
-void JsonPersistence::readReferenceRecords(const QJsonObject &root, DataFileContent &c)
+void JsonPersistence::readReferenceRecords(const QJsonObject &root, ModelData &c)
 {
     c.booking_groups =
         recordsFromJsonArray<BookingGroup>(root.value(QStringLiteral("booking_groups")), bookingGroupFromJson);

@@ -201,7 +201,7 @@ Guest JsonPersistence::guestFromJson(const QJsonObject &o)
     return g;
 }
 
-void JsonPersistence::writeRoomsAndGuests(QJsonObject &root, const DataFileContent &c)
+void JsonPersistence::writeRoomsAndGuests(QJsonObject &root, const ModelData &c)
 {
     root.insert(QStringLiteral("room_types"), recordsToJsonArray(c.room_types, roomTypeToJson));
     root.insert(QStringLiteral("properties"), recordsToJsonArray(c.properties, propertyToJson));
@@ -209,7 +209,7 @@ void JsonPersistence::writeRoomsAndGuests(QJsonObject &root, const DataFileConte
     root.insert(QStringLiteral("guests"), recordsToJsonArray(c.guests, guestToJson));
 }
 
-void JsonPersistence::readRoomsAndGuests(const QJsonObject &root, DataFileContent &c)
+void JsonPersistence::readRoomsAndGuests(const QJsonObject &root, ModelData &c)
 {
     c.room_types = recordsFromJsonArray<RoomType>(root.value(QStringLiteral("room_types")), roomTypeFromJson);
     c.properties = recordsFromJsonArray<Property>(root.value(QStringLiteral("properties")), propertyFromJson);

@@ -1,6 +1,10 @@
 #include "app/mainwindow.h"
 
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/demodata.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 #include "ui/kpicard.h"
 #include "ui/settingsnotifier.h"
@@ -125,46 +129,46 @@ Fixture fill(DataStore &store)
     Property property;
     property.name = QStringLiteral("Haus am See");
     property.color = QStringLiteral("#112233");
-    const int propertyId = store.addProperty(property);
+    const int propertyId = store.reference().addProperty(property);
 
     RoomType type;
     type.name = QStringLiteral("Doppelzimmer");
     type.max_capacity = 2;
-    f.roomTypeId = store.addRoomType(type);
+    f.roomTypeId = store.reference().addRoomType(type);
 
     Room r101;
     r101.name = QStringLiteral("101");
     r101.room_type_id = f.roomTypeId;
     r101.property_id = propertyId;
-    f.room101 = store.addRoom(r101);
+    f.room101 = store.reference().addRoom(r101);
     Room r102;
     r102.name = QStringLiteral("102");
-    f.room102 = store.addRoom(r102);
+    f.room102 = store.reference().addRoom(r102);
     Room r103;
     r103.name = QStringLiteral("103");
     r103.room_type_id = f.roomTypeId;
     r103.is_active = false;
-    f.room103 = store.addRoom(r103);
+    f.room103 = store.reference().addRoom(r103);
 
     Guest in;
     in.first_name = QStringLiteral("Anna");
     in.last_name = QStringLiteral("Berg");
-    f.guestIn = store.addGuest(in);
+    f.guestIn = store.guestService().addGuest(in);
     Guest cancelled;
     cancelled.first_name = QStringLiteral("Carl");
     cancelled.last_name = QStringLiteral("Dorn");
-    f.guestCancelled = store.addGuest(cancelled);
+    f.guestCancelled = store.guestService().addGuest(cancelled);
     Guest tomorrow;
     tomorrow.first_name = QStringLiteral("Eva");
     tomorrow.last_name = QStringLiteral("Fink");
-    f.guestTomorrow = store.addGuest(tomorrow);
+    f.guestTomorrow = store.guestService().addGuest(tomorrow);
 
     Booking stay = makeStay(f.room101, f.guestIn, -1, 2, BookingStatus::CheckedIn);
-    store.addBooking(stay);
+    store.bookingService().addBooking(stay);
     Booking old = makeStay(f.room102, f.guestCancelled, -30, -28, BookingStatus::Cancelled);
-    store.addBooking(old);
+    store.bookingService().addBooking(old);
     Booking later = makeStay(f.room102, f.guestTomorrow, 1, 3, BookingStatus::Tentative);
-    store.addBooking(later);
+    store.bookingService().addBooking(later);
     return f;
 }
 
@@ -338,7 +342,7 @@ void TestMainWindow::closeSavesDataAndWindowState()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Room room;
         room.name = QStringLiteral("Suite");
-        window.dataStore()->addRoom(room);
+        window.dataStore()->reference().addRoom(room);
         QVERIFY(window.close());
     }
     QVERIFY(QFile::exists(dataFile()));
@@ -361,7 +365,7 @@ void TestMainWindow::closeGuardRefusesCloseButtonOnly()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.dataStore()->setOccupancySettings({{QStringLiteral("allow_exit_close"), false}});
+    window.dataStore()->setSettings(ModelData::OccupancySettings, {{QStringLiteral("allow_exit_close"), false}});
 
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
@@ -380,10 +384,10 @@ void TestMainWindow::closeGuardRefusesCloseButtonOnly()
 void TestMainWindow::sessionEndSavesDespiteCloseGuard()
 {
     MainWindow window;
-    window.dataStore()->setOccupancySettings({{QStringLiteral("allow_exit_close"), false}});
+    window.dataStore()->setSettings(ModelData::OccupancySettings, {{QStringLiteral("allow_exit_close"), false}});
     Room room;
     room.name = QStringLiteral("Kammer");
-    window.dataStore()->addRoom(room);
+    window.dataStore()->reference().addRoom(room);
     // What the application emits when the program ends without the
     // window's close (session end, quit from elsewhere).
     QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
@@ -537,7 +541,7 @@ void TestMainWindow::guestListFilters()
 void TestMainWindow::proxyFromSettings()
 {
     MainWindow window;
-    window.dataStore()->setProxySettings({{QStringLiteral("host"), QStringLiteral("  proxy.local ")},
+    window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("host"), QStringLiteral("  proxy.local ")},
                                           {QStringLiteral("password"), QStringLiteral("Z2VoZWlt")}});
     window.applyProxySettings();
     QNetworkProxy proxy = QNetworkProxy::applicationProxy();
@@ -547,7 +551,7 @@ void TestMainWindow::proxyFromSettings()
     QVERIFY(proxy.user().isEmpty());
     QVERIFY(proxy.password().isEmpty());
 
-    window.dataStore()->setProxySettings({{QStringLiteral("port"), 3128},
+    window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("port"), 3128},
                                           {QStringLiteral("username"), QStringLiteral("anna")}});
     window.applyProxySettings();
     proxy = QNetworkProxy::applicationProxy();
@@ -555,7 +559,7 @@ void TestMainWindow::proxyFromSettings()
     QCOMPARE(proxy.user(), QStringLiteral("anna"));
     QCOMPARE(proxy.password(), QStringLiteral("geheim"));
 
-    window.dataStore()->setProxySettings({{QStringLiteral("host"), QStringLiteral(" ")}});
+    window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("host"), QStringLiteral(" ")}});
     window.applyProxySettings();
     QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
 }
@@ -721,7 +725,7 @@ void TestMainWindow::demoDataKeepTheEnteredCompany()
     Property entered;
     entered.name = QStringLiteral("Pension Sonnenhang");
     entered.street = QStringLiteral("Bergweg 3");
-    window.dataStore()->addProperty(entered);
+    window.dataStore()->reference().addProperty(entered);
 
     window.loadDemoData();
     window.waitForPendingSaves();
@@ -747,7 +751,7 @@ void TestMainWindow::savedSettingsRefreshTheFigures()
                      ->findChildren<QLabel *>()
                      .last();
     QVERIFY(info->isVisible());
-    window.dataStore()->setOccupancySettings({{QStringLiteral("show_occupancy_eval"), false},
+    window.dataStore()->setSettings(ModelData::OccupancySettings, {{QStringLiteral("show_occupancy_eval"), false},
                                               {QStringLiteral("show_available_by_type"), false}});
     SettingsNotifier::instance()->notifySettingsChanged(QStringLiteral("occupancy"), {});
     QVERIFY(!info->isVisible());
@@ -761,7 +765,7 @@ void TestMainWindow::bookingChangeRefreshesFiguresAndSaves()
     QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("0"));
 
     Booking arriving = makeStay(f.room102, f.guestTomorrow, 0, 2, BookingStatus::Confirmed);
-    window.dataStore()->addBooking(arriving);
+    window.dataStore()->bookingService().addBooking(arriving);
     QVERIFY(QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, arriving)));
     QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("1"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("180,00 \u20AC"));

@@ -9,6 +9,10 @@
 #include "booking/guestpicker.h"
 #include "booking/messageprompt.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/demodata.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 
@@ -65,9 +69,9 @@ QByteArray modelJson(const QString &roomName, const QVariantMap &backupSettings 
     if (!roomName.isEmpty()) {
         Room room;
         room.name = roomName;
-        store.addRoom(room);
+        store.reference().addRoom(room);
     }
-    store.setBackupSettings(backupSettings);
+    store.setSettings(ModelData::BackupSettings, backupSettings);
     return JsonPersistence::serialize(store);
 }
 
@@ -188,30 +192,30 @@ void TestMainWindowData::validationReport()
     tentative.start_date = QDateTime(QDate(2025, 1, 1), QTime(15, 0));
     tentative.end_date = tentative.start_date.addDays(2);
     tentative.status = BookingStatus::Tentative;
-    store->addBooking(tentative);
+    store->bookingService().addBooking(tentative);
     Booking checkedOut = tentative;
     checkedOut.id = 0;
     checkedOut.status = BookingStatus::CheckedOut;
     checkedOut.price_per_night = 5000;
-    const int checkedOutId = store->addBooking(checkedOut);
+    const int checkedOutId = store->bookingService().addBooking(checkedOut);
     Booking billed = checkedOut;
     billed.id = 0;
     billed.status = BookingStatus::Confirmed;
-    const int billedId = store->addBooking(billed);
+    const int billedId = store->bookingService().addBooking(billed);
 
     Invoice matching;
     matching.booking_id = billedId;
-    matching.total_amount = store->bookingById(billedId)->totalPriceCents();
-    store->addInvoice(matching);
+    matching.total_amount = store->bookingService().bookingById(billedId)->totalPriceCents();
+    store->invoicing().addInvoice(matching);
     Invoice orphan;
     orphan.booking_id = 9999;
-    store->addInvoice(orphan);
+    store->invoicing().addInvoice(orphan);
     Invoice deviating;
     deviating.booking_id = billedId;
     deviating.total_amount = matching.total_amount + 500;
-    store->addInvoice(deviating);
+    store->invoicing().addInvoice(deviating);
     Invoice unbound; // booking id 0: neither orphaned nor compared
-    store->addInvoice(unbound);
+    store->invoicing().addInvoice(unbound);
     Q_UNUSED(checkedOutId);
 
     QCOMPARE(window.importValidationReport(),
@@ -275,7 +279,7 @@ void TestMainWindowData::autoSaveWritesFileAndBackupCopy()
     QVERIFY(window.isDataReady());
     Room room;
     room.name = QStringLiteral("101");
-    window.dataStore()->addRoom(room);
+    window.dataStore()->reference().addRoom(room);
     QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
     window.waitForPendingSaves();
     QCOMPARE(readFile(dataFile()), JsonPersistence::serialize(*window.dataStore()));
@@ -286,7 +290,7 @@ void TestMainWindowData::autoSaveWritesFileAndBackupCopy()
 
     // A configured folder takes the copies; the default one is left alone.
     const QString configured = appDataDir() + "/configured";
-    window.dataStore()->setBackupSettings({{"backup_path", configured}});
+    window.dataStore()->setSettings(ModelData::BackupSettings, {{"backup_path", configured}});
     QTest::qWait(1100); // a new second for the copy's name
     QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
     window.waitForPendingSaves();
@@ -299,7 +303,7 @@ void TestMainWindowData::newProjectNeverWritesThePreviousFile()
     MainWindow window;
     Room room;
     room.name = QStringLiteral("Alt");
-    window.dataStore()->addRoom(room);
+    window.dataStore()->reference().addRoom(room);
     QVERIFY(window.saveDataAndWait());
     const QByteArray previous = readFile(dataFile());
 
@@ -377,7 +381,7 @@ void TestMainWindowData::reloadAsksBeforeDroppingTheModel()
     QTRY_VERIFY(window.isDataReady());
     Room added;
     added.name = QStringLiteral("Nur im Speicher");
-    window.dataStore()->addRoom(added);
+    window.dataStore()->reference().addRoom(added);
 
     {
         BoxAnswerer answerer(QMessageBox::Cancel);
@@ -423,7 +427,7 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
     MainWindow window;
     Room room;
     room.name = QStringLiteral("Alt");
-    window.dataStore()->addRoom(room);
+    window.dataStore()->reference().addRoom(room);
     MessagePrompt::setHandler([&window](const MessagePrompt::Request &) {
         window.setDataStore(new DataStore);
         return QMessageBox::Yes;

@@ -1,6 +1,11 @@
 #include "booking/bookingdialog.h"
 #include "booking/guestpicker.h"
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include "promptrecorder.h"
 
@@ -65,7 +70,7 @@ private slots:
 private:
     // A dialog with room "Zimmer 1" and the main contact chosen.
     std::unique_ptr<BookingDialog> readyDialog();
-    void choose(BookingDialog &dialog, int guestId) { dialog.onGuestChosen(*store->guestById(guestId)); }
+    void choose(BookingDialog &dialog, int guestId) { dialog.onGuestChosen(*store->guestService().guestById(guestId)); }
     static void selectRoom(BookingDialog &dialog, int roomId)
     {
         dialog.roomCombo->setCurrentIndex(dialog.roomCombo->findData(roomId));
@@ -95,25 +100,25 @@ void TestBookingDialog::init()
     GuestPicker::setOpener([this](DataStore *, QWidget *, const GuestPicker::Chosen &chosen) {
         ++pickerOpened;
         if (pickerChoice > 0)
-            chosen(*store->guestById(pickerChoice));
+            chosen(*store->guestService().guestById(pickerChoice));
     });
 
     RoomType type;
     type.name = QStringLiteral("Doppelzimmer");
     type.max_capacity = 2;
-    roomTypeId = store->addRoomType(type);
+    roomTypeId = store->reference().addRoomType(type);
     Room room;
     room.name = QStringLiteral("Zimmer 1");
     room.room_type_id = roomTypeId;
-    roomId = store->addRoom(room);
+    roomId = store->reference().addRoom(room);
     Room inactive;
     inactive.name = QStringLiteral("Alt");
     inactive.is_active = false;
-    inactiveRoomId = store->addRoom(inactive);
+    inactiveRoomId = store->reference().addRoom(inactive);
     Guest guest;
     guest.first_name = QStringLiteral("Erika");
     guest.last_name = QStringLiteral("Muster");
-    guestId = store->addGuest(guest);
+    guestId = store->guestService().addGuest(guest);
 }
 
 void TestBookingDialog::cleanup()
@@ -232,7 +237,7 @@ void TestBookingDialog::savesNewBookingWithFormDefaults()
 
     const Booking sent = saved.first().first().value<Booking>();
     QVERIFY(sent.id > 0);
-    const Booking *stored = store->bookingById(sent.id);
+    const Booking *stored = store->bookingService().bookingById(sent.id);
     QVERIFY(stored);
     QCOMPARE(sent, *stored);
     QVERIFY(sent.created_at.isValid());
@@ -352,7 +357,7 @@ void TestBookingDialog::overlapQuestion()
     other.status = static_cast<BookingStatus>(otherStatus);
     other.start_date = QDateTime(QDate::currentDate().addDays(otherStartOffset), QTime(12, 0));
     other.end_date = other.start_date.addDays(2);
-    store->addBooking(other);
+    store->bookingService().addBooking(other);
 
     auto dialog = readyDialog();
     prompts->answers = {static_cast<QMessageBox::StandardButton>(answer)};
@@ -446,16 +451,16 @@ void TestBookingDialog::listFillers()
 {
     Agent plain;
     plain.name = QStringLiteral("Reisebüro");
-    store->saveAgent(plain);
+    store->reference().saveAgent(plain);
     Agent withCompany;
     withCompany.name = QStringLiteral("Anna");
     withCompany.company = QStringLiteral("Tours GmbH");
     withCompany.is_active = false;
-    store->saveAgent(withCompany);
+    store->reference().saveAgent(withCompany);
     Package inactive;
     inactive.name = QStringLiteral("Alt");
     inactive.is_active = false;
-    store->addPackage(inactive);
+    store->records().addPackage(inactive);
 
     BookingDialog dialog(store.get(), nullptr);
     QCOMPARE(dialog.roomCombo->count(), 2); // placeholder and the active room
@@ -477,13 +482,13 @@ void TestBookingDialog::groupAndPackageRefillKeepChoice()
 {
     BookingGroup zulu;
     zulu.name = QStringLiteral("Zulu");
-    store->saveBookingGroup(zulu);
+    store->records().saveBookingGroup(zulu);
     BookingGroup alpha;
     alpha.name = QStringLiteral("Alpha");
-    store->saveBookingGroup(alpha);
+    store->records().saveBookingGroup(alpha);
     Package pack;
     pack.name = QStringLiteral("Wellness");
-    store->addPackage(pack);
+    store->records().addPackage(pack);
 
     BookingDialog dialog(store.get(), nullptr);
     QCOMPARE(dialog.groupCombo->itemText(0), QStringLiteral("Keine Gruppe"));
@@ -494,12 +499,12 @@ void TestBookingDialog::groupAndPackageRefillKeepChoice()
     dialog.packageCombo->setCurrentIndex(1);
     BookingGroup beta;
     beta.name = QStringLiteral("Beta");
-    store->saveBookingGroup(beta);
+    store->records().saveBookingGroup(beta);
     dialog.populateGroups();
     QCOMPARE(dialog.groupCombo->count(), 4);
     QCOMPARE(dialog.groupCombo->currentData().toInt(), zulu.id);
 
-    store->deletePackage(pack.id);
+    store->records().deletePackage(pack.id);
     dialog.populatePackages();
     QCOMPARE(dialog.packageCombo->currentText(), QStringLiteral("Kein Paket"));
 }
@@ -509,11 +514,11 @@ void TestBookingDialog::agentAndPackageSlots()
     Agent agent;
     agent.name = QStringLiteral("Portal");
     agent.commission_rate = 12.5;
-    store->saveAgent(agent);
+    store->reference().saveAgent(agent);
     Package pack;
     pack.name = QStringLiteral("Wellness");
     pack.setBasePrice(199.0);
-    store->addPackage(pack);
+    store->records().addPackage(pack);
 
     BookingDialog dialog(store.get(), nullptr);
     dialog.agentCombo->setCurrentIndex(1);
@@ -535,15 +540,15 @@ void TestBookingDialog::guestLimitFollowsRoomType()
     Room typeless;
     typeless.name = QStringLiteral("Ohne Typ");
     typeless.room_type_id = 777;
-    const int typelessId = store->addRoom(typeless);
+    const int typelessId = store->reference().addRoom(typeless);
     RoomType empty;
     empty.name = QStringLiteral("Lager");
     empty.max_capacity = 0;
-    store->addRoomType(empty);
+    store->reference().addRoomType(empty);
     Room storage;
     storage.name = QStringLiteral("Lager 1");
     storage.room_type_id = empty.id;
-    const int storageId = store->addRoom(storage);
+    const int storageId = store->reference().addRoom(storage);
 
     BookingDialog dialog(store.get(), nullptr);
     QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
@@ -635,8 +640,8 @@ void TestBookingDialog::summaryAfterSaveCountsStoredRecords()
     accommodation.booking_id = id;
     accommodation.category = QStringLiteral("accommodation");
     accommodation.setUnitPrice(400.0);
-    store->addService(accommodation);
-    QVERIFY(store->servicesForBooking(id).size() == 1);
+    store->records().addService(accommodation);
+    QVERIFY(store->records().servicesForBooking(id).size() == 1);
     dialog->updateSummary();
     QCOMPARE(dialog->openServicesLabel->text(), QStringLiteral("1 offene Leistung vorhanden"));
     QCOMPARE(dialog->totalLabel->text(), QStringLiteral("0,00 €")); // accommodation is not an extra
@@ -644,15 +649,15 @@ void TestBookingDialog::summaryAfterSaveCountsStoredRecords()
     Service extra;
     extra.booking_id = id;
     extra.setUnitPrice(500.0);
-    store->addService(extra);
+    store->records().addService(extra);
     Payment payment;
     payment.booking_id = id;
     payment.setAmount(600.0);
-    store->addPayment(payment);
+    store->records().addPayment(payment);
     Invoice unpaid;
     unpaid.booking_id = id;
     unpaid.invoice_number = QStringLiteral("R1");
-    store->addInvoice(unpaid);
+    store->invoicing().addInvoice(unpaid);
     dialog->updateSummary();
     QCOMPARE(dialog->openServicesLabel->text(), QStringLiteral("2 offene Leistungen vorhanden"));
     QCOMPARE(dialog->totalLabel->text(), QStringLiteral("500,00 €"));
@@ -667,7 +672,7 @@ void TestBookingDialog::summaryAfterSaveCountsStoredRecords()
         paid.booking_id = id;
         paid.invoice_number = number;
         paid.is_paid = true;
-        store->addInvoice(paid);
+        store->invoicing().addInvoice(paid);
     }
     dialog->updateSummary();
     QCOMPARE(dialog->paidInvoicesLabel->text(), QStringLiteral("2 von 3 Rechnungen bezahlt"));
@@ -682,23 +687,23 @@ void TestBookingDialog::summaryOfGroupCountsEachInvoiceOnce()
         member.start_date = QDateTime(QDate(2027, 7, 1 + 3 * i), QTime(0, 0));
         member.end_date = member.start_date.addDays(2);
         member.price_per_night = 5000;
-        ids << store->addBooking(member);
+        ids << store->bookingService().addBooking(member);
     }
-    const int groupId = store->createGroupBooking(ids.first(), guestId);
+    const int groupId = store->bookingService().createGroupBooking(ids.first(), guestId);
     QVERIFY(groupId > 0);
     for (int i = 1; i < 3; ++i)
-        QVERIFY(store->addBookingToGroup(ids.at(i), groupId));
+        QVERIFY(store->bookingService().addBookingToGroup(ids.at(i), groupId));
     for (int i = 0; i < 2; ++i) {
         Invoice invoice;
         invoice.booking_id = ids.at(i);
         invoice.invoice_number = QStringLiteral("G%1").arg(i);
         invoice.is_paid = i == 0;
-        store->addInvoice(invoice);
+        store->invoicing().addInvoice(invoice);
     }
 
     auto dialog = readyDialog();
     dialog->editMode = true;
-    dialog->booking = *store->bookingById(ids.at(2));
+    dialog->booking = *store->bookingService().bookingById(ids.at(2));
     dialog->updateSummary();
     QCOMPARE(dialog->paidInvoicesLabel->text(), QStringLiteral("1 von 2 Rechnungen bezahlt"));
     QCOMPARE(dialog->totalLabel->text(), QStringLiteral("300,00 €")); // 3 x 2 nights x 50
@@ -734,7 +739,7 @@ void TestBookingDialog::existingBookingHasNoSummary()
     existing.guest_id = guestId;
     existing.start_date = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
     existing.end_date = existing.start_date.addDays(1);
-    store->addBooking(existing);
+    store->bookingService().addBooking(existing);
     BookingDialog dialog(store.get(), &existing);
     QVERIFY(dialog.isEditMode());
     QVERIFY(!dialog.totalLabel);

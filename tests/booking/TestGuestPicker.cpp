@@ -1,5 +1,6 @@
 #include "booking/guestpicker.h"
 #include "model/datastore.h"
+#include "model/guestservice.h"
 
 #include "promptrecorder.h"
 
@@ -35,12 +36,12 @@ void TestGuestPicker::init()
     a.first_name = QStringLiteral("Jonas");
     a.last_name = QStringLiteral("Müller");
     a.city = QStringLiteral("Graz");
-    muellerId = store->addGuest(a);
+    muellerId = store->guestService().addGuest(a);
     Guest b;
     b.first_name = QStringLiteral("Anna");
     b.last_name = QStringLiteral("Berger");
     b.email = QStringLiteral("anna@example.org");
-    store->addGuest(b);
+    store->guestService().addGuest(b);
 }
 
 void TestGuestPicker::listsAndFiltersGuests()
@@ -96,7 +97,7 @@ void TestGuestPicker::openerHookReplacesWindow()
         ++calls;
         QCOMPARE(s, store.get());
         QCOMPARE(w, &editor);
-        chosen(*s->guestById(muellerId));
+        chosen(*s->guestService().guestById(muellerId));
     });
     int chosenId = 0;
     GuestPicker::open(store.get(), &editor, [&](const Guest &guest) { chosenId = guest.id; });

@@ -7,6 +7,11 @@
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 
 #include "promptrecorder.h"
@@ -124,15 +129,15 @@ void TestMainWindowBookings::fill(DataStore &store)
     RoomType type;
     type.name = QStringLiteral("Doppelzimmer");
     type.max_capacity = 3;
-    store.addRoomType(type);
+    store.reference().addRoomType(type);
     Room room;
     room.name = QStringLiteral("Zimmer 1");
     room.room_type_id = type.id;
-    roomId = store.addRoom(room);
+    roomId = store.reference().addRoom(room);
     Guest guest;
     guest.first_name = QStringLiteral("Erika");
     guest.last_name = QStringLiteral("Muster");
-    guestId = store.addGuest(guest);
+    guestId = store.guestService().addGuest(guest);
 }
 
 void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
@@ -156,7 +161,7 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
         // The user fills the dialog: main contact through the picker, three
         // guests, three nights, then Save.
         GuestPicker::setOpener([this](DataStore *store, QWidget *, const GuestPicker::Chosen &chosen) {
-            chosen(*store->guestById(guestId));
+            chosen(*store->guestService().guestById(guestId));
         });
         bool filled = false;
         QTimer::singleShot(0, this, [&] {
@@ -217,13 +222,13 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     stay.guest_id = guestId;
     stay.start_date = QDateTime(day, QTime(0, 0));
     stay.end_date = stay.start_date.addDays(2);
-    const int id = window.dataStore()->addBooking(stay);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
     CalendarView *calendar = calendarOn(window, day);
     calendar->reloadRooms();
-    calendar->selectBooking(window.dataStore()->bookingById(id));
+    calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
 
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
-    QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedIn);
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich eingecheckt.").arg(guestId));
 
@@ -231,7 +236,7 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     QCOMPARE(prompts->lastText(), QStringLiteral("Diese Buchung ist bereits eingecheckt."));
 
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
-    QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedOut);
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
     QVERIFY(!prompts->titles().contains(QStringLiteral("Bestätigen")));
 }
@@ -262,14 +267,14 @@ void TestMainWindowBookings::undoAndRedo()
     stay.room_id = roomId;
     stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
     stay.end_date = stay.start_date.addDays(1);
-    const int id = window.dataStore()->addBooking(stay);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
     QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
-    QVERIFY(!window.dataStore()->bookingById(id));
+    QVERIFY(!window.dataStore()->bookingService().bookingById(id));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rückgängig: Buchung #%1 angelegt").arg(id));
     QTRY_VERIFY(QFile::exists(dataFile()));
 
     QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
-    QVERIFY(window.dataStore()->bookingById(id));
+    QVERIFY(window.dataStore()->bookingService().bookingById(id));
     QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Wiederholt: ")));
     QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Wiederholen"));
@@ -287,7 +292,7 @@ void TestMainWindowBookings::bookingListLeavesOutCancelled()
         stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
         stay.end_date = stay.start_date.addDays(2);
         stay.setPricePerNight(45.5);
-        window.dataStore()->addBooking(stay);
+        window.dataStore()->bookingService().addBooking(stay);
     }
     QStringList cells;
     QTimer::singleShot(0, this, [&] {
@@ -311,12 +316,12 @@ void TestMainWindowBookings::deleteRoomDeactivates()
     fill(*window.dataStore());
     prompts->answers = {QMessageBox::No, QMessageBox::Yes};
     window.deleteRoom(0);
-    QVERIFY(window.dataStore()->roomById(roomId)->is_active);
+    QVERIFY(window.dataStore()->reference().roomById(roomId)->is_active);
     window.deleteRoom(0);
     QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Zimmer löschen"));
     QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie das Zimmer 'Zimmer 1' wirklich löschen?"));
     QCOMPARE(window.dataStore()->roomCount(), 1);
-    QVERIFY(!window.dataStore()->roomById(roomId)->is_active);
+    QVERIFY(!window.dataStore()->reference().roomById(roomId)->is_active);
     window.deleteRoom(5); // outside the list: nothing asked
     QCOMPARE(prompts->requests.size(), 2);
 }
@@ -332,11 +337,11 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
         stay.guest_id = guestId;
         stay.start_date = QDateTime(QDate(2027, 3, 1 + 3 * i), QTime(0, 0));
         stay.end_date = stay.start_date.addDays(2);
-        ids << window.dataStore()->addBooking(stay);
+        ids << window.dataStore()->bookingService().addBooking(stay);
     }
     prompts->answers = {QMessageBox::Yes, QMessageBox::No};
     window.deleteGuest(0);
-    QVERIFY(window.dataStore()->guestById(guestId));
+    QVERIFY(window.dataStore()->guestService().guestById(guestId));
     QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Gast hat Buchungen"));
     QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchung(en). Trotzdem löschen?\n"
                                                  "Die Buchungen bleiben erhalten, aber der Gast wird entfernt."));
@@ -344,12 +349,12 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
     prompts->requests.clear();
     prompts->answers = {QMessageBox::Yes, QMessageBox::Yes};
     window.deleteGuest(0);
-    QVERIFY(!window.dataStore()->guestById(guestId));
+    QVERIFY(!window.dataStore()->guestService().guestById(guestId));
     QCOMPARE(prompts->titles(),
              (QStringList{"Gast löschen", "Gast hat Buchungen", "Erfolg"}));
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast 'Muster, Erika' wurde erfolgreich gelöscht."));
     for (int id : ids)
-        QCOMPARE(window.dataStore()->bookingById(id)->guest_id, guestId);
+        QCOMPARE(window.dataStore()->bookingService().bookingById(id)->guest_id, guestId);
 }
 
 // Presses OK on the next modal dialog of type D after `fill` ran on it.
@@ -395,9 +400,9 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     stay.start_date = QDateTime(day, QTime(0, 0));
     stay.end_date = stay.start_date.addDays(4);
     stay.setPricePerNight(50.0);
-    const int id = window.dataStore()->addBooking(stay);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
     CalendarView *calendar = calendarOn(window, day);
-    calendar->selectBooking(window.dataStore()->bookingById(id));
+    calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
 
     bool seen = false;
     acceptNextDialog<PaymentDialog>(this, &seen, [](PaymentDialog *dialog) {
@@ -405,7 +410,7 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onAddPaymentToBooking"));
     QVERIFY(seen);
-    QCOMPARE(window.dataStore()->totalPaidForBooking(id), 50.0);
+    QCOMPARE(window.dataStore()->records().totalPaidForBooking(id), 50.0);
     QCOMPARE(prompts->lastText(), QStringLiteral("Zahlung von 50.00 € wurde hinzugefügt."));
 
     seen = false;
@@ -429,9 +434,9 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     stay.start_date = QDateTime(QDate::currentDate(), QTime(0, 0));
     stay.end_date = stay.start_date.addDays(2);
     stay.setPricePerNight(80.0);
-    const int id = window.dataStore()->addBooking(stay);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
     CalendarView *calendar = calendarOn(window, QDate::currentDate());
-    calendar->selectBooking(window.dataStore()->bookingById(id));
+    calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
 
     // No invoice yet: the form opens at once, titled for a plain invoice.
     bool seen = false;
@@ -440,7 +445,7 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
     QVERIFY(seen);
     QCOMPARE(title, QStringLiteral("Rechnung erstellen"));
-    const QList<Invoice> invoices = window.dataStore()->invoicesForBooking(id);
+    const QList<Invoice> invoices = window.dataStore()->invoicing().invoicesForBooking(id);
     QCOMPARE(invoices.size(), 1);
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung %1 wurde erstellt.").arg(invoices.first().invoice_number));
@@ -451,29 +456,29 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
     QCOMPARE(prompts->requests.first().defaultButton, QMessageBox::NoButton);
-    QCOMPARE(window.dataStore()->invoicesForBooking(id).size(), 1);
+    QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
 }
 
 void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
 {
     MainWindow window;
     fill(*window.dataStore());
-    window.dataStore()->setInvoiceSettings({{QStringLiteral("auto_invoice_checkout"), true}});
+    window.dataStore()->setSettings(ModelData::InvoiceSettings, {{QStringLiteral("auto_invoice_checkout"), true}});
     Booking stay;
     stay.room_id = roomId;
     stay.guest_id = guestId;
     stay.status = BookingStatus::CheckedIn;
     stay.start_date = QDateTime(QDate::currentDate(), QTime(0, 0));
     stay.end_date = stay.start_date.addDays(2);
-    const int id = window.dataStore()->addBooking(stay);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
     CalendarView *calendar = calendarOn(window, QDate::currentDate());
-    calendar->selectBooking(window.dataStore()->bookingById(id));
+    calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
     bool seen = false;
     acceptNextDialog<SimpleInvoiceDialog>(this, &seen);
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
     QVERIFY(seen);
-    QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedOut);
-    QCOMPARE(window.dataStore()->invoicesForBooking(id).size(), 1);
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
+    QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
 }
 

@@ -3,6 +3,10 @@
 #include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include "promptrecorder.h"
 
@@ -47,7 +51,7 @@ Booking TestRecordDialogs::stay(int nights, double pricePerNight, const QTime &a
     booking.start_date = QDateTime(QDate(2027, 4, 1), arrivalTime);
     booking.end_date = QDateTime(QDate(2027, 4, 1).addDays(nights), QTime(0, 0));
     booking.setPricePerNight(pricePerNight);
-    store->addBooking(booking);
+    store->bookingService().addBooking(booking);
     return booking;
 }
 
@@ -67,16 +71,16 @@ void TestRecordDialogs::newRoomAndEditedRoom()
     }
     RoomType first;
     first.name = QStringLiteral("Einzel");
-    store->addRoomType(first);
+    store->reference().addRoomType(first);
     RoomType second;
     second.name = QStringLiteral("Doppel");
-    store->addRoomType(second);
+    store->reference().addRoomType(second);
     Room existing;
     existing.name = QStringLiteral("101");
     existing.room_type_id = 4711; // a type that no longer exists
     existing.floor = QStringLiteral("1");
     existing.description = QStringLiteral("Blick auf den See");
-    store->addRoom(existing);
+    store->reference().addRoom(existing);
 
     RoomDialog dialog(store.get(), &existing);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zimmer bearbeiten"));
@@ -116,7 +120,7 @@ void TestRecordDialogs::paymentAmountRange()
         Payment payment;
         payment.booking_id = booking.id;
         payment.setAmount(paid);
-        store->addPayment(payment);
+        store->records().addPayment(payment);
     }
     PaymentDialog dialog(store.get(), &booking);
     QCOMPARE(dialog.m_amountSpin->minimum(), 0.01);
@@ -136,7 +140,7 @@ void TestRecordDialogs::paymentIsStoredWithShownMethod()
     dialog.m_dateEdit->setDate(QDate(2027, 4, 2));
     dialog.acceptPayment();
     QCOMPARE(saved.size(), 1);
-    const QList<Payment> stored = store->paymentsForBooking(booking.id);
+    const QList<Payment> stored = store->records().paymentsForBooking(booking.id);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().amount_cents, 5025);
     QCOMPARE(stored.first().method, QStringLiteral("Überweisung"));
@@ -196,7 +200,7 @@ void TestRecordDialogs::simpleInvoice()
     QFETCH(QString, label);
     Room suite;
     suite.name = QStringLiteral("Suite");
-    const int suiteId = store->addRoom(suite);
+    const int suiteId = store->reference().addRoom(suite);
     Booking booking = stay(2, 60.0);
     booking.room_id = roomKnown ? suiteId : 999;
     booking.vat_rate = 7.0;
@@ -216,7 +220,7 @@ void TestRecordDialogs::simpleInvoice()
     QCOMPARE(sent.positions.first().label, label);
     QCOMPARE(sent.positions.first().unit_price, 12000);
     QCOMPARE(sent.positions.first().vat_rate, 7.0);
-    const QList<Invoice> stored = store->invoicesForBooking(booking.id);
+    const QList<Invoice> stored = store->invoicing().invoicesForBooking(booking.id);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().invoice_number, sent.invoice_number);
 }

@@ -1,5 +1,8 @@
 #include "booking/staycommands.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "users/auditlogger.h"
 
 #include "promptrecorder.h"
@@ -42,7 +45,7 @@ void TestStayCommands::init()
     Guest guest;
     guest.first_name = QStringLiteral("Lena");
     guest.last_name = QStringLiteral("Huber");
-    guestId = store->addGuest(guest);
+    guestId = store->guestService().addGuest(guest);
 }
 
 int TestStayCommands::addStay(BookingStatus status, int guest)
@@ -54,7 +57,7 @@ int TestStayCommands::addStay(BookingStatus status, int guest)
     stay.status = status;
     stay.start_date = QDateTime(QDate(2027, 1, 1).addDays(3 * day++), QTime(12, 0));
     stay.end_date = stay.start_date.addDays(2);
-    return store->addBooking(stay);
+    return store->bookingService().addBooking(stay);
 }
 
 void TestStayCommands::checkIn_data()
@@ -82,7 +85,7 @@ void TestStayCommands::checkIn()
     QFETCH(int, after);
     const int id = addStay(static_cast<BookingStatus>(status), guestId);
     QCOMPARE(int(StayCommands::checkIn(store.get(), id, nullptr)), outcome);
-    QCOMPARE(int(store->bookingById(id)->status), after);
+    QCOMPARE(int(store->bookingService().bookingById(id)->status), after);
     if (message.isEmpty()) {
         QVERIFY(prompts->requests.isEmpty());
     } else {
@@ -96,11 +99,11 @@ void TestStayCommands::checkInLeavesTheGroupAlone()
 {
     const int first = addStay(BookingStatus::Confirmed, guestId);
     const int second = addStay(BookingStatus::Confirmed, guestId);
-    const int group = store->createGroupBooking(first, guestId);
-    QVERIFY(store->addBookingToGroup(second, group));
+    const int group = store->bookingService().createGroupBooking(first, guestId);
+    QVERIFY(store->bookingService().addBookingToGroup(second, group));
     QCOMPARE(StayCommands::checkIn(store.get(), first, nullptr), StayCommands::Outcome::Done);
-    QCOMPARE(store->bookingById(first)->status, BookingStatus::CheckedIn);
-    QCOMPARE(store->bookingById(second)->status, BookingStatus::Confirmed);
+    QCOMPARE(store->bookingService().bookingById(first)->status, BookingStatus::CheckedIn);
+    QCOMPARE(store->bookingService().bookingById(second)->status, BookingStatus::Confirmed);
 }
 
 void TestStayCommands::checkOut_data()
@@ -128,7 +131,7 @@ void TestStayCommands::checkOut()
     const int id = addStay(static_cast<BookingStatus>(status), guestId);
     prompts->answers = {static_cast<QMessageBox::StandardButton>(answer)};
     QCOMPARE(int(StayCommands::checkOut(store.get(), id, nullptr)), outcome);
-    QCOMPARE(int(store->bookingById(id)->status), after);
+    QCOMPARE(int(store->bookingService().bookingById(id)->status), after);
     const bool questionAsked = prompts->titles().contains(QStringLiteral("Bestätigen"));
     QCOMPARE(questionAsked, asked);
     if (asked) {
@@ -145,12 +148,12 @@ void TestStayCommands::bookingGoneDuringQuestion()
     const int other = addStay(BookingStatus::Confirmed, guestId);
     // While the question is open, something else deletes the booking.
     MessagePrompt::setHandler([&](const MessagePrompt::Request &) {
-        store->deleteBooking(id);
+        store->bookingService().deleteBooking(id);
         return QMessageBox::Yes;
     });
     QCOMPARE(StayCommands::checkOut(store.get(), id, nullptr), StayCommands::Outcome::NotFound);
-    QVERIFY(!store->bookingById(id));
-    QCOMPARE(store->bookingById(other)->status, BookingStatus::Confirmed);
+    QVERIFY(!store->bookingService().bookingById(id));
+    QCOMPARE(store->bookingService().bookingById(other)->status, BookingStatus::Confirmed);
 }
 
 void TestStayCommands::auditNamesTheGuest()
@@ -190,18 +193,18 @@ void TestStayCommands::invoiceAfterCheckOut()
     QFETCH(QString, invoices);
     QFETCH(bool, wanted);
     if (setting)
-        store->setInvoiceSettings({{QStringLiteral("auto_invoice_checkout"), true}});
+        store->setSettings(ModelData::InvoiceSettings, {{QStringLiteral("auto_invoice_checkout"), true}});
     const int id = addStay(BookingStatus::CheckedIn, guestId);
     const int partner = addStay(BookingStatus::CheckedIn, guestId);
-    const int group = store->createGroupBooking(id, guestId);
-    QVERIFY(store->addBookingToGroup(partner, group));
+    const int group = store->bookingService().createGroupBooking(id, guestId);
+    QVERIFY(store->bookingService().addBookingToGroup(partner, group));
     int number = 0;
     for (QChar kind : invoices) {
         Invoice invoice;
         invoice.booking_id = kind == QLatin1Char('g') ? partner : id;
         invoice.invoice_number = QStringLiteral("R%1").arg(++number);
         invoice.is_down_payment = kind == QLatin1Char('d');
-        store->addInvoice(invoice);
+        store->invoicing().addInvoice(invoice);
     }
     QCOMPARE(StayCommands::wantsInvoiceAfterCheckOut(store.get(), id), wanted);
 }

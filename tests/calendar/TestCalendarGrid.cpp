@@ -3,6 +3,8 @@
 // room column settings.
 
 #include "calendarfixture.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -188,7 +190,7 @@ void TestCalendarGrid::scrollToDate()
     QVariantMap settings;
     settings.insert(QStringLiteral("scroll_alignment"), alignment);
     settings.insert(QStringLiteral("left_margin_days"), margin);
-    model.store.setOccupancySettings(settings);
+    model.store.setSettings(ModelData::OccupancySettings, settings);
 
     view->scrollToDate(rangeStart().addDays(dayOffset));
     const int w = view->columnWidth(1);
@@ -220,11 +222,11 @@ void TestCalendarGrid::roomLabelsCountTodaysGuests()
     const QDate today = QDate::currentDate();
     Room noType;
     noType.name = QStringLiteral("Ohne Typ");
-    model.store.addRoom(noType);
+    model.store.reference().addRoom(noType);
     Room inactive;
     inactive.name = QStringLiteral("Gesperrt");
     inactive.is_active = false;
-    model.store.addRoom(inactive);
+    model.store.reference().addRoom(inactive);
 
     auto stay = [&](int room, int fromDays, int toDays, BookingStatus status, int adults, int children) {
         Booking booking;
@@ -235,7 +237,7 @@ void TestCalendarGrid::roomLabelsCountTodaysGuests()
         booking.status = status;
         booking.adults = adults;
         booking.children = children;
-        model.store.addBooking(booking);
+        model.store.bookingService().addBooking(booking);
     };
     stay(0, -1, 2, BookingStatus::Confirmed, 1, 1);         // full: 2 of 2
     stay(1, -2, 0, BookingStatus::Confirmed, 2, 0);         // departs today: not counted
@@ -274,7 +276,7 @@ void TestCalendarGrid::roomLabelsIgnoreTheCacheWindowFarFromToday()
     now.start_date = at(today.addDays(-1));
     now.end_date = at(today.addDays(1));
     now.adults = 2;
-    model.store.addBooking(now);
+    model.store.bookingService().addBooking(now);
     model.addStay(0, today.addYears(3), today.addYears(3).addDays(2));
 
     CalendarView view(&model.store);
@@ -356,12 +358,12 @@ void TestCalendarGrid::refreshAfterDeleteDropsSelectionSilently()
     auto view = shownView(&model.store);
     const int id = model.addStay(0, QDate(2026, 3, 5), QDate(2026, 3, 8));
     view->refreshBookings();
-    view->selectBooking(model.store.bookingById(id));
+    view->selectBooking(model.store.bookingService().bookingById(id));
     QCOMPARE(view->selectedBookingId(), id);
 
     QSignalSpy selected(view.get(), &CalendarView::bookingSelected);
     QSignalSpy multi(view.get(), &CalendarView::multiSelectionChanged);
-    QVERIFY(model.store.deleteBooking(id));
+    QVERIFY(model.store.bookingService().deleteBooking(id));
     view->refreshBookings();
     QVERIFY(!view->selectedBooking());
     QCOMPARE(view->selectedBookingId(), -1);
@@ -386,7 +388,7 @@ void TestCalendarGrid::priorityFromStatusKey()
     QCOMPARE(CalendarView::bookingPriority(settings, booking), 5);
 
     Model model(1);
-    model.store.setOccupancySettings(settings);
+    model.store.setSettings(ModelData::OccupancySettings, settings);
     CalendarView view(&model.store);
     Booking online;
     online.status = BookingStatus::NewOnline;

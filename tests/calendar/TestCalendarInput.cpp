@@ -2,6 +2,7 @@
 // drawing a stay, double clicks and keys.
 
 #include "calendarfixture.h"
+#include "model/bookingservice.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -342,7 +343,7 @@ void TestCalendarInput::selectionSurvivesTheBookingGoing()
         // Many new bookings move the list's storage.
         for (int i = 0; i < 200; ++i)
             scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
-        scene.model.store.deleteBooking(booking->id);
+        scene.model.store.bookingService().deleteBooking(booking->id);
     });
     scene.click(0, 4);
     QCOMPARE(seen, scene.first);

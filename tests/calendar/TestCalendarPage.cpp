@@ -7,6 +7,7 @@
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "model/room.h"
+#include "model/referencedata.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -38,13 +39,13 @@ DataStore *modelWithRooms(QList<int> *roomIds)
     RoomType type;
     type.name = QStringLiteral("Doppel");
     type.max_capacity = 2;
-    store->addRoomType(type);
+    store->reference().addRoomType(type);
     for (int i = 0; i < 3; ++i) {
         Room room;
         room.name = QStringLiteral("Zimmer %1").arg(i + 1);
         room.room_type_id = type.id;
         room.is_active = i < 2;
-        roomIds->append(store->addRoom(room));
+        roomIds->append(store->reference().addRoom(room));
     }
     return store;
 }

@@ -4,6 +4,8 @@
 #include "calendar/bookingbarstyle.h"
 #include "calendarfixture.h"
 #include "model/guestside.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -136,7 +138,7 @@ void TestCalendarPainting::higherPriorityLiesOnTop()
     settings.insert(QStringLiteral("priority_tentative"), 7);
     settings.insert(QStringLiteral("priority_confirmed"), 5);
     settings.insert(QStringLiteral("priority_new_online"), 9);
-    model.store.setOccupancySettings(settings);
+    model.store.setSettings(ModelData::OccupancySettings, settings);
     // The higher priority is stored first each time, so list order alone
     // would put it below.
     model.addStay(0, day, day.addDays(2), BookingStatus::Tentative);
@@ -150,7 +152,7 @@ void TestCalendarPainting::higherPriorityLiesOnTop()
     QVERIFY(sameColor(shot.pixelColor(barPoint(*view, 1, column(*view, day))), Blue));
 
     settings.insert(QStringLiteral("priority_confirmed"), 8);
-    model.store.setOccupancySettings(settings);
+    model.store.setSettings(ModelData::OccupancySettings, settings);
     view->refreshBookings();
     shot = screenshot(*view);
     QVERIFY(sameColor(shot.pixelColor(barPoint(*view, 0, column(*view, day))), Green));
@@ -275,7 +277,7 @@ void TestCalendarPainting::barText()
     QFETCH(QString, expected);
 
     Model model(1);
-    if (Guest *main = model.store.guestById(model.guestId))
+    if (Guest *main = model.store.guestService().guestById(model.guestId))
         main->individual_salutation = QStringLiteral("Liebe Anna");
     Booking booking;
     booking.room_id = model.roomIds.first();
@@ -289,7 +291,7 @@ void TestCalendarPainting::barText()
     }
     if (label)
         booking.label_id = model.addLabel(QStringLiteral("#123456"), QStringLiteral("VIP"));
-    model.store.addBooking(booking);
+    model.store.bookingService().addBooking(booking);
     if (furtherGuests) {
         for (const auto &name : {qMakePair(QStringLiteral("Carl"), QStringLiteral("Klein")),
                                  qMakePair(QStringLiteral("Dora"), QStringLiteral("Ost"))}) {
@@ -298,8 +300,8 @@ void TestCalendarPainting::barText()
             further.last_name = name.second;
             BookingGuest entry;
             entry.booking_id = booking.id;
-            entry.guest_id = model.store.addGuest(further);
-            model.store.addBookingGuest(entry);
+            entry.guest_id = model.store.guestService().addGuest(further);
+            model.store.guestService().addBookingGuest(entry);
         }
     }
     QVariantMap bookingSettings;
@@ -392,7 +394,7 @@ void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
     birthdayChild.birthday = QDate(1990, today.month(), today.day() > 28 && today.month() == 2 ? 28 : today.day());
     if (birthdayChild.birthday.month() != today.month() || birthdayChild.birthday.day() != today.day())
         QSKIP("today has no birthday date in 1990");
-    model.store.addGuest(birthdayChild);
+    model.store.guestService().addGuest(birthdayChild);
     view->refreshBookings();
     QImage shot = screenshot(*view);
     QVERIFY(markerPixels(shot, view->dayColumnX(col), view->laidOutDayWidth()) > 0);

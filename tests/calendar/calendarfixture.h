@@ -8,6 +8,9 @@
 #include "model/datastore.h"
 #include "model/guest.h"
 #include "model/room.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 #include "ui/thememanager.h"
 
 #include <QApplication>
@@ -40,17 +43,17 @@ struct Model {
         RoomType type;
         type.name = QStringLiteral("Doppel");
         type.max_capacity = capacity;
-        roomTypeId = store.addRoomType(type);
+        roomTypeId = store.reference().addRoomType(type);
         for (int i = 0; i < rooms; ++i) {
             Room room;
             room.name = QStringLiteral("Zimmer %1").arg(i + 1);
             room.room_type_id = roomTypeId;
-            roomIds.append(store.addRoom(room));
+            roomIds.append(store.reference().addRoom(room));
         }
         Guest guest;
         guest.first_name = QStringLiteral("Anna");
         guest.last_name = QStringLiteral("Berg");
-        guestId = store.addGuest(guest);
+        guestId = store.guestService().addGuest(guest);
     }
 
     int addLabel(const QString &color, const QString &name = QStringLiteral("Etikett"))
@@ -58,7 +61,7 @@ struct Model {
         BookingLabel label;
         label.name = name;
         label.color = color;
-        return store.addBookingLabel(label);
+        return store.bookingService().addBookingLabel(label);
     }
 
     int addStay(int roomIndex, const QDate &arrival, const QDate &departure,
@@ -71,7 +74,7 @@ struct Model {
         booking.end_date = at(departure, 11);
         booking.status = status;
         booking.label_id = labelId;
-        return store.addBooking(booking);
+        return store.bookingService().addBooking(booking);
     }
 };
 
@@ -82,7 +85,7 @@ inline std::unique_ptr<CalendarView> shownView(DataStore *store, int width = 100
     if (store) {
         QVariantMap settings;
         settings.insert(QStringLiteral("transparency"), 100);
-        store->setOccupancySettings(settings);
+        store->setSettings(ModelData::OccupancySettings, settings);
     }
     auto view = std::make_unique<CalendarView>(store);
     view->resetZoom();

@@ -1,5 +1,6 @@
 #include "model/bookingrepository.h"
 #include "model/stayrules.h"
+#include "model/bookingservice.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

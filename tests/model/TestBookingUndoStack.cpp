@@ -2,6 +2,7 @@
 
 #include "model/bookingundostack.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
 
 namespace {
 
@@ -147,14 +148,14 @@ void TestBookingUndoStack::clearEmpties()
 void TestBookingUndoStack::storeWithoutHistory()
 {
     DataStore store;
-    QVERIFY(!store.canUndo());
-    QVERIFY(!store.canRedo());
-    QCOMPARE(store.undoText(), QString());
-    QCOMPARE(store.redoText(), QString());
-    const BookingUndoEntry u = store.undo();
+    QVERIFY(!store.bookingService().canUndo());
+    QVERIFY(!store.bookingService().canRedo());
+    QCOMPARE(store.bookingService().undoText(), QString());
+    QCOMPARE(store.bookingService().redoText(), QString());
+    const BookingUndoEntry u = store.bookingService().undo();
     QCOMPARE(u.description, QStringLiteral("Nichts zum Rückgängig machen"));
     QCOMPARE(u.action, 1);
-    QCOMPARE(store.redo().description, QStringLiteral("Nichts zum Wiederholen"));
+    QCOMPARE(store.bookingService().redo().description, QStringLiteral("Nichts zum Wiederholen"));
     QCOMPARE(store.bookingCount(), 0);
 }
 
@@ -162,43 +163,43 @@ void TestBookingUndoStack::undoRedoAdd()
 {
     DataStore store;
     Booking b = stay(4, 1, 3);
-    const int id = store.addBooking(b);
-    QVERIFY(store.canUndo());
-    QVERIFY(!store.undoText().isEmpty());
+    const int id = store.bookingService().addBooking(b);
+    QVERIFY(store.bookingService().canUndo());
+    QVERIFY(!store.bookingService().undoText().isEmpty());
 
-    const BookingUndoEntry undone = store.undo();
+    const BookingUndoEntry undone = store.bookingService().undo();
     QCOMPARE(undone.action, int(BookingUndoEntry::Added));
     QCOMPARE(undone.after.id, id);
-    QVERIFY(!store.bookingById(id));
+    QVERIFY(!store.bookingService().bookingById(id));
     // Applying the undo recorded nothing: the redo part is still there.
-    QVERIFY(!store.canUndo());
-    QVERIFY(store.canRedo());
-    QCOMPARE(store.redoText(), undone.description);
+    QVERIFY(!store.bookingService().canUndo());
+    QVERIFY(store.bookingService().canRedo());
+    QCOMPARE(store.bookingService().redoText(), undone.description);
 
-    store.redo();
-    QVERIFY(store.bookingById(id));
-    QCOMPARE(store.bookingById(id)->portal_access_code, b.portal_access_code);
-    QVERIFY(store.canUndo());
-    QVERIFY(!store.canRedo());
+    store.bookingService().redo();
+    QVERIFY(store.bookingService().bookingById(id));
+    QCOMPARE(store.bookingService().bookingById(id)->portal_access_code, b.portal_access_code);
+    QVERIFY(store.bookingService().canUndo());
+    QVERIFY(!store.bookingService().canRedo());
 }
 
 void TestBookingUndoStack::undoRedoUpdate()
 {
     DataStore store;
     Booking b = stay(4, 1, 3);
-    const int id = store.addBooking(b);
-    Booking changed = *store.bookingById(id);
+    const int id = store.bookingService().addBooking(b);
+    Booking changed = *store.bookingService().bookingById(id);
     changed.notes = QStringLiteral("Spätanreise");
     changed.status = BookingStatus::CheckedIn;
-    QVERIFY(store.updateBooking(changed));
+    QVERIFY(store.bookingService().updateBooking(changed));
 
-    store.undo();
-    QCOMPARE(store.bookingById(id)->notes, QString());
-    QCOMPARE(store.bookingById(id)->status, BookingStatus::Confirmed);
-    QVERIFY(store.canUndo()); // the add is still there
-    store.redo();
-    QCOMPARE(store.bookingById(id)->notes, QStringLiteral("Spätanreise"));
-    QCOMPARE(store.bookingById(id)->status, BookingStatus::CheckedIn);
+    store.bookingService().undo();
+    QCOMPARE(store.bookingService().bookingById(id)->notes, QString());
+    QCOMPARE(store.bookingService().bookingById(id)->status, BookingStatus::Confirmed);
+    QVERIFY(store.bookingService().canUndo()); // the add is still there
+    store.bookingService().redo();
+    QCOMPARE(store.bookingService().bookingById(id)->notes, QStringLiteral("Spätanreise"));
+    QCOMPARE(store.bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
 }
 
 void TestBookingUndoStack::undoRedoDelete()
@@ -206,18 +207,18 @@ void TestBookingUndoStack::undoRedoDelete()
     DataStore store;
     Booking first = stay(4, 1, 3);
     Booking second = stay(5, 2, 2);
-    store.addBooking(first);
-    const int id = store.addBooking(second);
-    QVERIFY(store.deleteBooking(id));
+    store.bookingService().addBooking(first);
+    const int id = store.bookingService().addBooking(second);
+    QVERIFY(store.bookingService().deleteBooking(id));
     QCOMPARE(store.bookingCount(), 1);
 
-    const BookingUndoEntry undone = store.undo();
+    const BookingUndoEntry undone = store.bookingService().undo();
     QCOMPARE(undone.action, int(BookingUndoEntry::Deleted));
-    QVERIFY(store.bookingById(id)); // back with its old id
-    QCOMPARE(store.bookingById(id)->room_id, 5);
+    QVERIFY(store.bookingService().bookingById(id)); // back with its old id
+    QCOMPARE(store.bookingService().bookingById(id)->room_id, 5);
     QCOMPARE(store.bookingCount(), 2);
-    store.redo();
-    QVERIFY(!store.bookingById(id));
+    store.bookingService().redo();
+    QVERIFY(!store.bookingService().bookingById(id));
     QCOMPARE(store.bookingCount(), 1);
 }
 
@@ -226,15 +227,15 @@ void TestBookingUndoStack::failedOperationsRecordNothing()
     DataStore store;
     Booking unknown = stay(4, 1, 2);
     unknown.id = 4711;
-    QVERIFY(!store.updateBooking(unknown));
-    QVERIFY(!store.deleteBooking(4711));
-    QVERIFY(!store.canUndo());
+    QVERIFY(!store.bookingService().updateBooking(unknown));
+    QVERIFY(!store.bookingService().deleteBooking(4711));
+    QVERIFY(!store.bookingService().canUndo());
 
     Booking b = stay(4, 1, 2);
-    store.addBooking(b);
-    store.clearUndo();
-    QVERIFY(!store.canUndo());
-    QVERIFY(!store.canRedo());
+    store.bookingService().addBooking(b);
+    store.bookingService().clearUndo();
+    QVERIFY(!store.bookingService().canUndo());
+    QVERIFY(!store.bookingService().canRedo());
     QCOMPARE(store.bookingCount(), 1);
 }
 
@@ -243,36 +244,36 @@ void TestBookingUndoStack::storeKeepsFiftyChanges()
     DataStore store;
     for (int i = 0; i < 51; ++i) {
         Booking b = stay(4 + i, 1, 1);
-        store.addBooking(b);
+        store.bookingService().addBooking(b);
     }
     int undone = 0;
-    while (store.canUndo()) {
-        store.undo();
+    while (store.bookingService().canUndo()) {
+        store.bookingService().undo();
         ++undone;
     }
     QCOMPARE(undone, 50);
     QCOMPARE(store.bookingCount(), 1); // the oldest change is beyond reach
-    QCOMPARE(store.undo().description, QStringLiteral("Nichts zum Rückgängig machen"));
+    QCOMPARE(store.bookingService().undo().description, QStringLiteral("Nichts zum Rückgängig machen"));
 }
 
 void TestBookingUndoStack::pushUndoFromCaller()
 {
     DataStore store;
     Booking b = stay(4, 1, 2);
-    store.addBooking(b);
-    Booking before = *store.bookingById(b.id);
+    store.bookingService().addBooking(b);
+    Booking before = *store.bookingService().bookingById(b.id);
     Booking after = before;
     after.notes = QStringLiteral("von außen");
     // A caller that changed a booking behind the model's back records it.
-    *store.bookingById(b.id) = after;
-    store.pushUndo(BookingUndoEntry(BookingUndoEntry::ChangedOther, before, after,
+    *store.bookingService().bookingById(b.id) = after;
+    store.bookingService().pushUndo(BookingUndoEntry(BookingUndoEntry::ChangedOther, before, after,
                                     QStringLiteral("manuell")));
-    QCOMPARE(store.undoText(), QStringLiteral("manuell"));
-    QCOMPARE(store.undo().description, QStringLiteral("manuell"));
-    QCOMPARE(store.bookingById(b.id)->notes, QString());
-    QCOMPARE(store.redoText(), QStringLiteral("manuell")); // undo recorded nothing
-    store.redo();
-    QCOMPARE(store.bookingById(b.id)->notes, QStringLiteral("von außen"));
+    QCOMPARE(store.bookingService().undoText(), QStringLiteral("manuell"));
+    QCOMPARE(store.bookingService().undo().description, QStringLiteral("manuell"));
+    QCOMPARE(store.bookingService().bookingById(b.id)->notes, QString());
+    QCOMPARE(store.bookingService().redoText(), QStringLiteral("manuell")); // undo recorded nothing
+    store.bookingService().redo();
+    QCOMPARE(store.bookingService().bookingById(b.id)->notes, QStringLiteral("von außen"));
 }
 
 QTEST_GUILESS_MAIN(TestBookingUndoStack)

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "model/datastore.h"
+#include "model/guestservice.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void TestBulkGuestImport::initTestCase()
 void TestBulkGuestImport::emptyArray()
 {
     DataStore store;
-    const DataStore::BulkImportResult r = store.bulkImportGuests(QJsonArray());
+    const BulkImportResult r = store.guestService().bulkImportGuests(QJsonArray());
     QCOMPARE(r.total, 0);
     QCOMPARE(r.imported + r.skipped + r.invalid, 0);
     QVERIFY(r.errorCounts.isEmpty());
@@ -109,7 +110,7 @@ void TestBulkGuestImport::singleEntry()
     QFETCH(QString, message);
 
     DataStore store;
-    const DataStore::BulkImportResult r = store.bulkImportGuests(QJsonArray{element});
+    const BulkImportResult r = store.guestService().bulkImportGuests(QJsonArray{element});
     QCOMPARE(r.total, 1);
     QCOMPARE(r.errorCounts, codes);
     QCOMPARE(r.imported, codes.isEmpty() ? 1 : 0);
@@ -131,7 +132,7 @@ void TestBulkGuestImport::mixedBatchNeverAborts()
         person("Carla", "Weiß", "carla@example"),
         person("Dieter", "Roth", "dieter@example.com"),
     };
-    const DataStore::BulkImportResult r = store.bulkImportGuests(batch);
+    const BulkImportResult r = store.guestService().bulkImportGuests(batch);
     QCOMPARE(r.total, 7);
     QCOMPARE(r.imported, 2);
     QCOMPARE(r.skipped, 0);
@@ -162,7 +163,7 @@ void TestBulkGuestImport::batchDuplicates()
         person("", "x_y", "carl@example.com"),       // invalid name, not seen
         person("Carl", "Gut", "carl@example.com"),
     };
-    const DataStore::BulkImportResult r = store.bulkImportGuests(batch);
+    const BulkImportResult r = store.guestService().bulkImportGuests(batch);
     QCOMPARE(r.imported, 3);
     QCOMPARE(r.skipped, 1);
     QCOMPARE(r.invalid, 2);
@@ -191,7 +192,7 @@ void TestBulkGuestImport::readsMembers()
     sparse.insert("birthday", "29.02.1980");
     sparse.insert("discount", "10");
     sparse.insert("city", 5);
-    store.bulkImportGuests(QJsonArray{full, sparse});
+    store.guestService().bulkImportGuests(QJsonArray{full, sparse});
 
     const QList<Guest> guests = store.guests();
     QCOMPARE(guests.size(), 2);
@@ -212,9 +213,9 @@ void TestBulkGuestImport::readsMembers()
 void TestBulkGuestImport::existingGuestSkippedWithoutUpdate()
 {
     DataStore store;
-    store.bulkImportGuests(QJsonArray{person("Anna", "Schmidt", "anna@example.com")});
-    const DataStore::BulkImportResult r =
-        store.bulkImportGuests(QJsonArray{person("Anna", "Schulz", "Anna@example.com")});
+    store.guestService().bulkImportGuests(QJsonArray{person("Anna", "Schmidt", "anna@example.com")});
+    const BulkImportResult r =
+        store.guestService().bulkImportGuests(QJsonArray{person("Anna", "Schulz", "Anna@example.com")});
     QCOMPARE(r.skipped, 1);
     QCOMPARE(r.errorCounts.value("duplicate_existing"), 1);
     QCOMPARE(r.messages.at(1),
@@ -233,13 +234,13 @@ void TestBulkGuestImport::updatePatchesOnlyGivenMembers()
     original.insert("notes", "Stammgast");
     original.insert("birthday", "1975-06-01");
     original.insert("discount", 5);
-    store.bulkImportGuests(QJsonArray{original});
+    store.guestService().bulkImportGuests(QJsonArray{original});
     const int id = store.guests().first().id;
     const QDateTime created = store.guests().first().created_at;
 
     QJsonObject change = person("Anna", "Schmidt-Berg", "ANNA@example.com");
     change.insert("city", "Potsdam");
-    const DataStore::BulkImportResult r = store.bulkImportGuests(QJsonArray{change}, true);
+    const BulkImportResult r = store.guestService().bulkImportGuests(QJsonArray{change}, true);
     QCOMPARE(r.imported, 1);
     QCOMPARE(r.messages.at(1),
              QStringLiteral("idx=0 (Anna Schmidt-Berg): bestehender Gast id=%1 aktualisiert.").arg(id));

@@ -1,4 +1,7 @@
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/documentrecords.h"
+#include "model/invoiceservice.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -20,7 +23,7 @@ private:
             b.group_id = id == 30 ? 0 : 5;
             b.start_date = QDateTime(QDate(2025, 7, 1), QTime(15, 0));
             b.end_date = QDateTime(QDate(2025, 7, 3), QTime(10, 0));
-            store.addBooking(b);
+            store.bookingService().addBooking(b);
         }
     }
     static Invoice invoice(int bookingId, const QString &number, double total, int lines)
@@ -49,7 +52,7 @@ void TestConsolidation::invoicesMoveToTheMainBookingAndMerge()
     addGroup(store);
     Invoice kept = invoice(10, "R1/2025", 100, 1);
     kept.notes = "";
-    const int keptId = store.addInvoice(kept);
+    const int keptId = store.invoicing().addInvoice(kept);
     Invoice later = invoice(12, "R1/2025", 150, 3);
     later.setPaidAmount(50);
     later.payments << InvoicePayment();
@@ -57,14 +60,14 @@ void TestConsolidation::invoicesMoveToTheMainBookingAndMerge()
     later.payments.first().payment_date = QDateTime(QDate(2025, 7, 4), QTime(0, 0));
     later.zq_key = "ZQ-9";
     later.notes = "aus der Gruppe";
-    store.addInvoice(later);
+    store.invoicing().addInvoice(later);
     Invoice down = invoice(11, "R1/2025", 30, 1); // other kind: never merged
     down.is_down_payment = true;
-    store.addInvoice(down);
-    store.addInvoice(invoice(30, "R1/2025", 70, 1)); // other booking
-    store.addInvoice(invoice(0, "R2/2025", 20, 1));  // no booking: stays 0
+    store.invoicing().addInvoice(down);
+    store.invoicing().addInvoice(invoice(30, "R1/2025", 70, 1)); // other booking
+    store.invoicing().addInvoice(invoice(0, "R2/2025", 20, 1));  // no booking: stays 0
 
-    store.consolidateGroupDocuments();
+    store.invoicing().consolidateGroupDocuments();
 
     const QList<Invoice> all = store.invoices();
     QCOMPARE(all.size(), 4);
@@ -88,11 +91,11 @@ void TestConsolidation::unnumberedInvoicesStayApart()
 {
     DataStore store;
     addGroup(store);
-    const int a = store.addInvoice(invoice(11, QString(), 40, 1));
-    const int b = store.addInvoice(invoice(12, QString(), 60, 2));
-    const int c = store.addInvoice(invoice(10, QString(), 60, 2));
+    const int a = store.invoicing().addInvoice(invoice(11, QString(), 40, 1));
+    const int b = store.invoicing().addInvoice(invoice(12, QString(), 60, 2));
+    const int c = store.invoicing().addInvoice(invoice(10, QString(), 60, 2));
 
-    store.consolidateGroupDocuments();
+    store.invoicing().consolidateGroupDocuments();
 
     const QList<Invoice> all = store.invoices();
     QCOMPARE(all.size(), 3);
@@ -102,7 +105,7 @@ void TestConsolidation::unnumberedInvoicesStayApart()
     QCOMPARE(all.at(2).id, c);
     for (const Invoice &i : all)
         QCOMPARE(i.booking_id, 10);
-    QCOMPARE(store.invoicesForBooking(11).size(), 3);
+    QCOMPARE(store.invoicing().invoicesForBooking(11).size(), 3);
 }
 
 void TestConsolidation::offersAndConfirmations()
@@ -111,34 +114,34 @@ void TestConsolidation::offersAndConfirmations()
     addGroup(store);
     Offer blank;
     blank.booking_id = 11;
-    store.addOffer(blank);
-    store.addOffer(blank);
+    store.documents().addOffer(blank);
+    store.documents().addOffer(blank);
     Offer numbered;
     numbered.booking_id = 12;
     numbered.offer_number = "AN-4";
     numbered.setTotalAmount(80);
-    store.addOffer(numbered);
+    store.documents().addOffer(numbered);
     numbered.booking_id = 10;
     numbered.is_accepted = true;
     numbered.setTotalAmount(90);
-    store.addOffer(numbered);
+    store.documents().addOffer(numbered);
 
     Confirmation orphan;
     orphan.booking_id = 99; // its booking is gone
     orphan.confirmation_number = "BE-1";
     orphan.notes = "erste";
-    store.addConfirmation(orphan);
+    store.documents().addConfirmation(orphan);
     orphan.notes = "zweite";
     orphan.positions << ConfirmationPosition();
-    store.addConfirmation(orphan);
+    store.documents().addConfirmation(orphan);
     Confirmation elsewhere = orphan;
     elsewhere.booking_id = 98;
-    store.addConfirmation(elsewhere);
+    store.documents().addConfirmation(elsewhere);
 
-    store.consolidateGroupDocuments();
+    store.invoicing().consolidateGroupDocuments();
 
     QList<Offer> offers;
-    for (const Offer &o : store.offersForBooking(10))
+    for (const Offer &o : store.invoicing().offersForBooking(10))
         offers << o;
     QCOMPARE(offers.size(), 3);
     QCOMPARE(offers.at(0).booking_id, 10);
@@ -147,48 +150,48 @@ void TestConsolidation::offersAndConfirmations()
     QVERIFY(offers.at(2).is_accepted);
     QCOMPARE(offers.at(2).totalAmount(), 90.0);
 
-    const QList<Confirmation> orphans = store.confirmationsForBooking(99);
+    const QList<Confirmation> orphans = store.invoicing().confirmationsForBooking(99);
     QCOMPARE(orphans.size(), 1);
     QCOMPARE(orphans.first().booking_id, 99);
     QCOMPARE(orphans.first().notes, QStringLiteral("erste"));
     QCOMPARE(orphans.first().positions.size(), 1);
-    QCOMPARE(store.confirmationsForBooking(98).size(), 1);
+    QCOMPARE(store.invoicing().confirmationsForBooking(98).size(), 1);
 }
 
 void TestConsolidation::runningTwiceEqualsOnce()
 {
     DataStore store;
     addGroup(store);
-    store.addInvoice(invoice(12, "R1/2025", 100, 1));
-    store.addInvoice(invoice(11, "R1/2025", 120, 2));
-    store.addInvoice(invoice(11, QString(), 10, 1));
-    store.addInvoice(invoice(12, QString(), 10, 1));
+    store.invoicing().addInvoice(invoice(12, "R1/2025", 100, 1));
+    store.invoicing().addInvoice(invoice(11, "R1/2025", 120, 2));
+    store.invoicing().addInvoice(invoice(11, QString(), 10, 1));
+    store.invoicing().addInvoice(invoice(12, QString(), 10, 1));
     Invoice paid = invoice(30, "R3/2025", 50, 1);
     paid.is_paid = true;
-    store.addInvoice(paid);
+    store.invoicing().addInvoice(paid);
     Offer o;
     o.booking_id = 12;
     o.offer_number = "AN-1";
-    store.addOffer(o);
+    store.documents().addOffer(o);
     o.booking_id = 11;
-    store.addOffer(o);
+    store.documents().addOffer(o);
     Confirmation c;
     c.booking_id = 11;
-    store.addConfirmation(c);
-    store.addConfirmation(c);
+    store.documents().addConfirmation(c);
+    store.documents().addConfirmation(c);
 
-    store.consolidateGroupDocuments();
+    store.invoicing().consolidateGroupDocuments();
     const QList<Invoice> invoicesOnce = store.invoices();
-    const QList<Offer> offersOnce = store.offersForBooking(30) + store.offersForBooking(10);
-    const QList<Confirmation> confirmationsOnce = store.confirmationsForBooking(10);
+    const QList<Offer> offersOnce = store.invoicing().offersForBooking(30) + store.invoicing().offersForBooking(10);
+    const QList<Confirmation> confirmationsOnce = store.invoicing().confirmationsForBooking(10);
     QCOMPARE(invoicesOnce.size(), 4);
     QCOMPARE(offersOnce.size(), 1);
     QCOMPARE(confirmationsOnce.size(), 2);
 
-    store.consolidateGroupDocuments();
+    store.invoicing().consolidateGroupDocuments();
     QCOMPARE(store.invoices(), invoicesOnce);
-    QCOMPARE(store.offersForBooking(30) + store.offersForBooking(10), offersOnce);
-    QCOMPARE(store.confirmationsForBooking(10), confirmationsOnce);
+    QCOMPARE(store.invoicing().offersForBooking(30) + store.invoicing().offersForBooking(10), offersOnce);
+    QCOMPARE(store.invoicing().confirmationsForBooking(10), confirmationsOnce);
 }
 
 QTEST_GUILESS_MAIN(TestConsolidation)

@@ -1,9 +1,14 @@
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
 
 #include <QAtomicInt>
 #include <QStandardPaths>
 #include <QtConcurrent>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -19,41 +24,37 @@ Booking stay(int room, const QDate &from, int nights)
     return b;
 }
 
-using Getter = QVariantMap (DataStore::*)() const;
-using Setter = void (DataStore::*)(const QVariantMap &);
-
 struct Group
 {
     const char *name;
-    Getter get;
-    Setter set;
+    ModelData::SettingsGroup group;
 };
 
 const QList<Group> &allGroups()
 {
     static const QList<Group> groups{
-        {"occupancy_settings", &DataStore::occupancySettings, &DataStore::setOccupancySettings},
-        {"booking_settings", &DataStore::bookingSettings, &DataStore::setBookingSettings},
-        {"tax_settings", &DataStore::taxSettings, &DataStore::setTaxSettings},
-        {"payment_settings", &DataStore::paymentSettings, &DataStore::setPaymentSettings},
-        {"currency_settings", &DataStore::currencySettings, &DataStore::setCurrencySettings},
-        {"email_settings", &DataStore::emailSettings, &DataStore::setEmailSettings},
-        {"print_settings", &DataStore::printSettings, &DataStore::setPrintSettings},
-        {"invoice_settings", &DataStore::invoiceSettings, &DataStore::setInvoiceSettings},
-        {"backup_settings", &DataStore::backupSettings, &DataStore::setBackupSettings},
-        {"guest_settings", &DataStore::guestSettings, &DataStore::setGuestSettings},
-        {"sender_settings", &DataStore::senderSettings, &DataStore::setSenderSettings},
-        {"address_format_settings", &DataStore::addressFormatSettings, &DataStore::setAddressFormatSettings},
-        {"confirmation_settings", &DataStore::confirmationSettings, &DataStore::setConfirmationSettings},
-        {"down_payment_settings", &DataStore::downPaymentSettings, &DataStore::setDownPaymentSettings},
-        {"update_settings", &DataStore::updateSettings, &DataStore::setUpdateSettings},
-        {"proxy_settings", &DataStore::proxySettings, &DataStore::setProxySettings},
-        {"accounting_export_settings", &DataStore::accountingExportSettings, &DataStore::setAccountingExportSettings},
-        {"tse_settings", &DataStore::tseSettings, &DataStore::setTseSettings},
-        {"rksv_settings", &DataStore::rksvSettings, &DataStore::setRksvSettings},
-        {"meldeschein_settings", &DataStore::meldescheinSettings, &DataStore::setMeldescheinSettings},
-        {"lock_system_settings", &DataStore::lockSystemSettings, &DataStore::setLockSystemSettings},
-        {"pos_system_settings", &DataStore::posSystemSettings, &DataStore::setPosSystemSettings},
+        {"occupancy_settings", ModelData::OccupancySettings},
+        {"booking_settings", ModelData::BookingSettings},
+        {"tax_settings", ModelData::TaxSettings},
+        {"payment_settings", ModelData::PaymentSettings},
+        {"currency_settings", ModelData::CurrencySettings},
+        {"email_settings", ModelData::EmailSettings},
+        {"print_settings", ModelData::PrintSettings},
+        {"invoice_settings", ModelData::InvoiceSettings},
+        {"backup_settings", ModelData::BackupSettings},
+        {"guest_settings", ModelData::GuestSettings},
+        {"sender_settings", ModelData::SenderSettings},
+        {"address_format_settings", ModelData::AddressFormatSettings},
+        {"confirmation_settings", ModelData::ConfirmationSettings},
+        {"down_payment_settings", ModelData::DownPaymentSettings},
+        {"update_settings", ModelData::UpdateSettings},
+        {"proxy_settings", ModelData::ProxySettings},
+        {"accounting_export_settings", ModelData::AccountingExportSettings},
+        {"tse_settings", ModelData::TseSettings},
+        {"rksv_settings", ModelData::RksvSettings},
+        {"meldeschein_settings", ModelData::MeldescheinSettings},
+        {"lock_system_settings", ModelData::LockSystemSettings},
+        {"pos_system_settings", ModelData::PosSystemSettings},
     };
     return groups;
 }
@@ -74,7 +75,8 @@ private slots:
     void settingsGroupsMerge_data();
     void settingsGroupsMerge();
     void settingsGroupsAreIndependent();
-    void currencySettingsFeedExchangeRates();
+    void changeSignalOncePerCommittedOperation();
+    void changeSignalComesAfterTheLock();
 
     void addBookingFillsPortalCode();
     void splitUsesBookingSettings();
@@ -102,19 +104,18 @@ void TestDataStore::newModelIsEmpty()
     QVERIFY(store.rooms().isEmpty());
     QVERIFY(store.lastError().isEmpty());
     for (const Group &g : allGroups())
-        QVERIFY2((store.*g.get)().isEmpty(), g.name);
-    QCOMPARE(store.exchangeRateService().baseCurrency(), QStringLiteral("EUR"));
+        QVERIFY2(store.settings(g.group).isEmpty(), g.name);
 }
 
 void TestDataStore::oneCounterForEveryKind()
 {
     DataStore store;
     Booking b = stay(1, QDate(2025, 5, 1), 2);
-    QCOMPARE(store.addBooking(b), 1);
+    QCOMPARE(store.bookingService().addBooking(b), 1);
     BookingLabel label;
-    QCOMPARE(store.addBookingLabel(label), 2);
+    QCOMPARE(store.bookingService().addBookingLabel(label), 2);
     Booking c = stay(1, QDate(2025, 5, 3), 2);
-    QCOMPARE(store.addBooking(c), 3);
+    QCOMPARE(store.bookingService().addBooking(c), 3);
     QCOMPARE(store.nextId(), 4);
 }
 
@@ -123,16 +124,16 @@ void TestDataStore::idsAreNeverReused()
     DataStore store;
     Booking a = stay(1, QDate(2025, 5, 1), 2);
     Booking b = stay(1, QDate(2025, 5, 3), 2);
-    store.addBooking(a);
-    store.addBooking(b);
-    QVERIFY(store.deleteBooking(b.id));
+    store.bookingService().addBooking(a);
+    store.bookingService().addBooking(b);
+    QVERIFY(store.bookingService().deleteBooking(b.id));
     Booking c = stay(1, QDate(2025, 5, 5), 2);
-    QCOMPARE(store.addBooking(c), 3);
+    QCOMPARE(store.bookingService().addBooking(c), 3);
     BookingLabel label;
-    store.addBookingLabel(label);
-    QVERIFY(store.deleteBookingLabel(label.id));
+    store.bookingService().addBookingLabel(label);
+    QVERIFY(store.bookingService().deleteBookingLabel(label.id));
     BookingLabel next;
-    QCOMPARE(store.addBookingLabel(next), label.id + 1);
+    QCOMPARE(store.bookingService().addBookingLabel(next), label.id + 1);
 }
 
 void TestDataStore::settingsGroupsMerge_data()
@@ -148,55 +149,96 @@ void TestDataStore::settingsGroupsMerge()
     const Group &g = allGroups().at(index);
     DataStore store;
 
-    (store.*g.set)({{QStringLiteral("a"), 0}, {QStringLiteral("b"), 2}});
-    (store.*g.set)({{QStringLiteral("a"), 1}});
+    store.setSettings(g.group, {{QStringLiteral("a"), 0}, {QStringLiteral("b"), 2}});
+    store.setSettings(g.group, {{QStringLiteral("a"), 1}});
     QVariantMap expected{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}};
-    QCOMPARE((store.*g.get)(), expected);
+    QCOMPARE(store.settings(g.group), expected);
 
-    (store.*g.set)({});
-    QCOMPARE((store.*g.get)(), expected);
+    store.setSettings(g.group, {});
+    QCOMPARE(store.settings(g.group), expected);
 
     // Another type under the same key replaces the old value.
-    (store.*g.set)({{QStringLiteral("b"), QStringLiteral("zwei")}});
-    QCOMPARE((store.*g.get)().value(QStringLiteral("b")).typeId(), int(QMetaType::QString));
+    store.setSettings(g.group, {{QStringLiteral("b"), QStringLiteral("zwei")}});
+    QCOMPARE(store.settings(g.group).value(QStringLiteral("b")).typeId(), int(QMetaType::QString));
 
-    QVariantMap copy = (store.*g.get)();
+    QVariantMap copy = store.settings(g.group);
     copy.insert(QStringLiteral("c"), 3);
     copy.remove(QStringLiteral("a"));
-    QVERIFY(!(store.*g.get)().contains(QStringLiteral("c")));
-    QVERIFY((store.*g.get)().contains(QStringLiteral("a")));
+    QVERIFY(!store.settings(g.group).contains(QStringLiteral("c")));
+    QVERIFY(store.settings(g.group).contains(QStringLiteral("a")));
 }
 
 void TestDataStore::settingsGroupsAreIndependent()
 {
     DataStore store;
     for (int i = 0; i < allGroups().size(); ++i)
-        (store.*allGroups().at(i).set)({{QStringLiteral("k"), i}});
+        store.setSettings(allGroups().at(i).group, {{QStringLiteral("k"), i}});
     for (int i = 0; i < allGroups().size(); ++i) {
-        const QVariantMap group = (store.*allGroups().at(i).get)();
+        const QVariantMap group = store.settings(allGroups().at(i).group);
         QCOMPARE(group.size(), 1);
         QCOMPARE(group.value(QStringLiteral("k")).toInt(), i);
     }
 }
 
-void TestDataStore::currencySettingsFeedExchangeRates()
+void TestDataStore::changeSignalOncePerCommittedOperation()
 {
     DataStore store;
-    store.setCurrencySettings({
-        {QStringLiteral("base_currency"), QStringLiteral("chf")},
-        {QStringLiteral("rate_count"), 1},
-        {QStringLiteral("rate_0_code"), QStringLiteral("usd")},
-        {QStringLiteral("rate_0_value"), 1.25},
-    });
-    QCOMPARE(store.exchangeRateService().baseCurrency(), QStringLiteral("CHF"));
-    QCOMPARE(store.exchangeRateService().rate(QStringLiteral("USD")), 1.25);
+    QSignalSpy spy(&store, &DataStore::changed);
+    const auto last = [&spy] { return spy.last().first().value<ModelChange>(); };
 
-    // A later call with other keys hands the whole merged group on, so the
-    // base currency and the rate given before survive it.
-    store.setCurrencySettings({{QStringLiteral("decimals"), 2}});
-    QCOMPARE(store.exchangeRateService().baseCurrency(), QStringLiteral("CHF"));
-    QCOMPARE(store.exchangeRateService().rate(QStringLiteral("USD")), 1.25);
-    QCOMPARE(store.currencySettings().size(), 5);
+    Booking b = stay(1, QDate(2025, 5, 1), 2);
+    const int id = store.bookingService().addBooking(b);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(last().kind, ModelChange::Booking);
+    QCOMPARE(last().action, ModelChange::Added);
+    QCOMPARE(last().ids, QList<int>{id});
+
+    // Refused operations commit nothing and say nothing.
+    Booking unknown = b;
+    unknown.id = 4711;
+    QVERIFY(!store.bookingService().updateBooking(unknown));
+    QVERIFY(!store.bookingService().deleteBooking(4711));
+    QCOMPARE(spy.count(), 1);
+
+    QVERIFY(store.bookingService().deleteBooking(id));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(last().action, ModelChange::Removed);
+
+    store.setSettings(ModelData::TaxSettings, {{QStringLiteral("city_tax_enabled"), true}});
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(last().kind, ModelChange::Settings);
+    QCOMPARE(last().ids, QList<int>{int(ModelData::TaxSettings)});
+
+    // A bulk operation reports once, whatever it added.
+    QJsonArray guests;
+    for (int i = 0; i < 5; ++i)
+        guests.append(QJsonObject{{QStringLiteral("firstName"), QStringLiteral("G%1").arg(i)},
+                                  {QStringLiteral("lastName"), QStringLiteral("Gast")},
+                                  {QStringLiteral("email"), QStringLiteral("g%1@example.com").arg(i)}});
+    QCOMPARE(store.guestService().bulkImportGuests(guests).imported, 5);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(last().kind, ModelChange::Guest);
+
+    store.replaceContent(ModelData());
+    QCOMPARE(spy.count(), 5);
+    QCOMPARE(last().kind, ModelChange::All);
+}
+
+void TestDataStore::changeSignalComesAfterTheLock()
+{
+    // A receiver reads the model at once; under a held write lock that read
+    // would never return.
+    DataStore store;
+    int seen = -1;
+    connect(&store, &DataStore::changed, this, [&store, &seen] {
+        seen = store.bookingCount();
+    });
+    auto future = QtConcurrent::run([&store] {
+        Booking b = stay(1, QDate(2025, 5, 1), 2);
+        return store.bookingService().addBooking(b);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 5000);
+    QTRY_COMPARE(seen, 1);
 }
 
 void TestDataStore::addBookingFillsPortalCode()
@@ -206,31 +248,31 @@ void TestDataStore::addBookingFillsPortalCode()
     Booking b = stay(2, QDate(2025, 5, 1), 2);
     Booking given = stay(3, QDate(2025, 5, 1), 2);
     given.portal_access_code = QStringLiteral("0123456789ab");
-    store.addBooking(a);
-    store.addBooking(b);
-    store.addBooking(given);
+    store.bookingService().addBooking(a);
+    store.bookingService().addBooking(b);
+    store.bookingService().addBooking(given);
 
     QCOMPARE(a.portal_access_code.size(), 32);
     QVERIFY(a.portal_access_code != b.portal_access_code);
-    QCOMPARE(store.bookingById(a.id)->portal_access_code, a.portal_access_code);
-    QCOMPARE(store.bookingById(given.id)->portal_access_code, QStringLiteral("0123456789ab"));
+    QCOMPARE(store.bookingService().bookingById(a.id)->portal_access_code, a.portal_access_code);
+    QCOMPARE(store.bookingService().bookingById(given.id)->portal_access_code, QStringLiteral("0123456789ab"));
 }
 
 void TestDataStore::splitUsesBookingSettings()
 {
     DataStore store;
     Booking b = stay(1, QDate(2025, 8, 1), 9);
-    store.addBooking(b);
-    store.setBookingSettings({{QStringLiteral("split_extra_items"), QStringLiteral("special")}});
+    store.bookingService().addBooking(b);
+    store.setSettings(ModelData::BookingSettings, {{QStringLiteral("split_extra_items"), QStringLiteral("special")}});
 
     // The split happens inside the write lock; it must not try to read the
     // settings through the locking accessor.
-    const auto parts = store.splitBooking(b.id, QDateTime(QDate(2025, 8, 5), QTime(11, 0)));
+    const auto parts = store.bookingService().splitBooking(b.id, QDateTime(QDate(2025, 8, 5), QTime(11, 0)));
     QCOMPARE(parts.first.id, 2);
     QCOMPARE(parts.second.id, 3);
     QCOMPARE(store.bookingCount(), 2);
-    QVERIFY(!store.bookingById(b.id));
-    QCOMPARE(store.bookingsForRoom(1).size(), 2);
+    QVERIFY(!store.bookingService().bookingById(b.id));
+    QCOMPARE(store.bookingService().bookingsForRoom(1).size(), 2);
 }
 
 void TestDataStore::groupsThroughTheModel()
@@ -238,18 +280,18 @@ void TestDataStore::groupsThroughTheModel()
     DataStore store;
     Booking a = stay(1, QDate(2025, 8, 1), 3);
     Booking b = stay(2, QDate(2025, 8, 2), 5);
-    store.addBooking(a);
-    store.addBooking(b);
+    store.bookingService().addBooking(a);
+    store.bookingService().addBooking(b);
 
-    QCOMPARE(store.createGroupBooking(a.id), a.id);
-    QVERIFY(store.addBookingToGroup(b.id, a.id));
-    QCOMPARE(store.bookingsInGroup(a.id).size(), 2);
+    QCOMPARE(store.bookingService().createGroupBooking(a.id), a.id);
+    QVERIFY(store.bookingService().addBookingToGroup(b.id, a.id));
+    QCOMPARE(store.bookingService().bookingsInGroup(a.id).size(), 2);
     const QList<BookingGroup> groups = store.bookingGroups();
     QCOMPARE(groups.size(), 1);
     QCOMPARE(groups.first().name, QStringLiteral("Gruppe %1").arg(a.id));
     QCOMPARE(groups.first().end_date, QDate(2025, 8, 7));
-    QVERIFY(store.removeBookingFromGroup(b.id));
-    QCOMPARE(store.bookingsInGroup(a.id).size(), 1);
+    QVERIFY(store.bookingService().removeBookingFromGroup(b.id));
+    QCOMPARE(store.bookingService().bookingsInGroup(a.id).size(), 1);
 }
 
 void TestDataStore::mainAndRelatedBookings()
@@ -258,27 +300,27 @@ void TestDataStore::mainAndRelatedBookings()
     QList<int> ids;
     for (int room = 1; room <= 3; ++room) {
         Booking b = stay(room, QDate(2025, 8, 1), 2);
-        store.addBooking(b);
+        store.bookingService().addBooking(b);
         ids << b.id;
     }
     for (int id : std::as_const(ids)) {
-        Booking changed = *store.bookingById(id);
+        Booking changed = *store.bookingService().bookingById(id);
         changed.group_id = 99;
-        QVERIFY(store.updateBooking(changed));
+        QVERIFY(store.bookingService().updateBooking(changed));
     }
-    QCOMPARE(store.mainBookingId(ids.last()), ids.first());
-    QCOMPARE(store.relatedBookingIds(ids.first()),
+    QCOMPARE(store.bookingService().mainBookingId(ids.last()), ids.first());
+    QCOMPARE(store.bookingService().relatedBookingIds(ids.first()),
              (QSet<int>{99, ids.at(0), ids.at(1), ids.at(2)}));
 }
 
 void TestDataStore::modelBuiltOnPoolThreadServesGuiThread()
 {
     // The background load builds its model on a pool thread and the window
-    // takes it over; the model's rate service must then belong to the GUI
-    // thread.
+    // takes it over; the model, whose change signal the views follow, must
+    // then belong to the GUI thread.
     QFuture<DataStore *> future = QtConcurrent::run([] { return new DataStore; });
     std::unique_ptr<DataStore> store(future.result());
-    QCOMPARE(store->exchangeRateService().thread(), QCoreApplication::instance()->thread());
+    QCOMPARE(store->thread(), QCoreApplication::instance()->thread());
 }
 
 void TestDataStore::cacheOperationsDoNotDeadlock()
@@ -287,10 +329,9 @@ void TestDataStore::cacheOperationsDoNotDeadlock()
     // it already holds.
     DataStore store;
     auto future = QtConcurrent::run([&store] {
-        store.invalidateAllCaches();
         store.invalidateCaches();
-        store.invalidateCityTaxCache();
         store.resetCaches();
+        store.invalidateCaches();
         return true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 5000);
@@ -319,12 +360,12 @@ void TestDataStore::readersSeeWholeListsWhileBookingsAreAdded()
                 if (list.at(i).id != i + 1 || list.at(i).notes != QString::number(i))
                     problems.fetchAndAddRelaxed(1);
             }
-            const QList<Booking> inRange = store.bookingsInRange(
+            const QList<Booking> inRange = store.bookingService().bookingsInRange(
                 QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
             for (const Booking &b : inRange)
                 if (b.notes != QString::number(b.id - 1))
                     problems.fetchAndAddRelaxed(1);
-            store.isRoomAvailable(3, QDateTime(QDate(2025, 2, 1), QTime(15, 0)),
+            store.bookingService().isRoomAvailable(3, QDateTime(QDate(2025, 2, 1), QTime(15, 0)),
                                   QDateTime(QDate(2025, 2, 3), QTime(11, 0)));
             copies.fetchAndAddRelaxed(1);
         }
@@ -338,7 +379,7 @@ void TestDataStore::readersSeeWholeListsWhileBookingsAreAdded()
     for (int i = 0; i < total; ++i) {
         Booking b = stay(1 + i % 20, QDate(2025, 1, 1).addDays(i % 200), 1 + i % 5);
         b.notes = QString::number(i);
-        store.addBooking(b);
+        store.bookingService().addBooking(b);
     }
     const int copiesDuringAdds = copies.loadRelaxed() - copiesBefore;
     QTRY_VERIFY_WITH_TIMEOUT(copies.loadRelaxed() > copiesBefore + 10, 10000);

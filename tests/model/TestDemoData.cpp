@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/demodata.h"
+#include "model/referencedata.h"
 
 class TestDemoData : public QObject
 {
@@ -27,8 +30,8 @@ void TestDemoData::initTestCase()
 void TestDemoData::demoIdsOnNewModel()
 {
     DataStore store;
-    store.loadDemoData();
-    store.ensureDefaultProperty();
+    DemoData(store).load();
+    store.reference().ensureDefaultProperty();
 
     const QList<RoomType> types = store.roomTypes();
     QCOMPARE(types.size(), 3);
@@ -57,7 +60,7 @@ void TestDemoData::demoIdsOnNewModel()
     QCOMPARE(methods.first().id, 29);
     QCOMPARE(methods.last().id, 31);
 
-    const QList<VatRate> rates = store.vatRates();
+    const QList<VatRate> rates = store.reference().vatRates();
     QCOMPARE(rates.size(), 1);
     QCOMPARE(rates.first().id, 32);
     QCOMPARE(rates.first().name, QStringLiteral("Standard"));
@@ -72,7 +75,7 @@ void TestDemoData::demoIdsOnNewModel()
 void TestDemoData::demoBookingsAroundToday()
 {
     DataStore store;
-    store.loadDemoData();
+    DemoData(store).load();
     const QDate today = QDate::currentDate();
     const QList<Booking> bookings = store.bookings();
 
@@ -102,22 +105,22 @@ void TestDemoData::demoBookingsVisibleToIndexedQueries()
 {
     DataStore store;
     // Build the indexes on the empty model first.
-    QVERIFY(store.bookingsForRoom(4).isEmpty());
-    store.loadDemoData();
-    QCOMPARE(store.bookingsForRoom(4).size(), 3); // room 101: bookings 1, 6 and 11
-    QCOMPARE(store.bookingsForGuest(9).size(), 2);
+    QVERIFY(store.bookingService().bookingsForRoom(4).isEmpty());
+    DemoData(store).load();
+    QCOMPARE(store.bookingService().bookingsForRoom(4).size(), 3); // room 101: bookings 1, 6 and 11
+    QCOMPARE(store.bookingService().bookingsForGuest(9).size(), 2);
     const QDate today = QDate::currentDate();
-    QVERIFY(!store.isRoomAvailable(8, QDateTime(today, QTime(12, 0)),
+    QVERIFY(!store.bookingService().isRoomAvailable(8, QDateTime(today, QTime(12, 0)),
                                    QDateTime(today.addDays(1), QTime(10, 0))));
 }
 
 void TestDemoData::demoRoomsAndDefaultProperty()
 {
     DataStore store;
-    store.loadDemoData();
+    DemoData(store).load();
     for (const Room &room : store.rooms())
         QCOMPARE(room.property_id, 0);
-    store.ensureDefaultProperty();
+    store.reference().ensureDefaultProperty();
     const Property property = store.properties().first();
     QCOMPARE(property.name, QStringLiteral("Mein Hotel"));
     QCOMPARE(property.street, QStringLiteral("Musterstraße 1"));
@@ -131,7 +134,7 @@ void TestDemoData::demoRoomsAndDefaultProperty()
 void TestDemoData::defaultPaymentMethods()
 {
     DataStore store;
-    store.ensureDefaultPaymentMethods();
+    store.reference().ensureDefaultPaymentMethods();
     const QList<PaymentMethod> methods = store.paymentMethods();
     QCOMPARE(methods.size(), 3);
     const QStringList names{QStringLiteral("Bar"), QStringLiteral("EC-Karte"),
@@ -151,8 +154,8 @@ void TestDemoData::defaultPaymentMethods()
     DataStore other;
     PaymentMethod own;
     own.name = QStringLiteral("Gutschein");
-    other.addPaymentMethod(own);
-    other.ensureDefaultPaymentMethods();
+    other.reference().addPaymentMethod(own);
+    other.reference().ensureDefaultPaymentMethods();
     QCOMPARE(other.paymentMethods().size(), 1);
 }
 
@@ -163,8 +166,8 @@ void TestDemoData::defaultPropertyOnlyWhenNone()
     inactive.name = QStringLiteral("Alt");
     inactive.is_active = false;
     inactive.id = 5;
-    store.addProperty(inactive);
-    store.ensureDefaultProperty();
+    store.reference().addProperty(inactive);
+    store.reference().ensureDefaultProperty();
     QCOMPARE(store.properties().size(), 1);
     QCOMPARE(store.properties().first().name, QStringLiteral("Alt"));
 }
@@ -172,10 +175,10 @@ void TestDemoData::defaultPropertyOnlyWhenNone()
 void TestDemoData::defaultVatRates()
 {
     DataStore store;
-    VatRate *first = store.ensureDefaultVatRates();
+    VatRate *first = store.reference().ensureDefaultVatRates();
     QVERIFY(first);
     QCOMPARE(first->name, QStringLiteral("Mehrwertsteuer voll"));
-    const QList<VatRate> rates = store.vatRates();
+    const QList<VatRate> rates = store.reference().vatRates();
     QCOMPARE(rates.size(), 3);
     QCOMPARE(rates.at(1).name, QStringLiteral("Mehrwertsteuer ermäßigt"));
     QCOMPARE(rates.at(1).abbreviation, QStringLiteral("E"));
@@ -184,18 +187,18 @@ void TestDemoData::defaultVatRates()
     for (const VatRate &r : rates)
         QVERIFY(r.is_locked);
 
-    VatRate *again = store.ensureDefaultVatRates();
+    VatRate *again = store.reference().ensureDefaultVatRates();
     QVERIFY(again);
     QCOMPARE(again->name, QStringLiteral("Mehrwertsteuer voll"));
-    QCOMPARE(store.vatRates().size(), 3);
+    QCOMPARE(store.reference().vatRates().size(), 3);
 
     DataStore noDefault;
     VatRate plain;
     plain.name = QStringLiteral("Sonder");
     plain.rate = 10;
-    noDefault.saveVatRate(plain);
-    QVERIFY(!noDefault.ensureDefaultVatRates());
-    QCOMPARE(noDefault.vatRates().size(), 1);
+    noDefault.reference().saveVatRate(plain);
+    QVERIFY(!noDefault.reference().ensureDefaultVatRates());
+    QCOMPARE(noDefault.reference().vatRates().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDemoData)

@@ -1,4 +1,5 @@
 #include "guestrepositoryfixture.h"
+#include "model/guestservice.h"
 
 #include <QtConcurrent>
 #include <QtTest>

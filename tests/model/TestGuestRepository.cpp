@@ -1,7 +1,12 @@
 #include "guestrepositoryfixture.h"
 
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "app/appcontext.h"
 #include "users/user.h"
+#include "users/usermanager.h"
 
 #include <QtTest>
 
@@ -308,14 +313,16 @@ void TestGuestRepository::storeNotesNameLoggedInUser()
     User::setHashIterations(1000);
     const QByteArray saved = qgetenv("USERNAME");
     qputenv("USERNAME", "pcuser");
-    DataStore store;
+    AppContext context;
+    context.setModel(std::make_shared<DataStore>());
+    DataStore &store = *context.model();
     GuestNote note;
     note.guest_id = 1;
-    store.addGuestNote(note);
+    store.guestService().addGuestNote(note);
     QCOMPARE(note.author, QStringLiteral("pcuser")); // nobody logged in
 
     // The users file outlives a run of the test; reuse the account then.
-    UserManager &users = store.userManager();
+    UserManager &users = context.users();
     if (!users.userByName(QStringLiteral("rezeption"))) {
         User user;
         user.username = QStringLiteral("rezeption");
@@ -325,13 +332,13 @@ void TestGuestRepository::storeNotesNameLoggedInUser()
     users.setCurrentUserId(users.userByName(QStringLiteral("rezeption"))->id);
     GuestNote second;
     second.guest_id = 1;
-    store.addGuestNote(second);
+    store.guestService().addGuestNote(second);
     QCOMPARE(second.author, QStringLiteral("rezeption"));
-    QCOMPARE(store.guestNotes(1).last().author, QStringLiteral("rezeption"));
+    QCOMPARE(store.guestService().guestNotes(1).last().author, QStringLiteral("rezeption"));
 
     GuestNote signedNote;
     signedNote.author = QStringLiteral("Chef");
-    store.addGuestNote(signedNote);
+    store.guestService().addGuestNote(signedNote);
     QCOMPARE(signedNote.author, QStringLiteral("Chef"));
     if (saved.isEmpty())
         qunsetenv("USERNAME");
@@ -346,25 +353,25 @@ void TestGuestRepository::storeMergeMovesBookingsOfGuest()
     keep.last_name = QStringLiteral("Bleibt");
     Guest gone;
     gone.last_name = QStringLiteral("Geht");
-    store.addGuest(keep);
-    store.addGuest(gone);
+    store.guestService().addGuest(keep);
+    store.guestService().addGuest(gone);
     Booking booking;
     booking.guest_id = gone.id;
     booking.start_date = QDateTime(QDate(2025, 8, 1), QTime(15, 0));
     booking.end_date = booking.start_date.addDays(2);
-    store.addBooking(booking);
+    store.bookingService().addBooking(booking);
     BookingGroup group;
     group.contact_guest_id = gone.id;
-    store.saveBookingGroup(group);
+    store.records().saveBookingGroup(group);
     // Fill the booking indexes before the merge.
-    QCOMPARE(store.bookingsForGuest(gone.id).size(), 1);
+    QCOMPARE(store.bookingService().bookingsForGuest(gone.id).size(), 1);
 
-    QVERIFY(store.mergeGuests(keep.id, gone.id));
-    QVERIFY(store.bookingsForGuest(gone.id).isEmpty());
-    QCOMPARE(store.bookingsForGuest(keep.id).size(), 1);
-    QCOMPARE(store.bookingGroupById(group.id)->contact_guest_id, keep.id);
+    QVERIFY(store.guestService().mergeGuests(keep.id, gone.id));
+    QVERIFY(store.bookingService().bookingsForGuest(gone.id).isEmpty());
+    QCOMPARE(store.bookingService().bookingsForGuest(keep.id).size(), 1);
+    QCOMPARE(store.records().bookingGroupById(group.id)->contact_guest_id, keep.id);
     QCOMPARE(store.guestCount(), 1);
-    QVERIFY(!store.mergeGuests(keep.id, gone.id));
+    QVERIFY(!store.guestService().mergeGuests(keep.id, gone.id));
 }
 
 QTEST_GUILESS_MAIN(TestGuestRepository)

@@ -1,4 +1,9 @@
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QAtomicInt>
 #include <QStandardPaths>
@@ -25,16 +30,16 @@ private:
             Property p;
             p.name = "Haus am Meer";
             p.city = "Ostseebad";
-            propertyId = store.addProperty(p);
+            propertyId = store.reference().addProperty(p);
             Room r;
             r.name = "Zimmer 1";
             r.property_id = propertyId;
-            roomId = store.addRoom(r);
+            roomId = store.reference().addRoom(r);
             Guest g;
             g.first_name = "Anna";
             g.last_name = "Berg";
             g.discount = guestDiscount;
-            guestId = store.addGuest(g);
+            guestId = store.guestService().addGuest(g);
         }
 
         // A stay of the given nights at a flat price per night.
@@ -49,7 +54,7 @@ private:
             b.end_date = QDateTime(QDate(2025, 6, 1 + nights), QTime(10, 0));
             b.setPricePerNight(perNight);
             b.vat_rate = 7;
-            return store.addBooking(b);
+            return store.bookingService().addBooking(b);
         }
         void addService(int bookingId, const QString &description, double price,
                         const QString &category = QStringLiteral("extra"))
@@ -59,29 +64,29 @@ private:
             s.description = description;
             s.setUnitPrice(price);
             s.category = category;
-            store.addService(s);
+            store.records().addService(s);
         }
         int addInvoice(int bookingId, double total, bool downPayment = false,
                        double paid = 0.0, const QString &number = QString())
         {
             Invoice i;
             i.booking_id = bookingId;
-            i.invoice_number = number.isEmpty() ? store.nextInvoiceNumber(2025) : number;
+            i.invoice_number = number.isEmpty() ? store.invoicing().nextInvoiceNumber(2025) : number;
             i.setTotalAmount(total);
             i.is_down_payment = downPayment;
             i.setPaidAmount(paid);
-            return store.addInvoice(i);
+            return store.invoicing().addInvoice(i);
         }
         void enableCityTax(const QString &type, double amount, int vatRateId = 0)
         {
-            store.setTaxSettings({{"city_tax_enabled", true}});
+            store.setSettings(ModelData::TaxSettings, {{"city_tax_enabled", true}});
             CityTaxConfig c;
             c.city_name = "Ostseebad";
             c.amount_type = type;
             c.amount = amount;
             c.vat_applicable = vatRateId > 0;
             c.vat_rate_id = vatRateId;
-            store.saveCityTaxConfig(c);
+            store.reference().saveCityTaxConfig(c);
         }
     };
 
@@ -152,7 +157,7 @@ void TestInvoiceData::singleBooking()
     for (double total : invoiced)
         f.addInvoice(id, total);
 
-    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(id);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(id);
     QVERIFY(!data.contains("city_tax"));
     QVERIFY(listOf(data, "down_payments").isEmpty());
     const QVariantList acc = listOf(data, "accommodation");
@@ -176,14 +181,14 @@ void TestInvoiceData::singleBooking()
 void TestInvoiceData::unknownBookingGivesEmptyLists()
 {
     Fixture f;
-    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(4711);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(4711);
     QCOMPARE(data.size(), 3);
     QVERIFY(listOf(data, "accommodation").isEmpty());
     QVERIFY(listOf(data, "services").isEmpty());
     QVERIFY(listOf(data, "down_payments").isEmpty());
-    QCOMPARE(f.store.cityTaxForBooking(4711), 0.0);
-    QCOMPARE(f.store.extrasTotalForBooking(4711), 0.0);
-    QCOMPARE(f.store.invoicedTotalForBooking(4711), 0.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(4711), 0.0);
+    QCOMPARE(f.store.invoicing().extrasTotalForBooking(4711), 0.0);
+    QCOMPARE(f.store.invoicing().invoicedTotalForBooking(4711), 0.0);
 }
 
 void TestInvoiceData::openDownPaymentOfUnpricedBooking()
@@ -191,7 +196,7 @@ void TestInvoiceData::openDownPaymentOfUnpricedBooking()
     Fixture f;
     const int unpriced = f.addBooking(0, 2);
     f.addInvoice(unpriced, 100, true, 40);
-    const QVariantList down = listOf(f.store.invoiceDataForBooking(unpriced), "down_payments");
+    const QVariantList down = listOf(f.store.invoicing().invoiceDataForBooking(unpriced), "down_payments");
     QCOMPARE(down.size(), 1);
     QCOMPARE(amountOf(down.first()), 60.0);
     QVERIFY(down.first().toHash().value("description").toString().startsWith("Anzahlung "));
@@ -200,7 +205,7 @@ void TestInvoiceData::openDownPaymentOfUnpricedBooking()
     const int priced = f.addBooking(100, 2);
     f.addInvoice(priced, 50, true);
     f.addInvoice(priced, 200);
-    QVERIFY(listOf(f.store.invoiceDataForBooking(priced), "down_payments").isEmpty());
+    QVERIFY(listOf(f.store.invoicing().invoiceDataForBooking(priced), "down_payments").isEmpty());
 }
 
 void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
@@ -212,7 +217,7 @@ void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
     f.addInvoice(first, 200);                         // the first stay is billed
     f.addInvoice(first, 80, true);                    // one open down payment
 
-    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(third);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(third);
     const QVariantList acc = listOf(data, "accommodation");
     QCOMPARE(acc.size(), 2);
     QCOMPARE(acc.at(0).toHash().value("bookingId").toInt(), second);
@@ -227,7 +232,7 @@ void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
 
     // Billing the rest leaves nothing, down payment included.
     f.addInvoice(first, 150);
-    const QHash<QString, QVariant> done = f.store.invoiceDataForBooking(second);
+    const QHash<QString, QVariant> done = f.store.invoicing().invoiceDataForBooking(second);
     QVERIFY(listOf(done, "accommodation").isEmpty());
     QVERIFY(listOf(done, "down_payments").isEmpty());
 }
@@ -260,17 +265,17 @@ void TestInvoiceData::cityTax()
         VatRate r;
         r.name = "ermäßigt";
         r.rate = vat;
-        vatId = f.store.saveVatRate(r);
+        vatId = f.store.reference().saveVatRate(r);
     }
     f.enableCityTax(type, amount, vatId);
     const int id = f.addBooking(100, 2);
-    Booking b = *f.store.bookingById(id);
+    Booking b = *f.store.bookingService().bookingById(id);
     b.adults = 2;
     b.children = 1;
-    QVERIFY(f.store.updateBooking(b));
+    QVERIFY(f.store.bookingService().updateBooking(b));
 
-    QVERIFY(qAbs(f.store.cityTaxForBooking(id) - expected) < 1e-9);
-    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(id);
+    QVERIFY(qAbs(f.store.invoicing().cityTaxForBooking(id) - expected) < 1e-9);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(id);
     QCOMPARE(data.contains("city_tax"), expected > 0);
     if (expected > 0) {
         const QHash<QString, QVariant> item = listOf(data, "services").last().toHash();
@@ -279,8 +284,8 @@ void TestInvoiceData::cityTax()
         QCOMPARE(item.value("vat_rate").toDouble(), 0.0);
     }
 
-    f.store.setTaxSettings({{"city_tax_enabled", false}});
-    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+    f.store.setSettings(ModelData::TaxSettings, {{"city_tax_enabled", false}});
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 0.0);
 }
 
 void TestInvoiceData::cityTaxOnDate()
@@ -288,16 +293,16 @@ void TestInvoiceData::cityTaxOnDate()
     Fixture f;
     f.enableCityTax("fixed", 2.5);
     const int id = f.addBooking(100, 3); // 1 to 4 June, one adult
-    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 1)), 2.5);
-    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 3)), 2.5);
-    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 4)), 0.0);
-    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 5, 31)), 0.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBookingOnDate(id, QDate(2025, 6, 1)), 2.5);
+    QCOMPARE(f.store.invoicing().cityTaxForBookingOnDate(id, QDate(2025, 6, 3)), 2.5);
+    QCOMPARE(f.store.invoicing().cityTaxForBookingOnDate(id, QDate(2025, 6, 4)), 0.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBookingOnDate(id, QDate(2025, 5, 31)), 0.0);
 
     // A percentage gives one night's share of the stay's tax, never the
     // percentage itself as euros.
     f.enableCityTax("percentage", 5);
-    QCOMPARE(f.store.cityTaxForBookingOnDate(id, QDate(2025, 6, 2)), 5.0);
-    QCOMPARE(f.store.cityTaxForBooking(id), 15.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBookingOnDate(id, QDate(2025, 6, 2)), 5.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 15.0);
 }
 
 void TestInvoiceData::cityTaxAlreadyInvoicedIsNotInvoicedAgain()
@@ -314,18 +319,18 @@ void TestInvoiceData::cityTaxAlreadyInvoicedIsNotInvoicedAgain()
     first.positions << InvoicePosition("Unterkunft 3 Nächte", 300, 7, 1)
                     << InvoicePosition("Kurtaxe / City Tax", 6, 0, 1);
     first.setTotalAmount(306);
-    f.store.addInvoice(first);
+    f.store.invoicing().addInvoice(first);
 
-    const QHash<QString, QVariant> data = f.store.invoiceDataForBooking(id);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(id);
     QVERIFY(!data.contains("city_tax"));
     QVERIFY(listOf(data, "accommodation").isEmpty());
     QVERIFY(listOf(data, "services").isEmpty());
 
     // More guests raise the tax: only the difference is still open.
-    Booking b = *f.store.bookingById(id);
+    Booking b = *f.store.bookingService().bookingById(id);
     b.adults = 2;
-    QVERIFY(f.store.updateBooking(b));
-    const QHash<QString, QVariant> more = f.store.invoiceDataForBooking(id);
+    QVERIFY(f.store.bookingService().updateBooking(b));
+    const QHash<QString, QVariant> more = f.store.invoicing().invoiceDataForBooking(id);
     QVERIFY(qAbs(more.value("city_tax").toDouble() - 6.0) < 1e-9);
     QCOMPARE(listOf(more, "services").size(), 1);
     QVERIFY(listOf(more, "accommodation").isEmpty());
@@ -336,57 +341,57 @@ void TestInvoiceData::cityTaxCacheNeverServesStaleValues()
     Fixture f;
     f.enableCityTax("fixed", 2.0);
     const int id = f.addBooking(100, 2);
-    QCOMPARE(f.store.cityTaxForBooking(id), 4.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 4.0);
 
-    Booking b = *f.store.bookingById(id);
+    Booking b = *f.store.bookingService().bookingById(id);
     b.adults = 3;
-    QVERIFY(f.store.updateBooking(b));
-    QCOMPARE(f.store.cityTaxForBooking(id), 12.0);
+    QVERIFY(f.store.bookingService().updateBooking(b));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 12.0);
 
     f.enableCityTax("fixed", 1.0);
-    QCOMPARE(f.store.cityTaxForBooking(id), 6.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 6.0);
 
     VatRate rate;
     rate.rate = 10;
-    const int vatId = f.store.saveVatRate(rate);
+    const int vatId = f.store.reference().saveVatRate(rate);
     f.enableCityTax("fixed", 1.0, vatId);
-    QCOMPARE(f.store.cityTaxForBooking(id), 6.6);
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 6.6);
     rate.rate = 20;
-    QVERIFY(f.store.updateVatRate(rate));
-    QCOMPARE(f.store.cityTaxForBooking(id), 7.2);
+    QVERIFY(f.store.reference().updateVatRate(rate));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 7.2);
 
     Property other;
     other.name = "Stadthaus";
     other.city = "Binnenstadt";
-    const int otherId = f.store.addProperty(other);
-    Room room = *f.store.roomById(f.roomId);
+    const int otherId = f.store.reference().addProperty(other);
+    Room room = *f.store.reference().roomById(f.roomId);
     room.property_id = otherId;
-    QVERIFY(f.store.updateRoom(room));
-    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+    QVERIFY(f.store.reference().updateRoom(room));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 0.0);
 
     room.property_id = f.propertyId;
-    QVERIFY(f.store.updateRoom(room));
-    QCOMPARE(f.store.cityTaxForBooking(id), 7.2);
-    Property moved = *f.store.propertyById(f.propertyId);
+    QVERIFY(f.store.reference().updateRoom(room));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 7.2);
+    Property moved = *f.store.reference().propertyById(f.propertyId);
     moved.city = "Binnenstadt";
-    QVERIFY(f.store.updateProperty(moved));
-    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+    QVERIFY(f.store.reference().updateProperty(moved));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 0.0);
 
     moved.city = "Ostseebad";
-    QVERIFY(f.store.updateProperty(moved));
-    QCOMPARE(f.store.cityTaxForBooking(id), 7.2);
-    QVERIFY(f.store.removeCityTaxConfig("Ostseebad"));
-    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+    QVERIFY(f.store.reference().updateProperty(moved));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 7.2);
+    QVERIFY(f.store.reference().removeCityTaxConfig("Ostseebad"));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 0.0);
 
     f.enableCityTax("fixed", 1.0);
-    QCOMPARE(f.store.cityTaxForBooking(id), 6.0);
-    f.store.setTaxSettings({{"city_tax_enabled", false}});
-    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
-    f.store.setTaxSettings({{"city_tax_enabled", true}});
-    QCOMPARE(f.store.cityTaxForBooking(id), 6.0);
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 6.0);
+    f.store.setSettings(ModelData::TaxSettings, {{"city_tax_enabled", false}});
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 0.0);
+    f.store.setSettings(ModelData::TaxSettings, {{"city_tax_enabled", true}});
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 6.0);
 
-    QVERIFY(f.store.deleteBooking(id));
-    QCOMPARE(f.store.cityTaxForBooking(id), 0.0);
+    QVERIFY(f.store.bookingService().deleteBooking(id));
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 0.0);
 }
 
 void TestInvoiceData::readersOnOtherThreadsWhileTheModelChanges()
@@ -405,9 +410,9 @@ void TestInvoiceData::readersOnOtherThreadsWhileTheModelChanges()
         readers << QtConcurrent::run([&]() {
             for (int round = 0; round < 100; ++round) {
                 for (int id : ids) {
-                    if (f.store.cityTaxForBooking(id) != 4.0)
+                    if (f.store.invoicing().cityTaxForBooking(id) != 4.0)
                         wrong.ref();
-                    if (f.store.invoiceDataForBooking(id).value("city_tax").toDouble() != 4.0)
+                    if (f.store.invoicing().invoiceDataForBooking(id).value("city_tax").toDouble() != 4.0)
                         wrong.ref();
                 }
             }
@@ -415,9 +420,9 @@ void TestInvoiceData::readersOnOtherThreadsWhileTheModelChanges()
     }
     bool allStored = true;
     for (int round = 0; round < 200; ++round) {
-        Booking b = *f.store.bookingById(ids.at(round % ids.size()));
+        Booking b = *f.store.bookingService().bookingById(ids.at(round % ids.size()));
         b.setPricePerNight(100 + round);
-        allStored = f.store.updateBooking(b) && allStored;
+        allStored = f.store.bookingService().updateBooking(b) && allStored;
     }
     for (QFuture<void> &reader : readers)
         reader.waitForFinished();
@@ -433,7 +438,7 @@ void TestInvoiceData::extrasTotal()
     f.addService(id, "Kurtaxe", 3, "tax");
     f.addService(id, "Zusatzbett", 20, "accommodation");
     f.addService(id, "Steuer", 5, "Tax"); // other spelling: counts
-    QCOMPARE(f.store.extrasTotalForBooking(id), 17.0);
+    QCOMPARE(f.store.invoicing().extrasTotalForBooking(id), 17.0);
 }
 
 QTEST_GUILESS_MAIN(TestInvoiceData)

@@ -1,4 +1,7 @@
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/documentrecords.h"
+#include "model/invoiceservice.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -102,12 +105,12 @@ void TestInvoices::nextInvoiceNumber()
     QFETCH(QString, expected);
 
     DataStore store;
-    store.setInvoiceSettings({{"invoice_prefix", prefix},
+    store.setSettings(ModelData::InvoiceSettings, {{"invoice_prefix", prefix},
                               {"invoice_year", perYear},
                               {"invoice_start", start}});
     for (const QString &number : existing)
-        store.addInvoice(invoice(1, number, 10));
-    QCOMPARE(store.nextInvoiceNumber(year), expected);
+        store.invoicing().addInvoice(invoice(1, number, 10));
+    QCOMPARE(store.invoicing().nextInvoiceNumber(year), expected);
 }
 
 void TestInvoices::paymentState_data()
@@ -144,7 +147,7 @@ void TestInvoices::paymentState()
     if (cancelled)
         i.storno_date = QDateTime(QDate(2025, 3, 9), QTime(0, 0));
 
-    DataStore::updateInvoicePaymentState(i);
+    InvoiceService::updateInvoicePaymentState(i);
     QCOMPARE(i.is_paid, paid);
     QCOMPARE(i.paidAmount(), paidAmount);
     if (paid && !amounts.isEmpty())
@@ -154,11 +157,11 @@ void TestInvoices::paymentState()
 void TestInvoices::markPaidRecordsOnlyTheOpenRemainder()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 100));
-    QVERIFY(store.addInvoicePayment(id, 30, QDate(2025, 3, 1), 0, "Anzahlung bar"));
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 100));
+    QVERIFY(store.invoicing().addInvoicePayment(id, 30, QDate(2025, 3, 1), 0, "Anzahlung bar"));
 
-    QVERIFY(store.markInvoicePaid(id, QDate(2025, 3, 5), 2));
-    const Invoice *i = store.invoiceById(id);
+    QVERIFY(store.invoicing().markInvoicePaid(id, QDate(2025, 3, 5), 2));
+    const Invoice *i = store.invoicing().invoiceById(id);
     QVERIFY(i);
     QCOMPARE(i->payments.size(), 2);
     QCOMPARE(i->payments.at(1).amount(), 70.0);
@@ -167,22 +170,22 @@ void TestInvoices::markPaidRecordsOnlyTheOpenRemainder()
     QVERIFY(i->is_paid);
 
     // Marking it paid a second time books nothing more.
-    QVERIFY(store.markInvoicePaid(id, QDate(2025, 3, 5), 2));
-    i = store.invoiceById(id);
+    QVERIFY(store.invoicing().markInvoicePaid(id, QDate(2025, 3, 5), 2));
+    i = store.invoicing().invoiceById(id);
     QCOMPARE(i->payments.size(), 2);
     Invoice recomputed = *i;
-    DataStore::updateInvoicePaymentState(recomputed);
+    InvoiceService::updateInvoicePaymentState(recomputed);
     QCOMPARE(recomputed.paidAmount(), 100.0);
 }
 
 void TestInvoices::markPaidAgainMovesTheEntry()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 80));
-    QVERIFY(store.markInvoicePaid(id, QDate(2025, 4, 1), 0));
-    QVERIFY(store.markInvoicePaid(id, QDate(2025, 4, 9), 0));
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 80));
+    QVERIFY(store.invoicing().markInvoicePaid(id, QDate(2025, 4, 1), 0));
+    QVERIFY(store.invoicing().markInvoicePaid(id, QDate(2025, 4, 9), 0));
 
-    const Invoice *i = store.invoiceById(id);
+    const Invoice *i = store.invoicing().invoiceById(id);
     QCOMPARE(i->payments.size(), 1);
     QCOMPARE(i->payments.first().amount(), 80.0);
     QCOMPARE(i->payments.first().payment_date, QDateTime(QDate(2025, 4, 9), QTime(0, 0)));
@@ -192,51 +195,51 @@ void TestInvoices::markPaidAgainMovesTheEntry()
 void TestInvoices::markPaidWithInvalidDateUsesToday()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 50));
-    QVERIFY(store.markInvoicePaid(id, QDate(), 0));
-    const Invoice *i = store.invoiceById(id);
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 50));
+    QVERIFY(store.invoicing().markInvoicePaid(id, QDate(), 0));
+    const Invoice *i = store.invoicing().invoiceById(id);
     const QDateTime todayMidnight(QDate::currentDate(), QTime(0, 0));
     QCOMPARE(i->paid_date, todayMidnight);
     QCOMPARE(i->payments.size(), 1);
     QCOMPARE(i->payments.first().payment_date, todayMidnight);
     QCOMPARE(i->payments.first().invoice_number, QStringLiteral("R1/2025"));
     QVERIFY(i->updated_at.isValid());
-    QVERIFY(!store.markInvoicePaid(id + 100, QDate(), 0));
+    QVERIFY(!store.invoicing().markInvoicePaid(id + 100, QDate(), 0));
 }
 
 void TestInvoices::removingTheLastEntryMakesUnpaid()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 120));
-    QVERIFY(store.markInvoicePaid(id, QDate(2025, 5, 2), 0));
-    QVERIFY(store.invoiceById(id)->is_paid);
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 120));
+    QVERIFY(store.invoicing().markInvoicePaid(id, QDate(2025, 5, 2), 0));
+    QVERIFY(store.invoicing().invoiceById(id)->is_paid);
 
-    QVERIFY(store.removeInvoicePayment(id, 0));
-    const Invoice *i = store.invoiceById(id);
+    QVERIFY(store.invoicing().removeInvoicePayment(id, 0));
+    const Invoice *i = store.invoicing().invoiceById(id);
     QVERIFY(i->payments.isEmpty());
     QVERIFY(!i->is_paid);
     QCOMPARE(i->paid_amount, 0);
     QVERIFY(!i->paid_date.isValid());
-    QCOMPARE(numbersOf(store.openInvoices()), QStringList{"R1/2025"});
+    QCOMPARE(numbersOf(store.invoicing().openInvoices()), QStringList{"R1/2025"});
 
     // The start-up recomputation does not bring the paid state back.
-    store.updateInvoicePaymentStates();
-    QVERIFY(!store.invoiceById(id)->is_paid);
+    store.invoicing().updateInvoicePaymentStates();
+    QVERIFY(!store.invoicing().invoiceById(id)->is_paid);
 }
 
 void TestInvoices::removingOneOfTwoEntriesLeavesPartlyPaid()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 100));
-    QVERIFY(store.addInvoicePayment(id, 60, QDate(2025, 3, 1)));
-    QVERIFY(store.addInvoicePayment(id, 40, QDate(2025, 3, 8)));
-    QVERIFY(store.invoiceById(id)->is_paid);
-    QCOMPARE(store.invoiceById(id)->paid_date.date(), QDate(2025, 3, 8));
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 100));
+    QVERIFY(store.invoicing().addInvoicePayment(id, 60, QDate(2025, 3, 1)));
+    QVERIFY(store.invoicing().addInvoicePayment(id, 40, QDate(2025, 3, 8)));
+    QVERIFY(store.invoicing().invoiceById(id)->is_paid);
+    QCOMPARE(store.invoicing().invoiceById(id)->paid_date.date(), QDate(2025, 3, 8));
 
-    QVERIFY(!store.removeInvoicePayment(id, 2));
-    QVERIFY(!store.removeInvoicePayment(id, -1));
-    QVERIFY(store.removeInvoicePayment(id, 1));
-    const Invoice *i = store.invoiceById(id);
+    QVERIFY(!store.invoicing().removeInvoicePayment(id, 2));
+    QVERIFY(!store.invoicing().removeInvoicePayment(id, -1));
+    QVERIFY(store.invoicing().removeInvoicePayment(id, 1));
+    const Invoice *i = store.invoicing().invoiceById(id);
     QVERIFY(!i->is_paid);
     QCOMPARE(i->paidAmount(), 60.0);
 }
@@ -244,23 +247,23 @@ void TestInvoices::removingOneOfTwoEntriesLeavesPartlyPaid()
 void TestInvoices::payingRefusesBadInput()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 100));
-    QVERIFY(!store.addInvoicePayment(id, 0, QDate(2025, 3, 1)));
-    QVERIFY(!store.addInvoicePayment(id, -5, QDate(2025, 3, 1)));
-    QVERIFY(!store.addInvoicePayment(id, 5, QDate()));
-    QVERIFY(!store.addInvoicePayment(id + 100, 5, QDate(2025, 3, 1)));
-    QVERIFY(!store.removeInvoicePayment(id + 100, 0));
-    QVERIFY(!store.markInvoiceUnpaid(id + 100));
-    QVERIFY(store.invoiceById(id)->payments.isEmpty());
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 100));
+    QVERIFY(!store.invoicing().addInvoicePayment(id, 0, QDate(2025, 3, 1)));
+    QVERIFY(!store.invoicing().addInvoicePayment(id, -5, QDate(2025, 3, 1)));
+    QVERIFY(!store.invoicing().addInvoicePayment(id, 5, QDate()));
+    QVERIFY(!store.invoicing().addInvoicePayment(id + 100, 5, QDate(2025, 3, 1)));
+    QVERIFY(!store.invoicing().removeInvoicePayment(id + 100, 0));
+    QVERIFY(!store.invoicing().markInvoiceUnpaid(id + 100));
+    QVERIFY(store.invoicing().invoiceById(id)->payments.isEmpty());
 }
 
 void TestInvoices::markUnpaidClearsEverything()
 {
     DataStore store;
-    const int id = store.addInvoice(invoice(1, "R1/2025", 100));
-    QVERIFY(store.addInvoicePayment(id, 100, QDate(2025, 3, 1)));
-    QVERIFY(store.markInvoiceUnpaid(id));
-    const Invoice *i = store.invoiceById(id);
+    const int id = store.invoicing().addInvoice(invoice(1, "R1/2025", 100));
+    QVERIFY(store.invoicing().addInvoicePayment(id, 100, QDate(2025, 3, 1)));
+    QVERIFY(store.invoicing().markInvoiceUnpaid(id));
+    const Invoice *i = store.invoicing().invoiceById(id);
     QVERIFY(!i->is_paid);
     QCOMPARE(i->paid_amount, 0);
     QVERIFY(!i->paid_date.isValid());
@@ -274,7 +277,7 @@ void TestInvoices::openInvoicesListsEveryUnsettledInvoice()
         i.issue_date = QDateTime(issue, QTime(9, 0));
         if (due.isValid())
             i.due_date = QDateTime(due, QTime(9, 0));
-        return store.addInvoice(i);
+        return store.invoicing().addInvoice(i);
     };
     // Booking 7 has two open invoices: both ask to be paid.
     add(invoice(7, "R1/2025", 100), QDate(2025, 3, 1));
@@ -302,7 +305,7 @@ void TestInvoices::openInvoicesListsEveryUnsettledInvoice()
     // No booking: kept.
     add(invoice(0, "R9/2025", 15), QDate(2025, 1, 5));
 
-    const QList<Invoice> open = store.openInvoices();
+    const QList<Invoice> open = store.invoicing().openInvoices();
     // Earliest due first; equal due dates: later issue first.
     QCOMPARE(numbersOf(open),
              (QStringList{"R9/2025", QStringLiteral("#%1").arg(unnumberedA),
@@ -317,28 +320,28 @@ void TestInvoices::documentsOfBookingAndGroup()
     DataStore store;
     for (int id : {10, 11, 12}) {
         Booking b = booking(id, 11);
-        store.addBooking(b);
+        store.bookingService().addBooking(b);
     }
     Booking single = booking(20, 0);
-    store.addBooking(single);
+    store.bookingService().addBooking(single);
 
-    store.addInvoice(invoice(10, "R1/2025", 100));
-    store.addInvoice(invoice(12, "R1/2025", 100)); // same number: one invoice
+    store.invoicing().addInvoice(invoice(10, "R1/2025", 100));
+    store.invoicing().addInvoice(invoice(12, "R1/2025", 100)); // same number: one invoice
     Invoice down = invoice(12, "R1/2025", 30);
     down.is_down_payment = true;
-    store.addInvoice(down);                         // other kind: kept
-    const int a = store.addInvoice(invoice(11, QString(), 10));
-    const int b = store.addInvoice(invoice(12, QString(), 20));
-    store.addInvoice(invoice(20, "R2/2025", 60));
+    store.invoicing().addInvoice(down);                         // other kind: kept
+    const int a = store.invoicing().addInvoice(invoice(11, QString(), 10));
+    const int b = store.invoicing().addInvoice(invoice(12, QString(), 20));
+    store.invoicing().addInvoice(invoice(20, "R2/2025", 60));
 
-    const QList<Invoice> group = store.invoicesForBooking(12);
+    const QList<Invoice> group = store.invoicing().invoicesForBooking(12);
     QCOMPARE(group.size(), 4);
     QCOMPARE(group.at(0).booking_id, 10);
     QVERIFY(group.at(1).is_down_payment);
     QCOMPARE(group.at(2).id, a);
     QCOMPARE(group.at(3).id, b);
-    QCOMPARE(numbersOf(store.invoicesForBooking(20)), QStringList{"R2/2025"});
-    QCOMPARE(store.invoicedTotalForBooking(10), 130.0);
+    QCOMPARE(numbersOf(store.invoicing().invoicesForBooking(20)), QStringList{"R2/2025"});
+    QCOMPARE(store.invoicing().invoicedTotalForBooking(10), 130.0);
 
     Offer first;
     first.booking_id = 10;
@@ -350,26 +353,26 @@ void TestInvoices::documentsOfBookingAndGroup()
     Offer blankA;
     blankA.booking_id = 10;
     Offer blankB = blankA;
-    store.addOffer(first);
-    store.addOffer(second);
-    store.addOffer(blankA);
-    store.addOffer(blankB);
-    const QList<Offer> offers = store.offersForBooking(11);
+    store.documents().addOffer(first);
+    store.documents().addOffer(second);
+    store.documents().addOffer(blankA);
+    store.documents().addOffer(blankB);
+    const QList<Offer> offers = store.invoicing().offersForBooking(11);
     QCOMPARE(offers.size(), 3);
     QCOMPARE(offers.first().notes, QStringLiteral("first"));
 
     Confirmation c;
     c.booking_id = 12;
-    store.addConfirmation(c);
-    store.addConfirmation(c);
-    QCOMPARE(store.confirmationsForBooking(10).size(), 2);
-    QVERIFY(store.confirmationsForBooking(20).isEmpty());
+    store.documents().addConfirmation(c);
+    store.documents().addConfirmation(c);
+    QCOMPARE(store.invoicing().confirmationsForBooking(10).size(), 2);
+    QVERIFY(store.invoicing().confirmationsForBooking(20).isEmpty());
 }
 
 void TestInvoices::paymentPlans()
 {
     DataStore store;
-    const int invoiceId = store.addInvoice(invoice(1, "R1/2025", 300));
+    const int invoiceId = store.invoicing().addInvoice(invoice(1, "R1/2025", 300));
     PaymentPlan plan;
     plan.name = "3-Raten-Zahlung";
     plan.total_installments = 3;
@@ -380,9 +383,9 @@ void TestInvoices::paymentPlans()
         e.due_date = QDate(2025, 4 + i, 1);
         plan.entries << e;
     }
-    const int planId = store.addPaymentPlan(invoiceId, plan);
+    const int planId = store.invoicing().addPaymentPlan(invoiceId, plan);
     QCOMPARE(planId, invoiceId + 1);
-    const PaymentPlan *stored = store.paymentPlanById(planId);
+    const PaymentPlan *stored = store.invoicing().paymentPlanById(planId);
     QVERIFY(stored);
     QCOMPARE(stored->invoice_id, invoiceId);
     QVERIFY(stored->created_at.isValid());
@@ -392,25 +395,25 @@ void TestInvoices::paymentPlans()
         QCOMPARE(stored->entries.at(i).invoice_id, invoiceId);
         QCOMPARE(stored->entries.at(i).created_at, stored->created_at);
     }
-    QCOMPARE(store.activePaymentPlanForInvoice(invoiceId), stored);
+    QCOMPARE(store.invoicing().activePaymentPlanForInvoice(invoiceId), stored);
 
     PaymentPlan inactive = *stored;
     inactive.is_active = false;
-    QVERIFY(store.updatePaymentPlan(inactive));
-    QCOMPARE(store.activePaymentPlanForInvoice(invoiceId), nullptr);
+    QVERIFY(store.invoicing().updatePaymentPlan(inactive));
+    QCOMPARE(store.invoicing().activePaymentPlanForInvoice(invoiceId), nullptr);
     PaymentPlan unknown;
     unknown.id = 4711;
-    QVERIFY(!store.updatePaymentPlan(unknown));
-    QVERIFY(store.deletePaymentPlan(planId));
-    QVERIFY(!store.deletePaymentPlan(planId));
-    QCOMPARE(store.paymentPlanById(planId), nullptr);
+    QVERIFY(!store.invoicing().updatePaymentPlan(unknown));
+    QVERIFY(store.invoicing().deletePaymentPlan(planId));
+    QVERIFY(!store.invoicing().deletePaymentPlan(planId));
+    QCOMPARE(store.invoicing().paymentPlanById(planId), nullptr);
 }
 
 void TestInvoices::olderFormatSeamReportsNothingChanged()
 {
     DataStore store;
-    QVERIFY(!store.syncInvoicesFromLinkedZqdb());
-    QVERIFY(!store.syncInvoicesFromZqdb(QStringLiteral("/nonexistent/alt.zqdb")));
+    QVERIFY(!store.invoicing().syncInvoicesFromLinkedZqdb());
+    QVERIFY(!store.invoicing().syncInvoicesFromZqdb(QStringLiteral("/nonexistent/alt.zqdb")));
 }
 
 QTEST_GUILESS_MAIN(TestInvoices)

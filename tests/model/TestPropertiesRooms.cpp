@@ -1,4 +1,6 @@
 #include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
 
 #include <QtTest>
 
@@ -66,7 +68,7 @@ void TestPropertiesRooms::defaultColors()
 {
     QFETCH(int, index);
     QFETCH(QString, color);
-    QCOMPARE(DataStore::defaultPropertyColor(index), color);
+    QCOMPARE(ReferenceData::defaultPropertyColor(index), color);
 }
 
 void TestPropertiesRooms::propertyIds()
@@ -75,30 +77,30 @@ void TestPropertiesRooms::propertyIds()
     QStringList colors;
     for (int i = 0; i < 8; ++i) {
         Property p = makeProperty(QStringLiteral("Haus %1").arg(i));
-        store.addProperty(p);
+        store.reference().addProperty(p);
         colors << p.color;
     }
     QCOMPARE(colors.mid(0, 3), QStringList({"#E91E8C", "#8BC34A", "#2196F3"}));
     QCOMPARE(colors.at(7), QStringLiteral("#E91E8C"));
     Property own = makeProperty("Eigene Farbe");
     own.color = QStringLiteral("#123456");
-    store.addProperty(own);
-    QCOMPARE(store.propertyById(own.id)->color, QStringLiteral("#123456"));
+    store.reference().addProperty(own);
+    QCOMPARE(store.reference().propertyById(own.id)->color, QStringLiteral("#123456"));
 
     DataStore explicitIds;
     for (int i = 0; i < 19; ++i) {
         Guest g;
-        explicitIds.addGuest(g);
+        explicitIds.guestService().addGuest(g);
     }
     QCOMPARE(explicitIds.nextId(), 20);
     Property high = makeProperty("Hoch", 500);
-    QCOMPARE(explicitIds.addProperty(high), 500);
+    QCOMPARE(explicitIds.reference().addProperty(high), 500);
     QCOMPARE(explicitIds.nextId(), 501);
     Property low = makeProperty("Tief", 7);
-    QCOMPARE(explicitIds.addProperty(low), 7);
+    QCOMPARE(explicitIds.reference().addProperty(low), 7);
     QCOMPARE(explicitIds.nextId(), 501);
     Property fresh = makeProperty("Neu");
-    QCOMPARE(explicitIds.addProperty(fresh), 501);
+    QCOMPARE(explicitIds.reference().addProperty(fresh), 501);
     QCOMPARE(explicitIds.nextId(), 502);
 }
 
@@ -106,45 +108,45 @@ void TestPropertiesRooms::roomsTakePropertyName()
 {
     DataStore store;
     Property lake = makeProperty("Haus am See", 4);
-    store.addProperty(lake);
+    store.reference().addProperty(lake);
 
     Room room = roomIn(4, "alt");
-    const int roomId = store.addRoom(room);
+    const int roomId = store.reference().addRoom(room);
     QCOMPARE(room.building, QStringLiteral("Haus am See")); // caller's record too
-    QCOMPARE(store.roomById(roomId)->building, QStringLiteral("Haus am See"));
+    QCOMPARE(store.reference().roomById(roomId)->building, QStringLiteral("Haus am See"));
 
     Room stray = roomIn(99, "Nebengebäude");
-    store.addRoom(stray);
+    store.reference().addRoom(stray);
     QCOMPARE(stray.building, QStringLiteral("Nebengebäude"));
 
     // updateRoom stores the text as given.
-    Room edited = *store.roomById(roomId);
+    Room edited = *store.reference().roomById(roomId);
     edited.building = QStringLiteral("frei");
-    QVERIFY(store.updateRoom(edited));
-    QCOMPARE(store.roomById(roomId)->building, QStringLiteral("frei"));
+    QVERIFY(store.reference().updateRoom(edited));
+    QCOMPARE(store.reference().roomById(roomId)->building, QStringLiteral("frei"));
 
     lake.name = QStringLiteral("Seehaus");
-    QVERIFY(store.updateProperty(lake));
-    QCOMPARE(store.roomById(roomId)->building, QStringLiteral("Seehaus"));
-    QCOMPARE(store.roomById(stray.id)->building, QStringLiteral("Nebengebäude"));
+    QVERIFY(store.reference().updateProperty(lake));
+    QCOMPARE(store.reference().roomById(roomId)->building, QStringLiteral("Seehaus"));
+    QCOMPARE(store.reference().roomById(stray.id)->building, QStringLiteral("Nebengebäude"));
 
-    store.roomById(roomId)->building = QStringLiteral("händisch");
-    store.applyPropertyNameToRooms(4);
-    QCOMPARE(store.roomById(roomId)->building, QStringLiteral("Seehaus"));
-    store.applyPropertyNameToRooms(1234); // no such property: nothing happens
+    store.reference().roomById(roomId)->building = QStringLiteral("händisch");
+    store.reference().applyPropertyNameToRooms(4);
+    QCOMPARE(store.reference().roomById(roomId)->building, QStringLiteral("Seehaus"));
+    store.reference().applyPropertyNameToRooms(1234); // no such property: nothing happens
 
     // A property added later names rooms that already point to its id.
     Room waiting = roomIn(600, "vorher");
-    store.addRoom(waiting);
+    store.reference().addRoom(waiting);
     Property later = makeProperty("Später", 600);
-    store.addProperty(later);
-    QCOMPARE(store.roomById(waiting.id)->building, QStringLiteral("Später"));
+    store.reference().addProperty(later);
+    QCOMPARE(store.reference().roomById(waiting.id)->building, QStringLiteral("Später"));
 
-    const QList<Room> ofLake = store.roomsOfProperty(4);
+    const QList<Room> ofLake = store.reference().roomsOfProperty(4);
     QCOMPARE(ofLake.size(), 1);
     QCOMPARE(ofLake.first().id, roomId);
-    QVERIFY(!store.updateRoom(roomIn(4)));          // id 0: no such room
-    QVERIFY(!store.updateProperty(makeProperty("x", 777)));
+    QVERIFY(!store.reference().updateRoom(roomIn(4)));          // id 0: no such room
+    QVERIFY(!store.reference().updateProperty(makeProperty("x", 777)));
 }
 
 void TestPropertiesRooms::deleteRefusedWhileRoomsRemain()
@@ -152,18 +154,18 @@ void TestPropertiesRooms::deleteRefusedWhileRoomsRemain()
     DataStore store;
     Property a = makeProperty("A");
     Property b = makeProperty("B");
-    store.addProperty(a);
-    store.addProperty(b);
+    store.reference().addProperty(a);
+    store.reference().addProperty(b);
     Room room = roomIn(a.id);
-    store.addRoom(room);
+    store.reference().addRoom(room);
 
-    QVERIFY(!store.deleteProperty(a.id));
-    QVERIFY(store.propertyById(a.id));
+    QVERIFY(!store.reference().deleteProperty(a.id));
+    QVERIFY(store.reference().propertyById(a.id));
     room.property_id = b.id;
-    QVERIFY(store.updateRoom(room));
-    QVERIFY(store.deleteProperty(a.id));
-    QVERIFY(!store.propertyById(a.id));
-    QVERIFY(!store.deleteProperty(a.id));
+    QVERIFY(store.reference().updateRoom(room));
+    QVERIFY(store.reference().deleteProperty(a.id));
+    QVERIFY(!store.reference().propertyById(a.id));
+    QVERIFY(!store.reference().deleteProperty(a.id));
     QCOMPARE(store.properties().size(), 1);
 }
 
@@ -173,13 +175,13 @@ void TestPropertiesRooms::roomTypesAndLookups()
     RoomType type;
     type.name = QStringLiteral("Doppelzimmer");
     type.id = 42;
-    const int id = store.addRoomType(type);
+    const int id = store.reference().addRoomType(type);
     QCOMPARE(type.id, id);
     QCOMPARE(id, 1);
-    QCOMPARE(std::as_const(store).roomTypeById(id)->name, QStringLiteral("Doppelzimmer"));
-    QVERIFY(!store.roomTypeById(42));
-    QVERIFY(!store.roomById(42));
-    QVERIFY(!store.propertyById(42));
+    QCOMPARE(std::as_const(store).reference().roomTypeById(id)->name, QStringLiteral("Doppelzimmer"));
+    QVERIFY(!store.reference().roomTypeById(42));
+    QVERIFY(!store.reference().roomById(42));
+    QVERIFY(!store.reference().propertyById(42));
 }
 
 void TestPropertiesRooms::linkRooms_data()
@@ -217,15 +219,15 @@ void TestPropertiesRooms::linkRooms()
     DataStore store;
     for (int i = 0; i < existing.size(); ++i) {
         Property p = makeProperty(existing.at(i), 3 + i);
-        store.addProperty(p);
+        store.reference().addProperty(p);
     }
     QList<int> roomIds;
     for (const QString &building : buildings) {
         Room room = roomIn(0, building);
-        roomIds << store.addRoom(room);
+        roomIds << store.reference().addRoom(room);
     }
 
-    store.linkRoomsToProperties();
+    store.reference().linkRoomsToProperties();
 
     const QList<Property> properties = store.properties();
     QStringList names;
@@ -237,7 +239,7 @@ void TestPropertiesRooms::linkRooms()
     QCOMPARE(names, afterNames);
     QCOMPARE(colors, afterColors);
     for (int i = 0; i < roomIds.size(); ++i) {
-        const Room *room = store.roomById(roomIds.at(i));
+        const Room *room = store.reference().roomById(roomIds.at(i));
         const int expected = roomPropertyIndex.at(i);
         QCOMPARE(room->property_id, expected < 0 ? 0 : properties.at(expected).id);
         QCOMPARE(room->building, buildings.at(i)); // the text itself is kept
@@ -245,7 +247,7 @@ void TestPropertiesRooms::linkRooms()
 
     // A second run changes nothing.
     const QList<Room> before = store.rooms();
-    store.linkRoomsToProperties();
+    store.reference().linkRoomsToProperties();
     QCOMPARE(store.rooms(), before);
     QCOMPARE(store.properties().size(), afterNames.size());
 }

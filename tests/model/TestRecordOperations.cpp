@@ -1,5 +1,12 @@
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "app/auditbridge.h"
 #include "users/auditlogger.h"
+#include "users/usermanager.h"
 
 #include <QtTest>
 
@@ -15,6 +22,13 @@ int auditCount()
     return AuditLogger::instance().entryCount();
 }
 
+// The model reports to the audit trail as it does in the program.
+struct AuditedModel
+{
+    UserManager users;
+    explicit AuditedModel(DataStore &store) { store.setAudit(std::make_shared<AuditBridge>(users)); }
+};
+
 Payment payment(int bookingId, qint64 cents)
 {
     Payment p;
@@ -29,13 +43,13 @@ int addGuestBooking(DataStore &store, int groupId = 0)
     Guest guest;
     guest.first_name = QStringLiteral("Anna");
     guest.last_name = QStringLiteral("Berg");
-    store.addGuest(guest);
+    store.guestService().addGuest(guest);
     Booking booking;
     booking.guest_id = guest.id;
     booking.group_id = groupId;
     booking.start_date = QDateTime(QDate(2025, 5, 3), QTime(15, 0));
     booking.end_date = QDateTime(QDate(2025, 5, 5), QTime(11, 0));
-    return store.addBooking(booking);
+    return store.bookingService().addBooking(booking);
 }
 
 } // namespace
@@ -65,21 +79,22 @@ void TestRecordOperations::initTestCase()
 void TestRecordOperations::paymentsAuditedOnlyForExistingBookings()
 {
     DataStore store;
+    AuditedModel audited(store);
     const int bookingId = addGuestBooking(store);
     Booking orphan;
     orphan.guest_id = 999; // no such guest
-    const int orphanBooking = store.addBooking(orphan);
+    const int orphanBooking = store.bookingService().addBooking(orphan);
     const int start = auditCount();
 
     Payment given = payment(12345, 5000);
     given.id = 77;
     const int nextBefore = store.nextId();
-    QCOMPARE(store.addPayment(given), nextBefore);
+    QCOMPARE(store.records().addPayment(given), nextBefore);
     QCOMPARE(given.id, 77); // the caller's record keeps its id
     QCOMPARE(auditSince(start).size(), 0);
 
-    const int paid = store.addPayment(payment(bookingId, 12050));
-    store.addPayment(payment(orphanBooking, 100));
+    const int paid = store.records().addPayment(payment(bookingId, 12050));
+    store.records().addPayment(payment(orphanBooking, 100));
     QList<AuditLogEntry> entries = auditSince(start);
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(0).action, AuditAction::PaymentReceived);
@@ -89,78 +104,81 @@ void TestRecordOperations::paymentsAuditedOnlyForExistingBookings()
     QCOMPARE(entries.at(1).entityName, QStringLiteral("(unbekannt)"));
 
     const int mid = auditCount();
-    QVERIFY(store.deletePayment(paid));
+    QVERIFY(store.records().deletePayment(paid));
     entries = auditSince(mid);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().action, AuditAction::PaymentDeleted);
     QCOMPARE(entries.first().entityId, paid); // the payment's own id this time
     QCOMPARE(entries.first().description, QStringLiteral("Zahlung 120.50 € von Berg, Anna gelöscht"));
-    QVERIFY(!store.deletePayment(paid));
+    QVERIFY(!store.records().deletePayment(paid));
 }
 
 void TestRecordOperations::paymentListsAndTotals()
 {
     DataStore store;
-    store.addPayment(payment(5, 1000));
-    store.addPayment(payment(6, 999));
-    store.addPayment(payment(5, 255));
-    const QList<Payment> list = store.paymentsForBooking(5);
+    AuditedModel audited(store);
+    store.records().addPayment(payment(5, 1000));
+    store.records().addPayment(payment(6, 999));
+    store.records().addPayment(payment(5, 255));
+    const QList<Payment> list = store.records().paymentsForBooking(5);
     QCOMPARE(list.size(), 2);
     QVERIFY(list.at(0).id < list.at(1).id);
-    QCOMPARE(store.totalPaidForBooking(5), 12.55);
-    QCOMPARE(store.totalPaidForBooking(7), 0.0);
-    QVERIFY(store.paymentsForBooking(7).isEmpty());
+    QCOMPARE(store.records().totalPaidForBooking(5), 12.55);
+    QCOMPARE(store.records().totalPaidForBooking(7), 0.0);
+    QVERIFY(store.records().paymentsForBooking(7).isEmpty());
 }
 
 void TestRecordOperations::servicesAndGlobalServices()
 {
     DataStore store;
+    AuditedModel audited(store);
     Service service;
     service.booking_id = 5;
     service.description = QStringLiteral("Frühstück");
-    const int sId = store.addService(service);
-    QCOMPARE(store.servicesForBooking(5).size(), 1);
+    const int sId = store.records().addService(service);
+    QCOMPARE(store.records().servicesForBooking(5).size(), 1);
     service.id = sId;
     service.description = QStringLiteral("Halbpension");
-    QVERIFY(store.updateService(service));
-    QCOMPARE(store.servicesForBooking(5).first().description, QStringLiteral("Halbpension"));
-    QVERIFY(store.deleteService(sId));
-    QVERIFY(store.servicesForBooking(5).isEmpty());
+    QVERIFY(store.records().updateService(service));
+    QCOMPARE(store.records().servicesForBooking(5).first().description, QStringLiteral("Halbpension"));
+    QVERIFY(store.records().deleteService(sId));
+    QVERIFY(store.records().servicesForBooking(5).isEmpty());
 
-    const int gId = store.addGlobalService(service); // booking_id 5 given
-    QCOMPARE(store.globalServices().size(), 1);
-    QCOMPARE(store.globalServiceById(gId)->booking_id, 0);
-    Service global = *store.globalServiceById(gId);
+    const int gId = store.records().addGlobalService(service); // booking_id 5 given
+    QCOMPARE(store.records().globalServices().size(), 1);
+    QCOMPARE(store.records().globalServiceById(gId)->booking_id, 0);
+    Service global = *store.records().globalServiceById(gId);
     global.booking_id = 3; // stored whole, as given
-    QVERIFY(store.updateGlobalService(global));
-    QCOMPARE(store.globalServiceById(gId)->booking_id, 3);
-    QVERIFY(store.deleteGlobalService(gId));
-    QVERIFY(!store.globalServiceById(gId));
+    QVERIFY(store.records().updateGlobalService(global));
+    QCOMPARE(store.records().globalServiceById(gId)->booking_id, 3);
+    QVERIFY(store.records().deleteGlobalService(gId));
+    QVERIFY(!store.records().globalServiceById(gId));
 
     Correspondence letter;
     letter.booking_id = 9;
-    const int cId = store.addCorrespondence(letter);
+    const int cId = store.records().addCorrespondence(letter);
     letter.id = cId;
     letter.booking_id = 10;
-    QVERIFY(store.updateCorrespondence(letter));
-    QVERIFY(store.correspondencesForBooking(9).isEmpty());
-    QCOMPARE(store.correspondencesForBooking(10).size(), 1);
-    QVERIFY(store.deleteCorrespondence(cId));
+    QVERIFY(store.records().updateCorrespondence(letter));
+    QVERIFY(store.records().correspondencesForBooking(9).isEmpty());
+    QCOMPARE(store.records().correspondencesForBooking(10).size(), 1);
+    QVERIFY(store.records().deleteCorrespondence(cId));
 }
 
 void TestRecordOperations::documentsStampsAndInvoiceAudit()
 {
     DataStore store;
+    AuditedModel audited(store);
     const int bookingId = addGuestBooking(store);
     const QDateTime old(QDate(2020, 2, 2), QTime(2, 2));
 
     Offer offer;
     offer.created_at = old;
-    const int offerId = store.addOffer(offer);
-    QCOMPARE(store.offerById(offerId)->created_at, old);
+    const int offerId = store.documents().addOffer(offer);
+    QCOMPARE(store.documents().offerById(offerId)->created_at, old);
     Confirmation confirmation;
-    const int confId = store.addConfirmation(confirmation);
-    QVERIFY(store.confirmationById(confId)->created_at.isValid());
+    const int confId = store.documents().addConfirmation(confirmation);
+    QVERIFY(store.documents().confirmationById(confId)->created_at.isValid());
     QVERIFY(!confirmation.created_at.isValid()); // a copy was stamped
 
     const int start = auditCount();
@@ -168,24 +186,24 @@ void TestRecordOperations::documentsStampsAndInvoiceAudit()
     invoice.booking_id = bookingId;
     invoice.total_amount = 19999;
     invoice.invoice_number = QStringLiteral("RE-2025/7");
-    const int invoiceId = store.addInvoice(invoice);
-    const Invoice *stored = store.invoiceById(invoiceId);
+    const int invoiceId = store.invoicing().addInvoice(invoice);
+    const Invoice *stored = store.invoicing().invoiceById(invoiceId);
     QVERIFY(stored->created_at.isValid());
     QVERIFY(stored->updated_at.isValid());
 
     Invoice detached;
     detached.booking_id = 4711;
-    const int detachedId = store.addInvoice(detached);
+    const int detachedId = store.invoicing().addInvoice(detached);
 
-    Invoice changed = *store.invoiceById(invoiceId); // the add may have moved it
+    Invoice changed = *store.invoicing().invoiceById(invoiceId); // the add may have moved it
     changed.updated_at = old;
     changed.notes = QStringLiteral("geändert");
-    QVERIFY(store.updateInvoice(changed));
-    QVERIFY(store.invoiceById(invoiceId)->updated_at > old);
-    QCOMPARE(store.invoiceById(invoiceId)->notes, QStringLiteral("geändert"));
+    QVERIFY(store.invoicing().updateInvoice(changed));
+    QVERIFY(store.invoicing().invoiceById(invoiceId)->updated_at > old);
+    QCOMPARE(store.invoicing().invoiceById(invoiceId)->notes, QStringLiteral("geändert"));
 
-    QVERIFY(store.deleteInvoice(invoiceId));
-    QVERIFY(!store.invoiceById(invoiceId));
+    QVERIFY(store.invoicing().deleteInvoice(invoiceId));
+    QVERIFY(!store.invoicing().invoiceById(invoiceId));
     const QList<AuditLogEntry> entries = auditSince(start);
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries.at(0).action, AuditAction::Create);
@@ -201,6 +219,7 @@ void TestRecordOperations::documentsStampsAndInvoiceAudit()
 void TestRecordOperations::unknownIdsChangeNothing()
 {
     DataStore store;
+    AuditedModel audited(store);
     addGuestBooking(store);
     const int nextBefore = store.nextId();
     const int start = auditCount();
@@ -226,105 +245,107 @@ void TestRecordOperations::unknownIdsChangeNothing()
     Package package;
     package.id = missing;
 
-    QVERIFY(!store.deletePayment(missing));
-    QVERIFY(!store.updateService(service));
-    QVERIFY(!store.deleteService(missing));
-    QVERIFY(!store.updateGlobalService(service));
-    QVERIFY(!store.deleteGlobalService(missing));
-    QVERIFY(!store.updateCorrespondence(correspondence));
-    QVERIFY(!store.deleteCorrespondence(missing));
-    QVERIFY(!store.updateOffer(offer));
-    QVERIFY(!store.deleteOffer(missing));
-    QVERIFY(!store.updateInvoice(invoice));
-    QVERIFY(!store.deleteInvoice(missing));
-    QVERIFY(!store.updateConfirmation(confirmation));
-    QVERIFY(!store.deleteConfirmation(missing));
-    QVERIFY(!store.updateInvoiceTemplate(invoiceTemplate));
-    QVERIFY(!store.deleteInvoiceTemplate(missing));
-    QVERIFY(!store.updateEmailTemplate(emailTemplate));
-    QVERIFY(!store.deleteEmailTemplate(missing));
-    QVERIFY(!store.updateBookingGroup(group));
-    QVERIFY(!store.deleteBookingGroup(missing));
-    store.updateBookingGroupDates(missing);
-    QVERIFY(!store.updatePackage(package));
-    QVERIFY(!store.deletePackage(missing));
-    QVERIFY(!store.offerById(missing));
-    QVERIFY(!store.invoiceById(missing));
-    QVERIFY(!store.confirmationById(missing));
-    QVERIFY(!store.invoiceTemplateById(missing));
-    QVERIFY(!store.emailTemplateById(missing));
-    QVERIFY(!store.bookingGroupById(missing));
-    QVERIFY(!store.packageById(missing));
+    QVERIFY(!store.records().deletePayment(missing));
+    QVERIFY(!store.records().updateService(service));
+    QVERIFY(!store.records().deleteService(missing));
+    QVERIFY(!store.records().updateGlobalService(service));
+    QVERIFY(!store.records().deleteGlobalService(missing));
+    QVERIFY(!store.records().updateCorrespondence(correspondence));
+    QVERIFY(!store.records().deleteCorrespondence(missing));
+    QVERIFY(!store.documents().updateOffer(offer));
+    QVERIFY(!store.documents().deleteOffer(missing));
+    QVERIFY(!store.invoicing().updateInvoice(invoice));
+    QVERIFY(!store.invoicing().deleteInvoice(missing));
+    QVERIFY(!store.documents().updateConfirmation(confirmation));
+    QVERIFY(!store.documents().deleteConfirmation(missing));
+    QVERIFY(!store.documents().updateInvoiceTemplate(invoiceTemplate));
+    QVERIFY(!store.documents().deleteInvoiceTemplate(missing));
+    QVERIFY(!store.documents().updateEmailTemplate(emailTemplate));
+    QVERIFY(!store.documents().deleteEmailTemplate(missing));
+    QVERIFY(!store.records().updateBookingGroup(group));
+    QVERIFY(!store.records().deleteBookingGroup(missing));
+    store.records().updateBookingGroupDates(missing);
+    QVERIFY(!store.records().updatePackage(package));
+    QVERIFY(!store.records().deletePackage(missing));
+    QVERIFY(!store.documents().offerById(missing));
+    QVERIFY(!store.invoicing().invoiceById(missing));
+    QVERIFY(!store.documents().confirmationById(missing));
+    QVERIFY(!store.documents().invoiceTemplateById(missing));
+    QVERIFY(!store.documents().emailTemplateById(missing));
+    QVERIFY(!store.records().bookingGroupById(missing));
+    QVERIFY(!store.records().packageById(missing));
 
     QCOMPARE(store.nextId(), nextBefore);
     QCOMPARE(auditCount(), start);
-    QVERIFY(store.globalServices().isEmpty());
-    QVERIFY(store.emailTemplates().isEmpty());
-    QVERIFY(store.packages().isEmpty());
+    QVERIFY(store.records().globalServices().isEmpty());
+    QVERIFY(store.documents().emailTemplates().isEmpty());
+    QVERIFY(store.records().packages().isEmpty());
     QVERIFY(store.bookingGroups().isEmpty());
 }
 
 void TestRecordOperations::templatesDefaultsAndActive()
 {
     DataStore store;
-    QVERIFY(!store.activeInvoiceTemplate());
+    AuditedModel audited(store);
+    QVERIFY(!store.documents().activeInvoiceTemplate());
     InvoiceTemplate first;
     first.is_active = false;
     InvoiceTemplate second = first;
-    store.addInvoiceTemplate(first);
-    store.addInvoiceTemplate(second);
+    store.documents().addInvoiceTemplate(first);
+    store.documents().addInvoiceTemplate(second);
     QVERIFY(first.id > 0 && first.created_at.isValid() && first.updated_at.isValid());
-    QCOMPARE(store.activeInvoiceTemplate()->id, first.id); // none active: the first
+    QCOMPARE(store.documents().activeInvoiceTemplate()->id, first.id); // none active: the first
     second.is_active = true;
-    QVERIFY(store.updateInvoiceTemplate(second));
-    QCOMPARE(store.activeInvoiceTemplate()->id, second.id);
-    QCOMPARE(store.invoiceTemplates().size(), 2);
+    QVERIFY(store.documents().updateInvoiceTemplate(second));
+    QCOMPARE(store.documents().activeInvoiceTemplate()->id, second.id);
+    QCOMPARE(store.documents().invoiceTemplates().size(), 2);
 
     const auto email = [&store](const QString &type, bool isDefault, bool active = true) {
         EmailTemplate t;
         t.type = type;
         t.is_default = isDefault;
         t.is_active = active;
-        store.addEmailTemplate(t);
+        store.documents().addEmailTemplate(t);
         return t.id;
     };
     const int inv1 = email("invoice", true);
     const int other = email("payment_reminder", true);
     const int inv2 = email("invoice", true);
-    QVERIFY(!store.emailTemplateById(inv1)->is_default);
-    QVERIFY(store.emailTemplateById(inv2)->is_default);
-    QVERIFY(store.emailTemplateById(other)->is_default);
-    QCOMPARE(store.emailTemplateForType("invoice")->id, inv2);
+    QVERIFY(!store.documents().emailTemplateById(inv1)->is_default);
+    QVERIFY(store.documents().emailTemplateById(inv2)->is_default);
+    QVERIFY(store.documents().emailTemplateById(other)->is_default);
+    QCOMPARE(store.documents().emailTemplateForType("invoice")->id, inv2);
 
-    EmailTemplate back = *store.emailTemplateById(inv1);
+    EmailTemplate back = *store.documents().emailTemplateById(inv1);
     back.is_default = true;
-    QVERIFY(store.updateEmailTemplate(back));
-    QVERIFY(!store.emailTemplateById(inv2)->is_default);
-    QCOMPARE(store.emailTemplateForType("invoice")->id, inv1);
+    QVERIFY(store.documents().updateEmailTemplate(back));
+    QVERIFY(!store.documents().emailTemplateById(inv2)->is_default);
+    QCOMPARE(store.documents().emailTemplateForType("invoice")->id, inv1);
 
     // An inactive default gives way to an active template of the type.
     back.is_active = false;
-    store.updateEmailTemplate(back);
-    QCOMPARE(store.emailTemplateForType("invoice")->id, inv2);
-    QVERIFY(!store.emailTemplateForType("letter"));
+    store.documents().updateEmailTemplate(back);
+    QCOMPARE(store.documents().emailTemplateForType("invoice")->id, inv2);
+    QVERIFY(!store.documents().emailTemplateForType("letter"));
 }
 
 void TestRecordOperations::bookingGroupsSaveAndDates()
 {
     DataStore store;
+    AuditedModel audited(store);
     BookingGroup group;
     group.name = QStringLiteral("Familie");
-    const int groupId = store.saveBookingGroup(group);
+    const int groupId = store.records().saveBookingGroup(group);
     QCOMPARE(group.id, groupId);
     group.name = QStringLiteral("Familie Berg");
-    QCOMPARE(store.saveBookingGroup(group), groupId);
+    QCOMPARE(store.records().saveBookingGroup(group), groupId);
     QCOMPARE(store.bookingGroups().size(), 1);
-    QCOMPARE(store.bookingGroupById(groupId)->name, QStringLiteral("Familie Berg"));
+    QCOMPARE(store.records().bookingGroupById(groupId)->name, QStringLiteral("Familie Berg"));
 
     BookingGroup given;
     given.id = 500;
     const int nextBefore = store.nextId();
-    QCOMPARE(store.saveBookingGroup(given), 500);
+    QCOMPARE(store.records().saveBookingGroup(given), 500);
     QCOMPARE(store.nextId(), nextBefore);
 
     const auto book = [&store, groupId](const QDate &from, const QDate &to) {
@@ -332,41 +353,42 @@ void TestRecordOperations::bookingGroupsSaveAndDates()
         b.group_id = groupId;
         b.start_date = QDateTime(from, QTime(15, 0));
         b.end_date = QDateTime(to, QTime(10, 0));
-        store.addBooking(b);
+        store.bookingService().addBooking(b);
     };
     book(QDate(2025, 5, 3), QDate(2025, 5, 5));
     book(QDate(2025, 5, 4), QDate(2025, 5, 9));
     Booking undated;
     undated.group_id = groupId;
-    store.addBooking(undated);
-    store.updateBookingGroupDates(groupId);
-    QCOMPARE(store.bookingGroupById(groupId)->start_date, QDate(2025, 5, 3));
-    QCOMPARE(store.bookingGroupById(groupId)->end_date, QDate(2025, 5, 9));
-    QVERIFY(store.bookingGroupById(groupId)->updated_at.isValid());
+    store.bookingService().addBooking(undated);
+    store.records().updateBookingGroupDates(groupId);
+    QCOMPARE(store.records().bookingGroupById(groupId)->start_date, QDate(2025, 5, 3));
+    QCOMPARE(store.records().bookingGroupById(groupId)->end_date, QDate(2025, 5, 9));
+    QVERIFY(store.records().bookingGroupById(groupId)->updated_at.isValid());
 
     // Without bookings the dates stay.
-    store.updateBookingGroupDates(500);
-    QVERIFY(!store.bookingGroupById(500)->start_date.isValid());
+    store.records().updateBookingGroupDates(500);
+    QVERIFY(!store.records().bookingGroupById(500)->start_date.isValid());
 
-    QVERIFY(store.deleteBookingGroup(groupId));
-    QCOMPARE(store.bookingsInGroup(groupId).size(), 3);
+    QVERIFY(store.records().deleteBookingGroup(groupId));
+    QCOMPARE(store.bookingService().bookingsInGroup(groupId).size(), 3);
 }
 
 void TestRecordOperations::packagesDetachFromBookings()
 {
     DataStore store;
+    AuditedModel audited(store);
     Package active;
     active.name = QStringLiteral("Wellness");
     const QDateTime old(QDate(2021, 1, 1), QTime(0, 0));
     active.created_at = old;
-    const int packageId = store.addPackage(active);
+    const int packageId = store.records().addPackage(active);
     QCOMPARE(active.created_at, old);
     QVERIFY(active.updated_at.isValid());
     Package inactive;
     inactive.is_active = false;
-    store.addPackage(inactive);
-    QCOMPARE(store.packages(true).size(), 1);
-    QCOMPARE(store.packages(false).size(), 2);
+    store.records().addPackage(inactive);
+    QCOMPARE(store.records().packages(true).size(), 1);
+    QCOMPARE(store.records().packages(false).size(), 2);
 
     const QDateTime from(QDate(2025, 7, 1), QTime(15, 0));
     for (int i = 0; i < 2; ++i) {
@@ -374,43 +396,44 @@ void TestRecordOperations::packagesDetachFromBookings()
         b.package_id = packageId;
         b.start_date = from;
         b.end_date = from.addDays(3);
-        store.addBooking(b);
+        store.bookingService().addBooking(b);
     }
-    QCOMPARE(store.bookingsWithPackage(packageId).size(), 2);
+    QCOMPARE(store.records().bookingsWithPackage(packageId).size(), 2);
     // Fill the range cache first: it must not keep the removed package.
-    QCOMPARE(store.bookingsInRange(from, from.addDays(3)).first().package_id, packageId);
+    QCOMPARE(store.bookingService().bookingsInRange(from, from.addDays(3)).first().package_id, packageId);
 
-    QVERIFY(store.deletePackage(packageId));
-    QVERIFY(!store.packageById(packageId));
-    QVERIFY(store.bookingsWithPackage(packageId).isEmpty());
+    QVERIFY(store.records().deletePackage(packageId));
+    QVERIFY(!store.records().packageById(packageId));
+    QVERIFY(store.records().bookingsWithPackage(packageId).isEmpty());
     for (const Booking &b : store.bookings())
         QCOMPARE(b.package_id, 0);
-    for (const Booking &b : store.bookingsInRange(from, from.addDays(3)))
+    for (const Booking &b : store.bookingService().bookingsInRange(from, from.addDays(3)))
         QCOMPARE(b.package_id, 0);
 }
 
 void TestRecordOperations::concurrentReadersDuringWrites()
 {
     DataStore store;
-    store.addPayment(payment(1, 100));
+    AuditedModel audited(store);
+    store.records().addPayment(payment(1, 100));
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     QThread *reader = QThread::create([&] {
         while (!stop.load()) {
-            const QList<Payment> list = store.paymentsForBooking(1);
-            const double total = store.totalPaidForBooking(1);
+            const QList<Payment> list = store.records().paymentsForBooking(1);
+            const double total = store.records().totalPaidForBooking(1);
             if (list.isEmpty() || total < 1.0)
                 ++bad;
         }
     });
     reader->start();
     for (int i = 0; i < 2000; ++i)
-        store.addPayment(payment(1, 100));
+        store.records().addPayment(payment(1, 100));
     stop = true;
     reader->wait();
     delete reader;
     QCOMPARE(bad.load(), 0);
-    QCOMPARE(store.totalPaidForBooking(1), 2001.0);
+    QCOMPARE(store.records().totalPaidForBooking(1), 2001.0);
 }
 
 QTEST_GUILESS_MAIN(TestRecordOperations)

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/demodata.h"
+#include "model/referencedata.h"
 
 namespace {
 
@@ -87,26 +90,26 @@ void TestReferenceRecords::vatRateSaveAssignsAndReplaces()
 {
     DataStore store;
     VatRate filler = rate("x", 1);
-    store.saveVatRate(filler);
+    store.reference().saveVatRate(filler);
     const int expectedId = store.nextId();
 
     VatRate r = rate("Reduziert", 7);
-    QCOMPARE(store.saveVatRate(r), expectedId);
+    QCOMPARE(store.reference().saveVatRate(r), expectedId);
     QCOMPARE(r.id, expectedId);
     QCOMPARE(store.nextId(), expectedId + 1);
 
     r.rate = 5;
-    QCOMPARE(store.saveVatRate(r), expectedId);
+    QCOMPARE(store.reference().saveVatRate(r), expectedId);
     QCOMPARE(store.nextId(), expectedId + 1);
-    QCOMPARE(store.vatRates().size(), 2);
-    QCOMPARE(store.vatRateById(expectedId)->rate, 5.0);
+    QCOMPARE(store.reference().vatRates().size(), 2);
+    QCOMPARE(store.reference().vatRateById(expectedId)->rate, 5.0);
 
     VatRate unknown = rate("nope", 3);
     unknown.id = 999;
-    QVERIFY(!store.updateVatRate(unknown));
+    QVERIFY(!store.reference().updateVatRate(unknown));
     r.name = QStringLiteral("Ermäßigt");
-    QVERIFY(store.updateVatRate(r));
-    QCOMPARE(store.vatRateById(r.id)->name, QStringLiteral("Ermäßigt"));
+    QVERIFY(store.reference().updateVatRate(r));
+    QCOMPARE(store.reference().vatRateById(r.id)->name, QStringLiteral("Ermäßigt"));
 }
 
 void TestReferenceRecords::vatRateDefaultFlags()
@@ -114,40 +117,40 @@ void TestReferenceRecords::vatRateDefaultFlags()
     DataStore store;
     VatRate a = rate("A", 19, true);
     VatRate b = rate("B", 7, true);
-    store.saveVatRate(a);
-    store.saveVatRate(b);
+    store.reference().saveVatRate(a);
+    store.reference().saveVatRate(b);
     // Saving does not touch other rates: both are marked now.
-    QVERIFY(store.vatRateById(a.id)->is_default);
-    QVERIFY(store.vatRateById(b.id)->is_default);
-    QCOMPARE(store.defaultVatRate()->id, a.id);
+    QVERIFY(store.reference().vatRateById(a.id)->is_default);
+    QVERIFY(store.reference().vatRateById(b.id)->is_default);
+    QCOMPARE(store.reference().defaultVatRate()->id, a.id);
 
-    store.setDefaultVatRate(b.id);
-    QVERIFY(!store.vatRateById(a.id)->is_default);
-    QCOMPARE(store.defaultVatRate()->id, b.id);
+    store.reference().setDefaultVatRate(b.id);
+    QVERIFY(!store.reference().vatRateById(a.id)->is_default);
+    QCOMPARE(store.reference().defaultVatRate()->id, b.id);
 
-    store.setDefaultVatRate(4711);
-    QVERIFY(!store.defaultVatRate());
+    store.reference().setDefaultVatRate(4711);
+    QVERIFY(!store.reference().defaultVatRate());
 }
 
 void TestReferenceRecords::vatRateDeleteRespectsLock()
 {
     DataStore store;
-    QVERIFY(store.ensureDefaultVatRates());
-    const int fullId = store.defaultVatRate()->id;
-    QVERIFY(!store.deleteVatRate(fullId));
-    QVERIFY(store.vatRateById(fullId));
+    QVERIFY(store.reference().ensureDefaultVatRates());
+    const int fullId = store.reference().defaultVatRate()->id;
+    QVERIFY(!store.reference().deleteVatRate(fullId));
+    QVERIFY(store.reference().vatRateById(fullId));
 
     VatRate own = rate("Eigene", 10, false, false);
-    store.saveVatRate(own);
-    QVERIFY(store.deleteVatRate(own.id));
-    QVERIFY(!store.deleteVatRate(own.id));
-    QCOMPARE(store.vatRates().size(), 3);
+    store.reference().saveVatRate(own);
+    QVERIFY(store.reference().deleteVatRate(own.id));
+    QVERIFY(!store.reference().deleteVatRate(own.id));
+    QCOMPARE(store.reference().vatRates().size(), 3);
 
     VatRate unlockedDefault = rate("Standard", 19, false, false);
-    store.saveVatRate(unlockedDefault);
-    store.setDefaultVatRate(unlockedDefault.id);
-    QVERIFY(store.deleteVatRate(unlockedDefault.id));
-    QVERIFY(!store.defaultVatRate());
+    store.reference().saveVatRate(unlockedDefault);
+    store.reference().setDefaultVatRate(unlockedDefault.id);
+    QVERIFY(store.reference().deleteVatRate(unlockedDefault.id));
+    QVERIFY(!store.reference().defaultVatRate());
 }
 
 void TestReferenceRecords::vatRateForBooking_data()
@@ -168,10 +171,10 @@ void TestReferenceRecords::vatRateForBooking()
     QFETCH(double, expected);
     DataStore store;
     if (withDefaults)
-        store.ensureDefaultVatRates();
+        store.reference().ensureDefaultVatRates();
     Booking booking;
     booking.vat_rate = bookingRate;
-    QCOMPARE(store.vatRateForBooking(booking), expected);
+    QCOMPARE(store.reference().vatRateForBooking(booking), expected);
 }
 
 void TestReferenceRecords::cityTaxKeyedByExactName()
@@ -180,32 +183,32 @@ void TestReferenceRecords::cityTaxKeyedByExactName()
     CityTaxConfig berlin;
     berlin.city_name = QStringLiteral("Berlin");
     berlin.amount = 7.5;
-    store.saveCityTaxConfig(berlin);
+    store.reference().saveCityTaxConfig(berlin);
     CityTaxConfig aachen;
     aachen.city_name = QStringLiteral("Aachen");
-    store.saveCityTaxConfig(aachen);
+    store.reference().saveCityTaxConfig(aachen);
 
-    QVERIFY(store.cityTaxConfig(QStringLiteral("Berlin")));
-    QVERIFY(!store.cityTaxConfig(QStringLiteral("berlin")));
+    QVERIFY(store.reference().cityTaxConfig(QStringLiteral("Berlin")));
+    QVERIFY(!store.reference().cityTaxConfig(QStringLiteral("berlin")));
 
     berlin.amount = 5;
-    store.saveCityTaxConfig(berlin);
-    QCOMPARE(store.cityTaxConfigs().size(), 2);
-    QCOMPARE(store.cityTaxConfig(QStringLiteral("Berlin"))->amount, 5.0);
+    store.reference().saveCityTaxConfig(berlin);
+    QCOMPARE(store.reference().cityTaxConfigs().size(), 2);
+    QCOMPARE(store.reference().cityTaxConfig(QStringLiteral("Berlin"))->amount, 5.0);
 
     // Renaming stores under the new name; the old entry stays.
     berlin.city_name = QStringLiteral("Potsdam");
-    store.saveCityTaxConfig(berlin);
-    const QList<CityTaxConfig> all = store.cityTaxConfigs();
+    store.reference().saveCityTaxConfig(berlin);
+    const QList<CityTaxConfig> all = store.reference().cityTaxConfigs();
     QCOMPARE(all.size(), 3);
     QCOMPARE(all.at(0).city_name, QStringLiteral("Aachen"));
     QCOMPARE(all.at(1).city_name, QStringLiteral("Berlin"));
     QCOMPARE(all.at(2).city_name, QStringLiteral("Potsdam"));
 
-    QVERIFY(store.removeCityTaxConfig(QStringLiteral("Berlin")));
-    QVERIFY(!store.removeCityTaxConfig(QStringLiteral("Berlin")));
-    QVERIFY(!store.removeCityTaxConfig(QStringLiteral("aachen")));
-    QCOMPARE(store.cityTaxConfigs().size(), 2);
+    QVERIFY(store.reference().removeCityTaxConfig(QStringLiteral("Berlin")));
+    QVERIFY(!store.reference().removeCityTaxConfig(QStringLiteral("Berlin")));
+    QVERIFY(!store.reference().removeCityTaxConfig(QStringLiteral("aachen")));
+    QCOMPARE(store.reference().cityTaxConfigs().size(), 2);
 }
 
 void TestReferenceRecords::agentSaveStampsAndDeleteUnlinks()
@@ -214,7 +217,7 @@ void TestReferenceRecords::agentSaveStampsAndDeleteUnlinks()
     Agent agent;
     agent.name = QStringLiteral("Reisebüro Nord");
     agent.created_at = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
-    const int id = store.saveAgent(agent);
+    const int id = store.reference().saveAgent(agent);
     QCOMPARE(agent.id, id);
     QVERIFY(agent.created_at.date() == QDate::currentDate());
     QCOMPARE(store.agents().size(), 1);
@@ -225,55 +228,55 @@ void TestReferenceRecords::agentSaveStampsAndDeleteUnlinks()
     booking.commission_rate = 12.5;
     booking.start_date = from;
     booking.end_date = from.addDays(3);
-    store.addBooking(booking);
+    store.bookingService().addBooking(booking);
     Booking ghost;
     ghost.agent_id = 9999; // an agent that never existed
-    store.addBooking(ghost);
+    store.bookingService().addBooking(ghost);
 
-    QVERIFY(!store.deleteAgent(9999));
-    QCOMPARE(store.bookingById(ghost.id)->agent_id, 0);
+    QVERIFY(!store.reference().deleteAgent(9999));
+    QCOMPARE(store.bookingService().bookingById(ghost.id)->agent_id, 0);
 
     // Fill the range cache first: its copies must not keep the removed agent.
-    QCOMPARE(store.bookingsInRange(from, from.addDays(3)).first().agent_id, id);
-    QVERIFY(store.deleteAgent(id));
-    QVERIFY(!store.agentById(id));
-    QCOMPARE(store.bookingById(booking.id)->agent_id, 0);
-    QCOMPARE(store.bookingById(booking.id)->commission_rate, 12.5);
-    const QList<Booking> inRange = store.bookingsInRange(from, from.addDays(3));
+    QCOMPARE(store.bookingService().bookingsInRange(from, from.addDays(3)).first().agent_id, id);
+    QVERIFY(store.reference().deleteAgent(id));
+    QVERIFY(!store.reference().agentById(id));
+    QCOMPARE(store.bookingService().bookingById(booking.id)->agent_id, 0);
+    QCOMPARE(store.bookingService().bookingById(booking.id)->commission_rate, 12.5);
+    const QList<Booking> inRange = store.bookingService().bookingsInRange(from, from.addDays(3));
     QCOMPARE(inRange.size(), 1);
     QCOMPARE(inRange.first().agent_id, 0);
 
     Agent unknown;
     unknown.id = 4242;
-    QVERIFY(!store.updateAgent(unknown));
+    QVERIFY(!store.reference().updateAgent(unknown));
 }
 
 void TestReferenceRecords::paymentMethodSingleDefault()
 {
     DataStore store;
-    store.ensureDefaultPaymentMethods();
+    store.reference().ensureDefaultPaymentMethods();
     QCOMPARE(defaultNames(store.paymentMethods()), QStringList{QStringLiteral("Bar")});
 
     PaymentMethod card = method("Kreditkarte", true);
     card.id = 3; // ignored: always a new record
     const int before = store.nextId();
-    QCOMPARE(store.addPaymentMethod(card), before);
+    QCOMPARE(store.reference().addPaymentMethod(card), before);
     QCOMPARE(card.id, before);
     QVERIFY(card.created_at.isValid());
     QCOMPARE(defaultNames(store.paymentMethods()), QStringList{QStringLiteral("Kreditkarte")});
 
-    PaymentMethod ec = *store.paymentMethodById(store.paymentMethods().at(1).id);
+    PaymentMethod ec = *store.reference().paymentMethodById(store.paymentMethods().at(1).id);
     ec.is_default = true;
-    QVERIFY(store.updatePaymentMethod(ec));
+    QVERIFY(store.reference().updatePaymentMethod(ec));
     QCOMPARE(defaultNames(store.paymentMethods()), QStringList{QStringLiteral("EC-Karte")});
 
     ec.is_default = false;
-    QVERIFY(store.updatePaymentMethod(ec));
+    QVERIFY(store.reference().updatePaymentMethod(ec));
     QVERIFY(defaultNames(store.paymentMethods()).isEmpty());
 
     PaymentMethod unknown;
     unknown.id = 777;
-    QVERIFY(!store.updatePaymentMethod(unknown));
+    QVERIFY(!store.reference().updatePaymentMethod(unknown));
 }
 
 void TestReferenceRecords::paymentMethodDeleteMovesDefault()
@@ -282,17 +285,17 @@ void TestReferenceRecords::paymentMethodDeleteMovesDefault()
     PaymentMethod a = method("A", true);
     PaymentMethod b = method("B");
     PaymentMethod c = method("C");
-    store.addPaymentMethod(a);
-    store.addPaymentMethod(b);
-    store.addPaymentMethod(c);
+    store.reference().addPaymentMethod(a);
+    store.reference().addPaymentMethod(b);
+    store.reference().addPaymentMethod(c);
 
-    QVERIFY(store.deletePaymentMethod(a.id));
+    QVERIFY(store.reference().deletePaymentMethod(a.id));
     QCOMPARE(defaultNames(store.paymentMethods()), QStringList{QStringLiteral("B")});
-    QVERIFY(store.deletePaymentMethod(c.id));
+    QVERIFY(store.reference().deletePaymentMethod(c.id));
     QCOMPARE(defaultNames(store.paymentMethods()), QStringList{QStringLiteral("B")});
-    QVERIFY(store.deletePaymentMethod(b.id));
+    QVERIFY(store.reference().deletePaymentMethod(b.id));
     QVERIFY(store.paymentMethods().isEmpty());
-    QVERIFY(!store.deletePaymentMethod(b.id));
+    QVERIFY(!store.reference().deletePaymentMethod(b.id));
 }
 
 void TestReferenceRecords::letterLayoutIdentities()
@@ -302,105 +305,105 @@ void TestReferenceRecords::letterLayoutIdentities()
     first.uid = 500; // replaced by the store
     first.id = QStringLiteral("Standard");
     first.name = QStringLiteral("erste");
-    const int uid1 = store.addLetterLayout(first);
+    const int uid1 = store.reference().addLetterLayout(first);
     QCOMPARE(first.uid, uid1);
     QVERIFY(uid1 != 500);
     QVERIFY(first.created_at.isValid());
     LetterLayout second = first;
     second.name = QStringLiteral("zweite");
-    const int uid2 = store.addLetterLayout(second);
+    const int uid2 = store.reference().addLetterLayout(second);
     QCOMPARE(uid2, uid1 + 1);
 
-    QVERIFY(!store.letterLayoutById(QStringLiteral("standard")));
-    QCOMPARE(store.letterLayoutById(QStringLiteral("Standard"))->name, QStringLiteral("erste"));
+    QVERIFY(!store.reference().letterLayoutById(QStringLiteral("standard")));
+    QCOMPARE(store.reference().letterLayoutById(QStringLiteral("Standard"))->name, QStringLiteral("erste"));
 
     second.footer_text = QStringLiteral("Fuß");
     second.updated_at = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-    QVERIFY(store.updateLetterLayout(second));
-    QCOMPARE(store.letterLayoutByUid(uid2)->footer_text, QStringLiteral("Fuß"));
-    QVERIFY(store.letterLayoutByUid(uid2)->updated_at.date() == QDate::currentDate());
+    QVERIFY(store.reference().updateLetterLayout(second));
+    QCOMPARE(store.reference().letterLayoutByUid(uid2)->footer_text, QStringLiteral("Fuß"));
+    QVERIFY(store.reference().letterLayoutByUid(uid2)->updated_at.date() == QDate::currentDate());
 
-    QVERIFY(store.deleteLetterLayout(uid1));
-    QVERIFY(!store.deleteLetterLayout(uid1));
-    QCOMPARE(store.letterLayoutById(QStringLiteral("Standard"))->name, QStringLiteral("zweite"));
+    QVERIFY(store.reference().deleteLetterLayout(uid1));
+    QVERIFY(!store.reference().deleteLetterLayout(uid1));
+    QCOMPARE(store.reference().letterLayoutById(QStringLiteral("Standard"))->name, QStringLiteral("zweite"));
     QCOMPARE(store.letterLayouts().size(), 1);
     LetterLayout gone;
     gone.uid = uid1;
-    QVERIFY(!store.updateLetterLayout(gone));
+    QVERIFY(!store.reference().updateLetterLayout(gone));
 }
 
 void TestReferenceRecords::documentDesignDefault()
 {
     DataStore store;
-    QVERIFY(!store.defaultDocumentTemplate());
+    QVERIFY(!store.reference().defaultDocumentTemplate());
 
     DocumentDesign a;
     a.name = QStringLiteral("A");
-    store.addDocumentTemplate(a);
+    store.reference().addDocumentTemplate(a);
     QVERIFY(a.is_default); // the first design becomes the default
     DocumentDesign b;
     b.name = QStringLiteral("B");
-    store.addDocumentTemplate(b);
+    store.reference().addDocumentTemplate(b);
     QVERIFY(!b.is_default);
-    QCOMPARE(store.defaultDocumentTemplate()->id, a.id);
+    QCOMPARE(store.reference().defaultDocumentTemplate()->id, a.id);
 
     // Updating the default with the flag cleared leaves none marked.
-    DocumentDesign changed = *store.documentTemplateById(a.id);
+    DocumentDesign changed = *store.reference().documentTemplateById(a.id);
     changed.is_default = false;
-    QVERIFY(store.updateDocumentTemplate(changed));
-    QVERIFY(!store.documentTemplateById(a.id)->is_default);
-    QVERIFY(!store.documentTemplateById(b.id)->is_default);
-    QCOMPARE(store.defaultDocumentTemplate()->id, a.id); // falls back to the first
+    QVERIFY(store.reference().updateDocumentTemplate(changed));
+    QVERIFY(!store.reference().documentTemplateById(a.id)->is_default);
+    QVERIFY(!store.reference().documentTemplateById(b.id)->is_default);
+    QCOMPARE(store.reference().defaultDocumentTemplate()->id, a.id); // falls back to the first
 
-    changed = *store.documentTemplateById(b.id);
+    changed = *store.reference().documentTemplateById(b.id);
     changed.is_default = true;
-    QVERIFY(store.updateDocumentTemplate(changed));
-    QCOMPARE(store.defaultDocumentTemplate()->id, b.id);
+    QVERIFY(store.reference().updateDocumentTemplate(changed));
+    QCOMPARE(store.reference().defaultDocumentTemplate()->id, b.id);
 
     DocumentDesign c;
     c.is_default = true;
-    store.addDocumentTemplate(c);
-    QVERIFY(!store.documentTemplateById(b.id)->is_default);
-    QCOMPARE(store.defaultDocumentTemplate()->id, c.id);
+    store.reference().addDocumentTemplate(c);
+    QVERIFY(!store.reference().documentTemplateById(b.id)->is_default);
+    QCOMPARE(store.reference().defaultDocumentTemplate()->id, c.id);
 
-    QVERIFY(store.deleteDocumentTemplate(c.id));
-    QVERIFY(store.documentTemplateById(a.id)->is_default); // first remaining
-    QVERIFY(!store.deleteDocumentTemplate(c.id));
+    QVERIFY(store.reference().deleteDocumentTemplate(c.id));
+    QVERIFY(store.reference().documentTemplateById(a.id)->is_default); // first remaining
+    QVERIFY(!store.reference().deleteDocumentTemplate(c.id));
     DocumentDesign unknown;
     unknown.id = 999;
-    QVERIFY(!store.updateDocumentTemplate(unknown));
+    QVERIFY(!store.reference().updateDocumentTemplate(unknown));
 }
 
 void TestReferenceRecords::seasonalPricesPerRoomType()
 {
     DataStore store;
-    QCOMPARE(store.nextSeasonalPriceId(), 1);
+    QCOMPARE(store.reference().nextSeasonalPriceId(), 1);
 
-    store.setSeasonalPrices({season(3, 1, "A"), season(8, 2, "B"), season(1, 1, "C"),
+    store.reference().setSeasonalPrices({season(3, 1, "A"), season(8, 2, "B"), season(1, 1, "C"),
                              season(2, 2, "D")});
-    QCOMPARE(store.nextSeasonalPriceId(), 9);
+    QCOMPARE(store.reference().nextSeasonalPriceId(), 9);
 
-    store.setSeasonalPricesForRoomType(2, {season(9, 2, "X"), season(10, 2, "Y")});
-    QCOMPARE(seasonNames(store.seasonalPrices()), (QStringList{"A", "C", "X", "Y"}));
-    QCOMPARE(seasonNames(store.seasonalPricesForRoomType(2)), (QStringList{"X", "Y"}));
-    QCOMPARE(seasonNames(store.seasonalPricesForRoomType(1)), (QStringList{"A", "C"}));
+    store.reference().setSeasonalPricesForRoomType(2, {season(9, 2, "X"), season(10, 2, "Y")});
+    QCOMPARE(seasonNames(store.reference().seasonalPrices()), (QStringList{"A", "C", "X", "Y"}));
+    QCOMPARE(seasonNames(store.reference().seasonalPricesForRoomType(2)), (QStringList{"X", "Y"}));
+    QCOMPARE(seasonNames(store.reference().seasonalPricesForRoomType(1)), (QStringList{"A", "C"}));
 
-    store.setSeasonalPricesForRoomType(1, {});
-    QCOMPARE(seasonNames(store.seasonalPrices()), (QStringList{"X", "Y"}));
-    QVERIFY(store.seasonalPricesForRoomType(7).isEmpty());
+    store.reference().setSeasonalPricesForRoomType(1, {});
+    QCOMPARE(seasonNames(store.reference().seasonalPrices()), (QStringList{"X", "Y"}));
+    QVERIFY(store.reference().seasonalPricesForRoomType(7).isEmpty());
 }
 
 void TestReferenceRecords::updateRoomType()
 {
     DataStore store;
-    store.loadDemoData();
+    DemoData(store).load();
     RoomType suite = store.roomTypes().at(2);
     suite.setBasePrice(249.0);
-    QVERIFY(store.updateRoomType(suite));
+    QVERIFY(store.reference().updateRoomType(suite));
     QCOMPARE(store.roomTypes().at(2).base_price, qint64(24900));
     QCOMPARE(store.roomTypes().at(2).name, QStringLiteral("Suite"));
     suite.id = 4242;
-    QVERIFY(!store.updateRoomType(suite));
+    QVERIFY(!store.reference().updateRoomType(suite));
 }
 
 QTEST_GUILESS_MAIN(TestReferenceRecords)

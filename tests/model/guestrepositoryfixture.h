@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "app/auditbridge.h"
 #include "users/auditlogger.h"
+#include "users/usermanager.h"
 
 #include <QList>
 
@@ -17,6 +20,11 @@ struct GuestRepositoryFixture
     int nextId = 1;
     GuestRepository repo{&guests, &groups, &communications, &notes,
                          &bookingGuests, &memberships, &nextId};
+    // Guest changes reach the audit trail as they do in the program.
+    UserManager users;
+    AuditBridge audit{users};
+
+    GuestRepositoryFixture() { repo.setAudit(&audit); }
 
     int addGuest(const QString &first, const QString &last)
     {

@@ -3,6 +3,7 @@
 // that leave the data file alone.
 
 #include "jsoncheck.h"
+#include "model/referencedata.h"
 
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
@@ -55,7 +56,7 @@ void TestAsyncDataSaver::addRoom(DataStore &store, const QString &name)
 {
     Room room;
     room.name = name;
-    store.addRoom(room);
+    store.reference().addRoom(room);
 }
 
 void TestAsyncDataSaver::writesTheWritersBytesAndLeavesNoSaveFile()
@@ -113,7 +114,7 @@ void TestAsyncDataSaver::burstOfSavesEndsWithNewestSnapshot()
     QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
     QSet<quint64> asked;
     for (int i = 0; i < 20; ++i) {
-        store.setBackupSettings({{"marker", i}});
+        store.setSettings(ModelData::BackupSettings, {{"marker", i}});
         asked.insert(saver.save(store, plain(target)));
     }
     QVERIFY(saver.isBusy());

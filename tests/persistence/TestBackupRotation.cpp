@@ -2,6 +2,7 @@
 // pruning, and the restore of the newest copy that holds data.
 
 #include "jsoncheck.h"
+#include "model/referencedata.h"
 
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
@@ -52,7 +53,7 @@ QByteArray TestBackupRotation::modelJson(const QString &roomName)
     if (!roomName.isEmpty()) {
         Room room;
         room.name = roomName;
-        store.addRoom(room);
+        store.reference().addRoom(room);
     }
     return JsonPersistence::serialize(store);
 }
@@ -272,7 +273,7 @@ void TestBackupRotation::restoreWithoutCopiesLeavesModel()
     DataStore store;
     Room room;
     room.name = QStringLiteral("Mine");
-    store.addRoom(room);
+    store.reference().addRoom(room);
     QVERIFY(BackupRotation::restoreNewestReadable(store, {dir.path(), dir.filePath("missing")}).isEmpty());
     QCOMPARE(store.rooms().first().name, QStringLiteral("Mine"));
 }

@@ -3,6 +3,9 @@
 // bulk booking import.
 
 #include "jsoncheck.h"
+#include "model/bookingservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include "persistence/jsonpersistence.h"
 
@@ -34,7 +37,6 @@ private slots:
     void loadReplacesEverything();
     void seasonalPricesKeptByOlderFiles();
     void roomsLinkedToPropertiesAfterLoad();
-    void currencySettingsReachExchangeRates();
     void linkedZqdbSearch();
     void saveLoadSaveIsStable();
     void legacyOccupancyKeyRewritten();
@@ -145,7 +147,7 @@ void TestJsonPersistence::emptyObjectGetsDefaultPaymentMethods()
     QCOMPARE(store.nextId(), 4);
     QVERIFY(store.rooms().isEmpty());
     QVERIFY(store.bookings().isEmpty());
-    QVERIFY(store.occupancySettings().isEmpty());
+    QVERIFY(store.settings(ModelData::OccupancySettings).isEmpty());
 }
 
 void TestJsonPersistence::defaultPaymentMethodsTakeStoredCounter()
@@ -168,7 +170,7 @@ void TestJsonPersistence::counterMovesPastHighestId()
                       "payment_methods":[{"id":2,"name":"Bar"}]})");
     QCOMPARE(store.nextId(), 61);
     Booking booking;
-    QCOMPARE(store.addBooking(booking), 61);
+    QCOMPARE(store.bookingService().addBooking(booking), 61);
 
     DataStore missing;
     loadJson(missing, R"({"guests":[{"id":7}],"payment_methods":[{"id":1}]})");
@@ -185,9 +187,9 @@ void TestJsonPersistence::loadReplacesEverything()
     QCOMPARE(store.rooms().size(), 1);
     QCOMPARE(store.rooms().at(0).name, QStringLiteral("Neu"));
     QVERIFY(store.bookings().isEmpty());
-    QVERIFY(store.vatRates().isEmpty());
-    QCOMPARE(store.taxSettings().keys(), QStringList{QStringLiteral("c")});
-    QCOMPARE(store.bookingById(3), nullptr);
+    QVERIFY(store.reference().vatRates().isEmpty());
+    QCOMPARE(store.settings(ModelData::TaxSettings).keys(), QStringList{QStringLiteral("c")});
+    QCOMPARE(store.bookingService().bookingById(3), nullptr);
 }
 
 void TestJsonPersistence::seasonalPricesKeptByOlderFiles()
@@ -197,10 +199,10 @@ void TestJsonPersistence::seasonalPricesKeptByOlderFiles()
     summer.id = 1;
     summer.room_type_id = 2;
     summer.price = 9900;
-    store.setSeasonalPrices({summer});
+    store.reference().setSeasonalPrices({summer});
 
     loadJson(store, "{}"); // an older file without seasons
-    QCOMPARE(store.seasonalPrices().size(), 1);
+    QCOMPARE(store.reference().seasonalPrices().size(), 1);
 
     // Saved and loaded, the seasons come back from the file itself.
     QTemporaryDir dir;
@@ -208,11 +210,11 @@ void TestJsonPersistence::seasonalPricesKeptByOlderFiles()
     QVERIFY(JsonPersistence::saveToFile(store, path));
     DataStore other;
     QVERIFY(JsonPersistence::loadFromFile(other, path));
-    QCOMPARE(other.seasonalPrices().size(), 1);
-    QVERIFY(other.seasonalPrices().at(0) == summer);
+    QCOMPARE(other.reference().seasonalPrices().size(), 1);
+    QVERIFY(other.reference().seasonalPrices().at(0) == summer);
 
     loadJson(store, R"({"seasonal_prices":[]})");
-    QVERIFY(store.seasonalPrices().isEmpty());
+    QVERIFY(store.reference().seasonalPrices().isEmpty());
 }
 
 void TestJsonPersistence::roomsLinkedToPropertiesAfterLoad()
@@ -227,15 +229,6 @@ void TestJsonPersistence::roomsLinkedToPropertiesAfterLoad()
     QVERIFY(rooms.at(0).property_id != rooms.at(2).property_id);
     QVERIFY(rooms.at(0).property_id >= 10);
     QCOMPARE(rooms.at(3).property_id, 0);
-}
-
-void TestJsonPersistence::currencySettingsReachExchangeRates()
-{
-    DataStore store;
-    loadJson(store, R"({"currency_settings":{"base_currency":"chf","rate_count":1,"rate_0_code":"usd",
-                      "rate_0_value":1.25}})");
-    QCOMPARE(store.exchangeRateService().baseCurrency(), QStringLiteral("CHF"));
-    QCOMPARE(store.exchangeRateService().rate(QStringLiteral("USD")), 1.25);
 }
 
 void TestJsonPersistence::linkedZqdbSearch()
@@ -300,7 +293,7 @@ void TestJsonPersistence::saveLoadSaveIsStable()
     QVERIFY(reloaded.rooms() == store.rooms());
     QVERIFY(reloaded.properties() == store.properties());
     QVERIFY(reloaded.paymentMethods() == store.paymentMethods());
-    QCOMPARE(reloaded.currencySettings(), store.currencySettings());
+    QCOMPARE(reloaded.settings(ModelData::CurrencySettings), store.settings(ModelData::CurrencySettings));
     QCOMPARE(reloaded.nextId(), store.nextId());
     QVERIFY(JsonPersistence::saveToFile(reloaded, second));
     QCOMPARE(readFile(second), readFile(first));
@@ -325,7 +318,7 @@ void TestJsonPersistence::legacyOccupancyKeyRewritten()
     writeFile(path, R"({"occupancy_plan_settings":{"days_visible":21,"show_weekends":true}})");
     DataStore store;
     QVERIFY(JsonPersistence::loadFromFile(store, path));
-    QCOMPARE(store.occupancySettings().value(QStringLiteral("days_visible")).toInt(), 21);
+    QCOMPARE(store.settings(ModelData::OccupancySettings).value(QStringLiteral("days_visible")).toInt(), 21);
     QVERIFY(JsonPersistence::saveToFile(store, path));
     JSONCHECK_VERIFY(JsonCheck::runPython(QStringLiteral(
         "import json, sys\n"
@@ -455,7 +448,7 @@ void TestJsonPersistence::bulkImportRejections()
 {
     DataStore store;
     loadJson(store, bulkBase);
-    const DataStore::BulkImportResult empty = JsonPersistence::bulkImportBookings(store, QJsonArray(), false);
+    const BulkImportResult empty = JsonPersistence::bulkImportBookings(store, QJsonArray(), false);
     QCOMPARE(empty.total, 0);
     QVERIFY(empty.messages.isEmpty() && empty.errorCounts.isEmpty());
 
@@ -468,7 +461,7 @@ void TestJsonPersistence::bulkImportRejections()
         {"guest_id":5,"room_id":7,"start_date":"01.02.2024","end_date":"2024-02-02T10:00:00"},
         {"guest_id":5,"room_id":7,"end_date":"2024-02-02T10:00:00"}
     ])").array();
-    const DataStore::BulkImportResult r = JsonPersistence::bulkImportBookings(store, entries, true);
+    const BulkImportResult r = JsonPersistence::bulkImportBookings(store, entries, true);
     QCOMPARE(r.total, 7);
     QCOMPARE(r.imported, 0);
     QCOMPARE(r.invalid, 7);
@@ -495,20 +488,20 @@ void TestJsonPersistence::bulkImportAddsAndDuplicates()
         {"id":9,"guest_id":5,"room_id":7,"start_date":"2024-03-01T15:00:00","end_date":"2024-03-04T10:00:00"},
         {"id":%1,"guest_id":5,"room_id":7,"start_date":"2024-05-01T15:00:00","end_date":"2024-05-04T10:00:00"}
     ])").replace("%1", QByteArray::number(newId))).array();
-    const DataStore::BulkImportResult r = JsonPersistence::bulkImportBookings(store, entries, false);
+    const BulkImportResult r = JsonPersistence::bulkImportBookings(store, entries, false);
     QCOMPARE(r.imported, 1);
     QCOMPARE(r.skipped, 3);
     QCOMPARE(r.errorCounts.value(QStringLiteral("duplicate_booking")), 3);
     QCOMPARE(r.messages, (QStringList{QStringLiteral("Buchung 1: Duplikat ID 9"),
                                       QStringLiteral("Buchung 2: Duplikat ID 9"),
                                       QStringLiteral("Buchung 3: Duplikat ID %1").arg(newId)}));
-    const Booking *added = store.bookingById(newId);
+    const Booking *added = store.bookingService().bookingById(newId);
     QVERIFY(added);
     QCOMPARE(added->notes, QStringLiteral("zwei Hunde"));
     QCOMPARE(added->currency_code, QStringLiteral("EUR"));
     QVERIFY(!added->portal_access_code.isEmpty());
     QVERIFY(added->created_at.isValid());
-    QCOMPARE(store.bookingById(500), nullptr);
+    QCOMPARE(store.bookingService().bookingById(500), nullptr);
 }
 
 void TestJsonPersistence::bulkImportUpdatePatchesGivenFields()
@@ -518,10 +511,10 @@ void TestJsonPersistence::bulkImportUpdatePatchesGivenFields()
     const QJsonArray entries = QJsonDocument::fromJson(R"([
         {"id":9,"guest_id":5,"room_id":7,"start_date":"2024-06-01T15:00:00","end_date":"2024-06-05T10:00:00"}
     ])").array();
-    const DataStore::BulkImportResult r = JsonPersistence::bulkImportBookings(store, entries, true);
+    const BulkImportResult r = JsonPersistence::bulkImportBookings(store, entries, true);
     QCOMPARE(r.imported, 1);
     QVERIFY(r.messages.isEmpty());
-    const Booking *updated = store.bookingById(9);
+    const Booking *updated = store.bookingService().bookingById(9);
     QVERIFY(updated);
     QCOMPARE(updated->start_date, QDateTime(QDate(2024, 6, 1), QTime(15, 0)));
     QCOMPARE(updated->end_date, QDateTime(QDate(2024, 6, 5), QTime(10, 0)));
@@ -538,8 +531,8 @@ void TestJsonPersistence::bulkImportUpdatePatchesGivenFields()
          "notes":"neu","currency_code":""}
     ])").array();
     QCOMPARE(JsonPersistence::bulkImportBookings(store, withTexts, true).imported, 1);
-    QCOMPARE(store.bookingById(9)->notes, QStringLiteral("neu"));
-    QCOMPARE(store.bookingById(9)->currency_code, QStringLiteral("EUR"));
+    QCOMPARE(store.bookingService().bookingById(9)->notes, QStringLiteral("neu"));
+    QCOMPARE(store.bookingService().bookingById(9)->currency_code, QStringLiteral("EUR"));
 }
 
 void TestJsonPersistence::bulkImportUpdateRefreshesCityTax()
@@ -549,24 +542,24 @@ void TestJsonPersistence::bulkImportUpdateRefreshesCityTax()
     Property property;
     property.name = QStringLiteral("Haus am Meer");
     property.city = QStringLiteral("Ostseebad");
-    const int propertyId = store.addProperty(property);
-    Room room = *store.roomById(7);
+    const int propertyId = store.reference().addProperty(property);
+    Room room = *store.reference().roomById(7);
     room.property_id = propertyId;
-    QVERIFY(store.updateRoom(room));
-    store.setTaxSettings({{QStringLiteral("city_tax_enabled"), true}});
+    QVERIFY(store.reference().updateRoom(room));
+    store.setSettings(ModelData::TaxSettings, {{QStringLiteral("city_tax_enabled"), true}});
     CityTaxConfig config;
     config.city_name = QStringLiteral("Ostseebad");
     config.amount_type = QStringLiteral("fixed");
     config.amount = 2.0;
-    store.saveCityTaxConfig(config);
+    store.reference().saveCityTaxConfig(config);
 
     // Three persons, two nights; the value is cached now.
-    QCOMPARE(store.cityTaxForBooking(9), 12.0);
+    QCOMPARE(store.invoicing().cityTaxForBooking(9), 12.0);
     const QJsonArray entries = QJsonDocument::fromJson(R"([
         {"id":9,"guest_id":5,"room_id":7,"start_date":"2024-06-01T15:00:00","end_date":"2024-06-05T10:00:00"}
     ])").array();
     QCOMPARE(JsonPersistence::bulkImportBookings(store, entries, true).imported, 1);
-    QCOMPARE(store.cityTaxForBooking(9), 24.0);
+    QCOMPARE(store.invoicing().cityTaxForBooking(9), 24.0);
 }
 
 QTEST_GUILESS_MAIN(TestJsonPersistence)

@@ -42,9 +42,9 @@ static const QDateTime stamp(int day, int hour = 9)
     return QDateTime(QDate(2024, 6, day), QTime(hour, 30, 15));
 }
 
-static DataFileContent everyField()
+static ModelData everyField()
 {
-    DataFileContent c;
+    ModelData c;
 
     OfferPosition op;
     op.id = 1;
@@ -392,8 +392,8 @@ static DataFileContent everyField()
 
 void TestJsonPersistenceDocuments::everyFieldRoundTrip()
 {
-    const DataFileContent before = everyField();
-    const DataFileContent after = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(before)));
+    const ModelData before = everyField();
+    const ModelData after = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(before)));
 
     QCOMPARE(after.offers.size(), 1);
     QCOMPARE(after.offers.at(0).positions.size(), 2);
@@ -531,7 +531,7 @@ void TestJsonPersistenceDocuments::invoiceLineQuantity()
 
 void TestJsonPersistenceDocuments::letterLayouts()
 {
-    DataFileContent c;
+    ModelData c;
     LetterLayout kept;
     kept.uid = 1;
     kept.footer_height_unit.clear();
@@ -544,12 +544,12 @@ void TestJsonPersistenceDocuments::letterLayouts()
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.at(0).toObject().value(QStringLiteral("deleted")), QJsonValue(false));
     QCOMPARE(written.at(0).toObject().value(QStringLiteral("footer_height_unit")), QJsonValue(QString()));
-    const DataFileContent back = JsonPersistence::contentFromJson(root);
+    const ModelData back = JsonPersistence::contentFromJson(root);
     QCOMPARE(back.letter_layouts.size(), 1);
     QCOMPARE(back.letter_layouts.at(0).footer_height_unit, QStringLiteral("mm"));
 
     // A layout marked deleted in the file is read and then dropped by the next save.
-    const DataFileContent flagged = JsonPersistence::contentFromJson(
+    const ModelData flagged = JsonPersistence::contentFromJson(
         parse(R"({"letter_layouts":[{"uid":3,"deleted":true,"preprinted_header_height_unit":7}]})"));
     QCOMPARE(flagged.letter_layouts.size(), 1);
     QVERIFY(flagged.letter_layouts.at(0).deleted);
@@ -562,7 +562,7 @@ void TestJsonPersistenceDocuments::letterLayouts()
     QVERIFY(!JsonPersistence::paymentMethodToJson(PaymentMethod()).contains(QStringLiteral("created_at")));
     QCOMPARE(JsonPersistence::agentFromJson(parse(R"({"commission_rate":"7,5"})")).commission_rate, 7.5);
 
-    const DataFileContent designs = JsonPersistence::contentFromJson(parse(R"({"document_defaults":["x"]})"));
+    const ModelData designs = JsonPersistence::contentFromJson(parse(R"({"document_defaults":["x"]})"));
     QCOMPARE(designs.document_defaults.size(), 1);
     QVERIFY(designs.document_defaults.at(0) == DocumentDesign());
 }
@@ -601,7 +601,7 @@ void TestJsonPersistenceDocuments::packagesAndRates()
     QCOMPARE(JsonPersistence::packageFromJson(parse(R"({"base_price":120.5})")).base_price, qint64(12050));
     QCOMPARE(JsonPersistence::vatRateFromJson(parse(R"({"rate":7})")).rate, 7.0);
 
-    const QJsonObject empty = JsonPersistence::contentToJson(DataFileContent());
+    const QJsonObject empty = JsonPersistence::contentToJson(ModelData());
     for (const char *key : {"booking_groups", "packages", "booking_labels", "vat_rates", "city_tax_configs"})
         QCOMPARE(empty.value(QLatin1String(key)), QJsonValue(QJsonArray()));
 }
@@ -662,7 +662,7 @@ void TestJsonPersistenceDocuments::planEntries()
 
 void TestJsonPersistenceDocuments::missingMembersGiveEmptyLists()
 {
-    const DataFileContent c = JsonPersistence::contentFromJson(QJsonObject());
+    const ModelData c = JsonPersistence::contentFromJson(QJsonObject());
     QVERIFY(c.offers.isEmpty() && c.invoices.isEmpty() && c.confirmations.isEmpty());
     QVERIFY(c.payment_methods.isEmpty() && c.letter_layouts.isEmpty() && c.document_defaults.isEmpty());
     QVERIFY(c.agents.isEmpty() && c.city_tax_configs.isEmpty() && c.guest_group_memberships.isEmpty());
@@ -670,7 +670,7 @@ void TestJsonPersistenceDocuments::missingMembersGiveEmptyLists()
     QVERIFY(!c.has_seasonal_prices);
 
     // All 52 members of the file plus the seasons, always written.
-    const QJsonObject written = JsonPersistence::contentToJson(DataFileContent());
+    const QJsonObject written = JsonPersistence::contentToJson(ModelData());
     QCOMPARE(written.size(), 53);
     QCOMPARE(written.keys().first(), QStringLiteral("accounting_export_settings"));
     QCOMPARE(written.keys().last(), QStringLiteral("vat_rates"));

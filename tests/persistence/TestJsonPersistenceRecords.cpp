@@ -60,7 +60,7 @@ QJsonObject TestJsonPersistenceRecords::throughText(const QJsonObject &object)
     return QJsonDocument::fromJson(QJsonDocument(object).toJson(QJsonDocument::Indented)).object();
 }
 
-static void compareContent(const DataFileContent &a, const DataFileContent &b)
+static void compareContent(const ModelData &a, const ModelData &b)
 {
     QCOMPARE(a.room_types.size(), b.room_types.size());
     QVERIFY(a.room_types == b.room_types);
@@ -72,14 +72,14 @@ static void compareContent(const DataFileContent &a, const DataFileContent &b)
     QVERIFY(a.services == b.services);
     QVERIFY(a.global_services == b.global_services);
     QVERIFY(a.correspondences == b.correspondences);
-    for (int i = 0; i < DataFileContent::SettingsGroupCount; ++i)
+    for (int i = 0; i < ModelData::SettingsGroupCount; ++i)
         QCOMPARE(a.settings[i], b.settings[i]);
     QCOMPARE(a.next_id, b.next_id);
 }
 
 void TestJsonPersistenceRecords::fixtureRoundTrip()
 {
-    const DataFileContent first = JsonPersistence::contentFromJson(loadFixture(QStringLiteral("records.json")));
+    const ModelData first = JsonPersistence::contentFromJson(loadFixture(QStringLiteral("records.json")));
 
     // Spot checks that the fixture really set every kind of field.
     QCOMPARE(first.room_types.value(0).base_price, qint64(8990));
@@ -109,17 +109,17 @@ void TestJsonPersistenceRecords::fixtureRoundTrip()
     QCOMPARE(first.services.value(0).discount_amount, qint64(500));
     QCOMPARE(first.global_services.value(0).quantity, 3);
     QCOMPARE(first.correspondences.value(0).amount, 321.75);
-    QCOMPARE(first.settings[DataFileContent::CurrencySettings].value(QStringLiteral("base_currency")).toString(),
+    QCOMPARE(first.settings[ModelData::CurrencySettings].value(QStringLiteral("base_currency")).toString(),
              QStringLiteral("CHF"));
     QCOMPARE(first.next_id, 16);
 
-    const DataFileContent second = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(first)));
+    const ModelData second = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(first)));
     compareContent(first, second);
 }
 
-static DataFileContent everyFieldSet()
+static ModelData everyFieldSet()
 {
-    DataFileContent c;
+    ModelData c;
     RoomType t;
     t.id = 1;
     t.name = QStringLiteral("Suite");
@@ -261,17 +261,17 @@ static DataFileContent everyFieldSet()
     k.status = QStringLiteral("Offen");
     c.correspondences << k << Correspondence();
 
-    c.settings[DataFileContent::ProxySettings].insert(QStringLiteral("host"), QStringLiteral("proxy.local"));
-    c.settings[DataFileContent::PosSystemSettings].insert(QStringLiteral("enabled"), true);
-    c.settings[DataFileContent::TaxSettings].insert(QStringLiteral("rate"), 19.5);
+    c.settings[ModelData::ProxySettings].insert(QStringLiteral("host"), QStringLiteral("proxy.local"));
+    c.settings[ModelData::PosSystemSettings].insert(QStringLiteral("enabled"), true);
+    c.settings[ModelData::TaxSettings].insert(QStringLiteral("rate"), 19.5);
     c.next_id = 14;
     return c;
 }
 
 void TestJsonPersistenceRecords::builtContentRoundTripThroughText()
 {
-    const DataFileContent before = everyFieldSet();
-    const DataFileContent after = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(before)));
+    const ModelData before = everyFieldSet();
+    const ModelData after = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(before)));
     compareContent(before, after);
 }
 
@@ -557,7 +557,7 @@ void TestJsonPersistenceRecords::invalidDatesWrittenAsEmptyText()
 
 void TestJsonPersistenceRecords::globalServicesNeverCarryBookingId()
 {
-    DataFileContent c;
+    ModelData c;
     Service s;
     s.booking_id = 5;
     c.global_services << s;
@@ -569,13 +569,13 @@ void TestJsonPersistenceRecords::globalServicesNeverCarryBookingId()
     QJsonArray globals;
     globals.append(QJsonObject{{QStringLiteral("booking_id"), 5}, {QStringLiteral("id"), 2}});
     file.insert(QStringLiteral("global_services"), globals);
-    const DataFileContent back = JsonPersistence::contentFromJson(file);
+    const ModelData back = JsonPersistence::contentFromJson(file);
     QCOMPARE(back.global_services.value(0).booking_id, 0);
     QCOMPARE(back.global_services.value(0).id, 2);
     QCOMPARE(back.services.value(0).booking_id, 5);
 
     file.remove(QStringLiteral("global_services"));
-    const DataFileContent without = JsonPersistence::contentFromJson(file);
+    const ModelData without = JsonPersistence::contentFromJson(file);
     QVERIFY(without.global_services.isEmpty());
     QCOMPARE(without.services.size(), 1);
 }
@@ -585,7 +585,7 @@ void TestJsonPersistenceRecords::arrayPattern()
     const QJsonObject root = QJsonDocument::fromJson(
                                  R"({"rooms":{"id":1},"guests":[3,"x",null,{"id":9}],"bookings":"none","next_id":"x"})")
                                  .object();
-    const DataFileContent c = JsonPersistence::contentFromJson(root);
+    const ModelData c = JsonPersistence::contentFromJson(root);
     QVERIFY(c.rooms.isEmpty());
     QCOMPARE(c.guests.size(), 4);
     QVERIFY(c.guests.at(0) == Guest());
@@ -595,7 +595,7 @@ void TestJsonPersistenceRecords::arrayPattern()
     QCOMPARE(c.next_id, 1);
 
     // An empty root writes every member as an empty array or object.
-    const QJsonObject written = JsonPersistence::contentToJson(DataFileContent());
+    const QJsonObject written = JsonPersistence::contentToJson(ModelData());
     QCOMPARE(written.value(QStringLiteral("rooms")), QJsonValue(QJsonArray()));
     QCOMPARE(written.value(QStringLiteral("next_id")), QJsonValue(1));
 }
@@ -604,7 +604,7 @@ void TestJsonPersistenceRecords::largeListsKeepTheirOrder()
 {
     // Big lists are written in chunks on the thread pool; the file must
     // still hold every record once, in list order.
-    DataFileContent c;
+    ModelData c;
     for (int i = 0; i < 10001; ++i) {
         Booking b;
         b.id = i + 1;
@@ -617,7 +617,7 @@ void TestJsonPersistenceRecords::largeListsKeepTheirOrder()
         if (written.at(i).toObject().value(QStringLiteral("id")).toInt() != i + 1)
             QFAIL(qPrintable(QStringLiteral("element %1 out of order").arg(i)));
     }
-    const DataFileContent back = JsonPersistence::contentFromJson(JsonPersistence::contentToJson(c));
+    const ModelData back = JsonPersistence::contentFromJson(JsonPersistence::contentToJson(c));
     QVERIFY(back.bookings == c.bookings);
 }
 
@@ -638,8 +638,8 @@ void TestJsonPersistenceRecords::occupancyLegacyKey()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, expectedKeys);
-    const DataFileContent c = JsonPersistence::contentFromJson(QJsonDocument::fromJson(json).object());
-    QCOMPARE(c.settings[DataFileContent::OccupancySettings].keys().join(QLatin1Char(',')), expectedKeys);
+    const ModelData c = JsonPersistence::contentFromJson(QJsonDocument::fromJson(json).object());
+    QCOMPARE(c.settings[ModelData::OccupancySettings].keys().join(QLatin1Char(',')), expectedKeys);
 
     const QJsonObject written = JsonPersistence::contentToJson(c);
     QVERIFY(!written.contains(QStringLiteral("occupancy_plan_settings")));
@@ -648,20 +648,20 @@ void TestJsonPersistenceRecords::occupancyLegacyKey()
 
 void TestJsonPersistenceRecords::settingsGroupsOfWrongTypeAreEmpty()
 {
-    const DataFileContent c = JsonPersistence::contentFromJson(
+    const ModelData c = JsonPersistence::contentFromJson(
         QJsonDocument::fromJson(R"({"tax_settings":[1,2],"email_settings":7,"print_settings":{"x":"y"}})").object());
-    QVERIFY(c.settings[DataFileContent::TaxSettings].isEmpty());
-    QVERIFY(c.settings[DataFileContent::EmailSettings].isEmpty());
-    QCOMPARE(c.settings[DataFileContent::PrintSettings].value(QStringLiteral("x")).toString(), QStringLiteral("y"));
-    for (int i = 0; i < DataFileContent::SettingsGroupCount; ++i) {
-        if (i != DataFileContent::PrintSettings)
+    QVERIFY(c.settings[ModelData::TaxSettings].isEmpty());
+    QVERIFY(c.settings[ModelData::EmailSettings].isEmpty());
+    QCOMPARE(c.settings[ModelData::PrintSettings].value(QStringLiteral("x")).toString(), QStringLiteral("y"));
+    for (int i = 0; i < ModelData::SettingsGroupCount; ++i) {
+        if (i != ModelData::PrintSettings)
             QVERIFY(c.settings[i].isEmpty());
     }
 }
 
 void TestJsonPersistenceRecords::settingsWrittenAsObjects()
 {
-    const QJsonObject written = JsonPersistence::contentToJson(DataFileContent());
+    const QJsonObject written = JsonPersistence::contentToJson(ModelData());
     for (const QString &key : JsonPersistence::settingsGroupKeys()) {
         QVERIFY2(written.value(key).isObject(), qPrintable(key));
         QVERIFY(written.value(key).toObject().isEmpty());

@@ -59,7 +59,7 @@ void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
     const QString backups = dir.filePath("backups");
     {
         DataStore store;
-        store.setBackupSettings({{"marker", -1}, {"bookings", 0}});
+        store.setSettings(ModelData::BackupSettings, {{"marker", -1}, {"bookings", 0}});
         QVERIFY(JsonPersistence::saveToFile(store, target));
     }
 

@@ -4,6 +4,8 @@
 // each save is in place.
 
 #include "persistence/asyncdatasaver.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QCoreApplication>
@@ -22,14 +24,14 @@ int main(int argc, char **argv)
     DataStore store;
     Room room;
     room.name = QStringLiteral("101");
-    const int roomId = store.addRoom(room);
+    const int roomId = store.reference().addRoom(room);
     for (int i = 0; i < 8000; ++i) {
         Booking booking;
         booking.room_id = roomId;
         booking.start_date = QDateTime(QDate(2020, 1, 1).addDays(i * 2), QTime(15, 0));
         booking.end_date = booking.start_date.addDays(1);
         booking.notes = QStringLiteral("Buchung %1").arg(i);
-        store.addBooking(booking);
+        store.bookingService().addBooking(booking);
     }
 
     AsyncDataSaver saver;
@@ -42,7 +44,7 @@ int main(int argc, char **argv)
     std::printf("ready\n");
     std::fflush(stdout);
     for (int marker = args.at(3).toInt();; ++marker) {
-        store.setBackupSettings({{QStringLiteral("marker"), marker},
+        store.setSettings(ModelData::BackupSettings, {{QStringLiteral("marker"), marker},
                                  {QStringLiteral("bookings"), store.bookingCount()}});
         saver.save(store, request);
         saver.waitForIdle();

@@ -1,5 +1,5 @@
 // Undo and redo of booking changes.
-#include "model/datastore.h"
+#include "model/bookingservice.h"
 
 #include <QCoreApplication>
 
@@ -25,27 +25,27 @@ BookingUndoEntry nothingToDo(const QString &description)
 
 } // namespace
 
-bool DataStore::canUndo() const
+bool BookingService::canUndo() const
 {
     return m_undoStack.canUndo();
 }
 
-bool DataStore::canRedo() const
+bool BookingService::canRedo() const
 {
     return m_undoStack.canRedo();
 }
 
-QString DataStore::undoText() const
+QString BookingService::undoText() const
 {
     return m_undoStack.undoText();
 }
 
-QString DataStore::redoText() const
+QString BookingService::redoText() const
 {
     return m_undoStack.redoText();
 }
 
-BookingUndoEntry DataStore::undo()
+BookingUndoEntry BookingService::undo()
 {
     if (!canUndo())
         return nothingToDo(QStringLiteral("Nichts zum Rückgängig machen"));
@@ -70,7 +70,7 @@ BookingUndoEntry DataStore::undo()
     return entry;
 }
 
-BookingUndoEntry DataStore::redo()
+BookingUndoEntry BookingService::redo()
 {
     if (!canRedo())
         return nothingToDo(QStringLiteral("Nichts zum Wiederholen"));
@@ -95,19 +95,19 @@ BookingUndoEntry DataStore::redo()
     return entry;
 }
 
-void DataStore::pushUndo(const BookingUndoEntry &entry)
+void BookingService::pushUndo(const BookingUndoEntry &entry)
 {
     if (m_undoReplaying)
         return;
     m_undoStack.push(entry);
 }
 
-void DataStore::clearUndo()
+void BookingService::clearUndo()
 {
     m_undoStack.clear();
 }
 
-void DataStore::recordBookingChange(int action, const Booking &before, const Booking &after)
+void BookingService::recordBookingChange(int action, const Booking &before, const Booking &after)
 {
     if (m_undoReplaying)
         return;

@@ -1,6 +1,7 @@
-#include "model/datastore.h"
+#include "model/invoiceservice.h"
 
 #include "model/bookingrepository.h"
+#include "foundation/money.h"
 #include "model/datastore_lookup.h"
 
 #include <QCoreApplication>
@@ -46,53 +47,53 @@ double cityTaxBilledOn(const Invoice &invoice)
 
 // ---- City tax --------------------------------------------------------------
 
-bool DataStore::isCityTaxEnabledNoLock() const
+bool InvoiceService::isCityTaxEnabledNoLock() const
 {
-    return m_taxSettings.value(QStringLiteral("city_tax_enabled"), false).toBool();
+    return d().group(ModelData::TaxSettings).value(QStringLiteral("city_tax_enabled"), false).toBool();
 }
 
-bool DataStore::isCityTaxEnabled() const
+bool InvoiceService::isCityTaxEnabled() const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     return isCityTaxEnabledNoLock();
 }
 
-const CityTaxConfig *DataStore::cityTaxConfigForBookingNoLock(const Booking &booking) const
+const CityTaxConfig *InvoiceService::cityTaxConfigForBookingNoLock(const Booking &booking) const
 {
-    const Room *room = DataStoreLookup::find(m_rooms, &Room::id, booking.room_id);
+    const Room *room = DataStoreLookup::find(d().rooms, &Room::id, booking.room_id);
     const Property *property =
-        room ? DataStoreLookup::find(m_properties, &Property::id, room->property_id) : nullptr;
+        room ? DataStoreLookup::find(d().properties, &Property::id, room->property_id) : nullptr;
     if (!property || property->city.isEmpty())
         return nullptr;
-    const auto it = m_cityTaxConfigs.constFind(property->city);
-    if (it == m_cityTaxConfigs.cend() || it->amount <= 0.0)
+    const auto it = d().city_tax_configs.constFind(property->city);
+    if (it == d().city_tax_configs.cend() || it->amount <= 0.0)
         return nullptr;
     return &*it;
 }
 
-double DataStore::withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const
+double InvoiceService::withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const
 {
     if (config.vat_applicable && config.vat_rate_id > 0) {
-        if (const VatRate *rate = DataStoreLookup::find(m_vatRates, &VatRate::id, config.vat_rate_id))
+        if (const VatRate *rate = DataStoreLookup::find(d().vat_rates, &VatRate::id, config.vat_rate_id))
             tax *= rate->rate / 100.0 + 1.0;
     }
     return tax;
 }
 
-double DataStore::cityTaxForBookingNoLock(int bookingId) const
+double InvoiceService::cityTaxForBookingNoLock(int bookingId) const
 {
     // Asked before the cache, so that switching city tax off or on needs no
     // clearing of it.
     if (!isCityTaxEnabledNoLock())
         return 0.0;
     {
-        QMutexLocker cacheLocker(&m_cityTaxCacheMutex);
-        const auto it = m_cityTaxCache.constFind(bookingId);
-        if (it != m_cityTaxCache.cend())
+        QMutexLocker cacheLocker(&m_store.m_cityTaxCacheMutex);
+        const auto it = m_store.m_cityTaxCache.constFind(bookingId);
+        if (it != m_store.m_cityTaxCache.cend())
             return *it;
     }
 
-    const Booking *booking = m_bookingRepository->bookingById(bookingId);
+    const Booking *booking = bookingRepo().bookingById(bookingId);
     if (!booking)
         return 0.0;
     const CityTaxConfig *config = cityTaxConfigForBookingNoLock(*booking);
@@ -107,21 +108,21 @@ double DataStore::cityTaxForBookingNoLock(int bookingId) const
         tax = persons * (config->amount * booking->nights());
     tax = withCityTaxVatNoLock(*config, tax);
 
-    QMutexLocker cacheLocker(&m_cityTaxCacheMutex);
-    m_cityTaxCache.insert(bookingId, tax);
+    QMutexLocker cacheLocker(&m_store.m_cityTaxCacheMutex);
+    m_store.m_cityTaxCache.insert(bookingId, tax);
     return tax;
 }
 
-double DataStore::cityTaxForBooking(int bookingId) const
+double InvoiceService::cityTaxForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     return cityTaxForBookingNoLock(bookingId);
 }
 
-double DataStore::cityTaxForBookingOnDate(int bookingId, const QDate &date) const
+double InvoiceService::cityTaxForBookingOnDate(int bookingId, const QDate &date) const
 {
-    QReadLocker locker(&m_lock);
-    const Booking *booking = m_bookingRepository->bookingById(bookingId);
+    QReadLocker locker(lock());
+    const Booking *booking = bookingRepo().bookingById(bookingId);
     if (!booking || !isCityTaxEnabledNoLock() || !date.isValid()
         || date < booking->start_date.date() || date >= booking->end_date.date())
         return 0.0;
@@ -143,11 +144,11 @@ double DataStore::cityTaxForBookingOnDate(int bookingId, const QDate &date) cons
 
 // ---- Totals ----------------------------------------------------------------
 
-double DataStore::extrasTotalForBooking(int bookingId) const
+double InvoiceService::extrasTotalForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     double sum = 0.0;
-    for (const Service &service : m_services) {
+    for (const Service &service : d().services) {
         if (service.booking_id == bookingId && service.category != QLatin1String("accommodation")
             && service.category != QLatin1String("tax"))
             sum += service.totalPrice();
@@ -155,9 +156,9 @@ double DataStore::extrasTotalForBooking(int bookingId) const
     return sum;
 }
 
-double DataStore::invoicedTotalForBooking(int bookingId) const
+double InvoiceService::invoicedTotalForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     double sum = 0.0;
     for (const Invoice &invoice : invoicesForBookingNoLock(bookingId)) {
         if (!invoice.is_down_payment)
@@ -168,9 +169,9 @@ double DataStore::invoicedTotalForBooking(int bookingId) const
 
 // ---- Invoice data ----------------------------------------------------------
 
-QHash<QString, QVariant> DataStore::invoiceDataForBooking(int bookingId) const
+QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
 
     QVariantList accommodation;
     QVariantList services;
@@ -183,13 +184,13 @@ QHash<QString, QVariant> DataStore::invoiceDataForBooking(int bookingId) const
         return result;
     };
 
-    const Booking *booking = m_bookingRepository->bookingById(bookingId);
+    const Booking *booking = bookingRepo().bookingById(bookingId);
     if (!booking)
         return finish();
 
     const QList<Booking> members = booking->group_id < 1
                                        ? QList<Booking>{*booking}
-                                       : m_bookingRepository->bookingsInGroup(booking->group_id);
+                                       : bookingRepo().bookingsInGroup(booking->group_id);
 
     // The invoices of the booking, or of its whole group, each once. What
     // they bill (city tax aside) is set against the stays in list order, so
@@ -211,8 +212,8 @@ QHash<QString, QVariant> DataStore::invoiceDataForBooking(int bookingId) const
     bool anyOpen = false;
 
     for (const Booking &b : members) {
-        const Room *room = DataStoreLookup::find(m_rooms, &Room::id, b.room_id);
-        const Guest *guest = DataStoreLookup::find(m_guests, &Guest::id, b.guest_id);
+        const Room *room = DataStoreLookup::find(d().rooms, &Room::id, b.room_id);
+        const Guest *guest = DataStoreLookup::find(d().guests, &Guest::id, b.guest_id);
         const QString roomText = room ? room->name : unknown;
         const QString guestText =
             guest ? QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name) : unknown;
@@ -222,7 +223,7 @@ QHash<QString, QVariant> DataStore::invoiceDataForBooking(int bookingId) const
         const double factor = discount > 0.0 ? 1.0 - discount / 100.0 : 1.0;
 
         QList<const Service *> ownServices;
-        for (const Service &service : m_services) {
+        for (const Service &service : d().services) {
             if (service.booking_id == b.id)
                 ownServices.append(&service);
         }

@@ -18,12 +18,12 @@
 
 #include <array>
 
-// Everything the data file holds, as plain containers. The reader fills one
-// of these without touching any model, so a load can parse the whole file
-// before it takes the model's lock; the writer builds the file from one.
-// QList and QMap share their data on copy, so filling this from a model
-// copies no record.
-struct DataFileContent {
+// Every record collection, the settings groups and the id counter of one
+// model, as plain containers. DataStore holds one; a reader fills one
+// without touching any model, so a load can parse a whole file before it
+// takes the model's lock; a writer works from a snapshot. QList and QMap
+// share their data on copy, so a snapshot copies no record.
+struct ModelData {
     // Index of each settings group in `settings`, in file order.
     enum SettingsGroup {
         OccupancySettings,
@@ -90,4 +90,13 @@ struct DataFileContent {
     QList<SeasonalPrice> seasonal_prices;
 
     int next_id = 1;
+
+    // Memory only: the older-format file found beside the loaded data file.
+    QString linked_zqdb_path;
+
+    QVariantMap &group(SettingsGroup g) { return settings[g]; }
+    const QVariantMap &group(SettingsGroup g) const { return settings[g]; }
+
+    // Highest record id drawn from the shared counter, 0 when there is none.
+    int highestRecordId() const;
 };

@@ -1,4 +1,4 @@
-#include "model/datastore.h"
+#include "model/invoiceservice.h"
 
 #include "model/bookingrepository.h"
 
@@ -52,19 +52,20 @@ void takeIfEmpty(T &kept, const T &later, bool keptIsEmpty)
 
 } // namespace
 
-void DataStore::consolidateGroupDocuments()
+void InvoiceService::consolidateGroupDocuments()
 {
-    QWriteLocker locker(&m_lock);
+    ChangeNotice notice(m_store, ModelChange::All, ModelChange::Changed);
+    QWriteLocker locker(lock());
 
-    for (Invoice &invoice : m_invoices)
-        invoice.booking_id = m_bookingRepository->mainBookingId(invoice.booking_id);
-    for (Confirmation &confirmation : m_confirmations)
-        confirmation.booking_id = m_bookingRepository->mainBookingId(confirmation.booking_id);
-    for (Offer &offer : m_offers)
-        offer.booking_id = m_bookingRepository->mainBookingId(offer.booking_id);
+    for (Invoice &invoice : d().invoices)
+        invoice.booking_id = bookingRepo().mainBookingId(invoice.booking_id);
+    for (Confirmation &confirmation : d().confirmations)
+        confirmation.booking_id = bookingRepo().mainBookingId(confirmation.booking_id);
+    for (Offer &offer : d().offers)
+        offer.booking_id = bookingRepo().mainBookingId(offer.booking_id);
 
-    m_invoices = mergeByKey(
-        m_invoices,
+    d().invoices = mergeByKey(
+        d().invoices,
         [](const Invoice &i) {
             return QStringLiteral("%1|%2|%3")
                 .arg(i.booking_id)
@@ -83,8 +84,8 @@ void DataStore::consolidateGroupDocuments()
             takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
         });
 
-    m_confirmations = mergeByKey(
-        m_confirmations,
+    d().confirmations = mergeByKey(
+        d().confirmations,
         [](const Confirmation &c) {
             return QStringLiteral("%1|%2").arg(c.booking_id).arg(
                 documentKey(c.confirmation_number, c.id));
@@ -95,8 +96,8 @@ void DataStore::consolidateGroupDocuments()
             takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
         });
 
-    m_offers = mergeByKey(
-        m_offers,
+    d().offers = mergeByKey(
+        d().offers,
         [](const Offer &o) {
             return QStringLiteral("%1|%2").arg(o.booking_id).arg(documentKey(o.offer_number, o.id));
         },
@@ -107,4 +108,5 @@ void DataStore::consolidateGroupDocuments()
         });
 
     recomputeAllInvoicePaymentStates();
+    notice.commit();
 }

@@ -1,5 +1,10 @@
-// Default records of a new model and the sample hotel.
-#include "model/datastore.h"
+// The sample hotel of a demo start.
+#include "model/demodata.h"
+
+#include "model/bookingrepository.h"
+#include "model/bookingservice.h"
+#include "model/guestrepository.h"
+#include "model/referencedata.h"
 
 #include <QCoreApplication>
 #include <QWriteLocker>
@@ -55,83 +60,16 @@ const DemoBooking kDemoBookings[] = {
 
 } // namespace
 
-void DataStore::ensureDefaultPaymentMethods()
+void DemoData::load()
 {
-    if (!m_paymentMethods.isEmpty())
-        return;
-    const struct {
-        const char *name;
-        const char *abbreviation;
-        bool isDefault;
-    } defaults[] = {
-        {"Bar", "BAR", true},
-        {"EC-Karte", "EC", false},
-        {"Überweisung", "UEW", false},
-    };
-    int sortOrder = 0;
-    for (const auto &d : defaults) {
-        PaymentMethod method;
-        method.id = m_nextId++;
-        method.name = QString::fromUtf8(d.name);
-        method.abbreviation = QString::fromUtf8(d.abbreviation);
-        method.is_active = true;
-        method.is_default = d.isDefault;
-        method.sort_order = sortOrder++;
-        method.created_at = QDateTime::currentDateTime();
-        method.updated_at = method.created_at;
-        m_paymentMethods.append(method);
-    }
-}
-
-void DataStore::ensureDefaultProperty()
-{
-    if (!m_properties.isEmpty())
-        return;
-    Property property;
-    property.id = m_nextId++;
-    property.name = QStringLiteral("Mein Hotel");
-    property.street = QStringLiteral("Musterstraße 1");
-    property.zip = QStringLiteral("10115");
-    property.city = QStringLiteral("Berlin");
-    property.country = QStringLiteral("Deutschland");
-    property.is_active = true;
-    m_properties.append(property);
-}
-
-VatRate *DataStore::ensureDefaultVatRates()
-{
-    for (VatRate &rate : m_vatRates) {
-        if (rate.is_default)
-            return &rate;
-    }
-    if (!m_vatRates.isEmpty())
-        return nullptr;
-
-    const auto addRate = [this](const QString &name, const char *abbreviation, double percent,
-                                bool isDefault) {
-        VatRate rate;
-        rate.id = m_nextId++;
-        rate.name = name;
-        rate.abbreviation = QString::fromLatin1(abbreviation);
-        rate.rate = percent;
-        rate.is_default = isDefault;
-        rate.is_locked = true; // built-in rates cannot be deleted
-        m_vatRates.append(rate);
-    };
-    addRate(QStringLiteral("Mehrwertsteuer voll"), "V", 19.0, true);
-    addRate(QCoreApplication::translate("DataStore", "Mehrwertsteuer ermäßigt"), "E", 7.0, false);
-    addRate(QStringLiteral("Ohne Mehrwertsteuer"), "O", 0.0, false);
-    return &m_vatRates.first();
-}
-
-void DataStore::loadDemoData()
-{
-    invalidateAllCaches();
+    m_store.invalidateCaches();
+    ChangeNotice notice(m_store, ModelChange::All, ModelChange::Added);
+    notice.commit();
 
     const QDate today = QDate::currentDate();
     const QDateTime now = QDateTime::currentDateTime();
 
-    QWriteLocker locker(&m_lock);
+    QWriteLocker locker(lock());
 
     const struct {
         const char *name;
@@ -146,12 +84,12 @@ void DataStore::loadDemoData()
     QList<int> roomTypeIds;
     for (const auto &t : roomTypes) {
         RoomType type;
-        type.id = m_nextId++;
+        type.id = d().next_id++;
         type.name = QString::fromUtf8(t.name);
         type.setBasePrice(t.basePrice);
         type.base_capacity = t.baseCapacity;
         type.max_capacity = t.maxCapacity;
-        m_roomTypes.append(type);
+        d().room_types.append(type);
         roomTypeIds.append(type.id);
     }
 
@@ -165,57 +103,57 @@ void DataStore::loadDemoData()
     QList<int> roomIds;
     for (const auto &r : rooms) {
         Room room;
-        room.id = m_nextId++;
+        room.id = d().next_id++;
         room.name = QString::fromUtf8(r.name);
         room.room_type_id = roomTypeIds.at(r.roomType);
         room.floor = QString::fromUtf8(r.floor);
         room.is_active = true;
-        m_rooms.append(room);
+        d().rooms.append(room);
         roomIds.append(room.id);
     }
 
     QList<int> guestIds;
     for (const DemoGuest &g : kDemoGuests) {
         Guest guest;
-        guest.id = m_nextId++;
+        guest.id = d().next_id++;
         guest.first_name = QString::fromUtf8(g.firstName);
         guest.last_name = QString::fromUtf8(g.lastName);
         guest.email = QString::fromUtf8(g.email);
         guest.phone = QString::fromUtf8(g.phone);
         guest.city = QString::fromUtf8(g.city);
         guest.country = QString::fromUtf8(g.country);
-        m_guests.append(guest);
+        d().guests.append(guest);
         guestIds.append(guest.id);
     }
 
-    for (const DemoBooking &d : kDemoBookings) {
+    for (const DemoBooking &entry : kDemoBookings) {
         Booking booking;
-        booking.id = m_nextId++;
-        booking.guest_id = guestIds.at(d.guest);
-        booking.room_id = roomIds.at(d.room);
-        const QDate arrival = today.addDays(d.offset);
+        booking.id = d().next_id++;
+        booking.guest_id = guestIds.at(entry.guest);
+        booking.room_id = roomIds.at(entry.room);
+        const QDate arrival = today.addDays(entry.offset);
         booking.start_date = QDateTime(arrival, QTime(15, 0));
-        booking.end_date = QDateTime(arrival.addDays(d.nights), QTime(11, 0));
-        booking.status = d.status;
-        booking.setPricePerNight(d.pricePerNight);
-        booking.adults = d.adults;
-        booking.children = d.children;
+        booking.end_date = QDateTime(arrival.addDays(entry.nights), QTime(11, 0));
+        booking.status = entry.status;
+        booking.setPricePerNight(entry.pricePerNight);
+        booking.adults = entry.adults;
+        booking.children = entry.children;
         booking.created_at = now;
         booking.updated_at = now;
-        m_bookings.append(booking);
+        d().bookings.append(booking);
     }
 
-    ensureDefaultPaymentMethods();
+    m_store.reference().ensureDefaultPaymentMethods();
 
     VatRate standard;
-    standard.id = m_nextId++;
+    standard.id = d().next_id++;
     standard.name = QStringLiteral("Standard");
     standard.rate = 19.0;
     standard.is_default = true;
     standard.is_locked = false;
-    m_vatRates.append(standard);
+    d().vat_rates.append(standard);
 
     // The records went straight into the lists: indexes built before
     // would not know them.
-    invalidateBookingIndexes();
+    m_store.bookingService().invalidateBookingIndexes();
 }

@@ -1,5 +1,5 @@
 // Bulk import of guests from a JSON array.
-#include "model/datastore.h"
+#include "model/guestservice.h"
 #include "model/guestrepository.h"
 #include "model/inputvalidators.h"
 
@@ -103,7 +103,7 @@ QStringList checkGuest(const Guest &guest, const QString &normalized)
 
 } // namespace
 
-DataStore::BulkImportResult DataStore::bulkImportGuests(const QJsonArray &entries, bool allowUpdate)
+BulkImportResult GuestService::bulkImportGuests(const QJsonArray &entries, bool allowUpdate)
 {
     BulkImportResult result;
     result.total = int(entries.size());
@@ -111,15 +111,16 @@ DataStore::BulkImportResult DataStore::bulkImportGuests(const QJsonArray &entrie
         result.messages << QStringLiteral("bulkImportGuests: Eingabe-Array ist leer.");
         return result;
     }
-    if (!m_guestRepository) {
+    if (!m_store.m_guestRepository) {
         result.invalid = result.total;
         result.errorCounts.insert(QStringLiteral("no_repository"), result.total);
         result.messages << QStringLiteral("bulkImportGuests: GuestRepository nicht verfügbar.");
         return result;
     }
 
-    QWriteLocker locker(&m_lock);
-    GuestRepository &repository = *m_guestRepository;
+    ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
+    QWriteLocker locker(lock());
+    GuestRepository &repository = guestRepo();
 
     QHash<QString, int> idByEmail;
     for (const Guest &stored : repository.guests()) {
@@ -205,6 +206,8 @@ DataStore::BulkImportResult DataStore::bulkImportGuests(const QJsonArray &entrie
         result.messages << QStringLiteral("%1: neu angelegt (id=%2).").arg(who, QString::number(newId));
     }
 
+    if (result.imported > 0)
+        notice.commit();
     result.messages.prepend(QStringLiteral("bulkImportGuests: total=%1, imported=%2, skipped=%3, invalid=%4")
                                 .arg(QString::number(result.total), QString::number(result.imported),
                                      QString::number(result.skipped), QString::number(result.invalid)));

@@ -1,6 +1,7 @@
-#include "model/datastore.h"
+#include "model/invoiceservice.h"
 
 #include "model/bookingrepository.h"
+#include "foundation/money.h"
 #include "model/datastore_lookup.h"
 
 #include <QReadLocker>
@@ -45,7 +46,7 @@ int decimalOrZero(const QString &text)
 
 } // namespace
 
-QString DataStore::documentKey(const QString &number, int id)
+QString InvoiceService::documentKey(const QString &number, int id)
 {
     // A document without number is keyed by its id, so that two unnumbered
     // documents are never taken for one; the prefixes keep a number such as
@@ -55,18 +56,18 @@ QString DataStore::documentKey(const QString &number, int id)
 
 // ---- Invoice numbers -------------------------------------------------------
 
-QString DataStore::nextInvoiceNumber(int year) const
+QString InvoiceService::nextInvoiceNumber(int year) const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     if (year < 1)
         year = QDate::currentDate().year();
 
-    const QString prefix = m_invoiceSettings.value(QStringLiteral("invoice_prefix")).toString();
-    const bool perYear = m_invoiceSettings.value(QStringLiteral("invoice_year"), true).toBool();
-    const int start = m_invoiceSettings.value(QStringLiteral("invoice_start"), 1).toInt();
+    const QString prefix = d().group(ModelData::InvoiceSettings).value(QStringLiteral("invoice_prefix")).toString();
+    const bool perYear = d().group(ModelData::InvoiceSettings).value(QStringLiteral("invoice_year"), true).toBool();
+    const int start = d().group(ModelData::InvoiceSettings).value(QStringLiteral("invoice_start"), 1).toInt();
 
     int highest = 0;
-    for (const Invoice &invoice : m_invoices) {
+    for (const Invoice &invoice : d().invoices) {
         QString rest = invoice.invoice_number;
         if (!prefix.isEmpty() && rest.startsWith(prefix))
             rest = rest.mid(prefix.size());
@@ -89,7 +90,7 @@ QString DataStore::nextInvoiceNumber(int year) const
 
 // ---- Payment state ---------------------------------------------------------
 
-void DataStore::updateInvoicePaymentState(Invoice &invoice)
+void InvoiceService::updateInvoicePaymentState(Invoice &invoice)
 {
     if (isCancelled(invoice)) {
         invoice.is_paid = true;
@@ -120,20 +121,22 @@ void DataStore::updateInvoicePaymentState(Invoice &invoice)
     // paid without entries (imported, say) stays paid.
 }
 
-void DataStore::recomputeAllInvoicePaymentStates()
+void InvoiceService::recomputeAllInvoicePaymentStates()
 {
-    for (Invoice &invoice : m_invoices)
+    for (Invoice &invoice : d().invoices)
         updateInvoicePaymentState(invoice);
-    resetCaches();
+    m_store.resetCaches();
 }
 
-void DataStore::updateInvoicePaymentStates()
+void InvoiceService::updateInvoicePaymentStates()
 {
-    QWriteLocker locker(&m_lock);
+    ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    QWriteLocker locker(lock());
     recomputeAllInvoicePaymentStates();
+    notice.commit();
 }
 
-bool DataStore::isInvoiceSettled(const Invoice &invoice)
+bool InvoiceService::isInvoiceSettled(const Invoice &invoice)
 {
     return isCancelled(invoice) || invoice.is_paid
            || (invoice.total_amount > 0
@@ -142,12 +145,13 @@ bool DataStore::isInvoiceSettled(const Invoice &invoice)
 
 // ---- Paying and unpaying ---------------------------------------------------
 
-bool DataStore::changeInvoice(int invoiceId, const std::function<bool(Invoice &)> &change)
+bool InvoiceService::changeInvoice(int invoiceId, const std::function<bool(Invoice &)> &change)
 {
     // Read, change and store under one write lock, so that nothing can slip
     // in between.
-    QWriteLocker locker(&m_lock);
-    Invoice *stored = DataStoreLookup::find(m_invoices, &Invoice::id, invoiceId);
+    ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    Invoice *stored = DataStoreLookup::find(d().invoices, &Invoice::id, invoiceId);
     if (!stored)
         return false;
     Invoice copy = *stored;
@@ -155,10 +159,11 @@ bool DataStore::changeInvoice(int invoiceId, const std::function<bool(Invoice &)
         return false;
     copy.updated_at = QDateTime::currentDateTime();
     *stored = copy;
+    notice.add(invoiceId);
     return true;
 }
 
-bool DataStore::markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId)
+bool InvoiceService::markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId)
 {
     const QDateTime when = startOfDay(paidDate.isValid() ? paidDate : QDate::currentDate());
     return changeInvoice(invoiceId, [&](Invoice &invoice) {
@@ -186,7 +191,7 @@ bool DataStore::markInvoicePaid(int invoiceId, const QDate &paidDate, int paymen
     });
 }
 
-bool DataStore::markInvoiceUnpaid(int invoiceId)
+bool InvoiceService::markInvoiceUnpaid(int invoiceId)
 {
     return changeInvoice(invoiceId, [](Invoice &invoice) {
         invoice.is_paid = false;
@@ -197,7 +202,7 @@ bool DataStore::markInvoiceUnpaid(int invoiceId)
     });
 }
 
-bool DataStore::addInvoicePayment(int invoiceId, double amount, const QDate &date,
+bool InvoiceService::addInvoicePayment(int invoiceId, double amount, const QDate &date,
                                   int paymentMethodId, const QString &note)
 {
     const qint64 cents = Money::fromEuros(amount);
@@ -216,7 +221,7 @@ bool DataStore::addInvoicePayment(int invoiceId, double amount, const QDate &dat
     });
 }
 
-bool DataStore::removeInvoicePayment(int invoiceId, int index)
+bool InvoiceService::removeInvoicePayment(int invoiceId, int index)
 {
     return changeInvoice(invoiceId, [&](Invoice &invoice) {
         if (index < 0 || index >= invoice.payments.size())
@@ -243,12 +248,12 @@ bool DataStore::removeInvoicePayment(int invoiceId, int index)
 
 // ---- Lists -----------------------------------------------------------------
 
-QList<Invoice> DataStore::openInvoices() const
+QList<Invoice> InvoiceService::openInvoices() const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     QList<Invoice> result;
     QSet<QString> seen;
-    for (const Invoice &stored : m_invoices) {
+    for (const Invoice &stored : d().invoices) {
         if (stored.is_down_payment || isCancelled(stored) || stored.total_amount < 1)
             continue;
         Invoice copy = stored;
@@ -279,12 +284,12 @@ QList<Invoice> DataStore::openInvoices() const
     return result;
 }
 
-QList<Invoice> DataStore::invoicesForBookingNoLock(int bookingId) const
+QList<Invoice> InvoiceService::invoicesForBookingNoLock(int bookingId) const
 {
-    const QSet<int> related = m_bookingRepository->relatedBookingIds(bookingId);
+    const QSet<int> related = bookingRepo().relatedBookingIds(bookingId);
     QList<Invoice> result;
     QSet<QString> seen;
-    for (const Invoice &invoice : m_invoices) {
+    for (const Invoice &invoice : d().invoices) {
         if (!related.contains(invoice.booking_id))
             continue;
         const QString key = QStringLiteral("%1|%2").arg(
@@ -297,9 +302,9 @@ QList<Invoice> DataStore::invoicesForBookingNoLock(int bookingId) const
     return result;
 }
 
-QList<Invoice> DataStore::invoicesForBooking(int bookingId) const
+QList<Invoice> InvoiceService::invoicesForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
+    QReadLocker locker(lock());
     return invoicesForBookingNoLock(bookingId);
 }
 
@@ -314,7 +319,7 @@ QList<Doc> documentsOfBookings(const QList<Doc> &documents, const QSet<int> &rel
     for (const Doc &doc : documents) {
         if (!related.contains(doc.booking_id))
             continue;
-        const QString key = DataStore::documentKey(numberOf(doc), doc.id);
+        const QString key = InvoiceService::documentKey(numberOf(doc), doc.id);
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -325,28 +330,29 @@ QList<Doc> documentsOfBookings(const QList<Doc> &documents, const QSet<int> &rel
 
 } // namespace
 
-QList<Offer> DataStore::offersForBooking(int bookingId) const
+QList<Offer> InvoiceService::offersForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
-    return documentsOfBookings(m_offers, m_bookingRepository->relatedBookingIds(bookingId),
+    QReadLocker locker(lock());
+    return documentsOfBookings(d().offers, bookingRepo().relatedBookingIds(bookingId),
                                [](const Offer &o) { return o.offer_number; });
 }
 
-QList<Confirmation> DataStore::confirmationsForBooking(int bookingId) const
+QList<Confirmation> InvoiceService::confirmationsForBooking(int bookingId) const
 {
-    QReadLocker locker(&m_lock);
-    return documentsOfBookings(m_confirmations,
-                               m_bookingRepository->relatedBookingIds(bookingId),
+    QReadLocker locker(lock());
+    return documentsOfBookings(d().confirmations,
+                               bookingRepo().relatedBookingIds(bookingId),
                                [](const Confirmation &c) { return c.confirmation_number; });
 }
 
 // ---- Payment plans ---------------------------------------------------------
 
-int DataStore::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
+int InvoiceService::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
 {
-    QWriteLocker locker(&m_lock);
+    ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Added);
+    QWriteLocker locker(lock());
     PaymentPlan copy = plan;
-    copy.id = m_nextId++;
+    copy.id = d().next_id++;
     copy.invoice_id = invoiceId;
     copy.created_at = QDateTime::currentDateTime();
     copy.updated_at = copy.created_at;
@@ -357,49 +363,55 @@ int DataStore::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
         entry.invoice_id = invoiceId;
         entry.created_at = copy.created_at;
     }
-    m_paymentPlans.append(copy);
-    return copy.id;
+    d().payment_plans.append(copy);
+    return notice.added(copy.id);
 }
 
-bool DataStore::updatePaymentPlan(const PaymentPlan &plan)
+bool InvoiceService::updatePaymentPlan(const PaymentPlan &plan)
 {
-    QWriteLocker locker(&m_lock);
-    PaymentPlan *stored = DataStoreLookup::find(m_paymentPlans, &PaymentPlan::id, plan.id);
+    ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    PaymentPlan *stored = DataStoreLookup::find(d().payment_plans, &PaymentPlan::id, plan.id);
     if (!stored)
         return false;
     *stored = plan;
     stored->updated_at = QDateTime::currentDateTime();
+
+    notice.add(plan.id);
     return true;
 }
 
-bool DataStore::deletePaymentPlan(int id)
+bool InvoiceService::deletePaymentPlan(int id)
 {
-    QWriteLocker locker(&m_lock);
-    const int i = DataStoreLookup::indexOf(m_paymentPlans, &PaymentPlan::id, id);
+    ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Removed);
+    QWriteLocker locker(lock());
+    const int i = DataStoreLookup::indexOf(d().payment_plans, &PaymentPlan::id, id);
     if (i < 0)
         return false;
-    m_paymentPlans.removeAt(i);
+    d().payment_plans.removeAt(i);
+
+    notice.add(id);
     return true;
 }
 
-PaymentPlan *DataStore::paymentPlanById(int id)
+PaymentPlan *InvoiceService::paymentPlanById(int id)
 {
-    return DataStoreLookup::find(m_paymentPlans, &PaymentPlan::id, id);
+    return DataStoreLookup::find(d().payment_plans, &PaymentPlan::id, id);
 }
 
-const PaymentPlan *DataStore::paymentPlanById(int id) const
+const PaymentPlan *InvoiceService::paymentPlanById(int id) const
 {
-    return DataStoreLookup::find(m_paymentPlans, &PaymentPlan::id, id);
+    return DataStoreLookup::find(d().payment_plans, &PaymentPlan::id, id);
 }
 
-PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId)
+PaymentPlan *InvoiceService::activePaymentPlanForInvoice(int invoiceId)
 {
     return const_cast<PaymentPlan *>(std::as_const(*this).activePaymentPlanForInvoice(invoiceId));
 }
 
-const PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId) const
+const PaymentPlan *InvoiceService::activePaymentPlanForInvoice(int invoiceId) const
 {
-    for (const PaymentPlan &plan : m_paymentPlans) {
+    for (const PaymentPlan &plan : d().payment_plans) {
         if (plan.invoice_id == invoiceId && plan.is_active)
             return &plan;
     }
@@ -408,23 +420,23 @@ const PaymentPlan *DataStore::activePaymentPlanForInvoice(int invoiceId) const
 
 // ---- Older file format -----------------------------------------------------
 
-bool DataStore::syncInvoicesFromLinkedZqdb()
+bool InvoiceService::syncInvoicesFromLinkedZqdb()
 {
     QString path;
     {
-        QWriteLocker locker(&m_lock);
-        if (m_linkedZqdbPath.isEmpty())
+        QWriteLocker locker(lock());
+        if (d().linked_zqdb_path.isEmpty())
             return false;
         // Taken once: a second call waits for the next load to link a file.
-        path = m_linkedZqdbPath;
-        m_linkedZqdbPath.clear();
+        path = d().linked_zqdb_path;
+        d().linked_zqdb_path.clear();
     }
     const bool changed = syncInvoicesFromZqdb(path);
     updateInvoicePaymentStates();
     return changed;
 }
 
-bool DataStore::syncInvoicesFromZqdb(const QString &path)
+bool InvoiceService::syncInvoicesFromZqdb(const QString &path)
 {
     // The reader of the older file format is not part of this program yet.
     // Without it the file cannot be read, so nothing changes and the result

@@ -1,0 +1,53 @@
+#include "app/appcontext.h"
+
+#include "app/auditbridge.h"
+#include "model/datastore.h"
+#include "settings/exchangerateservice.h"
+#include "users/auditlogger.h"
+#include "users/usermanager.h"
+
+
+AppContext::AppContext(QObject *parent)
+    : QObject(parent)
+    , m_users(std::make_unique<UserManager>())
+    , m_exchangeRates(std::make_unique<ExchangeRateService>())
+{
+}
+
+AppContext::~AppContext()
+{
+    // A model that outlives the context (held by a closing dialog) must not
+    // report to a user store that is gone.
+    if (m_model)
+        m_model->setAudit(nullptr);
+}
+
+AuditLogger &AppContext::auditTrail()
+{
+    return AuditLogger::instance();
+}
+
+void AppContext::setModel(std::shared_ptr<DataStore> model)
+{
+    if (!model || model == m_model)
+        return;
+    if (m_model) {
+        disconnect(m_model.get(), nullptr, this, nullptr);
+        m_model->setAudit(nullptr);
+    }
+    m_model = std::move(model);
+    m_model->setAudit(std::make_shared<AuditBridge>(*m_users));
+    connect(m_model.get(), &DataStore::changed, this, &AppContext::onModelChanged);
+    // The rates follow the model's currency group, as when it is set.
+    m_exchangeRates->loadFromSettings(m_model->settings(ModelData::CurrencySettings));
+    emit modelReplaced(m_model);
+}
+
+void AppContext::onModelChanged(const ModelChange &change)
+{
+    const bool currency = change.kind == ModelChange::All
+                          || (change.kind == ModelChange::Settings
+                              && change.ids.contains(int(ModelData::CurrencySettings)));
+    if (currency && m_model)
+        m_exchangeRates->loadFromSettings(m_model->settings(ModelData::CurrencySettings));
+}

@@ -1,0 +1,241 @@
+#include "model/bookingservice.h"
+
+#include "model/bookingrepository.h"
+
+#include <QReadLocker>
+#include <QWriteLocker>
+
+// The model's face of the booking repository: each forwarder takes the
+// lock the operation needs and calls the repository, which takes none.
+
+// ---- Bookings --------------------------------------------------------------
+
+int BookingService::addBookingNoLock(Booking &booking)
+{
+    if (booking.portal_access_code.isEmpty())
+        booking.portal_access_code = BookingRepository::newPortalAccessCode();
+    return bookingRepo().addBooking(booking);
+}
+
+int BookingService::addBooking(Booking &booking)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Added);
+    QWriteLocker locker(lock());
+    const int id = addBookingNoLock(booking);
+    recordBookingChange(BookingUndoEntry::Added, Booking(), booking); // undo entry
+    return notice.added(id);
+}
+
+bool BookingService::updateBooking(const Booking &booking)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    // Undo entry: the stored booking before and after the change.
+    const Booking *stored = bookingRepo().bookingById(booking.id);
+    const Booking before = stored ? *stored : Booking();
+    if (!bookingRepo().updateBooking(booking))
+        return false;
+    m_store.resetCaches(); // persons, dates or room may change the city tax
+    recordBookingChange(BookingUndoEntry::Changed, before,
+                        *bookingRepo().bookingById(booking.id));
+
+    notice.add(booking.id);
+    return true;
+}
+
+bool BookingService::deleteBooking(int id)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Removed);
+    QWriteLocker locker(lock());
+    // Undo entry: the booking as it was before it went.
+    const Booking *stored = bookingRepo().bookingById(id);
+    const Booking before = stored ? *stored : Booking();
+    if (!bookingRepo().deleteBooking(id))
+        return false;
+    m_store.resetCaches(); // no city tax of a booking that is gone
+    recordBookingChange(BookingUndoEntry::Deleted, before, Booking());
+
+    notice.add(id);
+    return true;
+}
+
+Booking *BookingService::bookingById(int id)
+{
+    return bookingRepo().bookingById(id);
+}
+
+const Booking *BookingService::bookingById(int id) const
+{
+    return std::as_const(bookingRepo()).bookingById(id);
+}
+
+QList<Booking> BookingService::bookingsForRoom(int roomId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().bookingsForRoom(roomId);
+}
+
+QList<Booking> BookingService::bookingsForGuest(int guestId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().bookingsForGuest(guestId);
+}
+
+QList<Booking> BookingService::bookingsInRange(const QDateTime &start, const QDateTime &end) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().bookingsInRange(start, end);
+}
+
+QList<Booking> BookingService::bookingsInGroup(int groupId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().bookingsInGroup(groupId);
+}
+
+bool BookingService::isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
+                                int ignoredId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().isRoomAvailable(roomId, start, end, ignoredId);
+}
+
+bool BookingService::overlapsOtherBooking(const Booking &booking, int ignoredId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().overlapsOtherBooking(booking, ignoredId);
+}
+
+QString BookingService::conflictText(const Booking &booking, int ignoredId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().conflictText(booking, ignoredId);
+}
+
+void BookingService::rebuildBookingIndexes()
+{
+    bookingRepo().rebuildIndexes();
+}
+
+void BookingService::invalidateBookingIndexes()
+{
+    bookingRepo().invalidateIndexes();
+}
+
+// ---- Booking labels --------------------------------------------------------
+
+int BookingService::addBookingLabel(BookingLabel &label)
+{
+    ChangeNotice notice(m_store, ModelChange::BookingLabel, ModelChange::Added);
+    QWriteLocker locker(lock());
+    return notice.added(bookingRepo().addBookingLabel(label));
+}
+
+bool BookingService::deleteBookingLabel(int id)
+{
+    ChangeNotice notice(m_store, ModelChange::BookingLabel, ModelChange::Removed);
+    QWriteLocker locker(lock());
+    return notice.done(bookingRepo().deleteBookingLabel(id), id);
+}
+
+BookingLabel *BookingService::bookingLabelById(int id)
+{
+    return bookingRepo().bookingLabelById(id);
+}
+
+QList<BookingLabel> BookingService::bookingLabels() const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().bookingLabels();
+}
+
+// ---- Booking groups and split ----------------------------------------------
+
+int BookingService::createGroupBooking(int bookingId, int contactGuestId)
+{
+    ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Added);
+    QWriteLocker locker(lock());
+    return notice.added(bookingRepo().createGroupBooking(bookingId, contactGuestId, d().guests));
+}
+
+bool BookingService::addBookingToGroup(int bookingId, int groupId)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    return notice.done(bookingRepo().addBookingToGroup(bookingId, groupId, d().guests), bookingId);
+}
+
+bool BookingService::removeBookingFromGroup(int bookingId)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    return notice.done(bookingRepo().removeBookingFromGroup(bookingId), bookingId);
+}
+
+QPair<Booking, Booking> BookingService::splitBooking(int bookingId, const QDateTime &splitPoint)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Added);
+    QWriteLocker locker(lock());
+    m_store.resetCaches(); // the split stay's city tax no longer applies
+    const QPair<Booking, Booking> parts =
+        bookingRepo().splitBooking(bookingId, splitPoint, d().group(ModelData::BookingSettings));
+    if (parts.first.id > 0) {
+        // The original goes, two new bookings come; one notice tells both.
+        notice.add(parts.first.id);
+        notice.add(parts.second.id);
+    }
+    return parts;
+}
+
+// ---- Main booking and related bookings -------------------------------------
+
+int BookingService::mainBookingIdNoLock(int bookingId) const
+{
+    return bookingRepo().mainBookingId(bookingId);
+}
+
+QSet<int> BookingService::relatedBookingIdsNoLock(int bookingId) const
+{
+    return bookingRepo().relatedBookingIds(bookingId);
+}
+
+int BookingService::mainBookingId(int bookingId) const
+{
+    QReadLocker locker(lock());
+    return mainBookingIdNoLock(bookingId);
+}
+
+QSet<int> BookingService::relatedBookingIds(int bookingId) const
+{
+    QReadLocker locker(lock());
+    return relatedBookingIdsNoLock(bookingId);
+}
+
+// ---- Batches ---------------------------------------------------------------
+
+void BookingService::batch(const std::function<void(BookingBatch &)> &work)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    BookingBatch editor(*this, d(), notice);
+    work(editor);
+}
+
+const Booking *BookingBatch::booking(int id) const
+{
+    return std::as_const(m_service.bookingRepo()).bookingById(id);
+}
+
+int BookingBatch::add(Booking &booking)
+{
+    return m_notice.added(m_service.addBookingNoLock(booking));
+}
+
+bool BookingBatch::update(const Booking &booking)
+{
+    if (!m_service.bookingRepo().updateBooking(booking))
+        return false;
+    m_service.m_store.resetCaches(); // new dates or room change the city tax
+    m_notice.add(booking.id);
+    return true;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/modelservice.h"
+#include "model/bookingundostack.h"
+
+#include <QList>
+#include <QString>
+#include <QDateTime>
+#include <QPair>
+#include <QSet>
+
+#include <functional>
+
+// Bookings: the locking face of the booking repository, with labels,
+// groups, the split and the undo stack of booking changes.
+class BookingService;
+
+// Several booking changes under one write lock and one change signal, for
+// importers. Nothing is recorded for undo.
+class BookingBatch
+{
+public:
+    const ModelData &data() const { return m_data; }
+    const Booking *booking(int id) const;
+    // Fills an empty portal code, then adds; returns the id.
+    int add(Booking &booking);
+    bool update(const Booking &booking);
+
+private:
+    friend class BookingService;
+    BookingBatch(BookingService &service, const ModelData &data, ChangeNotice &notice)
+        : m_service(service), m_data(data), m_notice(notice) {}
+    BookingService &m_service;
+    const ModelData &m_data;
+    ChangeNotice &m_notice;
+};
+
+class BookingService : public ModelService
+{
+public:
+    explicit BookingService(DataStore &store);
+
+    // Fills an empty portal_access_code, then adds; returns the id.
+    int addBooking(Booking &booking);
+    bool updateBooking(const Booking &booking);
+    bool deleteBooking(int id);
+    Booking *bookingById(int id);
+    const Booking *bookingById(int id) const;
+
+    QList<Booking> bookingsForRoom(int roomId) const;
+    QList<Booking> bookingsForGuest(int guestId) const;
+    QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
+    QList<Booking> bookingsInGroup(int groupId) const;
+    bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
+                         int ignoredId = 0) const;
+    bool overlapsOtherBooking(const Booking &booking, int ignoredId = 0) const;
+    // German text naming the first booking in the way, or empty.
+    QString conflictText(const Booking &booking, int ignoredId = 0) const;
+
+    // Index upkeep without the lock: for the data-file reader and other
+    // sections that already hold the write lock.
+    void rebuildBookingIndexes();
+    void invalidateBookingIndexes();
+
+    // ---- Booking labels ----
+    int addBookingLabel(BookingLabel &label);
+    bool deleteBookingLabel(int id);
+    BookingLabel *bookingLabelById(int id);
+    QList<BookingLabel> bookingLabels() const;
+
+    // ---- Booking groups and split ----
+    int createGroupBooking(int bookingId, int contactGuestId = 0);
+    bool addBookingToGroup(int bookingId, int groupId);
+    bool removeBookingFromGroup(int bookingId);
+    // First and second part; both with id 0 when the split is refused.
+    QPair<Booking, Booking> splitBooking(int bookingId, const QDateTime &splitPoint);
+
+    // ---- Main booking and related bookings ----
+    int mainBookingId(int bookingId) const;
+    QSet<int> relatedBookingIds(int bookingId) const;
+
+    // ---- Undo stack ----
+    // GUI thread only; not guarded by the model lock. undo() and redo()
+    // call the locking booking operations, so never call them while the
+    // lock is held. The booking add, update and delete record entries.
+
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoText() const;
+    QString redoText() const;
+    // The reverted (re-applied) entry, or a placeholder when there is none.
+    BookingUndoEntry undo();
+    BookingUndoEntry redo();
+    // Ignored while an undo or redo is being applied.
+    void pushUndo(const BookingUndoEntry &entry);
+    void clearUndo();
+
+    // Runs work with a batch editor under the write lock; one change signal
+    // for all it did.
+    void batch(const std::function<void(BookingBatch &)> &work);
+
+    // ---- Lock-free forms (the caller holds the model lock) ----
+    int addBookingNoLock(Booking &booking);
+    int mainBookingIdNoLock(int bookingId) const;
+    QSet<int> relatedBookingIdsNoLock(int bookingId) const;
+
+private:
+    friend class BookingBatch;
+    // Records a booking change unless an undo or redo is being applied.
+    void recordBookingChange(int action, const Booking &before, const Booking &after);
+
+    BookingUndoStack m_undoStack{50};
+    bool m_undoReplaying = false; // no undo entries while replaying
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/modelservice.h"
+
+#include <QList>
+#include <QString>
+#include <QDate>
+#include <QHash>
+#include <QVariant>
+
+#include <functional>
+
+// Invoices and their payment state, payment plans, the invoice data of a
+// booking with its city tax, and the consolidation of group documents.
+// Amounts that differ by at most one cent count as equal.
+class InvoiceService : public ModelService
+{
+public:
+    explicit InvoiceService(DataStore &store);
+
+    // ---- Invoice records (audited) ----
+    int addInvoice(const Invoice &invoice);
+    // Stamps updated_at; the payment state is not recomputed here.
+    bool updateInvoice(const Invoice &invoice);
+    bool deleteInvoice(int id);
+    Invoice *invoiceById(int id);
+    const Invoice *invoiceById(int id) const;
+
+    // ---- Invoice numbers ----
+    // Next number from "invoice_prefix", "invoice_year" (per-year counting,
+    // "R8/2025") and "invoice_start" of the invoice settings. A year below 1
+    // means this year.
+    QString nextInvoiceNumber(int year = 0) const;
+
+    // ---- Payment state ----
+    // Derives is_paid, paid_amount and paid_date from the payment entries;
+    // a cancelled invoice counts as paid in full. Touches no list.
+    static void updateInvoicePaymentState(Invoice &invoice);
+    // Every stored invoice, then the city-tax cache. No lock: for sections
+    // that hold the write lock.
+    void recomputeAllInvoicePaymentStates();
+    // The same under the write lock.
+    void updateInvoicePaymentStates();
+    // Cancelled, marked paid, or paid up to the total.
+    static bool isInvoiceSettled(const Invoice &invoice);
+
+    // ---- Paying (false for an unknown invoice) ----
+    // Records what is still open as one entry dated paidDate (today when
+    // invalid); on an invoice its entries already settle it only moves the
+    // settling entry to the new date.
+    bool markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId = 0);
+    // Clears the paid state and every payment entry.
+    bool markInvoiceUnpaid(int invoiceId);
+    // Refuses amounts of 0 or less and invalid dates.
+    bool addInvoicePayment(int invoiceId, double amount, const QDate &date,
+                           int paymentMethodId = 0, const QString &note = QString());
+    // Removing entries until they no longer settle the invoice makes it
+    // unpaid again.
+    bool removeInvoicePayment(int invoiceId, int index);
+
+    // ---- Lists ----
+    // Every unsettled, uncancelled regular invoice with a total, earliest
+    // due first (equal due dates: later issue first).
+    QList<Invoice> openInvoices() const;
+    // The documents of the booking and of every booking of its group, each
+    // once. Documents without a number are kept apart by their id.
+    QList<Invoice> invoicesForBooking(int bookingId) const;
+    QList<Offer> offersForBooking(int bookingId) const;
+    QList<Confirmation> confirmationsForBooking(int bookingId) const;
+
+    // ---- Payment plans (instalments numbered 1, 2, 3 within the plan) ----
+    int addPaymentPlan(int invoiceId, const PaymentPlan &plan);
+    bool updatePaymentPlan(const PaymentPlan &plan);
+    bool deletePaymentPlan(int id);
+    PaymentPlan *paymentPlanById(int id);
+    const PaymentPlan *paymentPlanById(int id) const;
+    // First active plan of the invoice, or null.
+    PaymentPlan *activePaymentPlanForInvoice(int invoiceId);
+    const PaymentPlan *activePaymentPlanForInvoice(int invoiceId) const;
+
+    // ---- Older file format ----
+    // Takes and clears the older-format file linked by the last load, syncs
+    // from it and recomputes the payment states; false when none was linked
+    // or nothing changed.
+    bool syncInvoicesFromLinkedZqdb();
+    // False while the program has no reader for that format: nothing is
+    // read and nothing changes.
+    bool syncInvoicesFromZqdb(const QString &path);
+
+    // ---- Invoice data and city tax ----
+    // "accommodation", "services", "down_payments" (lists of item hashes)
+    // and "city_tax" when some is still to invoice; a grouped booking
+    // brings its whole group. What earlier invoices billed is left out.
+    QHash<QString, QVariant> invoiceDataForBooking(int bookingId) const;
+    // City tax of the whole stay in euros; cached per booking.
+    double cityTaxForBooking(int bookingId) const;
+    // City tax of the one night starting on date.
+    double cityTaxForBookingOnDate(int bookingId, const QDate &date) const;
+    // "city_tax_enabled" of the tax settings, default false.
+    bool isCityTaxEnabled() const;
+    // Services other than "accommodation" and "tax".
+    double extrasTotalForBooking(int bookingId) const;
+    // Regular (not down-payment) invoices of the booking and its group.
+    double invoicedTotalForBooking(int bookingId) const;
+
+    // ---- Group documents ----
+    // Moves every document to its group's main booking and merges copies;
+    // idempotent.
+    void consolidateGroupDocuments();
+
+    // Key that tells documents apart: the number, or the id when there is
+    // none.
+    static QString documentKey(const QString &number, int id);
+
+    // ---- Lock-free forms (the caller holds the model lock) ----
+    QList<Invoice> invoicesForBookingNoLock(int bookingId) const;
+    double cityTaxForBookingNoLock(int bookingId) const;
+    bool isCityTaxEnabledNoLock() const;
+
+private:
+    // The configuration of the booking's property's city, when it charges.
+    const CityTaxConfig *cityTaxConfigForBookingNoLock(const Booking &booking) const;
+    double withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const;
+    // Finds the invoice, lets change() work on a copy and stores it with a
+    // fresh updated_at, all under the write lock; false when there is no
+    // such invoice or change() refuses.
+    bool changeInvoice(int invoiceId, const std::function<bool(Invoice &)> &change);
+};

@@ -1,0 +1,215 @@
+// DataStore: room types, rooms and properties. A room carries its
+// property's name as its building text; after a load, building texts of
+// older data become properties.
+
+#include "model/referencedata.h"
+
+#include "model/datastore_lookup.h"
+
+#include <QHash>
+#include <QReadLocker>
+#include <QSet>
+#include <QWriteLocker>
+
+using DataStoreLookup::find;
+using DataStoreLookup::indexOf;
+
+// ---- Room types -------------------------------------------------------------
+
+int ReferenceData::addRoomType(RoomType &roomType)
+{
+    ChangeNotice notice(m_store, ModelChange::RoomType, ModelChange::Added);
+    QWriteLocker locker(lock());
+    roomType.id = d().next_id++;
+    d().room_types.append(roomType);
+    return notice.added(roomType.id);
+}
+
+RoomType *ReferenceData::roomTypeById(int id)
+{
+    return find(d().room_types, &RoomType::id, id);
+}
+
+const RoomType *ReferenceData::roomTypeById(int id) const
+{
+    return find(d().room_types, &RoomType::id, id);
+}
+
+// ---- Rooms ------------------------------------------------------------------
+
+int ReferenceData::addRoom(Room &room)
+{
+    ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Added);
+    QWriteLocker locker(lock());
+    room.id = d().next_id++;
+    if (room.property_id > 0) {
+        if (const Property *property = find(d().properties, &Property::id, room.property_id))
+            room.building = property->name;
+    }
+    d().rooms.append(room);
+    return notice.added(room.id);
+}
+
+bool ReferenceData::updateRoom(const Room &room)
+{
+    ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    Room *stored = find(d().rooms, &Room::id, room.id);
+    if (!stored)
+        return false;
+    *stored = room;
+    m_store.resetCaches(); // its property, so the city of its stays, may change
+
+    notice.add(room.id);
+    return true;
+}
+
+Room *ReferenceData::roomById(int id)
+{
+    return find(d().rooms, &Room::id, id);
+}
+
+const Room *ReferenceData::roomById(int id) const
+{
+    return find(d().rooms, &Room::id, id);
+}
+
+QList<Room> ReferenceData::roomsOfProperty(int propertyId) const
+{
+    QReadLocker locker(lock());
+    QList<Room> result;
+    for (const Room &room : d().rooms) {
+        if (room.property_id == propertyId)
+            result.append(room);
+    }
+    return result;
+}
+
+// ---- Properties -------------------------------------------------------------
+
+QString ReferenceData::defaultPropertyColor(int index)
+{
+    static const char *const colors[] = {"#E91E8C", "#8BC34A", "#2196F3", "#FF9800",
+                                         "#9C27B0", "#00BCD4", "#795548"};
+    // |n| mod 7, written so that the most negative int cannot overflow.
+    const int slot = index % 7;
+    return QString::fromLatin1(colors[slot < 0 ? -slot : slot]);
+}
+
+int ReferenceData::addProperty(Property &property)
+{
+    ChangeNotice notice(m_store, ModelChange::Property, ModelChange::Added);
+    QWriteLocker locker(lock());
+    return notice.added(addPropertyNoLock(property));
+}
+
+int ReferenceData::addPropertyNoLock(Property &property)
+{
+    if (property.id == 0) {
+        property.id = d().next_id++;
+    } else if (property.id >= d().next_id) {
+        d().next_id = property.id + 1;
+    }
+    if (property.color.isEmpty())
+        property.color = defaultPropertyColor(int(d().properties.size()));
+    d().properties.append(property);
+    applyPropertyNameToRoomsNoLock(property.id);
+    return property.id;
+}
+
+bool ReferenceData::updateProperty(const Property &property)
+{
+    ChangeNotice notice(m_store, ModelChange::Property, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    Property *stored = find(d().properties, &Property::id, property.id);
+    if (!stored)
+        return false;
+    *stored = property;
+    applyPropertyNameToRoomsNoLock(property.id);
+    m_store.resetCaches(); // its city decides the city tax of its stays
+
+    notice.add(property.id);
+    return true;
+}
+
+bool ReferenceData::deleteProperty(int id)
+{
+    ChangeNotice notice(m_store, ModelChange::Property, ModelChange::Removed);
+    QWriteLocker locker(lock());
+    if (indexOf(d().rooms, &Room::property_id, id) >= 0)
+        return false;
+    const int position = indexOf(d().properties, &Property::id, id);
+    if (position < 0)
+        return false;
+    d().properties.removeAt(position);
+
+    notice.add(id);
+    return true;
+}
+
+Property *ReferenceData::propertyById(int id)
+{
+    return find(d().properties, &Property::id, id);
+}
+
+const Property *ReferenceData::propertyById(int id) const
+{
+    return find(d().properties, &Property::id, id);
+}
+
+void ReferenceData::applyPropertyNameToRooms(int propertyId)
+{
+    ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    applyPropertyNameToRoomsNoLock(propertyId);
+    notice.commit();
+}
+
+void ReferenceData::applyPropertyNameToRoomsNoLock(int propertyId)
+{
+    const Property *property = find(d().properties, &Property::id, propertyId);
+    if (!property)
+        return;
+    const QString name = property->name;
+    for (Room &room : d().rooms) {
+        if (room.property_id == propertyId)
+            room.building = name;
+    }
+}
+
+void ReferenceData::linkRoomsToProperties()
+{
+    const auto createProperty = [this](const QString &name) {
+        Property property;
+        property.name = name;
+        property.color = defaultPropertyColor(int(d().properties.size()));
+        return addPropertyNoLock(property);
+    };
+
+    if (d().properties.isEmpty()) {
+        QSet<QString> seen;
+        for (const Room &room : std::as_const(d().rooms)) {
+            const QString building = room.building.trimmed();
+            if (building.isEmpty() || seen.contains(building))
+                continue;
+            seen.insert(building);
+            createProperty(building);
+        }
+    }
+
+    QHash<QString, int> idByName;
+    for (const Property &property : std::as_const(d().properties))
+        idByName.insert(property.name, property.id); // a later namesake wins
+
+    for (Room &room : d().rooms) {
+        if (room.property_id > 0)
+            continue;
+        const QString building = room.building.trimmed();
+        if (building.isEmpty())
+            continue;
+        auto it = idByName.constFind(building);
+        if (it == idByName.constEnd())
+            it = idByName.insert(building, createProperty(building));
+        room.property_id = it.value();
+    }
+}
