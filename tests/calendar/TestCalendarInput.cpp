@@ -37,8 +37,7 @@ struct Scene {
 
 int idOf(const QList<QVariant> &arguments)
 {
-    auto *booking = arguments.first().value<Booking *>();
-    return booking ? booking->id : 0;
+    return arguments.first().toInt();
 }
 
 // The drawing preview: translucent yellow over the grid.
@@ -57,7 +56,6 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        qRegisterMetaType<Booking *>();
     }
     void init() { startClean(); }
 
@@ -335,14 +333,14 @@ void TestCalendarInput::selectionSurvivesTheBookingGoing()
     // can change meanwhile. The calendar holds ids, so nothing dangles.
     Scene scene;
     int seen = 0;
-    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](Booking *booking) {
-        if (!booking)
+    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](int bookingId) {
+        if (bookingId <= 0)
             return;
-        seen = booking->id;
+        seen = bookingId;
         // Many new bookings move the list's storage.
         for (int i = 0; i < 200; ++i)
             scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
-        scene.model.store.deleteBooking(booking->id);
+        scene.model.store.deleteBooking(bookingId);
     });
     scene.click(0, 4);
     QCOMPARE(seen, scene.first);
