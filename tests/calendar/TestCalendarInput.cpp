@@ -71,6 +71,7 @@ private slots:
     void keys();
     void ctrlASelectsTheBookingsInView();
     void selectionSurvivesTheBookingGoing();
+    void receiversThatAddBookingsGetTheClickedOne();
 };
 
 void TestCalendarInput::clickSelectsOnce()
@@ -352,6 +353,44 @@ void TestCalendarInput::selectionSurvivesTheBookingGoing()
     scene.view->refreshBookings();
     QCOMPARE(scene.view->selectedBookingId(), -1);
     QVERIFY(!screenshot(*scene.view).isNull());
+}
+
+void TestCalendarInput::receiversThatAddBookingsGetTheClickedOne()
+{
+    // A receiver that adds bookings moves the model's list before it uses
+    // what the signal carried; that must still name the booking clicked.
+    Scene scene;
+    const Booking *storedBefore = scene.model.store.bookingById(scene.first);
+    auto addMany = [&scene] {
+        for (int i = 0; i < 300; ++i)
+            scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
+    };
+    auto lookUp = [&scene](int bookingId) {
+        const Booking *booking = scene.model.store.bookingById(bookingId);
+        return booking ? *booking : Booking();
+    };
+    Booking selected;
+    Booking opened;
+    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](int bookingId) {
+        addMany();
+        selected = lookUp(bookingId);
+    });
+    connect(scene.view.get(), &CalendarView::bookingDoubleClicked, this, [&](int bookingId) {
+        addMany();
+        opened = lookUp(bookingId);
+    });
+
+    scene.click(0, 4);
+    QVERIFY(scene.model.store.bookingById(scene.first) != storedBefore); // the list did move
+    QCOMPARE(selected.id, scene.first);
+    QCOMPARE(selected.room_id, scene.model.roomIds.at(0));
+    QCOMPARE(selected.start_date.date(), QDate(2026, 3, 3));
+
+    QTest::mouseDClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 5));
+    QCOMPARE(selected.id, scene.third);
+    QCOMPARE(opened.id, scene.third);
+    QCOMPARE(opened.room_id, scene.model.roomIds.at(1));
+    QCOMPARE(opened.end_date.date(), QDate(2026, 3, 7));
 }
 
 QTEST_MAIN(TestCalendarInput)
