@@ -9,7 +9,7 @@
 #include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
 
-#include "promptrecorder.h"
+#include "../booking/promptrecorder.h"
 
 #include <QApplication>
 #include <QDateEdit>
