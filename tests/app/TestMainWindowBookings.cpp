@@ -186,8 +186,8 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
     // An outside JSON tool reads the file.
     QProcess tool;
     tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
-    if (!tool.waitForStarted())
-        QSKIP("python3 is not installed");
+    // The check needs the tool: without it the test fails, it never skips.
+    QVERIFY2(tool.waitForStarted(), "python3 is not installed");
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 0);
     const QJsonObject stored = bookingsOnDisk().first().toObject();
