@@ -89,6 +89,8 @@ private slots:
     void splitAndPaymentOfTheSelectedBooking();
     void invoiceCommandAsksWhenOneExists();
     void checkOutOpensTheInvoiceForm();
+    void calendarSignalsForAGoneBooking_data();
+    void calendarSignalsForAGoneBooking();
 
 private:
     // Room "Zimmer 1" and guest "Erika Muster" in the window's model.
@@ -475,6 +477,45 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     QCOMPARE(window.dataStore()->bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(window.dataStore()->invoicesForBooking(id).size(), 1);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
+}
+
+void TestMainWindowBookings::calendarSignalsForAGoneBooking_data()
+{
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("double click") << QByteArray("bookingDoubleClicked");
+    QTest::newRow("split") << QByteArray("splitBookingRequested");
+    QTest::newRow("payment") << QByteArray("paymentRequested");
+    QTest::newRow("invoice") << QByteArray("invoiceRequested");
+}
+
+void TestMainWindowBookings::calendarSignalsForAGoneBooking()
+{
+    // The id a calendar signal carries may name a booking deleted since:
+    // the window opens nothing for it and leaves the model as it is.
+    QFETCH(QByteArray, signal);
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking stay;
+    stay.room_id = roomId;
+    stay.guest_id = guestId;
+    stay.start_date = QDateTime(QDate::currentDate(), QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(2);
+    const int id = window.dataStore()->addBooking(stay);
+    CalendarView *calendar = calendarOn(window, QDate::currentDate());
+    QVERIFY(window.dataStore()->deleteBooking(id));
+
+    QString opened;
+    QTimer::singleShot(0, &window, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    QVERIFY(QMetaObject::invokeMethod(calendar, signal.constData(), Q_ARG(int, id)));
+    QCOMPARE(opened, QString());
+    QVERIFY(prompts->requests.isEmpty());
+    QCOMPARE(window.dataStore()->bookingCount(), 0);
+    QVERIFY(window.dataStore()->invoicesForBooking(id).isEmpty());
 }
 
 QTEST_MAIN(TestMainWindowBookings)
