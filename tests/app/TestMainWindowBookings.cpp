@@ -495,14 +495,11 @@ void TestMainWindowBookings::calendarSignalsForAGoneBooking()
     QFETCH(QByteArray, signal);
     MainWindow window;
     fill(*window.dataStore());
-    Booking stay;
-    stay.room_id = roomId;
-    stay.guest_id = guestId;
-    stay.start_date = QDateTime(QDate::currentDate(), QTime(0, 0));
-    stay.end_date = stay.start_date.addDays(2);
-    const int id = window.dataStore()->addBooking(stay);
-    CalendarView *calendar = calendarOn(window, QDate::currentDate());
-    QVERIFY(window.dataStore()->deleteBooking(id));
+    Booking gone;
+    gone.room_id = roomId;
+    const int id = window.dataStore()->addBooking(gone);
+    QVERIFY(id > 0 && window.dataStore()->deleteBooking(id));
+    auto *calendar = window.findChild<CalendarView *>();
 
     QString opened;
     QTimer::singleShot(0, &window, [&] {
