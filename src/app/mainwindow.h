@@ -164,14 +164,15 @@ private slots:
     void onBookingSplit(int bookingId, const QDateTime &splitDate);
     void onInvoiceSaved(const Invoice &invoice);
     void onGuestSaved(const Guest &guest);
-    // Calendar signals (mainwindow_calendar.cpp).
-    void onBookingSelected(Booking *booking);
-    void onBookingDoubleClicked(Booking *booking);
+    // Calendar signals (mainwindow_calendar.cpp). They carry booking ids;
+    // a booking that is gone by then is passed over.
+    void onBookingSelected(int bookingId);
+    void onBookingDoubleClicked(int bookingId);
     void onNewBookingRequested(int roomId, const QDate &date);
     void onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate);
-    void onSplitBookingRequested(Booking *booking);
-    void onPaymentRequested(Booking *booking);
-    void onInvoiceRequested(Booking *booking);
+    void onSplitBookingRequested(int bookingId);
+    void onPaymentRequested(int bookingId);
+    void onInvoiceRequested(int bookingId);
 
     // View commands.
     void onSave();
@@ -274,11 +275,12 @@ private:
     int requireSelectedBooking();
     // Refreshes and the success box after a check-in or check-out.
     void afterStayChanged(int bookingId, const QString &successText);
-    // The split and payment dialogs for a booking of the model (null: nothing).
-    void openSplitDialog(Booking *booking);
-    void openPaymentDialog(Booking *booking);
+    // The split and payment dialogs for a booking of the model (none when
+    // the id is not in the model).
+    void openSplitDialog(int bookingId);
+    void openPaymentDialog(int bookingId);
     // Asks first when the booking or its group has an invoice already.
-    void openInvoiceDialog(Booking *booking);
+    void openInvoiceDialog(int bookingId);
     // The plain invoice form for a stored booking, modal.
     void runInvoiceForm(int bookingId);
     void showNotYetAvailable();

@@ -149,18 +149,18 @@ void MainWindow::afterStayChanged(int bookingId, const QString &successText)
 
 void MainWindow::onSplitSelectedBooking()
 {
-    if (requireSelectedBooking() > 0)
-        onSplitBookingRequested(m_calendarView->selectedBooking());
+    if (const int id = requireSelectedBooking(); id > 0)
+        onSplitBookingRequested(id);
 }
 
 void MainWindow::onAddPaymentToBooking()
 {
-    if (requireSelectedBooking() > 0)
-        onPaymentRequested(m_calendarView->selectedBooking());
+    if (const int id = requireSelectedBooking(); id > 0)
+        onPaymentRequested(id);
 }
 
 void MainWindow::onCreateInvoiceForBooking()
 {
-    if (requireSelectedBooking() > 0)
-        onInvoiceRequested(m_calendarView->selectedBooking());
+    if (const int id = requireSelectedBooking(); id > 0)
+        onInvoiceRequested(id);
 }

@@ -2,9 +2,9 @@
 // in the page, its signals reach the window here, and a stay drawn on it or
 // asked for by a double click becomes a booking.
 //
-// Booking pointers from the calendar point into the model and are used
-// only until the window runs the event loop (a dialog, a message box);
-// after that a booking is looked up again by its id.
+// The calendar's signals carry booking ids: a booking is looked up in the
+// model when it is needed, since the list changes under any pointer as
+// soon as something adds a booking or the event loop runs.
 
 #include "app/mainwindow.h"
 
@@ -48,13 +48,13 @@ void MainWindow::createCalendarView()
     layout->insertWidget(position >= 0 ? position : 1, m_calendarView, 1);
 }
 
-void MainWindow::onBookingSelected(Booking *)
+void MainWindow::onBookingSelected(int)
 {
 }
 
-void MainWindow::onBookingDoubleClicked(Booking *booking)
+void MainWindow::onBookingDoubleClicked(int bookingId)
 {
-    if (!booking || !m_dataStore)
+    if (!m_dataStore || !m_dataStore->bookingService().bookingById(bookingId))
         return;
     // The booking detail window is not part of the program yet.
     showNotYetAvailable();
@@ -101,17 +101,17 @@ void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate,
     m_dataStore->bookingService().addBooking(booking);
 }
 
-void MainWindow::onSplitBookingRequested(Booking *booking)
+void MainWindow::onSplitBookingRequested(int bookingId)
 {
-    openSplitDialog(booking);
+    openSplitDialog(bookingId);
 }
 
-void MainWindow::onPaymentRequested(Booking *booking)
+void MainWindow::onPaymentRequested(int bookingId)
 {
-    openPaymentDialog(booking);
+    openPaymentDialog(bookingId);
 }
 
-void MainWindow::onInvoiceRequested(Booking *booking)
+void MainWindow::onInvoiceRequested(int bookingId)
 {
-    openInvoiceDialog(booking);
+    openInvoiceDialog(bookingId);
 }

@@ -89,9 +89,10 @@ void MainWindow::onRoomSaved(const Room &room)
     saveData();
 }
 
-void MainWindow::openSplitDialog(Booking *booking)
+void MainWindow::openSplitDialog(int bookingId)
 {
-    if (!booking || !m_dataStore)
+    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
+    if (!booking)
         return;
     auto *dialog = new SplitBookingDialog(m_dataStore.get(), booking, this);
     bindDialogToModel(dialog);
@@ -115,9 +116,10 @@ void MainWindow::onBookingSplit(int bookingId, const QDateTime &splitDate)
                                tr("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.first.id).arg(parts.second.id));
 }
 
-void MainWindow::openPaymentDialog(Booking *booking)
+void MainWindow::openPaymentDialog(int bookingId)
 {
-    if (!booking || !m_dataStore)
+    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
+    if (!booking)
         return;
     auto *dialog = new PaymentDialog(m_dataStore.get(), booking, this);
     bindDialogToModel(dialog);
@@ -134,12 +136,11 @@ void MainWindow::onPaymentSaved(const Payment &payment)
                                tr("Zahlung von %1 € wurde hinzugefügt.").arg(QString::number(payment.amount(), 'f', 2)));
 }
 
-void MainWindow::openInvoiceDialog(Booking *booking)
+void MainWindow::openInvoiceDialog(int bookingId)
 {
-    if (!booking || !m_dataStore)
+    if (!m_dataStore || !m_dataStore->bookingService().bookingById(bookingId))
         return;
-    // The question runs an event loop: hold the id, not the pointer.
-    const int bookingId = booking->id;
+    // The question runs an event loop; the form looks the booking up again.
     if (!m_dataStore->invoicing().invoicesForBooking(bookingId).isEmpty()
         && MessagePrompt::question(this, tr("Rechnung existiert"),
                                    tr("Für diese Buchung existiert bereits eine Rechnung. Neue Rechnung erstellen?"))

@@ -33,9 +33,10 @@ class QTimer;
 // so what is clicked is what is seen.
 //
 // The calendar keeps booking ids, never pointers into the model: the
-// booking list changes under it whenever the event loop runs. Pointers it
-// hands out (getters, signals) are looked up at that moment and meant for
-// immediate use.
+// booking list changes under it whenever the event loop runs. Its signals
+// carry ids for the same reason; a receiver looks the booking up when it
+// needs it. Pointers from the getters are looked up at that moment and
+// meant for immediate use.
 //
 // The definition is split by concern: calendarview.cpp (grid, columns,
 // zoom, scale, rooms, cache, look-ups), calendarview_paint.cpp and
@@ -133,13 +134,14 @@ public:
     QDate cacheTo() const { return m_cacheTo; }
 
 signals:
-    void bookingSelected(Booking *booking);
-    void bookingDoubleClicked(Booking *booking);
+    // The selected booking's id; 0 when nothing is selected.
+    void bookingSelected(int bookingId);
+    void bookingDoubleClicked(int bookingId);
     void newBookingRequested(int roomId, QDate date);
-    void splitBookingRequested(Booking *booking);
+    void splitBookingRequested(int bookingId);
     void showInfoPanelRequested();
-    void paymentRequested(Booking *booking);
-    void invoiceRequested(Booking *booking);
+    void paymentRequested(int bookingId);
+    void invoiceRequested(int bookingId);
     void bookingDrawn(int roomId, QDate startDate, QDate endDate);
     void bookingsChanged();
     void multiSelectionChanged(QSet<int> selectedBookingIds);

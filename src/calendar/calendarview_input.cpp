@@ -3,8 +3,7 @@
 //
 // Signals may run the event loop in their receivers (dialogs, message
 // boxes), and the booking list can change meanwhile. So the handlers work
-// with booking ids and look a booking up only at the moment it is handed
-// out.
+// with booking ids, and the signals carry ids too.
 
 #include "calendar/calendarview.h"
 
@@ -54,8 +53,7 @@ void CalendarView::selectBooking(Booking *booking)
     QAbstractItemView::clearSelection();
     selectCellRange(rowForRoom(chosen.room_id), span.first, span.second);
 
-    Booking *current = lookUp(m_dataStore, chosen.id);
-    emit bookingSelected(current ? current : booking);
+    emit bookingSelected(chosen.id);
     emit multiSelectionChanged(m_selectedBookingIds);
     viewport()->update();
 }
@@ -80,8 +78,7 @@ void CalendarView::addToMultiSelection(Booking *booking)
     const int id = booking->id;
     if (m_selectedBookingId <= 0) {
         m_selectedBookingId = id;
-        Booking *current = lookUp(m_dataStore, id);
-        emit bookingSelected(current ? current : booking);
+        emit bookingSelected(id);
     }
     m_selectedBookingIds.insert(id);
     emit multiSelectionChanged(m_selectedBookingIds);
@@ -96,7 +93,7 @@ void CalendarView::removeFromMultiSelection(Booking *booking)
     m_selectedBookingIds.remove(id);
     if (id == m_selectedBookingId) {
         m_selectedBookingId = m_selectedBookingIds.isEmpty() ? -1 : *m_selectedBookingIds.cbegin();
-        emit bookingSelected(lookUp(m_dataStore, m_selectedBookingId));
+        emit bookingSelected(std::max(0, m_selectedBookingId));
     }
     emit multiSelectionChanged(m_selectedBookingIds);
     viewport()->update();
@@ -110,7 +107,7 @@ void CalendarView::clearSelection()
     m_selectedBookingIds.clear();
     QAbstractItemView::clearSelection();
     viewport()->update();
-    emit bookingSelected(nullptr);
+    emit bookingSelected(0);
     emit multiSelectionChanged(QSet<int>());
 }
 
@@ -144,7 +141,7 @@ void CalendarView::selectVisibleBookings()
         return;
     m_selectedBookingIds.unite(found);
     m_selectedBookingId = *found.cbegin();
-    emit bookingSelected(lookUp(m_dataStore, m_selectedBookingId));
+    emit bookingSelected(m_selectedBookingId);
     emit multiSelectionChanged(m_selectedBookingIds);
     viewport()->update();
 }
@@ -311,7 +308,7 @@ void CalendarView::mouseDoubleClickEvent(QMouseEvent *event)
     const QPair<int, int> cell = cellAt(event->position().toPoint());
     if (isDayCell(cell)) {
         if (const int bookingId = bookingIdAt(cell.first, cell.second)) {
-            emit bookingDoubleClicked(lookUp(m_dataStore, bookingId));
+            emit bookingDoubleClicked(bookingId);
         } else {
             const int roomId = roomIdForRow(cell.first);
             const QDate day = m_startDate.addDays(cell.second - 1);
@@ -373,8 +370,8 @@ void CalendarView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        if (Booking *booking = selectedBooking()) {
-            emit bookingDoubleClicked(booking);
+        if (const Booking *booking = selectedBooking()) {
+            emit bookingDoubleClicked(booking->id);
             event->accept();
             return;
         }

@@ -38,8 +38,7 @@ struct Scene {
 
 int idOf(const QList<QVariant> &arguments)
 {
-    auto *booking = arguments.first().value<Booking *>();
-    return booking ? booking->id : 0;
+    return arguments.first().toInt();
 }
 
 // The drawing preview: translucent yellow over the grid.
@@ -58,7 +57,6 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        qRegisterMetaType<Booking *>();
     }
     void init() { startClean(); }
 
@@ -74,6 +72,7 @@ private slots:
     void keys();
     void ctrlASelectsTheBookingsInView();
     void selectionSurvivesTheBookingGoing();
+    void receiversThatAddBookingsGetTheClickedOne();
 };
 
 void TestCalendarInput::clickSelectsOnce()
@@ -336,14 +335,14 @@ void TestCalendarInput::selectionSurvivesTheBookingGoing()
     // can change meanwhile. The calendar holds ids, so nothing dangles.
     Scene scene;
     int seen = 0;
-    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](Booking *booking) {
-        if (!booking)
+    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](int bookingId) {
+        if (bookingId <= 0)
             return;
-        seen = booking->id;
+        seen = bookingId;
         // Many new bookings move the list's storage.
         for (int i = 0; i < 200; ++i)
             scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
-        scene.model.store.bookingService().deleteBooking(booking->id);
+        scene.model.store.bookingService().deleteBooking(bookingId);
     });
     scene.click(0, 4);
     QCOMPARE(seen, scene.first);
@@ -355,6 +354,44 @@ void TestCalendarInput::selectionSurvivesTheBookingGoing()
     scene.view->refreshBookings();
     QCOMPARE(scene.view->selectedBookingId(), -1);
     QVERIFY(!screenshot(*scene.view).isNull());
+}
+
+void TestCalendarInput::receiversThatAddBookingsGetTheClickedOne()
+{
+    // A receiver that adds bookings moves the model's list before it uses
+    // what the signal carried; that must still name the booking clicked.
+    Scene scene;
+    const Booking *storedBefore = scene.model.store.bookingService().bookingById(scene.first);
+    auto addMany = [&scene] {
+        for (int i = 0; i < 300; ++i)
+            scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
+    };
+    auto lookUp = [&scene](int bookingId) {
+        const Booking *booking = scene.model.store.bookingService().bookingById(bookingId);
+        return booking ? *booking : Booking();
+    };
+    Booking selected;
+    Booking opened;
+    connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](int bookingId) {
+        addMany();
+        selected = lookUp(bookingId);
+    });
+    connect(scene.view.get(), &CalendarView::bookingDoubleClicked, this, [&](int bookingId) {
+        addMany();
+        opened = lookUp(bookingId);
+    });
+
+    scene.click(0, 4);
+    QVERIFY(scene.model.store.bookingService().bookingById(scene.first) != storedBefore); // the list did move
+    QCOMPARE(selected.id, scene.first);
+    QCOMPARE(selected.room_id, scene.model.roomIds.at(0));
+    QCOMPARE(selected.start_date.date(), QDate(2026, 3, 3));
+
+    QTest::mouseDClick(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 5));
+    QCOMPARE(selected.id, scene.third);
+    QCOMPARE(opened.id, scene.third);
+    QCOMPARE(opened.room_id, scene.model.roomIds.at(1));
+    QCOMPARE(opened.end_date.date(), QDate(2026, 3, 7));
 }
 
 QTEST_MAIN(TestCalendarInput)

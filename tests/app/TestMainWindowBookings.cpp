@@ -14,7 +14,7 @@
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 
-#include "promptrecorder.h"
+#include "../booking/promptrecorder.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -94,6 +94,8 @@ private slots:
     void splitAndPaymentOfTheSelectedBooking();
     void invoiceCommandAsksWhenOneExists();
     void checkOutOpensTheInvoiceForm();
+    void calendarSignalsForAGoneBooking_data();
+    void calendarSignalsForAGoneBooking();
 
 private:
     // Room "Zimmer 1" and guest "Erika Muster" in the window's model.
@@ -191,8 +193,8 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
     // An outside JSON tool reads the file.
     QProcess tool;
     tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
-    if (!tool.waitForStarted())
-        QSKIP("python3 is not installed");
+    // The check needs the tool: without it the test fails, it never skips.
+    QVERIFY2(tool.waitForStarted(), "python3 is not installed");
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 0);
     const QJsonObject stored = bookingsOnDisk().first().toObject();
@@ -480,6 +482,42 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
+}
+
+void TestMainWindowBookings::calendarSignalsForAGoneBooking_data()
+{
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("double click") << QByteArray("bookingDoubleClicked");
+    QTest::newRow("split") << QByteArray("splitBookingRequested");
+    QTest::newRow("payment") << QByteArray("paymentRequested");
+    QTest::newRow("invoice") << QByteArray("invoiceRequested");
+}
+
+void TestMainWindowBookings::calendarSignalsForAGoneBooking()
+{
+    // The id a calendar signal carries may name a booking deleted since:
+    // the window opens nothing for it and leaves the model as it is.
+    QFETCH(QByteArray, signal);
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking gone;
+    gone.room_id = roomId;
+    const int id = window.dataStore()->bookingService().addBooking(gone);
+    QVERIFY(id > 0 && window.dataStore()->bookingService().deleteBooking(id));
+    auto *calendar = window.findChild<CalendarView *>();
+
+    QString opened;
+    QTimer::singleShot(0, &window, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    QVERIFY(QMetaObject::invokeMethod(calendar, signal.constData(), Q_ARG(int, id)));
+    QCOMPARE(opened, QString());
+    QVERIFY(prompts->requests.isEmpty());
+    QCOMPARE(window.dataStore()->bookingCount(), 0);
+    QVERIFY(window.dataStore()->invoicing().invoicesForBooking(id).isEmpty());
 }
 
 QTEST_MAIN(TestMainWindowBookings)
