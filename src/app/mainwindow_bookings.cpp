@@ -12,6 +12,7 @@
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "foundation/money.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -94,7 +95,7 @@ void MainWindow::onShowBookingsList()
             booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
             booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
             bookingStatusDisplayName(booking.status),
-            QStringLiteral("%1 €").arg(QString::number(booking.totalPrice(), 'f', 2)),
+            Money::displayText(booking.totalPrice()),
         };
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells.at(column)));

@@ -16,6 +16,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "foundation/money.h"
 
 void MainWindow::deleteRoom(int position)
 {
@@ -133,7 +134,7 @@ void MainWindow::onPaymentSaved(const Payment &payment)
     // The dialog has stored the payment already.
     saveData();
     MessagePrompt::information(this, tr("Erfolg"),
-                               tr("Zahlung von %1 € wurde hinzugefügt.").arg(QString::number(payment.amount(), 'f', 2)));
+                               tr("Zahlung von %1 wurde hinzugefügt.").arg(Money::displayText(payment.amount())));
 }
 
 void MainWindow::openInvoiceDialog(int bookingId)

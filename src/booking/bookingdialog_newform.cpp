@@ -2,6 +2,7 @@
 // hold nothing yet.
 
 #include "booking/bookingdialog.h"
+#include "ui/amountspinbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,7 @@ QHBoxLayout *addRow(QVBoxLayout *column, const QString &caption, std::initialize
 
 QDoubleSpinBox *hiddenAmountInput(QWidget *page, double maximum)
 {
-    auto *spin = new QDoubleSpinBox(page);
+    auto *spin = new AmountSpinBox(page);
     spin->setRange(0.0, maximum);
     spin->setDecimals(2);
     spin->setValue(0.0);

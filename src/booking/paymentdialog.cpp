@@ -5,6 +5,8 @@
 #include "model/guestrepository.h"
 #include "model/bookingrecords.h"
 #include "model/guestservice.h"
+#include "foundation/money.h"
+#include "ui/amountspinbox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,14 +29,14 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     const double total = m_booking.totalPrice();
     const double paid = m_store ? m_store->records().totalPaidForBooking(m_booking.id) : 0.0;
-    form->addRow(new QLabel(QStringLiteral("Buchung: %1\nGesamtbetrag: %2 €\nBereits gezahlt: %3 €")
-                                .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"))
-                                .arg(QString::number(total, 'f', 2), QString::number(paid, 'f', 2)),
+    form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
+                                .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"),
+                                     Money::displayText(total), Money::displayText(paid)),
                             this));
     form->addRow(new QLabel(this));
 
     const double open = total - paid;
-    m_amountSpin = new QDoubleSpinBox(this);
+    m_amountSpin = new AmountSpinBox(this);
     m_amountSpin->setDecimals(2);
     m_amountSpin->setRange(0.01, std::max(open, 0.01));
     m_amountSpin->setSuffix(QStringLiteral(" €"));

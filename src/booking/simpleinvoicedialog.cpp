@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "ui/amountspinbox.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -31,7 +32,7 @@ void SimpleInvoiceDialog::setupUi()
     m_dueDateEdit = new QDateEdit(today.addDays(14), this);
     m_dueDateEdit->setCalendarPopup(true);
     form->addRow(tr("Fälligkeitsdatum:"), m_dueDateEdit);
-    m_totalSpin = new QDoubleSpinBox(this);
+    m_totalSpin = new AmountSpinBox(this);
     m_totalSpin->setRange(0.01, 100000.0);
     m_totalSpin->setDecimals(2);
     m_totalSpin->setSuffix(QStringLiteral(" €"));

@@ -41,7 +41,6 @@ public:
     bool updateCorrespondence(const Correspondence &correspondence);
     bool deleteCorrespondence(int id);
 
-
     // ---- Booking groups ----
     // Add-or-update: id 0 takes next_id, a given id is kept as it is.
     int saveBookingGroup(BookingGroup &group);
@@ -63,7 +62,6 @@ public:
     const Package *packageById(int id) const;
     QList<Package> packages(bool activeOnly = false) const;
     QList<Booking> bookingsWithPackage(int packageId) const;
-
 
     // ---- Lock-free forms (the caller holds the model lock) ----
     // Display name of the booking's guest for audit entries, or

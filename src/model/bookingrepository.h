@@ -20,7 +20,7 @@
 // bookings (stamps, dependent records, indexes, availability, groups, labels
 // and the split).
 //
-// The repository takes no lock of the model; the DataStore forwarders do.
+// The repository takes no lock of the model; the services over the model do.
 // Its own lazy state (indexes, the id hash and the range cache) is guarded
 // by one mutex, because several readers holding the model's read lock may
 // fill it at the same time.

@@ -11,8 +11,6 @@
 
 #include <functional>
 
-// Bookings: the locking face of the booking repository, with labels,
-// groups, the split and the undo stack of booking changes.
 class BookingService;
 
 // Several booking changes under one write lock and one change signal, for
@@ -35,6 +33,8 @@ private:
     ChangeNotice &m_notice;
 };
 
+// Bookings: the locking face of the booking repository, with labels,
+// groups, the split and the undo stack of booking changes.
 class BookingService : public ModelService
 {
 public:

@@ -23,7 +23,6 @@ public:
     Confirmation *confirmationById(int id);
     const Confirmation *confirmationById(int id) const;
 
-
     // ---- Invoice and e-mail templates ----
     int addInvoiceTemplate(InvoiceTemplate &invoiceTemplate);
     bool updateInvoiceTemplate(const InvoiceTemplate &invoiceTemplate);

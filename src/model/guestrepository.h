@@ -24,7 +24,7 @@ QString guestDisplayName(const Guest &guest);
 
 // The guest side of the model. It owns no records: it works on the
 // DataStore's own lists and on its one id counter. It takes no lock of the
-// model; the DataStore forwarders do (write lock for changes, read lock for
+// model; the services over the model do (write lock for changes, read lock for
 // copies). The birthday cache is filled by readers and has its own mutex.
 class ModelAudit;
 

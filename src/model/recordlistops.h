@@ -14,7 +14,6 @@ namespace RecordListOps {
 using DataStoreLookup::find;
 using DataStoreLookup::indexOf;
 
-
 // Adds a copy of the record with the next id; the caller's record stays.
 template<typename T>
 int appendWithNextId(QList<T> &list, T record, int &nextId)
@@ -92,6 +91,5 @@ inline void clearOtherDefaults(QList<EmailTemplate> &templates, const QString &t
             t.is_default = false;
     }
 }
-
 
 } // namespace RecordListOps

@@ -14,7 +14,6 @@ class ReferenceData : public ModelService
 public:
     explicit ReferenceData(DataStore &store);
 
-
     int addRoomType(RoomType &roomType);
     RoomType *roomTypeById(int id);
     const RoomType *roomTypeById(int id) const;
@@ -41,14 +40,8 @@ public:
     // lock; the data-file reader calls it while holding the write lock.
     void linkRoomsToProperties();
 
-
-    // ======================================================================
-    // VAT rates, city tax, agents, payment methods, letter layouts,
-    // document designs, seasonal prices (datastore_reference.cpp,
-    // datastore_layouts.cpp)
-    // Adds and saves write the assigned id back into the caller's record.
-    // Pointer look-ups take no lock (GUI thread, immediate use).
-    // ======================================================================
+    // Below: adds and saves write the assigned id back into the caller's
+    // record; pointer look-ups take no lock (GUI thread, immediate use).
 
     // ---- VAT rates ----
     // Adds (id 0 draws the next id) or replaces; other rates' default

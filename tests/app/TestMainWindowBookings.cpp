@@ -309,7 +309,7 @@ void TestMainWindowBookings::bookingListLeavesOutCancelled()
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
     QCOMPARE(cells, (QStringList{"Muster, Erika", "Unbekannt", "01.02.2027", "03.02.2027", "Ausgecheckt",
-                                 "91.00 €"}));
+                                 "91,00 €"}));
 }
 
 void TestMainWindowBookings::deleteRoomDeactivates()
@@ -413,7 +413,7 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     QVERIFY(QMetaObject::invokeMethod(&window, "onAddPaymentToBooking"));
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->records().totalPaidForBooking(id), 50.0);
-    QCOMPARE(prompts->lastText(), QStringLiteral("Zahlung von 50.00 € wurde hinzugefügt."));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Zahlung von 50,00 € wurde hinzugefügt."));
 
     seen = false;
     acceptNextDialog<SplitBookingDialog>(this, &seen);

@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -34,6 +35,7 @@ private slots:
     void paymentAmountRange_data();
     void paymentAmountRange();
     void paymentIsStoredWithShownMethod();
+    void typedGermanAmountIsStoredAsTyped();
     void splitDate_data();
     void splitDate();
     void simpleInvoice_data();
@@ -145,6 +147,22 @@ void TestRecordDialogs::paymentIsStoredWithShownMethod()
     QCOMPARE(stored.first().amount_cents, 5025);
     QCOMPARE(stored.first().method, QStringLiteral("Überweisung"));
     QCOMPARE(stored.first().payment_date, QDateTime(QDate(2027, 4, 2), QTime(0, 0)));
+}
+
+void TestRecordDialogs::typedGermanAmountIsStoredAsTyped()
+{
+    // "12,50" under the machine's C locale once became 1250,00 €.
+    QLocale::setDefault(QLocale::c());
+    const Booking booking = stay(2, 100.0);
+    PaymentDialog dialog(store.get(), &booking);
+    dialog.show();
+    dialog.m_amountSpin->selectAll();
+    QTest::keyClicks(dialog.m_amountSpin, QStringLiteral("12,50"));
+    dialog.acceptPayment();
+    const QList<Payment> stored = store->records().paymentsForBooking(booking.id);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().amount_cents, 1250);
+    QVERIFY(dialog.findChildren<QLabel *>().first()->text().contains(QStringLiteral("200,00 €")));
 }
 
 void TestRecordDialogs::splitDate_data()
