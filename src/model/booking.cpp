@@ -60,7 +60,7 @@ bool Booking::hasCustomTimes() const
     return check_in_time.isValid() || check_out_time.isValid();
 }
 
-qint64 Booking::totalPriceCents() const
+qint64 Booking::stayPriceCents() const
 {
     const int n = std::max(1, nights());
     const int p = std::max(1, adults + children);
@@ -80,9 +80,14 @@ qint64 Booking::totalPriceCents() const
     if (unit.contains(QLatin1String("person")))
         factor *= p;
 
-    qint64 total = Money::roundCents(double(price_per_night) * factor);
+    return Money::roundCents(double(price_per_night) * factor);
+}
+
+qint64 Booking::totalPriceCents() const
+{
+    qint64 total = stayPriceCents();
     if (city_tax_per_night > 0)
-        total += city_tax_per_night * qint64(n) * qint64(p);
+        total += city_tax_per_night * qint64(std::max(1, nights())) * qint64(std::max(1, adults + children));
     return total;
 }
 

@@ -46,6 +46,9 @@ struct Booking {
     bool hasCustomTimes() const;
 
     // Price of the whole stay including city tax.
+    // The stay's price without the booking's own city tax.
+    qint64 stayPriceCents() const;
+    // The stay's price with the booking's own city tax per night.
     qint64 totalPriceCents() const;
     double totalPrice() const;
 

@@ -43,6 +43,12 @@ double cityTaxBilledOn(const Invoice &invoice)
     return sum;
 }
 
+// Amounts that become invoice lines or sums to pay are whole cents.
+double toCents(double euros)
+{
+    return Money::toEuros(Money::fromEuros(euros));
+}
+
 } // namespace
 
 // ---- City tax --------------------------------------------------------------
@@ -97,16 +103,19 @@ double InvoiceService::cityTaxForBookingNoLock(int bookingId) const
     if (!booking)
         return 0.0;
     const CityTaxConfig *config = cityTaxConfigForBookingNoLock(*booking);
-    if (!config)
+    if (!config || booking->nights() < 0)
         return 0.0;
 
-    const int persons = booking->adults + booking->children;
+    // A percentage is taken of the stay itself, not of the booking's own
+    // city tax; reversed dates or a negative price never make it negative.
+    const int persons = std::max(0, booking->adults + booking->children);
+    const int nights = std::max(0, booking->nights());
     double tax = 0.0;
     if (config->amount_type == QLatin1String("percentage"))
-        tax = config->amount / 100.0 * booking->totalPrice();
+        tax = config->amount / 100.0 * Money::toEuros(booking->stayPriceCents());
     else
-        tax = persons * (config->amount * booking->nights());
-    tax = withCityTaxVatNoLock(*config, tax);
+        tax = persons * (config->amount * nights);
+    tax = toCents(std::max(0.0, withCityTaxVatNoLock(*config, tax)));
 
     QMutexLocker cacheLocker(&m_store.m_cityTaxCacheMutex);
     m_store.m_cityTaxCache.insert(bookingId, tax);
@@ -135,11 +144,11 @@ double InvoiceService::cityTaxForBookingOnDate(int bookingId, const QDate &date)
         // One night's share of the percentage on the stay's price; the
         // percentage itself is no amount of money.
         const int nights = std::max(1, booking->nights());
-        tax = config->amount / 100.0 * booking->totalPrice() / nights;
+        tax = config->amount / 100.0 * Money::toEuros(booking->stayPriceCents()) / nights;
     } else {
-        tax = (booking->adults + booking->children) * config->amount;
+        tax = std::max(0, booking->adults + booking->children) * config->amount;
     }
-    return withCityTaxVatNoLock(*config, tax);
+    return toCents(std::max(0.0, withCityTaxVatNoLock(*config, tax)));
 }
 
 // ---- Totals ----------------------------------------------------------------
@@ -246,8 +255,8 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
             entry.insert(QStringLiteral("room"), roomText);
             entry.insert(QStringLiteral("guest"), guestText);
             entry.insert(QStringLiteral("description"), description);
-            entry.insert(QStringLiteral("amount"), amount);
-            entry.insert(QStringLiteral("originalAmount"), original);
+            entry.insert(QStringLiteral("amount"), toCents(amount));
+            entry.insert(QStringLiteral("originalAmount"), toCents(original));
             entry.insert(QStringLiteral("bookingId"), b.id);
             entry.insert(QStringLiteral("vat_rate"), vatRate);
             return QVariant(entry);
@@ -285,7 +294,7 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
             entry.insert(QStringLiteral("guest"), texts.second);
             entry.insert(QStringLiteral("description"),
                          QStringLiteral("Anzahlung %1").arg(invoice.invoice_number));
-            entry.insert(QStringLiteral("amount"), invoice.totalAmount() - invoice.paidAmount());
+            entry.insert(QStringLiteral("amount"), toCents(invoice.totalAmount() - invoice.paidAmount()));
             entry.insert(QStringLiteral("bookingId"), owner);
             downPayments.append(entry);
         }
@@ -297,7 +306,7 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
         double cityTax = 0.0;
         for (const Booking &b : members)
             cityTax += cityTaxForBookingNoLock(b.id);
-        const double open = cityTax - cityTaxInvoiced;
+        const double open = toCents(cityTax - cityTaxInvoiced);
         if (Money::fromEuros(open) > 0) {
             result.insert(QStringLiteral("city_tax"), open);
             QHash<QString, QVariant> entry;

@@ -110,6 +110,9 @@ private slots:
     void cityTax_data();
     void cityTax();
     void cityTaxOnDate();
+    void cityTaxIsWholeCentsAndNeverNegative_data();
+    void cityTaxIsWholeCentsAndNeverNegative();
+    void invoiceLinesAreWholeCents();
     void cityTaxAlreadyInvoicedIsNotInvoicedAgain();
     void cityTaxCacheNeverServesStaleValues();
     void readersOnOtherThreadsWhileTheModelChanges();
@@ -303,6 +306,55 @@ void TestInvoiceData::cityTaxOnDate()
     f.enableCityTax("percentage", 5);
     QCOMPARE(f.store.invoicing().cityTaxForBookingOnDate(id, QDate(2025, 6, 2)), 5.0);
     QCOMPARE(f.store.invoicing().cityTaxForBooking(id), 15.0);
+}
+
+void TestInvoiceData::cityTaxIsWholeCentsAndNeverNegative_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("perNight");
+    QTest::addColumn<double>("ownCityTaxPerNight");
+    QTest::addColumn<int>("nights"); // negative: departure before arrival
+    QTest::addColumn<double>("expected");
+
+    // 10 % of a 200,00 stay, whatever the booking's own city tax adds on top.
+    QTest::newRow("percentage without own city tax") << "percentage" << 10.0 << 100.0 << 0.3 << 2 << 20.0;
+    QTest::newRow("percentage rounded to cents") << "percentage" << 7.5 << 33.33 << 0.0 << 3 << 7.5;
+    QTest::newRow("fixed, reversed dates") << "fixed" << 2.5 << 100.0 << 0.0 << -2 << 0.0;
+    QTest::newRow("percentage, reversed dates") << "percentage" << 10.0 << 100.0 << 0.0 << -2 << 0.0;
+}
+
+void TestInvoiceData::cityTaxIsWholeCentsAndNeverNegative()
+{
+    QFETCH(QString, type);
+    QFETCH(double, amount);
+    QFETCH(double, perNight);
+    QFETCH(double, ownCityTaxPerNight);
+    QFETCH(int, nights);
+    QFETCH(double, expected);
+
+    Fixture f;
+    f.enableCityTax(type, amount);
+    const int id = f.addBooking(perNight, 2);
+    Booking b = *f.store.bookingService().bookingById(id);
+    b.setCityTaxPerNight(ownCityTaxPerNight);
+    b.end_date = b.start_date.addDays(nights);
+    QVERIFY(f.store.bookingService().updateBooking(b));
+
+    QCOMPARE(f.store.invoicing().cityTaxForBooking(id), expected);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(id);
+    QCOMPARE(data.value("city_tax", 0.0).toDouble(), expected);
+}
+
+void TestInvoiceData::invoiceLinesAreWholeCents()
+{
+    // A third off a 100,00 stay is 66,666...: the line says 66,67.
+    Fixture f(100.0 / 3.0);
+    const int id = f.addBooking(50, 2);
+    f.addService(id, "Frühstück", 10.01);
+    const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(id);
+    QCOMPARE(amountOf(listOf(data, "accommodation").first()), 66.67);
+    QCOMPARE(amountOf(listOf(data, "services").first()), 6.67);
 }
 
 void TestInvoiceData::cityTaxAlreadyInvoicedIsNotInvoicedAgain()
