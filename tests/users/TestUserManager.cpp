@@ -403,7 +403,7 @@ private slots:
         for (const QString &code : setup.backupCodes)
             QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
         const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
-        QVERIFY(stored.value("totpSecret").toString().startsWith(QLatin1String("qsp1:")));
+        QVERIFY(stored.value("totpSecret").toString().startsWith(QLatin1String("qsp2:")));
 
         // A fresh store reads the protected secret back; a used code is
         // refused, the next step's code is accepted once.
@@ -447,6 +447,30 @@ private slots:
         QCOMPARE(store.userById(1)->totpSecret, secret);
         QVERIFY(store.verifyTotp(1, QStringLiteral("0123456789abcdef")));
         QVERIFY(store.verifyTotp(1, Totp::code(secret, now())));
+    }
+
+    void olderProtectedSecretIsRenewedAtTheNextSave()
+    {
+        // Key file and secret ("JBSWY3DPEHPK3PXP") as the earlier version
+        // wrote them, in its "qsp1:" form.
+        writeFile(SecretProtector::defaultKeyFilePath(), "AwoRGB8mLTQ7QklQV15lbHN6gYiPlp2kq7K5wMfO1dw=\n");
+        const QString older = QStringLiteral(
+            "qsp1:8hLRy5da6pMm2hLnEyWAC38IO/c7PpPHnhIlWudLhaGYDOq60+CwLp1gA+anUMzOmzwKss3oFATxCD8Pc3MsAg==");
+        writeFile(usersPath(), QJsonDocument(QJsonObject {
+            { "nextUserId", 2 },
+            { "users", QJsonArray { QJsonObject {
+                { "id", 1 }, { "username", "alt" }, { "passwordHash", "" },
+                { "totpEnabled", true }, { "totpSecret", older } } } } })
+                                   .toJson());
+        UserManager store;
+        QCOMPARE(store.userById(1)->totpSecret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QVERIFY(store.verifyTotp(1, Totp::code(QStringLiteral("JBSWY3DPEHPK3PXP"), now())));
+
+        const QString renewed = fileObject().value("users").toArray().at(0).toObject().value("totpSecret").toString();
+        QVERIFY2(renewed.startsWith(QLatin1String("qsp2:")), qPrintable(renewed));
+        QCOMPARE(SecretProtector().unprotect(renewed), QStringLiteral("JBSWY3DPEHPK3PXP"));
+        UserManager reloaded;
+        QCOMPARE(reloaded.userById(1)->totpSecret, QStringLiteral("JBSWY3DPEHPK3PXP"));
     }
 
     void secretThatCannotBeOpenedNeverAcceptsCodes()
