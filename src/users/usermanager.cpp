@@ -222,9 +222,12 @@ bool UserManager::createUser(User &user, const QString &password)
     const QList<User> previous = snapshot();
     const int previousNextId = m_nextUserId;
 
+    const QString hash = User::hashPassword(password);
+    if (hash.isEmpty())
+        return false;
     User stored = user;
     stored.id = m_nextUserId++;
-    stored.passwordHash = User::hashPassword(password);
+    stored.passwordHash = hash;
     stored.createdAt = QDateTime::currentDateTime();
     m_users.append(stored);
     if (!commitOrRollback(previous, previousNextId))
@@ -259,8 +262,11 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
     User *user = userById(userId);
     if (newPassword.isEmpty() || !user)
         return false;
+    const QString hash = User::hashPassword(newPassword);
+    if (hash.isEmpty())
+        return false;
     const QList<User> previous = snapshot();
-    user->passwordHash = User::hashPassword(newPassword);
+    user->passwordHash = hash;
     return commitOrRollback(previous, m_nextUserId);
 }
 
@@ -313,8 +319,11 @@ User *UserManager::authenticate(const QString &username, const QString &password
         return nullptr;
     if (User::verifyPassword(password, user->passwordHash)) {
         // Older or weaker hashes are replaced while the password is at hand.
-        if (User::needsRehash(user->passwordHash))
-            user->passwordHash = User::hashPassword(password);
+        if (User::needsRehash(user->passwordHash)) {
+            const QString renewed = User::hashPassword(password);
+            if (!renewed.isEmpty())
+                user->passwordHash = renewed;
+        }
         recordSuccessfulLogin(*user);
         return user;
     }

@@ -1,3 +1,4 @@
+#include "users/cryptoutil.h"
 #include "users/totp.h"
 #include "users/usermanager.h"
 
@@ -66,7 +67,6 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        User::setHashIterations(1000);
     }
 
     void init()
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(!store.hasUsers());
         QVERIFY(store.createUser(anna, QStringLiteral("pw-anna")));
         QCOMPARE(anna.id, 1);
-        QVERIFY(anna.passwordHash.startsWith(QLatin1String("pbkdf2_sha256$")));
+        QVERIFY(anna.passwordHash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(anna.createdAt.isValid());
 
         User twin = newUser(QStringLiteral("aNNA"));
@@ -355,24 +355,34 @@ private slots:
         QVERIFY(!store.authenticate(QStringLiteral("pia"), QStringLiteral("alt")));
     }
 
-    void legacyHashIsRenewedAtLogin()
+    void olderHashIsRenewedAtLogin_data()
     {
+        QTest::addColumn<QString>("older");
         const QString salt = QStringLiteral("0123456789abcdef0123456789abcdef");
-        const QString legacy = QStringLiteral("sha256$%1$%2").arg(
+        QTest::newRow("salted sha256") << QStringLiteral("sha256$%1$%2").arg(
             salt, QString::fromLatin1(QCryptographicHash::hash(QByteArray("alt-pw") + salt.toLatin1(),
                                                                QCryptographicHash::Sha256).toHex()));
+        const QByteArray rawSalt = QByteArray::fromHex(salt.toLatin1());
+        QTest::newRow("pbkdf2") << QStringLiteral("pbkdf2_sha256$1000$%1$%2").arg(
+            salt, QString::fromLatin1(CryptoUtil::pbkdf2Sha256("alt-pw", rawSalt, 1000, 32).toHex()));
+    }
+
+    void olderHashIsRenewedAtLogin()
+    {
+        QFETCH(QString, older);
         writeFile(usersPath(), QJsonDocument(QJsonObject {
             { "nextUserId", 2 },
             { "users", QJsonArray { QJsonObject { { "id", 1 }, { "username", "admin" },
-                                                  { "passwordHash", legacy }, { "role", "admin" } } } } })
+                                                  { "passwordHash", older }, { "role", "admin" } } } } })
                                    .toJson());
         UserManager store;
         QVERIFY(!store.authenticate(QStringLiteral("admin"), QStringLiteral("falsch")));
-        QCOMPARE(store.userById(1)->passwordHash, legacy);
+        QCOMPARE(store.userById(1)->passwordHash, older);
         QVERIFY(store.authenticate(QStringLiteral("admin"), QStringLiteral("alt-pw")));
         const QString renewed = fileObject().value("users").toArray().at(0).toObject().value("passwordHash").toString();
-        QVERIFY(renewed.startsWith(QLatin1String("pbkdf2_sha256$1000$")));
+        QVERIFY2(renewed.startsWith(QLatin1String("$argon2id$")), qPrintable(renewed));
         QVERIFY(User::verifyPassword(QStringLiteral("alt-pw"), renewed));
+        QVERIFY(!User::needsRehash(renewed));
     }
 
     void oneTimeCodes()
