@@ -99,8 +99,7 @@ private slots:
         // The file is valid JSON to an outside reader and holds no password.
         const QByteArray bytes = readFile(usersPath());
         QVERIFY(!bytes.contains("Erst-Start!"));
-        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty(), "python3 is not installed");
         QProcess check;
         check.start(QStringLiteral("python3"), { "-m", "json.tool", usersPath() });
         QVERIFY(check.waitForFinished(10000));
