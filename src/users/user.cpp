@@ -194,6 +194,11 @@ QJsonObject User::toJson() const
         json.insert(QStringLiteral("totpBackupCodes"), QJsonArray::fromStringList(totpBackupCodes));
         if (totpLastUsedStep > 0)
             json.insert(QStringLiteral("totpLastUsedStep"), totpLastUsedStep);
+    } else if (!totpSecret.isEmpty()) {
+        // Set up but not confirmed yet: kept apart from the active keys, so
+        // the account does not ask for codes before the confirmation.
+        json.insert(QStringLiteral("totpPendingSecret"), totpSecret);
+        json.insert(QStringLiteral("totpPendingBackupCodes"), QJsonArray::fromStringList(totpBackupCodes));
     }
     return json;
 }
@@ -217,6 +222,15 @@ User User::fromJson(const QJsonObject &json)
     const QJsonArray codes = json.value(QStringLiteral("totpBackupCodes")).toArray();
     for (const QJsonValue &code : codes)
         user.totpBackupCodes << code.toString();
+    if (!user.totpEnabled && user.totpSecret.isEmpty()) {
+        user.totpSecret = json.value(QStringLiteral("totpPendingSecret")).toString();
+        if (!user.totpSecret.isEmpty()) {
+            user.totpBackupCodes.clear();
+            const QJsonArray pending = json.value(QStringLiteral("totpPendingBackupCodes")).toArray();
+            for (const QJsonValue &code : pending)
+                user.totpBackupCodes << code.toString();
+        }
+    }
     user.totpLastUsedStep = json.value(QStringLiteral("totpLastUsedStep")).toInteger(0);
     return user;
 }

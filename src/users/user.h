@@ -23,6 +23,7 @@ public:
     QDateTime lastLogin;
     int failedLoginAttempts = 0;
     QDateTime lockedUntil;
+    // A secret without the enabled flag is a set-up awaiting its first code.
     QString totpSecret;
     bool totpEnabled = false;
     // Stored as hashes (see UserManager); plain codes are only shown once.

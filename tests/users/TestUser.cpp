@@ -311,6 +311,8 @@ private slots:
 
     void oneTimeCodeKeysOnlyWhenEnabled()
     {
+        // A set-up awaiting confirmation keeps its secret and codes under
+        // keys of its own, so it is not taken for an active one.
         User u;
         u.totpSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
         u.totpBackupCodes = { QStringLiteral("A"), QStringLiteral("B") };
@@ -318,14 +320,17 @@ private slots:
         QVERIFY(!json.contains("totpSecret"));
         QVERIFY(!json.contains("totpEnabled"));
         QVERIFY(!json.contains("totpBackupCodes"));
+        QCOMPARE(json.value("totpPendingSecret").toString(), u.totpSecret);
         const User back = User::fromJson(json);
-        QVERIFY(back.totpSecret.isEmpty());
-        QVERIFY(back.totpBackupCodes.isEmpty());
+        QCOMPARE(back.totpSecret, u.totpSecret);
+        QCOMPARE(back.totpBackupCodes, u.totpBackupCodes);
         QVERIFY(!back.totpEnabled);
+        QVERIFY(User::fromJson(User().toJson()).totpSecret.isEmpty());
 
         u.totpEnabled = true;
         u.totpLastUsedStep = 42;
         json = u.toJson();
+        QVERIFY(!json.contains("totpPendingSecret"));
         QCOMPARE(json.value("totpEnabled").toBool(), true);
         QCOMPARE(json.value("totpBackupCodes").toArray().size(), 2);
         QCOMPARE(User::fromJson(json).totpLastUsedStep, qint64(42));

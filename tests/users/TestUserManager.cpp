@@ -48,6 +48,20 @@ quint64 now()
     return quint64(QDateTime::currentSecsSinceEpoch());
 }
 
+// A six-digit code that none of the steps around now gives.
+QString codeOutsideWindow(const QString &secret)
+{
+    for (const char *candidate : { "000000", "111111", "222222", "333333" }) {
+        const QString code = QLatin1String(candidate);
+        bool inWindow = false;
+        for (int offset = -2; offset <= 2; ++offset)
+            inWindow = inWindow || Totp::code(secret, now() + 30 * offset) == code;
+        if (!inWindow)
+            return code;
+    }
+    return QString();
+}
+
 User newUser(const QString &name, User::Role role = User::Receptionist)
 {
     User u;
@@ -286,12 +300,31 @@ private slots:
             QVERIFY(other.isLocked(*other.userByName(QStringLiteral("max"))));
         }
 
-        // Once the lock has run out, a single wrong password locks again.
+        // Once the lock has run out the count starts afresh: one wrong
+        // password does not lock again, five do.
         stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(!store.isLocked(*stored));
         QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
-        QCOMPARE(stored->failedLoginAttempts, 6);
+        QCOMPARE(stored->failedLoginAttempts, 1);
+        QVERIFY(!stored->lockedUntil.isValid());
+        QVERIFY(!store.isLocked(*stored));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+        QCOMPARE(stored->failedLoginAttempts, 5);
         QVERIFY(store.isLocked(*stored));
+
+        // The same for a lock that ran out while the program was closed.
+        stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(store.saveUsers());
+        {
+            UserManager other;
+            User *again = other.userByName(QStringLiteral("max"));
+            QVERIFY(!other.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+            QCOMPARE(again->failedLoginAttempts, 1);
+            QVERIFY(!other.isLocked(*again));
+        }
+        QVERIFY(store.loadUsers());
+        stored = store.userByName(QStringLiteral("max"));
 
         stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
         User *in = store.authenticate(QStringLiteral("MAX"), QStringLiteral("richtig"));
@@ -398,7 +431,7 @@ private slots:
         QCOMPARE(setup.backupCodes.size(), 10);
         QVERIFY(setup.provisioningUri.startsWith(QLatin1String("otpauth://totp/Quelmont:tom?secret=") + setup.secret));
         QVERIFY(!store.isTotpEnabled(u.id));
-        QVERIFY(!readFile(usersPath()).contains(setup.secret.toLatin1())); // not confirmed: memory only
+        QVERIFY(!readFile(usersPath()).contains(setup.secret.toLatin1())); // not confirmed: stored protected
 
         const QString current = Totp::code(setup.secret, now());
         QVERIFY(!store.confirmTotp(u.id, QStringLiteral("000000") == current ? QStringLiteral("111111")
@@ -437,6 +470,113 @@ private slots:
         QVERIFY(third.userById(u.id)->totpBackupCodes.isEmpty());
         QVERIFY(!fileObject().value("users").toArray().at(0).toObject().contains("totpSecret"));
         QVERIFY(!third.disableTotp(99));
+    }
+
+    void wrongOneTimeCodesLockTheAccount()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("otto"));
+        QVERIFY(store.createUser(u, QStringLiteral("richtig")));
+        const TotpSetup setup = store.setupTotp(u.id);
+        QVERIFY(store.confirmTotp(u.id, Totp::code(setup.secret, now())));
+        const QString wrong = codeOutsideWindow(setup.secret);
+
+        // The right password alone does not complete the login, so it
+        // clears no failure count.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!store.authenticate(QStringLiteral("otto"), QStringLiteral("falsch")));
+        User *stored = store.authenticate(QStringLiteral("otto"), QStringLiteral("richtig"));
+        QCOMPARE(stored, store.userById(u.id));
+        QCOMPARE(stored->failedLoginAttempts, 3);
+        QVERIFY(!stored->lastLogin.isValid());
+
+        // Wrong one-time codes, wrong backup codes and empty ones count.
+        QVERIFY(!store.verifyTotp(u.id, wrong));
+        QCOMPARE(stored->failedLoginAttempts, 4);
+        QVERIFY(!store.verifyTotp(u.id, QString()));
+        QCOMPARE(stored->failedLoginAttempts, 5);
+        QVERIFY(store.isLocked(*stored));
+        {
+            UserManager other;
+            QVERIFY(other.isLocked(*other.userById(u.id)));
+        }
+
+        // While locked nothing gets in, and no backup code is used up.
+        QVERIFY(!store.authenticate(QStringLiteral("otto"), QStringLiteral("richtig")));
+        QVERIFY(!store.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+        QVERIFY(!store.verifyTotp(u.id, setup.backupCodes.at(0)));
+        QCOMPARE(stored->totpBackupCodes.size(), 10);
+        QCOMPARE(stored->failedLoginAttempts, 5);
+
+        // After the lock a right code completes the login and clears the count.
+        stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(store.authenticate(QStringLiteral("otto"), QStringLiteral("richtig")));
+        QVERIFY(store.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+        QCOMPARE(stored->failedLoginAttempts, 0);
+        QVERIFY(stored->lastLogin.isValid());
+        QVERIFY(!store.verifyTotp(u.id, QStringLiteral("FFFFFFFFFFFFFFFF")));
+        QCOMPARE(stored->failedLoginAttempts, 1);
+        QVERIFY(store.verifyTotp(u.id, setup.backupCodes.at(0)));
+        QCOMPARE(stored->failedLoginAttempts, 0);
+    }
+
+    void unconfirmedSetUpSurvivesARestart()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("paula"));
+        QVERIFY(store.createUser(u, QStringLiteral("pw")));
+        const TotpSetup setup = store.setupTotp(u.id);
+
+        const QByteArray bytes = readFile(usersPath());
+        QVERIFY(!bytes.contains(setup.secret.toLatin1()));
+        for (const QString &code : setup.backupCodes)
+            QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
+        const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
+        QVERIFY(stored.value("totpPendingSecret").toString().startsWith(QLatin1String("qsp2:")));
+
+        UserManager restarted;
+        QVERIFY(!restarted.isTotpEnabled(u.id));
+        QVERIFY(!restarted.verifyTotp(u.id, Totp::code(setup.secret, now())));
+        QVERIFY(restarted.confirmTotp(u.id, Totp::code(setup.secret, now())));
+        UserManager third;
+        QVERIFY(third.isTotpEnabled(u.id));
+        QVERIFY(third.verifyTotp(u.id, setup.backupCodes.at(2)));
+        QVERIFY(third.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+    }
+
+    void staleCopyCannotBringBackSecurityState()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("sven"));
+        QVERIFY(store.createUser(u, QStringLiteral("alt")));
+        const TotpSetup first = store.setupTotp(u.id);
+        QVERIFY(store.confirmTotp(u.id, Totp::code(first.secret, now())));
+        const User stale = *store.userById(u.id); // e.g. held by an open dialog
+
+        QVERIFY(store.verifyTotp(u.id, first.backupCodes.at(0)));
+        QVERIFY(store.changePassword(u.id, QStringLiteral("neu")));
+        User edit = stale;
+        edit.displayName = QStringLiteral("Sven S.");
+        QVERIFY(store.updateUser(edit));
+        QCOMPARE(store.userById(u.id)->displayName, QStringLiteral("Sven S."));
+        QVERIFY(!store.verifyTotp(u.id, first.backupCodes.at(0)));
+        QVERIFY(store.authenticate(QStringLiteral("sven"), QStringLiteral("neu")));
+        QVERIFY(!store.authenticate(QStringLiteral("sven"), QStringLiteral("alt")));
+
+        // A new set-up, and then switching codes off, stand as well.
+        const TotpSetup second = store.setupTotp(u.id);
+        QVERIFY(store.confirmTotp(u.id, Totp::code(second.secret, now() + 30)));
+        QVERIFY(store.updateUser(edit));
+        QCOMPARE(store.userById(u.id)->totpSecret, second.secret);
+        QVERIFY(!store.verifyTotp(u.id, first.backupCodes.at(1)));
+        QVERIFY(store.disableTotp(u.id));
+        QVERIFY(store.updateUser(edit));
+        QVERIFY(!store.isTotpEnabled(u.id));
+        QVERIFY(store.userById(u.id)->totpSecret.isEmpty());
+        UserManager reloaded;
+        QVERIFY(!reloaded.isTotpEnabled(u.id));
+        QVERIFY(reloaded.userById(u.id)->totpBackupCodes.isEmpty());
+        QVERIFY(reloaded.authenticate(QStringLiteral("sven"), QStringLiteral("neu")));
     }
 
     void clearTextSecretsOfAnOlderFileAreProtectedOnLoad()
