@@ -274,22 +274,25 @@ bool SecretProtector::createKeyFile(QString *error) const
     return true;
 }
 
+QByteArray SecretProtector::masterKey(bool create, bool *ok, QString *error) const
+{
+    QMutexLocker locker(&m_mutex);
+    if (loadKey(create, error))
+        return m_key;
+    if (ok)
+        *ok = false;
+    return QByteArray();
+}
+
 QString SecretProtector::protect(const QString &plainText, bool *ok, QString *error) const
 {
     if (ok)
         *ok = true;
     if (plainText.isEmpty())
         return QString();
-    QByteArray key;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!loadKey(true, error)) {
-            if (ok)
-                *ok = false;
-            return QString();
-        }
-        key = m_key;
-    }
+    const QByteArray key = masterKey(true, ok, error);
+    if (key.isEmpty())
+        return QString();
     QByteArray plain = plainText.toUtf8();
     const QByteArray sealed = seal(key, plain);
     wipe(plain);
@@ -304,16 +307,9 @@ QString SecretProtector::unprotect(const QString &storedText, bool *ok, QString 
     if (!current && !storedText.startsWith(LegacyPrefix))
         return storedText;
 
-    QByteArray key;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!loadKey(false, error)) {
-            if (ok)
-                *ok = false;
-            return QString();
-        }
-        key = m_key;
-    }
+    const QByteArray key = masterKey(false, ok, error);
+    if (key.isEmpty())
+        return QString();
     const auto raw = QByteArray::fromBase64Encoding(storedText.mid(Prefix.size()).toLatin1(),
                                                     QByteArray::AbortOnBase64DecodingErrors);
     QByteArray plain;

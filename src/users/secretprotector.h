@@ -40,6 +40,9 @@ public:
     QString keyFilePath() const { return m_keyFilePath; }
 
 private:
+    // A copy of the key, taken under the lock; empty and ok false when
+    // there is none (create makes it on first use).
+    QByteArray masterKey(bool create, bool *ok, QString *error) const;
     bool loadKey(bool create, QString *error) const;
     bool createKeyFile(QString *error) const;
 

@@ -48,6 +48,18 @@ quint64 now()
     return quint64(QDateTime::currentSecsSinceEpoch());
 }
 
+// The first account's secret sits under key in the protected form; no
+// backup code and not the secret is in the file in the clear.
+void verifySetUpStoredProtected(const TotpSetup &setup, const char *key)
+{
+    const QByteArray bytes = readFile(usersPath());
+    QVERIFY(!bytes.contains(setup.secret.toLatin1()));
+    for (const QString &code : setup.backupCodes)
+        QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
+    const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
+    QVERIFY(stored.value(QLatin1String(key)).toString().startsWith(QLatin1String("qsp2:")));
+}
+
 // A six-digit code that none of the steps around now gives.
 QString codeOutsideWindow(const QString &secret)
 {
@@ -69,6 +81,17 @@ User newUser(const QString &name, User::Role role = User::Receptionist)
     u.displayName = name;
     u.role = role;
     return u;
+}
+
+// A new account with one-time codes switched on; empty when that failed.
+TotpSetup createWithCodes(UserManager &store, User &user, const QString &password)
+{
+    if (!store.createUser(user, password))
+        return TotpSetup();
+    const TotpSetup setup = store.setupTotp(user.id);
+    if (!store.confirmTotp(user.id, Totp::code(setup.secret, now())))
+        return TotpSetup();
+    return setup;
 }
 
 } // namespace
@@ -440,12 +463,7 @@ private slots:
         QVERIFY(store.isTotpEnabled(u.id));
 
         // Neither the secret nor any backup code is in the file in the clear.
-        const QByteArray bytes = readFile(usersPath());
-        QVERIFY(!bytes.contains(setup.secret.toLatin1()));
-        for (const QString &code : setup.backupCodes)
-            QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
-        const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
-        QVERIFY(stored.value("totpSecret").toString().startsWith(QLatin1String("qsp2:")));
+        verifySetUpStoredProtected(setup, "totpSecret");
 
         // A fresh store reads the protected secret back; a used code is
         // refused, the next step's code is accepted once.
@@ -476,9 +494,8 @@ private slots:
     {
         UserManager store;
         User u = newUser(QStringLiteral("otto"));
-        QVERIFY(store.createUser(u, QStringLiteral("richtig")));
-        const TotpSetup setup = store.setupTotp(u.id);
-        QVERIFY(store.confirmTotp(u.id, Totp::code(setup.secret, now())));
+        const TotpSetup setup = createWithCodes(store, u, QStringLiteral("richtig"));
+        QVERIFY(!setup.secret.isEmpty());
         const QString wrong = codeOutsideWindow(setup.secret);
 
         // The right password alone does not complete the login, so it
@@ -527,12 +544,7 @@ private slots:
         QVERIFY(store.createUser(u, QStringLiteral("pw")));
         const TotpSetup setup = store.setupTotp(u.id);
 
-        const QByteArray bytes = readFile(usersPath());
-        QVERIFY(!bytes.contains(setup.secret.toLatin1()));
-        for (const QString &code : setup.backupCodes)
-            QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
-        const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
-        QVERIFY(stored.value("totpPendingSecret").toString().startsWith(QLatin1String("qsp2:")));
+        verifySetUpStoredProtected(setup, "totpPendingSecret");
 
         UserManager restarted;
         QVERIFY(!restarted.isTotpEnabled(u.id));
@@ -548,9 +560,8 @@ private slots:
     {
         UserManager store;
         User u = newUser(QStringLiteral("sven"));
-        QVERIFY(store.createUser(u, QStringLiteral("alt")));
-        const TotpSetup first = store.setupTotp(u.id);
-        QVERIFY(store.confirmTotp(u.id, Totp::code(first.secret, now())));
+        const TotpSetup first = createWithCodes(store, u, QStringLiteral("alt"));
+        QVERIFY(!first.secret.isEmpty());
         const User stale = *store.userById(u.id); // e.g. held by an open dialog
 
         QVERIFY(store.verifyTotp(u.id, first.backupCodes.at(0)));
