@@ -9,6 +9,7 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite
     qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
     libgl-dev fonts-dejavu-core
+    pkg-config libsodium-dev
 )
 
 install_missing() {

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/settingssecretcodec.h"
 #include "app/startup.h"
 
 #include "ui/thememanager.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     Startup::configureApplication(app);
+    installSettingsSecretCodec();
 
     QSettings startupSettings(Startup::startupSettingsOrganization(),
                               Startup::startupSettingsApplication());

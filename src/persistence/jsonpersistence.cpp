@@ -3,6 +3,7 @@
 #include "persistence/jsonpersistence.h"
 
 #include "persistence/jsonvalue.h"
+#include "persistence/settingssecrets.h"
 
 const std::array<QString, ModelData::SettingsGroupCount> &JsonPersistence::settingsGroupKeys()
 {
@@ -71,6 +72,7 @@ QJsonObject JsonPersistence::contentToJson(const ModelData &content)
     writeDocuments(root, content);
     writeReferenceRecords(root, content);
     writeSettingsGroups(root, content.settings);
+    SettingsSecrets::protectForFile(root);
     writeLayoutsAndAgents(root, content);
     writeGuestSide(root, content);
     root.insert(QStringLiteral("next_id"), content.next_id);
@@ -84,7 +86,7 @@ ModelData JsonPersistence::contentFromJson(const QJsonObject &root)
     readBookings(root, content);
     readDocuments(root, content);
     readReferenceRecords(root, content);
-    content.settings = readSettingsGroups(root);
+    content.settings = readSettingsGroups(SettingsSecrets::openFromFile(root));
     readLayoutsAndAgents(root, content);
     readGuestSide(root, content);
     content.next_id = readJsonInt(root, QStringLiteral("next_id"), 1);

@@ -1,27 +1,34 @@
 #include "users/cryptoutil.h"
 
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
+
+#include <sodium.h>
 
 namespace CryptoUtil {
+
+bool sodiumReady()
+{
+    // sodium_init is safe to call from several threads and more than once.
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
 
 bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 {
     // The lengths (of hashes and codes) are not secret.
     if (a.size() != b.size())
         return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    if (a.isEmpty())
+        return true;
+    return sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 QByteArray randomBytes(int count)
 {
+    if (count <= 0 || !sodiumReady())
+        return QByteArray();
     QByteArray bytes(count, Qt::Uninitialized);
-    auto *rng = QRandomGenerator::system();
-    for (int i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>(rng->bounded(256));
+    randombytes_buf(bytes.data(), static_cast<size_t>(count));
     return bytes;
 }
 

@@ -3,8 +3,13 @@
 #include <QByteArray>
 
 // Small crypto building blocks shared by password hashing, one-time codes
-// and the secret protector. Everything rests on Qt's SHA/HMAC code.
+// and the secret protector. Randomness and comparison come from libsodium;
+// HMAC-SHA256 and PBKDF2 stay for reading the older stored forms.
 namespace CryptoUtil {
+
+// Starts libsodium once per process; false when it cannot run, and then
+// nothing may be protected or hashed.
+bool sodiumReady();
 
 // Compares two byte strings without an early exit, so the time taken does
 // not tell how many leading bytes matched.

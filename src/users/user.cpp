@@ -5,20 +5,23 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QObject>
+#include <QRegularExpression>
 
-#include <atomic>
+#include <sodium.h>
 
 namespace {
 
+const QLatin1String Argon2Prefix("$argon2id$");
 const QLatin1String Pbkdf2Prefix("pbkdf2_sha256$");
 const QLatin1String LegacyPrefix("sha256$");
-constexpr int SaltBytes = 16;
+constexpr unsigned long long HashOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t HashMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 constexpr int KeyBytes = 32;
-// Upper bound for the work factor read from a stored hash, so a damaged
-// file cannot make a login run for hours.
+// Upper bounds for the work factors read from a stored hash, so a damaged
+// file cannot make a login run for hours or take all memory.
 constexpr int MaxStoredIterations = 10000000;
-
-std::atomic<int> g_hashIterations { User::DefaultHashIterations };
+constexpr quint64 MaxStoredPasses = 16;
+constexpr quint64 MaxStoredMemoryKiB = crypto_pwhash_MEMLIMIT_SENSITIVE / 1024;
 
 QString dateTimeText(const QDateTime &dt)
 {
@@ -32,6 +35,24 @@ QDateTime dateTimeFromJson(const QJsonValue &value)
         return QDateTime();
     const QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
     return dt.isValid() ? dt : QDateTime();
+}
+
+bool verifyArgon2(const QString &password, const QString &stored)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id\\$v=19\\$m=(\\d{1,10}),t=(\\d{1,10}),p=(\\d{1,3})\\$"));
+    const QRegularExpressionMatch match = form.match(stored);
+    if (!match.hasMatch() || stored.size() >= int(crypto_pwhash_STRBYTES))
+        return false;
+    const quint64 memoryKiB = match.captured(1).toULongLong();
+    const quint64 passes = match.captured(2).toULongLong();
+    if (memoryKiB > MaxStoredMemoryKiB || passes < 1 || passes > MaxStoredPasses)
+        return false;
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray utf8 = password.toUtf8();
+    return CryptoUtil::sodiumReady()
+        && crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
 bool verifyPbkdf2(const QString &password, const QString &stored)
@@ -120,27 +141,22 @@ bool User::canChangeSettings() const { return role == Admin; }
 bool User::canManageUsers() const { return role == Admin; }
 bool User::canExportData() const { return role == Admin || role == Manager; }
 
-int User::hashIterations()
-{
-    return g_hashIterations.load();
-}
-
-void User::setHashIterations(int iterations)
-{
-    g_hashIterations.store(qBound(1, iterations, MaxStoredIterations));
-}
-
 QString User::hashPassword(const QString &password)
 {
-    const int iterations = hashIterations();
-    const QByteArray salt = CryptoUtil::randomBytes(SaltBytes);
-    const QByteArray key = CryptoUtil::pbkdf2Sha256(password.toUtf8(), salt, iterations, KeyBytes);
-    return Pbkdf2Prefix + QString::number(iterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + QString::fromLatin1(key.toHex());
+    if (!CryptoUtil::sodiumReady())
+        return QString();
+    char hash[crypto_pwhash_STRBYTES];
+    const QByteArray utf8 = password.toUtf8();
+    if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          HashOpsLimit, HashMemLimit) != 0)
+        return QString();
+    return QString::fromLatin1(hash);
 }
 
 bool User::verifyPassword(const QString &password, const QString &storedHash)
 {
+    if (storedHash.startsWith(Argon2Prefix))
+        return verifyArgon2(password, storedHash);
     if (storedHash.startsWith(Pbkdf2Prefix))
         return verifyPbkdf2(password, storedHash);
     if (storedHash.startsWith(LegacyPrefix))
@@ -150,10 +166,10 @@ bool User::verifyPassword(const QString &password, const QString &storedHash)
 
 bool User::needsRehash(const QString &storedHash)
 {
-    if (!storedHash.startsWith(Pbkdf2Prefix))
+    if (!storedHash.startsWith(Argon2Prefix) || !CryptoUtil::sodiumReady())
         return true;
-    const QStringList parts = storedHash.split(QLatin1Char('$'));
-    return parts.size() != 4 || parts[1].toInt() < hashIterations();
+    const QByteArray hash = storedHash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), HashOpsLimit, HashMemLimit) != 0;
 }
 
 QJsonObject User::toJson() const
@@ -178,6 +194,11 @@ QJsonObject User::toJson() const
         json.insert(QStringLiteral("totpBackupCodes"), QJsonArray::fromStringList(totpBackupCodes));
         if (totpLastUsedStep > 0)
             json.insert(QStringLiteral("totpLastUsedStep"), totpLastUsedStep);
+    } else if (!totpSecret.isEmpty()) {
+        // Set up but not confirmed yet: kept apart from the active keys, so
+        // the account does not ask for codes before the confirmation.
+        json.insert(QStringLiteral("totpPendingSecret"), totpSecret);
+        json.insert(QStringLiteral("totpPendingBackupCodes"), QJsonArray::fromStringList(totpBackupCodes));
     }
     return json;
 }
@@ -201,6 +222,15 @@ User User::fromJson(const QJsonObject &json)
     const QJsonArray codes = json.value(QStringLiteral("totpBackupCodes")).toArray();
     for (const QJsonValue &code : codes)
         user.totpBackupCodes << code.toString();
+    if (!user.totpEnabled && user.totpSecret.isEmpty()) {
+        user.totpSecret = json.value(QStringLiteral("totpPendingSecret")).toString();
+        if (!user.totpSecret.isEmpty()) {
+            user.totpBackupCodes.clear();
+            const QJsonArray pending = json.value(QStringLiteral("totpPendingBackupCodes")).toArray();
+            for (const QJsonValue &code : pending)
+                user.totpBackupCodes << code.toString();
+        }
+    }
     user.totpLastUsedStep = json.value(QStringLiteral("totpLastUsedStep")).toInteger(0);
     return user;
 }

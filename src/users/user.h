@@ -23,6 +23,7 @@ public:
     QDateTime lastLogin;
     int failedLoginAttempts = 0;
     QDateTime lockedUntil;
+    // A secret without the enabled flag is a set-up awaiting its first code.
     QString totpSecret;
     bool totpEnabled = false;
     // Stored as hashes (see UserManager); plain codes are only shown once.
@@ -52,17 +53,16 @@ public:
     bool canManageUsers() const;
     bool canExportData() const;
 
-    // Password hashes are "pbkdf2_sha256$<iterations>$<salt hex>$<key hex>".
-    // The older "sha256$<salt>$<hex>" form still verifies; needsRehash()
-    // tells the store to replace it at the next successful login.
+    // New password hashes are Argon2id in libsodium's string form
+    // ("$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>$<hash>"), made with at
+    // least libsodium's interactive limits; empty when hashing failed (out
+    // of memory). The older forms "pbkdf2_sha256$<iterations>$<salt hex>$
+    // <key hex>" and "sha256$<salt>$<hex>" still verify; needsRehash() tells
+    // the store to replace them, and Argon2id hashes made with lower
+    // limits, at the next successful login.
     static QString hashPassword(const QString &password);
     static bool verifyPassword(const QString &password, const QString &storedHash);
     static bool needsRehash(const QString &storedHash);
-
-    // Work factor for new hashes. Tests lower it to stay fast.
-    static constexpr int DefaultHashIterations = 210000;
-    static int hashIterations();
-    static void setHashIterations(int iterations);
 
     QJsonObject toJson() const;
     static User fromJson(const QJsonObject &json);

@@ -27,15 +27,25 @@ QByteArray backupCodeDigest(const QString &saltHex, const QString &code)
                                     QCryptographicHash::Sha256).toHex();
 }
 
+// Where an account keeps its one-time-code secret: active, or set up and
+// awaiting confirmation.
+const QLatin1String SecretKeys[] = { QLatin1String("totpSecret"), QLatin1String("totpPendingSecret") };
+const QLatin1String BackupCodeKeys[] = { QLatin1String("totpBackupCodes"), QLatin1String("totpPendingBackupCodes") };
+
 bool storedFormIsPlain(const QJsonObject &json)
 {
-    const QString secret = json.value(QStringLiteral("totpSecret")).toString();
-    if (!secret.isEmpty() && !SecretProtector::isProtected(secret))
-        return true;
-    const QJsonArray codes = json.value(QStringLiteral("totpBackupCodes")).toArray();
-    return std::any_of(codes.begin(), codes.end(), [](const QJsonValue &v) {
-        return !v.toString().startsWith(BackupCodePrefix);
-    });
+    for (const QLatin1String &key : SecretKeys) {
+        const QString secret = json.value(key).toString();
+        if (!secret.isEmpty() && !SecretProtector::isProtected(secret))
+            return true;
+    }
+    for (const QLatin1String &key : BackupCodeKeys) {
+        const QJsonArray codes = json.value(key).toArray();
+        if (std::any_of(codes.begin(), codes.end(),
+                        [](const QJsonValue &v) { return !v.toString().startsWith(BackupCodePrefix); }))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -75,17 +85,19 @@ QJsonArray UserManager::usersToJson(bool *ok) const
     QJsonArray array;
     for (const User &user : m_users) {
         QJsonObject json = user.toJson();
-        const QString secret = json.value(QStringLiteral("totpSecret")).toString();
-        if (!secret.isEmpty() && !SecretProtector::isProtected(secret)) {
+        for (const QLatin1String &key : SecretKeys) {
+            const QString secret = json.value(key).toString();
+            if (secret.isEmpty() || SecretProtector::isProtected(secret))
+                continue;
             bool protectedOk = false;
             const QString stored = m_protector.protect(secret, &protectedOk);
             if (!protectedOk) {
                 // Never fall back to writing the secret in the clear.
                 if (ok)
                     *ok = false;
-                json.remove(QStringLiteral("totpSecret"));
+                json.remove(key);
             } else {
-                json.insert(QStringLiteral("totpSecret"), stored);
+                json.insert(key, stored);
             }
         }
         array.append(json);
@@ -222,9 +234,12 @@ bool UserManager::createUser(User &user, const QString &password)
     const QList<User> previous = snapshot();
     const int previousNextId = m_nextUserId;
 
+    const QString hash = User::hashPassword(password);
+    if (hash.isEmpty())
+        return false;
     User stored = user;
     stored.id = m_nextUserId++;
-    stored.passwordHash = User::hashPassword(password);
+    stored.passwordHash = hash;
     stored.createdAt = QDateTime::currentDateTime();
     m_users.append(stored);
     if (!commitOrRollback(previous, previousNextId))
@@ -242,14 +257,20 @@ bool UserManager::updateUser(const User &user)
         return false;
     const QList<User> previous = snapshot();
 
+    // Only the account's own fields come from the caller. The password and
+    // the one-time-code state change through their own calls, so a copy
+    // taken before them cannot bring back an old hash, an old secret or a
+    // used backup code.
     User updated = user;
-    if (updated.passwordHash.isEmpty())
-        updated.passwordHash = stored->passwordHash;
+    updated.passwordHash = stored->passwordHash;
     updated.createdAt = stored->createdAt;
     updated.lastLogin = stored->lastLogin;
     updated.failedLoginAttempts = stored->failedLoginAttempts;
     updated.lockedUntil = stored->lockedUntil;
-    updated.totpLastUsedStep = std::max(updated.totpLastUsedStep, stored->totpLastUsedStep);
+    updated.totpSecret = stored->totpSecret;
+    updated.totpEnabled = stored->totpEnabled;
+    updated.totpBackupCodes = stored->totpBackupCodes;
+    updated.totpLastUsedStep = stored->totpLastUsedStep;
     *stored = updated;
     return commitOrRollback(previous, m_nextUserId);
 }
@@ -259,8 +280,11 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
     User *user = userById(userId);
     if (newPassword.isEmpty() || !user)
         return false;
+    const QString hash = User::hashPassword(newPassword);
+    if (hash.isEmpty())
+        return false;
     const QList<User> previous = snapshot();
-    user->passwordHash = User::hashPassword(newPassword);
+    user->passwordHash = hash;
     return commitOrRollback(previous, m_nextUserId);
 }
 
@@ -313,9 +337,20 @@ User *UserManager::authenticate(const QString &username, const QString &password
         return nullptr;
     if (User::verifyPassword(password, user->passwordHash)) {
         // Older or weaker hashes are replaced while the password is at hand.
-        if (User::needsRehash(user->passwordHash))
-            user->passwordHash = User::hashPassword(password);
-        recordSuccessfulLogin(*user);
+        bool renewed = false;
+        if (User::needsRehash(user->passwordHash)) {
+            const QString hash = User::hashPassword(password);
+            renewed = !hash.isEmpty();
+            if (renewed)
+                user->passwordHash = hash;
+        }
+        // With one-time codes the login is complete only once verifyTotp
+        // accepts a code; until then the failure count stands, so wrong
+        // codes run into the lock like wrong passwords.
+        if (!user->totpEnabled)
+            recordSuccessfulLogin(*user);
+        else if (renewed)
+            saveUsers();
         return user;
     }
     recordFailedLogin(*user);
@@ -330,17 +365,28 @@ bool UserManager::isLocked(const User &user) const
 
 bool UserManager::recordFailedLogin(User &user)
 {
+    // A lock that has run out starts a fresh count: one more wrong attempt
+    // does not lock the account again at once.
+    if (user.lockedUntil.isValid() && QDateTime::currentDateTime() >= user.lockedUntil) {
+        user.failedLoginAttempts = 0;
+        user.lockedUntil = QDateTime();
+    }
     ++user.failedLoginAttempts;
     if (user.failedLoginAttempts >= MaxFailedAttempts)
         user.lockedUntil = QDateTime::currentDateTime().addSecs(LockSeconds);
     return saveUsers();
 }
 
-bool UserManager::recordSuccessfulLogin(User &user)
+void UserManager::markLoggedIn(User &user)
 {
     user.failedLoginAttempts = 0;
     user.lockedUntil = QDateTime();
     user.lastLogin = QDateTime::currentDateTime();
+}
+
+bool UserManager::recordSuccessfulLogin(User &user)
+{
+    markLoggedIn(user);
     return saveUsers();
 }
 
@@ -426,25 +472,28 @@ bool UserManager::confirmTotp(int userId, const QString &code)
 bool UserManager::verifyTotp(int userId, const QString &code)
 {
     User *user = userById(userId);
-    if (!user || !user->totpEnabled || user->totpSecret.isEmpty() || code.isEmpty())
+    if (!user || !user->totpEnabled || user->totpSecret.isEmpty() || isLocked(*user))
         return false;
 
-    if (acceptTotpCode(*user, code)) {
+    if (!code.isEmpty() && acceptTotpCode(*user, code)) {
         // The used step is kept in memory even if this save fails, so the
         // code cannot be replayed in this session either way.
-        saveUsers();
+        recordSuccessfulLogin(*user);
         return true;
     }
 
     int match = -1;
-    for (int i = 0; i < user->totpBackupCodes.size(); ++i) {
+    for (int i = 0; i < user->totpBackupCodes.size() && !code.isEmpty(); ++i) {
         if (backupCodeMatches(code, user->totpBackupCodes.at(i)) && match < 0)
             match = i;
     }
-    if (match < 0)
+    if (match < 0) {
+        recordFailedLogin(*user);
         return false;
+    }
     const QList<User> previous = snapshot();
     user->totpBackupCodes.removeAt(match);
+    markLoggedIn(*user);
     // A used backup code that could not be struck from the file would work
     // again after a restart, so a failed save refuses the code.
     return commitOrRollback(previous, m_nextUserId);

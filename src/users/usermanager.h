@@ -45,6 +45,8 @@ public:
     // Each answers false when the change could not be saved; the accounts in
     // memory then stay as they were before the call.
     bool createUser(User &user, const QString &password);
+    // Takes the account's own fields (names, e-mail, role, active flag);
+    // the password, lock state and one-time-code state stay as stored.
     bool updateUser(const User &user);
     bool changePassword(int userId, const QString &newPassword);
     bool deleteUser(int userId);
@@ -54,6 +56,8 @@ public:
     User *userByName(const QString &username);
     const User *userByName(const QString &username) const;
 
+    // The account when the password is right. For an account with one-time
+    // codes the login is not complete yet: verifyTotp must follow.
     User *authenticate(const QString &username, const QString &password);
     bool isLocked(const User &user) const;
     bool recordFailedLogin(User &user);
@@ -74,8 +78,13 @@ public:
     // the account was created and saved.
     bool ensureDefaultAdmin(const QString &initialPassword);
 
+    // A set-up is stored (its secret protected) and survives a restart; it
+    // turns on with the first accepted code (confirmTotp).
     TotpSetup setupTotp(int userId);
     bool confirmTotp(int userId, const QString &code);
+    // The second step of a login with one-time codes: a wrong code counts
+    // as a failed login, a right one completes the login; a locked account
+    // is refused.
     bool verifyTotp(int userId, const QString &code);
     bool disableTotp(int userId);
     bool isTotpEnabled(int userId) const;
@@ -92,6 +101,7 @@ private:
     QList<User> snapshot() const;
     bool commitOrRollback(const QList<User> &previousUsers, int previousNextId);
     bool acceptTotpCode(User &user, const QString &code);
+    static void markLoggedIn(User &user);
 
     QList<User> m_users;
     int m_nextUserId = 1;

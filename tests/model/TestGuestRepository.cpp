@@ -310,7 +310,6 @@ void TestGuestRepository::migrationFillsDefaultsOnce()
 
 void TestGuestRepository::storeNotesNameLoggedInUser()
 {
-    User::setHashIterations(1000);
     const QByteArray saved = qgetenv("USERNAME");
     qputenv("USERNAME", "pcuser");
     AppContext context;

@@ -92,8 +92,7 @@ private slots:
         QCOMPARE(file.value("entries").toArray().size(), 1);
         QVERIFY(readFile(logger().logFilePath()).contains("\n    \"entries\": ["));
 
-        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty(), "python3 is not installed");
         QProcess check;
         check.start(QStringLiteral("python3"), { "-m", "json.tool", logger().logFilePath() });
         QVERIFY(check.waitForFinished(10000));

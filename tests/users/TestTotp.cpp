@@ -27,13 +27,12 @@ class TestTotp : public QObject
 {
     Q_OBJECT
 
-private:
-    bool m_haveOathtool = false;
-
 private slots:
     void initTestCase()
     {
-        m_haveOathtool = !QStandardPaths::findExecutable(QStringLiteral("oathtool")).isEmpty();
+        // The checks against oathtool fail, never skip, without it.
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("oathtool")).isEmpty(),
+                 "oathtool is not installed");
     }
 
     void rfc6238Vectors_data()
@@ -54,8 +53,6 @@ private slots:
         QFETCH(QString, expected);
         const QString secret = Totp::base32Encode(RfcKey);
         QCOMPARE(Totp::code(secret, time, 8, 30), expected);
-        if (!m_haveOathtool)
-            QSKIP("oathtool is not installed");
         // oathtool reads our Base32 text, so the encoder is checked too.
         QCOMPARE(oathtool({ "-b", "--totp", "-d", "8", "-N", QStringLiteral("@%1").arg(time), secret }), expected);
     }
@@ -76,8 +73,6 @@ private slots:
         QFETCH(QString, expected);
         const QString secret = Totp::base32Encode(RfcKey);
         QCOMPARE(Totp::code(secret, quint64(counter) * 30, 6, 30), expected);
-        if (!m_haveOathtool)
-            QSKIP("oathtool is not installed");
         QCOMPARE(oathtool({ "--hotp", "-c", QString::number(counter), QString::fromLatin1(RfcKey.toHex()) }),
                  expected);
     }
@@ -96,8 +91,6 @@ private slots:
         }
         QVERIFY(code.startsWith(QLatin1String("000")));
         QCOMPARE(code.size(), 6);
-        if (!m_haveOathtool)
-            QSKIP("oathtool is not installed");
         QCOMPARE(oathtool({ "--hotp", "-c", QString::number(step), QString::fromLatin1(RfcKey.toHex()) }), code);
     }
 

@@ -27,11 +27,52 @@ QString pythonPbkdf2(const QByteArray &password, const QByteArray &salt, int ite
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
+// SHA-256 of the given bytes as Python's hashlib computes it, as hex.
+QString pythonSha256(const QByteArray &data)
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"),
+                  { QStringLiteral("-c"),
+                    QStringLiteral("import hashlib,sys;print(hashlib.sha256(bytes.fromhex(sys.argv[1])).hexdigest())"),
+                    QString::fromLatin1(data.toHex()) });
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<python3 failed>");
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
+// An Argon2id hash in the standard string form, made by the reference tool.
+QString referenceArgon2id(const QByteArray &password, const QByteArray &salt)
+{
+    QProcess process;
+    process.start(QStringLiteral("argon2"), { QString::fromLatin1(salt), QStringLiteral("-id"), QStringLiteral("-t"),
+                                              QStringLiteral("2"), QStringLiteral("-m"), QStringLiteral("16"),
+                                              QStringLiteral("-p"), QStringLiteral("1"), QStringLiteral("-e") });
+    process.write(password);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<argon2 failed>");
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
 QString legacyHash(const QString &password, const QString &salt)
 {
     return QStringLiteral("sha256$%1$%2").arg(
         salt, QString::fromLatin1(QCryptographicHash::hash(password.toUtf8() + salt.toUtf8(),
                                                            QCryptographicHash::Sha256).toHex()));
+}
+
+// The older PBKDF2 form, as the earlier version stored it.
+QString pbkdf2Hash(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QStringLiteral("pbkdf2_sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toHex()),
+             QString::fromLatin1(CryptoUtil::pbkdf2Sha256(password.toUtf8(), salt, iterations, 32).toHex()));
+}
+
+bool haveTool(const char *name)
+{
+    return !QStandardPaths::findExecutable(QLatin1String(name)).isEmpty();
 }
 
 } // namespace
@@ -40,16 +81,12 @@ class TestUser : public QObject
 {
     Q_OBJECT
 
-private:
-    bool m_havePython = false;
-
 private slots:
     void initTestCase()
     {
-        m_havePython = !QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty();
-        QCOMPARE(User::hashIterations(), User::DefaultHashIterations);
-        QCOMPARE(User::DefaultHashIterations, 210000);
-        User::setHashIterations(1000); // keep the run fast
+        // The checks against outside tools fail, never skip, without them.
+        QVERIFY2(haveTool("python3"), "python3 is not installed");
+        QVERIFY2(haveTool("argon2"), "argon2 is not installed");
     }
 
     void roleFromString_data()
@@ -126,8 +163,6 @@ private slots:
         QFETCH(int, length);
         const QByteArray ours = CryptoUtil::pbkdf2Sha256(password, salt, iterations, length);
         QCOMPARE(ours.size(), length);
-        if (!m_havePython)
-            QSKIP("python3 is not installed");
         QCOMPARE(QString::fromLatin1(ours.toHex()), pythonPbkdf2(password, salt, iterations, length));
     }
 
@@ -136,37 +171,96 @@ private slots:
         const QString a = User::hashPassword(QStringLiteral("Geheim-1"));
         const QString b = User::hashPassword(QStringLiteral("Geheim-1"));
         QVERIFY(a != b);
-        const QRegularExpression form(QStringLiteral("^pbkdf2_sha256\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
-        QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+        const QRegularExpression form(QStringLiteral(
+            "^\\$argon2id\\$v=19\\$m=(\\d+),t=(\\d+),p=1\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$"));
+        const QRegularExpressionMatch match = form.match(a);
+        QVERIFY2(match.hasMatch(), qPrintable(a));
+        // At least libsodium's interactive limits: 64 MiB and two passes.
+        QVERIFY2(match.captured(1).toInt() >= 65536, qPrintable(a));
+        QVERIFY2(match.captured(2).toInt() >= 2, qPrintable(a));
         QVERIFY(User::verifyPassword(QStringLiteral("Geheim-1"), a));
         QVERIFY(User::verifyPassword(QStringLiteral("Geheim-1"), b));
         QVERIFY(!User::verifyPassword(QStringLiteral("Geheim-2"), a));
         QVERIFY(!User::verifyPassword(QStringLiteral("geheim-1"), a));
         QVERIFY(!User::needsRehash(a));
 
-        // The stored form is plain PBKDF2: an outside implementation agrees.
-        if (!m_havePython)
-            QSKIP("python3 is not installed");
-        const QStringList parts = a.split(QLatin1Char('$'));
-        QCOMPARE(pythonPbkdf2("Geheim-1", QByteArray::fromHex(parts[2].toLatin1()), 1000, 32), parts[3]);
+        const QString umlauts = User::hashPassword(QStringLiteral("Päßwört €"));
+        QVERIFY(User::verifyPassword(QStringLiteral("Päßwört €"), umlauts));
+        QVERIFY(!User::verifyPassword(QStringLiteral("Paesswoert"), umlauts));
+    }
+
+    void referenceArgon2idHashVerifies()
+    {
+        // The reference tool reads the password's bytes: ours are UTF-8.
+        const QString reference = referenceArgon2id(QStringLiteral("Päßwört €").toUtf8(), "reference-salt");
+        QVERIFY2(reference.startsWith(QLatin1String("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(reference));
+        QVERIFY(User::verifyPassword(QStringLiteral("Päßwört €"), reference));
+        QVERIFY(!User::verifyPassword(QStringLiteral("Päßwört"), reference));
+        QVERIFY(!User::needsRehash(reference));
+    }
+
+    void olderFormsVerifyAndAreRenewed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("password");
+        // Built from Python's hashlib, as an outside implementation.
+        const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+        QTest::newRow("pbkdf2") << QStringLiteral("pbkdf2_sha256$1000$%1$%2")
+                .arg(QString::fromLatin1(salt.toHex()), pythonPbkdf2("Geheim-1", salt, 1000, 32))
+                                << QStringLiteral("Geheim-1");
+        QTest::newRow("pbkdf2 at the earlier default work factor")
+            << QStringLiteral("pbkdf2_sha256$210000$%1$%2")
+                   .arg(QString::fromLatin1(salt.toHex()), pythonPbkdf2("Päß", salt, 210000, 32))
+            << QStringLiteral("Päß");
+        const QString saltText = QStringLiteral("00112233445566778899aabbccddeeff");
+        QTest::newRow("salted sha256")
+            << QStringLiteral("sha256$%1$%2").arg(saltText, pythonSha256(QByteArray("tovel") + saltText.toLatin1()))
+            << QStringLiteral("tovel");
+        // Argon2id with lower limits than today's (8 MiB, one pass).
+        QTest::newRow("weaker argon2id")
+            << QStringLiteral("$argon2id$v=19$m=8192,t=1,p=1$d2Vha2Vyc2FsdHZhbHVl$FpGKutiupvIns1KwEpZ704ULin/rzAffGin9Y5j+qnw")
+            << QStringLiteral("tovel");
+    }
+
+    void olderFormsVerifyAndAreRenewed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, password);
+        QVERIFY(User::verifyPassword(password, stored));
+        QVERIFY(!User::verifyPassword(password + QLatin1Char(' '), stored));
+        QVERIFY(User::needsRehash(stored));
     }
 
     void storedHashesThatNeverVerify_data()
     {
         QTest::addColumn<QString>("stored");
         const QString legacy = legacyHash(QStringLiteral("pw"), QStringLiteral("0123456789abcdef0123456789abcdef"));
-        const QString current = User::hashPassword(QStringLiteral("pw"));
+        const QString pbkdf2 = pbkdf2Hash(QStringLiteral("pw"), QByteArray::fromHex("a1b2c3d4e5f60718"), 1000);
+        QVERIFY(User::verifyPassword(QStringLiteral("pw"), legacy));
+        QVERIFY(User::verifyPassword(QStringLiteral("pw"), pbkdf2));
         QStringList parts = legacy.split(QLatin1Char('$'));
         QTest::newRow("legacy, upper-case digest") << QStringLiteral("sha256$%1$%2").arg(parts[1], parts[2].toUpper());
         QTest::newRow("legacy, four pieces") << legacy + QStringLiteral("$x");
         QTest::newRow("legacy, upper-case prefix") << QStringLiteral("SHA256") + legacy.mid(6);
         QTest::newRow("other scheme") << QStringLiteral("md5$") + legacy.mid(7);
         QTest::newRow("empty") << QString();
-        QTest::newRow("pbkdf2, upper-case key") << current.left(current.lastIndexOf('$') + 1)
-                + current.mid(current.lastIndexOf('$') + 1).toUpper();
-        QTest::newRow("pbkdf2, zero iterations") << QString(current).replace(QStringLiteral("$1000$"), QStringLiteral("$0$"));
-        QTest::newRow("pbkdf2, absurd iterations") << QString(current).replace(QStringLiteral("$1000$"), QStringLiteral("$999999999$"));
-        QTest::newRow("pbkdf2, five pieces") << current + QStringLiteral("$");
+        QTest::newRow("pbkdf2, upper-case key") << pbkdf2.left(pbkdf2.lastIndexOf('$') + 1)
+                + pbkdf2.mid(pbkdf2.lastIndexOf('$') + 1).toUpper();
+        QTest::newRow("pbkdf2, zero iterations") << QString(pbkdf2).replace(QStringLiteral("$1000$"), QStringLiteral("$0$"));
+        QTest::newRow("pbkdf2, absurd iterations") << QString(pbkdf2).replace(QStringLiteral("$1000$"), QStringLiteral("$999999999$"));
+        QTest::newRow("pbkdf2, five pieces") << pbkdf2 + QStringLiteral("$");
+
+        const QString argon = User::hashPassword(QStringLiteral("pw"));
+        QVERIFY(User::verifyPassword(QStringLiteral("pw"), argon));
+        QString changed = argon;
+        changed[changed.size() - 2] = changed.at(changed.size() - 2) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        QTest::newRow("argon2id, changed hash") << changed;
+        QTest::newRow("argon2id, cut off") << argon.left(argon.size() - 4);
+        QTest::newRow("argon2id, upper-case prefix") << QStringLiteral("$ARGON2ID$") + argon.mid(10);
+        QTest::newRow("argon2id, absurd memory")
+            << QString(argon).replace(QRegularExpression(QStringLiteral("m=\\d+")), QStringLiteral("m=4294967295"));
+        QTest::newRow("argon2id, absurd passes")
+            << QString(argon).replace(QRegularExpression(QStringLiteral("t=\\d+")), QStringLiteral("t=100000"));
     }
 
     void storedHashesThatNeverVerify()
@@ -175,33 +269,15 @@ private slots:
         QVERIFY(!User::verifyPassword(QStringLiteral("pw"), stored));
     }
 
-    void legacyHashStillVerifies()
+    void shippedWorkFactorTiming()
     {
-        const QString legacy = legacyHash(QStringLiteral("tovel"), QStringLiteral("00112233445566778899aabbccddeeff"));
-        QCOMPARE(legacy.size(), 104);
-        QVERIFY(User::verifyPassword(QStringLiteral("tovel"), legacy));
-        QVERIFY(!User::verifyPassword(QStringLiteral("tovel "), legacy));
-        QVERIFY(User::needsRehash(legacy));
-
-        // A hash made with a lower work factor than today's is renewed too.
-        const QString weak = User::hashPassword(QStringLiteral("x"));
-        User::setHashIterations(2000);
-        QVERIFY(User::needsRehash(weak));
-        QVERIFY(User::verifyPassword(QStringLiteral("x"), weak));
-        User::setHashIterations(1000);
-    }
-
-    void defaultWorkFactorTiming()
-    {
-        // One hash at the shipped work factor, to see what a login costs.
-        User::setHashIterations(User::DefaultHashIterations);
+        // One hash at the shipped limits, to see what a login costs.
         QElapsedTimer timer;
         timer.start();
         const QString hash = User::hashPassword(QStringLiteral("timing"));
         const qint64 ms = timer.elapsed();
-        User::setHashIterations(1000);
-        qInfo("one PBKDF2 hash with %d iterations took %lld ms", User::DefaultHashIterations, ms);
-        QVERIFY(hash.startsWith(QLatin1String("pbkdf2_sha256$210000$")));
+        qInfo("one Argon2id hash took %lld ms", ms);
+        QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
     }
 
     void jsonRoundTrip()
@@ -235,6 +311,8 @@ private slots:
 
     void oneTimeCodeKeysOnlyWhenEnabled()
     {
+        // A set-up awaiting confirmation keeps its secret and codes under
+        // keys of its own, so it is not taken for an active one.
         User u;
         u.totpSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
         u.totpBackupCodes = { QStringLiteral("A"), QStringLiteral("B") };
@@ -242,14 +320,17 @@ private slots:
         QVERIFY(!json.contains("totpSecret"));
         QVERIFY(!json.contains("totpEnabled"));
         QVERIFY(!json.contains("totpBackupCodes"));
+        QCOMPARE(json.value("totpPendingSecret").toString(), u.totpSecret);
         const User back = User::fromJson(json);
-        QVERIFY(back.totpSecret.isEmpty());
-        QVERIFY(back.totpBackupCodes.isEmpty());
+        QCOMPARE(back.totpSecret, u.totpSecret);
+        QCOMPARE(back.totpBackupCodes, u.totpBackupCodes);
         QVERIFY(!back.totpEnabled);
+        QVERIFY(User::fromJson(User().toJson()).totpSecret.isEmpty());
 
         u.totpEnabled = true;
         u.totpLastUsedStep = 42;
         json = u.toJson();
+        QVERIFY(!json.contains("totpPendingSecret"));
         QCOMPARE(json.value("totpEnabled").toBool(), true);
         QCOMPARE(json.value("totpBackupCodes").toArray().size(), 2);
         QCOMPARE(User::fromJson(json).totpLastUsedStep, qint64(42));

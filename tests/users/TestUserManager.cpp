@@ -1,3 +1,4 @@
+#include "users/cryptoutil.h"
 #include "users/totp.h"
 #include "users/usermanager.h"
 
@@ -47,6 +48,32 @@ quint64 now()
     return quint64(QDateTime::currentSecsSinceEpoch());
 }
 
+// The first account's secret sits under key in the protected form; no
+// backup code and not the secret is in the file in the clear.
+void verifySetUpStoredProtected(const TotpSetup &setup, const char *key)
+{
+    const QByteArray bytes = readFile(usersPath());
+    QVERIFY(!bytes.contains(setup.secret.toLatin1()));
+    for (const QString &code : setup.backupCodes)
+        QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
+    const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
+    QVERIFY(stored.value(QLatin1String(key)).toString().startsWith(QLatin1String("qsp2:")));
+}
+
+// A six-digit code that none of the steps around now gives.
+QString codeOutsideWindow(const QString &secret)
+{
+    for (const char *candidate : { "000000", "111111", "222222", "333333" }) {
+        const QString code = QLatin1String(candidate);
+        bool inWindow = false;
+        for (int offset = -2; offset <= 2; ++offset)
+            inWindow = inWindow || Totp::code(secret, now() + 30 * offset) == code;
+        if (!inWindow)
+            return code;
+    }
+    return QString();
+}
+
 User newUser(const QString &name, User::Role role = User::Receptionist)
 {
     User u;
@@ -54,6 +81,17 @@ User newUser(const QString &name, User::Role role = User::Receptionist)
     u.displayName = name;
     u.role = role;
     return u;
+}
+
+// A new account with one-time codes switched on; empty when that failed.
+TotpSetup createWithCodes(UserManager &store, User &user, const QString &password)
+{
+    if (!store.createUser(user, password))
+        return TotpSetup();
+    const TotpSetup setup = store.setupTotp(user.id);
+    if (!store.confirmTotp(user.id, Totp::code(setup.secret, now())))
+        return TotpSetup();
+    return setup;
 }
 
 } // namespace
@@ -66,7 +104,6 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        User::setHashIterations(1000);
     }
 
     void init()
@@ -99,8 +136,7 @@ private slots:
         // The file is valid JSON to an outside reader and holds no password.
         const QByteArray bytes = readFile(usersPath());
         QVERIFY(!bytes.contains("Erst-Start!"));
-        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty(), "python3 is not installed");
         QProcess check;
         check.start(QStringLiteral("python3"), { "-m", "json.tool", usersPath() });
         QVERIFY(check.waitForFinished(10000));
@@ -176,7 +212,7 @@ private slots:
         QVERIFY(!store.hasUsers());
         QVERIFY(store.createUser(anna, QStringLiteral("pw-anna")));
         QCOMPARE(anna.id, 1);
-        QVERIFY(anna.passwordHash.startsWith(QLatin1String("pbkdf2_sha256$")));
+        QVERIFY(anna.passwordHash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(anna.createdAt.isValid());
 
         User twin = newUser(QStringLiteral("aNNA"));
@@ -287,12 +323,31 @@ private slots:
             QVERIFY(other.isLocked(*other.userByName(QStringLiteral("max"))));
         }
 
-        // Once the lock has run out, a single wrong password locks again.
+        // Once the lock has run out the count starts afresh: one wrong
+        // password does not lock again, five do.
         stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(!store.isLocked(*stored));
         QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
-        QCOMPARE(stored->failedLoginAttempts, 6);
+        QCOMPARE(stored->failedLoginAttempts, 1);
+        QVERIFY(!stored->lockedUntil.isValid());
+        QVERIFY(!store.isLocked(*stored));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!store.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+        QCOMPARE(stored->failedLoginAttempts, 5);
         QVERIFY(store.isLocked(*stored));
+
+        // The same for a lock that ran out while the program was closed.
+        stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(store.saveUsers());
+        {
+            UserManager other;
+            User *again = other.userByName(QStringLiteral("max"));
+            QVERIFY(!other.authenticate(QStringLiteral("max"), QStringLiteral("falsch")));
+            QCOMPARE(again->failedLoginAttempts, 1);
+            QVERIFY(!other.isLocked(*again));
+        }
+        QVERIFY(store.loadUsers());
+        stored = store.userByName(QStringLiteral("max"));
 
         stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
         User *in = store.authenticate(QStringLiteral("MAX"), QStringLiteral("richtig"));
@@ -355,24 +410,34 @@ private slots:
         QVERIFY(!store.authenticate(QStringLiteral("pia"), QStringLiteral("alt")));
     }
 
-    void legacyHashIsRenewedAtLogin()
+    void olderHashIsRenewedAtLogin_data()
     {
+        QTest::addColumn<QString>("older");
         const QString salt = QStringLiteral("0123456789abcdef0123456789abcdef");
-        const QString legacy = QStringLiteral("sha256$%1$%2").arg(
+        QTest::newRow("salted sha256") << QStringLiteral("sha256$%1$%2").arg(
             salt, QString::fromLatin1(QCryptographicHash::hash(QByteArray("alt-pw") + salt.toLatin1(),
                                                                QCryptographicHash::Sha256).toHex()));
+        const QByteArray rawSalt = QByteArray::fromHex(salt.toLatin1());
+        QTest::newRow("pbkdf2") << QStringLiteral("pbkdf2_sha256$1000$%1$%2").arg(
+            salt, QString::fromLatin1(CryptoUtil::pbkdf2Sha256("alt-pw", rawSalt, 1000, 32).toHex()));
+    }
+
+    void olderHashIsRenewedAtLogin()
+    {
+        QFETCH(QString, older);
         writeFile(usersPath(), QJsonDocument(QJsonObject {
             { "nextUserId", 2 },
             { "users", QJsonArray { QJsonObject { { "id", 1 }, { "username", "admin" },
-                                                  { "passwordHash", legacy }, { "role", "admin" } } } } })
+                                                  { "passwordHash", older }, { "role", "admin" } } } } })
                                    .toJson());
         UserManager store;
         QVERIFY(!store.authenticate(QStringLiteral("admin"), QStringLiteral("falsch")));
-        QCOMPARE(store.userById(1)->passwordHash, legacy);
+        QCOMPARE(store.userById(1)->passwordHash, older);
         QVERIFY(store.authenticate(QStringLiteral("admin"), QStringLiteral("alt-pw")));
         const QString renewed = fileObject().value("users").toArray().at(0).toObject().value("passwordHash").toString();
-        QVERIFY(renewed.startsWith(QLatin1String("pbkdf2_sha256$1000$")));
+        QVERIFY2(renewed.startsWith(QLatin1String("$argon2id$")), qPrintable(renewed));
         QVERIFY(User::verifyPassword(QStringLiteral("alt-pw"), renewed));
+        QVERIFY(!User::needsRehash(renewed));
     }
 
     void oneTimeCodes()
@@ -389,7 +454,7 @@ private slots:
         QCOMPARE(setup.backupCodes.size(), 10);
         QVERIFY(setup.provisioningUri.startsWith(QLatin1String("otpauth://totp/Quelmont:tom?secret=") + setup.secret));
         QVERIFY(!store.isTotpEnabled(u.id));
-        QVERIFY(!readFile(usersPath()).contains(setup.secret.toLatin1())); // not confirmed: memory only
+        QVERIFY(!readFile(usersPath()).contains(setup.secret.toLatin1())); // not confirmed: stored protected
 
         const QString current = Totp::code(setup.secret, now());
         QVERIFY(!store.confirmTotp(u.id, QStringLiteral("000000") == current ? QStringLiteral("111111")
@@ -398,12 +463,7 @@ private slots:
         QVERIFY(store.isTotpEnabled(u.id));
 
         // Neither the secret nor any backup code is in the file in the clear.
-        const QByteArray bytes = readFile(usersPath());
-        QVERIFY(!bytes.contains(setup.secret.toLatin1()));
-        for (const QString &code : setup.backupCodes)
-            QVERIFY(!bytes.contains(code.toLatin1()) && !bytes.contains(code.toLower().toLatin1()));
-        const QJsonObject stored = fileObject().value("users").toArray().at(0).toObject();
-        QVERIFY(stored.value("totpSecret").toString().startsWith(QLatin1String("qsp1:")));
+        verifySetUpStoredProtected(setup, "totpSecret");
 
         // A fresh store reads the protected secret back; a used code is
         // refused, the next step's code is accepted once.
@@ -430,6 +490,106 @@ private slots:
         QVERIFY(!third.disableTotp(99));
     }
 
+    void wrongOneTimeCodesLockTheAccount()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("otto"));
+        const TotpSetup setup = createWithCodes(store, u, QStringLiteral("richtig"));
+        QVERIFY(!setup.secret.isEmpty());
+        const QString wrong = codeOutsideWindow(setup.secret);
+
+        // The right password alone does not complete the login, so it
+        // clears no failure count.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!store.authenticate(QStringLiteral("otto"), QStringLiteral("falsch")));
+        User *stored = store.authenticate(QStringLiteral("otto"), QStringLiteral("richtig"));
+        QCOMPARE(stored, store.userById(u.id));
+        QCOMPARE(stored->failedLoginAttempts, 3);
+        QVERIFY(!stored->lastLogin.isValid());
+
+        // Wrong one-time codes, wrong backup codes and empty ones count.
+        QVERIFY(!store.verifyTotp(u.id, wrong));
+        QCOMPARE(stored->failedLoginAttempts, 4);
+        QVERIFY(!store.verifyTotp(u.id, QString()));
+        QCOMPARE(stored->failedLoginAttempts, 5);
+        QVERIFY(store.isLocked(*stored));
+        {
+            UserManager other;
+            QVERIFY(other.isLocked(*other.userById(u.id)));
+        }
+
+        // While locked nothing gets in, and no backup code is used up.
+        QVERIFY(!store.authenticate(QStringLiteral("otto"), QStringLiteral("richtig")));
+        QVERIFY(!store.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+        QVERIFY(!store.verifyTotp(u.id, setup.backupCodes.at(0)));
+        QCOMPARE(stored->totpBackupCodes.size(), 10);
+        QCOMPARE(stored->failedLoginAttempts, 5);
+
+        // After the lock a right code completes the login and clears the count.
+        stored->lockedUntil = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(store.authenticate(QStringLiteral("otto"), QStringLiteral("richtig")));
+        QVERIFY(store.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+        QCOMPARE(stored->failedLoginAttempts, 0);
+        QVERIFY(stored->lastLogin.isValid());
+        QVERIFY(!store.verifyTotp(u.id, QStringLiteral("FFFFFFFFFFFFFFFF")));
+        QCOMPARE(stored->failedLoginAttempts, 1);
+        QVERIFY(store.verifyTotp(u.id, setup.backupCodes.at(0)));
+        QCOMPARE(stored->failedLoginAttempts, 0);
+    }
+
+    void unconfirmedSetUpSurvivesARestart()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("paula"));
+        QVERIFY(store.createUser(u, QStringLiteral("pw")));
+        const TotpSetup setup = store.setupTotp(u.id);
+
+        verifySetUpStoredProtected(setup, "totpPendingSecret");
+
+        UserManager restarted;
+        QVERIFY(!restarted.isTotpEnabled(u.id));
+        QVERIFY(!restarted.verifyTotp(u.id, Totp::code(setup.secret, now())));
+        QVERIFY(restarted.confirmTotp(u.id, Totp::code(setup.secret, now())));
+        UserManager third;
+        QVERIFY(third.isTotpEnabled(u.id));
+        QVERIFY(third.verifyTotp(u.id, setup.backupCodes.at(2)));
+        QVERIFY(third.verifyTotp(u.id, Totp::code(setup.secret, now() + 30)));
+    }
+
+    void staleCopyCannotBringBackSecurityState()
+    {
+        UserManager store;
+        User u = newUser(QStringLiteral("sven"));
+        const TotpSetup first = createWithCodes(store, u, QStringLiteral("alt"));
+        QVERIFY(!first.secret.isEmpty());
+        const User stale = *store.userById(u.id); // e.g. held by an open dialog
+
+        QVERIFY(store.verifyTotp(u.id, first.backupCodes.at(0)));
+        QVERIFY(store.changePassword(u.id, QStringLiteral("neu")));
+        User edit = stale;
+        edit.displayName = QStringLiteral("Sven S.");
+        QVERIFY(store.updateUser(edit));
+        QCOMPARE(store.userById(u.id)->displayName, QStringLiteral("Sven S."));
+        QVERIFY(!store.verifyTotp(u.id, first.backupCodes.at(0)));
+        QVERIFY(store.authenticate(QStringLiteral("sven"), QStringLiteral("neu")));
+        QVERIFY(!store.authenticate(QStringLiteral("sven"), QStringLiteral("alt")));
+
+        // A new set-up, and then switching codes off, stand as well.
+        const TotpSetup second = store.setupTotp(u.id);
+        QVERIFY(store.confirmTotp(u.id, Totp::code(second.secret, now() + 30)));
+        QVERIFY(store.updateUser(edit));
+        QCOMPARE(store.userById(u.id)->totpSecret, second.secret);
+        QVERIFY(!store.verifyTotp(u.id, first.backupCodes.at(1)));
+        QVERIFY(store.disableTotp(u.id));
+        QVERIFY(store.updateUser(edit));
+        QVERIFY(!store.isTotpEnabled(u.id));
+        QVERIFY(store.userById(u.id)->totpSecret.isEmpty());
+        UserManager reloaded;
+        QVERIFY(!reloaded.isTotpEnabled(u.id));
+        QVERIFY(reloaded.userById(u.id)->totpBackupCodes.isEmpty());
+        QVERIFY(reloaded.authenticate(QStringLiteral("sven"), QStringLiteral("neu")));
+    }
+
     void clearTextSecretsOfAnOlderFileAreProtectedOnLoad()
     {
         const QString secret = Totp::generateSecret();
@@ -447,6 +607,30 @@ private slots:
         QCOMPARE(store.userById(1)->totpSecret, secret);
         QVERIFY(store.verifyTotp(1, QStringLiteral("0123456789abcdef")));
         QVERIFY(store.verifyTotp(1, Totp::code(secret, now())));
+    }
+
+    void olderProtectedSecretIsRenewedAtTheNextSave()
+    {
+        // Key file and secret ("JBSWY3DPEHPK3PXP") as the earlier version
+        // wrote them, in its "qsp1:" form.
+        writeFile(SecretProtector::defaultKeyFilePath(), "AwoRGB8mLTQ7QklQV15lbHN6gYiPlp2kq7K5wMfO1dw=\n");
+        const QString older = QStringLiteral(
+            "qsp1:8hLRy5da6pMm2hLnEyWAC38IO/c7PpPHnhIlWudLhaGYDOq60+CwLp1gA+anUMzOmzwKss3oFATxCD8Pc3MsAg==");
+        writeFile(usersPath(), QJsonDocument(QJsonObject {
+            { "nextUserId", 2 },
+            { "users", QJsonArray { QJsonObject {
+                { "id", 1 }, { "username", "alt" }, { "passwordHash", "" },
+                { "totpEnabled", true }, { "totpSecret", older } } } } })
+                                   .toJson());
+        UserManager store;
+        QCOMPARE(store.userById(1)->totpSecret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QVERIFY(store.verifyTotp(1, Totp::code(QStringLiteral("JBSWY3DPEHPK3PXP"), now())));
+
+        const QString renewed = fileObject().value("users").toArray().at(0).toObject().value("totpSecret").toString();
+        QVERIFY2(renewed.startsWith(QLatin1String("qsp2:")), qPrintable(renewed));
+        QCOMPARE(SecretProtector().unprotect(renewed), QStringLiteral("JBSWY3DPEHPK3PXP"));
+        UserManager reloaded;
+        QCOMPARE(reloaded.userById(1)->totpSecret, QStringLiteral("JBSWY3DPEHPK3PXP"));
     }
 
     void secretThatCannotBeOpenedNeverAcceptsCodes()
