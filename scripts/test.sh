@@ -11,7 +11,8 @@ TEST_PACKAGES=(
 
 # --sanitize: a second build with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder, and the same tests on it.
-SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
+# llvm puts llvm-symbolizer on PATH, so the reports name files and lines.
+SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev llvm)
 
 if [ "${1:-}" = "--sanitize" ]; then
     shift
