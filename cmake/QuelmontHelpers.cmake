@@ -17,6 +17,13 @@ function(quelmont_add_test name)
     if(QT_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${QT_LABELS}")
     endif()
+    if(QUELMONT_SANITIZE)
+        # Stack traces for undefined behaviour as well; use after return and
+        # the order of static initialisation are checked too.
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1")
+    endif()
 endfunction()
 
 # quelmont_export_headers(<target>)

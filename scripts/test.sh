@@ -9,7 +9,19 @@ TEST_PACKAGES=(
     zbar-tools curl xauth xvfb
 )
 
-install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-configure_and_build
+# --sanitize: a second build with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own folder, and the same tests on it.
+# llvm puts llvm-symbolizer on PATH, so the reports name files and lines.
+SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev llvm)
+
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    BUILD_DIR="${QUELMONT_SANITIZE_BUILD_DIR:-$ROOT/build-asan}"
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+    configure_and_build -DCMAKE_CXX_COMPILER=clang++-14 -DQUELMONT_SANITIZE=ON -DQUELMONT_BUILD_BENCH=OFF
+else
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure_and_build
+fi
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600 "$@"

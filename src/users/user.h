@@ -10,7 +10,10 @@
 class User
 {
 public:
-    enum Role { Admin = 0, Manager = 1, Receptionist = 2, ReadOnly = 3 };
+    // Fixed underlying type: a code outside the four roles (from a form or an
+    // older file) is a valid value that roleToString and roleDisplayName map
+    // to the receptionist fallback, not undefined behaviour.
+    enum Role : int { Admin = 0, Manager = 1, Receptionist = 2, ReadOnly = 3 };
 
     int id = 0;
     QString username;

@@ -59,6 +59,15 @@ CalendarView *calendarOn(MainWindow &window, const QDate &day)
     window.resize(1400, 900);
     window.show();
     auto *calendar = window.findChild<CalendarView *>();
+    // 500 ms after it is built the window scrolls its calendar to today,
+    // which moves a range without today; on a slow build that would come
+    // after ours, so let it pass first.
+    const bool scrolled = QTest::qWaitFor([calendar] {
+        const int x = calendar->dayColumnX(int(calendar->startDate().daysTo(QDate::currentDate())) + 1);
+        return x >= 0 && x < calendar->viewport()->width();
+    });
+    if (!scrolled)
+        QTest::qFail("the window did not scroll its calendar to today", __FILE__, __LINE__);
     calendar->setDateRange(QDate(day.year(), day.month(), 1), 1);
     calendar->horizontalScrollBar()->setValue(0);
     QApplication::processEvents();

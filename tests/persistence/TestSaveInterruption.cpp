@@ -29,6 +29,9 @@ private:
     // Marker and booking count of a complete data file; false when the
     // file is missing or does not parse.
     static bool readMarker(const QString &path, int *marker, int *bookings);
+    // Reads the child's output up to its next "saved" line; false when none
+    // comes within the time-out.
+    static bool waitForSaved(QProcess &child, int timeoutMs);
 };
 
 void TestSaveInterruption::initTestCase()
@@ -52,6 +55,21 @@ bool TestSaveInterruption::readMarker(const QString &path, int *marker, int *boo
     return settings.value("bookings").toInt(-1) == *bookings;
 }
 
+bool TestSaveInterruption::waitForSaved(QProcess &child, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        while (child.canReadLine()) {
+            if (child.readLine().startsWith("saved"))
+                return true;
+        }
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !child.waitForReadyRead(int(left)))
+            return false;
+    }
+}
+
 void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
 {
     QTemporaryDir dir;
@@ -68,7 +86,11 @@ void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
     int previous = -1;
     int changed = 0;
     int rounds = 0;
-    for (; rounds < 40 && clock.elapsed() < 20000; ++rounds) {
+    // Time of one save as the child runs it here, measured in the rounds
+    // that wait for saves; the kill delays follow it, so a slower build
+    // kills at the same points of a save as a fast one.
+    qint64 saveMs = 1;
+    for (; rounds < 40 && (rounds < 2 || clock.elapsed() < 20000); ++rounds) {
         const int base = (rounds + 1) * 1000;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -76,8 +98,20 @@ void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
         QVERIFY(child.waitForReadyRead(10000));
         QVERIFY(child.readLine().startsWith("ready"));
-        // Anywhere from the first snapshot to a few saves in.
-        QTest::qSleep(int(QRandomGenerator::global()->bounded(600)));
+        // Even rounds: one to three saves finish, then the kill lands
+        // anywhere in the next one. Odd rounds: the kill lands in the first
+        // half of the first save, before anything is in place.
+        const bool afterSaves = rounds % 2 == 0;
+        if (afterSaves) {
+            QElapsedTimer saveClock;
+            saveClock.start();
+            const int saves = 1 + int(QRandomGenerator::global()->bounded(3));
+            for (int i = 0; i < saves; ++i)
+                QVERIFY2(waitForSaved(child, 60000), qPrintable(QStringLiteral("round %1: no save finished").arg(rounds)));
+            saveMs = qMax<qint64>(1, saveClock.elapsed() / saves);
+        }
+        const qint64 window = afterSaves ? saveMs : qMax<qint64>(1, saveMs / 2);
+        QTest::qSleep(int(QRandomGenerator::global()->bounded(quint32(window))));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
 
@@ -85,6 +119,8 @@ void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
         int bookings = 0;
         QVERIFY2(readMarker(target, &marker, &bookings),
                  qPrintable(QStringLiteral("round %1: data file incomplete").arg(rounds)));
+        if (afterSaves)
+            QVERIFY2(marker != previous, qPrintable(QStringLiteral("round %1: finished save not in place").arg(rounds)));
         if (marker != previous) {
             QVERIFY2(marker >= base && marker < base + 1000,
                      qPrintable(QStringLiteral("round %1: marker %2").arg(rounds).arg(marker)));
