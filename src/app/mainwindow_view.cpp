@@ -42,7 +42,7 @@ void MainWindow::onToggleRightDock(bool visible)
 void MainWindow::onToggleCommandBar(bool visible)
 {
     for (QToolBar *toolbar : findChildren<QToolBar *>()) {
-        if (toolbar->windowTitle() == QLatin1String("Hauptwerkzeugleiste")) {
+        if (toolbar->objectName() == QLatin1String("commandBar")) {
             toolbar->setVisible(visible);
             return;
         }
