@@ -3,6 +3,7 @@
 #include "persistence/asyncdatasaver.h"
 #include "model/demodata.h"
 #include "persistence/loadedstoreresult.h"
+#include "ui/iconfont.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -257,7 +258,7 @@ private:
     void setupStatusBar();
     void setupDocks();
     void setupSessionEnd();
-    QPushButton *createNavigationButton(const char *glyph, const QString &toolTip);
+    QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.
