@@ -139,6 +139,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void onAutoSave();
@@ -371,6 +372,7 @@ private:
     QTimer *m_autoSaveTimer = nullptr;
     QTimer *m_hourlyTimer = nullptr;
     bool m_birthdayNoticeShown = false;
+    bool m_shownOnce = false;
 
     RestApiServer *m_restApiServer = nullptr;
     PushNotificationManager *m_pushNotificationManager = nullptr;
