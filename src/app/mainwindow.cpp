@@ -34,6 +34,8 @@ namespace {
 const char *const kWindowStateOrg = "QuelmontOstrel";
 const char *const kWindowStateApp = "WindowState";
 const QSize kFallbackWindowSize(1400, 900);
+// Small enough for a 1280x720 screen with a panel and a title bar.
+const QSize kMinimumWindowSize(1024, 600);
 
 } // namespace
 
@@ -41,7 +43,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(tr("Quelmont"));
-    setMinimumSize(1400, 900);
+    setMinimumSize(kMinimumWindowSize);
 
     const DataFolder::Location location = DataFolder::resolve(
         QCoreApplication::applicationDirPath(),
@@ -133,6 +135,17 @@ MainWindow::~MainWindow()
     // Services go before the model they point at.
     m_dataStore.reset();
     m_context.reset();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The calendar is laid out but not painted yet: its first picture is
+    // already the days around today, not the start of its range.
+    scrollCalendarToDate(QDate::currentDate());
 }
 
 void MainWindow::setupSessionEnd()
@@ -300,22 +313,27 @@ void MainWindow::saveWindowState()
 void MainWindow::restoreWindowState()
 {
     QSettings settings(QString::fromLatin1(kWindowStateOrg), QString::fromLatin1(kWindowStateApp));
+    bool onScreen = false;
     if (settings.contains(QStringLiteral("geometry"))) {
         restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
         const QRect frame = frameGeometry();
-        bool onScreen = false;
         for (QScreen *screen : QGuiApplication::screens()) {
             if (screen->availableGeometry().intersects(frame)) {
                 onScreen = true;
                 break;
             }
         }
-        if (!onScreen) {
-            resize(kFallbackWindowSize);
-            if (QScreen *primary = QGuiApplication::primaryScreen()) {
-                const QRect own(QPoint(0, 0), kFallbackWindowSize);
-                move(primary->availableGeometry().center() - own.center());
-            }
+    }
+    if (!onScreen) {
+        // The usual size, as far as a small screen leaves room for it.
+        QSize size = kFallbackWindowSize;
+        if (QScreen *primary = QGuiApplication::primaryScreen())
+            size = size.boundedTo(primary->availableGeometry().size());
+        size = size.expandedTo(minimumSize());
+        resize(size);
+        if (QScreen *primary = QGuiApplication::primaryScreen()) {
+            const QRect own(QPoint(0, 0), size);
+            move(primary->availableGeometry().center() - own.center());
         }
     }
     if (settings.contains(QStringLiteral("windowState")))

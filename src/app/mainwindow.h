@@ -3,6 +3,7 @@
 #include "persistence/asyncdatasaver.h"
 #include "model/demodata.h"
 #include "persistence/loadedstoreresult.h"
+#include "ui/iconfont.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -138,6 +139,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void onAutoSave();
@@ -257,7 +259,7 @@ private:
     void setupStatusBar();
     void setupDocks();
     void setupSessionEnd();
-    QPushButton *createNavigationButton(const char *glyph, const QString &toolTip);
+    QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.
@@ -370,6 +372,7 @@ private:
     QTimer *m_autoSaveTimer = nullptr;
     QTimer *m_hourlyTimer = nullptr;
     bool m_birthdayNoticeShown = false;
+    bool m_shownOnce = false;
 
     RestApiServer *m_restApiServer = nullptr;
     PushNotificationManager *m_pushNotificationManager = nullptr;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +42,7 @@ void MainWindow::setupCalendarPage()
     ThemeManager::instance()->applyStyleSheet();
 
     // Holds the calendar's place until the calendar view takes it.
-    m_calendarPlaceholder = new QLabel(QStringLiteral("Kalender wird vorbereitet..."), central);
+    m_calendarPlaceholder = new QLabel(tr("Kalender wird vorbereitet..."), central);
     m_calendarPlaceholder->setObjectName(QStringLiteral("calendarPlaceholder"));
     m_calendarPlaceholder->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_calendarPlaceholder, 1);
@@ -56,8 +57,8 @@ void MainWindow::setupCalendarPage()
 
     auto *left = new QHBoxLayout;
     left->setSpacing(4);
-    QPushButton *fastBack = createNavigationButton("\xEE\x9C\xAB", tr("Schnell zurück (1 Jahr)"));
-    QPushButton *back = createNavigationButton("\xEE\x9D\xAB", tr("Zurück (1 Monat)"));
+    QPushButton *fastBack = createNavigationButton(IconFont::Icon::ArrowBack, tr("Schnell zurück (1 Jahr)"));
+    QPushButton *back = createNavigationButton(IconFont::Icon::ChevronLeft, tr("Zurück (1 Monat)"));
     left->addWidget(fastBack);
     left->addWidget(back);
     bar->addLayout(left);
@@ -73,8 +74,8 @@ void MainWindow::setupCalendarPage()
     date->setMinimumWidth(80);
     date->setToolTip(tr("Zu bestimmtem Datum springen"));
     date->setProperty("variant", QStringLiteral("secondary"));
-    QPushButton *forward = createNavigationButton("\xEE\x9D\xAC", tr("Vorwärts (1 Monat)"));
-    QPushButton *fastForward = createNavigationButton("\xEE\x9C\xAA", tr("Schnell vorwärts (1 Jahr)"));
+    QPushButton *forward = createNavigationButton(IconFont::Icon::ChevronRight, tr("Vorwärts (1 Monat)"));
+    QPushButton *fastForward = createNavigationButton(IconFont::Icon::ArrowForward, tr("Schnell vorwärts (1 Jahr)"));
     right->addWidget(today);
     right->addWidget(date);
     right->addWidget(forward);
@@ -91,10 +92,10 @@ void MainWindow::setupCalendarPage()
     layout->addWidget(m_navigationBar, 0);
 }
 
-QPushButton *MainWindow::createNavigationButton(const char *glyph, const QString &toolTip)
+QPushButton *MainWindow::createNavigationButton(IconFont::Icon icon, const QString &toolTip)
 {
     auto *button = new QPushButton(this);
-    IconFont::setupButton(button, glyph, 32, 28, 11);
+    IconFont::setupButton(button, IconFont::glyph(icon), 32, 28, 11);
     button->setToolTip(toolTip);
     button->setProperty("baseIconW", 32);
     button->setProperty("baseIconH", 28);
@@ -104,7 +105,7 @@ QPushButton *MainWindow::createNavigationButton(const char *glyph, const QString
 void MainWindow::setupStatusBar()
 {
     m_statusBar = statusBar();
-    m_statusBar->showMessage(QStringLiteral("Bereit"));
+    m_statusBar->showMessage(tr("Bereit"));
 }
 
 void MainWindow::updateStatusBar()
@@ -281,8 +282,14 @@ void MainWindow::populateLanguageCombo()
         return;
     m_languageCombo->clear();
     LanguageManager *languages = LanguageManager::instance();
-    for (const LanguageInfo &language : languages->availableLanguages())
-        m_languageCombo->addItem(language.flag + QLatin1Char(' '), language.code);
+    // Without an emoji font a flag is two empty boxes: the name stands in.
+    const QFontMetrics metrics(m_languageCombo->font());
+    for (const LanguageInfo &language : languages->availableLanguages()) {
+        const QList<uint> flag = language.flag.toUcs4();
+        const bool drawable = std::all_of(flag.cbegin(), flag.cend(),
+                                          [&metrics](uint c) { return metrics.inFontUcs4(c); });
+        m_languageCombo->addItem(drawable ? language.flag + QLatin1Char(' ') : language.name, language.code);
+    }
     const int current = m_languageCombo->findData(languages->currentLanguage());
     if (current >= 0)
         m_languageCombo->setCurrentIndex(current);

@@ -8,10 +8,12 @@
 #include "foundation/money.h"
 #include "model/stayrules.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 #include "ui/kpicard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -50,18 +52,18 @@ void MainWindow::setupDashboard()
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
 
-    auto makeCard = [row, cards](const char *glyph, const QString &caption,
+    auto makeCard = [row, cards](IconFont::Icon icon, const QString &caption,
                                  const QString &value, int variant) {
-        auto *card = new KpiCard(glyph, caption, row);
+        auto *card = new KpiCard(IconFont::glyph(icon), caption, row);
         card->setValue(value);
         card->setVariant(variant);
         cards->addWidget(card, 0);
         return card;
     };
-    m_kpiCheckIns = makeCard("\xEE\x9D\x8A", tr("Check-ins heute"), QStringLiteral("0"), 1);
-    m_kpiCheckOuts = makeCard("\xEE\x9D\x8B", tr("Check-outs heute"), QStringLiteral("0"), 0);
-    m_kpiOccupancy = makeCard("\xEE\xA0\xA5", tr("Belegung"), QStringLiteral("0/0"), 2);
-    m_kpiRevenue = makeCard("\xEE\xA3\x87", tr("Tagesumsatz"), Money::displayText(0.0), 3);
+    m_kpiCheckIns = makeCard(IconFont::Icon::CheckIn, tr("Check-ins heute"), QStringLiteral("0"), 1);
+    m_kpiCheckOuts = makeCard(IconFont::Icon::CheckOut, tr("Check-outs heute"), QStringLiteral("0"), 0);
+    m_kpiOccupancy = makeCard(IconFont::Icon::Occupancy, tr("Belegung"), QStringLiteral("0/0"), 2);
+    m_kpiRevenue = makeCard(IconFont::Icon::Revenue, tr("Tagesumsatz"), Money::displayText(0.0), 3);
     cards->addStretch();
     layout->addWidget(row);
 
@@ -86,7 +88,7 @@ void MainWindow::refreshDashboard()
         m_kpiRevenue->setValue(Money::displayText(figures.revenue));
     if (m_dashboardSubtitle)
         m_dashboardSubtitle->setText(
-            tr("Heute %1").arg(today.toString(QStringLiteral("dddd, dd. MMMM yyyy"))));
+            tr("Heute %1").arg(QLocale().toString(today, QLocale::LongFormat)));
 
     updateOccupancyInfo();
 }
@@ -117,7 +119,7 @@ void MainWindow::updateOccupancyInfo()
         if (const RoomType *type = m_dataStore->reference().roomTypeById(room.room_type_id))
             typeName = type->name;
         if (typeName.isEmpty())
-            typeName = QStringLiteral("Standard");
+            typeName = tr("Standard");
         ++totalByType[typeName];
 
         bool roomOccupied = false;

@@ -37,7 +37,7 @@ bool askRestoreAfterLoadError(QWidget *parent, const QString &reason)
 {
     const auto answer = QMessageBox::critical(
         parent, MainWindow::tr("Fehler beim Laden"),
-        reason + MainWindow::tr("\n\nMöchtest du versuchen, das neueste Backup wiederherzustellen?"),
+        reason + MainWindow::tr("\n\nMöchten Sie versuchen, das neueste Backup wiederherzustellen?"),
         QMessageBox::Yes | QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
@@ -247,7 +247,7 @@ void MainWindow::prepareDatabase()
     // "Erstkonfiguration abgeschlossen". Until then the question follows.
     const auto answer = QMessageBox::question(
         this, tr("Daten laden"),
-        tr("Keine Datendatei gefunden.\n\nMöchtest du:\n"
+        tr("Keine Datendatei gefunden.\n\nMöchten Sie:\n"
            "• Ja    = Neue leere Datenbank starten\n"
            "• Nein  = Backup-Datei oder .zqdb importieren"),
         QMessageBox::Yes | QMessageBox::No);
@@ -395,7 +395,7 @@ void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome)
 
     if (outcome.ok) {
         if (m_statusBar)
-            m_statusBar->showMessage(QStringLiteral("Daten gespeichert"), 2000);
+            m_statusBar->showMessage(tr("Daten gespeichert"), 2000);
         return;
     }
     if (outcome.failedStage == AsyncDataSaver::Stage::Write) {
@@ -454,19 +454,20 @@ QString MainWindow::birthdayNoticeText(const QList<Guest> &guests, const QDate &
         const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
         const QString name = guestFullName(guest);
         if (days == 0) {
-            entries << QStringLiteral("🎂 %1 (heute!)").arg(name);
+            entries << tr("🎂 %1 (heute!)").arg(name);
             ++todayCount;
         } else if (days == 1) {
-            entries << QStringLiteral("🎂 %1 (morgen)").arg(name);
+            entries << tr("🎂 %1 (morgen)").arg(name);
         } else {
-            entries << QStringLiteral("🎂 %1 (in %2 Tagen)").arg(name, QString::number(days));
+            entries << tr("🎂 %1 (in %2 Tagen)").arg(name, QString::number(days));
         }
     }
     const QString joined = entries.join(QStringLiteral(" | "));
     if (todayCount == 0)
-        return QStringLiteral("🎂 Geburtstage diese Woche: %1").arg(joined);
-    return QStringLiteral("🎉 %1 Geburtstag%2 heute: %3")
-        .arg(QString::number(todayCount), todayCount < 2 ? QString() : QStringLiteral("e"), joined);
+        return tr("🎂 Geburtstage diese Woche: %1").arg(joined);
+    if (todayCount == 1)
+        return tr("🎉 1 Geburtstag heute: %1").arg(joined);
+    return tr("🎉 %1 Geburtstage heute: %2").arg(QString::number(todayCount), joined);
 }
 
 void MainWindow::showBirthdayNotice(const QList<Guest> &guests)

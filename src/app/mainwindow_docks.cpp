@@ -36,7 +36,7 @@ const QColor kFullRoomColor(239, 154, 154);
 void MainWindow::setupDocks()
 {
     // ---- Rooms ----
-    m_roomDock = new QDockWidget(QStringLiteral("Objekte"), this);
+    m_roomDock = new QDockWidget(tr("Objekte"), this);
     m_roomDock->setObjectName(QStringLiteral("objects_dock"));
     m_roomDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     auto *roomContent = new QWidget(m_roomDock);
@@ -45,17 +45,17 @@ void MainWindow::setupDocks()
     roomLayout->setSpacing(4);
 
     m_roomSearchEdit = new QLineEdit(roomContent);
-    m_roomSearchEdit->setPlaceholderText(QStringLiteral("Zimmer suchen..."));
+    m_roomSearchEdit->setPlaceholderText(tr("Zimmer suchen..."));
     m_roomSearchEdit->setMinimumHeight(28);
     roomLayout->addWidget(m_roomSearchEdit);
     m_roomTree = new QTreeWidget(roomContent);
     m_roomTree->setHeaderHidden(true);
     m_roomTree->setIndentation(16);
     roomLayout->addWidget(m_roomTree);
-    roomLayout->addWidget(new QLabel(QStringLiteral("Filter:"), roomContent));
-    m_onlyAvailableCheck = new QCheckBox(QStringLiteral("Nur verfügbare Zimmer"), roomContent);
+    roomLayout->addWidget(new QLabel(tr("Filter:"), roomContent));
+    m_onlyAvailableCheck = new QCheckBox(tr("Nur verfügbare Zimmer"), roomContent);
     roomLayout->addWidget(m_onlyAvailableCheck);
-    m_showInactiveCheck = new QCheckBox(QStringLiteral("Inaktive Zimmer anzeigen"), roomContent);
+    m_showInactiveCheck = new QCheckBox(tr("Inaktive Zimmer anzeigen"), roomContent);
     roomLayout->addWidget(m_showInactiveCheck);
     m_occupancyInfoLabel = new QLabel(roomContent);
     m_occupancyInfoLabel->setWordWrap(true);
@@ -65,7 +65,7 @@ void MainWindow::setupDocks()
     addDockWidget(Qt::LeftDockWidgetArea, m_roomDock);
 
     // ---- Guests ----
-    m_guestDock = new QDockWidget(QStringLiteral("Gäste"), this);
+    m_guestDock = new QDockWidget(tr("Gäste"), this);
     m_guestDock->setObjectName(QStringLiteral("guests_dock"));
     m_guestDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     auto *guestContent = new QWidget(m_guestDock);
@@ -75,11 +75,11 @@ void MainWindow::setupDocks()
 
     auto *searchRow = new QHBoxLayout;
     m_newGuestButton = new QPushButton(guestContent);
-    IconFont::setupButton(m_newGuestButton, "\xEE\x9C\x90", 28, 28, 11);
-    m_newGuestButton->setToolTip(QStringLiteral("Neuer Gast"));
+    IconFont::setupButton(m_newGuestButton, IconFont::glyph(IconFont::Icon::AddGuest), 28, 28, 11);
+    m_newGuestButton->setToolTip(tr("Neuer Gast"));
     searchRow->addWidget(m_newGuestButton);
     m_guestSearchEdit = new QLineEdit(guestContent);
-    m_guestSearchEdit->setPlaceholderText(QStringLiteral("Gast suchen..."));
+    m_guestSearchEdit->setPlaceholderText(tr("Gast suchen..."));
     m_guestSearchEdit->setMinimumHeight(28);
     searchRow->addWidget(m_guestSearchEdit);
     guestLayout->addLayout(searchRow);
@@ -87,15 +87,18 @@ void MainWindow::setupDocks()
     m_guestTree = new QTreeWidget(guestContent);
     m_guestTree->setColumnCount(3);
     m_guestTree->setHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Zimmer"), QStringLiteral("Status")});
+        {tr("Name"), tr("Zimmer"), tr("Status")});
     m_guestTree->setColumnWidth(0, 140);
     m_guestTree->setColumnWidth(1, 90);
     guestLayout->addWidget(m_guestTree);
-    guestLayout->addWidget(new QLabel(QStringLiteral("Status:"), guestContent));
+    guestLayout->addWidget(new QLabel(tr("Status:"), guestContent));
     m_guestStatusFilter = new QComboBox(guestContent);
-    m_guestStatusFilter->addItems({QStringLiteral("Alle Gäste"), QStringLiteral("Eingecheckt"),
-                                   QStringLiteral("Ausgecheckt"), QStringLiteral("Reserviert"),
-                                   QStringLiteral("Storniert")});
+    // The filter goes by key, the shown text is translated.
+    m_guestStatusFilter->addItem(tr("Alle Gäste"), QStringLiteral("all"));
+    m_guestStatusFilter->addItem(tr("Eingecheckt"), QStringLiteral("checkedIn"));
+    m_guestStatusFilter->addItem(tr("Ausgecheckt"), QStringLiteral("checkedOut"));
+    m_guestStatusFilter->addItem(tr("Reserviert"), QStringLiteral("reserved"));
+    m_guestStatusFilter->addItem(tr("Storniert"), QStringLiteral("cancelled"));
     guestLayout->addWidget(m_guestStatusFilter);
     m_guestDock->setWidget(guestContent);
     addDockWidget(Qt::RightDockWidgetArea, m_guestDock);
@@ -149,7 +152,7 @@ void MainWindow::refreshRoomTree()
             if (!room.name.toLower().contains(search) && !typeName.contains(search))
                 continue;
         }
-        QString group = room.building.isEmpty() ? QStringLiteral("Sonstige") : room.building;
+        QString group = room.building.isEmpty() ? tr("Sonstige") : room.building;
         if (room.property_id > 0) {
             if (const Property *property = m_dataStore->reference().propertyById(room.property_id)) {
                 if (!property->name.isEmpty())
@@ -201,7 +204,7 @@ void MainWindow::refreshGuestList()
                              .value(QStringLiteral("group_guest_bookings"), true)
                              .toBool();
     const QString search = m_guestSearchEdit ? m_guestSearchEdit->text().toLower() : QString();
-    const QString filter = m_guestStatusFilter ? m_guestStatusFilter->currentText() : QString();
+    const QString filter = m_guestStatusFilter ? m_guestStatusFilter->currentData().toString() : QString();
     const QDate today = QDate::currentDate();
 
     for (const Guest &guest : m_dataStore->guests()) {
@@ -223,14 +226,14 @@ void MainWindow::refreshGuestList()
 
         const BookingStatus currentStatus = current ? current->status : BookingStatus::Cancelled;
         bool keep = true;
-        if (filter == QLatin1String("Eingecheckt"))
+        if (filter == QLatin1String("checkedIn"))
             keep = current && currentStatus == BookingStatus::CheckedIn;
-        else if (filter == QLatin1String("Ausgecheckt"))
+        else if (filter == QLatin1String("checkedOut"))
             keep = current && currentStatus == BookingStatus::CheckedOut;
-        else if (filter == QLatin1String("Reserviert"))
+        else if (filter == QLatin1String("reserved"))
             keep = current && (currentStatus == BookingStatus::Tentative
                                || currentStatus == BookingStatus::Confirmed);
-        else if (filter == QLatin1String("Storniert"))
+        else if (filter == QLatin1String("cancelled"))
             keep = hasCancellation;
         if (!keep)
             continue;

@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "ui/thememanager.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -26,7 +28,7 @@ void MainWindow::setupMenus()
     QMenuBar *bar = menuBar();
 
     // ---- Datei ----
-    QMenu *file = bar->addMenu(QStringLiteral("Datei"));
+    QMenu *file = bar->addMenu(tr("Datei"));
     m_newProjectAction = addEntry(file, this, tr("Neues Projekt"), QKeySequence::New);
     connect(m_newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
     m_openAction = addEntry(file, this, tr("Öffnen..."), QKeySequence::Open);
@@ -42,76 +44,76 @@ void MainWindow::setupMenus()
     connect(addEntry(file, this, tr("Backup wiederherstellen...")), &QAction::triggered, this,
             &MainWindow::onRestoreBackup);
     file->addSeparator();
-    connect(addEntry(file, this, QStringLiteral("Beenden"), QKeySequence::Quit),
+    connect(addEntry(file, this, tr("Beenden"), QKeySequence::Quit),
             &QAction::triggered, this, &MainWindow::onQuit);
 
     // ---- Bearbeiten ----
-    QMenu *edit = bar->addMenu(QStringLiteral("Bearbeiten"));
-    connect(addEntry(edit, this, QStringLiteral("Suchen..."), QKeySequence::Find),
+    QMenu *edit = bar->addMenu(tr("Bearbeiten"));
+    connect(addEntry(edit, this, tr("Suchen..."), QKeySequence::Find),
             &QAction::triggered, this, &MainWindow::onGlobalSearch);
-    m_newBookingAction = addEntry(edit, this, QStringLiteral("Neue Buchung"),
+    m_newBookingAction = addEntry(edit, this, tr("Neue Buchung"),
                                   QKeySequence(Qt::CTRL | Qt::Key_B));
     connect(m_newBookingAction, &QAction::triggered, this, &MainWindow::onNewBooking);
-    m_newGuestAction = addEntry(edit, this, QStringLiteral("Neuer Gast"),
+    m_newGuestAction = addEntry(edit, this, tr("Neuer Gast"),
                                 QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(m_newGuestAction, &QAction::triggered, this, &MainWindow::onNewGuest);
-    m_newRoomAction = addEntry(edit, this, QStringLiteral("Neues Zimmer"),
+    m_newRoomAction = addEntry(edit, this, tr("Neues Zimmer"),
                                QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_newRoomAction, &QAction::triggered, this, &MainWindow::onNewRoom);
     edit->addSeparator();
-    m_undoAction = addEntry(edit, this, QStringLiteral("Rückgängig"), QKeySequence::Undo);
+    m_undoAction = addEntry(edit, this, tr("Rückgängig"), QKeySequence::Undo);
     m_undoAction->setEnabled(false);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::onUndoBooking);
-    m_redoAction = addEntry(edit, this, QStringLiteral("Wiederholen"), QKeySequence::Redo);
+    m_redoAction = addEntry(edit, this, tr("Wiederholen"), QKeySequence::Redo);
     m_redoAction->setEnabled(false);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::onRedoBooking);
     edit->addSeparator();
-    m_settingsAction = addEntry(edit, this, QStringLiteral("Einstellungen"));
+    m_settingsAction = addEntry(edit, this, tr("Einstellungen"));
     connect(m_settingsAction, &QAction::triggered, this, &MainWindow::onShowSettings);
 
     // ---- Buchungen ----
-    QMenu *bookings = bar->addMenu(QStringLiteral("Buchungen"));
-    connect(addEntry(bookings, this, QStringLiteral("Buchungsliste")), &QAction::triggered, this,
+    QMenu *bookings = bar->addMenu(tr("Buchungen"));
+    connect(addEntry(bookings, this, tr("Buchungsliste")), &QAction::triggered, this,
             &MainWindow::onShowBookingsList);
     bookings->addSeparator();
-    connect(addEntry(bookings, this, QStringLiteral("Einchecken"),
+    connect(addEntry(bookings, this, tr("Einchecken"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)),
             &QAction::triggered, this, &MainWindow::onCheckInSelected);
-    connect(addEntry(bookings, this, QStringLiteral("Auschecken"),
+    connect(addEntry(bookings, this, tr("Auschecken"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
             &QAction::triggered, this, &MainWindow::onCheckOutSelected);
     bookings->addSeparator();
-    connect(addEntry(bookings, this, QStringLiteral("Buchung teilen")), &QAction::triggered, this,
+    connect(addEntry(bookings, this, tr("Buchung teilen")), &QAction::triggered, this,
             &MainWindow::onSplitSelectedBooking);
     bookings->addSeparator();
     connect(addEntry(bookings, this, tr("Zahlung hinzufügen")), &QAction::triggered, this,
             &MainWindow::onAddPaymentToBooking);
-    connect(addEntry(bookings, this, QStringLiteral("Rechnung erstellen")), &QAction::triggered,
+    connect(addEntry(bookings, this, tr("Rechnung erstellen")), &QAction::triggered,
             this, &MainWindow::onCreateInvoiceForBooking);
 
     // ---- Verwaltung ----
-    QMenu *admin = bar->addMenu(QStringLiteral("Verwaltung"));
+    QMenu *admin = bar->addMenu(tr("Verwaltung"));
     connect(addEntry(admin, this, tr("Objektverwaltung")), &QAction::triggered, this,
             &MainWindow::onManageRooms);
     connect(addEntry(admin, this, tr("Gäste verwalten")), &QAction::triggered, this,
             &MainWindow::onManageGuests);
     admin->addSeparator();
-    connect(addEntry(admin, this, QStringLiteral("Berichte")), &QAction::triggered, this,
+    connect(addEntry(admin, this, tr("Berichte")), &QAction::triggered, this,
             &MainWindow::onShowReports);
-    connect(addEntry(admin, this, QStringLiteral("Umsatz-Report")), &QAction::triggered, this,
+    connect(addEntry(admin, this, tr("Umsatz-Report")), &QAction::triggered, this,
             &MainWindow::onShowRevenueReport);
-    connect(addEntry(admin, this, QStringLiteral("Zahlungsarten-Report")), &QAction::triggered,
+    connect(addEntry(admin, this, tr("Zahlungsarten-Report")), &QAction::triggered,
             this, &MainWindow::onShowPaymentMethodReport);
-    connect(addEntry(admin, this, QStringLiteral("USt-Voranmeldung...")), &QAction::triggered,
+    connect(addEntry(admin, this, tr("USt-Voranmeldung...")), &QAction::triggered,
             this, &MainWindow::onShowVatReport);
-    connect(addEntry(admin, this, QStringLiteral("Gast-Herkunft...")), &QAction::triggered, this,
+    connect(addEntry(admin, this, tr("Gast-Herkunft...")), &QAction::triggered, this,
             &MainWindow::onShowGuestOriginReport);
-    connect(addEntry(admin, this, QStringLiteral("CityTax / Kurtaxe...")), &QAction::triggered,
+    connect(addEntry(admin, this, tr("CityTax / Kurtaxe...")), &QAction::triggered,
             this, &MainWindow::onShowCityTaxReport);
     admin->addSeparator();
-    connect(addEntry(admin, this, QStringLiteral("Exportieren...")), &QAction::triggered, this,
+    connect(addEntry(admin, this, tr("Exportieren...")), &QAction::triggered, this,
             &MainWindow::onExportData);
-    connect(addEntry(admin, this, QStringLiteral("iCal-Import...")), &QAction::triggered, this,
+    connect(addEntry(admin, this, tr("iCal-Import...")), &QAction::triggered, this,
             &MainWindow::onImportICal);
     connect(addEntry(admin, this, tr("Kontoauszug importieren...")), &QAction::triggered, this,
             &MainWindow::onImportBankStatement);
@@ -120,29 +122,31 @@ void MainWindow::setupMenus()
             &MainWindow::onOpenMobileApp);
 
     // ---- Listen ----
-    QMenu *lists = bar->addMenu(QStringLiteral("Listen"));
+    QMenu *lists = bar->addMenu(tr("Listen"));
     connect(addEntry(lists, this, tr("Alle Gäste")), &QAction::triggered, this,
             &MainWindow::onShowAllGuests);
-    connect(addEntry(lists, this, QStringLiteral("Alle Zimmer")), &QAction::triggered, this,
+    connect(addEntry(lists, this, tr("Alle Zimmer")), &QAction::triggered, this,
             &MainWindow::onShowAllRooms);
     lists->addSeparator();
-    connect(addEntry(lists, this, QStringLiteral("Offene Rechnungen"),
+    connect(addEntry(lists, this, tr("Offene Rechnungen"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)),
             &QAction::triggered, this, &MainWindow::onShowOpenInvoices);
-    connect(addEntry(lists, this, QStringLiteral("Zahlungserinnerungen"),
+    connect(addEntry(lists, this, tr("Zahlungserinnerungen"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
             &QAction::triggered, this, &MainWindow::onShowPaymentReminders);
-    connect(addEntry(lists, this, QStringLiteral("Liste drucken...")), &QAction::triggered, this,
+    connect(addEntry(lists, this, tr("Liste drucken...")), &QAction::triggered, this,
             &MainWindow::onPrintList);
-    connect(addEntry(lists, this, QStringLiteral("Kalender drucken..."),
+    connect(addEntry(lists, this, tr("Kalender drucken..."),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
             &QAction::triggered, this, &MainWindow::onPrintCalendar);
 
     // ---- Ansicht ----
-    QMenu *view = bar->addMenu(QStringLiteral("Ansicht"));
+    QMenu *view = bar->addMenu(tr("Ansicht"));
     m_themeAction = addEntry(view, this, tr("Dunkler Modus"));
     m_themeAction->setCheckable(true);
     connect(m_themeAction, &QAction::triggered, this, &MainWindow::onToggleTheme);
+    // The theme may also change elsewhere (settings), the tick follows it.
+    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &MainWindow::updateThemeAction);
     updateThemeAction();
     view->addSeparator();
     connect(view->addAction(tr("Ansicht vergrößern\tStrg++")), &QAction::triggered, this,
@@ -152,10 +156,10 @@ void MainWindow::setupMenus()
     connect(view->addAction(tr("Ansicht zurücksetzen (100 %)\tStrg+0")), &QAction::triggered,
             this, &MainWindow::onZoomReset);
     view->addSeparator();
-    m_todayAction = addEntry(view, this, QStringLiteral("Heute"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_todayAction = addEntry(view, this, tr("Heute"), QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(m_todayAction, &QAction::triggered, this, &MainWindow::onGoToToday);
     view->addSeparator();
-    m_showRoomDockAction = view->addAction(QStringLiteral("Objekte anzeigen"));
+    m_showRoomDockAction = view->addAction(tr("Objekte anzeigen"));
     m_showRoomDockAction->setCheckable(true);
     m_showRoomDockAction->setChecked(true);
     connect(m_showRoomDockAction, &QAction::triggered, this, &MainWindow::onToggleLeftDock);
@@ -164,13 +168,13 @@ void MainWindow::setupMenus()
     m_showGuestDockAction->setChecked(true);
     connect(m_showGuestDockAction, &QAction::triggered, this, &MainWindow::onToggleRightDock);
     view->addSeparator();
-    QAction *toolbar = view->addAction(QStringLiteral("Werkzeugleiste anzeigen"));
+    QAction *toolbar = view->addAction(tr("Werkzeugleiste anzeigen"));
     toolbar->setCheckable(true);
     toolbar->setChecked(true);
     connect(toolbar, &QAction::triggered, this, &MainWindow::onToggleCommandBar);
 
     // ---- Benutzer ----
-    QMenu *users = bar->addMenu(QStringLiteral("Benutzer"));
+    QMenu *users = bar->addMenu(tr("Benutzer"));
     m_userManagementAction = addEntry(users, this, tr("Benutzerverwaltung..."));
     connect(m_userManagementAction, &QAction::triggered, this, &MainWindow::onUserManagement);
     connect(addEntry(users, this, tr("Audit-Log...")), &QAction::triggered, this,
@@ -179,7 +183,7 @@ void MainWindow::setupMenus()
     connect(m_logoutAction, &QAction::triggered, this, &MainWindow::onLogout);
 
     // ---- Hilfe ----
-    QMenu *help = bar->addMenu(QStringLiteral("Hilfe"));
+    QMenu *help = bar->addMenu(tr("Hilfe"));
     connect(addEntry(help, this, tr("Hilfe-Overlay anzeigen"), QKeySequence(Qt::Key_F1)),
             &QAction::triggered, this, &MainWindow::onShowHelpOverlay);
     help->addSeparator();

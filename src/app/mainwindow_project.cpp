@@ -203,14 +203,14 @@ QString MainWindow::importValidationReport() const
 
     QStringList lines;
     if (orphaned > 0)
-        lines << QStringLiteral("\u26A0 %1 verwaiste Rechnungen (ohne Buchung)").arg(orphaned);
+        lines << tr("\u26A0 %1 verwaiste Rechnungen (ohne Buchung)").arg(orphaned);
     if (deviating > 0)
-        lines << QStringLiteral("\u26A0 %1 Rechnungen mit Summenabweichungen").arg(deviating);
+        lines << tr("\u26A0 %1 Rechnungen mit Summenabweichungen").arg(deviating);
     if (withoutInvoice > 0)
-        lines << QStringLiteral("\u2139 %1 bestätigte Buchungen ohne Rechnung").arg(withoutInvoice);
+        lines << tr("\u2139 %1 bestätigte Buchungen ohne Rechnung").arg(withoutInvoice);
     if (lines.isEmpty())
-        return QStringLiteral("\u2713 Import-Validierung: Keine Probleme gefunden.");
-    return QStringLiteral("Import-Validierung:\n\n") + lines.join(QLatin1Char('\n'));
+        return tr("\u2713 Import-Validierung: Keine Probleme gefunden.");
+    return tr("Import-Validierung:\n\n") + lines.join(QLatin1Char('\n'));
 }
 
 void MainWindow::onImportBackup()

@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -47,10 +49,18 @@ QDateEdit *makeDateField(QWidget *parent, const QDate &date)
 
 void MainWindow::setupToolbars()
 {
-    auto *commandBar = new QToolBar(QStringLiteral("Hauptwerkzeugleiste"), this);
+    auto *commandBar = new QToolBar(tr("Hauptwerkzeugleiste"), this);
     commandBar->setMovable(false);
     commandBar->setObjectName(QStringLiteral("commandBar"));
     addToolBar(Qt::TopToolBarArea, commandBar);
+    // On a small screen the bar ends in its overflow button, whose arrows
+    // hardly show on the dark bar; the icon font's glyph does.
+    if (auto *more = commandBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setIcon(QIcon());
+        more->setText(IconFont::glyph(IconFont::Icon::More));
+        IconFont::apply(more, 10);
+        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
 
     m_selectModeButton = makeButton(this, tr("Auswählen"), "subtle",
         tr("Auswahl-Modus: Buchungen anklicken, Details ansehen, per Rechtsklick Aktionen ausführen"),
@@ -59,29 +69,29 @@ void MainWindow::setupToolbars()
     connect(m_selectModeButton, &QPushButton::clicked, this, &MainWindow::onToggleSelectMode);
     commandBar->addWidget(m_selectModeButton);
 
-    m_drawModeButton = makeButton(this, QStringLiteral("Einzeichnen"), "subtle",
+    m_drawModeButton = makeButton(this, tr("Einzeichnen"), "subtle",
         tr("Einzeichnen-Modus: Über freie Tage ziehen, um eine neue Buchung zu erstellen"), true);
     connect(m_drawModeButton, &QPushButton::clicked, this, &MainWindow::onToggleDrawingMode);
     commandBar->addWidget(m_drawModeButton);
 
-    m_splitButton = makeButton(this, QStringLiteral("Teilen"), "subtle",
+    m_splitButton = makeButton(this, tr("Teilen"), "subtle",
         tr("Ausgewählte Buchung an einem Datum teilen (Stornierung/Umbuchung)"));
     connect(m_splitButton, &QPushButton::clicked, this, &MainWindow::onSplitSelectedBooking);
     commandBar->addWidget(m_splitButton);
 
     commandBar->addSeparator();
 
-    QPushButton *checkIn = makeButton(this, QStringLiteral("Einchecken"), "primary",
+    QPushButton *checkIn = makeButton(this, tr("Einchecken"), "primary",
         tr("Ausgewählte Buchung einchecken (Ctrl+Shift+I)"));
     connect(checkIn, &QPushButton::clicked, this, &MainWindow::onCheckInSelected);
     commandBar->addWidget(checkIn);
 
-    QPushButton *checkOut = makeButton(this, QStringLiteral("Auschecken"), nullptr,
+    QPushButton *checkOut = makeButton(this, tr("Auschecken"), nullptr,
         tr("Ausgewählte Buchung auschecken (Ctrl+Shift+O)"));
     connect(checkOut, &QPushButton::clicked, this, &MainWindow::onCheckOutSelected);
     commandBar->addWidget(checkOut);
 
-    m_roomDockButton = makeButton(this, QStringLiteral("Objekte"), "subtle",
+    m_roomDockButton = makeButton(this, tr("Objekte"), "subtle",
         tr("Objekt-Panel ein-/ausblenden (Zimmer-Liste links)"), true);
     m_roomDockButton->setChecked(true);
     connect(m_roomDockButton, &QPushButton::toggled, this, &MainWindow::onToggleLeftDock);
@@ -93,22 +103,22 @@ void MainWindow::setupToolbars()
     connect(m_guestDockButton, &QPushButton::toggled, this, &MainWindow::onToggleRightDock);
     commandBar->addWidget(m_guestDockButton);
 
-    m_archiveButton = makeButton(this, QStringLiteral("Archive"), "subtle",
+    m_archiveButton = makeButton(this, tr("Archive"), "subtle",
         tr("Archivierte Buchungen anzeigen (noch in Entwicklung)"));
     connect(m_archiveButton, &QPushButton::clicked, this, &MainWindow::onShowArchive);
     commandBar->addWidget(m_archiveButton);
 
-    m_cashBookButton = makeButton(this, QStringLiteral("Kassenbuch"), "subtle",
+    m_cashBookButton = makeButton(this, tr("Kassenbuch"), "subtle",
         tr("Kassenbuch öffnen (noch in Entwicklung)"));
     connect(m_cashBookButton, &QPushButton::clicked, this, &MainWindow::onShowCashBook);
     commandBar->addWidget(m_cashBookButton);
 
-    m_pricesButton = makeButton(this, QStringLiteral("Preise"), "subtle",
+    m_pricesButton = makeButton(this, tr("Preise"), "subtle",
         tr("Preismanagement öffnen (noch in Entwicklung)"));
     connect(m_pricesButton, &QPushButton::clicked, this, &MainWindow::onShowPriceManagement);
     commandBar->addWidget(m_pricesButton);
 
-    m_extrasButton = makeButton(this, QStringLiteral("Extraposten"), "subtle",
+    m_extrasButton = makeButton(this, tr("Extraposten"), "subtle",
         tr("Extraposten verwalten (noch in Entwicklung)"));
     connect(m_extrasButton, &QPushButton::clicked, this, &MainWindow::onManageExtras);
     commandBar->addWidget(m_extrasButton);
@@ -116,11 +126,11 @@ void MainWindow::setupToolbars()
     commandBar->addSeparator();
 
     const QDate today = QDate::currentDate();
-    commandBar->addWidget(makeFieldLabel(this, QStringLiteral("Von:")));
+    commandBar->addWidget(makeFieldLabel(this, tr("Von:")));
     m_dateFromEdit = makeDateField(this, today);
     connect(m_dateFromEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
     commandBar->addWidget(m_dateFromEdit);
-    commandBar->addWidget(makeFieldLabel(this, QStringLiteral("bis")));
+    commandBar->addWidget(makeFieldLabel(this, tr("bis")));
     m_dateToEdit = makeDateField(this, today.addMonths(2));
     connect(m_dateToEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
     commandBar->addWidget(m_dateToEdit);
@@ -146,7 +156,7 @@ void MainWindow::setupToolbars()
     commandBar->addSeparator();
 
     m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setPlaceholderText(QStringLiteral("Suchen..."));
+    m_searchEdit->setPlaceholderText(tr("Suchen..."));
     m_searchEdit->setMinimumWidth(180);
     m_searchEdit->setMaximumWidth(240);
     connect(m_searchEdit, &QLineEdit::textChanged, this, &MainWindow::onSearchChanged);
@@ -170,10 +180,10 @@ void MainWindow::setupToolbars()
     arrowLayout->setContentsMargins(0, 0, 0, 0);
     arrowLayout->setSpacing(4);
     auto *previous = new QPushButton(this);
-    IconFont::setupButton(previous, "\xEE\x9D\xAB", 32, 28, 11);
+    IconFont::setupButton(previous, IconFont::glyph(IconFont::Icon::ChevronLeft), 32, 28, 11);
     previous->setToolTip(tr("Vorheriger Monat"));
     auto *next = new QPushButton(this);
-    IconFont::setupButton(next, "\xEE\x9D\xAC", 32, 28, 11);
+    IconFont::setupButton(next, IconFont::glyph(IconFont::Icon::ChevronRight), 32, 28, 11);
     next->setToolTip(tr("Nächster Monat"));
     arrowLayout->addWidget(previous, 0);
     arrowLayout->addWidget(next, 0);

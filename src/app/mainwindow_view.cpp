@@ -42,7 +42,7 @@ void MainWindow::onToggleRightDock(bool visible)
 void MainWindow::onToggleCommandBar(bool visible)
 {
     for (QToolBar *toolbar : findChildren<QToolBar *>()) {
-        if (toolbar->windowTitle() == QLatin1String("Hauptwerkzeugleiste")) {
+        if (toolbar->objectName() == QLatin1String("commandBar")) {
             toolbar->setVisible(visible);
             return;
         }
@@ -53,15 +53,13 @@ void MainWindow::updateThemeAction()
 {
     if (!m_themeAction)
         return;
-    const bool dark = ThemeManager::instance()->isDark();
-    m_themeAction->setText(dark ? tr("Heller Modus") : tr("Dunkler Modus"));
-    m_themeAction->setChecked(dark);
+    // The entry stays "Dunkler Modus"; its tick tells whether it is on.
+    m_themeAction->setChecked(ThemeManager::instance()->isDark());
 }
 
 void MainWindow::onToggleTheme()
 {
     ThemeManager::instance()->toggleTheme();
-    updateThemeAction();
     if (m_calendarView) {
         m_calendarView->viewport()->update();
         m_calendarView->horizontalHeader()->viewport()->update();

@@ -4,6 +4,8 @@
 #include "booking/bookingdialog.h"
 #include "ui/amountspinbox.h"
 
+#include "ui/iconfont.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -234,7 +236,8 @@ QWidget *BookingDialog::createBookingTab()
     auto *box = new QVBoxLayout(summary);
     box->setSpacing(10);
 
-    auto *warningIcon = new QLabel(QString(QChar(0xE7BA)), summary);
+    auto *warningIcon = new QLabel(IconFont::glyph(IconFont::Icon::Warning), summary);
+    IconFont::apply(warningIcon, 11);
     warningIcon->setObjectName(QStringLiteral("warning"));
     openServicesLabel = new QLabel(tr("1 offene Leistung vorhanden"), summary);
     summaryRow(box, warningIcon, openServicesLabel, true);
@@ -250,7 +253,8 @@ QWidget *BookingDialog::createBookingTab()
     openAmountLabel->setObjectName(QStringLiteral("error"));
     summaryRow(box, new QLabel(tr("Noch abzurechnen:"), summary), openAmountLabel, false);
 
-    auto *accentIcon = new QLabel(QString(QChar(0xF182)), summary);
+    auto *accentIcon = new QLabel(IconFont::glyph(IconFont::Icon::InvoicesPaid), summary);
+    IconFont::apply(accentIcon, 11);
     accentIcon->setObjectName(QStringLiteral("accent"));
     paidInvoicesLabel = new QLabel(tr("0 von 0 Rechnungen bezahlt"), summary);
     summaryRow(box, accentIcon, paidInvoicesLabel, true);

@@ -45,6 +45,7 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
 
     m_dateEdit = new QDateEdit(QDate::currentDate(), this);
     m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     form->addRow(tr("Zahlungsdatum:"), m_dateEdit);
 
     m_methodCombo = new QComboBox(this);

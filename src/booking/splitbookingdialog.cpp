@@ -25,6 +25,7 @@ SplitBookingDialog::SplitBookingDialog(DataStore *store, const Booking *booking,
                             this));
     m_splitDateEdit = new QDateEdit(this);
     m_splitDateEdit->setCalendarPopup(true);
+    m_splitDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_splitDateEdit->setDate(start.addDays(m_booking.nights() / 2));
     m_splitDateEdit->setMinimumDate(start.addDays(1));
     m_splitDateEdit->setMaximumDate(end.addDays(-1));

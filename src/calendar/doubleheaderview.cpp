@@ -3,7 +3,6 @@
 #include "calendar/calendarview.h"
 #include "ui/thememanager.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +82,20 @@ QList<QPair<int, int>> DoubleHeaderView::monthSpans()
     return spans;
 }
 
+QString DoubleHeaderView::monthLabel(const QDate &day)
+{
+    return QLocale().standaloneMonthName(day.month()) + QLatin1Char(' ') + QString::number(day.year());
+}
+
+QString DoubleHeaderView::dayLabel(const QDate &day)
+{
+    // "Sa." and "sam." lose their dot: the column is narrow.
+    QString name = QLocale().standaloneDayName(day.dayOfWeek(), QLocale::ShortFormat);
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name.toUpper() + QLatin1Char('\n') + QString::number(day.day());
+}
+
 void DoubleHeaderView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
@@ -122,11 +135,8 @@ void DoubleHeaderView::paintMonthRow(QPainter &painter, const QRect &rect)
         painter.fillRect(cell, dark ? QColor(45, 45, 48) : theme->backgroundColor());
         painter.setPen(outline);
         painter.drawRect(cell);
-        const QDate day = d0.addDays(span.first - 1);
-        const QDate monthStart(day.year(), day.month(), 1);
-        const QByteArray name = QLocale::c().toString(monthStart, QStringLiteral("MMMM yyyy")).toUtf8();
         painter.setPen(theme->textPrimaryColor());
-        painter.drawText(cell, Qt::AlignCenter, QCoreApplication::translate("DoubleHeaderView", name.constData()));
+        painter.drawText(cell, Qt::AlignCenter, monthLabel(d0.addDays(span.first - 1)));
     }
 }
 
@@ -167,10 +177,7 @@ void DoubleHeaderView::paintDayRow(QPainter &painter, const QRect &rect)
         painter.setPen(outline);
         painter.drawRect(cell);
         painter.setPen(theme->textPrimaryColor());
-        const QString label = QStringLiteral("%1\n%2")
-                                  .arg(QLocale::c().dayName(day.dayOfWeek(), QLocale::ShortFormat).toUpper(),
-                                       day.toString(QStringLiteral("d")));
-        painter.drawText(cell, Qt::AlignCenter, label);
+        painter.drawText(cell, Qt::AlignCenter, dayLabel(day));
     }
 }
 

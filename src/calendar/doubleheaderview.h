@@ -19,6 +19,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Texts of the month row ("Dezember 2026") and of a day cell ("SA\n5"),
+    // in the default locale.
+    static QString monthLabel(const QDate &day);
+    static QString dayLabel(const QDate &day);
+
     // (first column, last column) of every calendar month of the range.
     QList<QPair<int, int>> monthSpans();
 

@@ -18,7 +18,7 @@ EmptyState::EmptyState(QWidget *parent)
     layout->setAlignment(Qt::AlignCenter);
 
     m_iconLabel = new QLabel(this);
-    m_iconLabel->setFont(IconFont::font(48));
+    IconFont::apply(m_iconLabel, 48);
     m_iconLabel->setAlignment(Qt::AlignCenter);
     m_iconLabel->setProperty("variant", QStringLiteral("tertiary"));
     m_iconLabel->hide();
@@ -48,13 +48,13 @@ EmptyState::EmptyState(QWidget *parent)
     layout->addLayout(buttonRow);
 }
 
-void EmptyState::setIcon(const char *glyph)
+void EmptyState::setIcon(const QString &glyph)
 {
-    if (!glyph) {
+    if (glyph.isEmpty()) {
         m_iconLabel->hide();
         return;
     }
-    m_iconLabel->setText(QString::fromUtf8(glyph));
+    m_iconLabel->setText(glyph);
     m_iconLabel->show();
 }
 

@@ -16,7 +16,7 @@ class EmptyState : public QFrame
 public:
     explicit EmptyState(QWidget *parent = nullptr);
 
-    void setIcon(const char *glyph);
+    void setIcon(const QString &glyph);
     void setTitle(const QString &title);
     void setDescription(const QString &description);
     void setAction(const QString &buttonText, std::function<void()> action);

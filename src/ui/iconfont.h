@@ -1,16 +1,50 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QAbstractButton;
+class QWidget;
 
-// Glyph icons drawn from the system icon fonts.
+// Glyph icons drawn from an icon font: a Segoe icon font where one is
+// installed (Windows), else the free Material Icons font.
 namespace IconFont {
 
+enum class Icon {
+    CheckIn,
+    CheckOut,
+    Occupancy,
+    Revenue,
+    ArrowBack,
+    ChevronLeft,
+    ChevronRight,
+    ArrowForward,
+    AddGuest,
+    Warning,
+    InvoicesPaid,
+    More,
+};
+
+struct Glyph {
+    Icon icon;
+    const char *name;
+    char16_t segoe;    // code point in Segoe Fluent Icons / Segoe MDL2 Assets
+    char16_t fallback; // code point in Material Icons
+};
+
+// Every icon the program shows, with its code point in either font.
+const QList<Glyph> &glyphs();
+
+// The family the icons are drawn with on this machine.
 QString family();
 QFont font(int pointSize);
+// Draws the widget's text in the icon font; the application style sheet
+// keeps that family for it (its rules would set the text font otherwise).
+void apply(QWidget *widget, int pointSize);
+// The character of an icon in the font of family().
+QString glyph(Icon icon);
 // Makes the button show the glyph at exactly width x height (height < 1: square).
-void setupButton(QAbstractButton *button, const char *glyph, int width, int height, int pointSize);
+void setupButton(QAbstractButton *button, const QString &glyph, int width, int height, int pointSize);
 
 } // namespace IconFont

@@ -22,7 +22,7 @@ KpiCard::KpiCard(QWidget *parent)
     layout->setSpacing(8);
 
     m_iconLabel = new QLabel(this);
-    m_iconLabel->setFont(IconFont::font(11));
+    IconFont::apply(m_iconLabel, 11);
     m_iconLabel->setFixedWidth(18);
     m_iconLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_iconLabel);
@@ -44,16 +44,16 @@ KpiCard::KpiCard(QWidget *parent)
     updateStyle();
 }
 
-KpiCard::KpiCard(const char *glyph, const QString &caption, QWidget *parent)
+KpiCard::KpiCard(const QString &glyph, const QString &caption, QWidget *parent)
     : KpiCard(parent)
 {
     setIcon(glyph);
     setCaption(caption);
 }
 
-void KpiCard::setIcon(const char *glyph)
+void KpiCard::setIcon(const QString &glyph)
 {
-    m_iconLabel->setText(glyph ? QString::fromUtf8(glyph) : QString());
+    m_iconLabel->setText(glyph);
 }
 
 void KpiCard::setCaption(const QString &caption)

@@ -11,9 +11,9 @@ class KpiCard : public QFrame
     Q_OBJECT
 public:
     explicit KpiCard(QWidget *parent = nullptr);
-    KpiCard(const char *glyph, const QString &caption, QWidget *parent = nullptr);
+    KpiCard(const QString &glyph, const QString &caption, QWidget *parent = nullptr);
 
-    void setIcon(const char *glyph);
+    void setIcon(const QString &glyph);
     void setCaption(const QString &caption);
     void setValue(const QString &value);
     // 0 and 1 accent, 2 success, 3 warning, 4 error, anything else secondary.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTranslator>
 #include <QWidget>
@@ -27,13 +28,18 @@ LanguageManager *LanguageManager::instance()
 LanguageManager::LanguageManager(QObject *parent)
     : QObject(parent)
     , m_translator(new QTranslator(this))
+    , m_qtTranslator(new QTranslator(this))
     , m_currentLanguage(kDefaultLanguage)
 {
     const QList<LanguageInfo> table = {
-        {QStringLiteral("de"), QStringLiteral("Deutsch"), QStringLiteral("\U0001F1E9\U0001F1EA")},
-        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("\U0001F1EC\U0001F1E7")},
-        {QStringLiteral("fr"), QStringLiteral("Français"), QStringLiteral("\U0001F1EB\U0001F1F7")},
-        {QStringLiteral("it"), QStringLiteral("Italiano"), QStringLiteral("\U0001F1EE\U0001F1F9")},
+        {QStringLiteral("de"), QStringLiteral("Deutsch"), QStringLiteral("\U0001F1E9\U0001F1EA"),
+         QLocale(QLocale::German, QLocale::Germany)},
+        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("\U0001F1EC\U0001F1E7"),
+         QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {QStringLiteral("fr"), QStringLiteral("Français"), QStringLiteral("\U0001F1EB\U0001F1F7"),
+         QLocale(QLocale::French, QLocale::France)},
+        {QStringLiteral("it"), QStringLiteral("Italiano"), QStringLiteral("\U0001F1EE\U0001F1F9"),
+         QLocale(QLocale::Italian, QLocale::Italy)},
     };
     for (const LanguageInfo &info : table)
         m_languages.insert(info.code, info);
@@ -60,12 +66,28 @@ bool LanguageManager::loadCatalogue(const QString &code)
     return m_translator->load(external);
 }
 
+QString LanguageManager::qtCataloguePath(const QString &code)
+{
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") + code
+           + QStringLiteral(".qm");
+}
+
+void LanguageManager::installCatalogues(QCoreApplication *app, const QString &code)
+{
+    // The system locale (C.UTF-8 on many machines) must not decide the
+    // day and month names; the chosen language does.
+    QLocale::setDefault(m_languages.value(code).locale);
+    if (loadCatalogue(code) && app)
+        QCoreApplication::installTranslator(m_translator);
+    if (m_qtTranslator->load(qtCataloguePath(code)) && app)
+        QCoreApplication::installTranslator(m_qtTranslator);
+}
+
 void LanguageManager::initialize(QCoreApplication *app)
 {
     if (!app)
         return;
-    if (loadCatalogue(m_currentLanguage))
-        app->installTranslator(m_translator);
+    installCatalogues(app, m_currentLanguage);
 }
 
 QList<LanguageInfo> LanguageManager::availableLanguages() const
@@ -79,10 +101,11 @@ bool LanguageManager::setLanguage(const QString &code)
         return false;
 
     QCoreApplication *app = QCoreApplication::instance();
-    if (qobject_cast<QApplication *>(app))
+    if (app) {
         QCoreApplication::removeTranslator(m_translator);
-    if (loadCatalogue(code) && app)
-        QCoreApplication::installTranslator(m_translator);
+        QCoreApplication::removeTranslator(m_qtTranslator);
+    }
+    installCatalogues(app, code);
 
     m_currentLanguage = code;
     QSettings settings;

@@ -2,7 +2,7 @@
 
 #include "ui/iconfont.h"
 
-NavigationItem::NavigationItem(const char *iconGlyph, const QString &label, QWidget *parent)
+NavigationItem::NavigationItem(const QString &iconGlyph, const QString &label, QWidget *parent)
     : QPushButton(parent)
     , m_iconGlyph(iconGlyph)
     , m_label(label)
@@ -11,8 +11,9 @@ NavigationItem::NavigationItem(const char *iconGlyph, const QString &label, QWid
     setProperty("role", QStringLiteral("navItem"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(40);
+    // The label in the text font, the glyph from the icon font.
     QFont f = font();
-    f.setFamily(IconFont::family());
+    f.setFamilies({f.family(), IconFont::family()});
     setFont(f);
     updateText();
 }
@@ -27,7 +28,7 @@ void NavigationItem::setCollapsed(bool collapsed)
 
 void NavigationItem::updateText()
 {
-    const QString glyph = QString::fromUtf8(m_iconGlyph);
+    const QString &glyph = m_iconGlyph;
     if (m_collapsed) {
         setText(glyph);
         setToolTip(m_label);

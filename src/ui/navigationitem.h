@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QPushButton>
 #include <QString>
 
@@ -9,7 +8,7 @@ class NavigationItem : public QPushButton
 {
     Q_OBJECT
 public:
-    NavigationItem(const char *iconGlyph, const QString &label, QWidget *parent = nullptr);
+    NavigationItem(const QString &iconGlyph, const QString &label, QWidget *parent = nullptr);
 
     bool isCollapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);
@@ -17,7 +16,7 @@ public:
 private:
     void updateText();
 
-    QByteArray m_iconGlyph;
+    QString m_iconGlyph;
     QString m_label;
     bool m_collapsed = false;
 };

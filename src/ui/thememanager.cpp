@@ -1,5 +1,6 @@
 #include "ui/thememanager.h"
 
+#include "ui/iconfont.h"
 #include "ui/themepalette.h"
 #include "ui/uiscalemanager.h"
 
@@ -95,6 +96,7 @@ QString ThemeManager::buildStyleSheet(bool dark)
         sheet.replace(role.placeholder,
                       ThemePalette::colorText(dark ? role.dark : role.light, role.form),
                       Qt::CaseSensitive);
+    sheet.replace(QStringLiteral("%ICON_FAMILY%"), IconFont::family(), Qt::CaseSensitive);
     return sheet;
 }
 

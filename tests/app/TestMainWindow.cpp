@@ -319,6 +319,8 @@ void TestMainWindow::menuEntriesAndShortcuts()
 void TestMainWindow::grabbedWindowIsNotBlank()
 {
     MainWindow window;
+    // The offscreen screen is smaller than the usual window size.
+    window.resize(1400, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.grab().toImage();
@@ -666,18 +668,28 @@ void TestMainWindow::monthArrowsMoveTheRange()
 
 void TestMainWindow::themeEntryFollowsTheTheme()
 {
-    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    // "Dunkler Modus" is ticked exactly while the window is dark, whether
+    // the entry or something else switched the theme.
+    ThemeManager *theme = ThemeManager::instance();
+    theme->setTheme(ThemeManager::Dark);
     MainWindow window;
-    QAction *entry = menuEntry(window, "Ansicht", "Heller Modus");
+    QVERIFY(!menuEntry(window, "Ansicht", "Heller Modus"));
+    QAction *entry = menuEntry(window, "Ansicht", "Dunkler Modus");
     QVERIFY(entry);
+    QVERIFY(entry->isCheckable());
     QVERIFY(entry->isChecked());
     entry->trigger();
-    QVERIFY(!ThemeManager::instance()->isDark());
+    QVERIFY(!theme->isDark());
     QCOMPARE(entry->text(), QStringLiteral("Dunkler Modus"));
     QVERIFY(!entry->isChecked());
     entry->trigger();
-    QVERIFY(ThemeManager::instance()->isDark());
-    QCOMPARE(entry->text(), QStringLiteral("Heller Modus"));
+    QVERIFY(theme->isDark());
+    QCOMPARE(entry->text(), QStringLiteral("Dunkler Modus"));
+    QVERIFY(entry->isChecked());
+
+    theme->toggleTheme();
+    QVERIFY(!entry->isChecked());
+    theme->setTheme(ThemeManager::Dark);
     QVERIFY(entry->isChecked());
 }
 

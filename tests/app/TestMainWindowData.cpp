@@ -362,7 +362,7 @@ void TestMainWindowData::brokenFileIsKeptAndBackupRestored()
     window.initializeData();
     QTRY_COMPARE(answerer.seen.size(), 2);
     QVERIFY(answerer.seen.at(0).startsWith("Fehler beim Laden: Die Datendatei konnte nicht geladen werden.\nJSON-Fehler: "));
-    QVERIFY(answerer.seen.at(0).endsWith("\n\nMöchtest du versuchen, das neueste Backup wiederherzustellen?"));
+    QVERIFY(answerer.seen.at(0).endsWith("\n\nMöchten Sie versuchen, das neueste Backup wiederherzustellen?"));
     QVERIFY(answerer.seen.at(1).startsWith("Wiederherstellung: "));
     window.waitForPendingSaves();
     DataStore reread;

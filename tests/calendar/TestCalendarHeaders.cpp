@@ -2,7 +2,9 @@
 
 #include "calendar/doubleheaderview.h"
 #include "calendarfixture.h"
+#include "../ui/painttextrecorder.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace CalendarFixture;
@@ -14,8 +16,11 @@ class TestCalendarHeaders : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { startClean(); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     void monthSpansFollowTheRange();
+    void namesFollowTheDefaultLocale_data();
+    void namesFollowTheDefaultLocale();
     void weekendsAreShaded();
     void monthRowDragScrolls();
     void themeSwitchRepaintsHeaderAndCorner();
@@ -41,6 +46,38 @@ void TestCalendarHeaders::monthSpansFollowTheRange()
     view.setDateRange(QDate(2026, 2, 15), 3);
     QCOMPARE(view.columnCount(), 91); // 15 Feb to 15 May: 90 days + 1, as before
     QCOMPARE(header->monthSpans().first(), qMakePair(1, 14));
+}
+
+void TestCalendarHeaders::namesFollowTheDefaultLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QStringList>("firstWeek");
+    QTest::newRow("de") << QLocale(QLocale::German, QLocale::Germany) << "März 2026"
+                        << QStringList{"SO", "MO", "DI", "MI", "DO", "FR", "SA"};
+    QTest::newRow("en") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "March 2026"
+                        << QStringList{"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    QTest::newRow("fr") << QLocale(QLocale::French, QLocale::France) << "mars 2026"
+                        << QStringList{"DIM", "LUN", "MAR", "MER", "JEU", "VEN", "SAM"};
+    QTest::newRow("it") << QLocale(QLocale::Italian, QLocale::Italy) << "marzo 2026"
+                        << QStringList{"DOM", "LUN", "MAR", "MER", "GIO", "VEN", "SAB"};
+}
+
+void TestCalendarHeaders::namesFollowTheDefaultLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, month);
+    QFETCH(QStringList, firstWeek);
+    QLocale::setDefault(locale);
+    auto view = shownView(nullptr, 800, 300);
+    // Day column 1 is Sunday 1 March 2026; each day cell shows name and number.
+    const QStringList painted = PaintTextRecorder::texts(PaintTextRecorder::record(view->horizontalHeader()->viewport()));
+    QVERIFY2(painted.contains(month), qPrintable(painted.join(QLatin1Char('|'))));
+    QStringList expected;
+    for (int day = 1; day <= 7; ++day)
+        expected << firstWeek.at(day - 1) << QString::number(day);
+    QCOMPARE(painted.mid(painted.indexOf(month) + 1, 14), expected);
+    QCOMPARE(DoubleHeaderView::dayLabel(QDate(2026, 3, 7)), firstWeek.at(6) + QStringLiteral("\n7"));
 }
 
 void TestCalendarHeaders::weekendsAreShaded()

@@ -2,7 +2,9 @@
 #include "ui/settingsnotifier.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -77,6 +79,57 @@ private slots:
             QVERIFY(translator.load(path));
             QCOMPARE(translator.translate("MainWindow", "Quelmont"), QStringLiteral("Quelmont"));
         }
+    }
+
+    // The chosen language, not the system locale, names days and months,
+    // and Qt's own texts (standard buttons, file dialogs) come in it too.
+    // Qt's catalogues ship with qt6-translations-l10n; without it this fails.
+    void localeAndQtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("longDate");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("de") << "de" << "de_DE" << "Dienstag, 15. Dezember 2026" << "&Ja" << "Abbrechen";
+        QTest::newRow("en") << "en" << "en_GB" << "Tuesday, 15 December 2026" << "&Yes" << "Cancel";
+        QTest::newRow("fr") << "fr" << "fr_FR" << "mardi 15 décembre 2026" << "&Oui" << "Annuler";
+        QTest::newRow("it") << "it" << "it_IT" << "martedì 15 dicembre 2026" << "&Sì" << "Annulla";
+    }
+
+    void localeAndQtTextsFollowTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, localeName);
+        QFETCH(QString, longDate);
+        QFETCH(QString, yes);
+        QFETCH(QString, cancel);
+        const QString qtCatalogue = LanguageManager::qtCataloguePath(code);
+        QVERIFY2(QFile::exists(qtCatalogue), qPrintable(qtCatalogue + " is missing"));
+
+        const auto expectLanguage = [&] {
+            QCOMPARE(QLocale().name(), localeName);
+            QCOMPARE(QLocale().toString(QDate(2026, 12, 15), QLocale::LongFormat), longDate);
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+        };
+
+        // At start-up, from the stored choice.
+        QLocale::setDefault(QLocale::c());
+        QSettings().setValue("ui/language", code);
+        {
+            LanguageManager manager;
+            manager.initialize(qApp);
+            expectLanguage();
+        }
+
+        // On a change while running, coming from another language.
+        QSettings().setValue("ui/language", code == QLatin1String("it") ? "fr" : "it");
+        LanguageManager manager;
+        manager.initialize(qApp);
+        QVERIFY(QLocale().name() != localeName);
+        QVERIFY(manager.setLanguage(code));
+        expectLanguage();
     }
 
     void unknownLanguageRefused()

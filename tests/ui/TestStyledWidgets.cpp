@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(card.valueLabel()->text(), QStringLiteral("42 %"));
         QCOMPARE(card.height(), 52);
         QCOMPARE(card.maximumWidth(), 180);
-        card.setIcon(nullptr);
+        card.setIcon(QString());
         QVERIFY(card.iconLabel()->text().isEmpty());
     }
 
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(!state.iconLabel()->isHidden());
         QVERIFY(!state.titleLabel()->isHidden());
         QVERIFY(state.descriptionLabel()->isHidden());
-        state.setIcon(nullptr);
+        state.setIcon(QString());
         QVERIFY(state.iconLabel()->isHidden());
 
         int first = 0, second = 0;
