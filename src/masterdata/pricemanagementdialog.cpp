@@ -283,7 +283,7 @@ void PriceManagementDialog::onSavePrices()
     }
     m_store->reference().setSeasonalPricesForRoomType(m_currentRoomTypeId, m_seasons);
     m_writing = false;
-    showStatus(QStringLiteral("\xEE\x9C\xBE  ") + tr("Gespeichert"));
+    showStatus(QString(QChar(0xE73E)) + QStringLiteral("  ") + tr("Gespeichert")); // check-mark glyph
     emit pricesSaved();
 }
 

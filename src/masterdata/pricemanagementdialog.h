@@ -42,7 +42,7 @@ public slots:
     bool validateSeason(const SeasonalPrice &season, QWidget *messageParent = nullptr);
 
 private:
-    friend class TestPriceDialogs;
+    friend class TestPriceManagementDialog;
 
     void setupUi();
     void fillRoomTypeCombo();

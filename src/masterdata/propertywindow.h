@@ -59,7 +59,7 @@ public slots:
     void onPropertyFilterChanged(int index);
 
 private:
-    friend class TestPropertyWindow;
+    friend class TestObjectManagementWindow;
 
     void setupUi();
     QWidget *createPropertyPage();

@@ -33,7 +33,7 @@ public slots:
     void onAccept();
 
 private:
-    friend class TestPriceDialogs;
+    friend class TestSeasonDialog;
 
     void setupUi();
     bool validate();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Runs `act` on the next modal dialog of type D as soon as it is up (the
+// code under test is then inside its exec()). Gives up after two seconds,
+// so a dialog that never comes shows as a failed check, not a hang.
+template <typename D>
+void onNextModal(QObject *context, std::function<void(D *)> act)
+{
+    auto *poll = new QTimer(context);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, context, [poll, clock, act] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 2000)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        if (dialog)
+            act(dialog);
+    });
+    poll->start(5);
+}
