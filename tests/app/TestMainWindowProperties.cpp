@@ -6,7 +6,8 @@
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
 
-#include "../masterdata/modalanswer.h"
+#include "../masterdata/dialogtesting.h"
+#include "menulookup.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -27,28 +28,6 @@ QString dataFile()
            + QStringLiteral("/quelmon_data.json");
 }
 
-QAction *menuEntry(QMainWindow &window, const QString &menuTitle, const QString &entry)
-{
-    for (QAction *menuAction : window.menuBar()->actions()) {
-        if (menuAction->text() != menuTitle || !menuAction->menu())
-            continue;
-        for (QAction *action : menuAction->menu()->actions()) {
-            if (action->text() == entry)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
-QPushButton *buttonWithText(QWidget *parent, const QString &text)
-{
-    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
 // The model as the data file on disk holds it now.
 std::unique_ptr<DataStore> onDisk(MainWindow &window)
 {
@@ -56,16 +35,6 @@ std::unique_ptr<DataStore> onDisk(MainWindow &window)
     auto store = std::make_unique<DataStore>();
     JsonPersistence::loadFromFile(*store, dataFile());
     return store;
-}
-
-// The dialog's line edit that shows `text` (its spin boxes hold line edits too).
-QLineEdit *editShowing(QWidget *dialog, const QString &text)
-{
-    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
-        if (edit->text() == text)
-            return edit;
-    }
-    return nullptr;
 }
 
 

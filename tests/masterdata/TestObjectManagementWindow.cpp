@@ -3,7 +3,7 @@
 #include "model/referencedata.h"
 
 #include "../booking/promptrecorder.h"
-#include "modalanswer.h"
+#include "dialogtesting.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -23,15 +23,6 @@
 #include <memory>
 
 namespace {
-
-QPushButton *buttonWithTip(QWidget *window, const QString &toolTip)
-{
-    for (QPushButton *button : window->findChildren<QPushButton *>()) {
-        if (button->toolTip() == toolTip)
-            return button;
-    }
-    return nullptr;
-}
 
 // Types `text` into the next name question and confirms it (or cancels).
 void answerName(QObject *context, const QString &text, bool confirm = true, QString *title = nullptr)

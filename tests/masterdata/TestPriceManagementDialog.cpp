@@ -4,7 +4,7 @@
 #include "model/referencedata.h"
 
 #include "../booking/promptrecorder.h"
-#include "modalanswer.h"
+#include "dialogtesting.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -55,15 +55,6 @@ void enterSeason(QObject *context, const Entry &entry, bool *refusedAndKept = nu
                               && (!entry.to.isValid() || dates.at(1)->date() == entry.to);
         dialog->reject();
     });
-}
-
-QPushButton *buttonWithText(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 QStringList rowTexts(const QTableWidget *table, int row)
