@@ -285,6 +285,9 @@ private:
     void openInvoiceDialog(int bookingId);
     // The plain invoice form for a stored booking, modal.
     void runInvoiceForm(int bookingId);
+    // The properties window on tab 0 (properties) or 1 (rental units),
+    // modal; its edits are saved once they pause and when it closes.
+    void runObjectManagementWindow(int tab);
     void showNotYetAvailable();
     void updateThemeAction();
     bool closeGuardActive() const;

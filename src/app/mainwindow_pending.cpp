@@ -37,11 +37,6 @@ void MainWindow::onShowSettings()
     showNotYetAvailable();
 }
 
-void MainWindow::onManageRooms()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onManageGuests()
 {
     showNotYetAvailable();
@@ -102,11 +97,6 @@ void MainWindow::onShowAllGuests()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowAllRooms()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowOpenInvoices()
 {
     showNotYetAvailable();
@@ -153,11 +143,6 @@ void MainWindow::onShowArchive()
 }
 
 void MainWindow::onShowCashBook()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowPriceManagement()
 {
     showNotYetAvailable();
 }

@@ -13,6 +13,7 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTextEdit;
@@ -30,7 +31,8 @@ class QWidget;
 //
 // The definition is split by concern: bookingdialog.cpp (frame, presets,
 // save), bookingdialog_newform.cpp (the new-booking pages),
-// bookingdialog_lists.cpp (list fillers, small slots, main contact) and
+// bookingdialog_lists.cpp (list fillers, small slots, main contact),
+// bookingdialog_services.cpp (the services page) and
 // bookingdialog_summary.cpp (the amount summary).
 class BookingDialog : public QDialog
 {
@@ -63,6 +65,8 @@ public slots:
     void updateStatusColor();
     void addNewGuest();
     void refreshAllTabs();
+    // "Preis aktualisieren": the room type's base price, less the reduction.
+    void updatePriceFromRoomType();
 
 private:
     friend class TestBookingDialog;
@@ -151,4 +155,11 @@ private:
     QTimeEdit *editCheckOutTimeEdit = nullptr;
     QSpinBox *adultsSpinBox = nullptr;
     QSpinBox *childrenSpinBox = nullptr;
+
+    // Services page of an existing booking.
+    QTabWidget *servicesTabs = nullptr;
+    QPushButton *updatePriceButton = nullptr;
+    QComboBox *priceBaseCombo = nullptr;
+    QComboBox *discountModeCombo = nullptr;
+    QDoubleSpinBox *discountPercentSpinBox = nullptr;
 };

@@ -33,11 +33,6 @@ void BookingDialog::loadBooking()
         mainGuest = *guest;
 }
 
-QWidget *BookingDialog::createServicesTab()
-{
-    return emptyPage();
-}
-
 QWidget *BookingDialog::createGuestsTab()
 {
     return emptyPage();

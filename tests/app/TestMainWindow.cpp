@@ -12,6 +12,8 @@
 #include "ui/uiscalemanager.h"
 #include "users/user.h"
 
+#include "menulookup.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,19 +48,6 @@ QString appDataDir()
 QString dataFile()
 {
     return appDataDir() + QStringLiteral("/quelmon_data.json");
-}
-
-QAction *menuEntry(QMainWindow &window, const QString &menuTitle, const QString &entry)
-{
-    for (QAction *menuAction : window.menuBar()->actions()) {
-        if (menuAction->text() != menuTitle || !menuAction->menu())
-            continue;
-        for (QAction *action : menuAction->menu()->actions()) {
-            if (action->text() == entry)
-                return action;
-        }
-    }
-    return nullptr;
 }
 
 QStringList entryTexts(QMainWindow &window, const QString &menuTitle)

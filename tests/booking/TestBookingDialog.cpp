@@ -66,6 +66,9 @@ private slots:
     void summaryOfGroupCountsEachInvoiceOnce();
     void refreshAllTabsKeepsPositions();
     void existingBookingHasNoSummary();
+    void servicesPageWaitsForTheSave();
+    void priceUpdateReadsTheRoomTypeBasePrice_data();
+    void priceUpdateReadsTheRoomTypeBasePrice();
 
 private:
     // A dialog with room "Zimmer 1" and the main contact chosen.
@@ -748,6 +751,61 @@ void TestBookingDialog::existingBookingHasNoSummary()
     dialog.setInitialValues(roomId, QDate(2030, 1, 1), QDate(2030, 1, 2));
     QCOMPARE(dialog.workingBooking().start_date, existing.start_date);
     QCOMPARE(dialog.mainContact().id, guestId);
+}
+
+void TestBookingDialog::servicesPageWaitsForTheSave()
+{
+    BookingDialog dialog(store.get(), nullptr);
+    QVERIFY(!dialog.updatePriceButton);
+    const QList<QLabel *> labels = dialog.servicesTab->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(),
+             QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Leistungen hinzuzufügen."));
+}
+
+void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice_data()
+{
+    QTest::addColumn<double>("basePrice");
+    QTest::addColumn<bool>("roomKnown");
+    QTest::addColumn<double>("firstClick");
+    QTest::addColumn<double>("secondClick");
+    QTest::newRow("base price") << 100.0 << true << 90.0 << 90.0;
+    // Without a base price the reduction falls on the price again.
+    QTest::newRow("no base price") << 0.0 << true << 45.0 << 40.5;
+    QTest::newRow("no room") << 100.0 << false << 45.0 << 40.5;
+}
+
+void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
+{
+    QFETCH(double, basePrice);
+    QFETCH(bool, roomKnown);
+    QFETCH(double, firstClick);
+    QFETCH(double, secondClick);
+    RoomType type = *store->reference().roomTypeById(roomTypeId);
+    type.setBasePrice(basePrice);
+    store->reference().updateRoomType(type);
+    Booking existing;
+    existing.room_id = roomKnown ? roomId : 9999;
+    existing.guest_id = guestId;
+    existing.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+    existing.end_date = existing.start_date.addDays(2);
+    existing.setPricePerNight(50.0);
+    existing.id = store->bookingService().addBooking(existing);
+
+    BookingDialog dialog(store.get(), &existing);
+    QCOMPARE(dialog.servicesTabs->tabText(0), QStringLiteral("Unterkunft"));
+    QCOMPARE(dialog.priceBaseCombo->currentText(), QStringLiteral("Standardpreis"));
+    QCOMPARE(dialog.discountModeCombo->currentText(), QStringLiteral("abzüglich"));
+    QCOMPARE(dialog.discountPercentSpinBox->suffix(), QStringLiteral(" % Rabatt"));
+    QCOMPARE(dialog.discountPercentSpinBox->maximum(), 100.0);
+    dialog.discountPercentSpinBox->setValue(10.0);
+    QCOMPARE(dialog.updatePriceButton->text(), QStringLiteral("Preis aktualisieren"));
+    dialog.updatePriceButton->click();
+    QCOMPARE(dialog.workingBooking().pricePerNight(), firstClick);
+    dialog.updatePriceButton->click();
+    QCOMPARE(dialog.workingBooking().pricePerNight(), secondClick);
+    // The working copy only; the store keeps its price until the booking is saved.
+    QCOMPARE(store->bookingService().bookingById(existing.id)->pricePerNight(), 50.0);
 }
 
 QTEST_MAIN(TestBookingDialog)
