@@ -158,14 +158,9 @@ void InvoicePayment::setPaidOverdueFines(double euros)
     paid_overdue_fines = Money::fromEuros(euros);
 }
 
-double Offer::totalAmount() const { return Money::toEuros(total_amount); }
-void Offer::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
+double DocumentHeader::totalAmount() const { return Money::toEuros(total_amount); }
+void DocumentHeader::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
 
-double Confirmation::totalAmount() const { return Money::toEuros(total_amount); }
-void Confirmation::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
-
-double Invoice::totalAmount() const { return Money::toEuros(total_amount); }
-void Invoice::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
 double Invoice::paidAmount() const { return Money::toEuros(paid_amount); }
 void Invoice::setPaidAmount(double euros) { paid_amount = Money::fromEuros(euros); }
 double Invoice::commissionAmount() const { return Money::toEuros(commission_amount); }

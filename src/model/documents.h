@@ -131,72 +131,57 @@ struct InvoicePayment {
     void setPaidOverdueFines(double euros);
 };
 
-struct Offer {
+// What every document carries at its head. The number keeps a name of
+// its own per kind ("offer_number", ...), so it stays with each document.
+struct DocumentHeader {
     int id = 0;
     int booking_id = 0;
-    QString offer_number;
     QDateTime issue_date;
-    QDateTime valid_until;
     qint64 total_amount = 0;
     QString currency_code = QStringLiteral("EUR");
     QString notes;
-    bool is_accepted = false;
-    QDateTime accepted_date;
     QDateTime created_at;
+    QString recipient_name;
+    QString recipient_address;
+
+    double totalAmount() const;
+    void setTotalAmount(double euros);
+};
+
+// Offers and confirmations are letters: a status, the language and layout
+// they are written in, and texts around the lines.
+struct LetterHeader : DocumentHeader {
     int status = 0;
-    QList<OfferPosition> positions;
     QString correspondence_language;
     QString letter_layout_id; // text key of a LetterLayout
     QString design;           // memory only
     QString begin_string;     // memory only
     QString end_string;       // memory only
-    QString recipient_name;
-    QString recipient_address;
-
-    double totalAmount() const;
-    void setTotalAmount(double euros);
 };
 
-struct Confirmation {
-    int id = 0;
-    int booking_id = 0;
+struct Offer : LetterHeader {
+    QString offer_number;
+    QDateTime valid_until;
+    bool is_accepted = false;
+    QDateTime accepted_date;
+    QList<OfferPosition> positions;
+};
+
+struct Confirmation : LetterHeader {
     QString confirmation_number;
-    QDateTime issue_date;
-    QString notes;
-    QDateTime created_at;
-    int status = 0;
-    qint64 total_amount = 0;
-    QString currency_code = QStringLiteral("EUR");
     QList<ConfirmationPosition> positions;
-    QString correspondence_language;
-    QString letter_layout_id; // memory only
-    QString design;           // memory only
-    QString begin_string;     // memory only
-    QString end_string;       // memory only
-    QString recipient_name;
-    QString recipient_address;
-
-    double totalAmount() const;
-    void setTotalAmount(double euros);
 };
 
-struct Invoice {
-    int id = 0;
-    int booking_id = 0;
+struct Invoice : DocumentHeader {
     QString invoice_number;
-    QDateTime issue_date;
     QDateTime due_date;
-    qint64 total_amount = 0;
     qint64 paid_amount = 0;
-    QString currency_code = QStringLiteral("EUR");
     bool is_paid = false;
     QDateTime paid_date;
     bool is_down_payment = false;
     QDateTime storno_date; // valid = cancelled
     QString zq_key;        // key in a linked legacy data file
-    QString notes;
-    QDateTime created_at;
-    QDateTime updated_at; // memory only; stamped by the store
+    QDateTime updated_at;  // memory only; stamped by the store
     int template_id = 0;
     int payment_method_id = 0;
     QList<InvoicePosition> positions;
@@ -204,14 +189,10 @@ struct Invoice {
     qint64 commission_amount = 0;
     qint64 dunning_fees = 0;
     QString language;
-    QString recipient_name;
-    QString recipient_address;
     int dunning_level = 0;
     QDateTime last_reminder_date;
     QList<QDateTime> reminder_history; // oldest first
 
-    double totalAmount() const;
-    void setTotalAmount(double euros);
     double paidAmount() const;
     void setPaidAmount(double euros);
     double commissionAmount() const;
