@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
 #include "ui/kpicard.h"
@@ -107,12 +108,8 @@ struct Fixture {
 Booking makeStay(int roomId, int guestId, int fromOffset, int toOffset, BookingStatus status)
 {
     const QDate today = QDate::currentDate();
-    Booking booking;
-    booking.room_id = roomId;
+    Booking booking = Fixtures::stay(roomId, today.addDays(fromOffset), today.addDays(toOffset), status);
     booking.guest_id = guestId;
-    booking.start_date = QDateTime(today.addDays(fromOffset), QTime(15, 0));
-    booking.end_date = QDateTime(today.addDays(toOffset), QTime(11, 0));
-    booking.status = status;
     booking.price_per_night = 9000;
     return booking;
 }
@@ -146,17 +143,11 @@ Fixture fill(DataStore &store)
     r103.is_active = false;
     f.room103 = store.addRoom(r103);
 
-    Guest in;
-    in.first_name = QStringLiteral("Anna");
-    in.last_name = QStringLiteral("Berg");
+    Guest in = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
     f.guestIn = store.addGuest(in);
-    Guest cancelled;
-    cancelled.first_name = QStringLiteral("Carl");
-    cancelled.last_name = QStringLiteral("Dorn");
+    Guest cancelled = Fixtures::namedGuest(QStringLiteral("Carl"), QStringLiteral("Dorn"));
     f.guestCancelled = store.addGuest(cancelled);
-    Guest tomorrow;
-    tomorrow.first_name = QStringLiteral("Eva");
-    tomorrow.last_name = QStringLiteral("Fink");
+    Guest tomorrow = Fixtures::namedGuest(QStringLiteral("Eva"), QStringLiteral("Fink"));
     f.guestTomorrow = store.addGuest(tomorrow);
 
     Booking stay = makeStay(f.room101, f.guestIn, -1, 2, BookingStatus::CheckedIn);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "fixtures/stays.h"
 #include "model/bookingundostack.h"
 #include "model/datastore.h"
 
@@ -41,19 +42,6 @@ private slots:
     void storeKeepsFiftyChanges();
     void pushUndoFromCaller();
 };
-
-namespace {
-
-Booking stay(int roomId, int startDay, int nights)
-{
-    Booking b;
-    b.room_id = roomId;
-    b.start_date = QDateTime(QDate(2025, 3, startDay), QTime(15, 0));
-    b.end_date = QDateTime(QDate(2025, 3, startDay + nights), QTime(11, 0));
-    return b;
-}
-
-} // namespace
 
 void TestBookingUndoStack::initTestCase()
 {
@@ -161,7 +149,7 @@ void TestBookingUndoStack::storeWithoutHistory()
 void TestBookingUndoStack::undoRedoAdd()
 {
     DataStore store;
-    Booking b = stay(4, 1, 3);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
     const int id = store.addBooking(b);
     QVERIFY(store.canUndo());
     QVERIFY(!store.undoText().isEmpty());
@@ -185,7 +173,7 @@ void TestBookingUndoStack::undoRedoAdd()
 void TestBookingUndoStack::undoRedoUpdate()
 {
     DataStore store;
-    Booking b = stay(4, 1, 3);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
     const int id = store.addBooking(b);
     Booking changed = *store.bookingById(id);
     changed.notes = QStringLiteral("Spätanreise");
@@ -204,8 +192,8 @@ void TestBookingUndoStack::undoRedoUpdate()
 void TestBookingUndoStack::undoRedoDelete()
 {
     DataStore store;
-    Booking first = stay(4, 1, 3);
-    Booking second = stay(5, 2, 2);
+    Booking first = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    Booking second = Fixtures::stay(5, QDate(2025, 3, 2), 2);
     store.addBooking(first);
     const int id = store.addBooking(second);
     QVERIFY(store.deleteBooking(id));
@@ -224,13 +212,13 @@ void TestBookingUndoStack::undoRedoDelete()
 void TestBookingUndoStack::failedOperationsRecordNothing()
 {
     DataStore store;
-    Booking unknown = stay(4, 1, 2);
+    Booking unknown = Fixtures::stay(4, QDate(2025, 3, 1), 2);
     unknown.id = 4711;
     QVERIFY(!store.updateBooking(unknown));
     QVERIFY(!store.deleteBooking(4711));
     QVERIFY(!store.canUndo());
 
-    Booking b = stay(4, 1, 2);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 2);
     store.addBooking(b);
     store.clearUndo();
     QVERIFY(!store.canUndo());
@@ -242,7 +230,7 @@ void TestBookingUndoStack::storeKeepsFiftyChanges()
 {
     DataStore store;
     for (int i = 0; i < 51; ++i) {
-        Booking b = stay(4 + i, 1, 1);
+        Booking b = Fixtures::stay(4 + i, QDate(2025, 3, 1), 1);
         store.addBooking(b);
     }
     int undone = 0;
@@ -258,7 +246,7 @@ void TestBookingUndoStack::storeKeepsFiftyChanges()
 void TestBookingUndoStack::pushUndoFromCaller()
 {
     DataStore store;
-    Booking b = stay(4, 1, 2);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 2);
     store.addBooking(b);
     Booking before = *store.bookingById(b.id);
     Booking after = before;

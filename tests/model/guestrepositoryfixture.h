@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fixtures/stays.h"
 #include "model/guestrepository.h"
 #include "users/auditlogger.h"
 
@@ -20,9 +21,7 @@ struct GuestRepositoryFixture
 
     int addGuest(const QString &first, const QString &last)
     {
-        Guest guest;
-        guest.first_name = first;
-        guest.last_name = last;
+        Guest guest = Fixtures::namedGuest(first, last);
         return repo.addGuest(guest);
     }
 };
