@@ -337,7 +337,7 @@ void TestMainWindow::closeSavesDataAndWindowState()
     QProcess tool;
     tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
     if (!tool.waitForStarted())
-        QSKIP("python3 is not installed");
+        QFAIL("python3 is not installed");
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 0);
     QVERIFY(tool.readAllStandardOutput().contains("\"Suite\""));

@@ -429,7 +429,7 @@ void TestRecords::designJsonReadByOutsideParser()
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
-        QSKIP("python3 not installed");
+        QFAIL("python3 not installed");
 
     DocumentDesign d;
     d.name = QStringLiteral("Zeichen \"mit\" Anführung");

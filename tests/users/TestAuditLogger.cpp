@@ -93,7 +93,7 @@ private slots:
         QVERIFY(readFile(logger().logFilePath()).contains("\n    \"entries\": ["));
 
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
+            QFAIL("python3 is not installed");
         QProcess check;
         check.start(QStringLiteral("python3"), { "-m", "json.tool", logger().logFilePath() });
         QVERIFY(check.waitForFinished(10000));

@@ -55,7 +55,7 @@ private slots:
         const QString secret = Totp::base32Encode(RfcKey);
         QCOMPARE(Totp::code(secret, time, 8, 30), expected);
         if (!m_haveOathtool)
-            QSKIP("oathtool is not installed");
+            QFAIL("oathtool is not installed");
         // oathtool reads our Base32 text, so the encoder is checked too.
         QCOMPARE(oathtool({ "-b", "--totp", "-d", "8", "-N", QStringLiteral("@%1").arg(time), secret }), expected);
     }
@@ -77,7 +77,7 @@ private slots:
         const QString secret = Totp::base32Encode(RfcKey);
         QCOMPARE(Totp::code(secret, quint64(counter) * 30, 6, 30), expected);
         if (!m_haveOathtool)
-            QSKIP("oathtool is not installed");
+            QFAIL("oathtool is not installed");
         QCOMPARE(oathtool({ "--hotp", "-c", QString::number(counter), QString::fromLatin1(RfcKey.toHex()) }),
                  expected);
     }
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(code.startsWith(QLatin1String("000")));
         QCOMPARE(code.size(), 6);
         if (!m_haveOathtool)
-            QSKIP("oathtool is not installed");
+            QFAIL("oathtool is not installed");
         QCOMPARE(oathtool({ "--hotp", "-c", QString::number(step), QString::fromLatin1(RfcKey.toHex()) }), code);
     }
 

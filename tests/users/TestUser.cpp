@@ -127,7 +127,7 @@ private slots:
         const QByteArray ours = CryptoUtil::pbkdf2Sha256(password, salt, iterations, length);
         QCOMPARE(ours.size(), length);
         if (!m_havePython)
-            QSKIP("python3 is not installed");
+            QFAIL("python3 is not installed");
         QCOMPARE(QString::fromLatin1(ours.toHex()), pythonPbkdf2(password, salt, iterations, length));
     }
 
@@ -146,7 +146,7 @@ private slots:
 
         // The stored form is plain PBKDF2: an outside implementation agrees.
         if (!m_havePython)
-            QSKIP("python3 is not installed");
+            QFAIL("python3 is not installed");
         const QStringList parts = a.split(QLatin1Char('$'));
         QCOMPARE(pythonPbkdf2("Geheim-1", QByteArray::fromHex(parts[2].toLatin1()), 1000, 32), parts[3]);
     }

@@ -100,7 +100,7 @@ private slots:
         const QByteArray bytes = readFile(usersPath());
         QVERIFY(!bytes.contains("Erst-Start!"));
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-            QSKIP("python3 is not installed");
+            QFAIL("python3 is not installed");
         QProcess check;
         check.start(QStringLiteral("python3"), { "-m", "json.tool", usersPath() });
         QVERIFY(check.waitForFinished(10000));
