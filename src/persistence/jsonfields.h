@@ -186,6 +186,19 @@ constexpr std::array<std::size_t, fieldCount<Record>> keyOrder()
 template<typename Record>
 constexpr auto writeOrder = keyOrder<Record>();
 
+// A key that stood twice would be written twice, the second write winning.
+template<typename Record>
+constexpr bool keysUnique()
+{
+    const auto keyList = keys<Record>(std::make_index_sequence<fieldCount<Record>>());
+    const auto &order = writeOrder<Record>;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (!keyList[order[i]].empty() && keyList[order[i]] == keyList[order[i - 1]])
+            return false;
+    }
+    return true;
+}
+
 inline QLatin1String latin1(std::string_view key)
 {
     return QLatin1String(key.data(), qsizetype(key.size()));
@@ -201,6 +214,7 @@ void writeField(QJsonObject &o, const Record &record, const Field &field)
 template<typename Record, std::size_t... I>
 void writeFields(QJsonObject &o, const Record &record, std::index_sequence<I...>)
 {
+    static_assert(keysUnique<Record>(), "a key stands twice in the field table");
     (writeField(o, record, std::get<writeOrder<Record>[I]>(table<Record>)), ...);
 }
 
