@@ -25,6 +25,7 @@ private slots:
 
     void membershipMapOrdersAndDeduplicates();
     void equalityReachesNestedLists();
+    void fullRecordsSetEveryKeptField();
 
     void designFromSparseObject();
     void designTolerantReading_data();
@@ -333,6 +334,69 @@ void TestRecords::equalityReachesNestedLists()
     QVERIFY(p == q);
     q.entries[0].notes = QStringLiteral("x");
     QVERIFY(p != q);
+}
+
+namespace {
+
+// Keys of the data file whose member the record leaves at its default,
+// comma-separated.
+template<typename Record>
+QString keysLeftAtDefault(const Record &record)
+{
+    const Record defaults;
+    QStringList keys;
+    std::apply(
+        [&](const auto &...field) {
+            ((!field.key.empty() && record.*field.member == defaults.*field.member
+                  ? keys << QString::fromLatin1(field.key.data(), qsizetype(field.key.size()))
+                  : keys),
+             ...);
+        },
+        FieldTable<Record>::fields);
+    return keys.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TestRecords::fullRecordsSetEveryKeptField()
+{
+    // The data-file fixture is written from these: a member left at its
+    // default there would not show a change of its form.
+    using namespace Fixtures;
+    const QString none;
+    QCOMPARE(keysLeftAtDefault(fullRoomType()), none);
+    QCOMPARE(keysLeftAtDefault(fullProperty()), none);
+    QCOMPARE(keysLeftAtDefault(fullRoom()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuest()), none);
+    QCOMPARE(keysLeftAtDefault(fullBooking()), none);
+    QCOMPARE(keysLeftAtDefault(fullPayment()), none);
+    QCOMPARE(keysLeftAtDefault(fullService()), none);
+    QCOMPARE(keysLeftAtDefault(fullCorrespondence()), none);
+    QCOMPARE(keysLeftAtDefault(fullOffer()), none);
+    QCOMPARE(keysLeftAtDefault(fullOffer().positions.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoice()), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoice().positions.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoice().payments.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullConfirmation()), none);
+    QCOMPARE(keysLeftAtDefault(fullConfirmation().positions.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullBookingGroup()), none);
+    QCOMPARE(keysLeftAtDefault(fullPackage()), none);
+    QCOMPARE(keysLeftAtDefault(fullBookingLabel()), none);
+    QCOMPARE(keysLeftAtDefault(fullVatRate()), none);
+    QCOMPARE(keysLeftAtDefault(fullCityTaxConfig()), none);
+    QCOMPARE(keysLeftAtDefault(fullPaymentMethod()), none);
+    // A deleted layout is left out of the file altogether.
+    QCOMPARE(keysLeftAtDefault(fullLetterLayout()), QStringLiteral("deleted"));
+    QCOMPARE(keysLeftAtDefault(fullAgent()), none);
+    QCOMPARE(keysLeftAtDefault(fullBookingGuest()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuestGroup()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuestCommunication()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuestNote()), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoiceTemplate()), none);
+    QCOMPARE(keysLeftAtDefault(fullEmailTemplate()), none);
+    QCOMPARE(keysLeftAtDefault(fullPaymentPlan()), none);
+    QCOMPARE(keysLeftAtDefault(fullPaymentPlan().entries.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullSeasonalPrice()), none);
 }
 
 void TestRecords::designFromSparseObject()
