@@ -4,19 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace {
-
-auto fields(const Booking &r)
-{
-    return std::tie(r.id, r.room_id, r.guest_id, r.start_date, r.end_date, r.status, r.adults,
-                    r.children, r.price_per_night, r.price_unit, r.currency_code,
-                    r.child_discount_rate, r.agent_id, r.commission_rate, r.city_tax_per_night,
-                    r.vat_rate, r.group_id, r.package_id, r.notes, r.check_in_time,
-                    r.check_out_time, r.label_id, r.created_at, r.updated_at,
-                    r.portal_access_code);
-}
 
 // Periods per stay for units priced per week/month/year: whole periods
 // started, unless the unit is day-proportional ("tagebezogen").
@@ -116,7 +105,7 @@ QStringList Booking::priceUnits()
 
 bool operator==(const Booking &a, const Booking &b)
 {
-    return fields(a) == fields(b);
+    return Fields::equal(a, b);
 }
 
 bool operator!=(const Booking &a, const Booking &b)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include "model/bookingstatus.h"
 
 #include <QDateTime>
@@ -33,7 +35,7 @@ struct Booking {
     int label_id = 0;
     QDateTime created_at;
     QDateTime updated_at;
-    QString portal_access_code; // not kept in the data file
+    QString portal_access_code; // kept, so the guest portal still finds the booking
 
     double pricePerNight() const;
     void setPricePerNight(double euros);
@@ -55,6 +57,35 @@ struct Booking {
     // The price units the editors offer, in list order. The price rule
     // reads words inside the text, so other texts work as well.
     static QStringList priceUnits();
+};
+
+template<> struct FieldTable<Booking> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Booking::id),
+        Fields::plain("room_id", &Booking::room_id),
+        Fields::plain("guest_id", &Booking::guest_id),
+        Fields::dateTime("start_date", &Booking::start_date),
+        Fields::dateTime("end_date", &Booking::end_date),
+        Fields::statusKey("status", &Booking::status),
+        Fields::plain("adults", &Booking::adults),
+        Fields::plain("children", &Booking::children),
+        Fields::moneyText("price_per_night", &Booking::price_per_night),
+        Fields::plain("price_unit", &Booking::price_unit), // an empty one reads as "pro Nacht"
+        Fields::textOrDefault("currency_code", &Booking::currency_code),
+        Fields::plain("child_discount_rate", &Booking::child_discount_rate),
+        Fields::plain("agent_id", &Booking::agent_id),
+        Fields::plain("commission_rate", &Booking::commission_rate),
+        Fields::money("city_tax_per_night", &Booking::city_tax_per_night),
+        Fields::decimalText("vat_rate", &Booking::vat_rate),
+        Fields::plain("group_id", &Booking::group_id),
+        Fields::plain("package_id", &Booking::package_id),
+        Fields::plain("notes", &Booking::notes),
+        Fields::timeIfSet("check_in_time", &Booking::check_in_time),
+        Fields::timeIfSet("check_out_time", &Booking::check_out_time),
+        Fields::plain("label_id", &Booking::label_id),
+        Fields::dateTimeIfSet("created_at", &Booking::created_at),
+        Fields::dateTimeIfSet("updated_at", &Booking::updated_at),
+        Fields::plain("portal_access_code", &Booking::portal_access_code));
 };
 
 bool operator==(const Booking &a, const Booking &b);

@@ -3,28 +3,6 @@
 #include "foundation/money.h"
 
 #include <algorithm>
-#include <tuple>
-
-namespace {
-
-auto fields(const Payment &r)
-{
-    return std::tie(r.id, r.booking_id, r.payment_date, r.amount_cents, r.method, r.notes);
-}
-
-auto fields(const Service &r)
-{
-    return std::tie(r.id, r.booking_id, r.from_date, r.to_date, r.unit_price, r.price_unit,
-                    r.description, r.discount_amount, r.quantity, r.vat_rate, r.category);
-}
-
-auto fields(const Correspondence &r)
-{
-    return std::tie(r.id, r.booking_id, r.type, r.subject, r.content, r.date, r.amount,
-                    r.status);
-}
-
-} // namespace
 
 double Payment::amount() const
 {
@@ -74,9 +52,9 @@ double Service::totalPrice() const
     return Money::toEuros(totalPriceCents());
 }
 
-bool operator==(const Payment &a, const Payment &b) { return fields(a) == fields(b); }
+bool operator==(const Payment &a, const Payment &b) { return Fields::equal(a, b); }
 bool operator!=(const Payment &a, const Payment &b) { return !(a == b); }
-bool operator==(const Service &a, const Service &b) { return fields(a) == fields(b); }
+bool operator==(const Service &a, const Service &b) { return Fields::equal(a, b); }
 bool operator!=(const Service &a, const Service &b) { return !(a == b); }
-bool operator==(const Correspondence &a, const Correspondence &b) { return fields(a) == fields(b); }
+bool operator==(const Correspondence &a, const Correspondence &b) { return Fields::equal(a, b); }
 bool operator!=(const Correspondence &a, const Correspondence &b) { return !(a == b); }

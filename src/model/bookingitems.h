@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -55,6 +57,45 @@ struct Correspondence {
     QDateTime date;
     double amount = 0.0; // euros, not cents
     QString status;
+};
+
+template<> struct FieldTable<Payment> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Payment::id),
+        Fields::plain("booking_id", &Payment::booking_id),
+        Fields::dateTime("payment_date", &Payment::payment_date),
+        Fields::money("amount", &Payment::amount_cents),
+        Fields::plain("method", &Payment::method),
+        Fields::plain("notes", &Payment::notes));
+};
+
+// A global service keeps no booking id, so that one goes by hand; an empty
+// category reads as "extra".
+template<> struct FieldTable<Service> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Service::id),
+        Fields::byHand("booking_id", &Service::booking_id),
+        Fields::date("from_date", &Service::from_date),
+        Fields::date("to_date", &Service::to_date),
+        Fields::moneyText("unit_price", &Service::unit_price),
+        Fields::plain("price_unit", &Service::price_unit),
+        Fields::plain("description", &Service::description),
+        Fields::moneyText("discount_amount", &Service::discount_amount),
+        Fields::plain("quantity", &Service::quantity),
+        Fields::decimalText("vat_rate", &Service::vat_rate),
+        Fields::plain("category", &Service::category));
+};
+
+template<> struct FieldTable<Correspondence> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Correspondence::id),
+        Fields::plain("booking_id", &Correspondence::booking_id),
+        Fields::plain("type", &Correspondence::type),
+        Fields::plain("subject", &Correspondence::subject),
+        Fields::plain("content", &Correspondence::content),
+        Fields::dateTime("date", &Correspondence::date),
+        Fields::plain("amount", &Correspondence::amount),
+        Fields::plain("status", &Correspondence::status));
 };
 
 bool operator==(const Payment &a, const Payment &b);

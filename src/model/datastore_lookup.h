@@ -7,9 +7,10 @@
 
 namespace DataStoreLookup {
 
-// Position of the first record whose member equals the key, or -1.
-template<typename T, typename M, typename K>
-int indexOf(const QList<T> &list, M T::*member, const K &key)
+// Position of the first record whose member equals the key, or -1. The
+// member may belong to a base of the record (a document's header).
+template<typename T, typename Owner, typename M, typename K>
+int indexOf(const QList<T> &list, M Owner::*member, const K &key)
 {
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).*member == key)
@@ -18,15 +19,15 @@ int indexOf(const QList<T> &list, M T::*member, const K &key)
     return -1;
 }
 
-template<typename T, typename M, typename K>
-T *find(QList<T> &list, M T::*member, const K &key)
+template<typename T, typename Owner, typename M, typename K>
+T *find(QList<T> &list, M Owner::*member, const K &key)
 {
     const int i = indexOf(list, member, key);
     return i < 0 ? nullptr : &list[i];
 }
 
-template<typename T, typename M, typename K>
-const T *find(const QList<T> &list, M T::*member, const K &key)
+template<typename T, typename Owner, typename M, typename K>
+const T *find(const QList<T> &list, M Owner::*member, const K &key)
 {
     const int i = indexOf(list, member, key);
     return i < 0 ? nullptr : &list.at(i);

@@ -3,8 +3,8 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
-#include <tuple>
 
 namespace {
 
@@ -83,20 +83,15 @@ bool readWholeInt(const QJsonValue &value, int *out)
     return true;
 }
 
-auto fields(const DocumentDesign &r)
+// Every member stands in exactly one of the lists above.
+template<typename T, std::size_t N>
+bool sameMembers(const Member<T> (&members)[N], const DocumentDesign &a, const DocumentDesign &b)
 {
-    return std::tie(r.id, r.name, r.is_default, r.is_active, r.logo_path, r.logo_width,
-                    r.logo_height, r.logo_align, r.primary_color, r.secondary_color,
-                    r.text_color, r.background_color, r.font_family, r.font_size_body,
-                    r.font_size_header, r.font_size_subheader, r.use_serif_font, r.margin_top,
-                    r.margin_bottom, r.margin_left, r.margin_right, r.show_header,
-                    r.header_height, r.header_line1, r.header_line2, r.header_line3,
-                    r.header_show_logo, r.header_show_contact, r.show_footer, r.footer_height,
-                    r.footer_text, r.footer_show_page_numbers, r.footer_show_date,
-                    r.address_block_top, r.address_block_left,
-                    r.address_block_show_return_address, r.return_address, r.invoice_prefix,
-                    r.offer_prefix, r.confirmation_prefix, r.reminder_prefix, r.created_at,
-                    r.updated_at);
+    for (const auto &m : members) {
+        if (!(a.*m.field == b.*m.field))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -149,5 +144,9 @@ DocumentDesign DocumentDesign::fromJson(const QJsonObject &object)
     return design;
 }
 
-bool operator==(const DocumentDesign &a, const DocumentDesign &b) { return fields(a) == fields(b); }
+bool operator==(const DocumentDesign &a, const DocumentDesign &b)
+{
+    return sameMembers(kIntMembers, a, b) && sameMembers(kBoolMembers, a, b) && sameMembers(kTextMembers, a, b)
+        && sameMembers(kStampMembers, a, b);
+}
 bool operator!=(const DocumentDesign &a, const DocumentDesign &b) { return !(a == b); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -131,72 +133,57 @@ struct InvoicePayment {
     void setPaidOverdueFines(double euros);
 };
 
-struct Offer {
+// What every document carries at its head. The number keeps a name of
+// its own per kind ("offer_number", ...), so it stays with each document.
+struct DocumentHeader {
     int id = 0;
     int booking_id = 0;
-    QString offer_number;
     QDateTime issue_date;
-    QDateTime valid_until;
     qint64 total_amount = 0;
     QString currency_code = QStringLiteral("EUR");
     QString notes;
-    bool is_accepted = false;
-    QDateTime accepted_date;
     QDateTime created_at;
+    QString recipient_name;
+    QString recipient_address;
+
+    double totalAmount() const;
+    void setTotalAmount(double euros);
+};
+
+// Offers and confirmations are letters: a status, the language and layout
+// they are written in, and texts around the lines.
+struct LetterHeader : DocumentHeader {
     int status = 0;
-    QList<OfferPosition> positions;
     QString correspondence_language;
     QString letter_layout_id; // text key of a LetterLayout
     QString design;           // memory only
     QString begin_string;     // memory only
     QString end_string;       // memory only
-    QString recipient_name;
-    QString recipient_address;
-
-    double totalAmount() const;
-    void setTotalAmount(double euros);
 };
 
-struct Confirmation {
-    int id = 0;
-    int booking_id = 0;
+struct Offer : LetterHeader {
+    QString offer_number;
+    QDateTime valid_until;
+    bool is_accepted = false;
+    QDateTime accepted_date;
+    QList<OfferPosition> positions;
+};
+
+struct Confirmation : LetterHeader {
     QString confirmation_number;
-    QDateTime issue_date;
-    QString notes;
-    QDateTime created_at;
-    int status = 0;
-    qint64 total_amount = 0;
-    QString currency_code = QStringLiteral("EUR");
     QList<ConfirmationPosition> positions;
-    QString correspondence_language;
-    QString letter_layout_id; // memory only
-    QString design;           // memory only
-    QString begin_string;     // memory only
-    QString end_string;       // memory only
-    QString recipient_name;
-    QString recipient_address;
-
-    double totalAmount() const;
-    void setTotalAmount(double euros);
 };
 
-struct Invoice {
-    int id = 0;
-    int booking_id = 0;
+struct Invoice : DocumentHeader {
     QString invoice_number;
-    QDateTime issue_date;
     QDateTime due_date;
-    qint64 total_amount = 0;
     qint64 paid_amount = 0;
-    QString currency_code = QStringLiteral("EUR");
     bool is_paid = false;
     QDateTime paid_date;
     bool is_down_payment = false;
     QDateTime storno_date; // valid = cancelled
     QString zq_key;        // key in a linked legacy data file
-    QString notes;
-    QDateTime created_at;
-    QDateTime updated_at; // memory only; stamped by the store
+    QDateTime updated_at;  // memory only; stamped by the store
     int template_id = 0;
     int payment_method_id = 0;
     QList<InvoicePosition> positions;
@@ -204,20 +191,165 @@ struct Invoice {
     qint64 commission_amount = 0;
     qint64 dunning_fees = 0;
     QString language;
-    QString recipient_name;
-    QString recipient_address;
     int dunning_level = 0;
     QDateTime last_reminder_date;
     QList<QDateTime> reminder_history; // oldest first
 
-    double totalAmount() const;
-    void setTotalAmount(double euros);
     double paidAmount() const;
     void setPaidAmount(double euros);
     double commissionAmount() const;
     void setCommissionAmount(double euros);
     double dunningFees() const;
     void setDunningFees(double euros);
+};
+
+// Offer and confirmation lines share one shape; only the document number
+// differs.
+template<typename Line>
+constexpr auto documentLineFields(std::string_view numberKey, QString Line::*number)
+{
+    return std::make_tuple(
+        Fields::plain("id", &Line::id),
+        Fields::plain(numberKey, number),
+        Fields::plain("label", &Line::label),
+        Fields::money("amount", &Line::amount_hundredths),
+        Fields::money("unit_price", &Line::unit_price),
+        Fields::plain("vat_rate", &Line::vat_rate),
+        Fields::money("total_amount", &Line::total_amount),
+        Fields::plain("position_id", &Line::position_id),
+        Fields::plain("pos_number", &Line::pos_number),
+        Fields::plain("booking_type", &Line::booking_type),
+        Fields::plain("people_count", &Line::people_count),
+        Fields::dateIfSet("date_from", &Line::date_from),
+        Fields::dateIfSet("date_to", &Line::date_to),
+        Fields::plain("print_line_bold", &Line::print_line_bold),
+        Fields::plain("inclusive", &Line::inclusive),
+        Fields::plain("room_name", &Line::room_name));
+}
+
+template<> struct FieldTable<OfferPosition> {
+    static constexpr auto fields = documentLineFields("offer_number", &OfferPosition::offer_number);
+};
+
+template<> struct FieldTable<ConfirmationPosition> {
+    static constexpr auto fields =
+        documentLineFields("confirmation_number", &ConfirmationPosition::confirmation_number);
+};
+
+// The quantity is cut to whole units on reading, by hand.
+template<> struct FieldTable<InvoicePosition> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::memoryOnly(&InvoicePosition::id),
+        Fields::memoryOnly(&InvoicePosition::invoice_number),
+        Fields::plain("label", &InvoicePosition::label),
+        Fields::byHand("amount", &InvoicePosition::amount),
+        Fields::money("unit_price", &InvoicePosition::unit_price),
+        Fields::plain("vat_rate", &InvoicePosition::vat_rate),
+        Fields::money("total_amount", &InvoicePosition::total_amount),
+        Fields::memoryOnly(&InvoicePosition::position_id),
+        Fields::memoryOnly(&InvoicePosition::pos_number),
+        Fields::memoryOnly(&InvoicePosition::booking_type),
+        Fields::memoryOnly(&InvoicePosition::booking_type_id),
+        Fields::memoryOnly(&InvoicePosition::zl_row_id),
+        Fields::memoryOnly(&InvoicePosition::belongs_to_pos_number),
+        Fields::plain("people_count", &InvoicePosition::people_count),
+        Fields::memoryOnly(&InvoicePosition::inclusive),
+        Fields::memoryOnly(&InvoicePosition::flat_fee),
+        Fields::memoryOnly(&InvoicePosition::account),
+        Fields::memoryOnly(&InvoicePosition::rentable_unit_id),
+        Fields::memoryOnly(&InvoicePosition::object_id),
+        Fields::dateIfSet("date_from", &InvoicePosition::date_from),
+        Fields::dateIfSet("date_to", &InvoicePosition::date_to),
+        Fields::memoryOnly(&InvoicePosition::original_price_for_price_label),
+        Fields::memoryOnly(&InvoicePosition::inclusive_unit_price),
+        Fields::memoryOnly(&InvoicePosition::inclusive_total_price),
+        Fields::memoryOnly(&InvoicePosition::item_print_line_bold));
+};
+
+template<> struct FieldTable<InvoicePayment> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &InvoicePayment::id),
+        Fields::plain("invoice_number", &InvoicePayment::invoice_number),
+        Fields::dateTime("payment_date", &InvoicePayment::payment_date),
+        Fields::money("amount", &InvoicePayment::amount_cents),
+        Fields::plain("payment_method_id", &InvoicePayment::payment_method_id),
+        Fields::memoryOnly(&InvoicePayment::financial_account),
+        Fields::plain("notes", &InvoicePayment::notes),
+        Fields::memoryOnly(&InvoicePayment::exported_for_bookkeeping),
+        Fields::memoryOnly(&InvoicePayment::paid_overdue_fines),
+        Fields::memoryOnly(&InvoicePayment::dunning_account),
+        Fields::memoryOnly(&InvoicePayment::status));
+};
+
+template<> struct FieldTable<DocumentHeader> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &DocumentHeader::id),
+        Fields::plain("booking_id", &DocumentHeader::booking_id),
+        Fields::dateTime("issue_date", &DocumentHeader::issue_date),
+        Fields::money("total_amount", &DocumentHeader::total_amount),
+        Fields::textOrDefault("currency_code", &DocumentHeader::currency_code),
+        Fields::plain("notes", &DocumentHeader::notes),
+        Fields::dateTime("created_at", &DocumentHeader::created_at),
+        Fields::plain("recipient_name", &DocumentHeader::recipient_name),
+        Fields::plain("recipient_address", &DocumentHeader::recipient_address));
+};
+
+template<> struct FieldTable<LetterHeader> {
+    static constexpr auto fields = std::tuple_cat(
+        FieldTable<DocumentHeader>::fields,
+        std::make_tuple(
+            Fields::plain("status", &LetterHeader::status),
+            Fields::plain("correspondence_language", &LetterHeader::correspondence_language),
+            Fields::plain("letter_layout_id", &LetterHeader::letter_layout_id),
+            Fields::memoryOnly(&LetterHeader::design),
+            Fields::memoryOnly(&LetterHeader::begin_string),
+            Fields::memoryOnly(&LetterHeader::end_string)));
+};
+
+template<> struct FieldTable<Offer> {
+    static constexpr auto fields = std::tuple_cat(
+        FieldTable<LetterHeader>::fields,
+        std::make_tuple(
+            Fields::plain("offer_number", &Offer::offer_number),
+            Fields::dateTime("valid_until", &Offer::valid_until),
+            Fields::plain("is_accepted", &Offer::is_accepted),
+            Fields::dateTime("accepted_date", &Offer::accepted_date),
+            Fields::byHand("positions", &Offer::positions)));
+};
+
+template<> struct FieldTable<Confirmation> {
+    static constexpr auto fields = std::tuple_cat(
+        FieldTable<LetterHeader>::fields,
+        std::make_tuple(
+            Fields::plain("confirmation_number", &Confirmation::confirmation_number),
+            Fields::byHand("positions", &Confirmation::positions)));
+};
+
+// The lines, the payments and the reminders go by hand, and so does the
+// older key a language may still come under.
+template<> struct FieldTable<Invoice> {
+    static constexpr auto fields = std::tuple_cat(
+        FieldTable<DocumentHeader>::fields,
+        std::make_tuple(
+            Fields::plain("invoice_number", &Invoice::invoice_number),
+            Fields::dateTime("due_date", &Invoice::due_date),
+            Fields::money("paid_amount", &Invoice::paid_amount),
+            Fields::plain("is_paid", &Invoice::is_paid),
+            Fields::dateTimeIfSet("paid_date", &Invoice::paid_date),
+            Fields::plain("is_down_payment", &Invoice::is_down_payment),
+            Fields::dateTimeIfSet("storno_date", &Invoice::storno_date),
+            Fields::textIfSet("zq_key", &Invoice::zq_key),
+            Fields::memoryOnly(&Invoice::updated_at),
+            Fields::plain("template_id", &Invoice::template_id),
+            Fields::plain("payment_method_id", &Invoice::payment_method_id),
+            Fields::byHand("positions", &Invoice::positions),
+            Fields::byHand("payments", &Invoice::payments),
+            Fields::money("commission_amount", &Invoice::commission_amount),
+            Fields::money("dunning_fees", &Invoice::dunning_fees),
+            Fields::plain("language", &Invoice::language),
+            Fields::plain("dunning_level", &Invoice::dunning_level),
+            Fields::dateTimeIfSet("last_reminder_date", &Invoice::last_reminder_date),
+            Fields::byHand("reminder_history", &Invoice::reminder_history)));
 };
 
 bool operator==(const OfferPosition &a, const OfferPosition &b);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -48,6 +50,45 @@ struct Guest {
     // ignored, nothing else; empty texts never match; a guest is never its
     // own duplicate. Defined in guestrepository.cpp.
     bool isDuplicateOf(const Guest &other, bool strict) const;
+};
+
+template<> struct FieldTable<Guest> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Guest::id),
+        Fields::plain("first_name", &Guest::first_name),
+        Fields::plain("last_name", &Guest::last_name),
+        Fields::plain("gender", &Guest::gender),
+        Fields::plain("title", &Guest::title),
+        Fields::plain("salutation", &Guest::salutation),
+        Fields::plain("is_company", &Guest::is_company),
+        Fields::plain("company_name", &Guest::company_name),
+        Fields::plain("department", &Guest::department),
+        Fields::plain("job_title", &Guest::job_title),
+        Fields::plain("position", &Guest::position),
+        Fields::plain("street", &Guest::street),
+        Fields::plain("street2", &Guest::street2),
+        Fields::plain("post_office_box", &Guest::post_office_box),
+        Fields::plain("zip", &Guest::zip),
+        Fields::plain("city", &Guest::city),
+        Fields::plain("federal_state", &Guest::federal_state),
+        Fields::plain("country", &Guest::country),
+        Fields::plain("address_format", &Guest::address_format),
+        Fields::plain("individual_salutation", &Guest::individual_salutation),
+        Fields::plain("email", &Guest::email),
+        Fields::plain("phone", &Guest::phone),
+        Fields::plain("address", &Guest::address),
+        Fields::dateIfSet("birthday", &Guest::birthday),
+        Fields::dateIfSet("first_contact", &Guest::first_contact),
+        Fields::decimalText("discount", &Guest::discount),
+        Fields::plain("booking_count", &Guest::booking_count),
+        Fields::plain("standard_language", &Guest::standard_language),
+        Fields::plain("notes", &Guest::notes),
+        Fields::plain("consent_evaluation", &Guest::consent_evaluation),
+        Fields::plain("consent_marketing", &Guest::consent_marketing),
+        Fields::plain("consent_guest_card", &Guest::consent_guest_card),
+        Fields::plain("debtor_account", &Guest::debtor_account),
+        Fields::dateTimeIfSet("created_at", &Guest::created_at),
+        Fields::dateTimeIfSet("updated_at", &Guest::updated_at));
 };
 
 bool operator==(const Guest &a, const Guest &b);

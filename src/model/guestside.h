@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -69,6 +71,50 @@ struct GuestNote {
     QString content;
     QString author;
     QDateTime created_at;
+};
+
+template<> struct FieldTable<BookingGuest> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &BookingGuest::id),
+        Fields::plain("booking_id", &BookingGuest::booking_id),
+        Fields::plain("guest_id", &BookingGuest::guest_id),
+        Fields::plain("is_main_guest", &BookingGuest::is_main_guest),
+        Fields::date("check_in_date", &BookingGuest::check_in_date),
+        Fields::date("check_out_date", &BookingGuest::check_out_date),
+        Fields::plain("notes", &BookingGuest::notes),
+        Fields::dateTime("created_at", &BookingGuest::created_at));
+};
+
+template<> struct FieldTable<GuestGroup> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &GuestGroup::id),
+        Fields::plain("name", &GuestGroup::name),
+        Fields::plain("type", &GuestGroup::type),
+        Fields::plain("icon", &GuestGroup::icon),
+        Fields::plain("filter_criteria", &GuestGroup::filter_criteria),
+        Fields::plain("sort_order", &GuestGroup::sort_order),
+        Fields::dateTime("created_at", &GuestGroup::created_at),
+        Fields::dateTime("updated_at", &GuestGroup::updated_at));
+};
+
+template<> struct FieldTable<GuestCommunication> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &GuestCommunication::id),
+        Fields::plain("guest_id", &GuestCommunication::guest_id),
+        Fields::plain("type", &GuestCommunication::type),
+        Fields::plain("value", &GuestCommunication::value),
+        Fields::plain("is_primary", &GuestCommunication::is_primary),
+        Fields::dateTime("created_at", &GuestCommunication::created_at));
+};
+
+template<> struct FieldTable<GuestNote> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &GuestNote::id),
+        Fields::plain("guest_id", &GuestNote::guest_id),
+        Fields::dateTime("date", &GuestNote::date),
+        Fields::plain("content", &GuestNote::content),
+        Fields::plain("author", &GuestNote::author),
+        Fields::dateTime("created_at", &GuestNote::created_at));
 };
 
 bool operator==(const BookingGuest &a, const BookingGuest &b);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include <QString>
 #include <QTime>
 
@@ -44,6 +46,47 @@ struct Room {
     QString building; // links the room to a property of that name after a load
     QString description;
     bool is_active = true;
+};
+
+template<> struct FieldTable<RoomType> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &RoomType::id),
+        Fields::plain("name", &RoomType::name),
+        Fields::plain("code", &RoomType::code),
+        Fields::plain("base_capacity", &RoomType::base_capacity),
+        Fields::plain("max_capacity", &RoomType::max_capacity),
+        Fields::moneyText("base_price", &RoomType::base_price));
+};
+
+template<> struct FieldTable<Property> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Property::id),
+        Fields::plain("name", &Property::name),
+        Fields::textOrDefault("color", &Property::color),
+        Fields::textOrDefault("timezone", &Property::timezone),
+        Fields::time("check_in_from", &Property::check_in_from),
+        Fields::time("check_out_until", &Property::check_out_until),
+        Fields::plain("street", &Property::street),
+        Fields::plain("zip", &Property::zip),
+        Fields::plain("city", &Property::city),
+        Fields::plain("federal_state", &Property::federal_state),
+        Fields::plain("country", &Property::country),
+        Fields::plain("amenities", &Property::amenities),
+        Fields::plain("child_discount_age", &Property::child_discount_age),
+        Fields::decimalText("child_discount_percent", &Property::child_discount_percent),
+        Fields::plain("is_active", &Property::is_active));
+};
+
+template<> struct FieldTable<Room> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Room::id),
+        Fields::plain("name", &Room::name),
+        Fields::plain("room_type_id", &Room::room_type_id),
+        Fields::plain("property_id", &Room::property_id),
+        Fields::plain("floor", &Room::floor),
+        Fields::plain("building", &Room::building),
+        Fields::plain("description", &Room::description),
+        Fields::plain("is_active", &Room::is_active));
 };
 
 bool operator==(const RoomType &a, const RoomType &b);

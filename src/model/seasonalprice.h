@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/fieldtable.h"
+
 #include <QDate>
 #include <QString>
-
-#include <tuple>
 
 // Price of a room type for a season. Its id comes from the seasons' own
 // numbering, not from the store's id counter. Prices are cents.
@@ -20,12 +20,23 @@ struct SeasonalPrice {
     bool is_active = true;
 };
 
+template<> struct FieldTable<SeasonalPrice> {
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &SeasonalPrice::id),
+        Fields::plain("room_type_id", &SeasonalPrice::room_type_id),
+        Fields::plain("name", &SeasonalPrice::name),
+        Fields::date("start_date", &SeasonalPrice::start_date),
+        Fields::date("end_date", &SeasonalPrice::end_date),
+        Fields::moneyText("price", &SeasonalPrice::price),
+        Fields::moneyText("weekend_price", &SeasonalPrice::weekend_price),
+        Fields::plain("min_nights", &SeasonalPrice::min_nights),
+        Fields::plain("notes", &SeasonalPrice::notes),
+        Fields::plain("is_active", &SeasonalPrice::is_active));
+};
+
 inline bool operator==(const SeasonalPrice &a, const SeasonalPrice &b)
 {
-    return std::tie(a.id, a.room_type_id, a.name, a.start_date, a.end_date, a.price,
-                    a.weekend_price, a.min_nights, a.notes, a.is_active)
-        == std::tie(b.id, b.room_type_id, b.name, b.start_date, b.end_date, b.price,
-                    b.weekend_price, b.min_nights, b.notes, b.is_active);
+    return Fields::equal(a, b);
 }
 
 inline bool operator!=(const SeasonalPrice &a, const SeasonalPrice &b)

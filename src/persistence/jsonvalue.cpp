@@ -8,10 +8,14 @@
 #include <cmath>
 #include <limits>
 
+QString readJsonText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
 QString readJsonText(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+    return readJsonText(object.value(key));
 }
 
 int readJsonInt(const QJsonValue &value, int defaultValue)
@@ -50,7 +54,12 @@ double readJsonDouble(const QJsonValue &value, double defaultValue)
 
 QDate readJsonDate(const QJsonObject &object, const QString &key)
 {
-    const QString text = readJsonText(object, key);
+    return readJsonDate(object.value(key));
+}
+
+QDate readJsonDate(const QJsonValue &value)
+{
+    const QString text = readJsonText(value);
     if (text.isEmpty())
         return QDate();
     const QDate iso = QDate::fromString(text, Qt::ISODate);
@@ -72,7 +81,12 @@ static QDateTime parseDateTime(const QString &text)
 
 QDateTime readJsonDateTime(const QJsonObject &object, const QString &key)
 {
-    const QString text = readJsonText(object, key);
+    return readJsonDateTime(object.value(key));
+}
+
+QDateTime readJsonDateTime(const QJsonValue &value)
+{
+    const QString text = readJsonText(value);
     if (text.isEmpty())
         return QDateTime();
     // Arrivals, departures and document dates repeat a lot, and every local

@@ -15,6 +15,7 @@
 // and safe on any thread.
 
 // A JSON string as it stands; anything else gives empty text.
+QString readJsonText(const QJsonValue &value);
 QString readJsonText(const QJsonObject &object, const QString &key);
 
 // Whole JSON numbers within 32 bits, or base-10 text. A number with a
@@ -26,10 +27,12 @@ int readJsonInt(const QJsonValue &value, int defaultValue);
 double readJsonDouble(const QJsonValue &value, double defaultValue);
 
 // "yyyy-MM-dd"; empty or unparsable text gives an invalid date.
+QDate readJsonDate(const QJsonValue &value);
 QDate readJsonDate(const QJsonObject &object, const QString &key);
 
 // ISO 8601 (local time without offset), then "yyyy-MM-dd HH:mm:ss", then a
 // bare date at midnight; otherwise invalid.
+QDateTime readJsonDateTime(const QJsonValue &value);
 QDateTime readJsonDateTime(const QJsonObject &object, const QString &key);
 
 // Only JSON true and false count; everything else gives the default.

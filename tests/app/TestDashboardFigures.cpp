@@ -1,4 +1,5 @@
 #include "app/dashboardfigures.h"
+#include "fixtures/stays.h"
 
 #include <QtTest>
 
@@ -10,11 +11,7 @@ Booking stay(int roomId, int fromOffset, int toOffset, BookingStatus status,
              qint64 priceCents = 10000, const QString &unit = QStringLiteral("pro Nacht"),
              int adults = 1)
 {
-    Booking booking;
-    booking.room_id = roomId;
-    booking.start_date = QDateTime(kToday.addDays(fromOffset), QTime(15, 0));
-    booking.end_date = QDateTime(kToday.addDays(toOffset), QTime(11, 0));
-    booking.status = status;
+    Booking booking = Fixtures::stay(roomId, kToday.addDays(fromOffset), kToday.addDays(toOffset), status);
     booking.price_per_night = priceCents;
     booking.price_unit = unit;
     booking.adults = adults;

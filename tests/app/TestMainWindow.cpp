@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/demodata.h"
@@ -100,12 +101,8 @@ struct Fixture {
 Booking makeStay(int roomId, int guestId, int fromOffset, int toOffset, BookingStatus status)
 {
     const QDate today = QDate::currentDate();
-    Booking booking;
-    booking.room_id = roomId;
+    Booking booking = Fixtures::stay(roomId, today.addDays(fromOffset), today.addDays(toOffset), status);
     booking.guest_id = guestId;
-    booking.start_date = QDateTime(today.addDays(fromOffset), QTime(15, 0));
-    booking.end_date = QDateTime(today.addDays(toOffset), QTime(11, 0));
-    booking.status = status;
     booking.price_per_night = 9000;
     return booking;
 }
@@ -139,17 +136,11 @@ Fixture fill(DataStore &store)
     r103.is_active = false;
     f.room103 = store.reference().addRoom(r103);
 
-    Guest in;
-    in.first_name = QStringLiteral("Anna");
-    in.last_name = QStringLiteral("Berg");
+    Guest in = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
     f.guestIn = store.guestService().addGuest(in);
-    Guest cancelled;
-    cancelled.first_name = QStringLiteral("Carl");
-    cancelled.last_name = QStringLiteral("Dorn");
+    Guest cancelled = Fixtures::namedGuest(QStringLiteral("Carl"), QStringLiteral("Dorn"));
     f.guestCancelled = store.guestService().addGuest(cancelled);
-    Guest tomorrow;
-    tomorrow.first_name = QStringLiteral("Eva");
-    tomorrow.last_name = QStringLiteral("Fink");
+    Guest tomorrow = Fixtures::namedGuest(QStringLiteral("Eva"), QStringLiteral("Fink"));
     f.guestTomorrow = store.guestService().addGuest(tomorrow);
 
     Booking stay = makeStay(f.room101, f.guestIn, -1, 2, BookingStatus::CheckedIn);
@@ -341,7 +332,7 @@ void TestMainWindow::closeSavesDataAndWindowState()
     QProcess tool;
     tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
     if (!tool.waitForStarted())
-        QSKIP("python3 is not installed");
+        QFAIL("python3 is not installed");
     QVERIFY(tool.waitForFinished());
     QCOMPARE(tool.exitCode(), 0);
     QVERIFY(tool.readAllStandardOutput().contains("\"Suite\""));

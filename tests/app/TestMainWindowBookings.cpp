@@ -6,6 +6,7 @@
 #include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -145,9 +146,7 @@ void TestMainWindowBookings::fill(DataStore &store)
     room.name = QStringLiteral("Zimmer 1");
     room.room_type_id = type.id;
     roomId = store.reference().addRoom(room);
-    Guest guest;
-    guest.first_name = QStringLiteral("Erika");
-    guest.last_name = QStringLiteral("Muster");
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Erika"), QStringLiteral("Muster"));
     guestId = store.guestService().addGuest(guest);
 }
 

@@ -1,5 +1,6 @@
 #include "booking/bookingdialog.h"
 #include "booking/guestpicker.h"
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -118,9 +119,7 @@ void TestBookingDialog::init()
     inactive.name = QStringLiteral("Alt");
     inactive.is_active = false;
     inactiveRoomId = store->reference().addRoom(inactive);
-    Guest guest;
-    guest.first_name = QStringLiteral("Erika");
-    guest.last_name = QStringLiteral("Muster");
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Erika"), QStringLiteral("Muster"));
     guestId = store->guestService().addGuest(guest);
 }
 

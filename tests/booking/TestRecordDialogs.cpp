@@ -2,6 +2,7 @@
 #include "booking/roomdialog.h"
 #include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -48,10 +49,9 @@ private:
 
 Booking TestRecordDialogs::stay(int nights, double pricePerNight, const QTime &arrivalTime)
 {
-    Booking booking;
-    booking.room_id = 1;
-    booking.start_date = QDateTime(QDate(2027, 4, 1), arrivalTime);
-    booking.end_date = QDateTime(QDate(2027, 4, 1).addDays(nights), QTime(0, 0));
+    const QDate arrival(2027, 4, 1);
+    Booking booking =
+        Fixtures::stay(1, QDateTime(arrival, arrivalTime), QDateTime(arrival.addDays(nights), QTime(0, 0)));
     booking.setPricePerNight(pricePerNight);
     store->bookingService().addBooking(booking);
     return booking;

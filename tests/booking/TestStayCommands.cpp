@@ -1,4 +1,5 @@
 #include "booking/staycommands.h"
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
@@ -42,21 +43,16 @@ void TestStayCommands::init()
 {
     store = std::make_unique<DataStore>();
     prompts = std::make_unique<PromptRecorder>();
-    Guest guest;
-    guest.first_name = QStringLiteral("Lena");
-    guest.last_name = QStringLiteral("Huber");
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Lena"), QStringLiteral("Huber"));
     guestId = store->guestService().addGuest(guest);
 }
 
 int TestStayCommands::addStay(BookingStatus status, int guest)
 {
     static int day = 0;
-    Booking stay;
-    stay.room_id = 1;
+    const QDateTime start(QDate(2027, 1, 1).addDays(3 * day++), QTime(12, 0));
+    Booking stay = Fixtures::stay(1, start, start.addDays(2), status);
     stay.guest_id = guest;
-    stay.status = status;
-    stay.start_date = QDateTime(QDate(2027, 1, 1).addDays(3 * day++), QTime(12, 0));
-    stay.end_date = stay.start_date.addDays(2);
     return store->bookingService().addBooking(stay);
 }
 

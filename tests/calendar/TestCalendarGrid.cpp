@@ -229,12 +229,8 @@ void TestCalendarGrid::roomLabelsCountTodaysGuests()
     model.store.reference().addRoom(inactive);
 
     auto stay = [&](int room, int fromDays, int toDays, BookingStatus status, int adults, int children) {
-        Booking booking;
-        booking.room_id = model.roomIds.at(room);
+        Booking booking = Fixtures::stay(model.roomIds.at(room), today.addDays(fromDays), today.addDays(toDays), status);
         booking.guest_id = model.guestId;
-        booking.start_date = at(today.addDays(fromDays), 15);
-        booking.end_date = at(today.addDays(toDays), 11);
-        booking.status = status;
         booking.adults = adults;
         booking.children = children;
         model.store.bookingService().addBooking(booking);

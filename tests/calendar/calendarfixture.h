@@ -5,6 +5,7 @@
 // apart.
 
 #include "calendar/calendarview.h"
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/guest.h"
 #include "model/room.h"
@@ -50,9 +51,7 @@ struct Model {
             room.room_type_id = roomTypeId;
             roomIds.append(store.reference().addRoom(room));
         }
-        Guest guest;
-        guest.first_name = QStringLiteral("Anna");
-        guest.last_name = QStringLiteral("Berg");
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
         guestId = store.guestService().addGuest(guest);
     }
 
@@ -67,12 +66,8 @@ struct Model {
     int addStay(int roomIndex, const QDate &arrival, const QDate &departure,
                 BookingStatus status = BookingStatus::Confirmed, int labelId = 0)
     {
-        Booking booking;
-        booking.room_id = roomIds.at(roomIndex);
+        Booking booking = Fixtures::stay(roomIds.at(roomIndex), arrival, departure, status);
         booking.guest_id = guestId;
-        booking.start_date = at(arrival, 15);
-        booking.end_date = at(departure, 11);
-        booking.status = status;
         booking.label_id = labelId;
         return store.bookingService().addBooking(booking);
     }

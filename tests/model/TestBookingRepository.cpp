@@ -1,3 +1,4 @@
+#include "fixtures/stays.h"
 #include "model/bookingrepository.h"
 #include "model/stayrules.h"
 #include "model/bookingservice.h"
@@ -14,16 +15,13 @@ QDateTime at(const char *text)
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
+// The shared stay with the id and guest these tests look at.
 Booking stay(int id, int room, const char *from, const char *to,
              BookingStatus status = BookingStatus::Confirmed, int guest = 0)
 {
-    Booking b;
+    Booking b = Fixtures::stay(room, at(from), at(to), status);
     b.id = id;
-    b.room_id = room;
     b.guest_id = guest;
-    b.start_date = at(from);
-    b.end_date = at(to);
-    b.status = status;
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "fixtures/stays.h"
 #include "model/bookingundostack.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
@@ -42,19 +43,6 @@ private slots:
     void storeKeepsFiftyChanges();
     void pushUndoFromCaller();
 };
-
-namespace {
-
-Booking stay(int roomId, int startDay, int nights)
-{
-    Booking b;
-    b.room_id = roomId;
-    b.start_date = QDateTime(QDate(2025, 3, startDay), QTime(15, 0));
-    b.end_date = QDateTime(QDate(2025, 3, startDay + nights), QTime(11, 0));
-    return b;
-}
-
-} // namespace
 
 void TestBookingUndoStack::initTestCase()
 {
@@ -162,7 +150,7 @@ void TestBookingUndoStack::storeWithoutHistory()
 void TestBookingUndoStack::undoRedoAdd()
 {
     DataStore store;
-    Booking b = stay(4, 1, 3);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
     const int id = store.bookingService().addBooking(b);
     QVERIFY(store.bookingService().canUndo());
     QVERIFY(!store.bookingService().undoText().isEmpty());
@@ -186,7 +174,7 @@ void TestBookingUndoStack::undoRedoAdd()
 void TestBookingUndoStack::undoRedoUpdate()
 {
     DataStore store;
-    Booking b = stay(4, 1, 3);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
     const int id = store.bookingService().addBooking(b);
     Booking changed = *store.bookingService().bookingById(id);
     changed.notes = QStringLiteral("Spätanreise");
@@ -205,8 +193,8 @@ void TestBookingUndoStack::undoRedoUpdate()
 void TestBookingUndoStack::undoRedoDelete()
 {
     DataStore store;
-    Booking first = stay(4, 1, 3);
-    Booking second = stay(5, 2, 2);
+    Booking first = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    Booking second = Fixtures::stay(5, QDate(2025, 3, 2), 2);
     store.bookingService().addBooking(first);
     const int id = store.bookingService().addBooking(second);
     QVERIFY(store.bookingService().deleteBooking(id));
@@ -225,13 +213,13 @@ void TestBookingUndoStack::undoRedoDelete()
 void TestBookingUndoStack::failedOperationsRecordNothing()
 {
     DataStore store;
-    Booking unknown = stay(4, 1, 2);
+    Booking unknown = Fixtures::stay(4, QDate(2025, 3, 1), 2);
     unknown.id = 4711;
     QVERIFY(!store.bookingService().updateBooking(unknown));
     QVERIFY(!store.bookingService().deleteBooking(4711));
     QVERIFY(!store.bookingService().canUndo());
 
-    Booking b = stay(4, 1, 2);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 2);
     store.bookingService().addBooking(b);
     store.bookingService().clearUndo();
     QVERIFY(!store.bookingService().canUndo());
@@ -243,7 +231,7 @@ void TestBookingUndoStack::storeKeepsFiftyChanges()
 {
     DataStore store;
     for (int i = 0; i < 51; ++i) {
-        Booking b = stay(4 + i, 1, 1);
+        Booking b = Fixtures::stay(4 + i, QDate(2025, 3, 1), 1);
         store.bookingService().addBooking(b);
     }
     int undone = 0;
@@ -259,7 +247,7 @@ void TestBookingUndoStack::storeKeepsFiftyChanges()
 void TestBookingUndoStack::pushUndoFromCaller()
 {
     DataStore store;
-    Booking b = stay(4, 1, 2);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 2);
     store.bookingService().addBooking(b);
     Booking before = *store.bookingService().bookingById(b.id);
     Booking after = before;

@@ -1,3 +1,4 @@
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/documentrecords.h"
@@ -18,11 +19,10 @@ private:
     static void addGroup(DataStore &store)
     {
         for (int id : {10, 11, 12, 30}) {
-            Booking b;
+            Booking b = Fixtures::stay(0, Fixtures::arrivalOn(QDate(2025, 7, 1)),
+                                       QDateTime(QDate(2025, 7, 3), QTime(10, 0)));
             b.id = id;
             b.group_id = id == 30 ? 0 : 5;
-            b.start_date = QDateTime(QDate(2025, 7, 1), QTime(15, 0));
-            b.end_date = QDateTime(QDate(2025, 7, 3), QTime(10, 0));
             store.bookingService().addBooking(b);
         }
     }

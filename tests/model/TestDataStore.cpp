@@ -1,3 +1,4 @@
+#include "fixtures/stays.h"
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
@@ -15,14 +16,7 @@
 
 namespace {
 
-Booking stay(int room, const QDate &from, int nights)
-{
-    Booking b;
-    b.room_id = room;
-    b.start_date = QDateTime(from, QTime(15, 0));
-    b.end_date = QDateTime(from.addDays(nights), QTime(11, 0));
-    return b;
-}
+using Fixtures::stay;
 
 struct Group
 {

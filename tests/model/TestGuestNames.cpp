@@ -8,9 +8,7 @@ namespace {
 Guest makeGuest(const QString &first, const QString &last, bool company = false,
                 const QString &companyName = QString(), const QString &email = QString())
 {
-    Guest g;
-    g.first_name = first;
-    g.last_name = last;
+    Guest g = Fixtures::namedGuest(first, last);
     g.is_company = company;
     g.company_name = companyName;
     g.email = email;

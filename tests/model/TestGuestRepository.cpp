@@ -162,11 +162,9 @@ void TestGuestRepository::bookingHistoryLatestFirst()
     GuestRepositoryFixture f;
     QList<Booking> bookings;
     const auto booking = [](int id, int guestId, const QDate &start) {
-        Booking b;
+        Booking b = Fixtures::stay(0, QDateTime(start, QTime(14, 0)), QDateTime(start.addDays(2), QTime(14, 0)));
         b.id = id;
         b.guest_id = guestId;
-        b.start_date = QDateTime(start, QTime(14, 0));
-        b.end_date = b.start_date.addDays(2);
         return b;
     };
     bookings << booking(1, 5, QDate(2025, 3, 1)) << booking(2, 6, QDate(2025, 4, 1))

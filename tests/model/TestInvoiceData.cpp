@@ -1,3 +1,4 @@
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -45,13 +46,11 @@ private:
         // A stay of the given nights at a flat price per night.
         int addBooking(double perNight, int nights, int groupId = 0, int id = 0)
         {
-            Booking b;
+            Booking b = Fixtures::stay(roomId, Fixtures::arrivalOn(QDate(2025, 6, 1)),
+                                       QDateTime(QDate(2025, 6, 1 + nights), QTime(10, 0)));
             b.id = id;
-            b.room_id = roomId;
             b.guest_id = guestId;
             b.group_id = groupId;
-            b.start_date = QDateTime(QDate(2025, 6, 1), QTime(15, 0));
-            b.end_date = QDateTime(QDate(2025, 6, 1 + nights), QTime(10, 0));
             b.setPricePerNight(perNight);
             b.vat_rate = 7;
             return store.bookingService().addBooking(b);

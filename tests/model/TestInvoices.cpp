@@ -1,3 +1,4 @@
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/documentrecords.h"
@@ -32,11 +33,9 @@ private:
     }
     static Booking booking(int id, int groupId)
     {
-        Booking b;
+        Booking b = Fixtures::stay(0, Fixtures::arrivalOn(QDate(2025, 3, 1)), QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
         b.id = id;
         b.group_id = groupId;
-        b.start_date = QDateTime(QDate(2025, 3, 1), QTime(15, 0));
-        b.end_date = QDateTime(QDate(2025, 3, 4), QTime(10, 0));
         return b;
     }
     static QStringList numbersOf(const QList<Invoice> &invoices)

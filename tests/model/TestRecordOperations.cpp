@@ -1,3 +1,4 @@
+#include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -40,15 +41,11 @@ Payment payment(int bookingId, qint64 cents)
 // A booking of a guest "Berg, Anna"; returns the booking id.
 int addGuestBooking(DataStore &store, int groupId = 0)
 {
-    Guest guest;
-    guest.first_name = QStringLiteral("Anna");
-    guest.last_name = QStringLiteral("Berg");
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
     store.guestService().addGuest(guest);
-    Booking booking;
+    Booking booking = Fixtures::stay(0, QDate(2025, 5, 3), QDate(2025, 5, 5));
     booking.guest_id = guest.id;
     booking.group_id = groupId;
-    booking.start_date = QDateTime(QDate(2025, 5, 3), QTime(15, 0));
-    booking.end_date = QDateTime(QDate(2025, 5, 5), QTime(11, 0));
     return store.bookingService().addBooking(booking);
 }
 
@@ -349,10 +346,8 @@ void TestRecordOperations::bookingGroupsSaveAndDates()
     QCOMPARE(store.nextId(), nextBefore);
 
     const auto book = [&store, groupId](const QDate &from, const QDate &to) {
-        Booking b;
+        Booking b = Fixtures::stay(0, Fixtures::arrivalOn(from), QDateTime(to, QTime(10, 0)));
         b.group_id = groupId;
-        b.start_date = QDateTime(from, QTime(15, 0));
-        b.end_date = QDateTime(to, QTime(10, 0));
         store.bookingService().addBooking(b);
     };
     book(QDate(2025, 5, 3), QDate(2025, 5, 5));

@@ -1,3 +1,4 @@
+#include "fixtures/fullrecords.h"
 #include "model/records.h"
 
 #include <QJsonArray>
@@ -24,6 +25,7 @@ private slots:
 
     void membershipMapOrdersAndDeduplicates();
     void equalityReachesNestedLists();
+    void fullRecordsSetEveryKeptField();
 
     void designFromSparseObject();
     void designTolerantReading_data();
@@ -334,6 +336,69 @@ void TestRecords::equalityReachesNestedLists()
     QVERIFY(p != q);
 }
 
+namespace {
+
+// Keys of the data file whose member the record leaves at its default,
+// comma-separated.
+template<typename Record>
+QString keysLeftAtDefault(const Record &record)
+{
+    const Record defaults;
+    QStringList keys;
+    std::apply(
+        [&](const auto &...field) {
+            ((!field.key.empty() && record.*field.member == defaults.*field.member
+                  ? keys << QString::fromLatin1(field.key.data(), qsizetype(field.key.size()))
+                  : keys),
+             ...);
+        },
+        FieldTable<Record>::fields);
+    return keys.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TestRecords::fullRecordsSetEveryKeptField()
+{
+    // The data-file fixture is written from these: a member left at its
+    // default there would not show a change of its form.
+    using namespace Fixtures;
+    const QString none;
+    QCOMPARE(keysLeftAtDefault(fullRoomType()), none);
+    QCOMPARE(keysLeftAtDefault(fullProperty()), none);
+    QCOMPARE(keysLeftAtDefault(fullRoom()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuest()), none);
+    QCOMPARE(keysLeftAtDefault(fullBooking()), none);
+    QCOMPARE(keysLeftAtDefault(fullPayment()), none);
+    QCOMPARE(keysLeftAtDefault(fullService()), none);
+    QCOMPARE(keysLeftAtDefault(fullCorrespondence()), none);
+    QCOMPARE(keysLeftAtDefault(fullOffer()), none);
+    QCOMPARE(keysLeftAtDefault(fullOffer().positions.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoice()), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoice().positions.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoice().payments.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullConfirmation()), none);
+    QCOMPARE(keysLeftAtDefault(fullConfirmation().positions.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullBookingGroup()), none);
+    QCOMPARE(keysLeftAtDefault(fullPackage()), none);
+    QCOMPARE(keysLeftAtDefault(fullBookingLabel()), none);
+    QCOMPARE(keysLeftAtDefault(fullVatRate()), none);
+    QCOMPARE(keysLeftAtDefault(fullCityTaxConfig()), none);
+    QCOMPARE(keysLeftAtDefault(fullPaymentMethod()), none);
+    // A deleted layout is left out of the file altogether.
+    QCOMPARE(keysLeftAtDefault(fullLetterLayout()), QStringLiteral("deleted"));
+    QCOMPARE(keysLeftAtDefault(fullAgent()), none);
+    QCOMPARE(keysLeftAtDefault(fullBookingGuest()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuestGroup()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuestCommunication()), none);
+    QCOMPARE(keysLeftAtDefault(fullGuestNote()), none);
+    QCOMPARE(keysLeftAtDefault(fullInvoiceTemplate()), none);
+    QCOMPARE(keysLeftAtDefault(fullEmailTemplate()), none);
+    QCOMPARE(keysLeftAtDefault(fullPaymentPlan()), none);
+    QCOMPARE(keysLeftAtDefault(fullPaymentPlan().entries.value(0)), none);
+    QCOMPARE(keysLeftAtDefault(fullSeasonalPrice()), none);
+}
+
 void TestRecords::designFromSparseObject()
 {
     const DocumentDesign d =
@@ -415,50 +480,7 @@ void TestRecords::designTimeStamps()
 
 void TestRecords::designRoundTrip()
 {
-    DocumentDesign d;
-    d.id = 12;
-    d.name = QStringLiteral("Grün & Blau");
-    d.is_default = true;
-    d.is_active = false;
-    d.logo_path = QStringLiteral("C:/Bilder/logo.png");
-    d.logo_width = 120;
-    d.logo_height = 60;
-    d.logo_align = QStringLiteral("right");
-    d.primary_color = QStringLiteral("#112233");
-    d.secondary_color = QStringLiteral("#445566");
-    d.text_color = QStringLiteral("#000000");
-    d.background_color = QStringLiteral("#FAFAFA");
-    d.font_family = QStringLiteral("Georgia");
-    d.font_size_body = 10;
-    d.font_size_header = 18;
-    d.font_size_subheader = 13;
-    d.use_serif_font = true;
-    d.margin_top = 11;
-    d.margin_bottom = 12;
-    d.margin_left = 13;
-    d.margin_right = 14;
-    d.show_header = false;
-    d.header_height = 33;
-    d.header_line1 = QStringLiteral("Pension Seeblick");
-    d.header_line2 = QStringLiteral("Uferweg 3");
-    d.header_line3 = QStringLiteral("12345 Seedorf");
-    d.header_show_logo = false;
-    d.header_show_contact = false;
-    d.show_footer = false;
-    d.footer_height = 9;
-    d.footer_text = QStringLiteral("Bank: ...\nIBAN: ...");
-    d.footer_show_page_numbers = false;
-    d.footer_show_date = true;
-    d.address_block_top = 45;
-    d.address_block_left = 20;
-    d.address_block_show_return_address = false;
-    d.return_address = QStringLiteral("Pension Seeblick · Uferweg 3");
-    d.invoice_prefix = QStringLiteral("R");
-    d.offer_prefix = QStringLiteral("A");
-    d.confirmation_prefix = QStringLiteral("B");
-    d.reminder_prefix = QStringLiteral("M");
-    d.created_at = QDateTime(QDate(2024, 1, 1), QTime(9, 0, 0));
-    d.updated_at = QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15));
+    const DocumentDesign d = Fixtures::fullDocumentDesign();
 
     // Through text, as the data file carries it.
     const QByteArray text = QJsonDocument(d.toJson()).toJson();
@@ -471,7 +493,7 @@ void TestRecords::designJsonReadByOutsideParser()
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
-        QSKIP("python3 not installed");
+        QFAIL("python3 not installed");
 
     DocumentDesign d;
     d.name = QStringLiteral("Zeichen \"mit\" Anführung");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fixtures/stays.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
 #include "app/auditbridge.h"
@@ -28,9 +29,7 @@ struct GuestRepositoryFixture
 
     int addGuest(const QString &first, const QString &last)
     {
-        Guest guest;
-        guest.first_name = first;
-        guest.last_name = last;
+        Guest guest = Fixtures::namedGuest(first, last);
         return repo.addGuest(guest);
     }
 };

@@ -39,6 +39,7 @@ private slots:
     void roomsLinkedToPropertiesAfterLoad();
     void linkedZqdbSearch();
     void saveLoadSaveIsStable();
+    void olderFileSavedByteForByte();
     void legacyOccupancyKeyRewritten();
     void saveIntoReadOnlyFolderFails();
     void failedWriteKeepsOldFile();
@@ -309,6 +310,23 @@ void TestJsonPersistence::saveLoadSaveIsStable()
         "text = open(sys.argv[1], encoding='utf-8').read()\n"
         "assert '\\n    \"bookings\": [\\n        {\\n            \"adults\"' in text, 'not indented by four'\n"),
         first));
+}
+
+void TestJsonPersistence::olderFileSavedByteForByte()
+{
+    // Written by an earlier version from the full records of every kind:
+    // keys, number and text forms and left-out members must not drift.
+    const QString older = fixture(QStringLiteral("every_record_kind.json"));
+    DataStore store;
+    QVERIFY(JsonPersistence::loadFromFile(store, older));
+    QCOMPARE(store.invoices().size(), 1);
+    QCOMPARE(store.reference().seasonalPrices().size(), 1);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.json"));
+    QVERIFY(JsonPersistence::saveToFile(store, saved));
+    const QByteArray expected = readFile(older);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(readFile(saved), expected);
 }
 
 void TestJsonPersistence::legacyOccupancyKeyRewritten()

@@ -2,6 +2,7 @@
 // data file, and the settings groups.
 
 #include "jsoncheck.h"
+#include "samplecontent.h"
 
 #include "persistence/jsonpersistence.h"
 
@@ -117,160 +118,9 @@ void TestJsonPersistenceRecords::fixtureRoundTrip()
     compareContent(first, second);
 }
 
-static ModelData everyFieldSet()
-{
-    ModelData c;
-    RoomType t;
-    t.id = 1;
-    t.name = QStringLiteral("Suite");
-    t.code = QStringLiteral("S");
-    t.base_capacity = 2;
-    t.max_capacity = 4;
-    t.base_price = -1999;
-    c.room_types << t;
-
-    Property p;
-    p.id = 2;
-    p.name = QStringLiteral("Alpenhof");
-    p.color = QStringLiteral("#123456");
-    p.timezone = QStringLiteral("Europe/Zurich");
-    p.check_in_from = QTime(16, 0, 30);
-    p.check_out_until = QTime(11, 0);
-    p.street = QStringLiteral("Bergweg 2");
-    p.zip = QStringLiteral("3920");
-    p.city = QStringLiteral("Zermatt");
-    p.federal_state = QStringLiteral("Wallis");
-    p.country = QStringLiteral("CH");
-    p.amenities = QStringLiteral("Spa");
-    p.child_discount_age = 6;
-    p.child_discount_percent = 33.25;
-    p.is_active = false;
-    c.properties << p;
-
-    Room r;
-    r.id = 3;
-    r.name = QStringLiteral("Zimmer 7");
-    r.room_type_id = 1;
-    r.property_id = 2;
-    r.floor = QStringLiteral("EG");
-    r.building = QStringLiteral("Nebenhaus");
-    r.description = QStringLiteral("ruhig");
-    r.is_active = false;
-    c.rooms << r << Room();
-
-    Guest g;
-    g.id = 4;
-    g.first_name = QStringLiteral("Jörg");
-    g.last_name = QStringLiteral("Ölmann");
-    g.gender = QStringLiteral("m");
-    g.title = QStringLiteral("Prof.");
-    g.salutation = QStringLiteral("Herr");
-    g.is_company = true;
-    g.company_name = QStringLiteral("Ölmann & Söhne");
-    g.department = QStringLiteral("Vertrieb");
-    g.job_title = QStringLiteral("CEO");
-    g.position = QStringLiteral("Inhaber");
-    g.street = QStringLiteral("Am Markt 1");
-    g.street2 = QStringLiteral("c/o Büro");
-    g.post_office_box = QStringLiteral("PF 7");
-    g.zip = QStringLiteral("01067");
-    g.city = QStringLiteral("Dresden");
-    g.federal_state = QStringLiteral("Sachsen");
-    g.country = QStringLiteral("DE");
-    g.address_format = QStringLiteral("international");
-    g.individual_salutation = QStringLiteral("Sehr geehrter Herr Prof. Ölmann");
-    g.email = QStringLiteral("j@example.org");
-    g.phone = QStringLiteral("0351 1");
-    g.address = QStringLiteral("Am Markt 1");
-    g.birthday = QDate(1970, 12, 31);
-    g.first_contact = QDate(2001, 1, 1);
-    g.discount = 2.75;
-    g.booking_count = 12;
-    g.standard_language = QStringLiteral("en");
-    g.notes = QStringLiteral("Tab\tund Zeilen\numbruch");
-    g.consent_evaluation = true;
-    g.consent_marketing = true;
-    g.consent_guest_card = true;
-    g.debtor_account = QStringLiteral("D-4");
-    g.created_at = QDateTime(QDate(2020, 1, 1), QTime(0, 0, 1));
-    g.updated_at = QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59), Qt::UTC);
-    c.guests << g << Guest();
-
-    Booking b;
-    b.id = 5;
-    b.room_id = 3;
-    b.guest_id = 4;
-    b.start_date = QDateTime(QDate(2024, 8, 1), QTime(15, 0));
-    b.end_date = QDateTime(QDate(2024, 8, 8), QTime(10, 0));
-    b.status = BookingStatus::CancelledOnline;
-    b.adults = 3;
-    b.children = 2;
-    b.price_per_night = 12345;
-    b.price_unit = QStringLiteral("pro Woche (tagebezogen)");
-    b.currency_code = QStringLiteral("USD");
-    b.child_discount_rate = 12.5;
-    b.agent_id = 6;
-    b.commission_rate = 15.0;
-    b.city_tax_per_night = 275;
-    b.vat_rate = 7.0;
-    b.group_id = 7;
-    b.package_id = 8;
-    b.notes = QStringLiteral("Hund");
-    b.check_in_time = QTime(20, 15, 0);
-    b.check_out_time = QTime(8, 0, 0);
-    b.label_id = 9;
-    b.created_at = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
-    b.updated_at = QDateTime(QDate(2024, 3, 2), QTime(9, 30, 15));
-    b.portal_access_code = QStringLiteral("0123456789abcdef");
-    c.bookings << b << Booking();
-
-    Payment pay;
-    pay.id = 10;
-    pay.booking_id = 5;
-    pay.payment_date = QDateTime(QDate(2024, 7, 1), QTime(12, 0));
-    pay.amount_cents = -4999;
-    pay.method = QStringLiteral("Bar");
-    pay.notes = QStringLiteral("Rückzahlung");
-    c.payments << pay << Payment();
-
-    Service s;
-    s.id = 11;
-    s.booking_id = 5;
-    s.from_date = QDate(2024, 8, 1);
-    s.to_date = QDate(2024, 8, 8);
-    s.unit_price = 1250;
-    s.price_unit = QStringLiteral("pro Nacht");
-    s.description = QStringLiteral("Hundebett");
-    s.discount_amount = 125;
-    s.quantity = 4;
-    s.vat_rate = 19.0;
-    s.category = QStringLiteral("Tier");
-    c.services << s << Service();
-    s.id = 12;
-    s.booking_id = 0;
-    c.global_services << s;
-
-    Correspondence k;
-    k.id = 13;
-    k.booking_id = 5;
-    k.type = QStringLiteral("Brief");
-    k.subject = QStringLiteral("Anreise");
-    k.content = QStringLiteral("Willkommen");
-    k.date = QDateTime(QDate(2024, 7, 15), QTime(8, 0));
-    k.amount = 0.3;
-    k.status = QStringLiteral("Offen");
-    c.correspondences << k << Correspondence();
-
-    c.settings[ModelData::ProxySettings].insert(QStringLiteral("host"), QStringLiteral("proxy.local"));
-    c.settings[ModelData::PosSystemSettings].insert(QStringLiteral("enabled"), true);
-    c.settings[ModelData::TaxSettings].insert(QStringLiteral("rate"), 19.5);
-    c.next_id = 14;
-    return c;
-}
-
 void TestJsonPersistenceRecords::builtContentRoundTripThroughText()
 {
-    const ModelData before = everyFieldSet();
+    const ModelData before = SampleContent::records();
     const ModelData after = JsonPersistence::contentFromJson(throughText(JsonPersistence::contentToJson(before)));
     compareContent(before, after);
 }
@@ -282,7 +132,7 @@ void TestJsonPersistenceRecords::writtenFileCheckedByPython()
     const QString path = dir.filePath(QStringLiteral("data.json"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(JsonPersistence::contentToJson(everyFieldSet())).toJson(QJsonDocument::Indented));
+    file.write(QJsonDocument(JsonPersistence::contentToJson(SampleContent::records())).toJson(QJsonDocument::Indented));
     file.close();
 
     JSONCHECK_VERIFY(JsonCheck::validateWithJsonTool(path));

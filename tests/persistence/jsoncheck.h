@@ -25,12 +25,13 @@ Result runPython(const QString &script, const QString &path);
 
 } // namespace JsonCheck
 
-// QSKIP when python3 is absent, QVERIFY2 on failure.
+// Fails when python3 is absent: a check against an outside tool must not
+// pass by being left out. QVERIFY2 on failure.
 #define JSONCHECK_VERIFY(expr)                                                          \
     do {                                                                                \
         const JsonCheck::Result jsonCheckResult = (expr);                               \
         if (jsonCheckResult.outcome == JsonCheck::Outcome::ToolMissing)                 \
-            QSKIP("python3 is not installed");                                          \
+            QFAIL("python3 is not installed");                                          \
         QVERIFY2(jsonCheckResult.outcome == JsonCheck::Outcome::Passed,                 \
                  qPrintable(jsonCheckResult.output));                                   \
     } while (false)

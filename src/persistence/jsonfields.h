@@ -1,0 +1,256 @@
+#pragma once
+
+#include "persistence/jsonvalue.h"
+
+#include "foundation/money.h"
+#include "model/bookingstatus.h"
+#include "model/fieldtable.h"
+
+#include <QJsonObject>
+#include <QLatin1String>
+
+#include <array>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+// A record's JSON object from its field table (model/fieldtable.h), and
+// back: one writer and one reader per field form. Members of the forms
+// ByHand and MemoryOnly are left to the caller.
+//
+// The writer inserts the members in key order, worked out while compiling:
+// each insert then lands at the end of the object, which is what keeps a
+// large save fast.
+
+namespace JsonFields {
+
+template<typename Form>
+struct Codec;
+
+template<>
+struct Codec<FieldForm::Plain> {
+    template<typename T>
+    static void write(QJsonObject &o, QLatin1String key, const T &value) { o.insert(key, value); }
+    static void read(const QJsonValue &v, int &member) { member = readJsonInt(v, member); }
+    static void read(const QJsonValue &v, double &member) { member = readJsonDouble(v, member); }
+    static void read(const QJsonValue &v, bool &member) { member = v.toBool(member); }
+    static void read(const QJsonValue &v, QString &member) { member = readJsonText(v); }
+};
+
+template<>
+struct Codec<FieldForm::TextOrDefault> {
+    static void write(QJsonObject &o, QLatin1String key, const QString &value) { o.insert(key, value); }
+    static void read(const QJsonValue &v, QString &member)
+    {
+        QString text = readJsonText(v);
+        if (!text.isEmpty())
+            member = std::move(text);
+    }
+};
+
+template<>
+struct Codec<FieldForm::TextIfSet> {
+    static void write(QJsonObject &o, QLatin1String key, const QString &value)
+    {
+        if (!value.isEmpty())
+            o.insert(key, value);
+    }
+    static void read(const QJsonValue &v, QString &member) { member = readJsonText(v); }
+};
+
+template<>
+struct Codec<FieldForm::Money> {
+    static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
+    static void read(const QJsonValue &v, qint64 &member) { member = Money::fromEuros(readJsonDouble(v, 0.0)); }
+};
+
+template<>
+struct Codec<FieldForm::MoneyText> {
+    static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToTwoDecimalText(cents)); }
+    static void read(const QJsonValue &v, qint64 &member) { Codec<FieldForm::Money>::read(v, member); }
+};
+
+template<>
+struct Codec<FieldForm::DecimalText> {
+    static void write(QJsonObject &o, QLatin1String key, double value) { o.insert(key, doubleToTwoDecimalText(value)); }
+    static void read(const QJsonValue &v, double &member) { member = readJsonDouble(v, member); }
+};
+
+template<>
+struct Codec<FieldForm::Date> {
+    static void write(QJsonObject &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
+    static void read(const QJsonValue &v, QDate &member) { member = readJsonDate(v); }
+};
+
+template<>
+struct Codec<FieldForm::DateIfSet> {
+    static void write(QJsonObject &o, QLatin1String key, const QDate &date)
+    {
+        if (date.isValid())
+            o.insert(key, dateToJsonText(date));
+    }
+    static void read(const QJsonValue &v, QDate &member) { member = readJsonDate(v); }
+};
+
+template<>
+struct Codec<FieldForm::DateTime> {
+    static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+    {
+        o.insert(key, dateTimeToJsonText(stamp));
+    }
+    static void read(const QJsonValue &v, QDateTime &member) { member = readJsonDateTime(v); }
+};
+
+template<>
+struct Codec<FieldForm::DateTimeIfSet> {
+    static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+    {
+        if (stamp.isValid())
+            o.insert(key, dateTimeToJsonText(stamp));
+    }
+    static void read(const QJsonValue &v, QDateTime &member) { member = readJsonDateTime(v); }
+};
+
+template<>
+struct Codec<FieldForm::Time> {
+    static void write(QJsonObject &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
+    // Any other text is parsed as ISO; an unparsable one stays invalid.
+    static void read(const QJsonValue &v, QTime &member)
+    {
+        const QString text = readJsonText(v);
+        if (!text.isEmpty())
+            member = QTime::fromString(text, Qt::ISODate);
+    }
+};
+
+template<>
+struct Codec<FieldForm::TimeIfSet> {
+    static void write(QJsonObject &o, QLatin1String key, const QTime &time)
+    {
+        if (time.isValid())
+            o.insert(key, timeToJsonText(time));
+    }
+    // Anything else means no time of its own. Most records have none, and
+    // the parser is slow even on empty text.
+    static void read(const QJsonValue &v, QTime &member)
+    {
+        const QString text = readJsonText(v);
+        member = text.isEmpty() ? QTime() : QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    }
+};
+
+template<>
+struct Codec<FieldForm::StatusKey> {
+    static void write(QJsonObject &o, QLatin1String key, BookingStatus status)
+    {
+        o.insert(key, bookingStatusKey(status));
+    }
+    static void read(const QJsonValue &v, BookingStatus &member) { member = bookingStatusFromKey(readJsonText(v)); }
+};
+
+namespace Detail {
+
+template<typename Form>
+constexpr bool inTable = !std::is_same_v<Form, FieldForm::ByHand> && !std::is_same_v<Form, FieldForm::MemoryOnly>;
+
+template<typename Record>
+constexpr const auto &table = FieldTable<Record>::fields;
+
+template<typename Record>
+constexpr std::size_t fieldCount = std::tuple_size_v<std::decay_t<decltype(FieldTable<Record>::fields)>>;
+
+template<typename Record, std::size_t... I>
+constexpr std::array<std::string_view, sizeof...(I)> keys(std::index_sequence<I...>)
+{
+    return {std::get<I>(table<Record>).key...};
+}
+
+// Positions into the table, ordered by key.
+template<typename Record>
+constexpr std::array<std::size_t, fieldCount<Record>> keyOrder()
+{
+    const auto keyList = keys<Record>(std::make_index_sequence<fieldCount<Record>>());
+    std::array<std::size_t, fieldCount<Record>> order{};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && keyList[order[j]] < keyList[order[j - 1]]; --j) {
+            const std::size_t swapped = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = swapped;
+        }
+    }
+    return order;
+}
+
+template<typename Record>
+constexpr auto writeOrder = keyOrder<Record>();
+
+// A key that stood twice would be written twice, the second write winning.
+template<typename Record>
+constexpr bool keysUnique()
+{
+    const auto keyList = keys<Record>(std::make_index_sequence<fieldCount<Record>>());
+    const auto &order = writeOrder<Record>;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (!keyList[order[i]].empty() && keyList[order[i]] == keyList[order[i - 1]])
+            return false;
+    }
+    return true;
+}
+
+inline QLatin1String latin1(std::string_view key)
+{
+    return QLatin1String(key.data(), qsizetype(key.size()));
+}
+
+template<typename Record, typename Field>
+void writeField(QJsonObject &o, const Record &record, const Field &field)
+{
+    if constexpr (inTable<typename Field::form>)
+        Codec<typename Field::form>::write(o, latin1(field.key), record.*field.member);
+}
+
+template<typename Record, std::size_t... I>
+void writeFields(QJsonObject &o, const Record &record, std::index_sequence<I...>)
+{
+    static_assert(keysUnique<Record>(), "a key stands twice in the field table");
+    (writeField(o, record, std::get<writeOrder<Record>[I]>(table<Record>)), ...);
+}
+
+template<typename Record, typename Field>
+void readField(const QJsonObject &o, Record &record, const Field &field)
+{
+    if constexpr (inTable<typename Field::form>)
+        Codec<typename Field::form>::read(o.value(latin1(field.key)), record.*field.member);
+}
+
+} // namespace Detail
+
+// The members of the table, in key order, into an object that may already
+// hold members with keys before them.
+template<typename Record>
+void write(QJsonObject &o, const Record &record)
+{
+    Detail::writeFields(o, record, std::make_index_sequence<Detail::fieldCount<Record>>());
+}
+
+template<typename Record>
+QJsonObject toJson(const Record &record)
+{
+    QJsonObject o;
+    write(o, record);
+    return o;
+}
+
+// A record with its defaults, then every member of the table read over it.
+template<typename Record>
+Record fromJson(const QJsonObject &o)
+{
+    Record record;
+    std::apply([&o, &record](const auto &...field) { (Detail::readField(o, record, field), ...); },
+               Detail::table<Record>);
+    return record;
+}
+
+} // namespace JsonFields
