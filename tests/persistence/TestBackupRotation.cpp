@@ -14,7 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <limits>
+
+#include <sys/resource.h>
 
 class TestBackupRotation : public QObject
 {
@@ -31,6 +34,7 @@ private slots:
     void keepsNewestCopiesUpToLimit();
     void existingNameFailsAndPrunesNothing();
     void unreadableSaveFileMakesNoCopy();
+    void failedCopySaysWhy();
     void emptyModelNeverPrunesCopiesWithData();
     void restoreSkipsUnreadableAndEmptyCopies();
     void restoreLooksInConfiguredFolder();
@@ -192,6 +196,31 @@ void TestBackupRotation::existingNameFailsAndPrunesNothing()
     QFile same(folder + "/" + BackupRotation::backupFileName(now));
     QVERIFY(same.open(QIODevice::ReadOnly));
     QCOMPARE(same.readAll(), QByteArray("older"));
+}
+
+void TestBackupRotation::failedCopySaysWhy()
+{
+    // A file-size limit stops the copy part way, as a full disk would.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    const QString saved = dir.filePath("save.tmp");
+    QByteArray data = modelJson("101");
+    data.insert(1, QByteArray(64 * 1024, ' '));
+    writeFile(saved, data, 0);
+
+    struct rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 10);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("erlaubte Dateigröße"), qPrintable(result.error));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 void TestBackupRotation::unreadableSaveFileMakesNoCopy()
