@@ -26,6 +26,11 @@ QMutex &repositoryMutex()
 // ranges would otherwise grow it without end between two changes.
 constexpr int MaxCachedRanges = 64;
 
+// A stay is put in one bucket per month it touches; one longer than this
+// (a file may claim a stay from year 1 to 9999) goes to the long-stay list
+// instead, which every range query checks as well.
+constexpr int MaxBucketMonths = 120;
+
 // year * 12 + month (1-12); one calendar conversion, not two.
 int monthKey(const QDate &date)
 {
@@ -277,6 +282,7 @@ void BookingRepository::rebuildIndexesLocked() const
         for (QList<int> &positions : byMonth)
             positions.clear();
     }
+    m_longStays.clear();
     const qsizetype count = m_bookings->size();
     for (qsizetype i = 0; i < count; ++i) {
         const Booking &b = m_bookings->at(i);
@@ -297,6 +303,10 @@ void BookingRepository::addToMonthBuckets(const Booking &booking, int position) 
         return;
     const int firstKey = monthKey(booking.start_date.date());
     const int lastKey = monthKey(booking.end_date.date());
+    if (lastKey - firstKey >= MaxBucketMonths) {
+        m_longStays.append(position);
+        return;
+    }
     QHash<int, QList<int>> &byMonth = m_monthBuckets[booking.room_id];
     for (int key = firstKey; key <= lastKey; ++key)
         byMonth[key].append(position);
@@ -335,6 +345,7 @@ void BookingRepository::invalidateIndexes()
     m_roomIndex.clear();
     m_guestIndex.clear();
     m_monthBuckets.clear();
+    m_longStays.clear();
     m_rangeCache.clear();
     m_idIndex.clear();
     m_idIndexDirty = true;
@@ -390,11 +401,13 @@ QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
 QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const QDateTime &end,
                                                    bool listOrder) const
 {
-    // Walks the month buckets of the range. A day of slack on each side
-    // covers bookings whose dates are held in another time spec, which may
-    // put them in the neighbouring month. A bit per list position marks the
-    // bookings met already (a stay over several months is in several
-    // buckets) and, for list order, the ones that overlap.
+    // Walks the month buckets of the range, then the long stays. A day of
+    // slack on each side covers bookings whose dates are held in another
+    // time spec, which may put them in the neighbouring month. A bit per
+    // list position marks the bookings met already (a stay over several
+    // months is in several buckets) and, for list order, the ones that
+    // overlap. A range longer than the buckets are meant for walks the
+    // list itself.
     QList<int> result;
     if (!StayRules::isProperPeriod(start, end))
         return result;
@@ -404,30 +417,43 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
     if (!listOrder)
         result.reserve(std::min<qsizetype>(512, m_bookings->size()));
 
+    const auto consider = [&](int position) {
+        const size_t word = size_t(position) >> 6;
+        const quint64 bit = quint64(1) << (position & 63);
+        if (seen[word] & bit)
+            return;
+        seen[word] |= bit;
+        const Booking &b = m_bookings->at(position);
+        // Only proper periods are indexed and the range was checked above,
+        // so this is the whole periodsOverlap test.
+        if (!(b.start_date < end && start < b.end_date))
+            return;
+        if (listOrder)
+            hits[word] |= bit;
+        else
+            result.append(position);
+    };
+
     const int firstKey = monthKey(start.date().addDays(-1));
     const int lastKey = monthKey(end.date().addDays(1));
-    for (int key = firstKey; key <= lastKey; ++key) {
-        for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
-            const auto bucket = room->constFind(key);
-            if (bucket == room->cend())
-                continue;
-            for (int position : *bucket) {
-                const size_t word = size_t(position) >> 6;
-                const quint64 bit = quint64(1) << (position & 63);
-                if (seen[word] & bit)
-                    continue;
-                seen[word] |= bit;
-                const Booking &b = m_bookings->at(position);
-                // Only proper periods enter the buckets and the range was
-                // checked above, so this is the whole periodsOverlap test.
-                if (!(b.start_date < end && start < b.end_date))
-                    continue;
-                if (listOrder)
-                    hits[word] |= bit;
-                else
-                    result.append(position);
+    if (lastKey - firstKey >= MaxBucketMonths) {
+        for (qsizetype i = 0; i < m_bookings->size(); ++i) {
+            const Booking &b = m_bookings->at(i);
+            if (StayRules::isProperPeriod(b.start_date, b.end_date))
+                consider(int(i));
+        }
+    } else {
+        for (int key = firstKey; key <= lastKey; ++key) {
+            for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
+                const auto bucket = room->constFind(key);
+                if (bucket != room->cend()) {
+                    for (int position : *bucket)
+                        consider(position);
+                }
             }
         }
+        for (int position : std::as_const(m_longStays))
+            consider(position);
     }
 
     if (listOrder) {
