@@ -44,6 +44,8 @@ private slots:
     void failedWriteKeepsOldFile();
     void compressedFile();
     void compressedErrors();
+    void compressedLengthIsEnforced_data();
+    void compressedLengthIsEnforced();
     void bulkImportRejections();
     void bulkImportAddsAndDuplicates();
     void bulkImportUpdatePatchesGivenFields();
@@ -436,6 +438,41 @@ void TestJsonPersistence::compressedErrors()
     QVERIFY(!JsonPersistence::loadCompressed(store, missing, error));
     QCOMPARE(error, QStringLiteral("Datei konnte nicht geöffnet werden: ") + missing);
     QCOMPARE(store.rooms().size(), 1);
+}
+
+void TestJsonPersistence::compressedLengthIsEnforced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    const QByteArray json = "{\n    \"rooms\": [{\"id\": 2}]\n}\n";
+    const auto withLength = [](QByteArray bytes, quint32 length) {
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(length >> (24 - 8 * i));
+        return bytes;
+    };
+    const QString damaged = QStringLiteral("Fehler beim Dekomprimieren der Datei.");
+    QTest::newRow("more than the stated length") << withLength(qCompress(json, 9), 5) << damaged;
+    QTest::newRow("stream cut off") << qCompress(json, 9).left(12) << damaged;
+    // Padded so that the length looks reachable: 600 MB were reserved
+    // before a byte was inflated.
+    QTest::newRow("stated length past the cap")
+        << withLength(qCompress(json, 9), 600u << 20) + QByteArray(600 * 1024, '\0')
+        << QStringLiteral("Die Datei ist zu groß zum Entpacken (mehr als 512 MB).");
+}
+
+void TestJsonPersistence::compressedLengthIsEnforced()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.qz"));
+    writeFile(path, bytes);
+    DataStore store;
+    loadJson(store, R"({"rooms":[{"id":1}]})");
+    QString error;
+    QVERIFY(!JsonPersistence::loadCompressed(store, path, error));
+    QCOMPARE(error, expected);
+    QCOMPARE(store.rooms().first().id, 1);
 }
 
 static const QByteArray bulkBase = R"({"guests":[{"id":5}],"rooms":[{"id":7}],
