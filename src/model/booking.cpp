@@ -62,8 +62,10 @@ bool Booking::hasCustomTimes() const
 
 qint64 Booking::totalPriceCents() const
 {
+    // Counts from a file may be anything; the sum of persons is taken in
+    // 64 bits and every product of cents stops at the range's end.
     const int n = std::max(1, nights());
-    const int p = std::max(1, adults + children);
+    const qint64 p = std::max<qint64>(1, qint64(adults) + children);
     const QString unit = price_unit.trimmed().toLower();
     const bool proportional = unit.contains(QLatin1String("tagebezogen"));
 
@@ -78,11 +80,11 @@ qint64 Booking::totalPriceCents() const
         factor = periods(n, 7.0, proportional);
 
     if (unit.contains(QLatin1String("person")))
-        factor *= p;
+        factor *= double(p);
 
     qint64 total = Money::roundCents(double(price_per_night) * factor);
     if (city_tax_per_night > 0)
-        total += city_tax_per_night * qint64(n) * qint64(p);
+        total = Money::addCents(total, Money::multiplyCents(Money::multiplyCents(city_tax_per_night, n), p));
     return total;
 }
 

@@ -41,7 +41,7 @@ double BookingRecords::totalPaidForBooking(int bookingId) const
     qint64 cents = 0;
     for (const Payment &payment : d().payments) {
         if (payment.booking_id == bookingId)
-            cents += payment.amount_cents;
+            cents = Money::addCents(cents, payment.amount_cents);
     }
     return Money::toEuros(cents);
 }

@@ -250,7 +250,7 @@ double GuestRepository::guestPaymentTotal(int guestId, const QList<Payment> &pay
     qint64 cents = 0;
     for (const Payment &payment : payments) {
         if (bookingIds.contains(payment.booking_id))
-            cents += payment.amount_cents;
+            cents = Money::addCents(cents, payment.amount_cents);
     }
     return Money::toEuros(cents);
 }

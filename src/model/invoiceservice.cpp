@@ -22,7 +22,7 @@ qint64 paymentsSumCents(const Invoice &invoice)
 {
     qint64 sum = 0;
     for (const InvoicePayment &p : invoice.payments)
-        sum += p.amount_cents;
+        sum = Money::addCents(sum, p.amount_cents);
     return sum;
 }
 
@@ -176,7 +176,7 @@ bool InvoiceService::markInvoicePaid(int invoiceId, const QDate &paidDate, int p
         // twice never books its total a second time. On an invoice that the
         // entries already settle, the call corrects the date of the entry
         // that settled it.
-        const qint64 open = invoice.total_amount - paymentsSumCents(invoice);
+        const qint64 open = Money::subtractCents(invoice.total_amount, paymentsSumCents(invoice));
         if (open > kToleranceCents) {
             InvoicePayment entry;
             entry.invoice_number = invoice.invoice_number;

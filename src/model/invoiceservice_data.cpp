@@ -100,7 +100,7 @@ double InvoiceService::cityTaxForBookingNoLock(int bookingId) const
     if (!config)
         return 0.0;
 
-    const int persons = booking->adults + booking->children;
+    const double persons = double(booking->adults) + booking->children;
     double tax = 0.0;
     if (config->amount_type == QLatin1String("percentage"))
         tax = config->amount / 100.0 * booking->totalPrice();
@@ -137,7 +137,7 @@ double InvoiceService::cityTaxForBookingOnDate(int bookingId, const QDate &date)
         const int nights = std::max(1, booking->nights());
         tax = config->amount / 100.0 * booking->totalPrice() / nights;
     } else {
-        tax = (booking->adults + booking->children) * config->amount;
+        tax = (double(booking->adults) + booking->children) * config->amount;
     }
     return withCityTaxVatNoLock(*config, tax);
 }

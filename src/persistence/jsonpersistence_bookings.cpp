@@ -60,7 +60,7 @@ Booking JsonPersistence::bookingFromJson(const QJsonObject &o)
     b.status = bookingStatusFromKey(readJsonText(o, QStringLiteral("status")));
     b.adults = readJsonInt(o, QStringLiteral("adults"), 1);
     b.children = readJsonInt(o, QStringLiteral("children"));
-    b.setPricePerNight(readJsonDouble(o, QStringLiteral("price_per_night")));
+    b.setPricePerNight(readJsonEuros(o, QStringLiteral("price_per_night")));
     b.price_unit = readJsonText(o, QStringLiteral("price_unit"));
     if (b.price_unit.isEmpty())
         b.price_unit = tr("pro Nacht");
@@ -74,7 +74,7 @@ Booking JsonPersistence::bookingFromJson(const QJsonObject &o)
     b.notes = readJsonText(o, QStringLiteral("notes"));
     b.agent_id = readJsonInt(o, QStringLiteral("agent_id"));
     b.commission_rate = readJsonDouble(o, QStringLiteral("commission_rate"));
-    b.setCityTaxPerNight(readJsonDouble(o, QStringLiteral("city_tax_per_night")));
+    b.setCityTaxPerNight(readJsonEuros(o, QStringLiteral("city_tax_per_night")));
     b.child_discount_rate = readJsonDouble(o, QStringLiteral("child_discount_rate"));
     b.check_in_time = readBookingTime(o, QStringLiteral("check_in_time"));
     b.check_out_time = readBookingTime(o, QStringLiteral("check_out_time"));
@@ -104,7 +104,7 @@ Payment JsonPersistence::paymentFromJson(const QJsonObject &o)
     p.id = readJsonInt(o, QStringLiteral("id"));
     p.booking_id = readJsonInt(o, QStringLiteral("booking_id"));
     p.payment_date = readJsonDateTime(o, QStringLiteral("payment_date"));
-    p.setAmount(readJsonDouble(o, QStringLiteral("amount")));
+    p.setAmount(readJsonEuros(o, QStringLiteral("amount")));
     p.method = readJsonText(o, QStringLiteral("method"));
     p.notes = readJsonText(o, QStringLiteral("notes"));
     return p;
@@ -135,10 +135,10 @@ Service JsonPersistence::serviceFromJson(const QJsonObject &o, bool withBookingI
     s.booking_id = withBookingId ? readJsonInt(o, QStringLiteral("booking_id")) : 0;
     s.from_date = readJsonDate(o, QStringLiteral("from_date"));
     s.to_date = readJsonDate(o, QStringLiteral("to_date"));
-    s.setUnitPrice(readJsonDouble(o, QStringLiteral("unit_price")));
+    s.setUnitPrice(readJsonEuros(o, QStringLiteral("unit_price")));
     s.price_unit = readJsonText(o, QStringLiteral("price_unit"));
     s.description = readJsonText(o, QStringLiteral("description"));
-    s.setDiscountAmount(readJsonDouble(o, QStringLiteral("discount_amount")));
+    s.setDiscountAmount(readJsonEuros(o, QStringLiteral("discount_amount")));
     s.quantity = readJsonInt(o, QStringLiteral("quantity"), 1);
     s.vat_rate = readJsonDouble(o, QStringLiteral("vat_rate"));
     s.category = readJsonText(o, QStringLiteral("category"));
@@ -170,7 +170,7 @@ Correspondence JsonPersistence::correspondenceFromJson(const QJsonObject &o)
     c.subject = readJsonText(o, QStringLiteral("subject"));
     c.content = readJsonText(o, QStringLiteral("content"));
     c.date = readJsonDateTime(o, QStringLiteral("date"));
-    c.amount = readJsonDouble(o, QStringLiteral("amount"));
+    c.amount = readJsonEuros(o, QStringLiteral("amount"));
     c.status = readJsonText(o, QStringLiteral("status"));
     return c;
 }

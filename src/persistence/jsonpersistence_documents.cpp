@@ -47,9 +47,9 @@ Line documentLineFromJson(const QJsonObject &o)
     l.id = readJsonInt(o, QStringLiteral("id"));
     l.label = readJsonText(o, QStringLiteral("label"));
     l.setAmount(readJsonDouble(o, QStringLiteral("amount")));
-    l.setUnitPrice(readJsonDouble(o, QStringLiteral("unit_price")));
+    l.setUnitPrice(readJsonEuros(o, QStringLiteral("unit_price")));
     l.vat_rate = readJsonDouble(o, QStringLiteral("vat_rate"));
-    l.setTotalAmount(readJsonDouble(o, QStringLiteral("total_amount")));
+    l.setTotalAmount(readJsonEuros(o, QStringLiteral("total_amount")));
     l.position_id = readJsonInt(o, QStringLiteral("position_id"));
     l.pos_number = readJsonInt(o, QStringLiteral("pos_number"));
     l.booking_type = readJsonInt(o, QStringLiteral("booking_type"));
@@ -107,9 +107,9 @@ InvoicePosition invoicePositionFromJson(const QJsonObject &o)
     // Read as a number and cut toward zero; a line without it has quantity 0.
     const double quantity = std::trunc(readJsonDouble(o, QStringLiteral("amount")));
     l.amount = quantity >= -2147483648.0 && quantity <= 2147483647.0 ? static_cast<int>(quantity) : 0;
-    l.setUnitPrice(readJsonDouble(o, QStringLiteral("unit_price")));
+    l.setUnitPrice(readJsonEuros(o, QStringLiteral("unit_price")));
     l.vat_rate = readJsonDouble(o, QStringLiteral("vat_rate"));
-    l.setTotalAmount(readJsonDouble(o, QStringLiteral("total_amount")));
+    l.setTotalAmount(readJsonEuros(o, QStringLiteral("total_amount")));
     l.people_count = readJsonInt(o, QStringLiteral("people_count"));
     l.date_from = readJsonDate(o, QStringLiteral("date_from"));
     l.date_to = readJsonDate(o, QStringLiteral("date_to"));
@@ -134,7 +134,7 @@ InvoicePayment invoicePaymentFromJson(const QJsonObject &o)
     p.id = readJsonInt(o, QStringLiteral("id"));
     p.invoice_number = readJsonText(o, QStringLiteral("invoice_number"));
     p.payment_date = readJsonDateTime(o, QStringLiteral("payment_date"));
-    p.setAmount(readJsonDouble(o, QStringLiteral("amount")));
+    p.setAmount(readJsonEuros(o, QStringLiteral("amount")));
     p.payment_method_id = readJsonInt(o, QStringLiteral("payment_method_id"));
     p.notes = readJsonText(o, QStringLiteral("notes"));
     return p;
@@ -173,7 +173,7 @@ Offer JsonPersistence::offerFromJson(const QJsonObject &o)
     d.offer_number = readJsonText(o, QStringLiteral("offer_number"));
     d.issue_date = readJsonDateTime(o, QStringLiteral("issue_date"));
     d.valid_until = readJsonDateTime(o, QStringLiteral("valid_until"));
-    d.setTotalAmount(readJsonDouble(o, QStringLiteral("total_amount")));
+    d.setTotalAmount(readJsonEuros(o, QStringLiteral("total_amount")));
     d.currency_code = currencyOrEuro(o);
     d.notes = readJsonText(o, QStringLiteral("notes"));
     d.is_accepted = readJsonBool(o, QStringLiteral("is_accepted"), false);
@@ -236,8 +236,8 @@ Invoice JsonPersistence::invoiceFromJson(const QJsonObject &o)
     d.invoice_number = readJsonText(o, QStringLiteral("invoice_number"));
     d.issue_date = readJsonDateTime(o, QStringLiteral("issue_date"));
     d.due_date = readJsonDateTime(o, QStringLiteral("due_date"));
-    d.setTotalAmount(readJsonDouble(o, QStringLiteral("total_amount")));
-    d.setPaidAmount(readJsonDouble(o, QStringLiteral("paid_amount")));
+    d.setTotalAmount(readJsonEuros(o, QStringLiteral("total_amount")));
+    d.setPaidAmount(readJsonEuros(o, QStringLiteral("paid_amount")));
     d.currency_code = currencyOrEuro(o);
     d.is_paid = readJsonBool(o, QStringLiteral("is_paid"), false);
     d.paid_date = readJsonDateTime(o, QStringLiteral("paid_date"));
@@ -248,8 +248,8 @@ Invoice JsonPersistence::invoiceFromJson(const QJsonObject &o)
     d.created_at = readJsonDateTime(o, QStringLiteral("created_at"));
     d.template_id = readJsonInt(o, QStringLiteral("template_id"));
     d.payment_method_id = readJsonInt(o, QStringLiteral("payment_method_id"));
-    d.setCommissionAmount(readJsonDouble(o, QStringLiteral("commission_amount")));
-    d.setDunningFees(readJsonDouble(o, QStringLiteral("dunning_fees")));
+    d.setCommissionAmount(readJsonEuros(o, QStringLiteral("commission_amount")));
+    d.setDunningFees(readJsonEuros(o, QStringLiteral("dunning_fees")));
     d.dunning_level = readJsonInt(o, QStringLiteral("dunning_level"));
     d.last_reminder_date = readJsonDateTime(o, QStringLiteral("last_reminder_date"));
     // ISO only, and every element kept, valid or not.
@@ -297,7 +297,7 @@ Confirmation JsonPersistence::confirmationFromJson(const QJsonObject &o)
     d.notes = readJsonText(o, QStringLiteral("notes"));
     d.created_at = readJsonDateTime(o, QStringLiteral("created_at"));
     d.status = readJsonInt(o, QStringLiteral("status"));
-    d.setTotalAmount(readJsonDouble(o, QStringLiteral("total_amount")));
+    d.setTotalAmount(readJsonEuros(o, QStringLiteral("total_amount")));
     d.currency_code = currencyOrEuro(o);
     d.correspondence_language = readJsonText(o, QStringLiteral("correspondence_language"));
     d.letter_layout_id = readJsonText(o, QStringLiteral("letter_layout_id"));

@@ -269,7 +269,7 @@ PaymentPlanEntry planEntryFromJson(const QJsonObject &o)
     e.id = readJsonInt(o, QStringLiteral("id"));
     e.invoice_id = readJsonInt(o, QStringLiteral("invoice_id"));
     e.due_date = readJsonDate(o, QStringLiteral("due_date"));
-    e.setAmount(readJsonDouble(o, QStringLiteral("amount")));
+    e.setAmount(readJsonEuros(o, QStringLiteral("amount")));
     e.is_paid = readJsonBool(o, QStringLiteral("is_paid"), false);
     e.paid_date = readJsonDateTime(o, QStringLiteral("paid_date"));
     e.payment_method_id = readJsonInt(o, QStringLiteral("payment_method_id"));

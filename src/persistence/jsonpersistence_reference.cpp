@@ -59,7 +59,7 @@ Package JsonPersistence::packageFromJson(const QJsonObject &o)
     p.id = readJsonInt(o, QStringLiteral("id"));
     p.name = readJsonText(o, QStringLiteral("name"));
     p.description = readJsonText(o, QStringLiteral("description"));
-    p.setBasePrice(readJsonDouble(o, QStringLiteral("base_price")));
+    p.setBasePrice(readJsonEuros(o, QStringLiteral("base_price")));
     p.duration_days = readJsonInt(o, QStringLiteral("duration_days"), 1);
     p.is_active = readJsonBool(o, QStringLiteral("is_active"), true);
     p.valid_from = readJsonDate(o, QStringLiteral("valid_from"));
@@ -139,7 +139,7 @@ void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig
         CityTaxConfig c;
         // The texts take what the file says, even when it says nothing.
         c.city_name = readJsonText(o, QStringLiteral("city_name"));
-        c.amount = readJsonDouble(o, QStringLiteral("amount"));
+        c.amount = readJsonEuros(o, QStringLiteral("amount"));
         c.amount_type = readJsonText(o, QStringLiteral("amount_type"));
         c.amount_source = readJsonText(o, QStringLiteral("amount_source"));
         c.amount_addition = readJsonText(o, QStringLiteral("amount_addition"));

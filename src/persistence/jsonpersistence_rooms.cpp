@@ -44,7 +44,7 @@ RoomType JsonPersistence::roomTypeFromJson(const QJsonObject &o)
     r.code = readJsonText(o, QStringLiteral("code"));
     r.base_capacity = readJsonInt(o, QStringLiteral("base_capacity"));
     r.max_capacity = readJsonInt(o, QStringLiteral("max_capacity"));
-    r.setBasePrice(readJsonDouble(o, QStringLiteral("base_price")));
+    r.setBasePrice(readJsonEuros(o, QStringLiteral("base_price")));
     return r;
 }
 

@@ -104,9 +104,15 @@ double readJsonDouble(const QJsonObject &object, const QString &key, double defa
     return readJsonDouble(object.value(key), defaultValue);
 }
 
+double readJsonEuros(const QJsonObject &object, const QString &key)
+{
+    const double euros = readJsonDouble(object.value(key), 0.0);
+    return Money::eurosWithinLimit(euros) ? euros : 0.0;
+}
+
 qint64 readJsonMoney(const QJsonObject &object, const QString &key)
 {
-    return Money::fromEuros(readJsonDouble(object.value(key), 0.0));
+    return Money::fromEuros(readJsonEuros(object, key));
 }
 
 QJsonArray readJsonArray(const QJsonObject &object, const QString &key)
