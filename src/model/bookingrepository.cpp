@@ -1,6 +1,7 @@
 #include "model/bookingrepository.h"
 
 #include "model/guestrepository.h"
+#include "model/recordids.h"
 #include "model/stayrules.h"
 
 #include <QMutex>
@@ -72,7 +73,7 @@ BookingRepository::BookingRepository(QList<Booking> *bookings, QList<Payment> *p
 
 int BookingRepository::takeNextId()
 {
-    return (*m_nextId)++;
+    return RecordIds::take(*m_nextId);
 }
 
 int BookingRepository::highestBookingId() const
@@ -134,9 +135,11 @@ int BookingRepository::positionOf(int id) const
 int BookingRepository::addBooking(Booking &booking)
 {
     if (booking.id == 0) {
-        const int id = std::max(*m_nextId, highestBookingId() + 1);
-        booking.id = id;
-        *m_nextId = id + 1;
+        // Bookings kept with their own ids may have passed the counter.
+        RecordIds::keepAbove(*m_nextId, highestBookingId());
+        booking.id = RecordIds::take(*m_nextId);
+        if (booking.id == 0)
+            return 0; // no id left
     }
     const QDateTime now = QDateTime::currentDateTime();
     booking.created_at = now;
@@ -618,8 +621,7 @@ int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
         m_bookingGroups->append(group);
     }
 
-    if (*m_nextId < bookingId + 1)
-        *m_nextId = bookingId + 1;
+    RecordIds::keepAbove(*m_nextId, bookingId);
     return bookingId;
 }
 
@@ -701,6 +703,8 @@ int BookingRepository::addBookingLabel(BookingLabel &label)
 {
     if (label.id == 0)
         label.id = takeNextId();
+    if (label.id == 0)
+        return 0; // no id left
     for (BookingLabel &stored : *m_bookingLabels) {
         if (stored.id == label.id) {
             stored = label;
@@ -769,6 +773,15 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
     if (!(original.start_date < splitPoint) || !(splitPoint < original.end_date))
         return failure;
 
+    // Two new bookings and at most one copy of each service and further
+    // guest: refused up front when the counter cannot give that many.
+    RecordIds::keepAbove(*m_nextId, highestBookingId());
+    const auto ofBooking = [bookingId](const auto &record) { return record.booking_id == bookingId; };
+    const qsizetype copies = std::count_if(m_services->cbegin(), m_services->cend(), ofBooking)
+                             + std::count_if(m_bookingGuests->cbegin(), m_bookingGuests->cend(), ofBooking);
+    if (!RecordIds::haveRoom(*m_nextId, int(std::min<qsizetype>(copies + 2, RecordIds::Last))))
+        return failure;
+
     Booking first = original;
     Booking second = original;
     first.end_date = splitPoint;
@@ -781,10 +794,8 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
         m_idIndexDirty = true;
     }
 
-    const int e = std::max(*m_nextId, highestBookingId() + 1);
-    first.id = e;
-    second.id = e + 1;
-    *m_nextId = e + 2;
+    first.id = takeNextId();
+    second.id = takeNextId();
     const QDateTime now = QDateTime::currentDateTime();
     first.created_at = first.updated_at = now;
     second.created_at = second.updated_at = now;

@@ -3,6 +3,7 @@
 #include "model/bookingrepository.h"
 #include "foundation/money.h"
 #include "model/datastore_lookup.h"
+#include "model/recordids.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -352,7 +353,9 @@ int InvoiceService::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
     ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Added);
     QWriteLocker locker(lock());
     PaymentPlan copy = plan;
-    copy.id = d().next_id++;
+    copy.id = RecordIds::take(d().next_id);
+    if (copy.id == 0)
+        return 0; // no id left
     copy.invoice_id = invoiceId;
     copy.created_at = QDateTime::currentDateTime();
     copy.updated_at = copy.created_at;

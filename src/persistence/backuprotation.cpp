@@ -188,7 +188,8 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
         // Parsed once, checked, then moved in: the model changes only for a
         // copy that holds data.
         ModelData content = JsonPersistence::contentFromJson(read.root);
-        if (content.rooms.isEmpty() && content.bookings.isEmpty())
+        if ((content.rooms.isEmpty() && content.bookings.isEmpty())
+            || !JsonPersistence::idRangeError(content).isEmpty())
             continue;
         JsonPersistence::commit(store, std::move(content), path);
         return path;

@@ -133,7 +133,13 @@ bool JsonPersistence::loadFromJson(DataStore &store, const QJsonObject &root, QS
     error.clear();
     store.setLastError(QString());
     // Parsing takes no lock; only the commit does.
-    commit(store, contentFromJson(root), dataFilePath);
+    ModelData content = contentFromJson(root);
+    const QString idError = idRangeError(content);
+    if (!idError.isEmpty()) {
+        setLastError(idError, error, store);
+        return false;
+    }
+    commit(store, std::move(content), dataFilePath);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -99,6 +100,7 @@ class TestBookingRepository : public QObject
 private slots:
     void addTakesIdAndStamps_data();
     void addTakesIdAndStamps();
+    void addAndSplitNeverWrapTheCounter();
     void updateSpreadsGroupStatusWithStamps();
     void updateRecomputesOldGroupOnly();
     void deleteRemovesDependentsAndDetachesDocuments();
@@ -180,6 +182,26 @@ void TestBookingRepository::addTakesIdAndStamps()
     QCOMPARE(b.updated_at, b.created_at);
     QCOMPARE(l.bookings.last().created_at, b.created_at);
     QVERIFY(l.repo.bookingById(expectedId));
+}
+
+void TestBookingRepository::addAndSplitNeverWrapTheCounter()
+{
+    // A booking kept with the int maximum as its id: the next id would be
+    // the smallest int.
+    Lists l;
+    l.put(stay(std::numeric_limits<int>::max(), 1, "2025-01-01 15:00", "2025-01-03 11:00"));
+    Booking b = stay(0, 2, "2025-02-01 15:00", "2025-02-03 11:00");
+    QCOMPARE(l.repo.addBooking(b), 0);
+    QCOMPARE(l.bookings.size(), 1);
+
+    // One id left is too few for the two parts of a split.
+    Lists one;
+    one.put(stay(7, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    one.nextId = std::numeric_limits<int>::max() - 1;
+    const auto parts = one.repo.splitBooking(7, at("2025-08-05 11:00"), {});
+    QCOMPARE(parts.first.id, 0);
+    QCOMPARE(idsOf(one.bookings), QList<int>{7});
+    QCOMPARE(one.nextId, std::numeric_limits<int>::max() - 1);
 }
 
 void TestBookingRepository::updateSpreadsGroupStatusWithStamps()

@@ -34,6 +34,8 @@ private slots:
     void emptyObjectGetsDefaultPaymentMethods();
     void defaultPaymentMethodsTakeStoredCounter();
     void counterMovesPastHighestId();
+    void idsNearTheEnd_data();
+    void idsNearTheEnd();
     void loadReplacesEverything();
     void seasonalPricesKeptByOlderFiles();
     void roomsLinkedToPropertiesAfterLoad();
@@ -177,6 +179,59 @@ void TestJsonPersistence::counterMovesPastHighestId()
     DataStore missing;
     loadJson(missing, R"({"guests":[{"id":7}],"payment_methods":[{"id":1}]})");
     QCOMPARE(missing.nextId(), 8);
+}
+
+void TestJsonPersistence::idsNearTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("nextId");
+    const QString noRoom = QStringLiteral("Die Datei enthält die Datensatznummer %1; "
+                                          "für neue Datensätze ist keine Nummer mehr frei.");
+    QTest::newRow("int maximum") << QByteArray(R"({"rooms":[{"id":2147483647}]})")
+                                 << noRoom.arg(2147483647) << 0;
+    QTest::newRow("last id taken") << QByteArray(R"({"guests":[{"id":2147483646}]})")
+                                   << noRoom.arg(2147483646) << 0;
+    QTest::newRow("one id left") << QByteArray(R"({"rooms":[{"id":2147483645}],"payment_methods":[{"id":1}]})")
+                                 << QString() << 2147483646;
+    QTest::newRow("counter run out, ids low")
+        << QByteArray(R"({"next_id":2147483647,"rooms":[{"id":5}],"payment_methods":[{"id":1}]})") << QString() << 6;
+}
+
+void TestJsonPersistence::idsNearTheEnd()
+{
+    // A counter past the int maximum wrapped to negative ids, and one that
+    // could not pass the highest id handed out stored ones again.
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    QFETCH(int, nextId);
+    DataStore store;
+    loadJson(store, R"({"rooms":[{"id":3,"name":"Alt"}]})");
+    QString reason;
+    const bool loaded = JsonPersistence::loadFromJson(store, QJsonDocument::fromJson(json).object(), reason, QString());
+    QCOMPARE(reason, error);
+    QCOMPARE(loaded, error.isEmpty());
+    if (!loaded) {
+        QCOMPARE(store.lastError(), error);
+        QCOMPARE(store.rooms().first().name, QStringLiteral("Alt"));
+        return;
+    }
+    QCOMPARE(store.nextId(), nextId);
+    Room room;
+    const int added = store.reference().addRoom(room);
+    QCOMPARE(added, nextId);
+    // Once the last id is taken, adds are refused and nothing is stored.
+    const qsizetype rooms = store.rooms().size();
+    if (added == 2147483646) {
+        Room another;
+        QCOMPARE(store.reference().addRoom(another), 0);
+        Booking booking;
+        QCOMPARE(store.bookingService().addBooking(booking), 0);
+        QCOMPARE(store.rooms().size(), rooms);
+        QVERIFY(store.bookings().isEmpty());
+    }
+    for (const Room &r : store.rooms())
+        QVERIFY(r.id > 0);
 }
 
 void TestJsonPersistence::loadReplacesEverything()
