@@ -27,8 +27,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "../foundation/filesizelimit.h"
 
 namespace {
 
@@ -331,17 +330,13 @@ void TestMainWindowData::autoSaveProblemsAreShown()
     // A size limit cuts the auto-save off as a full disk would; the cause
     // is named.
     const QByteArray before = readFile(dataFile());
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
     QVERIFY(before.size() > 1024);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
-    window.waitForPendingSaves();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.isActive());
+        QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+        window.waitForPendingSaves();
+    }
     QCOMPARE(readFile(dataFile()), before);
     QVERIFY2(lastError().startsWith("Automatisches Speichern fehlgeschlagen: "), qPrintable(lastError()));
     QVERIFY2(lastError().contains("erlaubte Dateigröße"), qPrintable(lastError()));

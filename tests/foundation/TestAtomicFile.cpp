@@ -7,9 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filesizelimit.h"
+
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -118,16 +119,13 @@ void TestAtomicFile::sizeLimitKeepsOldContentAndSaysWhy()
     const QString path = dir.filePath(QStringLiteral("data.json"));
     QVERIFY(AtomicFile::write(path, "old"));
 
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = AtomicFile::write(path, QByteArray(64 * 1024, 'x'), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = false;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        written = AtomicFile::write(path, QByteArray(64 * 1024, 'x'), &error);
+    }
 
     QVERIFY(!written);
     QVERIFY2(error.contains(QStringLiteral("erlaubte Dateigröße")), qPrintable(error));

@@ -14,10 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <limits>
+#include "../foundation/filesizelimit.h"
 
-#include <sys/resource.h>
+#include <limits>
 
 class TestBackupRotation : public QObject
 {
@@ -208,15 +207,12 @@ void TestBackupRotation::failedCopySaysWhy()
     data.insert(1, QByteArray(64 * 1024, ' '));
     writeFile(saved, data, 0);
 
-    struct rlimit before;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 10);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    BackupRotation::Result result;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        result = BackupRotation::writeRotatingBackup(saved, folder, 10);
+    }
 
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains("erlaubte Dateigröße"), qPrintable(result.error));

@@ -3,6 +3,7 @@
 // bulk booking import.
 
 #include "jsoncheck.h"
+#include "../foundation/filesizelimit.h"
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
@@ -17,9 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 class TestJsonPersistence : public QObject
@@ -422,16 +421,13 @@ void TestJsonPersistence::failedWriteKeepsOldFile()
     DataStore store;
     QVERIFY(JsonPersistence::loadFromFile(store, fixture(QStringLiteral("records.json"))));
 
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 512;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool saved_ok = JsonPersistence::saveToFile(store, path, &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved_ok = false;
+    {
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isActive());
+        saved_ok = JsonPersistence::saveToFile(store, path, &error);
+    }
 
     QVERIFY(!saved_ok);
     QVERIFY2(error.startsWith(QStringLiteral("Datei konnte nicht")), qPrintable(error));
