@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // The errors that mean the medium has no room for the bytes; they are the
@@ -50,7 +54,13 @@ bool AtomicFile::writeAll(QIODevice &device, const QByteArray &data, QString *re
     while (done < data.size()) {
         errno = 0;
         const qint64 written = device.write(data.constData() + done, data.size() - done);
-        const int code = errno;
+        int code = errno;
+#ifdef Q_OS_WIN
+        // Windows reports a full disk through its own error numbers.
+        const DWORD windowsError = GetLastError();
+        if (written <= 0 && (windowsError == ERROR_DISK_FULL || windowsError == ERROR_HANDLE_DISK_FULL))
+            code = ENOSPC;
+#endif
         if (written <= 0) {
             if (reason)
                 *reason = code != 0 ? systemErrorText(code) : device.errorString();
