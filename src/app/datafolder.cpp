@@ -57,8 +57,12 @@ Location resolve(const QString &programDir, const QString &appDataDir)
         for (const QString &candidate : takeOverCandidates(programDir, appDataDir)) {
             if (candidate == location.dataFilePath || !QFileInfo::exists(candidate))
                 continue;
-            if (QFile::copy(candidate, location.dataFilePath))
+            if (QFile::copy(candidate, location.dataFilePath)) {
+                // The copy takes the old file's rights; like every file the
+                // program makes, it is for its owner only.
+                QFile::setPermissions(location.dataFilePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                 break;
+            }
         }
     }
     if (!QFileInfo::exists(location.dataFilePath)) {

@@ -395,6 +395,9 @@ private:
     void setupDataSaving();
     void applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher);
     void onSaveFinished(const AsyncDataSaver::Outcome &outcome);
+    // A save or backup problem nobody asked to see a dialog for: into the
+    // notification centre and the status line.
+    void reportSaveProblem(const QString &title, const QString &text);
     quint64 requestSave(bool autoSave);
     bool dataFileHasContent() const;
     // Moves a data file that was never taken over out of the way before

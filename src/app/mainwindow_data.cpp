@@ -13,6 +13,7 @@
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "foundation/atomicfile.h"
+#include "ui/notificationcenter.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -390,15 +391,16 @@ void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome)
         shown = m_userSaveIds.remove(id) || shown;
     if (shown)
         m_lastSaveOk = outcome.ok;
-    if (!shown)
-        return; // an auto-save reports nothing
 
-    if (outcome.ok) {
+    if (!shown) {
+        // No dialog for an auto-save; a failure must still reach the user.
+        if (!outcome.ok)
+            reportSaveProblem(tr("Automatisches Speichern fehlgeschlagen"),
+                              outcome.error.isEmpty() ? outcome.targetPath : outcome.error);
+    } else if (outcome.ok) {
         if (m_statusBar)
             m_statusBar->showMessage(tr("Daten gespeichert"), 2000);
-        return;
-    }
-    if (outcome.failedStage == AsyncDataSaver::Stage::Write) {
+    } else if (outcome.failedStage == AsyncDataSaver::Stage::Write) {
         const QString text = outcome.error.isEmpty()
                                  ? tr("Fehler beim Speichern nach:\n%1").arg(outcome.targetPath)
                                  : tr("Fehler beim Speichern:\n%1").arg(outcome.error);
@@ -407,6 +409,16 @@ void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome)
         QMessageBox::critical(this, tr("Fehler"),
                               tr("Konnte gespeicherte Datei nicht aktivieren:\n%1").arg(outcome.targetPath));
     }
+    // Last, so that the status line keeps it over "Daten gespeichert".
+    if (outcome.backupRequested && !outcome.backup.ok)
+        reportSaveProblem(tr("Backup fehlgeschlagen"), outcome.backup.error);
+}
+
+void MainWindow::reportSaveProblem(const QString &title, const QString &text)
+{
+    NotificationCenter::instance()->add(title, text, Notification::Error, 2);
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("%1: %2").arg(title, text), 15000);
 }
 
 void MainWindow::configureAutoBackupTimer()

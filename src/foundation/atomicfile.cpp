@@ -7,6 +7,70 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// The errors that mean the medium has no room for the bytes; they are the
+// ones worth naming to the user, the rest are passed on as the system says.
+QString spaceErrorText(int code)
+{
+    switch (code) {
+    case ENOSPC:
+        return QCoreApplication::translate("AtomicFile", "Nicht genug Speicherplatz auf dem Datenträger");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QCoreApplication::translate("AtomicFile",
+                                           "Nicht genug Speicherplatz: das Speicherkontingent ist erschöpft");
+#endif
+    case EFBIG:
+        return QCoreApplication::translate("AtomicFile",
+                                           "Die Datei überschreitet die erlaubte Dateigröße");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString AtomicFile::systemErrorText(int code)
+{
+    if (code == 0)
+        return QString();
+    const QString named = spaceErrorText(code);
+    return named.isEmpty() ? QString::fromLocal8Bit(std::strerror(code)) : named;
+}
+
+bool AtomicFile::writeAll(QIODevice &device, const QByteArray &data, QString *reason)
+{
+    // Qt reports a cut-off write as a success with fewer bytes and keeps
+    // no error for it; writing the rest makes the system say why.
+    qint64 done = 0;
+    while (done < data.size()) {
+        errno = 0;
+        const qint64 written = device.write(data.constData() + done, data.size() - done);
+        int code = errno;
+#ifdef Q_OS_WIN
+        // Windows reports a full disk through its own error numbers.
+        const DWORD windowsError = GetLastError();
+        if (written <= 0 && (windowsError == ERROR_DISK_FULL || windowsError == ERROR_HANDLE_DISK_FULL))
+            code = ENOSPC;
+#endif
+        if (written <= 0) {
+            if (reason)
+                *reason = code != 0 ? systemErrorText(code) : device.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error,
                        QIODevice::OpenMode extraMode)
 {
@@ -17,21 +81,33 @@ bool AtomicFile::write(const QString &path, const QByteArray &data, QString *err
     };
 
     QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | extraMode))
+    // Unbuffered, so that a write that fails (disk full, a size limit)
+    // fails here with the system's reason, not later at a flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | extraMode))
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht zum Schreiben geöffnet werden: %1 (%2)")
                         .arg(path, file.errorString()));
-    // QSaveFile buffers, and a write that fails at the flush (disk full, a
-    // size limit) can still commit a cut-off file; so flush and check here.
-    if (file.write(data) != data.size() || !file.flush()) {
-        const QString reason = file.errorString();
+    // QSaveFile gives a replaced file's permissions to the new copy; a new
+    // file would get the process's defaults, often readable by everyone.
+    // Set before any byte is written.
+    if (isNew)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString reason;
+    if (!writeAll(file, data, &reason) || !file.flush()) {
+        if (reason.isEmpty())
+            reason = file.errorString();
         file.cancelWriting();
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht geschrieben werden: %1 (%2)")
                         .arg(path, reason));
     }
-    if (!file.commit())
+    errno = 0;
+    if (!file.commit()) {
+        // Some file systems only find out at the final sync that the disk is full.
+        const QString space = spaceErrorText(errno);
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht gespeichert werden: %1 (%2)")
-                        .arg(path, file.errorString()));
+                        .arg(path, space.isEmpty() ? file.errorString() : space));
+    }
     if (error)
         error->clear();
     return true;

@@ -8,12 +8,21 @@
 // beside the target, which replaces the target only when every byte was
 // written. On any failure the target keeps its old content, the partial copy
 // is discarded and `error` (when given) holds the reason in German.
+// A new file is readable and writable by its owner only; a file that is
+// replaced keeps its permissions.
 class AtomicFile
 {
 public:
     // `extraMode` may add QIODevice::Text (CR LF line ends on Windows).
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr,
                       QIODevice::OpenMode extraMode = {});
+
+    // Writes every byte of `data` to an open device. On a failed or cut-off
+    // write `reason` (when given) names what the system reported, a full
+    // disk as "Nicht genug Speicherplatz ...".
+    static bool writeAll(QIODevice &device, const QByteArray &data, QString *reason = nullptr);
+    // German text for a system error number (errno); empty for 0.
+    static QString systemErrorText(int code);
 
     // Renames an unreadable file out of the way ("<name>.unreadable-<stamp>"),
     // never over an existing file. Returns the new path, or empty on failure.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #endif
 
 bool replaceFileAtomically(const QString &source, const QString &target, QString *error)
@@ -22,7 +23,15 @@ bool replaceFileAtomically(const QString &source, const QString &target, QString
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     const QString reason = ok ? QString() : QStringLiteral("Windows-Fehler %1").arg(GetLastError());
 #else
-    const bool ok = std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+    // The source is a fresh file with the process's default rights; the
+    // rename must not hand those to the target.
+    const QByteArray sourceName = QFile::encodeName(source);
+    struct stat existing;
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &existing) == 0
+                            ? existing.st_mode & 07777
+                            : S_IRUSR | S_IWUSR;
+    const bool ok = ::chmod(sourceName.constData(), mode) == 0
+                    && std::rename(sourceName.constData(), QFile::encodeName(target).constData()) == 0;
     const QString reason = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
 #endif
     if (!ok && error)

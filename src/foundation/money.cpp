@@ -1,6 +1,7 @@
 #include "foundation/money.h"
 
 #include <QLocale>
+#include <QtNumeric>
 
 #include <cmath>
 #include <limits>
@@ -30,6 +31,48 @@ qint64 fromEuros(double euros)
 double toEuros(qint64 cents)
 {
     return static_cast<double>(cents) / 100.0;
+}
+
+bool centsWithinLimit(qint64 cents)
+{
+    return cents >= -MaxCents && cents <= MaxCents;
+}
+
+bool eurosWithinLimit(double euros)
+{
+    // NaN fails both comparisons.
+    return euros >= -double(MaxCents) / 100.0 && euros <= double(MaxCents) / 100.0;
+}
+
+namespace {
+
+constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
+constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
+
+} // namespace
+
+qint64 addCents(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (!qAddOverflow(a, b, &sum))
+        return sum;
+    return b > 0 ? kHighest : kLowest;
+}
+
+qint64 subtractCents(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (!qSubOverflow(a, b, &difference))
+        return difference;
+    return b < 0 ? kHighest : kLowest;
+}
+
+qint64 multiplyCents(qint64 cents, qint64 factor)
+{
+    qint64 product = 0;
+    if (!qMulOverflow(cents, factor, &product))
+        return product;
+    return (cents < 0) == (factor < 0) ? kHighest : kLowest;
 }
 
 QString displayText(double euros)

@@ -20,6 +20,18 @@ qint64 fromEuros(double euros);
 // Cents -> euros.
 double toEuros(qint64 cents);
 
+// The largest amount taken from outside, 10^13 cents either way; a data
+// file amount beyond it is unreadable.
+constexpr qint64 MaxCents = 10000000000000LL;
+bool centsWithinLimit(qint64 cents);
+bool eurosWithinLimit(double euros);
+
+// Sums and products of cents that stop at the ends of the 64-bit range
+// instead of wrapping round to the other sign.
+qint64 addCents(qint64 a, qint64 b);
+qint64 subtractCents(qint64 a, qint64 b);
+qint64 multiplyCents(qint64 cents, qint64 factor);
+
 // The program's default amount text, "1.234,50 €". Windows that show money
 // use it until amounts follow the currency settings.
 QString displayText(double euros);

@@ -51,8 +51,10 @@ bool Booking::hasCustomTimes() const
 
 qint64 Booking::stayPriceCents() const
 {
+    // Counts from a file may be anything; the sum of persons is taken in
+    // 64 bits and every product of cents stops at the range's end.
     const int n = std::max(1, nights());
-    const int p = std::max(1, adults + children);
+    const qint64 p = std::max<qint64>(1, qint64(adults) + children);
     const QString unit = price_unit.trimmed().toLower();
     const bool proportional = unit.contains(QLatin1String("tagebezogen"));
 
@@ -67,7 +69,7 @@ qint64 Booking::stayPriceCents() const
         factor = periods(n, 7.0, proportional);
 
     if (unit.contains(QLatin1String("person")))
-        factor *= p;
+        factor *= double(p);
 
     return Money::roundCents(double(price_per_night) * factor);
 }
@@ -76,7 +78,9 @@ qint64 Booking::totalPriceCents() const
 {
     qint64 total = stayPriceCents();
     if (city_tax_per_night > 0)
-        total += city_tax_per_night * qint64(std::max(1, nights())) * qint64(std::max(1, adults + children));
+        total = Money::addCents(
+            total, Money::multiplyCents(Money::multiplyCents(city_tax_per_night, std::max(1, nights())),
+                                        std::max<qint64>(1, qint64(adults) + children)));
     return total;
 }
 

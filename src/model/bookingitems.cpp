@@ -43,7 +43,7 @@ qint64 Service::totalPriceCents() const
             days = std::max<qint64>(1, from_date.daysTo(to_date));
         count *= days;
     }
-    const qint64 total = unit_price * count - discount_amount;
+    const qint64 total = Money::subtractCents(Money::multiplyCents(unit_price, count), discount_amount);
     return std::max<qint64>(0, total);
 }
 

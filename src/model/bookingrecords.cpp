@@ -41,7 +41,7 @@ double BookingRecords::totalPaidForBooking(int bookingId) const
     qint64 cents = 0;
     for (const Payment &payment : d().payments) {
         if (payment.booking_id == bookingId)
-            cents += payment.amount_cents;
+            cents = Money::addCents(cents, payment.amount_cents);
     }
     return Money::toEuros(cents);
 }
@@ -51,6 +51,8 @@ int BookingRecords::addPayment(const Payment &payment)
     ChangeNotice notice(m_store, ModelChange::Payment, ModelChange::Added);
     QWriteLocker locker(lock());
     const int id = appendWithNextId(d().payments, payment, d().next_id);
+    if (id == 0)
+        return 0; // no id left
     m_store.resetCaches();
     if (const Booking *booking = bookingRepo().bookingById(payment.booking_id)) {
         if (ModelAudit *audit = m_store.audit())
@@ -178,7 +180,9 @@ int BookingRecords::saveBookingGroup(BookingGroup &group)
     ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Changed);
     QWriteLocker locker(lock());
     if (group.id == 0)
-        group.id = d().next_id++;
+        group.id = RecordIds::take(d().next_id);
+    if (group.id == 0)
+        return 0; // no id left
     if (!replaceRecord(d().booking_groups, group))
         d().booking_groups.append(group);
     return notice.added(group.id);
@@ -251,7 +255,9 @@ int BookingRecords::addPackage(Package &package)
 {
     ChangeNotice notice(m_store, ModelChange::Package, ModelChange::Added);
     QWriteLocker locker(lock());
-    package.id = d().next_id++;
+    package.id = RecordIds::take(d().next_id);
+    if (package.id == 0)
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     stampIfUnset(package.created_at, now);
     package.updated_at = now;

@@ -1,6 +1,7 @@
 #include "model/bookingrepository.h"
 
 #include "model/guestrepository.h"
+#include "model/recordids.h"
 #include "model/stayrules.h"
 
 #include <QMutex>
@@ -25,6 +26,11 @@ QMutex &repositoryMutex()
 // The range cache holds copies; a calendar that scrolls through many
 // ranges would otherwise grow it without end between two changes.
 constexpr int MaxCachedRanges = 64;
+
+// A stay is put in one bucket per month it touches; one longer than this
+// (a file may claim a stay from year 1 to 9999) goes to the long-stay list
+// instead, which every range query checks as well.
+constexpr int MaxBucketMonths = 120;
 
 // year * 12 + month (1-12); one calendar conversion, not two.
 int monthKey(const QDate &date)
@@ -67,7 +73,7 @@ BookingRepository::BookingRepository(QList<Booking> *bookings, QList<Payment> *p
 
 int BookingRepository::takeNextId()
 {
-    return (*m_nextId)++;
+    return RecordIds::take(*m_nextId);
 }
 
 int BookingRepository::highestBookingId() const
@@ -129,9 +135,11 @@ int BookingRepository::positionOf(int id) const
 int BookingRepository::addBooking(Booking &booking)
 {
     if (booking.id == 0) {
-        const int id = std::max(*m_nextId, highestBookingId() + 1);
-        booking.id = id;
-        *m_nextId = id + 1;
+        // Bookings kept with their own ids may have passed the counter.
+        RecordIds::keepAbove(*m_nextId, highestBookingId());
+        booking.id = RecordIds::take(*m_nextId);
+        if (booking.id == 0)
+            return 0; // no id left
     }
     const QDateTime now = QDateTime::currentDateTime();
     booking.created_at = now;
@@ -277,6 +285,7 @@ void BookingRepository::rebuildIndexesLocked() const
         for (QList<int> &positions : byMonth)
             positions.clear();
     }
+    m_longStays.clear();
     const qsizetype count = m_bookings->size();
     for (qsizetype i = 0; i < count; ++i) {
         const Booking &b = m_bookings->at(i);
@@ -297,6 +306,10 @@ void BookingRepository::addToMonthBuckets(const Booking &booking, int position) 
         return;
     const int firstKey = monthKey(booking.start_date.date());
     const int lastKey = monthKey(booking.end_date.date());
+    if (lastKey - firstKey >= MaxBucketMonths) {
+        m_longStays.append(position);
+        return;
+    }
     QHash<int, QList<int>> &byMonth = m_monthBuckets[booking.room_id];
     for (int key = firstKey; key <= lastKey; ++key)
         byMonth[key].append(position);
@@ -335,6 +348,7 @@ void BookingRepository::invalidateIndexes()
     m_roomIndex.clear();
     m_guestIndex.clear();
     m_monthBuckets.clear();
+    m_longStays.clear();
     m_rangeCache.clear();
     m_idIndex.clear();
     m_idIndexDirty = true;
@@ -390,11 +404,13 @@ QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
 QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const QDateTime &end,
                                                    bool listOrder) const
 {
-    // Walks the month buckets of the range. A day of slack on each side
-    // covers bookings whose dates are held in another time spec, which may
-    // put them in the neighbouring month. A bit per list position marks the
-    // bookings met already (a stay over several months is in several
-    // buckets) and, for list order, the ones that overlap.
+    // Walks the month buckets of the range, then the long stays. A day of
+    // slack on each side covers bookings whose dates are held in another
+    // time spec, which may put them in the neighbouring month. A bit per
+    // list position marks the bookings met already (a stay over several
+    // months is in several buckets) and, for list order, the ones that
+    // overlap. A range longer than the buckets are meant for walks the
+    // list itself.
     QList<int> result;
     if (!StayRules::isProperPeriod(start, end))
         return result;
@@ -404,30 +420,43 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
     if (!listOrder)
         result.reserve(std::min<qsizetype>(512, m_bookings->size()));
 
+    const auto consider = [&](int position) {
+        const size_t word = size_t(position) >> 6;
+        const quint64 bit = quint64(1) << (position & 63);
+        if (seen[word] & bit)
+            return;
+        seen[word] |= bit;
+        const Booking &b = m_bookings->at(position);
+        // Only proper periods are indexed and the range was checked above,
+        // so this is the whole periodsOverlap test.
+        if (!(b.start_date < end && start < b.end_date))
+            return;
+        if (listOrder)
+            hits[word] |= bit;
+        else
+            result.append(position);
+    };
+
     const int firstKey = monthKey(start.date().addDays(-1));
     const int lastKey = monthKey(end.date().addDays(1));
-    for (int key = firstKey; key <= lastKey; ++key) {
-        for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
-            const auto bucket = room->constFind(key);
-            if (bucket == room->cend())
-                continue;
-            for (int position : *bucket) {
-                const size_t word = size_t(position) >> 6;
-                const quint64 bit = quint64(1) << (position & 63);
-                if (seen[word] & bit)
-                    continue;
-                seen[word] |= bit;
-                const Booking &b = m_bookings->at(position);
-                // Only proper periods enter the buckets and the range was
-                // checked above, so this is the whole periodsOverlap test.
-                if (!(b.start_date < end && start < b.end_date))
-                    continue;
-                if (listOrder)
-                    hits[word] |= bit;
-                else
-                    result.append(position);
+    if (lastKey - firstKey >= MaxBucketMonths) {
+        for (qsizetype i = 0; i < m_bookings->size(); ++i) {
+            const Booking &b = m_bookings->at(i);
+            if (StayRules::isProperPeriod(b.start_date, b.end_date))
+                consider(int(i));
+        }
+    } else {
+        for (int key = firstKey; key <= lastKey; ++key) {
+            for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
+                const auto bucket = room->constFind(key);
+                if (bucket != room->cend()) {
+                    for (int position : *bucket)
+                        consider(position);
+                }
             }
         }
+        for (int position : std::as_const(m_longStays))
+            consider(position);
     }
 
     if (listOrder) {
@@ -592,8 +621,7 @@ int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
         m_bookingGroups->append(group);
     }
 
-    if (*m_nextId < bookingId + 1)
-        *m_nextId = bookingId + 1;
+    RecordIds::keepAbove(*m_nextId, bookingId);
     return bookingId;
 }
 
@@ -675,6 +703,8 @@ int BookingRepository::addBookingLabel(BookingLabel &label)
 {
     if (label.id == 0)
         label.id = takeNextId();
+    if (label.id == 0)
+        return 0; // no id left
     for (BookingLabel &stored : *m_bookingLabels) {
         if (stored.id == label.id) {
             stored = label;
@@ -743,6 +773,15 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
     if (!(original.start_date < splitPoint) || !(splitPoint < original.end_date))
         return failure;
 
+    // Two new bookings and at most one copy of each service and further
+    // guest: refused up front when the counter cannot give that many.
+    RecordIds::keepAbove(*m_nextId, highestBookingId());
+    const auto ofBooking = [bookingId](const auto &record) { return record.booking_id == bookingId; };
+    const qsizetype copies = std::count_if(m_services->cbegin(), m_services->cend(), ofBooking)
+                             + std::count_if(m_bookingGuests->cbegin(), m_bookingGuests->cend(), ofBooking);
+    if (!RecordIds::haveRoom(*m_nextId, int(std::min<qsizetype>(copies + 2, RecordIds::Last))))
+        return failure;
+
     Booking first = original;
     Booking second = original;
     first.end_date = splitPoint;
@@ -755,10 +794,8 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
         m_idIndexDirty = true;
     }
 
-    const int e = std::max(*m_nextId, highestBookingId() + 1);
-    first.id = e;
-    second.id = e + 1;
-    *m_nextId = e + 2;
+    first.id = takeNextId();
+    second.id = takeNextId();
     const QDateTime now = QDateTime::currentDateTime();
     first.created_at = first.updated_at = now;
     second.created_at = second.updated_at = now;

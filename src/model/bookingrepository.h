@@ -59,7 +59,8 @@ public:
     // Every booking whose period overlaps [start, end), any status, in list
     // order.
     QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
-    // The same bookings as list positions, each once, grouped by month.
+    // The same bookings as list positions, each once, grouped by month
+    // (stays of ten years and more last; list order for such a range).
     QList<int> bookingPositionsInRange(const QDateTime &start, const QDateTime &end) const;
     const QList<int> *roomBookingPositions(int roomId) const;
     QList<Booking> bookingsInGroup(int groupId) const;
@@ -154,6 +155,7 @@ private:
     mutable QHash<int, QList<int>> m_roomIndex;
     mutable QHash<int, QList<int>> m_guestIndex;
     mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
+    mutable QList<int> m_longStays; // positions of stays too long for the buckets
     mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
 
     // id -> list position and the highest id, kept apart from the other

@@ -22,6 +22,8 @@ int BookingService::addBooking(Booking &booking)
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Added);
     QWriteLocker locker(lock());
     const int id = addBookingNoLock(booking);
+    if (id == 0)
+        return 0; // no id left
     recordBookingChange(BookingUndoEntry::Added, Booking(), booking); // undo entry
     return notice.added(id);
 }

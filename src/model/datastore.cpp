@@ -8,6 +8,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/modelservice.h"
+#include "model/recordids.h"
 #include "model/referencedata.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QThread>
 #include <QWriteLocker>
 
-#include <limits>
 
 DataStore::DataStore(QObject *parent)
     : QObject(parent)
@@ -113,10 +113,13 @@ int ModelData::highestRecordId() const
 
 void DataStore::replaceContent(ModelData &&data)
 {
-    // A counter at or below an id in the content would hand that id out again.
-    const int top = data.highestRecordId();
-    if (top < std::numeric_limits<int>::max() && data.next_id <= top)
-        data.next_id = top + 1;
+    // A counter at or below an id in the content (or below 1) would hand
+    // out used ids or none; with the last id taken the counter stands past
+    // it and adds are refused. One that ran out while the content leaves
+    // room starts again past the highest id.
+    if (data.next_id > RecordIds::Last)
+        data.next_id = 1;
+    RecordIds::keepAbove(data.next_id, std::max(data.highestRecordId(), 0));
 
     ChangeNotice notice(*this, ModelChange::All, ModelChange::Changed);
     QWriteLocker locker(&m_lock);

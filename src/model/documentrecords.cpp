@@ -93,7 +93,9 @@ int DocumentRecords::addInvoiceTemplate(InvoiceTemplate &invoiceTemplate)
 
 int DocumentRecords::addInvoiceTemplateNoLock(InvoiceTemplate &invoiceTemplate)
 {
-    invoiceTemplate.id = d().next_id++;
+    invoiceTemplate.id = RecordIds::take(d().next_id);
+    if (invoiceTemplate.id == 0)
+        return 0; // no id left
     const QDateTime now = QDateTime::currentDateTime();
     stampIfUnset(invoiceTemplate.created_at, now);
     stampIfUnset(invoiceTemplate.updated_at, now);
@@ -153,7 +155,9 @@ int DocumentRecords::addEmailTemplate(EmailTemplate &emailTemplate)
 {
     ChangeNotice notice(m_store, ModelChange::EmailTemplate, ModelChange::Added);
     QWriteLocker locker(lock());
-    emailTemplate.id = d().next_id++;
+    emailTemplate.id = RecordIds::take(d().next_id);
+    if (emailTemplate.id == 0)
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     stampIfUnset(emailTemplate.created_at, now);
     stampIfUnset(emailTemplate.updated_at, now);

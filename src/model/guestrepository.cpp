@@ -1,6 +1,7 @@
 #include "model/guestrepository.h"
 
 #include "foundation/money.h"
+#include "model/recordids.h"
 #include "model/modelaudit.h"
 
 #include <QMutexLocker>
@@ -150,7 +151,7 @@ GuestRepository::GuestRepository(QList<Guest> *guests, QList<GuestGroup> *guestG
 
 int GuestRepository::takeNextId()
 {
-    return (*m_nextId)++;
+    return RecordIds::take(*m_nextId);
 }
 
 // ---- Guests -----------------------------------------------------------------
@@ -158,6 +159,8 @@ int GuestRepository::takeNextId()
 int GuestRepository::addGuest(Guest &guest)
 {
     guest.id = takeNextId();
+    if (guest.id == 0)
+        return 0; // no id left
     const QDateTime now = QDateTime::currentDateTime();
     if (!guest.created_at.isValid())
         guest.created_at = now;
@@ -250,7 +253,7 @@ double GuestRepository::guestPaymentTotal(int guestId, const QList<Payment> &pay
     qint64 cents = 0;
     for (const Payment &payment : payments) {
         if (bookingIds.contains(payment.booking_id))
-            cents += payment.amount_cents;
+            cents = Money::addCents(cents, payment.amount_cents);
     }
     return Money::toEuros(cents);
 }
@@ -260,6 +263,8 @@ double GuestRepository::guestPaymentTotal(int guestId, const QList<Payment> &pay
 int GuestRepository::addGuestCommunication(GuestCommunication &communication)
 {
     communication.id = takeNextId();
+    if (communication.id == 0)
+        return 0;
     communication.created_at = QDateTime::currentDateTime();
     m_communications->append(communication);
     return communication.id;
@@ -283,6 +288,8 @@ QList<GuestCommunication> GuestRepository::guestCommunications(int guestId) cons
 int GuestRepository::addGuestNote(GuestNote &note)
 {
     note.id = takeNextId();
+    if (note.id == 0)
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     note.created_at = now;
     if (!note.date.isValid())
@@ -319,6 +326,8 @@ QString GuestRepository::noteAuthor(const QString &loggedInUser)
 int GuestRepository::addBookingGuest(BookingGuest &bookingGuest)
 {
     bookingGuest.id = takeNextId();
+    if (bookingGuest.id == 0)
+        return 0;
     bookingGuest.created_at = QDateTime::currentDateTime();
     m_bookingGuests->append(bookingGuest);
     return bookingGuest.id;
@@ -389,6 +398,8 @@ void GuestRepository::migrateGuestData(const QList<Booking> &bookings)
                                          const QString &value) {
         GuestCommunication entry;
         entry.id = takeNextId();
+        if (entry.id == 0)
+            return; // no id left
         entry.guest_id = guestId;
         entry.type = type;
         entry.value = value;
@@ -497,6 +508,8 @@ QStringList GuestRepository::systemGroupNames()
 int GuestRepository::addGuestGroup(GuestGroup &group)
 {
     group.id = takeNextId();
+    if (group.id == 0)
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     group.created_at = now;
     group.updated_at = now;
@@ -621,6 +634,8 @@ void GuestRepository::rebuildSystemGuestGroups()
     for (int i = 0; i < names.size(); ++i) {
         GuestGroup group;
         group.id = takeNextId();
+        if (group.id == 0)
+            return; // no id left
         group.name = names.at(i);
         group.type = systemGroupType();
         group.sort_order = i;

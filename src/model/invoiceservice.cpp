@@ -3,6 +3,7 @@
 #include "model/bookingrepository.h"
 #include "foundation/money.h"
 #include "model/datastore_lookup.h"
+#include "model/recordids.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -22,7 +23,7 @@ qint64 paymentsSumCents(const Invoice &invoice)
 {
     qint64 sum = 0;
     for (const InvoicePayment &p : invoice.payments)
-        sum += p.amount_cents;
+        sum = Money::addCents(sum, p.amount_cents);
     return sum;
 }
 
@@ -176,7 +177,7 @@ bool InvoiceService::markInvoicePaid(int invoiceId, const QDate &paidDate, int p
         // twice never books its total a second time. On an invoice that the
         // entries already settle, the call corrects the date of the entry
         // that settled it.
-        const qint64 open = invoice.total_amount - paymentsSumCents(invoice);
+        const qint64 open = Money::subtractCents(invoice.total_amount, paymentsSumCents(invoice));
         if (open > kToleranceCents) {
             InvoicePayment entry;
             entry.invoice_number = invoice.invoice_number;
@@ -352,7 +353,9 @@ int InvoiceService::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
     ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Added);
     QWriteLocker locker(lock());
     PaymentPlan copy = plan;
-    copy.id = d().next_id++;
+    copy.id = RecordIds::take(d().next_id);
+    if (copy.id == 0)
+        return 0; // no id left
     copy.invoice_id = invoiceId;
     copy.created_at = QDateTime::currentDateTime();
     copy.updated_at = copy.created_at;

@@ -108,7 +108,7 @@ double InvoiceService::cityTaxForBookingNoLock(int bookingId) const
 
     // A percentage is taken of the stay itself, not of the booking's own
     // city tax; reversed dates or a negative price never make it negative.
-    const int persons = std::max(0, booking->adults + booking->children);
+    const double persons = std::max(0.0, double(booking->adults) + booking->children);
     const int nights = std::max(0, booking->nights());
     double tax = 0.0;
     if (config->amount_type == QLatin1String("percentage"))
@@ -146,7 +146,7 @@ double InvoiceService::cityTaxForBookingOnDate(int bookingId, const QDate &date)
         const int nights = std::max(1, booking->nights());
         tax = config->amount / 100.0 * Money::toEuros(booking->stayPriceCents()) / nights;
     } else {
-        tax = std::max(0, booking->adults + booking->children) * config->amount;
+        tax = std::max(0.0, double(booking->adults) + booking->children) * config->amount;
     }
     return toCents(std::max(0.0, withCityTaxVatNoLock(*config, tax)));
 }

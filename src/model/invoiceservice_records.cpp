@@ -26,6 +26,8 @@ int InvoiceService::addInvoice(const Invoice &invoice)
     stampIfUnset(copy.created_at, now);
     copy.updated_at = now;
     const int id = appendWithNextId(d().invoices, copy, d().next_id);
+    if (id == 0)
+        return 0; // no id left
     if (ModelAudit *audit = m_store.audit()) {
         audit->invoiceCreated(
             id, m_store.records().auditGuestNameNoLock(bookingRepo().bookingById(copy.booking_id)),

@@ -4,6 +4,7 @@
 // from the model's own .cpp files.
 
 #include "model/datastore_lookup.h"
+#include "model/recordids.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,11 +16,13 @@ using DataStoreLookup::find;
 using DataStoreLookup::indexOf;
 
 // Adds a copy of the record with the next id; the caller's record stays.
+// 0, and nothing added, when no id is left.
 template<typename T>
 int appendWithNextId(QList<T> &list, T record, int &nextId)
 {
-    record.id = nextId++;
-    list.append(record);
+    record.id = RecordIds::take(nextId);
+    if (record.id != 0)
+        list.append(record);
     return record.id;
 }
 

@@ -2,6 +2,7 @@
 #include "model/referencedata.h"
 #include "model/bookingrepository.h"
 #include "model/datastore_lookup.h"
+#include "model/recordids.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -16,7 +17,9 @@ int ReferenceData::saveVatRate(VatRate &rate)
     ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Changed);
     QWriteLocker locker(lock());
     if (rate.id == 0)
-        rate.id = d().next_id++;
+        rate.id = RecordIds::take(d().next_id);
+    if (rate.id == 0)
+        return 0; // no id left
     const int i = indexOf(d().vat_rates, &VatRate::id, rate.id);
     if (i >= 0)
         d().vat_rates[i] = rate;
@@ -152,7 +155,9 @@ int ReferenceData::saveAgent(Agent &agent)
     ChangeNotice notice(m_store, ModelChange::Agent, ModelChange::Changed);
     QWriteLocker locker(lock());
     if (agent.id == 0)
-        agent.id = d().next_id++;
+        agent.id = RecordIds::take(d().next_id);
+    if (agent.id == 0)
+        return 0;
     agent.created_at = QDateTime::currentDateTime();
     const int i = indexOf(d().agents, &Agent::id, agent.id);
     if (i >= 0)
@@ -217,7 +222,9 @@ int ReferenceData::addPaymentMethod(PaymentMethod &method)
 {
     ChangeNotice notice(m_store, ModelChange::PaymentMethod, ModelChange::Added);
     QWriteLocker locker(lock());
-    method.id = d().next_id++;
+    method.id = RecordIds::take(d().next_id);
+    if (method.id == 0)
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     if (!method.created_at.isValid())
         method.created_at = now;

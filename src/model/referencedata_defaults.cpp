@@ -1,5 +1,6 @@
 // Default records of a new model.
 #include "model/referencedata.h"
+#include "model/recordids.h"
 
 #include <QCoreApplication>
 #include <QWriteLocker>
@@ -22,7 +23,9 @@ void ReferenceData::ensureDefaultPaymentMethods()
     int sortOrder = 0;
     for (const auto &entry : defaults) {
         PaymentMethod method;
-        method.id = d().next_id++;
+        method.id = RecordIds::take(d().next_id);
+        if (method.id == 0)
+            return; // no id left
         method.name = QString::fromUtf8(entry.name);
         method.abbreviation = QString::fromUtf8(entry.abbreviation);
         method.is_active = true;
@@ -39,7 +42,9 @@ void ReferenceData::ensureDefaultProperty()
     if (!d().properties.isEmpty())
         return;
     Property property;
-    property.id = d().next_id++;
+    property.id = RecordIds::take(d().next_id);
+    if (property.id == 0)
+        return;
     property.name = QStringLiteral("Mein Hotel");
     property.street = QStringLiteral("Musterstraße 1");
     property.zip = QStringLiteral("10115");
@@ -61,7 +66,9 @@ VatRate *ReferenceData::ensureDefaultVatRates()
     const auto addRate = [this](const QString &name, const char *abbreviation, double percent,
                                 bool isDefault) {
         VatRate rate;
-        rate.id = d().next_id++;
+        rate.id = RecordIds::take(d().next_id);
+        if (rate.id == 0)
+            return;
         rate.name = name;
         rate.abbreviation = QString::fromLatin1(abbreviation);
         rate.rate = percent;

@@ -1,6 +1,7 @@
 // Letter layouts, document designs, seasonal prices and room-type updates.
 #include "model/referencedata.h"
 #include "model/datastore_lookup.h"
+#include "model/recordids.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -16,7 +17,9 @@ int ReferenceData::addLetterLayout(LetterLayout &layout)
 {
     ChangeNotice notice(m_store, ModelChange::LetterLayout, ModelChange::Added);
     QWriteLocker locker(lock());
-    layout.uid = d().next_id++;
+    layout.uid = RecordIds::take(d().next_id);
+    if (layout.uid == 0)
+        return 0; // no id left
     const QDateTime now = QDateTime::currentDateTime();
     if (!layout.created_at.isValid())
         layout.created_at = now;
@@ -79,7 +82,9 @@ int ReferenceData::addDocumentTemplate(DocumentDesign &design)
 {
     ChangeNotice notice(m_store, ModelChange::DocumentDesign, ModelChange::Added);
     QWriteLocker locker(lock());
-    design.id = d().next_id++;
+    design.id = RecordIds::take(d().next_id);
+    if (design.id == 0)
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     if (!design.created_at.isValid())
         design.created_at = now;

@@ -5,6 +5,7 @@
 #include "model/referencedata.h"
 
 #include "model/datastore_lookup.h"
+#include "model/recordids.h"
 
 #include <QHash>
 #include <QReadLocker>
@@ -20,7 +21,9 @@ int ReferenceData::addRoomType(RoomType &roomType)
 {
     ChangeNotice notice(m_store, ModelChange::RoomType, ModelChange::Added);
     QWriteLocker locker(lock());
-    roomType.id = d().next_id++;
+    roomType.id = RecordIds::take(d().next_id);
+    if (roomType.id == 0)
+        return 0; // no id left
     d().room_types.append(roomType);
     return notice.added(roomType.id);
 }
@@ -41,7 +44,9 @@ int ReferenceData::addRoom(Room &room)
 {
     ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Added);
     QWriteLocker locker(lock());
-    room.id = d().next_id++;
+    room.id = RecordIds::take(d().next_id);
+    if (room.id == 0)
+        return 0;
     if (room.property_id > 0) {
         if (const Property *property = find(d().properties, &Property::id, room.property_id))
             room.building = property->name;
@@ -105,11 +110,12 @@ int ReferenceData::addProperty(Property &property)
 
 int ReferenceData::addPropertyNoLock(Property &property)
 {
-    if (property.id == 0) {
-        property.id = d().next_id++;
-    } else if (property.id >= d().next_id) {
-        d().next_id = property.id + 1;
-    }
+    if (property.id == 0)
+        property.id = RecordIds::take(d().next_id);
+    else
+        RecordIds::keepAbove(d().next_id, property.id);
+    if (property.id == 0)
+        return 0; // no id left
     if (property.color.isEmpty())
         property.color = defaultPropertyColor(int(d().properties.size()));
     d().properties.append(property);

@@ -1,9 +1,11 @@
 #include "persistence/backuprotation.h"
 
+#include "foundation/atomicfile.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -17,18 +19,24 @@ namespace {
 const int kDefaultKeepCount = 10;
 const qint64 kDefaultIntervalMs = 300000;
 
+QJsonObject parseRoot(const QByteArray &bytes, bool *ok)
+{
+    *ok = false;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    *ok = true;
+    return document.object();
+}
+
 QJsonObject readRoot(const QString &path, bool *ok)
 {
     QFile file(path);
     *ok = false;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    *ok = true;
-    return document.object();
+    return parseRoot(file.readAll(), ok);
 }
 
 bool newerFirst(const QFileInfo &a, const QFileInfo &b)
@@ -130,8 +138,11 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
         result.error = tr("Backup-Ordner konnte nicht angelegt werden: %1").arg(folder);
         return result;
     }
+    // Read once, checked, and the same bytes copied.
+    QFile source(savedFile);
+    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
     bool readable = false;
-    const QJsonObject saved = readRoot(savedFile, &readable);
+    const QJsonObject saved = parseRoot(bytes, &readable);
     if (!readable) {
         result.error = tr("Gespeicherte Datei ist kein gültiges JSON: %1").arg(savedFile);
         return result;
@@ -139,9 +150,11 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
     const bool savedHoldsData = holdsData(saved);
 
     const QString copyPath = QDir(folder).filePath(backupFileName(now));
-    // QFile::copy refuses an existing target (a copy made in the same second).
-    if (!QFile::copy(savedFile, copyPath)) {
-        result.error = tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(copyPath);
+    // A copy made in the same second is never written over. The writer
+    // makes the copy owner-only and names why it failed (a full disk).
+    QString reason;
+    if (QFileInfo::exists(copyPath) || !AtomicFile::write(copyPath, bytes, &reason)) {
+        result.error = tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason.isEmpty() ? copyPath : reason);
         return result;
     }
     result.copyPath = copyPath;
@@ -175,7 +188,8 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
         // Parsed once, checked, then moved in: the model changes only for a
         // copy that holds data.
         ModelData content = JsonPersistence::contentFromJson(read.root);
-        if (content.rooms.isEmpty() && content.bookings.isEmpty())
+        if ((content.rooms.isEmpty() && content.bookings.isEmpty())
+            || !JsonPersistence::idRangeError(content).isEmpty())
             continue;
         JsonPersistence::commit(store, std::move(content), path);
         return path;

@@ -55,11 +55,11 @@ public:
         QStringList removed;   // copies pruned
         QString error;
     };
-    // Checks that the saved file reads back as JSON, copies it into the
-    // folder (created when missing) under the name for `now`, then deletes
-    // the oldest copies beyond `limit`. When the saved file holds no data,
-    // a copy that holds data is never pruned: an empty model must not push
-    // the last good copies out. Runs on any thread; touches files only.
+    // Checks that the saved file reads back as JSON, copies it (owner-only)
+    // into the folder (created when missing) under the name for `now`,
+    // never over an existing copy, then deletes the oldest copies beyond
+    // `limit`. When the saved file holds no data, a copy that holds data is
+    // never pruned: an empty model must not push the last good copies out. Runs on any thread; touches files only.
     static Result writeRotatingBackup(const QString &savedFile, const QString &folder, int limit,
                                       const QDateTime &now = QDateTime::currentDateTime());
 

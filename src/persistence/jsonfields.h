@@ -61,7 +61,7 @@ struct Codec<FieldForm::TextIfSet> {
 template<>
 struct Codec<FieldForm::Money> {
     static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
-    static void read(const QJsonValue &v, qint64 &member) { member = Money::fromEuros(readJsonDouble(v, 0.0)); }
+    static void read(const QJsonValue &v, qint64 &member) { member = Money::fromEuros(readJsonEuros(v)); }
 };
 
 template<>

@@ -46,7 +46,8 @@ public:
     static bool loadFromFileWithError(DataStore &store, const QString &path, QString &error);
     static bool loadFromFile(DataStore &store, const QString &path);
 
-    // Replace the whole model from a parsed top-level object. Always true.
+    // Replace the whole model from a parsed top-level object. False only
+    // when its ids leave no number for a new record (idRangeError).
     // `dataFilePath` is only used to look for an older-format file beside it.
     static bool loadFromJson(DataStore &store, const QJsonObject &root, QString &error,
                              const QString &dataFilePath);
@@ -81,6 +82,9 @@ public:
     static void commit(DataStore &store, ModelData &&content, const QString &dataFilePath);
     // Highest record id drawn from the shared counter, 0 when there is none.
     static int highestRecordId(const ModelData &content);
+    // Why the content cannot be taken (its ids leave no number for a new
+    // record), or empty.
+    static QString idRangeError(const ModelData &content);
 
     // ---- Bulk booking import (jsonpersistence_bulk.cpp) ----
 

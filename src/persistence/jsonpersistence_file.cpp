@@ -10,6 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 void setLastError(const QString &text, QString &error, DataStore &store)
@@ -18,21 +23,68 @@ void setLastError(const QString &text, QString &error, DataStore &store)
     store.setLastError(text);
 }
 
-// qUncompress trusts the length in the first four bytes and allocates that
-// much before it inflates anything, so a plain or damaged file could make
-// it reserve gigabytes. Accept only a zlib header after the length and a
-// length that zlib could reach from this many bytes.
+// A compressed file is a 4-byte big-endian length and a zlib stream. Accept
+// only a zlib header after the length and a length that zlib could reach
+// from this many bytes.
+quint64 declaredLength(const QByteArray &bytes)
+{
+    const auto byte = [&bytes](int i) { return quint64(quint8(bytes.at(i))); };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
 bool looksCompressed(const QByteArray &bytes)
 {
     if (bytes.size() < 6)
         return false;
-    const auto byte = [&bytes](int i) { return quint32(quint8(bytes.at(i))); };
-    const quint64 expected = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-    const quint32 cmf = byte(4);
-    const quint32 flg = byte(5);
+    const quint64 expected = declaredLength(bytes);
+    const quint32 cmf = quint8(bytes.at(4));
+    const quint32 flg = quint8(bytes.at(5));
     const bool zlibHeader = (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0;
     const quint64 maxRatio = 1032; // deflate's best case
     return zlibHeader && expected > 0 && expected <= quint64(bytes.size()) * maxRatio;
+}
+
+// More than any data file of ours; a length beyond it is refused unread.
+constexpr quint64 kMaxPlainBytes = quint64(512) * 1024 * 1024;
+
+enum class Inflated { Ok, Damaged, TooLarge };
+
+// Inflates piece by piece, so that memory follows what the stream holds and
+// not what its length claims, and stops one byte past the stated length.
+Inflated inflateCompressed(const QByteArray &bytes, QByteArray &plain)
+{
+    plain.clear();
+    if (!looksCompressed(bytes) || quint64(bytes.size()) > std::numeric_limits<uInt>::max())
+        return Inflated::Damaged;
+    const quint64 declared = declaredLength(bytes);
+    if (declared > kMaxPlainBytes)
+        return Inflated::TooLarge;
+
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return Inflated::Damaged;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + 4));
+    stream.avail_in = uInt(bytes.size() - 4);
+    constexpr quint64 chunk = 1024 * 1024;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const qsizetype before = plain.size();
+        const qsizetype room = qsizetype(std::min<quint64>(declared - quint64(before) + 1, chunk));
+        plain.resize(before + room);
+        stream.next_out = reinterpret_cast<Bytef *>(plain.data() + before);
+        stream.avail_out = uInt(room);
+        // Z_BUF_ERROR: the input ended before the stream did.
+        status = inflate(&stream, Z_NO_FLUSH);
+        plain.resize(plain.size() - qsizetype(stream.avail_out));
+        if ((status != Z_OK && status != Z_STREAM_END) || quint64(plain.size()) > declared)
+            break;
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || quint64(plain.size()) > declared) {
+        plain.clear();
+        return Inflated::Damaged;
+    }
+    return Inflated::Ok;
 }
 
 } // namespace
@@ -81,7 +133,13 @@ bool JsonPersistence::loadFromJson(DataStore &store, const QJsonObject &root, QS
     error.clear();
     store.setLastError(QString());
     // Parsing takes no lock; only the commit does.
-    commit(store, contentFromJson(root), dataFilePath);
+    ModelData content = contentFromJson(root);
+    const QString idError = idRangeError(content);
+    if (!idError.isEmpty()) {
+        setLastError(idError, error, store);
+        return false;
+    }
+    commit(store, std::move(content), dataFilePath);
     return true;
 }
 
@@ -124,8 +182,11 @@ bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QStr
         return fail(tr("Datei konnte nicht geöffnet werden: %1").arg(path));
     const QByteArray compressed = file.readAll();
     file.close();
-    const QByteArray plain = looksCompressed(compressed) ? qUncompress(compressed) : QByteArray();
-    if (plain.isEmpty())
+    QByteArray plain;
+    const Inflated inflated = inflateCompressed(compressed, plain);
+    if (inflated == Inflated::TooLarge)
+        return fail(tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024)));
+    if (inflated != Inflated::Ok || plain.isEmpty())
         return fail(tr("Fehler beim Dekomprimieren der Datei."));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(plain, &parseError);

@@ -3,6 +3,8 @@
 
 #include "persistence/jsonpersistence.h"
 
+#include "model/recordids.h"
+
 ModelData JsonPersistence::snapshot(const DataStore &store)
 {
     return store.snapshot();
@@ -11,6 +13,15 @@ ModelData JsonPersistence::snapshot(const DataStore &store)
 int JsonPersistence::highestRecordId(const ModelData &content)
 {
     return content.highestRecordId();
+}
+
+QString JsonPersistence::idRangeError(const ModelData &content)
+{
+    const int top = content.highestRecordId();
+    if (top < RecordIds::Last)
+        return QString();
+    return tr("Die Datei enthält die Datensatznummer %1; für neue Datensätze ist keine Nummer mehr frei.")
+        .arg(top);
 }
 
 void JsonPersistence::commit(DataStore &store, ModelData &&content, const QString &dataFilePath)

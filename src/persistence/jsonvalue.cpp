@@ -118,9 +118,20 @@ double readJsonDouble(const QJsonObject &object, const QString &key, double defa
     return readJsonDouble(object.value(key), defaultValue);
 }
 
+double readJsonEuros(const QJsonValue &value)
+{
+    const double euros = readJsonDouble(value, 0.0);
+    return Money::eurosWithinLimit(euros) ? euros : 0.0;
+}
+
+double readJsonEuros(const QJsonObject &object, const QString &key)
+{
+    return readJsonEuros(object.value(key));
+}
+
 qint64 readJsonMoney(const QJsonObject &object, const QString &key)
 {
-    return Money::fromEuros(readJsonDouble(object.value(key), 0.0));
+    return Money::fromEuros(readJsonEuros(object, key));
 }
 
 QJsonArray readJsonArray(const QJsonObject &object, const QString &key)

@@ -42,7 +42,12 @@ bool readJsonBool(const QJsonObject &object, const QString &key, bool defaultVal
 int readJsonInt(const QJsonObject &object, const QString &key, int defaultValue = 0);
 double readJsonDouble(const QJsonObject &object, const QString &key, double defaultValue = 0.0);
 
-// A money member in euros (number or text), as whole cents.
+// A money member in euros (number or text), as euros or whole cents. An
+// amount beyond Money::MaxCents is unreadable and gives 0.
+double readJsonEuros(const QJsonObject &object, const QString &key);
+// An amount of money in euros; beyond the limit of Money it is unreadable
+// and reads as 0.
+double readJsonEuros(const QJsonValue &value);
 qint64 readJsonMoney(const QJsonObject &object, const QString &key);
 
 // A member that is not an array (or not an object) reads as empty.

@@ -35,6 +35,9 @@ const BuiltIn BuiltInCurrencies[] = {
     { "HRK", "Croatian Kuna", "kn", 7.53 },
 };
 
+// Marks a reply stopped for its size.
+const char *const kTooLarge = "quelmontTooLarge";
+
 QString rateKey(int index, const char *suffix)
 {
     return QStringLiteral("rate_%1_").arg(index) + QLatin1String(suffix);
@@ -268,6 +271,14 @@ void ExchangeRateService::fetchRates(const QString &url)
 
     QNetworkReply *reply = m_network->get(request);
     m_fetchInProgress = true;
+    // Stopped as soon as the stated or the received size passes the cap, so
+    // a hostile server cannot fill the memory.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if ((received > MaxReplyBytes || total > MaxReplyBytes) && !reply->property(kTooLarge).toBool()) {
+            reply->setProperty(kTooLarge, true);
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
 
@@ -278,6 +289,11 @@ void ExchangeRateService::onReplyFinished(QNetworkReply *reply)
         return;
     reply->deleteLater();
 
+    if (reply->property(kTooLarge).toBool() || reply->bytesAvailable() > MaxReplyBytes) {
+        emit fetchFailed(QStringLiteral("Die Antwort des Kursservers ist zu groß (mehr als %1 KB).")
+                             .arg(MaxReplyBytes / 1024));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         emit fetchFailed(reply->errorString());
         return;

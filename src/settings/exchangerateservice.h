@@ -29,6 +29,8 @@ class ExchangeRateService : public QObject
 
 public:
     static constexpr int DefaultTimeoutMs = 15000;
+    // The feed is a few kilobytes; a reply past this is refused unread.
+    static constexpr qint64 MaxReplyBytes = 1024 * 1024;
     static const char *const DefaultFeedUrl;
 
     explicit ExchangeRateService(QObject *parent = nullptr);

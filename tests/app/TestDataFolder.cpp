@@ -86,6 +86,10 @@ void TestDataFolder::portableTakesOverOlderName()
     QCOMPARE(location.dataFilePath, QDir::cleanPath(portable) + QStringLiteral("/quelmon_data.json"));
     QCOMPARE(readFile(location.dataFilePath), QByteArray("{\"rooms\":[]}"));
     QCOMPARE(readFile(portable + QStringLiteral("/varnok_data.json")), QByteArray("{\"rooms\":[]}"));
+    // The older file was readable by all; the copy is not.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(location.dataFilePath) & others, QFileDevice::Permissions());
 }
 
 void TestDataFolder::installedTakesOverInAppData()

@@ -15,6 +15,7 @@
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "ui/notificationcenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
+
+#include "../foundation/filesizelimit.h"
 
 namespace {
 
@@ -121,6 +124,7 @@ private slots:
     void emptyFileRestoresFromConfiguredFolder();
     void nothingIsSavedBeforeTheLoadIsTakenOver();
     void autoSaveWritesFileAndBackupCopy();
+    void autoSaveProblemsAreShown();
     void newProjectNeverWritesThePreviousFile();
     void firstStartLoadsAnExistingFile();
     void firstStartMaySetAnExistingFileAside();
@@ -296,6 +300,47 @@ void TestMainWindowData::autoSaveWritesFileAndBackupCopy()
     window.waitForPendingSaves();
     QCOMPARE(BackupRotation::listBackups(configured).size(), 1);
     QCOMPARE(BackupRotation::listBackups(appDataDir() + "/backups").size(), 1);
+}
+
+void TestMainWindowData::autoSaveProblemsAreShown()
+{
+    NotificationCenter *center = NotificationCenter::instance();
+    MainWindow window;
+    Room room;
+    room.name = QStringLiteral("101");
+    window.dataStore()->reference().addRoom(room);
+    QSignalSpy added(center, &NotificationCenter::notificationAdded);
+    const auto lastError = [&added] {
+        if (added.isEmpty())
+            return QString();
+        const auto entry = added.last().first().value<Notification::Entry>();
+        return entry.type != Notification::Error ? QString()
+                                                 : entry.title + QStringLiteral(": ") + entry.message;
+    };
+
+    // A file where the backup folder should be: the save goes through, the
+    // copy does not, and the user is told.
+    writeFile(appDataDir() + "/backups", "");
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+    window.waitForPendingSaves();
+    QCOMPARE(readFile(dataFile()), JsonPersistence::serialize(*window.dataStore()));
+    QVERIFY2(lastError().startsWith("Backup fehlgeschlagen: Backup-Ordner"), qPrintable(lastError()));
+    QCOMPARE(window.statusBar()->currentMessage(), lastError());
+
+    // A size limit cuts the auto-save off as a full disk would; the cause
+    // is named.
+    const QByteArray before = readFile(dataFile());
+    QVERIFY(before.size() > 1024);
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.isActive());
+        QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+        window.waitForPendingSaves();
+    }
+    QCOMPARE(readFile(dataFile()), before);
+    QVERIFY2(lastError().startsWith("Automatisches Speichern fehlgeschlagen: "), qPrintable(lastError()));
+    QVERIFY2(lastError().contains("erlaubte Dateigröße"), qPrintable(lastError()));
+    QCOMPARE(window.statusBar()->currentMessage(), lastError());
 }
 
 void TestMainWindowData::newProjectNeverWritesThePreviousFile()

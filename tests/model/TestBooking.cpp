@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 class TestBooking : public QObject
 {
     Q_OBJECT
@@ -133,6 +135,17 @@ void TestBooking::totalPrice_data()
                                                     << qint64(-100) << qint64(2000);
     QTest::newRow("negative price has no floor") << "pro Nacht" << 2 << 1 << 0 << qint64(-1000)
                                                  << qint64(0) << qint64(-2000);
+    // Counts and amounts a file may hold: persons beyond an int, and a city
+    // tax whose product passes 64 bits, which wrapped to a negative total.
+    const int most = std::numeric_limits<int>::max();
+    QTest::newRow("persons beyond an int") << "pro Nacht/Person" << 1 << most << 1 << qint64(1)
+                                           << qint64(0) << qint64(2147483648LL);
+    QTest::newRow("city tax product stops at the top")
+        << "pro Nacht" << 1000000 << most << most << qint64(8500) << qint64(10000000000000LL)
+        << std::numeric_limits<qint64>::max();
+    QTest::newRow("price and city tax at the top")
+        << "pro Nacht/Person" << 1000000 << most << 0 << std::numeric_limits<qint64>::max()
+        << qint64(100) << std::numeric_limits<qint64>::max();
 }
 
 void TestBooking::totalPrice()

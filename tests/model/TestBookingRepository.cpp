@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -97,6 +98,7 @@ class TestBookingRepository : public QObject
 private slots:
     void addTakesIdAndStamps_data();
     void addTakesIdAndStamps();
+    void addAndSplitNeverWrapTheCounter();
     void updateSpreadsGroupStatusWithStamps();
     void updateRecomputesOldGroupOnly();
     void deleteRemovesDependentsAndDetachesDocuments();
@@ -111,6 +113,8 @@ private slots:
     void rangeQueryMatchesLinearScan();
     void rangeCacheSeesUpdates();
     void bookingAcrossYearFoundOnce();
+    void endlessStaysIndexCheaply_data();
+    void endlessStaysIndexCheaply();
     void invalidDatesStayInRoomIndexOnly();
     void bookingsInGroupZeroMeansUngrouped();
     void lookupByIdAfterRemovals();
@@ -176,6 +180,26 @@ void TestBookingRepository::addTakesIdAndStamps()
     QCOMPARE(b.updated_at, b.created_at);
     QCOMPARE(l.bookings.last().created_at, b.created_at);
     QVERIFY(l.repo.bookingById(expectedId));
+}
+
+void TestBookingRepository::addAndSplitNeverWrapTheCounter()
+{
+    // A booking kept with the int maximum as its id: the next id would be
+    // the smallest int.
+    Lists l;
+    l.put(stay(std::numeric_limits<int>::max(), 1, "2025-01-01 15:00", "2025-01-03 11:00"));
+    Booking b = stay(0, 2, "2025-02-01 15:00", "2025-02-03 11:00");
+    QCOMPARE(l.repo.addBooking(b), 0);
+    QCOMPARE(l.bookings.size(), 1);
+
+    // One id left is too few for the two parts of a split.
+    Lists one;
+    one.put(stay(7, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
+    one.nextId = std::numeric_limits<int>::max() - 1;
+    const auto parts = one.repo.splitBooking(7, at("2025-08-05 11:00"), {});
+    QCOMPARE(parts.first.id, 0);
+    QCOMPARE(idsOf(one.bookings), QList<int>{7});
+    QCOMPARE(one.nextId, std::numeric_limits<int>::max() - 1);
 }
 
 void TestBookingRepository::updateSpreadsGroupStatusWithStamps()
@@ -433,6 +457,51 @@ void TestBookingRepository::rangeCacheSeesUpdates()
     Booking added = stay(0, 3, "2025-06-10 15:00", "2025-06-12 11:00");
     l.repo.addBooking(added);
     QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), (QList<int>{1, added.id}));
+}
+
+void TestBookingRepository::endlessStaysIndexCheaply_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QList<int>>("expected");
+    // Ids 1-300 run from year 1 to 9999, 301 is a short stay, 302 eleven years.
+    QList<int> endless;
+    for (int id = 1; id <= 300; ++id)
+        endless << id;
+    QTest::newRow("month of the short stay") << "2025-06-01 00:00" << "2025-07-01 00:00"
+                                             << (endless + QList<int>{301, 302});
+    QTest::newRow("far future") << "5000-01-01 00:00" << "5000-01-02 00:00" << endless;
+    QTest::newRow("whole calendar") << "0001-01-01 00:00" << "9999-12-31 23:00"
+                                    << (endless + QList<int>{301, 302});
+    QTest::newRow("before everything") << "0001-01-01 00:00" << "0001-01-01 12:00" << QList<int>();
+}
+
+void TestBookingRepository::endlessStaysIndexCheaply()
+{
+    // A small file may claim stays over the whole calendar; one bucket per
+    // month of each took seconds and gigabytes.
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QList<int>, expected);
+    Lists l;
+    for (int id = 1; id <= 300; ++id)
+        l.put(stay(id, 1 + id % 20, "0001-01-01 14:00", "9999-12-31 10:00"));
+    l.put(stay(301, 1, "2025-06-10 15:00", "2025-06-12 11:00"));
+    l.put(stay(302, 2, "2020-01-01 15:00", "2031-01-01 11:00"));
+
+    QElapsedTimer timer;
+    timer.start();
+    l.repo.rebuildIndexes();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    const QDateTime start = at(from.toLatin1().constData());
+    const QDateTime end = at(to.toLatin1().constData());
+    QCOMPARE(idsOf(l.repo.bookingsInRange(start, end)), expected);
+    QList<int> positions = l.repo.bookingPositionsInRange(start, end);
+    std::sort(positions.begin(), positions.end());
+    QList<int> viaPositions;
+    for (int p : std::as_const(positions))
+        viaPositions.append(l.bookings.at(p).id);
+    QCOMPARE(viaPositions, expected);
 }
 
 void TestBookingRepository::bookingAcrossYearFoundOnce()

@@ -14,6 +14,8 @@ private slots:
     void fromEuros();
     void toEuros();
     void unrepresentableAmounts();
+    void arithmeticStopsAtTheEnds_data();
+    void arithmeticStopsAtTheEnds();
     void accessorFamily();
     void displayText();
 };
@@ -59,6 +61,34 @@ void TestMoney::unrepresentableAmounts()
     QCOMPARE(Money::fromEuros(-std::numeric_limits<double>::infinity()),
              std::numeric_limits<qint64>::min());
     QCOMPARE(Money::fromEuros(1e300), std::numeric_limits<qint64>::max());
+}
+
+void TestMoney::arithmeticStopsAtTheEnds_data()
+{
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<qint64>("sum");
+    QTest::addColumn<qint64>("difference");
+    QTest::addColumn<qint64>("product");
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const qint64 bottom = std::numeric_limits<qint64>::min();
+    QTest::newRow("plain") << qint64(1500) << qint64(-3) << qint64(1497) << qint64(1503) << qint64(-4500);
+    QTest::newRow("past the top") << top << qint64(2) << top << top - 2 << top;
+    QTest::newRow("past the bottom") << bottom << qint64(2) << bottom + 2 << bottom << bottom;
+    QTest::newRow("two negatives") << bottom / 2 << qint64(-3) << bottom / 2 - 3 << bottom / 2 + 3 << top;
+    QTest::newRow("minus the bottom") << qint64(0) << bottom << bottom << top << qint64(0);
+}
+
+void TestMoney::arithmeticStopsAtTheEnds()
+{
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QFETCH(qint64, sum);
+    QFETCH(qint64, difference);
+    QFETCH(qint64, product);
+    QCOMPARE(Money::addCents(a, b), sum);
+    QCOMPARE(Money::subtractCents(a, b), difference);
+    QCOMPARE(Money::multiplyCents(a, b), product);
 }
 
 // Every euro setter must write its own cents field and the getter must read

@@ -1,4 +1,5 @@
 #include "fixtures/stays.h"
+#include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -10,6 +11,8 @@
 #include "users/usermanager.h"
 
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -123,6 +126,12 @@ void TestRecordOperations::paymentListsAndTotals()
     QCOMPARE(store.records().totalPaidForBooking(5), 12.55);
     QCOMPARE(store.records().totalPaidForBooking(7), 0.0);
     QVERIFY(store.records().paymentsForBooking(7).isEmpty());
+
+    // Two huge entries stop at the top instead of wrapping to a debt.
+    const qint64 huge = std::numeric_limits<qint64>::max() / 2 + 1;
+    store.records().addPayment(payment(8, huge));
+    store.records().addPayment(payment(8, huge));
+    QCOMPARE(store.records().totalPaidForBooking(8), Money::toEuros(std::numeric_limits<qint64>::max()));
 }
 
 void TestRecordOperations::servicesAndGlobalServices()

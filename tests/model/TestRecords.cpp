@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <limits>
+
 class TestRecords : public QObject
 {
     Q_OBJECT
@@ -217,6 +219,10 @@ void TestRecords::serviceTotal_data()
                                                      << qint64(2000) << qint64(0) << qint64(6000);
     QTest::newRow("per day multiplies by quantity only")
         << "pro Tag" << first << fourth << 2 << qint64(1000) << qint64(0) << qint64(2000);
+    // The product wrapped to a negative total, which the floor made 0.
+    QTest::newRow("product stops at the top")
+        << "pro Nacht" << QDate(1, 1, 1) << QDate(9999, 12, 31) << std::numeric_limits<int>::max()
+        << qint64(10000000000000LL) << qint64(0) << std::numeric_limits<qint64>::max();
 }
 
 void TestRecords::serviceTotal()

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestAsyncDataSaver : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private slots:
     void burstOfSavesEndsWithNewestSnapshot();
     void autoSaveMakesBackupCopy();
     void failedWriteKeepsDataFile();
+    void savesNeverWidenRights();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -200,6 +203,42 @@ void TestAsyncDataSaver::failedWriteKeepsDataFile()
     QCOMPARE(outcome.failedStage, AsyncDataSaver::Stage::Replace);
     QVERIFY(QFileInfo(target).isDir());
     QCOMPARE(readFile(AsyncDataSaver::savePathFor(target)), JsonPersistence::serialize(store));
+}
+
+void TestAsyncDataSaver::savesNeverWidenRights()
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    const mode_t previous = ::umask(022);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.json");
+    DataStore store;
+    addRoom(store, "101");
+    AsyncDataSaver saver;
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+
+    // New files are the owner's alone, the data file and its backup copy.
+    saver.save(store, {target, true, dir.filePath("backups"), 10});
+    saver.waitForIdle();
+    const auto outcome = spy.last().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY(outcome.ok && outcome.backup.ok);
+    QCOMPARE(modeOf(target), 0600);
+    QCOMPARE(modeOf(outcome.backup.copyPath), 0600);
+
+    // The next save comes through a fresh save file and keeps them.
+    saver.save(store, plain(target));
+    saver.waitForIdle();
+    QCOMPARE(modeOf(target), 0600);
+
+    // Rights the user gave the file stay as they are.
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    saver.save(store, plain(target));
+    saver.waitForIdle();
+    ::umask(previous);
+    QVERIFY(spy.last().first().value<AsyncDataSaver::Outcome>().ok);
+    QCOMPARE(modeOf(target), 0640);
 }
 
 QTEST_GUILESS_MAIN(TestAsyncDataSaver)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../foundation/filesizelimit.h"
+
 #include <limits>
 
 class TestBackupRotation : public QObject
@@ -31,6 +33,7 @@ private slots:
     void keepsNewestCopiesUpToLimit();
     void existingNameFailsAndPrunesNothing();
     void unreadableSaveFileMakesNoCopy();
+    void failedCopySaysWhy();
     void emptyModelNeverPrunesCopiesWithData();
     void restoreSkipsUnreadableAndEmptyCopies();
     void restoreLooksInConfiguredFolder();
@@ -192,6 +195,28 @@ void TestBackupRotation::existingNameFailsAndPrunesNothing()
     QFile same(folder + "/" + BackupRotation::backupFileName(now));
     QVERIFY(same.open(QIODevice::ReadOnly));
     QCOMPARE(same.readAll(), QByteArray("older"));
+}
+
+void TestBackupRotation::failedCopySaysWhy()
+{
+    // A file-size limit stops the copy part way, as a full disk would.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    const QString saved = dir.filePath("save.tmp");
+    QByteArray data = modelJson("101");
+    data.insert(1, QByteArray(64 * 1024, ' '));
+    writeFile(saved, data, 0);
+
+    BackupRotation::Result result;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        result = BackupRotation::writeRotatingBackup(saved, folder, 10);
+    }
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("erlaubte Dateigröße"), qPrintable(result.error));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 void TestBackupRotation::unreadableSaveFileMakesNoCopy()

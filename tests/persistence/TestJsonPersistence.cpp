@@ -3,6 +3,7 @@
 // bulk booking import.
 
 #include "jsoncheck.h"
+#include "../foundation/filesizelimit.h"
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
@@ -17,9 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 class TestJsonPersistence : public QObject
@@ -34,6 +33,8 @@ private slots:
     void emptyObjectGetsDefaultPaymentMethods();
     void defaultPaymentMethodsTakeStoredCounter();
     void counterMovesPastHighestId();
+    void idsNearTheEnd_data();
+    void idsNearTheEnd();
     void loadReplacesEverything();
     void seasonalPricesKeptByOlderFiles();
     void roomsLinkedToPropertiesAfterLoad();
@@ -45,6 +46,8 @@ private slots:
     void failedWriteKeepsOldFile();
     void compressedFile();
     void compressedErrors();
+    void compressedLengthIsEnforced_data();
+    void compressedLengthIsEnforced();
     void bulkImportRejections();
     void bulkImportAddsAndDuplicates();
     void bulkImportUpdatePatchesGivenFields();
@@ -176,6 +179,59 @@ void TestJsonPersistence::counterMovesPastHighestId()
     DataStore missing;
     loadJson(missing, R"({"guests":[{"id":7}],"payment_methods":[{"id":1}]})");
     QCOMPARE(missing.nextId(), 8);
+}
+
+void TestJsonPersistence::idsNearTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("nextId");
+    const QString noRoom = QStringLiteral("Die Datei enthält die Datensatznummer %1; "
+                                          "für neue Datensätze ist keine Nummer mehr frei.");
+    QTest::newRow("int maximum") << QByteArray(R"({"rooms":[{"id":2147483647}]})")
+                                 << noRoom.arg(2147483647) << 0;
+    QTest::newRow("last id taken") << QByteArray(R"({"guests":[{"id":2147483646}]})")
+                                   << noRoom.arg(2147483646) << 0;
+    QTest::newRow("one id left") << QByteArray(R"({"rooms":[{"id":2147483645}],"payment_methods":[{"id":1}]})")
+                                 << QString() << 2147483646;
+    QTest::newRow("counter run out, ids low")
+        << QByteArray(R"({"next_id":2147483647,"rooms":[{"id":5}],"payment_methods":[{"id":1}]})") << QString() << 6;
+}
+
+void TestJsonPersistence::idsNearTheEnd()
+{
+    // A counter past the int maximum wrapped to negative ids, and one that
+    // could not pass the highest id handed out stored ones again.
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    QFETCH(int, nextId);
+    DataStore store;
+    loadJson(store, R"({"rooms":[{"id":3,"name":"Alt"}]})");
+    QString reason;
+    const bool loaded = JsonPersistence::loadFromJson(store, QJsonDocument::fromJson(json).object(), reason, QString());
+    QCOMPARE(reason, error);
+    QCOMPARE(loaded, error.isEmpty());
+    if (!loaded) {
+        QCOMPARE(store.lastError(), error);
+        QCOMPARE(store.rooms().first().name, QStringLiteral("Alt"));
+        return;
+    }
+    QCOMPARE(store.nextId(), nextId);
+    Room room;
+    const int added = store.reference().addRoom(room);
+    QCOMPARE(added, nextId);
+    // Once the last id is taken, adds are refused and nothing is stored.
+    const qsizetype rooms = store.rooms().size();
+    if (added == 2147483646) {
+        Room another;
+        QCOMPARE(store.reference().addRoom(another), 0);
+        Booking booking;
+        QCOMPARE(store.bookingService().addBooking(booking), 0);
+        QCOMPARE(store.rooms().size(), rooms);
+        QVERIFY(store.bookings().isEmpty());
+    }
+    for (const Room &r : store.rooms())
+        QVERIFY(r.id > 0);
 }
 
 void TestJsonPersistence::loadReplacesEverything()
@@ -383,16 +439,13 @@ void TestJsonPersistence::failedWriteKeepsOldFile()
     DataStore store;
     QVERIFY(JsonPersistence::loadFromFile(store, fixture(QStringLiteral("records.json"))));
 
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 512;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool saved_ok = JsonPersistence::saveToFile(store, path, &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved_ok = false;
+    {
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isActive());
+        saved_ok = JsonPersistence::saveToFile(store, path, &error);
+    }
 
     QVERIFY(!saved_ok);
     QVERIFY2(error.startsWith(QStringLiteral("Datei konnte nicht")), qPrintable(error));
@@ -454,6 +507,41 @@ void TestJsonPersistence::compressedErrors()
     QVERIFY(!JsonPersistence::loadCompressed(store, missing, error));
     QCOMPARE(error, QStringLiteral("Datei konnte nicht geöffnet werden: ") + missing);
     QCOMPARE(store.rooms().size(), 1);
+}
+
+void TestJsonPersistence::compressedLengthIsEnforced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    const QByteArray json = "{\n    \"rooms\": [{\"id\": 2}]\n}\n";
+    const auto withLength = [](QByteArray bytes, quint32 length) {
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(length >> (24 - 8 * i));
+        return bytes;
+    };
+    const QString damaged = QStringLiteral("Fehler beim Dekomprimieren der Datei.");
+    QTest::newRow("more than the stated length") << withLength(qCompress(json, 9), 5) << damaged;
+    QTest::newRow("stream cut off") << qCompress(json, 9).left(12) << damaged;
+    // Padded so that the length looks reachable: 600 MB were reserved
+    // before a byte was inflated.
+    QTest::newRow("stated length past the cap")
+        << withLength(qCompress(json, 9), 600u << 20) + QByteArray(600 * 1024, '\0')
+        << QStringLiteral("Die Datei ist zu groß zum Entpacken (mehr als 512 MB).");
+}
+
+void TestJsonPersistence::compressedLengthIsEnforced()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.qz"));
+    writeFile(path, bytes);
+    DataStore store;
+    loadJson(store, R"({"rooms":[{"id":1}]})");
+    QString error;
+    QVERIFY(!JsonPersistence::loadCompressed(store, path, error));
+    QCOMPARE(error, expected);
+    QCOMPARE(store.rooms().first().id, 1);
 }
 
 static const QByteArray bulkBase = R"({"guests":[{"id":5}],"rooms":[{"id":7}],

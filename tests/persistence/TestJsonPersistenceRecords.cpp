@@ -34,6 +34,7 @@ private slots:
     void bookingTextDefaults();
     void bookingTimes();
     void moneyForms();
+    void moneyPastTheLimitIsUnreadable();
     void invalidDatesWrittenAsEmptyText();
     void globalServicesNeverCarryBookingId();
     void arrayPattern();
@@ -232,6 +233,7 @@ void TestJsonPersistenceRecords::basePriceForms_data()
     QTest::newRow("half cent") << QByteArray(R"({"base_price":0.125})") << qint64(13);
     QTest::newRow("grouped") << QByteArray(R"({"base_price":"1.234,56"})") << qint64(0);
     QTest::newRow("missing") << QByteArray("{}") << qint64(0);
+    QTest::newRow("past the limit") << QByteArray(R"({"base_price":1e17})") << qint64(0);
 }
 
 void TestJsonPersistenceRecords::basePriceForms()
@@ -389,6 +391,28 @@ void TestJsonPersistenceRecords::moneyForms()
     Correspondence k;
     k.amount = 12.345;
     QCOMPARE(JsonPersistence::correspondenceFromJson(JsonPersistence::correspondenceToJson(k)).amount, 12.345);
+}
+
+void TestJsonPersistenceRecords::moneyPastTheLimitIsUnreadable()
+{
+    // Beyond 10^13 cents an amount reads as unreadable (its default); such
+    // a price, city tax and head count made a booking total wrap negative.
+    const QJsonValue huge(1e17);
+    const Booking b = JsonPersistence::bookingFromJson(QJsonObject{
+        {QStringLiteral("price_per_night"), huge}, {QStringLiteral("city_tax_per_night"), QStringLiteral("-1e17")},
+        {QStringLiteral("adults"), 2147483647}, {QStringLiteral("start_date"), QStringLiteral("0001-01-01T14:00:00")},
+        {QStringLiteral("end_date"), QStringLiteral("9999-12-31T10:00:00")}});
+    QCOMPARE(b.price_per_night, qint64(0));
+    QCOMPARE(b.city_tax_per_night, qint64(0));
+    QCOMPARE(JsonPersistence::paymentFromJson(QJsonObject{{QStringLiteral("amount"), huge}}).amount_cents, qint64(0));
+    const Service s = JsonPersistence::serviceFromJson(
+        QJsonObject{{QStringLiteral("unit_price"), huge}, {QStringLiteral("discount_amount"), QStringLiteral("12,50")}});
+    QCOMPARE(s.unit_price, qint64(0));
+    QCOMPARE(s.discount_amount, qint64(1250));
+    const Invoice invoice = JsonPersistence::invoiceFromJson(
+        QJsonObject{{QStringLiteral("total_amount"), huge}, {QStringLiteral("paid_amount"), 99.5}});
+    QCOMPARE(invoice.total_amount, qint64(0));
+    QCOMPARE(invoice.paid_amount, qint64(9950));
 }
 
 void TestJsonPersistenceRecords::invalidDatesWrittenAsEmptyText()

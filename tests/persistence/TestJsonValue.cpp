@@ -124,6 +124,10 @@ void TestJsonValue::readMoney_data()
     QTest::newRow("unreadable") << QByteArray("\"zehn\"") << qint64(0);
     QTest::newRow("wrong type") << QByteArray("true") << qint64(0);
     QTest::newRow("missing") << QByteArray() << qint64(0);
+    QTest::newRow("largest accepted") << QByteArray("\"-100000000000.00\"") << qint64(-10000000000000LL);
+    QTest::newRow("past the limit") << QByteArray("100000000000.01") << qint64(0);
+    QTest::newRow("far past the limit") << QByteArray("1e300") << qint64(0);
+    QTest::newRow("far past, negative text") << QByteArray("\"-9e17\"") << qint64(0);
 }
 
 void TestJsonValue::readMoney()

@@ -13,7 +13,7 @@ namespace {
 class FakeFeedServer : public QObject
 {
 public:
-    enum Mode { Ok, Status500, Silent };
+    enum Mode { Ok, Status500, Silent, NoLength };
 
     FakeFeedServer()
     {
@@ -48,8 +48,10 @@ private:
             return;
         const QByteArray status = mode == Status500 ? "500 Internal Server Error" : "200 OK";
         const QByteArray payload = mode == Status500 ? QByteArray("kaputt") : body;
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: "
-                      + QByteArray::number(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload);
+        const QByteArray length =
+            mode == NoLength ? QByteArray() : "Content-Length: " + QByteArray::number(payload.size()) + "\r\n";
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\n" + length
+                      + "Connection: close\r\n\r\n" + payload);
         socket->disconnectFromHost();
     }
 
@@ -324,6 +326,12 @@ private slots:
         QTest::newRow("no currencies") << int(FakeFeedServer::Ok) << feedXml({}) << "Unbekannter Parser-Fehler";
         QTest::newRow("server error") << int(FakeFeedServer::Status500) << QByteArray() << "";
         QTest::newRow("silence") << int(FakeFeedServer::Silent) << QByteArray() << "";
+        // A valid feed, padded past the cap: read whole, it took any size.
+        QByteArray huge = feedXml(thirtyRates());
+        huge.insert(huge.indexOf("<gesmes:subject>"), "<!--" + QByteArray(2 * 1024 * 1024, ' ') + "-->");
+        const QString tooLarge = QStringLiteral("Die Antwort des Kursservers ist zu groß (mehr als 1024 KB).");
+        QTest::newRow("too large") << int(FakeFeedServer::Ok) << huge << tooLarge;
+        QTest::newRow("too large, no length stated") << int(FakeFeedServer::NoLength) << huge << tooLarge;
     }
 
     void fetchFailures()

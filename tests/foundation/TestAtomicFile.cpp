@@ -1,0 +1,138 @@
+// The atomic writer: owner-only new files, kept rights on replace, and a
+// failed write that names its cause (a full disk, a size limit).
+
+#include "foundation/atomicfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "filesizelimit.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// Takes `room` bytes, then fails every write with `code` the way a file on
+// a full disk does: first a cut-off write, then -1 with errno set.
+class FullDevice : public QIODevice
+{
+public:
+    FullDevice(qint64 room, int code) : m_room(room), m_code(code) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (m_room == 0) {
+            errno = m_code;
+            return -1;
+        }
+        const qint64 taken = std::min(length, m_room);
+        m_room -= taken;
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+    int m_code;
+};
+
+} // namespace
+
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFileIsOwnerOnly();
+    void replacedFileKeepsItsRights_data();
+    void replacedFileKeepsItsRights();
+    void failedWriteNamesTheCause_data();
+    void failedWriteNamesTheCause();
+    void sizeLimitKeepsOldContentAndSaysWhy();
+};
+
+void TestAtomicFile::newFileIsOwnerOnly()
+{
+    const mode_t previous = ::umask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/users.json"));
+    QVERIFY(AtomicFile::write(path, "{}"));
+    ::umask(previous);
+    QCOMPARE(modeOf(path), 0600);
+}
+
+void TestAtomicFile::replacedFileKeepsItsRights_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+}
+
+void TestAtomicFile::replacedFileKeepsItsRights()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("audit_log.json"));
+    QVERIFY(AtomicFile::write(path, "old"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    QVERIFY(AtomicFile::write(path, "new"));
+    QCOMPARE(modeOf(path), mode);
+}
+
+void TestAtomicFile::failedWriteNamesTheCause_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("disk full at once") << qint64(0) << ENOSPC << QStringLiteral("Nicht genug Speicherplatz");
+    QTest::newRow("disk full part way") << qint64(5) << ENOSPC << QStringLiteral("Nicht genug Speicherplatz");
+    QTest::newRow("quota") << qint64(5) << EDQUOT << QStringLiteral("Nicht genug Speicherplatz");
+    QTest::newRow("other error as the system says")
+        << qint64(5) << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+}
+
+void TestAtomicFile::failedWriteNamesTheCause()
+{
+    QFETCH(qint64, room);
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    FullDevice device(room, code);
+    QString reason;
+    QVERIFY(!AtomicFile::writeAll(device, QByteArray(64, 'x'), &reason));
+    QVERIFY2(reason.startsWith(expected), qPrintable(reason));
+}
+
+void TestAtomicFile::sizeLimitKeepsOldContentAndSaysWhy()
+{
+    // A file-size limit cuts the write off part way, like a full disk.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    QVERIFY(AtomicFile::write(path, "old"));
+
+    QString error;
+    bool written = false;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        written = AtomicFile::write(path, QByteArray(64 * 1024, 'x'), &error);
+    }
+
+    QVERIFY(!written);
+    QVERIFY2(error.contains(QStringLiteral("erlaubte Dateigröße")), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "TestAtomicFile.moc"
