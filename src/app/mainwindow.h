@@ -267,6 +267,9 @@ private:
     // replaced, and that model lives at least as long as the dialog.
     void bindDialogToModel(QDialog *dialog);
     void afterBookingsChanged();
+    // One step back or forward in the booking history; asks first when it
+    // would delete payments or services with a booking.
+    void replayBookingHistory(bool undoing);
     // Adds a tentative booking without guest for a stay drawn on the calendar.
     void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
     // The calendar's selected booking by id (0 for none); the second form

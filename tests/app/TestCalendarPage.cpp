@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -63,7 +64,22 @@ CalendarView *showOnMarch(MainWindow &window, QList<int> *roomIds)
     return calendar;
 }
 
+// One pointer event as the window system hands it to the calendar's
+// viewport: moves carry the buttons held, a release no longer holds its
+// button. The event loop runs after each, as between real events.
+void pointer(QWidget *viewport, QEvent::Type type, const QPoint &pos, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button =
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), QPointF(viewport->mapToGlobal(pos)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+    QTest::qWait(20);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<QPoint>)
 
 class TestCalendarPage : public QObject
 {
@@ -86,6 +102,8 @@ private slots:
     void modeButtonsDriveDrawingMode();
     void dateFieldsSetTheRange();
     void drawnRangeBecomesATentativeBooking();
+    void drawingWithRealPointerEvents_data();
+    void drawingWithRealPointerEvents();
     void doubleClickOnAFreeCellOpensTheEditor();
 };
 
@@ -176,6 +194,54 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
     QVERIFY(!calendar->drawMode());
     QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
     QVERIFY(!buttonWithText(window, QStringLiteral("Einzeichnen"))->isChecked());
+}
+
+void TestCalendarPage::drawingWithRealPointerEvents_data()
+{
+    // Offsets from the centre of the cell of room row 1 and day 4: the
+    // pointer's moves with the button held, the last one is the release.
+    QTest::addColumn<int>("lastDay");
+    QTest::addColumn<QList<QPoint>>("drift");
+    QTest::newRow("straight") << 6 << QList<QPoint>{{0, 0}, {0, 0}, {0, 0}};
+    QTest::newRow("hand drifts off the row") << 6 << QList<QPoint>{{0, 4}, {0, 12}, {0, 30}};
+    QTest::newRow("right to left") << 2 << QList<QPoint>{{0, -3}, {0, 2}, {0, 0}};
+}
+
+void TestCalendarPage::drawingWithRealPointerEvents()
+{
+    QFETCH(int, lastDay);
+    QFETCH(QList<QPoint>, drift);
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    QTest::mouseClick(buttonWithText(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
+    QVERIFY(calendar->drawMode());
+    auto cell = [&](int row, int day) {
+        return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
+                      calendar->rowViewportPosition(row) + calendar->rowHeight(row) / 2);
+    };
+    QWidget *viewport = calendar->viewport();
+    const QPoint start = cell(1, 4);
+    const int scroll = calendar->horizontalScrollBar()->value();
+    pointer(viewport, QEvent::MouseMove, start + QPoint(-6, 0), Qt::NoButton); // the hover before
+    pointer(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    const int step = lastDay > 4 ? 1 : -1;
+    for (int i = 0; i < drift.size(); ++i) {
+        const int day = 4 + step * (i * (std::abs(lastDay - 4)) / (drift.size() - 1));
+        pointer(viewport, QEvent::MouseMove, cell(1, day) + drift.at(i), Qt::LeftButton);
+    }
+    pointer(viewport, QEvent::MouseButtonRelease, cell(1, lastDay) + drift.last(), Qt::NoButton);
+    pointer(viewport, QEvent::MouseMove, cell(1, lastDay) + drift.last(), Qt::NoButton);
+
+    QCOMPARE(window.dataStore()->bookingCount(), 1);
+    const Booking booking = window.dataStore()->bookings().first();
+    QCOMPARE(booking.room_id, rooms.at(1));
+    QCOMPARE(booking.start_date.date(), QDate(2026, 3, std::min(4, lastDay)));
+    QCOMPARE(booking.end_date.date(), QDate(2026, 3, std::max(4, lastDay) + 1));
+    // The drag moved nothing under the pointer.
+    QCOMPARE(calendar->horizontalScrollBar()->value(), scroll);
+    QVERIFY(!calendar->drawMode());
+    QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
 }
 
 void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
