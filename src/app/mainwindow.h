@@ -117,6 +117,9 @@ public:
     void replaceDataStore(DataStore *model);
     QString importValidationReport() const;
     void scrollCalendarToDate(const QDate &date);
+    // Puts the day at the calendar's left edge, beside the room column;
+    // the range moves to start a month before a day that lies before it.
+    void scrollCalendarToDay(const QDate &day);
     // "dd.MM.yyyy", else "yyyy-MM-dd"; invalid when neither fits.
     static QDate parseGoToDate(const QString &text);
 
@@ -258,6 +261,8 @@ private:
     void setupDocks();
     void setupSessionEnd();
     QPushButton *createNavigationButton(const char *glyph, const QString &toolTip);
+    // The calendar's range moved by whole months from its first day.
+    void stepCalendarRange(int months);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.

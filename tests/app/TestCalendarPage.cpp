@@ -13,6 +13,13 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QDir>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -64,6 +71,56 @@ CalendarView *showOnMarch(MainWindow &window, QList<int> *roomIds)
     return calendar;
 }
 
+QPushButton *buttonWithToolTip(QWidget &window, const QString &toolTip)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->toolTip() == toolTip)
+            return button;
+    }
+    return nullptr;
+}
+
+// The day whose column stands at the left edge, beside the room column.
+QDate dayAtLeftEdge(CalendarView *calendar)
+{
+    return calendar->startDate().addDays(calendar->columnAtX(calendar->roomColumnPaintWidth()) - 1);
+}
+
+// While it lives, answers every modal box: an input dialog with `text`, a
+// message box by closing it, whose text it keeps.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(const QString &text = QString()) : m_text(text)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                input->setTextValue(m_text);
+                input->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                messages << box->text();
+                box->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList messages;
+
+private:
+    QString m_text;
+    QTimer m_timer;
+};
+
+int bookingsOnDisk()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+               + QStringLiteral("/quelmon_data.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("bookings")).toArray().size());
+}
+
 // One pointer event as the window system hands it to the calendar's
 // viewport: moves carry the buttons held, a release no longer holds its
 // button. The event loop runs after each, as between real events.
@@ -105,6 +162,8 @@ private slots:
     void drawingWithRealPointerEvents_data();
     void drawingWithRealPointerEvents();
     void doubleClickOnAFreeCellOpensTheEditor();
+    void rangeStepButtons();
+    void todayAndGoToDatePutTheDayAtTheLeftEdge();
 };
 
 void TestCalendarPage::calendarTakesThePlaceholdersPlace()
@@ -189,6 +248,8 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
     QCOMPARE(booking.adults, 1);
     QCOMPARE(calendar->bookingIdAt(1, 5), booking.id);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 0 | Buchungen: 1"));
+    // Saved at once, like every other booking change.
+    QTRY_COMPARE(bookingsOnDisk(), 1);
 
     // Drawing without Shift ended drawing mode; the buttons say so too.
     QVERIFY(!calendar->drawMode());
@@ -268,6 +329,90 @@ void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
     QCOMPARE(preset.end_date.date(), QDate(2026, 3, 11));
     // Cancelled: nothing reached the model.
     QCOMPARE(window.dataStore()->bookingCount(), 0);
+}
+
+void TestCalendarPage::rangeStepButtons()
+{
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    const QList<QPair<QString, QDate>> steps = {
+        {QStringLiteral("Schnell zurück (1 Jahr)"), QDate(2025, 3, 1)},
+        {QStringLiteral("Zurück (1 Monat)"), QDate(2025, 2, 1)},
+        {QStringLiteral("Vorwärts (1 Monat)"), QDate(2025, 3, 1)},
+        {QStringLiteral("Schnell vorwärts (1 Jahr)"), QDate(2026, 3, 1)},
+    };
+    for (const auto &step : steps) {
+        ModalAnswerer answerer;
+        calendar->horizontalScrollBar()->setValue(500);
+        QPushButton *button = buttonWithToolTip(window, step.first);
+        QVERIFY2(button, qPrintable(step.first));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(answerer.messages, QStringList()); // no box: the step is there
+        QCOMPARE(calendar->startDate(), step.second);
+        QCOMPARE(calendar->endDate(), step.second.addMonths(240));
+        QCOMPARE(dayAtLeftEdge(calendar), step.second);
+    }
+}
+
+void TestCalendarPage::todayAndGoToDatePutTheDayAtTheLeftEdge()
+{
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    const QDate today = QDate::currentDate();
+    QPushButton *todayButton = buttonWithText(window, QStringLiteral("Heute"));
+    QPushButton *dateButton = buttonWithText(window, QStringLiteral("Datum..."));
+    QVERIFY(todayButton && dateButton);
+
+    // "Heute" inside the range scrolls only; before it, the range moves.
+    calendar->setDateRange(today.addMonths(-3), 240);
+    {
+        ModalAnswerer answerer;
+        QTest::mouseClick(todayButton, Qt::LeftButton);
+        QCOMPARE(answerer.messages, QStringList());
+    }
+    QCOMPARE(calendar->startDate(), today.addMonths(-3));
+    QCOMPARE(dayAtLeftEdge(calendar), today);
+    calendar->setDateRange(today.addMonths(2), 240);
+    QTest::mouseClick(todayButton, Qt::LeftButton);
+    QCOMPARE(calendar->startDate(), today.addMonths(-1));
+    QCOMPARE(dayAtLeftEdge(calendar), today);
+
+    // "Datum...": both formats; a day before the range moves it.
+    {
+        ModalAnswerer answerer(QStringLiteral("15.03.2030"));
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+    }
+    QCOMPARE(dayAtLeftEdge(calendar), QDate(2030, 3, 15));
+    {
+        ModalAnswerer answerer(QStringLiteral("2020-01-10"));
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+    }
+    QCOMPARE(calendar->startDate(), QDate(2019, 12, 10));
+    QCOMPARE(dayAtLeftEdge(calendar), QDate(2020, 1, 10));
+    {
+        ModalAnswerer answerer(QStringLiteral("2025/03/15"));
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+        QCOMPARE(answerer.messages, QStringList{QStringLiteral("Das eingegebene Datum konnte nicht erkannt werden. "
+                                                               "Bitte Format TT.MM.JJJJ verwenden.")});
+    }
+    QCOMPARE(dayAtLeftEdge(calendar), QDate(2020, 1, 10));
+
+    // "Ansicht → Heute": the range starts today, and today is shown.
+    calendar->horizontalScrollBar()->setValue(calendar->horizontalScrollBar()->maximum());
+    QAction *viewToday = nullptr;
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("Ansicht") && menu->menu()) {
+            for (QAction *entry : menu->menu()->actions())
+                if (entry->text() == QStringLiteral("Heute"))
+                    viewToday = entry;
+        }
+    }
+    QVERIFY(viewToday);
+    viewToday->trigger();
+    QCOMPARE(calendar->startDate(), today);
+    QCOMPARE(dayAtLeftEdge(calendar), today);
 }
 
 QTEST_MAIN(TestCalendarPage)
