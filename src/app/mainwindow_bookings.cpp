@@ -12,6 +12,7 @@
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "model/stayrules.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -109,7 +110,7 @@ void MainWindow::onShowBookingsList()
     QList<Booking> rows;
     if (m_dataStore) {
         for (const Booking &booking : m_dataStore->bookings())
-            if (booking.status != BookingStatus::Cancelled)
+            if (!StayRules::isCancelled(booking.status))
                 rows << booking;
     }
     table->setRowCount(int(rows.size()));

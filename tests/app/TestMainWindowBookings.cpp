@@ -371,9 +371,9 @@ void TestMainWindowBookings::bookingListLeavesOutCancelled()
 {
     MainWindow window;
     fill(*window.dataStore());
-    for (BookingStatus status : {BookingStatus::Cancelled, BookingStatus::CheckedOut}) {
+    for (BookingStatus status : {BookingStatus::Cancelled, BookingStatus::CancelledOnline, BookingStatus::CheckedOut}) {
         Booking stay;
-        stay.room_id = status == BookingStatus::Cancelled ? roomId : 999;
+        stay.room_id = status != BookingStatus::CheckedOut ? roomId : 999;
         stay.guest_id = guestId;
         stay.status = status;
         stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
