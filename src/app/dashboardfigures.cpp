@@ -3,32 +3,46 @@
 #include "model/bookingstatus.h"
 #include "model/stayrules.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 bool countsForDashboard(BookingStatus status)
 {
-    return status != BookingStatus::Cancelled && status != BookingStatus::NoShow;
+    return !StayRules::isCancelled(status) && status != BookingStatus::NoShow;
 }
 
 } // namespace
+
+QSet<int> DashboardFigures::occupiedRoomsTonight(const QList<Booking> &bookings, const QList<Room> &rooms,
+                                                 const QDate &today)
+{
+    QSet<int> activeRoomIds;
+    for (const Room &room : rooms) {
+        if (room.is_active)
+            activeRoomIds.insert(room.id);
+    }
+    // A room is occupied once however many stays overlap in it, and only
+    // rooms that are offered count, so the figure stays within the units.
+    QSet<int> occupied;
+    for (const Booking &booking : bookings) {
+        if (StayRules::blocksRoom(booking.status) && StayRules::coversNight(booking, today)
+            && activeRoomIds.contains(booking.room_id))
+            occupied.insert(booking.room_id);
+    }
+    return occupied;
+}
 
 DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const QList<Room> &rooms,
                                            const QDate &today)
 {
     DashboardFigures figures;
 
-    QSet<int> activeRoomIds;
-    for (const Room &room : rooms) {
-        if (room.is_active)
-            activeRoomIds.insert(room.id);
-    }
-    figures.activeRooms = activeRoomIds.size();
+    figures.activeRooms = int(std::count_if(rooms.cbegin(), rooms.cend(),
+                                            [](const Room &room) { return room.is_active; }));
+    figures.occupiedRooms = int(occupiedRoomsTonight(bookings, rooms, today).size());
 
-    QSet<int> occupied;
     for (const Booking &booking : bookings) {
         const BookingStatus status = booking.status;
         if (!countsForDashboard(status))
@@ -42,17 +56,11 @@ DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const
             ++figures.departures;
         if (!StayRules::coversNight(booking, today))
             continue;
-        // A room is occupied once however many stays overlap in it, and
-        // only rooms that are offered count, so the figure stays within
-        // the number of units.
-        if (held && activeRoomIds.contains(booking.room_id))
-            occupied.insert(booking.room_id);
         // Tonight's share of the stay's total, whatever its price unit.
         const int nights = booking.nights();
         if (nights > 0)
             figures.revenue += booking.totalPrice() / nights;
     }
-    figures.occupiedRooms = occupied.size();
     if (figures.activeRooms > 0)
         figures.occupancyPercent = 100.0 * figures.occupiedRooms / figures.activeRooms;
     return figures;

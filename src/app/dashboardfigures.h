@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Today's figures of the dashboard strip, computed from copies of the
@@ -12,13 +13,17 @@
 struct DashboardFigures {
     int arrivals = 0;
     int departures = 0;
-    int occupiedRooms = 0; // active rooms held today by a guaranteed or checked-in stay
+    int occupiedRooms = 0; // active rooms held tonight (occupiedRoomsTonight)
     int activeRooms = 0;
     double occupancyPercent = 0.0; // 0..100
     double revenue = 0.0;          // euros earned for tonight
 
     static DashboardFigures compute(const QList<Booking> &bookings, const QList<Room> &rooms,
                                     const QDate &today);
+    // The active rooms a stay holds on the night that begins today, by the
+    // model's stay rules. The dashboard and the room dock count these.
+    static QSet<int> occupiedRoomsTonight(const QList<Booking> &bookings, const QList<Room> &rooms,
+                                          const QDate &today);
 
     // "%1/%2  ·  %3%"
     QString occupancyText() const;

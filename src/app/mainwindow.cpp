@@ -292,7 +292,8 @@ void MainWindow::onModelChanged(const ModelChange &change)
                           || change.touches(K::BookingLabel) || change.touches(K::Package)
                           || change.touches(K::BookingGuest);
     const bool guests = change.touches(K::Guest) || change.touches(K::GuestGroup);
-    if (rooms)
+    // The room labels count tonight's guests, so bookings change them too.
+    if (rooms || bookings)
         refreshRoomTree();
     if (guests || bookings)
         refreshGuestList();

@@ -118,6 +118,9 @@ public:
     void replaceDataStore(DataStore *model);
     QString importValidationReport() const;
     void scrollCalendarToDate(const QDate &date);
+    // Puts the day at the calendar's left edge, beside the room column;
+    // the range moves to start a month before a day that lies before it.
+    void scrollCalendarToDay(const QDate &day);
     // "dd.MM.yyyy", else "yyyy-MM-dd"; invalid when neither fits.
     static QDate parseGoToDate(const QString &text);
 
@@ -260,6 +263,8 @@ private:
     void setupDocks();
     void setupSessionEnd();
     QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
+    // The calendar's range moved by whole months from its first day.
+    void stepCalendarRange(int months);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.
@@ -269,6 +274,9 @@ private:
     // replaced, and that model lives at least as long as the dialog.
     void bindDialogToModel(QDialog *dialog);
     void afterBookingsChanged();
+    // One step back or forward in the booking history; asks first when it
+    // would delete payments or services with a booking.
+    void replayBookingHistory(bool undoing);
     // Adds a tentative booking without guest for a stay drawn on the calendar.
     void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
     // The calendar's selected booking by id (0 for none); the second form

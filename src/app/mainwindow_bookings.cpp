@@ -13,6 +13,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "foundation/money.h"
+#include "model/stayrules.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -47,10 +48,7 @@ void MainWindow::onUndoBooking()
         statusBar()->showMessage(tr("Nichts zum Rückgängig machen"), 2000);
         return;
     }
-    const BookingUndoEntry entry = m_dataStore->bookingService().undo();
-    afterBookingsChanged();
-    // After the refresh, which writes the status line's own summary.
-    statusBar()->showMessage(tr("Rückgängig: %1").arg(entry.description), 3000);
+    replayBookingHistory(true);
 }
 
 void MainWindow::onRedoBooking()
@@ -59,10 +57,42 @@ void MainWindow::onRedoBooking()
         statusBar()->showMessage(tr("Nichts zum Wiederholen"), 2000);
         return;
     }
-    const BookingUndoEntry entry = m_dataStore->bookingService().redo();
+    replayBookingHistory(false);
+}
+
+void MainWindow::replayBookingHistory(bool undoing)
+{
+    // Removing a booking takes its payments and services with it: only
+    // after the user agreed.
+    const BookingUndoLoss loss = undoing ? m_dataStore->bookingService().undoLoss()
+                                         : m_dataStore->bookingService().redoLoss();
+    if (!loss.isEmpty()) {
+        const auto answer = MessagePrompt::question(
+            this, tr("Bestätigen"),
+            tr("Die Buchung #%1 hat %2 Zahlung(en) und %3 Leistung(en), die mit ihr gelöscht werden. "
+               "Trotzdem fortfahren?")
+                .arg(loss.bookingId)
+                .arg(loss.payments)
+                .arg(loss.services));
+        // The question ran an event loop; the model may have been replaced.
+        if (answer != QMessageBox::Yes || !m_dataStore)
+            return;
+    }
+    BookingService &bookings = m_dataStore->bookingService();
+    if (undoing ? !bookings.canUndo() : !bookings.canRedo())
+        return;
+    const BookingUndoResult result = undoing ? bookings.undo() : bookings.redo();
+    if (!result.applied) {
+        // The entry was dropped; the menu texts follow the history.
+        updateUndoRedoActions();
+        statusBar()->showMessage(undoing ? tr("Nicht rückgängig gemacht") : tr("Nicht wiederholt"), 3000);
+        MessagePrompt::warning(this, tr("Warnung"), result.message);
+        return;
+    }
     afterBookingsChanged();
     // After the refresh, which writes the status line's own summary.
-    statusBar()->showMessage(tr("Wiederholt: %1").arg(entry.description), 3000);
+    statusBar()->showMessage((undoing ? tr("Rückgängig: %1") : tr("Wiederholt: %1")).arg(result.entry.description),
+                             3000);
 }
 
 void MainWindow::onShowBookingsList()
@@ -81,7 +111,7 @@ void MainWindow::onShowBookingsList()
     QList<Booking> rows;
     if (m_dataStore) {
         for (const Booking &booking : m_dataStore->bookings())
-            if (booking.status != BookingStatus::Cancelled)
+            if (!StayRules::isCancelled(booking.status))
                 rows << booking;
     }
     table->setRowCount(int(rows.size()));
@@ -142,8 +172,9 @@ void MainWindow::onCheckOutSelected()
 
 void MainWindow::afterStayChanged(int bookingId, const QString &successText)
 {
-    // Only the model changes here; the next save writes it. The views
-    // followed its change signal.
+    // Saved at once like every other booking change: a stay's status is
+    // not to be lost to a crash. The views followed the change signal.
+    afterBookingsChanged();
     const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
     MessagePrompt::information(this, tr("Erfolg"), successText.arg(booking ? booking->guest_id : 0));
 }

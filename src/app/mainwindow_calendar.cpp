@@ -76,6 +76,7 @@ void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
 void MainWindow::onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate)
 {
     createBookingFromDrawnRange(roomId, startDate, endDate);
+    afterBookingsChanged();
     // A range drawn without Shift ends the calendar's drawing mode; the two
     // mode buttons follow it.
     if (m_calendarView && !m_calendarView->drawMode()) {

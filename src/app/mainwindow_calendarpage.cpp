@@ -10,6 +10,7 @@
 #include "model/datastore.h"
 #include "model/guest.h"
 #include "model/bookingservice.h"
+#include "model/stayrules.h"
 #include "ui/iconfont.h"
 #include "ui/languagemanager.h"
 #include "ui/thememanager.h"
@@ -119,7 +120,7 @@ void MainWindow::updateStatusBar()
     }
     int bookings = 0;
     for (const Booking &booking : m_dataStore->bookings()) {
-        if (booking.status != BookingStatus::Cancelled)
+        if (!StayRules::isCancelled(booking.status))
             ++bookings;
     }
     m_statusBar->showMessage(tr("Zimmer: %1/%2 | Gäste: %3 | Buchungen: %4")

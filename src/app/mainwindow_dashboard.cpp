@@ -6,7 +6,6 @@
 
 #include "model/datastore.h"
 #include "foundation/money.h"
-#include "model/stayrules.h"
 #include "model/referencedata.h"
 #include "ui/iconfont.h"
 #include "ui/kpicard.h"
@@ -16,6 +15,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 void MainWindow::setupDashboard()
@@ -106,12 +106,14 @@ void MainWindow::updateOccupancyInfo()
     }
 
     const QDate today = QDate::currentDate();
-    const QList<Booking> bookings = m_dataStore->bookings();
+    const QList<Room> rooms = m_dataStore->rooms();
+    // The same rooms the dashboard's "Belegung" counts.
+    const QSet<int> occupiedRooms = DashboardFigures::occupiedRoomsTonight(m_dataStore->bookings(), rooms, today);
     int total = 0;
     int occupied = 0;
     QMap<QString, int> totalByType;    // sorted by name
     QMap<QString, int> occupiedByType;
-    for (const Room &room : m_dataStore->rooms()) {
+    for (const Room &room : rooms) {
         if (!room.is_active)
             continue;
         ++total;
@@ -122,15 +124,7 @@ void MainWindow::updateOccupancyInfo()
             typeName = tr("Standard");
         ++totalByType[typeName];
 
-        bool roomOccupied = false;
-        for (const Booking &booking : bookings) {
-            if (booking.room_id == room.id && booking.status != BookingStatus::Cancelled
-                && StayRules::coversNight(booking, today)) {
-                roomOccupied = true;
-                break;
-            }
-        }
-        if (roomOccupied) {
+        if (occupiedRooms.contains(room.id)) {
             ++occupied;
             ++occupiedByType[typeName];
         }

@@ -132,7 +132,7 @@ void MainWindow::refreshRoomTree()
     const QList<Booking> todays = m_dataStore->bookingService().bookingsInRange(
         QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
     for (const Booking &booking : todays) {
-        if (booking.status == BookingStatus::Cancelled || booking.status == BookingStatus::CheckedOut)
+        if (!StayRules::blocksRoom(booking.status))
             continue;
         if (StayRules::coversNight(booking, today))
             guestsToday[booking.room_id] += booking.adults + booking.children;
@@ -216,7 +216,7 @@ void MainWindow::refreshGuestList()
         bool hasCancellation = false;
         const Booking *current = nullptr;
         for (const Booking &booking : bookings) {
-            if (booking.status == BookingStatus::Cancelled) {
+            if (StayRules::isCancelled(booking.status)) {
                 hasCancellation = true;
                 continue;
             }
@@ -244,7 +244,7 @@ void MainWindow::refreshGuestList()
             QStringList roomNames;
             QStringList statuses;
             for (const Booking &booking : bookings) {
-                if (booking.status == BookingStatus::Cancelled)
+                if (StayRules::isCancelled(booking.status))
                     continue;
                 if (const Room *room = m_dataStore->reference().roomById(booking.room_id)) {
                     if (!roomNames.contains(room->name))

@@ -181,28 +181,3 @@ void MainWindow::onBulkChangeStatus()
 {
     showNotYetAvailable();
 }
-
-void MainWindow::onNavigateFastBackward()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onNavigateBackward()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onNavigateToToday()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onNavigateForward()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onNavigateFastForward()
-{
-    showNotYetAvailable();
-}

@@ -1,5 +1,5 @@
-// Project commands of the "Datei" menu (new, open, save as), the jump to a
-// typed date, and the backup import and restore with its validation report.
+// Project commands of the "Datei" menu (new, open, save as), the date
+// navigation of the calendar page, and the backup import and restore with its validation report.
 
 #include "app/mainwindow.h"
 
@@ -18,13 +18,18 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// Every range the navigation sets is this long.
+constexpr int kNavigationMonths = 240;
 
 QString withSuffix(const QString &path, const QString &suffix)
 {
@@ -130,7 +135,7 @@ void MainWindow::onSaveAs()
 }
 
 // ---------------------------------------------------------------------------
-// Go to date
+// Date navigation: range steps, today, go to date
 // ---------------------------------------------------------------------------
 
 QDate MainWindow::parseGoToDate(const QString &text)
@@ -146,6 +151,58 @@ void MainWindow::scrollCalendarToDate(const QDate &date)
 {
     if (m_calendarView)
         m_calendarView->scrollToDate(date);
+}
+
+void MainWindow::scrollCalendarToDay(const QDate &day)
+{
+    if (!m_calendarView || !day.isValid())
+        return;
+    qint64 days = m_calendarView->startDate().daysTo(day);
+    if (days < 0) {
+        m_calendarView->setDateRange(day.addMonths(-1), kNavigationMonths);
+        days = m_calendarView->startDate().daysTo(day);
+    }
+    int width = m_calendarView->columnCount() > 1 ? m_calendarView->columnWidth(1) : 0;
+    if (width <= 0)
+        width = 40;
+    // The day's column right after the pinned room column; a day past the
+    // range's end leaves the bar at its end.
+    QScrollBar *bar = m_calendarView->horizontalScrollBar();
+    bar->setValue(int(std::min<qint64>(days * width, bar->maximum())));
+}
+
+void MainWindow::stepCalendarRange(int months)
+{
+    if (!m_calendarView)
+        return;
+    const QDate first = m_calendarView->startDate().addMonths(months);
+    m_calendarView->setDateRange(first, kNavigationMonths);
+    scrollCalendarToDate(first);
+}
+
+void MainWindow::onNavigateFastBackward()
+{
+    stepCalendarRange(-12);
+}
+
+void MainWindow::onNavigateBackward()
+{
+    stepCalendarRange(-1);
+}
+
+void MainWindow::onNavigateForward()
+{
+    stepCalendarRange(1);
+}
+
+void MainWindow::onNavigateFastForward()
+{
+    stepCalendarRange(12);
+}
+
+void MainWindow::onNavigateToToday()
+{
+    scrollCalendarToDay(QDate::currentDate());
 }
 
 void MainWindow::onNavigateToDate()
@@ -164,10 +221,7 @@ void MainWindow::onNavigateToDate()
                                 "TT.MM.JJJJ verwenden."));
         return;
     }
-    // Moving the range before a day that lies before it, and the scroll
-    // position of d days times the column width, belong to the calendar.
-    if (m_calendarView)
-        scrollCalendarToDate(date);
+    scrollCalendarToDay(date);
 }
 
 // ---------------------------------------------------------------------------

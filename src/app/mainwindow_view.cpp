@@ -25,6 +25,8 @@ void MainWindow::onGoToToday()
 {
     const QDate today = QDate::currentDate();
     setDateRangeFields(today, today.addMonths(2));
+    // The new range starts today, but the bar kept its old place.
+    scrollCalendarToDay(today);
 }
 
 void MainWindow::onToggleLeftDock(bool visible)

@@ -1,5 +1,6 @@
 #include "booking/roomdialog.h"
 
+#include "booking/messageprompt.h"
 #include "booking/recorddialogframe.h"
 #include "model/datastore.h"
 
@@ -48,6 +49,12 @@ RoomDialog::RoomDialog(DataStore *store, const Room *room, QWidget *parent)
 
 void RoomDialog::acceptRoom()
 {
+    // A room without a name could not be told apart in any list.
+    if (m_nameEdit->text().trimmed().isEmpty()) {
+        MessagePrompt::warning(this, tr("Warnung"), tr("Bitte geben Sie einen Namen für das Zimmer ein."));
+        m_nameEdit->setFocus();
+        return;
+    }
     m_room.name = m_nameEdit->text();
     m_room.room_type_id = m_typeCombo->count() > 0 ? m_typeCombo->currentData().toInt() : 0;
     m_room.floor = m_floorEdit->text();

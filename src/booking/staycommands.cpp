@@ -22,12 +22,8 @@ QString auditGuestName(const DataStore *store, const Booking &booking)
 
 void StayCommands::setStatus(DataStore *store, int bookingId, int status)
 {
-    // Changed in place before the update, so the model sees no status
-    // change to hand on to the rest of the booking's group.
-    Booking *booking = store->bookingService().bookingById(bookingId);
-    booking->status = static_cast<BookingStatus>(status);
-    booking->updated_at = QDateTime::currentDateTime();
-    store->bookingService().updateBooking(*booking);
+    // This booking alone: the rest of its group keeps its statuses.
+    store->bookingService().setBookingStatus(bookingId, static_cast<BookingStatus>(status));
 }
 
 StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWidget *parent)

@@ -241,12 +241,21 @@ void CalendarView::mouseMoveEvent(QMouseEvent *event)
     const bool dayCell = isDayCell(cell);
 
     if (m_drawMode && !m_drawStartPos.isNull()) {
-        if (dayCell) {
-            m_drawCurrentCell = cell;
-            viewport()->update();
+        if (event->buttons() & Qt::LeftButton) {
+            // The range stays on the row it began in, however the hand
+            // drifts. The item view never sees the drag: its own drag
+            // selection and auto-scroll would move the grid under it.
+            const int column = columnAtX(event->position().toPoint().x());
+            if (column >= 1) {
+                m_drawCurrentCell = {m_drawStartRow, column};
+                viewport()->update();
+            }
+            event->accept();
+            return;
         }
-        QTableWidget::mouseMoveEvent(event);
-        return;
+        // The button went up without a release reaching us: no range.
+        resetDrawRange();
+        viewport()->update();
     }
 
     const int bookingId = dayCell ? bookingIdAt(cell.first, cell.second) : 0;
@@ -284,21 +293,26 @@ void CalendarView::mouseReleaseEvent(QMouseEvent *event)
     }
 
     if (left && m_drawMode && !m_drawStartPos.isNull()) {
-        const QPair<int, int> cell = cellAt(event->position().toPoint());
+        // The day under the pointer on the start row; off the days (over
+        // the room column, past the last day), the last day reached.
+        const int column = columnAtX(event->position().toPoint().x());
+        const int end = column >= 1 ? column : m_drawCurrentCell.second;
         const int roomId = roomIdForRow(m_drawStartRow);
-        if (isDayCell(cell) && cell.first == m_drawStartRow && roomId != 0) {
-            const int first = std::min(m_drawStartColumn, cell.second);
-            const int last = std::max(m_drawStartColumn, cell.second);
-            // The range is over (and drawing mode with it, unless Shift was
-            // held) before anyone hears of it, so receivers see the mode
-            // the calendar is left in.
-            const bool keep = m_drawKeepMode;
-            resetDrawRange();
-            viewport()->update();
+        const int first = std::min(m_drawStartColumn, end);
+        const int last = std::max(m_drawStartColumn, end);
+        // The range is over (and drawing mode with it, unless Shift was
+        // held) before anyone hears of it, so receivers see the mode the
+        // calendar is left in.
+        const bool keep = m_drawKeepMode;
+        resetDrawRange();
+        viewport()->update();
+        if (roomId != 0 && first >= 1) {
             if (!keep)
                 setDrawMode(false);
             emit bookingDrawn(roomId, m_startDate.addDays(first - 1), m_startDate.addDays(last));
         }
+        event->accept();
+        return;
     }
     QTableWidget::mouseReleaseEvent(event);
 }

@@ -32,16 +32,36 @@ bool BookingService::updateBooking(const Booking &booking)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
     QWriteLocker locker(lock());
+    return notice.done(replaceBookingNoLock(booking, true, BookingUndoEntry::Changed), booking.id);
+}
+
+bool BookingService::setBookingStatus(int id, BookingStatus status)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    const Booking *stored = bookingRepo().bookingById(id);
+    if (!stored)
+        return false;
+    Booking changed = *stored;
+    changed.status = status;
+    return notice.done(replaceBookingNoLock(changed, false, BookingUndoEntry::StatusAlone), id);
+}
+
+bool BookingService::replaceBookingNoLock(const Booking &booking, bool spreadStatus, int action)
+{
+    Booking *stored = bookingRepo().bookingById(booking.id);
+    if (!stored)
+        return false;
     // Undo entry: the stored booking before and after the change.
-    const Booking *stored = bookingRepo().bookingById(booking.id);
-    const Booking before = stored ? *stored : Booking();
+    const Booking before = *stored;
+    // The repository hands a changed status on to the group; set here
+    // first, it sees no change.
+    if (!spreadStatus)
+        stored->status = booking.status;
     if (!bookingRepo().updateBooking(booking))
         return false;
     m_store.resetCaches(); // persons, dates or room may change the city tax
-    recordBookingChange(BookingUndoEntry::Changed, before,
-                        *bookingRepo().bookingById(booking.id));
-
-    notice.add(booking.id);
+    recordBookingChange(action, before, *bookingRepo().bookingById(booking.id));
     return true;
 }
 
@@ -49,13 +69,16 @@ bool BookingService::deleteBooking(int id)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Removed);
     QWriteLocker locker(lock());
-    // Undo entry: the booking as it was before it went.
+    // Undo entry: the booking and what hung on it, as they were.
     const Booking *stored = bookingRepo().bookingById(id);
-    const Booking before = stored ? *stored : Booking();
+    if (!stored)
+        return false;
+    const Booking before = *stored;
+    const BookingAttachments attachments = attachmentsNoLock(id);
     if (!bookingRepo().deleteBooking(id))
         return false;
     m_store.resetCaches(); // no city tax of a booking that is gone
-    recordBookingChange(BookingUndoEntry::Deleted, before, Booking());
+    recordBookingChange(BookingUndoEntry::Deleted, before, Booking(), attachments);
 
     notice.add(id);
     return true;
@@ -185,6 +208,10 @@ QPair<Booking, Booking> BookingService::splitBooking(int bookingId, const QDateT
         // The original goes, two new bookings come; one notice tells both.
         notice.add(parts.first.id);
         notice.add(parts.second.id);
+        // Entries of the original would now act on a booking that is gone.
+        m_undoStack.removeIf([bookingId](const BookingUndoEntry &entry) {
+            return entry.before.id == bookingId || entry.after.id == bookingId;
+        });
     }
     return parts;
 }

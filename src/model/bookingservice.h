@@ -33,6 +33,27 @@ private:
     ChangeNotice &m_notice;
 };
 
+// The outcome of an undo or redo. An entry that cannot be applied any more
+// (its booking is gone, or it would bring back a reference to a record
+// that is gone) is dropped from the history and reported here.
+struct BookingUndoResult
+{
+    bool applied = false;
+    QString message;        // German: why it was not applied
+    BookingUndoEntry entry; // the reverted (re-applied) entry
+};
+
+// What the next undo or redo would remove together with its booking, so
+// that the caller can ask first.
+struct BookingUndoLoss
+{
+    int bookingId = 0;
+    int payments = 0;
+    int services = 0;
+
+    bool isEmpty() const { return payments == 0 && services == 0; }
+};
+
 // Bookings: the locking face of the booking repository, with labels,
 // groups, the split and the undo stack of booking changes.
 class BookingService : public ModelService
@@ -43,6 +64,9 @@ public:
     // Fills an empty portal_access_code, then adds; returns the id.
     int addBooking(Booking &booking);
     bool updateBooking(const Booking &booking);
+    // Changes this booking's status alone: the rest of its group keeps
+    // theirs, where an update hands a new status on to the whole group.
+    bool setBookingStatus(int id, BookingStatus status);
     bool deleteBooking(int id);
     Booking *bookingById(int id);
     const Booking *bookingById(int id) const;
@@ -88,9 +112,16 @@ public:
     bool canRedo() const;
     QString undoText() const;
     QString redoText() const;
-    // The reverted (re-applied) entry, or a placeholder when there is none.
-    BookingUndoEntry undo();
-    BookingUndoEntry redo();
+    // With nothing to undo (redo) the entry is a placeholder and nothing
+    // is applied.
+    BookingUndoResult undo();
+    BookingUndoResult redo();
+    // Payments and services that the next undo (redo) would delete with
+    // the booking it removes; empty when it removes none.
+    BookingUndoLoss undoLoss() const;
+    BookingUndoLoss redoLoss() const;
+    // A merged guest lives on as the kept one: the history follows.
+    void remapUndoGuest(int fromGuestId, int toGuestId);
     // Ignored while an undo or redo is being applied.
     void pushUndo(const BookingUndoEntry &entry);
     void clearUndo();
@@ -107,7 +138,23 @@ public:
 private:
     friend class BookingBatch;
     // Records a booking change unless an undo or redo is being applied.
-    void recordBookingChange(int action, const Booking &before, const Booking &after);
+    void recordBookingChange(int action, const Booking &before, const Booking &after,
+                             const BookingAttachments &attachments = {});
+    // Stores a changed copy of a booking; without spreadStatus its new
+    // status stays its own. Records the change as `action`.
+    bool replaceBookingNoLock(const Booking &booking, bool spreadStatus, int action);
+
+    // ---- Undo replay (bookingservice_undo.cpp), under the write lock ----
+    BookingAttachments attachmentsNoLock(int bookingId) const;
+    void restoreAttachmentsNoLock(int bookingId, const BookingAttachments &attachments);
+    // German text naming a record that is gone and that storing `restored`
+    // over `current` (null: nothing stored) would point at again; empty
+    // when there is none.
+    QString goneReferenceNoLock(const Booking &restored, const Booking *current) const;
+    // Applies one direction of an entry; the German reason when it cannot.
+    QString replayNoLock(BookingUndoEntry &entry, bool undoing, ChangeNotice &notice);
+    BookingUndoResult replay(int position, bool undoing);
+    BookingUndoLoss lossAt(int position, bool undoing) const;
 
     BookingUndoStack m_undoStack{50};
     bool m_undoReplaying = false; // no undo entries while replaying

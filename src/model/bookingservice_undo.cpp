@@ -1,7 +1,13 @@
 // Undo and redo of booking changes.
 #include "model/bookingservice.h"
 
+#include "model/bookingrepository.h"
+
 #include <QCoreApplication>
+#include <QReadLocker>
+#include <QWriteLocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,9 +24,56 @@ private:
     bool &m_flag;
 };
 
-BookingUndoEntry nothingToDo(const QString &description)
+BookingUndoResult nothingToDo(const QString &description)
 {
-    return BookingUndoEntry(BookingUndoEntry::Changed, Booking(), Booking(), description);
+    BookingUndoResult result;
+    result.entry = BookingUndoEntry(BookingUndoEntry::Changed, Booking(), Booking(), description);
+    result.message = description;
+    return result;
+}
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("DataStore", source);
+}
+
+template <typename Record>
+bool hasRecord(const QList<Record> &records, int id)
+{
+    return std::any_of(records.cbegin(), records.cend(),
+                       [id](const Record &record) { return record.id == id; });
+}
+
+// Links documents that the booking's removal detached, unless they were
+// given to another booking since.
+template <typename Document>
+void relink(QList<Document> &documents, const QList<int> &ids, int bookingId)
+{
+    for (Document &document : documents) {
+        if (document.booking_id == 0 && ids.contains(document.id))
+            document.booking_id = bookingId;
+    }
+}
+
+template <typename Document>
+QList<int> linkedIds(const QList<Document> &documents, int bookingId)
+{
+    QList<int> ids;
+    for (const Document &document : documents) {
+        if (document.booking_id == bookingId)
+            ids << document.id;
+    }
+    return ids;
+}
+
+// The booking an entry removes in the given direction (0 for none).
+int removedBookingId(const BookingUndoEntry &entry, bool undoing)
+{
+    if (undoing && entry.action == BookingUndoEntry::Added)
+        return entry.after.id;
+    if (!undoing && entry.action == BookingUndoEntry::Deleted)
+        return entry.before.id;
+    return 0;
 }
 
 } // namespace
@@ -45,54 +98,192 @@ QString BookingService::redoText() const
     return m_undoStack.redoText();
 }
 
-BookingUndoEntry BookingService::undo()
+BookingUndoResult BookingService::undo()
 {
     if (!canUndo())
-        return nothingToDo(QStringLiteral("Nichts zum Rückgängig machen"));
-    const BookingUndoEntry entry = m_undoStack.undo();
-    ReplayGuard replay(m_undoReplaying);
-    switch (entry.action) {
-    case BookingUndoEntry::Added:
-        deleteBooking(entry.after.id);
-        break;
-    case BookingUndoEntry::Changed:
-    case BookingUndoEntry::ChangedOther:
-        updateBooking(entry.before);
-        break;
-    case BookingUndoEntry::Deleted: {
-        Booking restored = entry.before; // keeps its id
-        addBooking(restored);
-        break;
-    }
-    default:
-        break;
-    }
-    return entry;
+        return nothingToDo(text("Nichts zum Rückgängig machen"));
+    return replay(m_undoStack.index(), true);
 }
 
-BookingUndoEntry BookingService::redo()
+BookingUndoResult BookingService::redo()
 {
     if (!canRedo())
-        return nothingToDo(QStringLiteral("Nichts zum Wiederholen"));
-    const BookingUndoEntry entry = m_undoStack.redo();
-    ReplayGuard replay(m_undoReplaying);
-    switch (entry.action) {
-    case BookingUndoEntry::Added: {
-        Booking restored = entry.after;
-        addBooking(restored);
-        break;
+        return nothingToDo(text("Nichts zum Wiederholen"));
+    return replay(m_undoStack.index() + 1, false);
+}
+
+BookingUndoResult BookingService::replay(int position, bool undoing)
+{
+    BookingUndoResult result;
+    result.entry = undoing ? m_undoStack.undo() : m_undoStack.redo();
+    {
+        // The change signal goes out after the guard is down, so what its
+        // receivers change is recorded as usual.
+        ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+        ReplayGuard replaying(m_undoReplaying);
+        QWriteLocker locker(lock());
+        result.message = replayNoLock(result.entry, undoing, notice);
     }
-    case BookingUndoEntry::Changed:
-    case BookingUndoEntry::ChangedOther:
-        updateBooking(entry.after);
-        break;
-    case BookingUndoEntry::Deleted:
-        deleteBooking(entry.before.id);
-        break;
-    default:
-        break;
+    result.applied = result.message.isEmpty();
+    if (result.applied) {
+        // Keeps what the replay took along, for the way back.
+        m_undoStack.replace(position, result.entry);
+    } else {
+        m_undoStack.removeAt(position);
+        result.message = text("%1 Der Eintrag „%2“ wurde aus dem Verlauf entfernt.")
+                             .arg(result.message, result.entry.description);
     }
-    return entry;
+    return result;
+}
+
+QString BookingService::replayNoLock(BookingUndoEntry &entry, bool undoing, ChangeNotice &notice)
+{
+    if (const int removedId = removedBookingId(entry, undoing)) {
+        if (!bookingRepo().bookingById(removedId))
+            return text("Die Buchung #%1 gibt es nicht mehr.").arg(removedId);
+        entry.attachments = attachmentsNoLock(removedId);
+        bookingRepo().deleteBooking(removedId);
+        m_store.resetCaches();
+        notice.setAction(ModelChange::Removed);
+        notice.add(removedId);
+        return QString();
+    }
+
+    const bool restoring = (undoing && entry.action == BookingUndoEntry::Deleted)
+                           || (!undoing && entry.action == BookingUndoEntry::Added);
+    const Booking target = undoing ? entry.before : entry.after;
+    if (target.id <= 0)
+        return text("Der Eintrag nennt keine Buchung.");
+    const Booking *current = bookingRepo().bookingById(target.id);
+    if (restoring && current)
+        return text("Die Buchung #%1 ist bereits vorhanden.").arg(target.id);
+    if (!restoring && !current)
+        return text("Die Buchung #%1 gibt es nicht mehr.").arg(target.id);
+    const QString gone = goneReferenceNoLock(target, current);
+    if (!gone.isEmpty())
+        return gone;
+
+    if (restoring) {
+        Booking restored = target; // keeps its id
+        addBookingNoLock(restored);
+        // Bringing a booking back does not make it new.
+        if (Booking *stored = bookingRepo().bookingById(target.id))
+            stored->created_at = target.created_at;
+        restoreAttachmentsNoLock(target.id, entry.attachments);
+        entry.attachments = BookingAttachments();
+        m_store.resetCaches();
+        notice.setAction(ModelChange::Added);
+        notice.add(target.id);
+        return QString();
+    }
+    const bool spreadStatus = entry.action != BookingUndoEntry::StatusAlone;
+    replaceBookingNoLock(target, spreadStatus, entry.action);
+    notice.add(target.id);
+    return QString();
+}
+
+QString BookingService::goneReferenceNoLock(const Booking &restored, const Booking *current) const
+{
+    // Only what the replay would bring back counts: a reference the
+    // stored booking holds already is not made worse by it. Rooms are
+    // never removed (only set inactive), so they need no check.
+    auto brought = [current](int Booking::*field, int id) {
+        return id > 0 && (!current || current->*field != id);
+    };
+    const ModelData &data = d();
+    if (brought(&Booking::guest_id, restored.guest_id) && !hasRecord(data.guests, restored.guest_id))
+        return text("Den Gast #%1 gibt es nicht mehr.").arg(restored.guest_id);
+    if (brought(&Booking::agent_id, restored.agent_id) && !hasRecord(data.agents, restored.agent_id))
+        return text("Den Vermittler #%1 gibt es nicht mehr.").arg(restored.agent_id);
+    if (brought(&Booking::package_id, restored.package_id) && !hasRecord(data.packages, restored.package_id))
+        return text("Das Paket #%1 gibt es nicht mehr.").arg(restored.package_id);
+    if (brought(&Booking::group_id, restored.group_id) && !hasRecord(data.booking_groups, restored.group_id))
+        return text("Die Buchungsgruppe #%1 gibt es nicht mehr.").arg(restored.group_id);
+    if (brought(&Booking::label_id, restored.label_id) && !hasRecord(data.booking_labels, restored.label_id))
+        return text("Die Beschriftung #%1 gibt es nicht mehr.").arg(restored.label_id);
+    return QString();
+}
+
+BookingAttachments BookingService::attachmentsNoLock(int bookingId) const
+{
+    const ModelData &data = d();
+    BookingAttachments attachments;
+    for (const Payment &payment : data.payments) {
+        if (payment.booking_id == bookingId)
+            attachments.payments << payment;
+    }
+    for (const Service &service : data.services) {
+        if (service.booking_id == bookingId)
+            attachments.services << service;
+    }
+    for (const BookingGuest &guest : data.booking_guests) {
+        if (guest.booking_id == bookingId)
+            attachments.guests << guest;
+    }
+    attachments.offerIds = linkedIds(data.offers, bookingId);
+    attachments.confirmationIds = linkedIds(data.confirmations, bookingId);
+    attachments.invoiceIds = linkedIds(data.invoices, bookingId);
+    return attachments;
+}
+
+void BookingService::restoreAttachmentsNoLock(int bookingId, const BookingAttachments &attachments)
+{
+    ModelData &data = d();
+    for (const Payment &payment : attachments.payments) {
+        if (!hasRecord(data.payments, payment.id))
+            data.payments << payment;
+    }
+    for (const Service &service : attachments.services) {
+        if (!hasRecord(data.services, service.id))
+            data.services << service;
+    }
+    // A further guest whose guest record is gone stays away.
+    for (const BookingGuest &guest : attachments.guests) {
+        if (!hasRecord(data.booking_guests, guest.id) && hasRecord(data.guests, guest.guest_id))
+            data.booking_guests << guest;
+    }
+    relink(data.offers, attachments.offerIds, bookingId);
+    relink(data.confirmations, attachments.confirmationIds, bookingId);
+    relink(data.invoices, attachments.invoiceIds, bookingId);
+}
+
+BookingUndoLoss BookingService::undoLoss() const
+{
+    return canUndo() ? lossAt(m_undoStack.index(), true) : BookingUndoLoss();
+}
+
+BookingUndoLoss BookingService::redoLoss() const
+{
+    return canRedo() ? lossAt(m_undoStack.index() + 1, false) : BookingUndoLoss();
+}
+
+BookingUndoLoss BookingService::lossAt(int position, bool undoing) const
+{
+    BookingUndoLoss loss;
+    loss.bookingId = removedBookingId(m_undoStack.at(position), undoing);
+    if (loss.bookingId <= 0)
+        return BookingUndoLoss();
+    QReadLocker locker(lock());
+    const ModelData &data = d();
+    loss.payments = int(std::count_if(data.payments.cbegin(), data.payments.cend(),
+                                      [&loss](const Payment &p) { return p.booking_id == loss.bookingId; }));
+    loss.services = int(std::count_if(data.services.cbegin(), data.services.cend(),
+                                      [&loss](const Service &s) { return s.booking_id == loss.bookingId; }));
+    return loss;
+}
+
+void BookingService::remapUndoGuest(int fromGuestId, int toGuestId)
+{
+    m_undoStack.forEach([fromGuestId, toGuestId](BookingUndoEntry &entry) {
+        for (Booking *booking : {&entry.before, &entry.after}) {
+            if (booking->guest_id == fromGuestId)
+                booking->guest_id = toGuestId;
+        }
+        for (BookingGuest &guest : entry.attachments.guests) {
+            if (guest.guest_id == fromGuestId)
+                guest.guest_id = toGuestId;
+        }
+    });
 }
 
 void BookingService::pushUndo(const BookingUndoEntry &entry)
@@ -107,7 +298,8 @@ void BookingService::clearUndo()
     m_undoStack.clear();
 }
 
-void BookingService::recordBookingChange(int action, const Booking &before, const Booking &after)
+void BookingService::recordBookingChange(int action, const Booking &before, const Booking &after,
+                                         const BookingAttachments &attachments)
 {
     if (m_undoReplaying)
         return;
@@ -123,5 +315,7 @@ void BookingService::recordBookingChange(int action, const Booking &before, cons
         description = QCoreApplication::translate("DataStore", "Buchung #%1 geändert").arg(after.id);
         break;
     }
-    pushUndo(BookingUndoEntry(action, before, after, description));
+    BookingUndoEntry entry(action, before, after, description);
+    entry.attachments = attachments;
+    pushUndo(entry);
 }

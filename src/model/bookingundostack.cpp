@@ -1,5 +1,11 @@
 #include "model/bookingundostack.h"
 
+bool BookingAttachments::isEmpty() const
+{
+    return payments.isEmpty() && services.isEmpty() && guests.isEmpty() && offerIds.isEmpty()
+           && confirmationIds.isEmpty() && invoiceIds.isEmpty();
+}
+
 BookingUndoEntry::BookingUndoEntry()
     : time(QDateTime::currentDateTime())
 {
@@ -76,4 +82,44 @@ void BookingUndoStack::clear()
 {
     m_entries.clear();
     m_index = -1;
+}
+
+BookingUndoEntry BookingUndoStack::at(int position) const
+{
+    if (position < 0 || position >= m_entries.size())
+        return placeholder();
+    return m_entries.at(position);
+}
+
+void BookingUndoStack::replace(int position, const BookingUndoEntry &entry)
+{
+    if (position >= 0 && position < m_entries.size())
+        m_entries[position] = entry;
+}
+
+void BookingUndoStack::removeAt(int position)
+{
+    if (position < 0 || position >= m_entries.size())
+        return;
+    m_entries.removeAt(position);
+    if (position <= m_index)
+        --m_index;
+}
+
+int BookingUndoStack::removeIf(const std::function<bool(const BookingUndoEntry &)> &predicate)
+{
+    int removed = 0;
+    for (int position = int(m_entries.size()) - 1; position >= 0; --position) {
+        if (predicate(m_entries.at(position))) {
+            removeAt(position);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void BookingUndoStack::forEach(const std::function<void(BookingUndoEntry &)> &change)
+{
+    for (BookingUndoEntry &entry : m_entries)
+        change(entry);
 }

@@ -5,15 +5,39 @@
 #include <QString>
 
 #include "model/booking.h"
+#include "model/bookingitems.h"
+#include "model/guestside.h"
+
+#include <functional>
+
+// What hung on a booking when it was removed, so that bringing the
+// booking back brings these back too. Documents outlive their booking,
+// detached; only their ids are kept, to link them again.
+struct BookingAttachments
+{
+    QList<Payment> payments;
+    QList<Service> services;
+    QList<BookingGuest> guests;
+    QList<int> offerIds;
+    QList<int> confirmationIds;
+    QList<int> invoiceIds;
+
+    bool isEmpty() const;
+};
 
 // One recorded booking change: the booking before and after it.
 struct BookingUndoEntry
 {
-    enum Action { Added = 0, Changed = 1, Deleted = 2, ChangedOther = 3 };
+    // StatusAlone: only this booking's status changed; replaying it must
+    // not hand the status on to the rest of its group.
+    enum Action { Added = 0, Changed = 1, Deleted = 2, ChangedOther = 3, StatusAlone = 4 };
 
     int action = Changed;
     Booking before; // not read for Added
     Booking after;  // not read for Deleted
+    // Of the booking as it went: for Deleted when it was deleted, for
+    // Added when an undo removed it.
+    BookingAttachments attachments;
     QDateTime time;
     QString description;
 
@@ -36,6 +60,17 @@ public:
     QString undoText() const;
     QString redoText() const;
     void clear();
+
+    // The entry at a position (oldest first); a placeholder outside.
+    BookingUndoEntry at(int position) const;
+    // Puts a changed copy of an entry back in its place.
+    void replace(int position, const BookingUndoEntry &entry);
+    // Drops one entry; the undo position stays on the entry before it.
+    void removeAt(int position);
+    // Drops every entry the predicate picks; returns how many went.
+    int removeIf(const std::function<bool(const BookingUndoEntry &)> &predicate);
+    // Applies a change to every entry, for ids the model renumbered.
+    void forEach(const std::function<void(BookingUndoEntry &)> &change);
 
     int count() const { return int(m_entries.size()); }
     int index() const { return m_index; }

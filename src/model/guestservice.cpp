@@ -4,6 +4,7 @@
 #include "model/guestservice.h"
 
 #include "model/bookingrepository.h"
+#include "model/bookingservice.h"
 #include "model/guestrepository.h"
 #include "model/modelaudit.h"
 
@@ -42,6 +43,8 @@ bool GuestService::mergeGuests(int keepId, int removeId)
     if (merged) {
         // Bookings changed guest behind the booking repository's back.
         bookingRepo().invalidateIndexes();
+        // Their undo history follows them to the kept guest.
+        m_store.bookingService().remapUndoGuest(removeId, keepId);
     }
     return notice.done(merged, removeId);
 }

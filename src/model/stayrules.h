@@ -10,18 +10,23 @@
 // goes through these functions so that they always agree.
 namespace StayRules {
 
-// A stay holds its room unless it was cancelled (at the desk or online) or
-// the guest has already checked out and left.
+// A stay that was called off, at the desk or online.
+inline bool isCancelled(int status)
+{
+    return status == static_cast<int>(BookingStatus::Cancelled)
+           || status == static_cast<int>(BookingStatus::CancelledOnline);
+}
+
+inline bool isCancelled(BookingStatus status)
+{
+    return isCancelled(static_cast<int>(status));
+}
+
+// A stay holds its room unless it was cancelled or the guest has already
+// checked out and left.
 inline bool blocksRoom(int status)
 {
-    switch (static_cast<BookingStatus>(status)) {
-    case BookingStatus::Cancelled:
-    case BookingStatus::CancelledOnline:
-    case BookingStatus::CheckedOut:
-        return false;
-    default:
-        return true;
-    }
+    return !isCancelled(status) && status != static_cast<int>(BookingStatus::CheckedOut);
 }
 
 inline bool blocksRoom(BookingStatus status)

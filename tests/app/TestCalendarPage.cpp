@@ -13,6 +13,14 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QDir>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -72,7 +80,72 @@ CalendarView *showOnMarch(MainWindow &window, QList<int> *roomIds)
     return calendar;
 }
 
+QPushButton *buttonWithToolTip(QWidget &window, const QString &toolTip)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->toolTip() == toolTip)
+            return button;
+    }
+    return nullptr;
+}
+
+// The day whose column stands at the left edge, beside the room column.
+QDate dayAtLeftEdge(CalendarView *calendar)
+{
+    return calendar->startDate().addDays(calendar->columnAtX(calendar->roomColumnPaintWidth()) - 1);
+}
+
+// While it lives, answers every modal box: an input dialog with `text`, a
+// message box by closing it, whose text it keeps.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(const QString &text = QString()) : m_text(text)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                input->setTextValue(m_text);
+                input->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                messages << box->text();
+                box->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList messages;
+
+private:
+    QString m_text;
+    QTimer m_timer;
+};
+
+int bookingsOnDisk()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+               + QStringLiteral("/quelmon_data.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("bookings")).toArray().size());
+}
+
+// One pointer event as the window system hands it to the calendar's
+// viewport: moves carry the buttons held, a release no longer holds its
+// button. The event loop runs after each, as between real events.
+void pointer(QWidget *viewport, QEvent::Type type, const QPoint &pos, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button =
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), QPointF(viewport->mapToGlobal(pos)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+    QTest::qWait(20);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<QPoint>)
 
 class TestCalendarPage : public QObject
 {
@@ -95,7 +168,11 @@ private slots:
     void modeButtonsDriveDrawingMode();
     void dateFieldsSetTheRange();
     void drawnRangeBecomesATentativeBooking();
+    void drawingWithRealPointerEvents_data();
+    void drawingWithRealPointerEvents();
     void doubleClickOnAFreeCellOpensTheEditor();
+    void rangeStepButtons();
+    void todayAndGoToDatePutTheDayAtTheLeftEdge();
 };
 
 void TestCalendarPage::calendarTakesThePlaceholdersPlace()
@@ -180,11 +257,61 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
     QCOMPARE(booking.adults, 1);
     QCOMPARE(calendar->bookingIdAt(1, 5), booking.id);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 0 | Buchungen: 1"));
+    // Saved at once, like every other booking change.
+    QTRY_COMPARE(bookingsOnDisk(), 1);
 
     // Drawing without Shift ended drawing mode; the buttons say so too.
     QVERIFY(!calendar->drawMode());
     QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
     QVERIFY(!buttonWithText(window, QStringLiteral("Einzeichnen"))->isChecked());
+}
+
+void TestCalendarPage::drawingWithRealPointerEvents_data()
+{
+    // Offsets from the centre of the cell of room row 1 and day 4: the
+    // pointer's moves with the button held, the last one is the release.
+    QTest::addColumn<int>("lastDay");
+    QTest::addColumn<QList<QPoint>>("drift");
+    QTest::newRow("straight") << 6 << QList<QPoint>{{0, 0}, {0, 0}, {0, 0}};
+    QTest::newRow("hand drifts off the row") << 6 << QList<QPoint>{{0, 4}, {0, 12}, {0, 30}};
+    QTest::newRow("right to left") << 2 << QList<QPoint>{{0, -3}, {0, 2}, {0, 0}};
+}
+
+void TestCalendarPage::drawingWithRealPointerEvents()
+{
+    QFETCH(int, lastDay);
+    QFETCH(QList<QPoint>, drift);
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    QTest::mouseClick(buttonWithText(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
+    QVERIFY(calendar->drawMode());
+    auto cell = [&](int row, int day) {
+        return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
+                      calendar->rowViewportPosition(row) + calendar->rowHeight(row) / 2);
+    };
+    QWidget *viewport = calendar->viewport();
+    const QPoint start = cell(1, 4);
+    const int scroll = calendar->horizontalScrollBar()->value();
+    pointer(viewport, QEvent::MouseMove, start + QPoint(-6, 0), Qt::NoButton); // the hover before
+    pointer(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    const int step = lastDay > 4 ? 1 : -1;
+    for (int i = 0; i < drift.size(); ++i) {
+        const int day = 4 + step * (i * (std::abs(lastDay - 4)) / (drift.size() - 1));
+        pointer(viewport, QEvent::MouseMove, cell(1, day) + drift.at(i), Qt::LeftButton);
+    }
+    pointer(viewport, QEvent::MouseButtonRelease, cell(1, lastDay) + drift.last(), Qt::NoButton);
+    pointer(viewport, QEvent::MouseMove, cell(1, lastDay) + drift.last(), Qt::NoButton);
+
+    QCOMPARE(window.dataStore()->bookingCount(), 1);
+    const Booking booking = window.dataStore()->bookings().first();
+    QCOMPARE(booking.room_id, rooms.at(1));
+    QCOMPARE(booking.start_date.date(), QDate(2026, 3, std::min(4, lastDay)));
+    QCOMPARE(booking.end_date.date(), QDate(2026, 3, std::max(4, lastDay) + 1));
+    // The drag moved nothing under the pointer.
+    QCOMPARE(calendar->horizontalScrollBar()->value(), scroll);
+    QVERIFY(!calendar->drawMode());
+    QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
 }
 
 void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
@@ -211,6 +338,90 @@ void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
     QCOMPARE(preset.end_date.date(), QDate(2026, 3, 11));
     // Cancelled: nothing reached the model.
     QCOMPARE(window.dataStore()->bookingCount(), 0);
+}
+
+void TestCalendarPage::rangeStepButtons()
+{
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    const QList<QPair<QString, QDate>> steps = {
+        {QStringLiteral("Schnell zurück (1 Jahr)"), QDate(2025, 3, 1)},
+        {QStringLiteral("Zurück (1 Monat)"), QDate(2025, 2, 1)},
+        {QStringLiteral("Vorwärts (1 Monat)"), QDate(2025, 3, 1)},
+        {QStringLiteral("Schnell vorwärts (1 Jahr)"), QDate(2026, 3, 1)},
+    };
+    for (const auto &step : steps) {
+        ModalAnswerer answerer;
+        calendar->horizontalScrollBar()->setValue(500);
+        QPushButton *button = buttonWithToolTip(window, step.first);
+        QVERIFY2(button, qPrintable(step.first));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(answerer.messages, QStringList()); // no box: the step is there
+        QCOMPARE(calendar->startDate(), step.second);
+        QCOMPARE(calendar->endDate(), step.second.addMonths(240));
+        QCOMPARE(dayAtLeftEdge(calendar), step.second);
+    }
+}
+
+void TestCalendarPage::todayAndGoToDatePutTheDayAtTheLeftEdge()
+{
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    const QDate today = QDate::currentDate();
+    QPushButton *todayButton = buttonWithText(window, QStringLiteral("Heute"));
+    QPushButton *dateButton = buttonWithText(window, QStringLiteral("Datum..."));
+    QVERIFY(todayButton && dateButton);
+
+    // "Heute" inside the range scrolls only; before it, the range moves.
+    calendar->setDateRange(today.addMonths(-3), 240);
+    {
+        ModalAnswerer answerer;
+        QTest::mouseClick(todayButton, Qt::LeftButton);
+        QCOMPARE(answerer.messages, QStringList());
+    }
+    QCOMPARE(calendar->startDate(), today.addMonths(-3));
+    QCOMPARE(dayAtLeftEdge(calendar), today);
+    calendar->setDateRange(today.addMonths(2), 240);
+    QTest::mouseClick(todayButton, Qt::LeftButton);
+    QCOMPARE(calendar->startDate(), today.addMonths(-1));
+    QCOMPARE(dayAtLeftEdge(calendar), today);
+
+    // "Datum...": both formats; a day before the range moves it.
+    {
+        ModalAnswerer answerer(QStringLiteral("15.03.2030"));
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+    }
+    QCOMPARE(dayAtLeftEdge(calendar), QDate(2030, 3, 15));
+    {
+        ModalAnswerer answerer(QStringLiteral("2020-01-10"));
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+    }
+    QCOMPARE(calendar->startDate(), QDate(2019, 12, 10));
+    QCOMPARE(dayAtLeftEdge(calendar), QDate(2020, 1, 10));
+    {
+        ModalAnswerer answerer(QStringLiteral("2025/03/15"));
+        QTest::mouseClick(dateButton, Qt::LeftButton);
+        QCOMPARE(answerer.messages, QStringList{QStringLiteral("Das eingegebene Datum konnte nicht erkannt werden. "
+                                                               "Bitte Format TT.MM.JJJJ verwenden.")});
+    }
+    QCOMPARE(dayAtLeftEdge(calendar), QDate(2020, 1, 10));
+
+    // "Ansicht → Heute": the range starts today, and today is shown.
+    calendar->horizontalScrollBar()->setValue(calendar->horizontalScrollBar()->maximum());
+    QAction *viewToday = nullptr;
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("Ansicht") && menu->menu()) {
+            for (QAction *entry : menu->menu()->actions())
+                if (entry->text() == QStringLiteral("Heute"))
+                    viewToday = entry;
+        }
+    }
+    QVERIFY(viewToday);
+    viewToday->trigger();
+    QCOMPARE(calendar->startDate(), today);
+    QCOMPARE(dayAtLeftEdge(calendar), today);
 }
 
 QTEST_MAIN(TestCalendarPage)

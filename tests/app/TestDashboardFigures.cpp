@@ -101,8 +101,12 @@ void TestDashboardFigures::occupancyCountsRoomsNotStays_data()
         << 2 << "2/2  \u00B7  100%";
     QTest::newRow("inactive room does not count")
         << QList<Booking>{stay(3, -1, 2, BookingStatus::CheckedIn)} << 2 << "0/2  \u00B7  0%";
-    QTest::newRow("confirmed stay does not occupy")
-        << QList<Booking>{stay(1, -1, 2, BookingStatus::Confirmed)} << 2 << "0/2  \u00B7  0%";
+    // One rule with the room dock: every stay that holds its room tonight.
+    QTest::newRow("confirmed stay occupies")
+        << QList<Booking>{stay(1, -1, 2, BookingStatus::Confirmed)} << 2 << "1/2  \u00B7  50%";
+    QTest::newRow("checked out or cancelled online does not occupy")
+        << QList<Booking>{stay(1, -1, 2, BookingStatus::CheckedOut), stay(2, -1, 2, BookingStatus::CancelledOnline)}
+        << 2 << "0/2  \u00B7  0%";
 }
 
 void TestDashboardFigures::occupancyCountsRoomsNotStays()
@@ -130,6 +134,8 @@ void TestDashboardFigures::revenueIsTonightsShareOfTheTotal_data()
         << QList<Booking>{stay(1, -2, 0, BookingStatus::CheckedIn, 9000)} << 0.0;
     QTest::newRow("cancelled earns nothing")
         << QList<Booking>{stay(1, -1, 1, BookingStatus::Cancelled, 9000)} << 0.0;
+    QTest::newRow("cancelled online earns nothing")
+        << QList<Booking>{stay(1, -1, 1, BookingStatus::CancelledOnline, 9000)} << 0.0;
     QTest::newRow("two stays add up")
         << QList<Booking>{stay(1, 0, 1, BookingStatus::Tentative, 5000), stay(2, -1, 1, BookingStatus::CheckedIn, 7000)}
         << 120.0;

@@ -202,6 +202,7 @@ private slots:
     void demoDataKeepTheEnteredCompany();
     void savedSettingsRefreshTheFigures();
     void bookingChangeRefreshesFiguresAndSaves();
+    void occupancyFiguresAgreeAndFollowChanges();
 };
 
 void TestMainWindow::initTestCase()
@@ -762,6 +763,48 @@ void TestMainWindow::bookingChangeRefreshesFiguresAndSaves()
     QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("1"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("180,00 \u20AC"));
     QTRY_VERIFY(QFile::exists(dataFile()));
+}
+
+void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
+{
+    MainWindow window;
+    window.show();
+    const Fixture f = fill(*window.dataStore());
+    // A confirmed guest tonight in 102 and a stay cancelled online.
+    Booking confirmed = makeStay(f.room102, f.guestTomorrow, 0, 2, BookingStatus::Confirmed);
+    window.dataStore()->bookingService().addBooking(confirmed);
+    Booking cancelledOnline = makeStay(f.room102, f.guestCancelled, -1, 1, BookingStatus::CancelledOnline);
+    window.dataStore()->bookingService().addBooking(cancelledOnline);
+    const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
+    auto *info = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))->findChildren<QLabel *>().last();
+    auto roomLabel = [&](const QString &name) {
+        QTreeWidget *tree = roomTree(window);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                if (tree->topLevelItem(i)->child(j)->text(0).startsWith(name + QLatin1String(" (")))
+                    return tree->topLevelItem(i)->child(j)->text(0);
+        return QString();
+    };
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100%"));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 2/2 (100%)")));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 3"));
+    QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (1/2)"));
+
+    // A check-out frees 101 everywhere at once.
+    const int inHouse = window.dataStore()->bookingService().bookingsForRoom(f.room101).first().id;
+    QVERIFY(window.dataStore()->bookingService().setBookingStatus(inHouse, BookingStatus::CheckedOut));
+    QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (0/2)"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/2 (50%)")));
+
+    // So does a new room.
+    Room added;
+    added.name = QStringLiteral("104");
+    added.room_type_id = f.roomTypeId;
+    window.dataStore()->reference().addRoom(added);
+    QCOMPARE(roomLabel(QStringLiteral("104")), QStringLiteral("104 (0/2)"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/3  \u00B7  33%"));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33%)")));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -54,6 +54,17 @@ QJsonArray bookingsOnDisk()
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("bookings")).toArray();
 }
 
+// The stored status key of a booking in the data file, empty when absent.
+QString statusOnDisk(int bookingId)
+{
+    for (const QJsonValue &value : bookingsOnDisk()) {
+        const QJsonObject booking = value.toObject();
+        if (booking.value(QStringLiteral("id")).toInt() == bookingId)
+            return booking.value(QStringLiteral("status")).toString();
+    }
+    return QString();
+}
+
 // The calendar of a shown window, on the month of `day`.
 CalendarView *calendarOn(MainWindow &window, const QDate &day)
 {
@@ -97,6 +108,8 @@ private slots:
     void checkInAndOutOfTheSelectedBooking();
     void commandsWithoutSelection();
     void undoAndRedo();
+    void undoOfAnAddAsksBeforePaymentsGo();
+    void undoThatCannotBeAppliedSaysSo();
     void bookingListLeavesOutCancelled();
     void deleteRoomDeactivates();
     void deleteGuestAsksTwice();
@@ -241,6 +254,8 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich eingecheckt.").arg(guestId));
+    // Saved at once, not with some later save.
+    QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_in"));
 
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
     QCOMPARE(prompts->lastText(), QStringLiteral("Diese Buchung ist bereits eingecheckt."));
@@ -249,6 +264,15 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
     QVERIFY(!prompts->titles().contains(QStringLiteral("Bestätigen")));
+    QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_out"));
+
+    // The window's undo walks the statuses back, and saves each step.
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
+    QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_in"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::Confirmed);
+    QTRY_COMPARE(statusOnDisk(id), QStringLiteral("confirmed"));
 }
 
 void TestMainWindowBookings::commandsWithoutSelection()
@@ -290,13 +314,74 @@ void TestMainWindowBookings::undoAndRedo()
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Wiederholen"));
 }
 
+void TestMainWindowBookings::undoOfAnAddAsksBeforePaymentsGo()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking stay;
+    stay.room_id = roomId;
+    stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(2);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
+    Payment payment;
+    payment.booking_id = id;
+    payment.setAmount(40.0);
+    window.dataStore()->records().addPayment(payment);
+
+    // No: the booking and its payment stay.
+    prompts->answers = {QMessageBox::No};
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Bestätigen")});
+    QCOMPARE(prompts->lastText(),
+             QStringLiteral("Die Buchung #%1 hat 1 Zahlung(en) und 0 Leistung(en), die mit ihr gelöscht werden. "
+                            "Trotzdem fortfahren?")
+                 .arg(id));
+    QVERIFY(window.dataStore()->bookingService().bookingById(id));
+    QCOMPARE(window.dataStore()->records().totalPaidForBooking(id), 40.0);
+
+    // Yes: both go, and the redo brings both back.
+    prompts->answers = {QMessageBox::Yes};
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QVERIFY(!window.dataStore()->bookingService().bookingById(id));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rückgängig: Buchung #%1 angelegt").arg(id));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
+    QCOMPARE(window.dataStore()->records().totalPaidForBooking(id), 40.0);
+}
+
+void TestMainWindowBookings::undoThatCannotBeAppliedSaysSo()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    Agent agent;
+    agent.name = QStringLiteral("Reisebüro");
+    const int agentId = window.dataStore()->reference().saveAgent(agent);
+    Booking stay;
+    stay.room_id = roomId;
+    stay.agent_id = agentId;
+    stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+    stay.end_date = stay.start_date.addDays(2);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
+    Booking changed = *window.dataStore()->bookingService().bookingById(id);
+    changed.agent_id = 0;
+    QVERIFY(window.dataStore()->bookingService().updateBooking(changed));
+    QVERIFY(window.dataStore()->reference().deleteAgent(agentId));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
+    QVERIFY(prompts->lastText().startsWith(QStringLiteral("Den Vermittler #%1 gibt es nicht mehr.").arg(agentId)));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nicht rückgängig gemacht"));
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->agent_id, 0);
+    // The dropped entry left the add as the next step.
+    QCOMPARE(window.dataStore()->bookingService().undoText(), QStringLiteral("Buchung #%1 angelegt").arg(id));
+}
+
 void TestMainWindowBookings::bookingListLeavesOutCancelled()
 {
     MainWindow window;
     fill(*window.dataStore());
-    for (BookingStatus status : {BookingStatus::Cancelled, BookingStatus::CheckedOut}) {
+    for (BookingStatus status : {BookingStatus::Cancelled, BookingStatus::CancelledOnline, BookingStatus::CheckedOut}) {
         Booking stay;
-        stay.room_id = status == BookingStatus::Cancelled ? roomId : 999;
+        stay.room_id = status != BookingStatus::CheckedOut ? roomId : 999;
         stay.guest_id = guestId;
         stay.status = status;
         stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));

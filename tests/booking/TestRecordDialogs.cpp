@@ -63,11 +63,19 @@ void TestRecordDialogs::newRoomAndEditedRoom()
         RoomDialog dialog(store.get(), nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Neues Zimmer"));
         QSignalSpy saved(&dialog, &RoomDialog::roomSaved);
+        // A name of blanks only is refused, with a word why.
+        PromptRecorder prompts;
         dialog.m_nameEdit->setText(QStringLiteral("   "));
+        dialog.acceptRoom();
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Warnung")});
+        QCOMPARE(prompts.lastText(), QStringLiteral("Bitte geben Sie einen Namen für das Zimmer ein."));
+        dialog.m_nameEdit->setText(QStringLiteral(" 12 "));
         dialog.acceptRoom();
         const Room room = saved.first().first().value<Room>();
         QCOMPARE(room.id, 0);
-        QCOMPARE(room.name, QStringLiteral("   ")); // as typed
+        QCOMPARE(room.name, QStringLiteral(" 12 ")); // as typed
         QCOMPARE(room.room_type_id, 0);               // no room types
         QVERIFY(room.is_active);
     }

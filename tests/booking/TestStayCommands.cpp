@@ -24,6 +24,8 @@ private slots:
     void checkIn_data();
     void checkIn();
     void checkInLeavesTheGroupAlone();
+    void undoRestoresTheStatusAlone_data();
+    void undoRestoresTheStatusAlone();
     void checkOut_data();
     void checkOut();
     void bookingGoneDuringQuestion();
@@ -100,6 +102,40 @@ void TestStayCommands::checkInLeavesTheGroupAlone()
     QCOMPARE(StayCommands::checkIn(store.get(), first, nullptr), StayCommands::Outcome::Done);
     QCOMPARE(store->bookingService().bookingById(first)->status, BookingStatus::CheckedIn);
     QCOMPARE(store->bookingService().bookingById(second)->status, BookingStatus::Confirmed);
+}
+
+void TestStayCommands::undoRestoresTheStatusAlone_data()
+{
+    QTest::addColumn<bool>("checkOut");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("check-in") << false << int(BookingStatus::Confirmed) << int(BookingStatus::CheckedIn);
+    QTest::newRow("check-out") << true << int(BookingStatus::CheckedIn) << int(BookingStatus::CheckedOut);
+}
+
+void TestStayCommands::undoRestoresTheStatusAlone()
+{
+    QFETCH(bool, checkOut);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const int first = addStay(static_cast<BookingStatus>(before), guestId);
+    const int second = addStay(BookingStatus::Guaranteed, guestId);
+    const int group = store->bookingService().createGroupBooking(first, guestId);
+    QVERIFY(store->bookingService().addBookingToGroup(second, group));
+    const auto outcome = checkOut ? StayCommands::checkOut(store.get(), first, nullptr)
+                                  : StayCommands::checkIn(store.get(), first, nullptr);
+    QCOMPARE(outcome, StayCommands::Outcome::Done);
+    QCOMPARE(int(store->bookingService().bookingById(first)->status), after);
+
+    // Undo brings the old status back, and neither way touches the group.
+    const BookingUndoResult undone = store->bookingService().undo();
+    QVERIFY(undone.applied);
+    QCOMPARE(int(undone.entry.before.status), before);
+    QCOMPARE(int(store->bookingService().bookingById(first)->status), before);
+    QCOMPARE(store->bookingService().bookingById(second)->status, BookingStatus::Guaranteed);
+    QVERIFY(store->bookingService().redo().applied);
+    QCOMPARE(int(store->bookingService().bookingById(first)->status), after);
+    QCOMPARE(store->bookingService().bookingById(second)->status, BookingStatus::Guaranteed);
 }
 
 void TestStayCommands::checkOut_data()

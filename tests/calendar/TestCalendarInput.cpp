@@ -67,7 +67,7 @@ private slots:
     void hoverFollowsThePointer();
     void drawingEmitsTheDrawnStay_data();
     void drawingEmitsTheDrawnStay();
-    void drawingReleasedInAnotherRowKeepsTheRange();
+    void drawingReleasedInAnotherRowEndsOnTheStartRow();
     void doubleClick();
     void keys();
     void ctrlASelectsTheBookingsInView();
@@ -220,24 +220,30 @@ void TestCalendarInput::drawingEmitsTheDrawnStay()
     QCOMPARE(scene.view->selectedBookingId(), -1);
 }
 
-void TestCalendarInput::drawingReleasedInAnotherRowKeepsTheRange()
+void TestCalendarInput::drawingReleasedInAnotherRowEndsOnTheStartRow()
 {
     Scene scene;
     scene.view->setDrawMode(true);
     QSignalSpy drawn(scene.view.get(), &CalendarView::bookingDrawn);
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));
-    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(2, 15));
-    QCOMPARE(drawn.count(), 0);
-    QVERIFY(scene.view->drawMode());
-    // The range is still under way: its preview follows in the start row.
-    QTest::mouseMove(scene.viewport(), scene.cell(1, 16));
+    // The hand drifts a row down while the button is held: the range and
+    // its preview stay in the start row.
+    QTest::mouseMove(scene.viewport(), scene.cell(2, 16));
     QVERIFY(isPreview(screenshot(*scene.view).pixelColor(barPoint(*scene.view, 1, column(*scene.view, QDate(2026, 3, 16))))));
-    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 16));
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(2, 16));
     QCOMPARE(drawn.count(), 1);
+    QCOMPARE(drawn.first().at(0).toInt(), scene.model.roomIds.at(1));
     QCOMPARE(drawn.first().at(1).toDate(), QDate(2026, 3, 14));
     QCOMPARE(drawn.first().at(2).toDate(), QDate(2026, 3, 17));
+    QVERIFY(!scene.view->drawMode());
 
+    // With the button up no range is left under way: no preview follows.
     scene.view->setDrawMode(true);
+    QTest::mouseMove(scene.viewport(), scene.cell(1, 18));
+    QVERIFY(!isPreview(screenshot(*scene.view).pixelColor(barPoint(*scene.view, 1, column(*scene.view, QDate(2026, 3, 18))))));
+    QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 18));
+    QCOMPARE(drawn.count(), 1);
+
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));
     scene.view->setDrawMode(false);
     QTest::mouseRelease(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));

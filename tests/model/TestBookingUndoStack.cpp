@@ -3,7 +3,12 @@
 #include "fixtures/stays.h"
 #include "model/bookingundostack.h"
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
 #include "model/bookingservice.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 namespace {
 
@@ -42,6 +47,15 @@ private slots:
     void failedOperationsRecordNothing();
     void storeKeepsFiftyChanges();
     void pushUndoFromCaller();
+
+    // What hangs on a booking, references gone since, stale entries.
+    void deleteUndoBringsBackWhatHungOnTheBooking();
+    void undoOfAnAddTellsWhatItWouldDelete();
+    void goneReferenceDropsTheEntry_data();
+    void goneReferenceDropsTheEntry();
+    void mergedGuestIsFollowed();
+    void splitDropsTheSplitBookingsEntries();
+    void entryOfAGoneBookingIsNotDone();
 };
 
 void TestBookingUndoStack::initTestCase()
@@ -140,10 +154,10 @@ void TestBookingUndoStack::storeWithoutHistory()
     QVERIFY(!store.bookingService().canRedo());
     QCOMPARE(store.bookingService().undoText(), QString());
     QCOMPARE(store.bookingService().redoText(), QString());
-    const BookingUndoEntry u = store.bookingService().undo();
+    const BookingUndoEntry u = store.bookingService().undo().entry;
     QCOMPARE(u.description, QStringLiteral("Nichts zum Rückgängig machen"));
     QCOMPARE(u.action, 1);
-    QCOMPARE(store.bookingService().redo().description, QStringLiteral("Nichts zum Wiederholen"));
+    QCOMPARE(store.bookingService().redo().entry.description, QStringLiteral("Nichts zum Wiederholen"));
     QCOMPARE(store.bookingCount(), 0);
 }
 
@@ -155,7 +169,7 @@ void TestBookingUndoStack::undoRedoAdd()
     QVERIFY(store.bookingService().canUndo());
     QVERIFY(!store.bookingService().undoText().isEmpty());
 
-    const BookingUndoEntry undone = store.bookingService().undo();
+    const BookingUndoEntry undone = store.bookingService().undo().entry;
     QCOMPARE(undone.action, int(BookingUndoEntry::Added));
     QCOMPARE(undone.after.id, id);
     QVERIFY(!store.bookingService().bookingById(id));
@@ -200,7 +214,7 @@ void TestBookingUndoStack::undoRedoDelete()
     QVERIFY(store.bookingService().deleteBooking(id));
     QCOMPARE(store.bookingCount(), 1);
 
-    const BookingUndoEntry undone = store.bookingService().undo();
+    const BookingUndoEntry undone = store.bookingService().undo().entry;
     QCOMPARE(undone.action, int(BookingUndoEntry::Deleted));
     QVERIFY(store.bookingService().bookingById(id)); // back with its old id
     QCOMPARE(store.bookingService().bookingById(id)->room_id, 5);
@@ -241,7 +255,7 @@ void TestBookingUndoStack::storeKeepsFiftyChanges()
     }
     QCOMPARE(undone, 50);
     QCOMPARE(store.bookingCount(), 1); // the oldest change is beyond reach
-    QCOMPARE(store.bookingService().undo().description, QStringLiteral("Nichts zum Rückgängig machen"));
+    QCOMPARE(store.bookingService().undo().entry.description, QStringLiteral("Nichts zum Rückgängig machen"));
 }
 
 void TestBookingUndoStack::pushUndoFromCaller()
@@ -257,11 +271,242 @@ void TestBookingUndoStack::pushUndoFromCaller()
     store.bookingService().pushUndo(BookingUndoEntry(BookingUndoEntry::ChangedOther, before, after,
                                     QStringLiteral("manuell")));
     QCOMPARE(store.bookingService().undoText(), QStringLiteral("manuell"));
-    QCOMPARE(store.bookingService().undo().description, QStringLiteral("manuell"));
+    QCOMPARE(store.bookingService().undo().entry.description, QStringLiteral("manuell"));
     QCOMPARE(store.bookingService().bookingById(b.id)->notes, QString());
     QCOMPARE(store.bookingService().redoText(), QStringLiteral("manuell")); // undo recorded nothing
     store.bookingService().redo();
     QCOMPARE(store.bookingService().bookingById(b.id)->notes, QStringLiteral("von außen"));
+}
+
+void TestBookingUndoStack::deleteUndoBringsBackWhatHungOnTheBooking()
+{
+    DataStore store;
+    Guest companion;
+    companion.last_name = QStringLiteral("Begleiter");
+    const int companionId = store.guestService().addGuest(companion);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    const int id = store.bookingService().addBooking(b);
+    Payment payment;
+    payment.booking_id = id;
+    payment.setAmount(120.0);
+    store.records().addPayment(payment);
+    Service service;
+    service.booking_id = id;
+    service.description = QStringLiteral("Frühstück");
+    store.records().addService(service);
+    BookingGuest further;
+    further.booking_id = id;
+    further.guest_id = companionId;
+    store.guestService().addBookingGuest(further);
+    Offer offer;
+    offer.booking_id = id;
+    const int offerId = store.documents().addOffer(offer);
+    Confirmation confirmation;
+    confirmation.booking_id = id;
+    const int confirmationId = store.documents().addConfirmation(confirmation);
+    Invoice invoice;
+    invoice.booking_id = id;
+    store.invoicing().addInvoice(invoice);
+
+    auto everythingIsBack = [&] {
+        QVERIFY(store.bookingService().bookingById(id));
+        QCOMPARE(store.records().paymentsForBooking(id).size(), 1);
+        QCOMPARE(store.records().totalPaidForBooking(id), 120.0);
+        QCOMPARE(store.records().servicesForBooking(id).size(), 1);
+        QCOMPARE(store.guestService().bookingGuestsForBooking(id).size(), 1);
+        QCOMPARE(store.documents().offerById(offerId)->booking_id, id);
+        QCOMPARE(store.documents().confirmationById(confirmationId)->booking_id, id);
+        QCOMPARE(store.invoicing().invoicesForBooking(id).size(), 1);
+    };
+    auto everythingIsGone = [&] {
+        QVERIFY(!store.bookingService().bookingById(id));
+        QVERIFY(store.records().paymentsForBooking(id).isEmpty());
+        QVERIFY(store.records().servicesForBooking(id).isEmpty());
+        QVERIFY(store.guestService().bookingGuestsForBooking(id).isEmpty());
+        QCOMPARE(store.documents().offerById(offerId)->booking_id, 0);
+        QVERIFY(store.invoicing().invoicesForBooking(id).isEmpty());
+    };
+
+    QVERIFY(store.bookingService().deleteBooking(id));
+    everythingIsGone();
+    QVERIFY(store.bookingService().undo().applied);
+    everythingIsBack();
+    // Redo deletes it all again, and a second undo still has it all.
+    QVERIFY(store.bookingService().redo().applied);
+    everythingIsGone();
+    QVERIFY(store.bookingService().undo().applied);
+    everythingIsBack();
+}
+
+void TestBookingUndoStack::undoOfAnAddTellsWhatItWouldDelete()
+{
+    DataStore store;
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    const int id = store.bookingService().addBooking(b);
+    QVERIFY(store.bookingService().undoLoss().isEmpty());
+    for (double amount : {50.0, 30.0}) {
+        Payment payment;
+        payment.booking_id = id;
+        payment.setAmount(amount);
+        store.records().addPayment(payment);
+    }
+    Service service;
+    service.booking_id = id;
+    store.records().addService(service);
+
+    const BookingUndoLoss loss = store.bookingService().undoLoss();
+    QCOMPARE(loss.bookingId, id);
+    QCOMPARE(loss.payments, 2);
+    QCOMPARE(loss.services, 1);
+    QVERIFY(store.bookingService().redoLoss().isEmpty());
+
+    QVERIFY(store.bookingService().undo().applied);
+    QVERIFY(!store.bookingService().bookingById(id));
+    QVERIFY(store.records().paymentsForBooking(id).isEmpty());
+    // What the undo took with it comes back with the redo.
+    QVERIFY(store.bookingService().redo().applied);
+    QCOMPARE(store.records().totalPaidForBooking(id), 80.0);
+    QCOMPARE(store.records().servicesForBooking(id).size(), 1);
+}
+
+void TestBookingUndoStack::goneReferenceDropsTheEntry_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("deleted agent") << "agent" << "Den Vermittler #%1 gibt es nicht mehr.";
+    QTest::newRow("deleted package") << "package" << "Das Paket #%1 gibt es nicht mehr.";
+    QTest::newRow("deleted group") << "group" << "Die Buchungsgruppe #%1 gibt es nicht mehr.";
+    QTest::newRow("deleted guest") << "guest" << "Den Gast #%1 gibt es nicht mehr.";
+}
+
+void TestBookingUndoStack::goneReferenceDropsTheEntry()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    DataStore store;
+    int recordId = 0;
+    int Booking::*field = nullptr;
+    std::function<void()> removeRecord;
+    if (kind == QLatin1String("agent")) {
+        Agent agent;
+        agent.name = QStringLiteral("Reisebüro");
+        recordId = store.reference().saveAgent(agent);
+        field = &Booking::agent_id;
+        removeRecord = [&] { QVERIFY(store.reference().deleteAgent(recordId)); };
+    } else if (kind == QLatin1String("package")) {
+        Package package;
+        package.name = QStringLiteral("Wellness");
+        recordId = store.records().addPackage(package);
+        field = &Booking::package_id;
+        removeRecord = [&] { QVERIFY(store.records().deletePackage(recordId)); };
+    } else if (kind == QLatin1String("group")) {
+        BookingGroup group;
+        group.name = QStringLiteral("Hochzeit");
+        recordId = store.records().saveBookingGroup(group);
+        field = &Booking::group_id;
+        removeRecord = [&] { QVERIFY(store.records().deleteBookingGroup(recordId)); };
+    } else {
+        Guest guest;
+        guest.last_name = QStringLiteral("Weg");
+        recordId = store.guestService().addGuest(guest);
+        field = &Booking::guest_id;
+        removeRecord = [&] { QVERIFY(store.guestService().deleteGuest(recordId)); };
+    }
+    QVERIFY(recordId > 0);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    const int id = store.bookingService().addBooking(b);
+    Booking linked = *store.bookingService().bookingById(id);
+    linked.*field = recordId;
+    QVERIFY(store.bookingService().updateBooking(linked));
+    Booking unlinked = linked;
+    unlinked.*field = 0;
+    unlinked.notes = QStringLiteral("ohne");
+    QVERIFY(store.bookingService().updateBooking(unlinked));
+    removeRecord();
+
+    // Undoing the unlink would point the booking at the removed record.
+    const BookingUndoResult result = store.bookingService().undo();
+    QVERIFY(!result.applied);
+    QVERIFY2(result.message.startsWith(message.arg(recordId)), qPrintable(result.message));
+    const Booking *stored = store.bookingService().bookingById(id);
+    QCOMPARE(stored->*field, 0);
+    QCOMPARE(stored->notes, QStringLiteral("ohne"));
+    // The entry is dropped, not kept for a redo; the older ones stay.
+    QVERIFY(!store.bookingService().canRedo());
+    QVERIFY(store.bookingService().canUndo());
+}
+
+void TestBookingUndoStack::mergedGuestIsFollowed()
+{
+    DataStore store;
+    Guest kept;
+    kept.last_name = QStringLiteral("Maier");
+    const int keptId = store.guestService().addGuest(kept);
+    Guest twin;
+    twin.last_name = QStringLiteral("Maier");
+    const int twinId = store.guestService().addGuest(twin);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    b.guest_id = twinId;
+    const int id = store.bookingService().addBooking(b);
+    Booking changed = *store.bookingService().bookingById(id);
+    changed.notes = QStringLiteral("Allergie");
+    QVERIFY(store.bookingService().updateBooking(changed));
+    QVERIFY(store.guestService().mergeGuests(keptId, twinId));
+    QCOMPARE(store.bookingService().bookingById(id)->guest_id, keptId);
+
+    const BookingUndoResult result = store.bookingService().undo();
+    QVERIFY(result.applied);
+    QCOMPARE(store.bookingService().bookingById(id)->notes, QString());
+    QCOMPARE(store.bookingService().bookingById(id)->guest_id, keptId);
+    QVERIFY(store.bookingService().undo().applied); // the add
+    QVERIFY(store.bookingService().redo().applied);
+    QCOMPARE(store.bookingService().bookingById(id)->guest_id, keptId);
+}
+
+void TestBookingUndoStack::splitDropsTheSplitBookingsEntries()
+{
+    DataStore store;
+    Booking other = Fixtures::stay(5, QDate(2025, 3, 1), 2);
+    const int otherId = store.bookingService().addBooking(other);
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 4);
+    const int id = store.bookingService().addBooking(b);
+    Booking changed = *store.bookingService().bookingById(id);
+    changed.notes = QStringLiteral("vor der Teilung");
+    QVERIFY(store.bookingService().updateBooking(changed));
+    const auto parts = store.bookingService().splitBooking(id, QDateTime(QDate(2025, 3, 3), QTime(12, 0)));
+    QVERIFY(parts.first.id > 0);
+
+    // Only the other booking's entry is left.
+    QCOMPARE(store.bookingService().undoText(), QStringLiteral("Buchung #%1 angelegt").arg(otherId));
+    QVERIFY(store.bookingService().undo().applied);
+    QVERIFY(!store.bookingService().canUndo());
+    QCOMPARE(store.bookingCount(), 2);
+    QVERIFY(store.bookingService().bookingById(parts.first.id));
+    QVERIFY(store.bookingService().bookingById(parts.second.id));
+}
+
+void TestBookingUndoStack::entryOfAGoneBookingIsNotDone()
+{
+    DataStore store;
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 2);
+    const int id = store.bookingService().addBooking(b);
+    const Booking before = *store.bookingService().bookingById(id);
+    Booking after = before;
+    after.notes = QStringLiteral("von außen");
+    QVERIFY(store.bookingService().deleteBooking(id));
+    store.bookingService().clearUndo();
+    // A caller's entry for a booking that is gone by the time of the undo.
+    store.bookingService().pushUndo(
+        BookingUndoEntry(BookingUndoEntry::ChangedOther, before, after, QStringLiteral("manuell")));
+
+    const BookingUndoResult undone = store.bookingService().undo();
+    QVERIFY(!undone.applied);
+    QCOMPARE(undone.message, QStringLiteral("Die Buchung #%1 gibt es nicht mehr. "
+                                            "Der Eintrag „manuell“ wurde aus dem Verlauf entfernt.")
+                                 .arg(id));
+    QVERIFY(!store.bookingService().canUndo());
+    QVERIFY(!store.bookingService().canRedo());
+    QCOMPARE(store.bookingCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBookingUndoStack)
