@@ -7,6 +7,7 @@
 #include "model/bookingrepository.h"
 #include "model/guestrepository.h"
 #include "model/modelaudit.h"
+#include "model/idcounter.h"
 #include "model/recordlistops.h"
 #include "foundation/money.h"
 
@@ -179,6 +180,8 @@ int BookingRecords::saveBookingGroup(BookingGroup &group)
     QWriteLocker locker(lock());
     if (group.id == 0)
         group.id = d().next_id++;
+    else
+        IdCounter::keepPast(d().next_id, group.id);
     if (!replaceRecord(d().booking_groups, group))
         d().booking_groups.append(group);
     return notice.added(group.id);

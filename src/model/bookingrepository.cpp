@@ -1,6 +1,7 @@
 #include "model/bookingrepository.h"
 
 #include "model/guestrepository.h"
+#include "model/idcounter.h"
 #include "model/stayrules.h"
 
 #include <QMutex>
@@ -132,6 +133,8 @@ int BookingRepository::addBooking(Booking &booking)
         const int id = std::max(*m_nextId, highestBookingId() + 1);
         booking.id = id;
         *m_nextId = id + 1;
+    } else {
+        IdCounter::keepPast(*m_nextId, booking.id);
     }
     const QDateTime now = QDateTime::currentDateTime();
     booking.created_at = now;
@@ -675,6 +678,8 @@ int BookingRepository::addBookingLabel(BookingLabel &label)
 {
     if (label.id == 0)
         label.id = takeNextId();
+    else
+        IdCounter::keepPast(*m_nextId, label.id);
     for (BookingLabel &stored : *m_bookingLabels) {
         if (stored.id == label.id) {
             stored = label;

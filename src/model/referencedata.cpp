@@ -2,6 +2,7 @@
 #include "model/referencedata.h"
 #include "model/bookingrepository.h"
 #include "model/datastore_lookup.h"
+#include "model/idcounter.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -17,6 +18,8 @@ int ReferenceData::saveVatRate(VatRate &rate)
     QWriteLocker locker(lock());
     if (rate.id == 0)
         rate.id = d().next_id++;
+    else
+        IdCounter::keepPast(d().next_id, rate.id);
     const int i = indexOf(d().vat_rates, &VatRate::id, rate.id);
     if (i >= 0)
         d().vat_rates[i] = rate;
@@ -153,6 +156,8 @@ int ReferenceData::saveAgent(Agent &agent)
     QWriteLocker locker(lock());
     if (agent.id == 0)
         agent.id = d().next_id++;
+    else
+        IdCounter::keepPast(d().next_id, agent.id);
     agent.created_at = QDateTime::currentDateTime();
     const int i = indexOf(d().agents, &Agent::id, agent.id);
     if (i >= 0)

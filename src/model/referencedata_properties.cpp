@@ -5,6 +5,7 @@
 #include "model/referencedata.h"
 
 #include "model/datastore_lookup.h"
+#include "model/idcounter.h"
 
 #include <QHash>
 #include <QReadLocker>
@@ -105,11 +106,10 @@ int ReferenceData::addProperty(Property &property)
 
 int ReferenceData::addPropertyNoLock(Property &property)
 {
-    if (property.id == 0) {
+    if (property.id == 0)
         property.id = d().next_id++;
-    } else if (property.id >= d().next_id) {
-        d().next_id = property.id + 1;
-    }
+    else
+        IdCounter::keepPast(d().next_id, property.id);
     if (property.color.isEmpty())
         property.color = defaultPropertyColor(int(d().properties.size()));
     d().properties.append(property);
