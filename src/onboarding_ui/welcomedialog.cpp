@@ -136,7 +136,7 @@ void WelcomeDialog::setupUi()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *help = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(helpUrl(), tr("Hilfe & Dokumentation")),
+    auto *help = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(helpUrl(), tr("Hilfe & Dokumentation").toHtmlEscaped()),
                             content);
     help->setTextFormat(Qt::RichText);
     help->setOpenExternalLinks(true);
