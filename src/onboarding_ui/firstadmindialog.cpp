@@ -48,7 +48,8 @@ FirstAdminDialog::FirstAdminDialog(UserManager &users, QWidget *parent)
     m_problem->setObjectName(QStringLiteral("adminProblem"));
     m_problem->setWordWrap(true);
     m_problem->setStyleSheet(QStringLiteral("color: #C42B1C;"));
-    m_problem->hide();
+    // Room for the message from the start, so the fields keep their size.
+    m_problem->setMinimumHeight(2 * m_problem->fontMetrics().lineSpacing());
     layout->addWidget(m_problem);
     layout->addStretch();
 
@@ -64,6 +65,7 @@ FirstAdminDialog::FirstAdminDialog(UserManager &users, QWidget *parent)
 
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     connect(create, &QPushButton::clicked, this, &FirstAdminDialog::onCreate);
+    adjustSize();
 }
 
 void FirstAdminDialog::onCreate()
@@ -71,13 +73,11 @@ void FirstAdminDialog::onCreate()
     const FirstAdmin::Problem problem = FirstAdmin::check(m_userName->text(), m_password->text(), m_repeated->text());
     if (problem != FirstAdmin::Problem::None) {
         m_problem->setText(FirstAdmin::problemText(problem));
-        m_problem->show();
         (problem == FirstAdmin::Problem::NoUserName ? m_userName : m_password)->setFocus();
         return;
     }
     if (!FirstAdmin::create(m_users, m_userName->text(), m_password->text(), m_repeated->text())) {
         m_problem->setText(tr("Das Konto konnte nicht gespeichert werden:\n%1").arg(m_users.usersFilePath()));
-        m_problem->show();
         return;
     }
     m_password->clear();

@@ -144,6 +144,10 @@ void QuickStartWizard::setupUi()
     mainLayout->addWidget(createNavigation());
 
     goToStep(0);
+    // A fixed minimum size turns off the layout's own: keep the larger one,
+    // so no page is squeezed below what its fields need.
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+    adjustSize();
 }
 
 QWidget *QuickStartWizard::createPropertyPage()

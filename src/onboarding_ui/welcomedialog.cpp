@@ -165,6 +165,10 @@ void WelcomeDialog::setupUi()
         reject();
     });
     connect(start, &QPushButton::clicked, this, &QDialog::accept);
+    // A fixed minimum size turns off the layout's own: keep the larger one,
+    // so the cards are never squeezed below what their texts need.
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+    adjustSize();
 }
 
 QFrame *WelcomeDialog::createOptionCard(const QString &title, const QString &description, const QString &mode)
@@ -196,10 +200,14 @@ QFrame *WelcomeDialog::createOptionCard(const QString &title, const QString &des
     font.setPointSize(12);
     font.setBold(true);
     titleLabel->setFont(font);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colours.title)));
+    // A QLabel is a QFrame: without its own border and background the
+    // card's frame rule would box each text.
+    titleLabel->setStyleSheet(QStringLiteral("color: %1; border: none; background: transparent;")
+                                  .arg(QLatin1String(colours.title)));
     auto *descriptionLabel = new QLabel(description, card);
     descriptionLabel->setWordWrap(true);
-    descriptionLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; line-height: 1.4;")
+    descriptionLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; line-height: 1.4; "
+                                                   "border: none; background: transparent;")
                                         .arg(QLatin1String(colours.description)));
     texts->addWidget(titleLabel);
     texts->addWidget(descriptionLabel);

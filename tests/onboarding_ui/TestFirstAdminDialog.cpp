@@ -107,9 +107,7 @@ void TestFirstAdminDialog::refusedInputStaysOpen()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     type(&dialog, user, password, repeated);
-    auto *label = dialog.findChild<QLabel *>("adminProblem");
-    QVERIFY(label->isVisible());
-    QCOMPARE(label->text(), problem);
+    QCOMPARE(dialog.findChild<QLabel *>("adminProblem")->text(), problem);
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
     QVERIFY(dialog.isVisible());
     QVERIFY(users.users().isEmpty());

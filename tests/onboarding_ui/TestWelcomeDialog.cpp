@@ -64,7 +64,8 @@ void TestWelcomeDialog::opensWithTwoUnselectedCards()
 {
     WelcomeDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Willkommen bei Quelmont Ostrel"));
-    QCOMPARE(dialog.minimumSize(), QSize(520, 420));
+    // At least 520 x 420, more where the cards need it.
+    QVERIFY(dialog.minimumWidth() >= 520 && dialog.minimumHeight() >= 420);
     QVERIFY(!dialog.demoDataSelected());
     QVERIFY(dialog.findChild<QFrame *>("welcomeHeader")->styleSheet().contains("stop:0 #0078D4, stop:1 #106EBE"));
 
