@@ -63,6 +63,29 @@ QTableWidget *rowTable(const QStringList &headers, QWidget *parent)
     return table;
 }
 
+// The table of a page with its remove button below, right-aligned, and
+// the page's closing stretch.
+QTableWidget *addRowTable(QVBoxLayout *layout, QWidget *page, const QStringList &headers, const char *tableName,
+                          const QString &removeText, const char *removeName, QPushButton **remove)
+{
+    QTableWidget *table = rowTable(headers, page);
+    table->setObjectName(QLatin1String(tableName));
+    layout->addWidget(table, 1);
+    *remove = new QPushButton(removeText, page);
+    (*remove)->setObjectName(QLatin1String(removeName));
+    layout->addWidget(*remove, 0, Qt::AlignRight);
+    layout->addStretch();
+    return table;
+}
+
+QLineEdit *namedEdit(QWidget *parent, const char *name, const QString &placeholder = QString())
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
 void appendRow(QTableWidget *table, const QStringList &cells)
 {
     const int row = table->rowCount();
@@ -161,20 +184,12 @@ QWidget *QuickStartWizard::createPropertyPage()
     auto *group = new QGroupBox(tr("Property-Daten"), page);
     auto *grid = new QGridLayout(group);
     grid->setSpacing(8);
-    m_propertyName = new QLineEdit(group);
-    m_propertyName->setObjectName(QStringLiteral("propertyName"));
-    m_propertyName->setPlaceholderText(tr("z. B. Hotel Zedudavazire"));
+    m_propertyName = namedEdit(group, "propertyName", tr("z. B. Hotel Zedudavazire"));
     m_propertyName->setMinimumWidth(300);
-    m_street = new QLineEdit(group);
-    m_street->setObjectName(QStringLiteral("propertyStreet"));
-    m_street->setPlaceholderText(tr("Hauptstrasse 1"));
-    m_zip = new QLineEdit(group);
-    m_zip->setObjectName(QStringLiteral("propertyZip"));
-    m_zip->setPlaceholderText(tr("PLZ"));
+    m_street = namedEdit(group, "propertyStreet", tr("Hauptstrasse 1"));
+    m_zip = namedEdit(group, "propertyZip", tr("PLZ"));
     m_zip->setMaximumWidth(80);
-    m_city = new QLineEdit(group);
-    m_city->setObjectName(QStringLiteral("propertyCity"));
-    m_city->setPlaceholderText(tr("Ort"));
+    m_city = namedEdit(group, "propertyCity", tr("Ort"));
     auto *place = new QHBoxLayout;
     place->addWidget(m_zip);
     place->addWidget(m_city, 1);
@@ -209,9 +224,7 @@ QWidget *QuickStartWizard::createRoomTypesPage()
 
     auto *group = new QGroupBox(tr("Neuen Zimmertyp hinzufuegen"), page);
     auto *grid = new QGridLayout(group);
-    m_roomTypeName = new QLineEdit(group);
-    m_roomTypeName->setObjectName(QStringLiteral("roomTypeName"));
-    m_roomTypeName->setPlaceholderText(tr("z. B. Doppelzimmer"));
+    m_roomTypeName = namedEdit(group, "roomTypeName", tr("z. B. Doppelzimmer"));
     m_baseCapacity = new QSpinBox(group);
     m_baseCapacity->setObjectName(QStringLiteral("baseCapacity"));
     m_baseCapacity->setRange(1, 20);
@@ -240,13 +253,9 @@ QWidget *QuickStartWizard::createRoomTypesPage()
     grid->addWidget(add, 2, 2, 1, 2, Qt::AlignRight);
     layout->addWidget(group);
 
-    m_roomTypeTable = rowTable({tr("Name"), tr("Grundkap."), tr("Max. Kap."), tr("Grundpreis")}, page);
-    m_roomTypeTable->setObjectName(QStringLiteral("roomTypeTable"));
-    layout->addWidget(m_roomTypeTable, 1);
-    auto *remove = new QPushButton(tr("Ausgewaehlten entfernen"), page);
-    remove->setObjectName(QStringLiteral("removeRoomType"));
-    layout->addWidget(remove, 0, Qt::AlignRight);
-    layout->addStretch();
+    QPushButton *remove = nullptr;
+    m_roomTypeTable = addRowTable(layout, page, {tr("Name"), tr("Grundkap."), tr("Max. Kap."), tr("Grundpreis")},
+                                  "roomTypeTable", tr("Ausgewaehlten entfernen"), "removeRoomType", &remove);
 
     connect(add, &QPushButton::clicked, this, &QuickStartWizard::onAddRoomType);
     connect(remove, &QPushButton::clicked, this, &QuickStartWizard::onRemoveRoomType);
@@ -263,14 +272,10 @@ QWidget *QuickStartWizard::createRoomsPage()
 
     auto *group = new QGroupBox(tr("Neues Zimmer hinzufuegen"), page);
     auto *grid = new QGridLayout(group);
-    m_roomName = new QLineEdit(group);
-    m_roomName->setObjectName(QStringLiteral("roomName"));
-    m_roomName->setPlaceholderText(tr("z. B. 101 oder 'Sonnen-Suite'"));
+    m_roomName = namedEdit(group, "roomName", tr("z. B. 101 oder 'Sonnen-Suite'"));
     m_roomTypeChoice = new QComboBox(group);
     m_roomTypeChoice->setObjectName(QStringLiteral("roomTypeChoice"));
-    m_floor = new QLineEdit(group);
-    m_floor->setObjectName(QStringLiteral("roomFloor"));
-    m_floor->setPlaceholderText(QStringLiteral("1"));
+    m_floor = namedEdit(group, "roomFloor", QStringLiteral("1"));
     m_floor->setMaximumWidth(60);
     QPushButton *add = addButton(tr("Hinzufuegen"), group);
     add->setObjectName(QStringLiteral("addRoom"));
@@ -284,13 +289,9 @@ QWidget *QuickStartWizard::createRoomsPage()
     grid->addWidget(add, 2, 0, 1, 4, Qt::AlignRight);
     layout->addWidget(group);
 
-    m_roomTable = rowTable({tr("Name"), tr("Zimmertyp"), tr("Stockwerk")}, page);
-    m_roomTable->setObjectName(QStringLiteral("roomTable"));
-    layout->addWidget(m_roomTable, 1);
-    auto *remove = new QPushButton(tr("Ausgewaehltes entfernen"), page);
-    remove->setObjectName(QStringLiteral("removeRoom"));
-    layout->addWidget(remove, 0, Qt::AlignRight);
-    layout->addStretch();
+    QPushButton *remove = nullptr;
+    m_roomTable = addRowTable(layout, page, {tr("Name"), tr("Zimmertyp"), tr("Stockwerk")}, "roomTable",
+                              tr("Ausgewaehltes entfernen"), "removeRoom", &remove);
 
     connect(add, &QPushButton::clicked, this, &QuickStartWizard::onAddRoom);
     connect(remove, &QPushButton::clicked, this, &QuickStartWizard::onRemoveRoom);
@@ -357,23 +358,16 @@ QWidget *QuickStartWizard::createBookingPage()
     auto *guestGrid = new QGridLayout(m_newGuestPanel);
     guestGrid->setContentsMargins(0, 0, 0, 0);
     guestGrid->setSpacing(4);
-    const auto lineEdit = [this](const char *name) {
-        auto *edit = new QLineEdit(m_newGuestPanel);
-        edit->setObjectName(QLatin1String(name));
-        return edit;
-    };
-    m_firstName = lineEdit("guestFirstName");
-    m_lastName = lineEdit("guestLastName");
-    m_email = lineEdit("guestEmail");
-    m_phone = lineEdit("guestPhone");
-    m_guestCity = lineEdit("guestCity");
-    m_guestCity->setPlaceholderText(tr("Ort"));
-    m_country = lineEdit("guestCountry");
-    m_country->setPlaceholderText(tr("Land"));
+    m_firstName = namedEdit(m_newGuestPanel, "guestFirstName");
+    m_lastName = namedEdit(m_newGuestPanel, "guestLastName");
+    m_email = namedEdit(m_newGuestPanel, "guestEmail");
+    m_phone = namedEdit(m_newGuestPanel, "guestPhone");
+    m_guestCity = namedEdit(m_newGuestPanel, "guestCity", tr("Ort"));
+    m_country = namedEdit(m_newGuestPanel, "guestCountry", tr("Land"));
     m_country->setText(tr("Deutschland"));
     m_isCompany = new QCheckBox(tr("Ist Firmengast"), m_newGuestPanel);
     m_isCompany->setObjectName(QStringLiteral("guestIsCompany"));
-    m_companyName = lineEdit("guestCompanyName");
+    m_companyName = namedEdit(m_newGuestPanel, "guestCompanyName");
     m_companyName->setEnabled(false);
     auto *place = new QHBoxLayout;
     place->addWidget(m_guestCity);
