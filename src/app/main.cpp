@@ -1,29 +1,17 @@
+#include "app/appcontext.h"
+#include "app/firststart.h"
 #include "app/mainwindow.h"
 #include "app/settingssecretcodec.h"
 #include "app/startup.h"
 
+#include "onboarding_ui/firstadmindialog.h"
+#include "onboarding_ui/welcomedialog.h"
 #include "ui/thememanager.h"
 #include "ui/windowchrome.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QTimer>
-
-namespace {
-
-// A first start is one without "firstStartDone". The welcome dialog and the
-// quick-start wizard run here once the onboarding area is part of the
-// build; until then the first start is left open (nothing is written), so
-// the user still gets those dialogs when they arrive. Returns whether the
-// data are ready (a completed wizard filled the model).
-bool runFirstStart(MainWindow &window, QSettings &startupSettings)
-{
-    Q_UNUSED(window);
-    Q_UNUSED(startupSettings);
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,7 +23,7 @@ int main(int argc, char *argv[])
 
     QSettings startupSettings(Startup::startupSettingsOrganization(),
                               Startup::startupSettingsApplication());
-    const bool firstStart = !startupSettings.contains(QStringLiteral("firstStartDone"));
+    const bool firstStart = WelcomeDialog::isFirstStart();
 
     MainWindow window;
     if (!firstStart) {
@@ -43,11 +31,14 @@ int main(int argc, char *argv[])
         window.raise();
         window.activateWindow();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // A first administrator put off at the first start is asked for
+        // again while the store has no account.
+        FirstAdminDialog::offer(window.context().users(), &window);
     }
 
     bool dataReady = !firstStart;
     if (firstStart)
-        dataReady = runFirstStart(window, startupSettings);
+        dataReady = FirstStart::run(window);
 
     if (!window.isVisible()) {
         window.show();

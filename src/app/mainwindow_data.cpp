@@ -3,13 +3,14 @@
 
 #include "app/mainwindow.h"
 
-#include "app/startup.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"
 #include "model/demodata.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "onboarding/firststartflags.h"
+#include "onboarding_ui/quickstartwizard.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "foundation/atomicfile.h"
@@ -17,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtConcurrent>
@@ -240,12 +240,17 @@ void MainWindow::prepareDatabase()
 
     // No data file, or an empty one: nothing on disk to protect.
     m_dataReady = true;
-    QSettings settings(Startup::startupSettingsOrganization(), Startup::startupSettingsApplication());
-    settings.remove(QStringLiteral("pendingDemoData"));
-    // The first configuration wizard (QuickStartWizard) runs here while
-    // "quickStartDone" is not set, once the onboarding area provides it; a
-    // completed wizard saves, sets "quickStartDone" and shows
-    // "Erstkonfiguration abgeschlossen". Until then the question follows.
+    FirstStartFlags::removePendingDemoData();
+    if (!FirstStartFlags::isQuickStartDone()) {
+        QuickStartWizard wizard(m_dataStore.get(), this);
+        if (wizard.exec() == QDialog::Accepted && wizard.isCompleted()) {
+            saveData();
+            FirstStartFlags::markQuickStartDone();
+            if (m_statusBar)
+                m_statusBar->showMessage(tr("Erstkonfiguration abgeschlossen"), 3000);
+            return;
+        }
+    }
     const auto answer = QMessageBox::question(
         this, tr("Daten laden"),
         tr("Keine Datendatei gefunden.\n\nMöchten Sie:\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onboarding/firststartflags.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +36,7 @@ void configureApplication(QApplication &app);
 void centerOnScreen(QWidget *widget);
 
 // Settings scope of the start-up keys (first start, update check).
-inline QString startupSettingsOrganization() { return QStringLiteral("Quelmont"); }
-inline QString startupSettingsApplication() { return QStringLiteral("QuelmontOstrel"); }
+inline QString startupSettingsOrganization() { return FirstStartFlags::settingsOrganization(); }
+inline QString startupSettingsApplication() { return FirstStartFlags::settingsApplication(); }
 
 } // namespace Startup

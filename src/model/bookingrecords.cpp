@@ -7,6 +7,7 @@
 #include "model/bookingrepository.h"
 #include "model/guestrepository.h"
 #include "model/modelaudit.h"
+#include "model/recordids.h"
 #include "model/recordlistops.h"
 #include "foundation/money.h"
 
@@ -181,6 +182,8 @@ int BookingRecords::saveBookingGroup(BookingGroup &group)
     QWriteLocker locker(lock());
     if (group.id == 0)
         group.id = RecordIds::take(d().next_id);
+    else
+        RecordIds::keepAbove(d().next_id, group.id);
     if (group.id == 0)
         return 0; // no id left
     if (!replaceRecord(d().booking_groups, group))

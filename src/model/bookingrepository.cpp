@@ -140,6 +140,9 @@ int BookingRepository::addBooking(Booking &booking)
         booking.id = RecordIds::take(*m_nextId);
         if (booking.id == 0)
             return 0; // no id left
+    } else {
+        // A booking stored under its own id moves the counter past it.
+        RecordIds::keepAbove(*m_nextId, booking.id);
     }
     const QDateTime now = QDateTime::currentDateTime();
     booking.created_at = now;
@@ -703,6 +706,8 @@ int BookingRepository::addBookingLabel(BookingLabel &label)
 {
     if (label.id == 0)
         label.id = takeNextId();
+    else
+        RecordIds::keepAbove(*m_nextId, label.id);
     if (label.id == 0)
         return 0; // no id left
     for (BookingLabel &stored : *m_bookingLabels) {

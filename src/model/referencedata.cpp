@@ -18,6 +18,8 @@ int ReferenceData::saveVatRate(VatRate &rate)
     QWriteLocker locker(lock());
     if (rate.id == 0)
         rate.id = RecordIds::take(d().next_id);
+    else
+        RecordIds::keepAbove(d().next_id, rate.id);
     if (rate.id == 0)
         return 0; // no id left
     const int i = indexOf(d().vat_rates, &VatRate::id, rate.id);
@@ -156,6 +158,8 @@ int ReferenceData::saveAgent(Agent &agent)
     QWriteLocker locker(lock());
     if (agent.id == 0)
         agent.id = RecordIds::take(d().next_id);
+    else
+        RecordIds::keepAbove(d().next_id, agent.id);
     if (agent.id == 0)
         return 0;
     agent.created_at = QDateTime::currentDateTime();

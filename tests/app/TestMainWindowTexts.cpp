@@ -3,6 +3,7 @@
 // text translatable; and that it fits a small screen and opens on today.
 
 #include "app/mainwindow.h"
+#include "onboarding/firststartflags.h"
 
 #include "booking/paymentdialog.h"
 #include "booking/simpleinvoicedialog.h"
@@ -223,6 +224,8 @@ void TestMainWindowTexts::recordDialogDatesAreNumeric()
 
 void TestMainWindowTexts::firstStartAsksPolitelyWithGermanButtons()
 {
+    // The question after a finished or skipped quick start.
+    FirstStartFlags::markQuickStartDone();
     MainWindow window;
     QList<SeenBox> seen;
     answerBoxes(this, &seen);

@@ -153,7 +153,7 @@ void TestBookingRepository::addTakesIdAndStamps_data()
 
     QTest::newRow("highest id wins") << 500 << 20 << 0 << 501 << 502;
     QTest::newRow("counter wins") << 500 << 900 << 0 << 900 << 901;
-    QTest::newRow("given id kept") << 500 << 20 << 42 << 42 << 20;
+    QTest::newRow("given id kept, counter moves past it") << 500 << 20 << 42 << 42 << 43;
     QTest::newRow("empty list") << 0 << 1 << 0 << 1 << 2;
 }
 

@@ -1,8 +1,11 @@
 #include "fixtures/stays.h"
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
+#include "model/recordids.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
+#include "model/bookingrecords.h"
+#include "model/referencedata.h"
 
 #include <QAtomicInt>
 #include <QStandardPaths>
@@ -13,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -65,6 +69,8 @@ private slots:
     void newModelIsEmpty();
     void oneCounterForEveryKind();
     void idsAreNeverReused();
+    void givenIdMovesTheCounter_data();
+    void givenIdMovesTheCounter();
 
     void settingsGroupsMerge_data();
     void settingsGroupsMerge();
@@ -128,6 +134,68 @@ void TestDataStore::idsAreNeverReused()
     QVERIFY(store.bookingService().deleteBookingLabel(label.id));
     BookingLabel next;
     QCOMPARE(store.bookingService().addBookingLabel(next), label.id + 1);
+}
+
+using AddWithId = std::function<int(DataStore &, int)>;
+Q_DECLARE_METATYPE(AddWithId)
+
+void TestDataStore::givenIdMovesTheCounter_data()
+{
+    QTest::addColumn<AddWithId>("add");
+    QTest::newRow("booking") << AddWithId([](DataStore &s, int id) {
+        Booking b = stay(1, QDate(2025, 5, 1), 2);
+        b.id = id;
+        return s.bookingService().addBooking(b);
+    });
+    QTest::newRow("booking label") << AddWithId([](DataStore &s, int id) {
+        BookingLabel label;
+        label.id = id;
+        return s.bookingService().addBookingLabel(label);
+    });
+    QTest::newRow("booking group") << AddWithId([](DataStore &s, int id) {
+        BookingGroup group;
+        group.id = id;
+        return s.records().saveBookingGroup(group);
+    });
+    QTest::newRow("vat rate") << AddWithId([](DataStore &s, int id) {
+        VatRate rate;
+        rate.id = id;
+        return s.reference().saveVatRate(rate);
+    });
+    QTest::newRow("agent") << AddWithId([](DataStore &s, int id) {
+        Agent agent;
+        agent.id = id;
+        return s.reference().saveAgent(agent);
+    });
+    QTest::newRow("property") << AddWithId([](DataStore &s, int id) {
+        Property property;
+        property.id = id;
+        return s.reference().addProperty(property);
+    });
+}
+
+void TestDataStore::givenIdMovesTheCounter()
+{
+    // The wizard hands its booking the counter's value: the next record
+    // must not get that id again.
+    QFETCH(AddWithId, add);
+    DataStore store;
+    QCOMPARE(add(store, 1), 1);
+    QCOMPARE(store.nextId(), 2);
+    Guest guest;
+    QCOMPARE(store.guestService().addGuest(guest), 2);
+
+    QCOMPARE(add(store, 40), 40);
+    QCOMPARE(store.nextId(), 41);
+    // A lower id leaves the counter where it is.
+    QCOMPARE(add(store, 7), 7);
+    QCOMPARE(store.nextId(), 41);
+    // A record at the top of the range leaves no id above it: the counter
+    // is spent, and new records are refused rather than given a used id.
+    QCOMPARE(add(store, std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    QVERIFY(!RecordIds::haveRoom(store.nextId(), 1));
+    Guest late;
+    QCOMPARE(store.guestService().addGuest(late), 0);
 }
 
 void TestDataStore::settingsGroupsMerge_data()

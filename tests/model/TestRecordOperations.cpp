@@ -351,8 +351,9 @@ void TestRecordOperations::bookingGroupsSaveAndDates()
     BookingGroup given;
     given.id = 500;
     const int nextBefore = store.nextId();
+    QVERIFY(nextBefore < 500);
     QCOMPARE(store.records().saveBookingGroup(given), 500);
-    QCOMPARE(store.nextId(), nextBefore);
+    QCOMPARE(store.nextId(), 501);
 
     const auto book = [&store, groupId](const QDate &from, const QDate &to) {
         Booking b = Fixtures::stay(0, Fixtures::arrivalOn(from), QDateTime(to, QTime(10, 0)));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class UserManager;
+
+// The first administrator of an installation. There is no built-in
+// password: the operator chooses the user name and types the password
+// twice.
+namespace FirstAdmin {
+
+constexpr int MinPasswordLength = 10;
+
+enum class Problem { None, NoUserName, PasswordTooShort, PasswordsDiffer };
+
+// The user name counts trimmed; the password as typed.
+Problem check(const QString &userName, const QString &password, const QString &repeated);
+// The German text for the problem; empty for None.
+QString problemText(Problem problem);
+
+// Creates the administrator when the store needs its first one (no
+// account, and the users file is not merely unreadable) and the input
+// passes check(). It becomes the current user. False when nothing was
+// created or the users file could not be written.
+bool create(UserManager &users, const QString &userName, const QString &password,
+            const QString &repeated);
+
+} // namespace FirstAdmin

@@ -1,0 +1,149 @@
+#include "onboarding/quickstartplan.h"
+
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+namespace QuickStartRules {
+
+namespace {
+const QString EuroSuffix = QStringLiteral(" €");
+
+bool newGuestNamed(const QuickStartPlan &plan)
+{
+    return !plan.lastName.trimmed().isEmpty() || !plan.firstName.trimmed().isEmpty();
+}
+
+int addGuest(DataStore &store, const QuickStartPlan &plan)
+{
+    if (plan.guestMode == QLatin1String("existing"))
+        return plan.existingGuestId;
+    if (plan.guestMode != QLatin1String("new") || !newGuestNamed(plan))
+        return 0;
+    Guest guest;
+    guest.id = store.nextId();
+    guest.first_name = plan.firstName.trimmed();
+    guest.last_name = plan.lastName.trimmed();
+    guest.email = plan.email.trimmed();
+    guest.phone = plan.phone.trimmed();
+    guest.city = plan.guestCity.trimmed();
+    guest.country = plan.country.trimmed();
+    guest.is_company = plan.isCompany;
+    guest.company_name = plan.companyName.trimmed();
+    store.guestService().addGuest(guest);
+    return guest.id;
+}
+} // namespace
+
+QString capacityCell(int capacity)
+{
+    return QString::number(capacity);
+}
+
+QString priceCell(double euros)
+{
+    return QString::number(euros, 'f', 2) + EuroSuffix;
+}
+
+int capacityFromCell(const QString &cell)
+{
+    bool ok = false;
+    const int value = cell.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+double priceFromCell(const QString &cell)
+{
+    QString text = cell;
+    text.remove(EuroSuffix, Qt::CaseSensitive);
+    bool ok = false;
+    const double value = text.toDouble(&ok); // always the point form
+    return ok ? value : 0.0;
+}
+
+QString floorFromCell(const QString &cell)
+{
+    return cell == QLatin1String("-") ? QString() : cell;
+}
+
+bool stayDatesValid(const QDate &arrival, const QDate &departure)
+{
+    return arrival.isValid() && departure.isValid() && departure > arrival;
+}
+
+bool wantsBooking(const QuickStartPlan &plan)
+{
+    if (plan.guestMode == QLatin1String("existing"))
+        return plan.existingGuestId > 0;
+    return plan.guestMode == QLatin1String("new") && newGuestNamed(plan);
+}
+
+QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
+{
+    QuickStartResult result;
+
+    Property property;
+    property.id = store.nextId();
+    property.name = plan.propertyName.trimmed();
+    property.street = plan.street.trimmed();
+    property.zip = plan.zip.trimmed();
+    property.city = plan.city.trimmed();
+    property.timezone = plan.timezone;
+    result.propertyId = store.reference().addProperty(property);
+
+    for (const QuickStartPlan::RoomTypeRow &row : plan.roomTypes) {
+        RoomType roomType;
+        roomType.id = store.nextId();
+        roomType.name = row.name;
+        roomType.base_capacity = capacityFromCell(row.baseCapacity);
+        roomType.max_capacity = capacityFromCell(row.maxCapacity);
+        roomType.setBasePrice(priceFromCell(row.price));
+        result.roomTypeIds << store.reference().addRoomType(roomType);
+    }
+
+    for (const QuickStartPlan::RoomRow &row : plan.rooms) {
+        Room room;
+        room.id = store.nextId();
+        room.name = row.name;
+        room.property_id = result.propertyId;
+        room.floor = floorFromCell(row.floor);
+        room.is_active = true;
+        // Only the room types made here count; of equal names the first.
+        for (int typeId : std::as_const(result.roomTypeIds)) {
+            const RoomType *type = store.reference().roomTypeById(typeId);
+            if (type && type->name == row.roomType) {
+                room.room_type_id = typeId;
+                break;
+            }
+        }
+        result.roomIds << store.reference().addRoom(room);
+    }
+
+    const int guestId = addGuest(store, plan);
+    if (plan.guestMode == QLatin1String("new"))
+        result.guestId = guestId;
+    if (guestId <= 0 || !stayDatesValid(plan.arrival, plan.departure))
+        return result;
+
+    Booking booking;
+    booking.id = store.nextId();
+    if (plan.bookingRoomRow >= 0 && plan.bookingRoomRow < result.roomIds.size())
+        booking.room_id = result.roomIds.at(plan.bookingRoomRow);
+    booking.guest_id = guestId;
+    booking.start_date = QDateTime(plan.arrival, QTime(15, 0));
+    booking.end_date = QDateTime(plan.departure, QTime(11, 0));
+    booking.status = BookingStatus::Confirmed;
+    booking.adults = plan.adults;
+    booking.children = plan.children;
+    if (const Room *room = store.reference().roomById(booking.room_id)) {
+        if (const RoomType *type = store.reference().roomTypeById(room->room_type_id))
+            booking.setPricePerNight(type->basePrice());
+    }
+    booking.created_at = QDateTime::currentDateTime();
+    booking.updated_at = booking.created_at;
+    result.bookingId = store.bookingService().addBooking(booking);
+    return result;
+}
+
+} // namespace QuickStartRules

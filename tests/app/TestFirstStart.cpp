@@ -1,0 +1,337 @@
+// The first start end to end: welcome dialog, first administrator and
+// quick-start wizard on a real main window, with the files checked by
+// outside tools (jq, python3).
+
+#include "app/firststart.h"
+
+#include "../booking/promptrecorder.h"
+#include "../onboarding_ui/modaldriver.h"
+#include "../onboarding_ui/wizardfill.h"
+
+#include "app/appcontext.h"
+#include "app/mainwindow.h"
+#include "model/datastore.h"
+#include "onboarding/firststartflags.h"
+#include "onboarding_ui/firstadmindialog.h"
+#include "onboarding_ui/welcomedialog.h"
+#include "users/usermanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QtTest>
+
+namespace {
+
+QString appDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString dataFile()
+{
+    return appDataDir() + QStringLiteral("/quelmon_data.json");
+}
+
+QString usersFile()
+{
+    return appDataDir() + QStringLiteral("/users.json");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QString Password = QStringLiteral("Seeblick-2025!");
+
+// The tool must be there: without it the check fails, it never skips.
+void runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    QVERIFY2(tool.waitForStarted(), qPrintable(program + QStringLiteral(" is not installed")));
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+             qPrintable(program + QStringLiteral(": ") + QString::fromUtf8(tool.readAll())));
+}
+
+void jqHolds(const QString &filter, const QString &path)
+{
+    runTool(QStringLiteral("jq"), {QStringLiteral("-e"), filter, path});
+}
+
+QPushButton *buttonWithText(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+void welcome(ModalDriver &driver, const char *card, const QString &button)
+{
+    driver.expect("WelcomeDialog", [card, button](QWidget *dialog) {
+        if (card)
+            QTest::mouseClick(dialog->findChild<QFrame *>(QStringLiteral("optionCard_") + QLatin1String(card)),
+                              Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        buttonWithText(dialog, button)->click();
+    });
+}
+
+void firstAdmin(ModalDriver &driver, bool create)
+{
+    driver.expect("FirstAdminDialog", [create](QWidget *dialog) {
+        if (!create) {
+            buttonWithText(dialog, QStringLiteral("Später"))->click();
+            return;
+        }
+        dialog->findChild<QLineEdit *>("adminUserName")->setText(QStringLiteral("chefin"));
+        dialog->findChild<QLineEdit *>("adminPassword")->setText(Password);
+        dialog->findChild<QLineEdit *>("adminPasswordRepeated")->setText(Password);
+        dialog->findChild<QPushButton *>("adminCreate")->click();
+    });
+}
+
+void wizard(ModalDriver &driver, bool complete)
+{
+    driver.expect("QuickStartWizard", [complete](QWidget *dialog) {
+        if (complete) {
+            WizardFill::fillAndFinish(dialog);
+            return;
+        }
+        WizardFill::fillToBooking(dialog, WizardInput());
+        buttonWithText(dialog, QStringLiteral("Zurueck"))->click();
+        buttonWithText(dialog, QStringLiteral("Ueberspringen"))->click();
+    });
+}
+
+QSettings startScope()
+{
+    return QSettings(FirstStartFlags::settingsOrganization(), FirstStartFlags::settingsApplication());
+}
+
+} // namespace
+
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void emptyStartWritesTheWizardsHouse();
+    void demoStartKeepsTheEnteredProperty();
+    void skippedWelcomeLeadsToTheFirstRunWizard();
+    void cancelledWizardChangesNothing();
+    void unreadableFilesAreNeverOverwritten();
+
+private:
+    std::unique_ptr<PromptRecorder> m_prompts;
+};
+
+void TestFirstStart::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+}
+
+void TestFirstStart::init()
+{
+    QDir(appDataDir()).removeRecursively();
+    QDir().mkpath(appDataDir());
+    QSettings scope(FirstStartFlags::settingsOrganization(), FirstStartFlags::settingsApplication());
+    scope.clear();
+    m_prompts = std::make_unique<PromptRecorder>();
+}
+
+void TestFirstStart::cleanup()
+{
+    m_prompts.reset();
+}
+
+void TestFirstStart::emptyStartWritesTheWizardsHouse()
+{
+    QVERIFY(WelcomeDialog::isFirstStart());
+    {
+        MainWindow window;
+        ModalDriver driver;
+        welcome(driver, nullptr, QStringLiteral("Starten")); // no card: the empty start
+        firstAdmin(driver, true);
+        wizard(driver, true);
+        QVERIFY(FirstStart::run(window));
+        QCOMPARE(driver.pending(), 0);
+        QVERIFY(driver.unexpected.isEmpty());
+        window.waitForPendingSaves();
+        QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("chefin"));
+    }
+
+    // Ids in the order of the adds, the booking past them, 99.00 € a night
+    // from 15:00 to 11:00.
+    jqHolds(QStringLiteral("[.properties[].id] == [1] and [.room_types[].id] == [2,3]"
+                           " and [.rooms[].id] == [4,5,6] and all(.rooms[]; .property_id == 1)"
+                           " and [.guests[].id] == [7] and [.bookings[].id] == [8] and .next_id == 9"
+                           " and (.bookings[0].price_per_night | tonumber * 100 | round) == 9900"
+                           " and (.bookings[0].start_date | endswith(\"T15:00:00\"))"
+                           " and (.bookings[0].end_date | endswith(\"T11:00:00\"))"
+                           " and .bookings[0].room_id == 5 and .bookings[0].guest_id == 7"
+                           " and .properties[0].name == \"Hotel Seeblick\""),
+            dataFile());
+    // One administrator with a hash of the current form, the password nowhere.
+    jqHolds(QStringLiteral("(.users | length) == 1 and .users[0].role == \"admin\""
+                           " and .users[0].username == \"chefin\""
+                           " and (.users[0].passwordHash | startswith(\"$argon2id$v=19$\"))"
+                           " and ([.. | strings | select(contains(\"Seeblick-2025\"))] | length) == 0"),
+            usersFile());
+    const QString ini = startScope().fileName();
+    runTool(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import configparser, sys\n"
+                            "c = configparser.ConfigParser()\n"
+                            "c.optionxform = str\n"
+                            "assert c.read(sys.argv[1]), 'no INI file'\n"
+                            "g = c['General']\n"
+                            "assert g.get('firstStartDone') == 'true', dict(g)\n"
+                            "assert g.get('quickStartDone') == 'true', dict(g)\n"),
+             ini});
+
+    // The next start shows neither dialog and loads the file.
+    QVERIFY(!WelcomeDialog::isFirstStart());
+    MainWindow next;
+    ModalDriver driver;
+    QVERIFY(!FirstAdminDialog::offer(next.context().users(), &next));
+    next.initializeData();
+    QTRY_COMPARE(next.dataStore()->roomCount(), 3);
+    QVERIFY(driver.unexpected.isEmpty());
+}
+
+void TestFirstStart::demoStartKeepsTheEnteredProperty()
+{
+    {
+        MainWindow window;
+        ModalDriver driver;
+        welcome(driver, "demo", QStringLiteral("Starten"));
+        firstAdmin(driver, true);
+        wizard(driver, true);
+        QVERIFY(FirstStart::run(window));
+        QVERIFY(driver.unexpected.isEmpty());
+        window.waitForPendingSaves();
+    }
+    jqHolds(QStringLiteral("(.rooms | length) == 5 and (.guests | length) == 8 and (.bookings | length) == 12"
+                           " and (.properties | length) == 1"
+                           " and .properties[0].name == \"Hotel Seeblick\" and .properties[0].street == \"Uferweg 3\""
+                           " and .properties[0].zip == \"82211\" and .properties[0].city == \"Herrsching\""
+                           " and .properties[0].timezone == \"Europe/Vienna\""),
+            dataFile());
+    QVERIFY(FirstStartFlags::isQuickStartDone());
+}
+
+void TestFirstStart::skippedWelcomeLeadsToTheFirstRunWizard()
+{
+    MainWindow window;
+    {
+        ModalDriver driver;
+        welcome(driver, "demo", QStringLiteral("Überspringen"));
+        firstAdmin(driver, false);
+        QVERIFY(!FirstStart::run(window));
+        QCOMPARE(driver.pending(), 0);
+        QVERIFY(driver.unexpected.isEmpty());
+    }
+    QVERIFY(!WelcomeDialog::isFirstStart());
+    QVERIFY(!startScope().contains(QStringLiteral("quickStartDone")));
+    QVERIFY(!QFile::exists(dataFile()));
+    QVERIFY(!QFile::exists(usersFile())); // put off: no account, no file
+
+    // The data initialisation finds no file and runs the wizard itself.
+    ModalDriver driver;
+    wizard(driver, true);
+    window.initializeData();
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.unexpected.isEmpty());
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Erstkonfiguration abgeschlossen"));
+    QVERIFY(FirstStartFlags::isQuickStartDone());
+    window.waitForPendingSaves();
+    jqHolds(QStringLiteral("(.rooms | length) == 3 and (.bookings | length) == 1"), dataFile());
+}
+
+void TestFirstStart::cancelledWizardChangesNothing()
+{
+    MainWindow window;
+    const ModelData before = window.dataStore()->snapshot();
+    {
+        ModalDriver driver;
+        welcome(driver, nullptr, QStringLiteral("Starten"));
+        firstAdmin(driver, false);
+        wizard(driver, false);
+        QVERIFY(!FirstStart::run(window));
+        QCOMPARE(driver.pending(), 0);
+    }
+    QCOMPARE(window.dataStore()->nextId(), before.next_id);
+    QVERIFY(window.dataStore()->properties().isEmpty());
+    QVERIFY(window.dataStore()->roomTypes().isEmpty());
+    QVERIFY(!QFile::exists(dataFile()));
+    QVERIFY(!FirstStartFlags::isQuickStartDone());
+    QVERIFY(!WelcomeDialog::isFirstStart());
+
+    // The first-run handling offers the wizard once more; cancelled again,
+    // the question follows, and the empty start writes nothing either.
+    ModalDriver driver;
+    wizard(driver, false);
+    driver.expectBox(QMessageBox::Yes);
+    window.initializeData();
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.boxes.first().startsWith(QStringLiteral("Daten laden: Keine Datendatei gefunden.")));
+    QCOMPARE(window.dataStore()->properties().size(), 1); // the default property
+    QCOMPARE(window.dataStore()->roomCount(), 0);
+    window.waitForPendingSaves();
+    QVERIFY(!QFile::exists(dataFile()));
+}
+
+void TestFirstStart::unreadableFilesAreNeverOverwritten()
+{
+    const QByteArray brokenData("{ kaputt");
+    const QByteArray brokenUsers("{ \"users\": [ ");
+    writeFile(dataFile(), brokenData);
+    writeFile(usersFile(), brokenUsers);
+    {
+        MainWindow window;
+        ModalDriver driver;
+        welcome(driver, nullptr, QStringLiteral("Starten"));
+        wizard(driver, true);
+        // The wizard's model would replace the data file: the user keeps it
+        // as a copy instead.
+        driver.expectBox(QMessageBox::No);
+        m_prompts->answers << QMessageBox::No; // keep the users file as it is
+        QVERIFY(FirstStart::run(window));
+        QCOMPARE(driver.pending(), 0);
+        QVERIFY(driver.unexpected.isEmpty());
+        QCOMPARE(m_prompts->titles(), QStringList{"Benutzerdatei nicht lesbar"});
+        QVERIFY(driver.boxes.first().startsWith(QStringLiteral("Vorhandene Daten: ")));
+        window.waitForPendingSaves();
+        QVERIFY(window.close());
+    }
+    QCOMPARE(readFile(usersFile()), brokenUsers);
+    const QStringList aside = QDir(appDataDir()).entryList({"quelmon_data.json.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(appDataDir() + "/" + aside.first()), brokenData);
+    jqHolds(QStringLiteral("(.rooms | length) == 3"), dataFile());
+}
+
+QTEST_MAIN(TestFirstStart)
+#include "TestFirstStart.moc"
