@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -41,6 +43,7 @@ struct Room;
 // Windows and services of other areas that the window holds once they
 // exist in the build.
 class CalendarView;
+class GuestManagementWindow;
 class ViewProfileManager;
 class RestApiServer;
 class PushNotificationManager;
@@ -284,6 +287,15 @@ private:
     // The plain invoice form for a stored booking, modal.
     void runInvoiceForm(int bookingId);
     void showNotYetAvailable();
+    // The guest window on the current model (mainwindow_guests.cpp), with
+    // the guest of that id in its card when it is above 0; null without a
+    // model.
+    GuestManagementWindow *openGuestManagementWindow(int guestId);
+    void connectGuestManagementWindow(GuestManagementWindow *window);
+    // Closes the open guest windows; false when one of them stays open.
+    bool closeGuestWindows();
+    // The booking editor's guest choice opens the guest window.
+    static void installGuestChooser();
     void updateThemeAction();
     bool closeGuardActive() const;
 
@@ -404,4 +416,5 @@ private:
     bool m_dataReady = false;
     bool m_prepareUndoCleared = false;
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore
+    QList<QPointer<GuestManagementWindow>> m_guestWindows;
 };

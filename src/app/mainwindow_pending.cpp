@@ -27,22 +27,12 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onNewGuest()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowSettings()
 {
     showNotYetAvailable();
 }
 
 void MainWindow::onManageRooms()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onManageGuests()
 {
     showNotYetAvailable();
 }
@@ -93,11 +83,6 @@ void MainWindow::onImportBankStatement()
 }
 
 void MainWindow::onOpenMobileApp()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowAllGuests()
 {
     showNotYetAvailable();
 }
