@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class DataStore;
 class GuestListModel;
 class QCheckBox;
@@ -60,6 +62,12 @@ public:
     bool hasPendingChanges() const { return hasUnsavedChanges; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Where the CSV commands ask for a file (the file dialogs when empty),
+    // so that a test can answer instead of a person. An empty answer stops.
+    using FileAsker = std::function<QString(QWidget *parent, bool forSaving, const QString &title,
+                                            const QString &proposed, const QString &filter)>;
+    static void setFileAsker(FileAsker asker);
 
 signals:
     void guestSaved(const Guest &guest);

@@ -12,6 +12,30 @@
 #include <QFile>
 #include <QFileDialog>
 
+namespace {
+
+GuestManagementWindow::FileAsker &fileAsker()
+{
+    static GuestManagementWindow::FileAsker asker;
+    return asker;
+}
+
+QString askForFile(QWidget *parent, bool forSaving, const QString &title, const QString &proposed,
+                   const QString &filter)
+{
+    if (fileAsker())
+        return fileAsker()(parent, forSaving, title, proposed, filter);
+    return forSaving ? QFileDialog::getSaveFileName(parent, title, proposed, filter)
+                     : QFileDialog::getOpenFileName(parent, title, proposed, filter);
+}
+
+} // namespace
+
+void GuestManagementWindow::setFileAsker(FileAsker asker)
+{
+    fileAsker() = std::move(asker);
+}
+
 QString GuestManagementWindow::csvField(const QString &value)
 {
     return Csv::field(Csv::guardFormula(value), QLatin1Char(';'));
@@ -21,9 +45,8 @@ void GuestManagementWindow::onExportGuestsCsv()
 {
     if (!store)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, tr("Gäste als CSV exportieren"),
-                                                      QStringLiteral("gaeste.csv"),
-                                                      tr("CSV-Dateien (*.csv)"));
+    const QString path = askForFile(this, true, tr("Gäste als CSV exportieren"), QStringLiteral("gaeste.csv"),
+                                    tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty() || !store)
         return;
 
@@ -51,8 +74,8 @@ void GuestManagementWindow::onImportGuestsCsv()
 {
     if (!store)
         return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("Gäste aus CSV importieren"), QString(),
-                                                      tr("CSV-Dateien (*.csv)"));
+    const QString path = askForFile(this, false, tr("Gäste aus CSV importieren"), QString(),
+                                    tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty() || !store)
         return;
 
