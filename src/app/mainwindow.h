@@ -100,6 +100,10 @@ public:
     // room, delete a guest, each after confirmation.
     void deleteRoom(int position);
     void deleteGuest(int position);
+    // The guest window on the current model (mainwindow_guests.cpp), with
+    // the guest of that id in its card when it is above 0; null without a
+    // model.
+    GuestManagementWindow *openGuestManagementWindow(int guestId);
 
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
@@ -287,10 +291,6 @@ private:
     // The plain invoice form for a stored booking, modal.
     void runInvoiceForm(int bookingId);
     void showNotYetAvailable();
-    // The guest window on the current model (mainwindow_guests.cpp), with
-    // the guest of that id in its card when it is above 0; null without a
-    // model.
-    GuestManagementWindow *openGuestManagementWindow(int guestId);
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();

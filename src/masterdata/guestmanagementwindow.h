@@ -172,7 +172,9 @@ private:
     // CSV (guestmanagementwindow_csv.cpp).
     static QString csvField(const QString &value);
 
-    DataStore *store = nullptr;
+    // Cleared by itself when the model goes, so a window that learns of a
+    // new model late never touches the old one.
+    QPointer<DataStore> store;
     int currentGuestId = 0;
     int currentGroupId = 0;
     bool isNewGuest = false;
