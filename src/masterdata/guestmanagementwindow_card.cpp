@@ -63,6 +63,15 @@ QDateEdit *emptyableDateEdit(const QDate &date, QWidget *parent)
     return edit;
 }
 
+// The column of cards on every tab.
+QVBoxLayout *paddedColumn(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    return layout;
+}
+
 QTableWidget *readOnlyTable(const char *objectName, const QStringList &headers, QWidget *parent)
 {
     auto *table = new QTableWidget(0, int(headers.size()), parent);
@@ -90,9 +99,7 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     pageLayout->addWidget(scroll);
     auto *content = new QWidget(scroll);
     scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = paddedColumn(content);
 
     const auto changed = [this] { onFieldChanged(); };
 
@@ -287,9 +294,7 @@ QWidget *GuestManagementWindow::createMasterDataTab()
 QWidget *GuestManagementWindow::createNotesTab()
 {
     auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = paddedColumn(page);
 
     auto *current = new FluentCard(tr("Aktuelle Notiz"), page);
     noteEdit = new QTextEdit;
@@ -317,9 +322,7 @@ QWidget *GuestManagementWindow::createNotesTab()
 QWidget *GuestManagementWindow::createHistoryTab()
 {
     auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = paddedColumn(page);
 
     auto *filter = new FluentCard(tr("Filter"), page);
     historyFilterCombo = new QComboBox;
