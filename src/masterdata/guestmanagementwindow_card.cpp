@@ -166,6 +166,9 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     zipCombo->setEditable(true);
     zipCombo->setMaximumWidth(160);
     zipCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Suggestions wait in the list; the combo's own inline completion would
+    // write one of them over what is typed.
+    zipCombo->setCompleter(nullptr);
     zipCombo->lineEdit()->setPlaceholderText(tr("PLZ"));
     connect(zipCombo->lineEdit(), &QLineEdit::textEdited, this, &GuestManagementWindow::onPlzTextEdited);
     connect(zipCombo, &QComboBox::activated, this, &GuestManagementWindow::onPlzSelected);

@@ -802,12 +802,17 @@ void TestGuestManagementWindow::postalCodeCompletion()
     auto window = openWindow();
     window->onAddNewGuest();
     QLineEdit *zip = window->zipCombo->lineEdit();
+    window->zipCombo->setFocus();
     QTest::keyClicks(zip, QStringLiteral("1"));
     QCOMPARE(window->zipCombo->count(), 0);
     QTest::keyClicks(zip, QStringLiteral("0"));
     QCOMPARE(window->zipCombo->count(), 15);
     QCOMPARE(window->zipCombo->currentText(), QStringLiteral("10"));
     QVERIFY(window->hasPendingChanges());
+    // Further typing stays as typed; no suggestion is written over it.
+    QTest::keyClicks(zip, QStringLiteral("1"));
+    QCOMPARE(window->zipCombo->currentText(), QStringLiteral("101"));
+    QCOMPARE(window->zipCombo->count(), 5);
     const int berlin = window->zipCombo->findText(QStringLiteral("10117 — Berlin"));
     QVERIFY(berlin >= 0);
     window->zipCombo->setCurrentIndex(berlin);
