@@ -9,6 +9,23 @@ QString AuditBridge::currentUserName() const
     return user ? user->username : QString();
 }
 
+void AuditBridge::beginBulk()
+{
+    // One write of the audit file for the whole import, not one per entry;
+    // a batch somebody else runs is left to them.
+    AuditLogger &logger = AuditLogger::instance();
+    m_ownBatch = !logger.isBatchMode();
+    if (m_ownBatch)
+        logger.beginBatch(0, 1000000);
+}
+
+void AuditBridge::endBulk()
+{
+    if (m_ownBatch)
+        AuditLogger::instance().endBatch();
+    m_ownBatch = false;
+}
+
 void AuditBridge::guestCreated(int guestId, const QString &guestName)
 {
     AuditLogger::instance().logGuestCreated(guestId, guestName);

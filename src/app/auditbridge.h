@@ -12,6 +12,8 @@ public:
     explicit AuditBridge(const UserManager &users) : m_users(users) {}
 
     QString currentUserName() const override;
+    void beginBulk() override;
+    void endBulk() override;
     void guestCreated(int guestId, const QString &guestName) override;
     void guestUpdated(int guestId, const QString &guestName) override;
     void guestDeleted(int guestId, const QString &guestName) override;
@@ -23,4 +25,5 @@ public:
 
 private:
     const UserManager &m_users;
+    bool m_ownBatch = false; // the bulk started the logger's batch
 };

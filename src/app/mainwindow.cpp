@@ -64,6 +64,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupToolbars();
     setupStatusBar();
     setupDocks();
+    installGuestChooser();
 
     m_autoSaveTimer = new QTimer(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &MainWindow::onAutoSave);
@@ -190,6 +191,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         statusBar()->showMessage(
             tr("Beenden über den Schließen-Button ist in den Einstellungen deaktiviert."), 4000);
+        return;
+    }
+
+    if (!closeGuestWindows()) {
+        event->ignore();
         return;
     }
 

@@ -8,7 +8,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -42,6 +44,7 @@ struct Room;
 // Windows and services of other areas that the window holds once they
 // exist in the build.
 class CalendarView;
+class GuestManagementWindow;
 class ViewProfileManager;
 class RestApiServer;
 class PushNotificationManager;
@@ -98,6 +101,10 @@ public:
     // room, delete a guest, each after confirmation.
     void deleteRoom(int position);
     void deleteGuest(int position);
+    // The guest window on the current model (mainwindow_guests.cpp), with
+    // the guest of that id in its card when it is above 0; null without a
+    // model.
+    GuestManagementWindow *openGuestManagementWindow(int guestId);
 
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
@@ -297,6 +304,11 @@ private:
     // modal; its edits are saved once they pause and when it closes.
     void runObjectManagementWindow(int tab);
     void showNotYetAvailable();
+    void connectGuestManagementWindow(GuestManagementWindow *window);
+    // Closes the open guest windows; false when one of them stays open.
+    bool closeGuestWindows();
+    // The booking editor's guest choice opens the guest window.
+    static void installGuestChooser();
     void updateThemeAction();
     bool closeGuardActive() const;
 
@@ -421,4 +433,5 @@ private:
     bool m_dataReady = false;
     bool m_prepareUndoCleared = false;
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore
+    QList<QPointer<GuestManagementWindow>> m_guestWindows;
 };

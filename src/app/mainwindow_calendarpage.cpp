@@ -243,10 +243,10 @@ void MainWindow::onGuestSelected(QTreeWidgetItem *item, int)
 {
     if (!item || !m_dataStore)
         return;
-    if (!item->data(0, Qt::UserRole).isValid())
+    const QVariant guestId = item->data(0, Qt::UserRole);
+    if (!guestId.isValid() || guestId.toInt() <= 0)
         return;
-    // Opens the guest in the guest management window.
-    showNotYetAvailable();
+    openGuestManagementWindow(guestId.toInt());
 }
 
 void MainWindow::onMultiSelectionChanged(const QSet<int> &ids)

@@ -27,17 +27,7 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onNewGuest()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowSettings()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onManageGuests()
 {
     showNotYetAvailable();
 }
@@ -88,11 +78,6 @@ void MainWindow::onImportBankStatement()
 }
 
 void MainWindow::onOpenMobileApp()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowAllGuests()
 {
     showNotYetAvailable();
 }

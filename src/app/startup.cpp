@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "masterdata/postalcodeservice.h"
 #include "ui/languagemanager.h"
 #include "ui/uiscalemanager.h"
 
@@ -61,7 +62,7 @@ void configureApplication(QApplication &app)
     scale->loadSettings();
     scale->apply();
 
-    // The postal-code table is loaded here once the guest area provides it.
+    PostalCodeService::instance()->load();
 }
 
 void centerOnScreen(QWidget *widget)

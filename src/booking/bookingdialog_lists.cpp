@@ -3,7 +3,7 @@
 
 #include "booking/bookingdialog.h"
 
-#include "booking/guestpicker.h"
+#include "booking/guestchooser.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/guestservice.h"
@@ -166,8 +166,18 @@ void BookingDialog::updateMaxGuestsLabel()
 
 void BookingDialog::addNewGuest()
 {
+    GuestChooser::Request request;
+    request.store = dataStore;
+    request.editor = this;
+    request.bookingId = booking.id;
+    if (booking.id <= 0) {
+        request.bookingLabel = tr("Neue Buchung");
+    } else {
+        const Room *room = dataStore ? dataStore->reference().roomById(booking.room_id) : nullptr;
+        request.bookingLabel = room ? room->name : QString::number(booking.id);
+    }
     QPointer<BookingDialog> self(this);
-    GuestPicker::open(dataStore, this, [self](const Guest &guest) {
+    GuestChooser::open(request, [self](const Guest &guest) {
         if (self)
             self->onGuestChosen(guest);
     });

@@ -1,11 +1,19 @@
 #include "booking/messageprompt.h"
 
+#include <QPushButton>
+
 namespace MessagePrompt {
 
 namespace {
 Handler &currentHandler()
 {
     static Handler handler;
+    return handler;
+}
+
+ChoiceHandler &currentChoiceHandler()
+{
+    static ChoiceHandler handler;
     return handler;
 }
 
@@ -25,6 +33,31 @@ void setHandler(Handler handler)
     currentHandler() = std::move(handler);
 }
 
+void setChoiceHandler(ChoiceHandler handler)
+{
+    currentChoiceHandler() = std::move(handler);
+}
+
+int choose(const Request &request)
+{
+    if (currentChoiceHandler())
+        return currentChoiceHandler()(request);
+    QMessageBox box(request.icon, request.title, request.text, QMessageBox::NoButton, request.parent);
+    box.setInformativeText(request.informativeText);
+    QList<QAbstractButton *> buttons;
+    for (int i = 0; i < request.choices.size(); ++i) {
+        const auto role = i == request.escapeChoice ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        QPushButton *button = box.addButton(request.choices.at(i), role);
+        buttons.append(button);
+        if (i == request.defaultChoice)
+            box.setDefaultButton(button);
+        if (i == request.escapeChoice)
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
 QMessageBox::StandardButton show(const Request &request)
 {
     if (currentHandler())
@@ -32,6 +65,8 @@ QMessageBox::StandardButton show(const Request &request)
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    if (!request.informativeText.isEmpty())
+        box.setInformativeText(request.informativeText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 // The two one-line forms of a guest's name. Pure; callable from any thread.
 // Full name: company name for companies, else "First Last" (invoices, REST,
@@ -102,6 +103,16 @@ public:
     // unknown ids.
     bool mergeGuests(int keepId, int removeId, QList<Booking> &bookings,
                      QList<BookingGroup> *bookingGroups = nullptr);
+
+    // ---- Guest CSV ---------------------------------------------------------
+
+    // Adds the guests of a parsed guest CSV file (header record first; see
+    // GuestCsv), skipping nameless rows and duplicates of stored guests or
+    // of earlier rows. The message tells the counts or why nothing was
+    // read; false when nothing could be read, or only nameless rows were
+    // found. The ids of the added guests go to addedIds when given.
+    bool importFromCsv(const QList<QStringList> &records, QString &message,
+                       QList<int> *addedIds = nullptr);
 
     // ---- Guest groups ------------------------------------------------------
 

@@ -271,3 +271,24 @@ QList<BookingGuest> GuestService::bookingGuestsForBooking(int bookingId) const
     QReadLocker locker(lock());
     return guestRepo().bookingGuestsForBooking(bookingId);
 }
+
+// ---- Guest CSV --------------------------------------------------------------
+
+bool GuestService::importFromCsv(const QList<QStringList> &records, QString &message)
+{
+    ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
+    ModelAudit *audit = m_store.audit();
+    if (audit)
+        audit->beginBulk();
+    bool ok = false;
+    {
+        QWriteLocker locker(lock());
+        QList<int> added;
+        ok = guestRepo().importFromCsv(records, message, &added);
+        for (int id : std::as_const(added))
+            notice.add(id);
+    }
+    if (audit)
+        audit->endBulk();
+    return ok;
+}

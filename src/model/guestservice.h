@@ -67,6 +67,9 @@ public:
     const BookingGuest *bookingGuestById(int id) const;
     QList<BookingGuest> bookingGuestsForBooking(int bookingId) const;
 
+    // A parsed guest CSV file (see GuestRepository::importFromCsv).
+    bool importFromCsv(const QList<QStringList> &records, QString &message);
+
     // ---- Bulk import ----
     // Imports guest objects; duplicates go by normalised e-mail address.
     // With allowUpdate an entry matching a stored guest patches the

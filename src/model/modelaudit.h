@@ -13,6 +13,10 @@ public:
     // Login name of the logged-in user; empty when nobody is logged in.
     virtual QString currentUserName() const = 0;
 
+    // Around an import of many records: the entries may be written in one go.
+    virtual void beginBulk() {}
+    virtual void endBulk() {}
+
     virtual void guestCreated(int guestId, const QString &guestName) = 0;
     virtual void guestUpdated(int guestId, const QString &guestName) = 0;
     virtual void guestDeleted(int guestId, const QString &guestName) = 0;

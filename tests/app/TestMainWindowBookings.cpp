@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "booking/bookingdialog.h"
-#include "booking/guestpicker.h"
+#include "booking/guestchooser.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
 #include "booking/simpleinvoicedialog.h"
@@ -145,7 +145,7 @@ void TestMainWindowBookings::init()
 
 void TestMainWindowBookings::cleanup()
 {
-    GuestPicker::setOpener({});
+    GuestChooser::setOpener({});
     prompts.reset();
 }
 
@@ -183,8 +183,8 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
 
         // The user fills the dialog: main contact through the picker, three
         // guests, three nights, then Save.
-        GuestPicker::setOpener([this](DataStore *store, QWidget *, const GuestPicker::Chosen &chosen) {
-            chosen(*store->guestService().guestById(guestId));
+        GuestChooser::setOpener([this](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+            chosen(*request.store->guestService().guestById(guestId));
         });
         bool filled = false;
         QTimer::singleShot(0, this, [&] {

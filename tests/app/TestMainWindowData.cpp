@@ -6,7 +6,7 @@
 #include "app/mainwindow.h"
 
 #include "booking/bookingdialog.h"
-#include "booking/guestpicker.h"
+#include "booking/guestchooser.h"
 #include "booking/messageprompt.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
@@ -478,8 +478,8 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
         return QMessageBox::Yes;
     });
     QStringList roomsSeen;
-    GuestPicker::setOpener([&roomsSeen](DataStore *store, QWidget *, const GuestPicker::Chosen &) {
-        for (const Room &stored : store->rooms())
+    GuestChooser::setOpener([&roomsSeen](const GuestChooser::Request &request, const GuestChooser::Chosen &) {
+        for (const Room &stored : request.store->rooms())
             roomsSeen << stored.name;
     });
     QTimer::singleShot(50, &window, [] {
@@ -488,7 +488,7 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
     MessagePrompt::setHandler({});
-    GuestPicker::setOpener({});
+    GuestChooser::setOpener({});
     QCOMPARE(roomsSeen, QStringList{QStringLiteral("Alt")});
     QCOMPARE(window.dataStore()->roomCount(), 0);
 }

@@ -1,5 +1,5 @@
 #include "booking/bookingdialog.h"
-#include "booking/guestpicker.h"
+#include "booking/guestchooser.h"
 #include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
@@ -84,6 +84,7 @@ private:
     std::unique_ptr<PromptRecorder> prompts;
     int pickerOpened = 0;
     int pickerChoice = 0; // guest the fake picker hands back at once, 0 = none
+    GuestChooser::Request lastRequest;
     int roomTypeId = 0;
     int roomId = 0;
     int inactiveRoomId = 0;
@@ -101,8 +102,9 @@ void TestBookingDialog::init()
     prompts = std::make_unique<PromptRecorder>();
     pickerOpened = 0;
     pickerChoice = 0;
-    GuestPicker::setOpener([this](DataStore *, QWidget *, const GuestPicker::Chosen &chosen) {
+    GuestChooser::setOpener([this](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
         ++pickerOpened;
+        lastRequest = request;
         if (pickerChoice > 0)
             chosen(*store->guestService().guestById(pickerChoice));
     });
@@ -125,7 +127,7 @@ void TestBookingDialog::init()
 
 void TestBookingDialog::cleanup()
 {
-    GuestPicker::setOpener({});
+    GuestChooser::setOpener({});
     prompts.reset();
     store.reset();
 }
@@ -430,6 +432,11 @@ void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
     QVERIFY(plus);
     QTest::mouseClick(plus, Qt::LeftButton);
     QCOMPARE(pickerOpened, 2);
+    // A new booking asks for a guest on the dialog's model, labelled as new.
+    QCOMPARE(lastRequest.store, store.get());
+    QCOMPARE(lastRequest.editor, &dialog);
+    QCOMPARE(lastRequest.bookingId, 0);
+    QCOMPARE(lastRequest.bookingLabel, QStringLiteral("Neue Buchung"));
 }
 
 void TestBookingDialog::chosenGuestFillsContact()

@@ -18,8 +18,16 @@ public:
                 return QMessageBox::Ok;
             return answers.isEmpty() ? fallback : answers.takeFirst();
         });
+        MessagePrompt::setChoiceHandler([this](const MessagePrompt::Request &request) {
+            requests.append(request);
+            return choiceAnswers.isEmpty() ? choiceFallback : choiceAnswers.takeFirst();
+        });
     }
-    ~PromptRecorder() { MessagePrompt::setHandler({}); }
+    ~PromptRecorder()
+    {
+        MessagePrompt::setHandler({});
+        MessagePrompt::setChoiceHandler({});
+    }
 
     QStringList titles() const
     {
@@ -33,4 +41,7 @@ public:
     QList<MessagePrompt::Request> requests;
     QList<QMessageBox::StandardButton> answers;
     QMessageBox::StandardButton fallback = QMessageBox::No;
+    // Boxes with buttons of their own: the index of the button to press.
+    QList<int> choiceAnswers;
+    int choiceFallback = -1;
 };

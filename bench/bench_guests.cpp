@@ -1,0 +1,146 @@
+// Guest window timings on the ten-year fixture (50,000 guests, 110,000
+// stays): refilling the guest list after a search keystroke, a save and an
+// autosave, the duplicate check of a save, and importing 50,000 CSV rows.
+// Each figure runs from the user's action to an idle event loop; the model
+// reports to the real audit trail as in the program. Prints medians.
+
+#include "tenyearfixture.h"
+
+#include "app/appcontext.h"
+#include "booking/messageprompt.h"
+#include "foundation/csv.h"
+#include "masterdata/guestmanagementwindow.h"
+#include "model/guestcsv.h"
+#include "model/guestservice.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void report(const char *what, const std::vector<double> &values, const char *limit)
+{
+    std::printf("%-46s median %9.3f ms  max %9.3f ms  (n=%zu, limit %s)\n", what, median(values),
+                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size(), limit);
+}
+
+// From the action to the moment the event loop has nothing left to do.
+double timeToIdle(const std::function<void()> &action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Ok; });
+    MessagePrompt::setChoiceHandler([](const MessagePrompt::Request &) { return 0; });
+
+    AppContext context;
+    auto model = std::make_shared<DataStore>();
+    BenchFixture::buildTenYearModel(*model);
+    context.setModel(model);
+    DataStore &store = *model;
+    std::printf("fixture: %d guests, %d bookings\n", store.guestCount(), store.bookingCount());
+
+    GuestManagementWindow window(&store);
+    window.resize(1400, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("guestSearchField"));
+    QLineEdit *city = nullptr;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>()) {
+        if (edit->placeholderText() == QStringLiteral("Ort"))
+            city = edit;
+    }
+
+    // Search keystrokes: typing and erasing a name piece by piece.
+    std::vector<double> keystrokes;
+    const QString typed = QStringLiteral("nachname4711");
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 1; i <= typed.size(); ++i)
+            keystrokes.push_back(timeToIdle([&] { search->setText(typed.left(i)); }));
+        for (int i = typed.size() - 1; i >= 0; --i)
+            keystrokes.push_back(timeToIdle([&] { search->setText(typed.left(i)); }));
+    }
+    report("guest list after a search keystroke", keystrokes, "100 ms");
+
+    // A save and an autosave of an edited guest (duplicate check, update,
+    // contact rows, list refill over all 50,000 guests).
+    const QList<Guest> guests = store.guests();
+    std::vector<double> saves;
+    std::vector<double> autosaves;
+    for (int i = 0; i < 20; ++i) {
+        window.selectGuestById(guests.at(i * 997).id);
+        city->setText(QStringLiteral("Neustadt %1").arg(i));
+        saves.push_back(timeToIdle([&] { window.saveCurrentGuest(); }));
+        city->setText(QStringLiteral("Altstadt %1").arg(i));
+        autosaves.push_back(timeToIdle([&] { window.onAutoSave(); }));
+    }
+    report("save of the card, list refilled", saves, "100 ms");
+    report("autosave of the card, list refilled", autosaves, "100 ms");
+
+    std::vector<double> duplicateChecks;
+    for (int i = 0; i < 50; ++i) {
+        Guest probe = guests.at(i * 991);
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Guest> found = store.guestService().findDuplicateGuests(probe, probe.id, false);
+        duplicateChecks.push_back(double(timer.nsecsElapsed()) / 1e6);
+        Q_UNUSED(found);
+    }
+    report("duplicate check of one save", duplicateChecks, "20 ms");
+
+    // 50,000 new guests from a CSV file through the import button.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.csv"));
+    Csv::Writer writer(QLatin1Char(';'));
+    writer.addRecord(GuestCsv::header());
+    for (int i = 0; i < 50000; ++i) {
+        Guest guest;
+        guest.first_name = QStringLiteral("Neu%1").arg(i);
+        guest.last_name = QStringLiteral("Import%1").arg(i);
+        guest.street = QStringLiteral("Weg %1").arg(i % 300);
+        guest.zip = QStringLiteral("10115");
+        guest.city = QStringLiteral("Berlin");
+        guest.email = QStringLiteral("neu%1@example.org").arg(i);
+        guest.notes = i % 10 == 0 ? QStringLiteral("Zeile 1\nZeile 2") : QString();
+        writer.addRecord(GuestCsv::row(guest, {}));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(writer.data()) != writer.data().size())
+        return 1;
+    file.close();
+    GuestManagementWindow::setFileAsker([path](QWidget *, bool, const QString &, const QString &, const QString &) {
+        return path;
+    });
+    search->clear();
+    QCoreApplication::processEvents();
+    const int before = store.guestCount();
+    const double importMs = timeToIdle([&] { window.onImportGuestsCsv(); });
+    std::printf("%-46s %9.1f ms  (%d guests added, limit 10 s)\n", "import of 50,000 CSV rows", importMs,
+                store.guestCount() - before);
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "model/guest.h"
+
+class DataStore;
+class QWidget;
+
+// How the booking editor asks for a guest: the program installs an opener
+// that shows its guest management window in selection mode over the
+// editor (that window's area sits above this one, so the editor cannot
+// create it itself). Without an opener nothing opens.
+namespace GuestChooser {
+
+struct Request {
+    DataStore *store = nullptr;
+    QWidget *editor = nullptr;
+    // The booking a chosen guest is for, with its label; 0 for a new one.
+    int bookingId = 0;
+    QString bookingLabel;
+};
+
+using Chosen = std::function<void(const Guest &guest)>;
+// Opens the window and calls `chosen` with the guest the user picks;
+// returns at once.
+using Opener = std::function<void(const Request &request, const Chosen &chosen)>;
+
+void setOpener(Opener opener);
+void open(const Request &request, const Chosen &chosen);
+
+} // namespace GuestChooser

@@ -1,0 +1,287 @@
+// Contact rows, notes, the address-format dialog and the history table of
+// the guest card.
+
+#include "masterdata/guestmanagementwindow.h"
+
+#include "booking/messageprompt.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "ui/iconfont.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// ---- Contact rows --------------------------------------------------------------
+
+void GuestManagementWindow::addCommunicationRow(const QString &type, const QString &value, int entryId,
+                                                bool primary)
+{
+    ContactRow row;
+    row.entryId = entryId;
+    row.widget = new QWidget;
+    auto *layout = new QHBoxLayout(row.widget);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(8);
+
+    row.typeCombo = new QComboBox(row.widget);
+    // Stored as they stand: the guest CSV export reads them.
+    row.typeCombo->addItems({QStringLiteral("Arbeit"), QStringLiteral("Privat"), QStringLiteral("Telefon"),
+                             QStringLiteral("Email"), QStringLiteral("Homepage"),
+                             QStringLiteral("Benutzername"), QStringLiteral("AIM")});
+    const QString shown = type.isEmpty() ? QStringLiteral("Telefon") : type;
+    if (row.typeCombo->findText(shown) < 0)
+        row.typeCombo->addItem(shown);
+    row.typeCombo->setCurrentText(shown);
+    row.typeCombo->setMinimumWidth(120);
+    row.typeCombo->setMaximumWidth(150);
+    row.typeCombo->installEventFilter(this);
+    layout->addWidget(row.typeCombo);
+
+    row.valueEdit = new QLineEdit(value, row.widget);
+    row.valueEdit->setPlaceholderText(tr("Wert eingeben..."));
+    layout->addWidget(row.valueEdit, 1);
+
+    row.primaryCheck = new QCheckBox(tr("Primär"), row.widget);
+    row.primaryCheck->setToolTip(tr("Als primäre Kontaktmethode markieren"));
+    row.primaryCheck->setChecked(primary);
+    layout->addWidget(row.primaryCheck);
+
+    row.removeButton = new QPushButton(row.widget);
+    IconFont::setupButton(row.removeButton, "\xEE\x9C\xB8", 28, 28, 11);
+    row.removeButton->setToolTip(tr("Entfernen"));
+    layout->addWidget(row.removeButton);
+
+    // Filled first, connected after: building a row changes nothing.
+    connect(row.typeCombo, &QComboBox::currentIndexChanged, this, [this] { onFieldChanged(); });
+    connect(row.valueEdit, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
+    connect(row.primaryCheck, &QCheckBox::stateChanged, this, [this] { onFieldChanged(); });
+    connect(row.removeButton, &QPushButton::clicked, this, &GuestManagementWindow::onRemoveCommunication);
+
+    communicationLayout->addWidget(row.widget);
+    contactRows.append(row);
+}
+
+void GuestManagementWindow::removeAllContactRows()
+{
+    for (const ContactRow &row : std::as_const(contactRows)) {
+        communicationLayout->removeWidget(row.widget);
+        row.widget->hide();
+        row.widget->deleteLater();
+    }
+    contactRows.clear();
+}
+
+void GuestManagementWindow::onAddCommunication()
+{
+    addCommunicationRow(QString(), QString(), 0);
+    hasUnsavedChanges = true;
+}
+
+void GuestManagementWindow::onRemoveCommunication()
+{
+    const QObject *button = sender();
+    for (qsizetype i = 0; i < contactRows.size(); ++i) {
+        const ContactRow row = contactRows.at(i);
+        if (row.removeButton != button)
+            continue;
+        // The stored entry goes with the next save of the card, so leaving
+        // the card without saving keeps it.
+        if (row.entryId > 0)
+            removedContactIds.append(row.entryId);
+        communicationLayout->removeWidget(row.widget);
+        row.widget->hide();
+        row.widget->deleteLater();
+        contactRows.removeAt(i);
+        hasUnsavedChanges = true;
+        updateSaveButtonVisibility();
+        return;
+    }
+}
+
+void GuestManagementWindow::loadCommunications()
+{
+    if (currentGuestId == 0 || !store)
+        return;
+    removeAllContactRows();
+    const QList<GuestCommunication> entries = store->guestService().guestCommunications(currentGuestId);
+    for (const GuestCommunication &entry : entries)
+        addCommunicationRow(entry.type, entry.value, entry.id, entry.is_primary);
+    if (entries.isEmpty())
+        addCommunicationRow(QString(), QString(), 0);
+}
+
+void GuestManagementWindow::saveCommunications()
+{
+    if (currentGuestId == 0 || !store)
+        return;
+    GuestService &guests = store->guestService();
+    for (int id : std::as_const(removedContactIds))
+        guests.deleteGuestCommunication(id);
+    removedContactIds.clear();
+    for (ContactRow &row : contactRows) {
+        const QString value = row.valueEdit->text().trimmed();
+        if (value.isEmpty())
+            continue;
+        GuestCommunication entry;
+        entry.id = row.entryId;
+        entry.guest_id = currentGuestId;
+        entry.type = row.typeCombo->currentText();
+        entry.value = value;
+        entry.is_primary = row.primaryCheck->isChecked();
+        if (row.entryId <= 0) {
+            row.entryId = guests.addGuestCommunication(entry);
+            continue;
+        }
+        // The entry keeps its stamp of creation.
+        for (const GuestCommunication &stored : guests.guestCommunications(currentGuestId)) {
+            if (stored.id == entry.id)
+                entry.created_at = stored.created_at;
+        }
+        guests.updateGuestCommunication(entry);
+    }
+}
+
+// ---- Notes -----------------------------------------------------------------------
+
+void GuestManagementWindow::onAddNote()
+{
+    if (currentGuestId == 0 || !store)
+        return;
+    const QString text = noteEdit->toPlainText().trimmed();
+    if (text.isEmpty()) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Bitte geben Sie eine Notiz ein."));
+        return;
+    }
+    GuestNote note;
+    note.guest_id = currentGuestId;
+    note.content = text;
+    note.date = QDateTime::currentDateTime();
+    // The service names the logged-in user, else "USERNAME", else "System".
+    ++ownChanges;
+    store->guestService().addGuestNote(note);
+    --ownChanges;
+    noteEdit->clear();
+    refreshNotes();
+}
+
+void GuestManagementWindow::onSaveNote()
+{
+    // Notes are stored when they are added.
+}
+
+void GuestManagementWindow::refreshNotes()
+{
+    if (currentGuestId == 0 || !store)
+        return;
+    guestNotesTable->setRowCount(0);
+    QList<GuestNote> notes = store->guestService().guestNotes(currentGuestId);
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const GuestNote &a, const GuestNote &b) { return a.date > b.date; });
+    for (const GuestNote &note : std::as_const(notes)) {
+        const int row = guestNotesTable->rowCount();
+        guestNotesTable->insertRow(row);
+        guestNotesTable->setItem(row, 0, new QTableWidgetItem(note.date.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        guestNotesTable->setItem(row, 1, new QTableWidgetItem(note.author));
+        guestNotesTable->setItem(row, 2, new QTableWidgetItem(note.content));
+    }
+}
+
+// ---- Address format --------------------------------------------------------------
+
+void GuestManagementWindow::onAddressFormatClicked()
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("addressFormatDialog"));
+    dialog->setWindowTitle(tr("Adressformat"));
+    dialog->setMinimumSize(400, 300);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *form = new QFormLayout;
+    auto *country = new QComboBox(dialog);
+    country->addItems({QStringLiteral("Deutschland"), QStringLiteral("Österreich"), QStringLiteral("Schweiz"),
+                       QStringLiteral("USA"), QStringLiteral("Frankreich"), QStringLiteral("Italien")});
+    form->addRow(tr("Land:"), country);
+    auto *zipFirst = new QCheckBox(tr("PLZ vor Ort"), dialog);
+    zipFirst->setChecked(true);
+    form->addRow(zipFirst);
+    form->addRow(new QCheckBox(tr("Land anzeigen"), dialog));
+    layout->addLayout(form);
+    auto *sample = new QLabel(tr("Muster:") + QStringLiteral("\nMax Mustermann\nMusterstraße 1\n12345 Musterstadt\nDeutschland"),
+                              dialog);
+    sample->setObjectName(QStringLiteral("card"));
+    layout->addWidget(sample);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog->exec() == QDialog::Accepted)
+        chosenAddressFormat = country->currentText();
+    delete dialog;
+}
+
+// ---- History -----------------------------------------------------------------------
+
+void GuestManagementWindow::refreshHistory()
+{
+    if (currentGuestId == 0 || !store)
+        return;
+    guestHistoryTable->setRowCount(0);
+    struct Entry {
+        QDate date;
+        QString type;
+        QString description;
+        QString amount;
+        int pass;
+    };
+    const auto amountText = [](double amount) { return QStringLiteral("%1 €").arg(amount, 0, 'f', 2); };
+    QList<Entry> entries;
+    const QList<Booking> bookings = store->guestService().guestBookingHistory(currentGuestId);
+    for (const Booking &booking : bookings) {
+        const Room *room = store->reference().roomById(booking.room_id);
+        entries.append({booking.start_date.date(), tr("Buchung"),
+                        tr("Zimmer: %1, %2 Nächte").arg(room ? room->name : QStringLiteral("?")).arg(booking.nights()),
+                        amountText(booking.totalPrice()), 1});
+    }
+    for (const Booking &booking : bookings) {
+        for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {
+            entries.append({invoice.issue_date.date(),
+                            invoice.is_down_payment ? tr("Anzahlung") : tr("Rechnung"),
+                            tr("Rechnung %1").arg(invoice.invoice_number), amountText(invoice.totalAmount()), 2});
+        }
+    }
+    for (const Correspondence &entry : store->correspondenceList()) {
+        const Booking *booking = store->bookingService().bookingById(entry.booking_id);
+        if (!booking || booking->guest_id != currentGuestId)
+            continue;
+        entries.append({entry.date.date(), entry.type.isEmpty() ? tr("Sonstiges") : entry.type, entry.subject,
+                        QStringLiteral("—"), 3});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.date > b.date; });
+
+    // "Alle", "Buchungen", "Rechnungen", "Korrespondenz": one pass or all.
+    const int shownPass = historyFilterCombo ? historyFilterCombo->currentIndex() : 0;
+    for (const Entry &entry : std::as_const(entries)) {
+        if (shownPass > 0 && entry.pass != shownPass)
+            continue;
+        const int row = guestHistoryTable->rowCount();
+        guestHistoryTable->insertRow(row);
+        guestHistoryTable->setItem(row, 0, new QTableWidgetItem(entry.date.toString(QStringLiteral("dd.MM.yyyy"))));
+        guestHistoryTable->setItem(row, 1, new QTableWidgetItem(entry.type));
+        guestHistoryTable->setItem(row, 2, new QTableWidgetItem(entry.description));
+        guestHistoryTable->setItem(row, 3, new QTableWidgetItem(entry.amount));
+    }
+}

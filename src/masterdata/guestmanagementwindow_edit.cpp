@@ -1,0 +1,604 @@
+// Loading, editing, saving, merging and deleting the guest in the card,
+// the guest list and the detail header.
+
+#include "masterdata/guestmanagementwindow.h"
+
+#include "booking/messageprompt.h"
+#include "masterdata/guestlistmodel.h"
+#include "masterdata/postalcodeservice.h"
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+// Counts the window's own model changes, so its change handler leaves them
+// to the code that made them.
+class OwnChange
+{
+public:
+    explicit OwnChange(int &counter) : m_counter(counter) { ++m_counter; }
+    ~OwnChange() { --m_counter; }
+    OwnChange(const OwnChange &) = delete;
+    OwnChange &operator=(const OwnChange &) = delete;
+
+private:
+    int &m_counter;
+};
+
+// The age reached so far.
+int ageOn(const QDate &birthday, const QDate &today)
+{
+    int age = today.year() - birthday.year();
+    if (today.month() < birthday.month()
+        || (today.month() == birthday.month() && today.day() < birthday.day()))
+        --age;
+    return age;
+}
+
+QDate dateOf(const QDateEdit *edit)
+{
+    return edit->date() == edit->minimumDate() ? QDate() : edit->date();
+}
+
+void showDate(QDateEdit *edit, const QDate &date)
+{
+    edit->setDate(date.isValid() ? date : edit->minimumDate());
+}
+
+} // namespace
+
+// ---- Loading -----------------------------------------------------------------
+
+void GuestManagementWindow::setComboText(QComboBox *combo, const QString &text, int fixedItems)
+{
+    // A stored value that is none of the items is shown as an item of its
+    // own, so a later save keeps it instead of what the last guest had.
+    while (combo->count() > fixedItems)
+        combo->removeItem(combo->count() - 1);
+    int index = combo->findText(text);
+    if (index < 0) {
+        combo->addItem(text);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
+{
+    if (!birthday.isValid()) {
+        birthdayAgeLabel->clear();
+        return;
+    }
+    const int age = ageOn(birthday, QDate::currentDate());
+    const int days = GuestService::daysUntilBirthday(birthday);
+    if (days == 0)
+        birthdayAgeLabel->setText(tr("🎂 %1 Jahre (heute!)").arg(age));
+    else if (days >= 1 && days <= 7)
+        birthdayAgeLabel->setText(tr("🎂 %1 Jahre (in %2 Tagen)").arg(age).arg(days));
+    else
+        birthdayAgeLabel->setText(tr("(%1 Jahre)").arg(age));
+}
+
+void GuestManagementWindow::loadGuestData(int guestId)
+{
+    const Guest *stored = store ? store->guestService().guestById(guestId) : nullptr;
+    if (!stored)
+        return;
+    const Guest guest = *stored;
+    isLoading = true;
+    currentGuestId = guestId;
+    isNewGuest = false;
+    hasUnsavedChanges = false;
+    removedContactIds.clear();
+
+    guestNumberEdit->setText(QString::number(guest.id));
+    setComboText(genderCombo, guest.gender, 4);
+    titleEdit->setText(guest.title);
+    firstNameEdit->setText(guest.first_name);
+    lastNameEdit->setText(guest.last_name);
+    companyCheck->setChecked(guest.is_company);
+    companyNameEdit->setText(guest.company_name);
+    companyNameEdit->setEnabled(guest.is_company);
+    departmentEdit->setText(guest.department);
+    positionEdit->setText(guest.position);
+    individualSalutationEdit->setText(guest.individual_salutation);
+    streetEdit->setText(guest.street);
+    street2Edit->setText(guest.street2);
+    poBoxEdit->setText(guest.post_office_box);
+    zipCombo->clear();
+    const bool completionForm = PostalCodeService::instance()->isLoaded() && !guest.zip.isEmpty()
+                                && !guest.city.isEmpty();
+    zipCombo->setEditText(completionForm ? QStringLiteral("%1 — %2").arg(guest.zip, guest.city) : guest.zip);
+    cityEdit->setText(guest.city);
+    setComboText(countryCombo, guest.country, 8);
+    setComboText(federalStateCombo, guest.federal_state, 17);
+    showDate(birthdayEdit, guest.birthday);
+    showBirthdayAge(guest.birthday);
+    showDate(firstContactEdit, guest.first_contact);
+    discountSpin->setValue(int(std::trunc(guest.discount)));
+    guestBookingCount->setText(QString::number(guest.booking_count));
+    setComboText(languageCombo, guest.standard_language, 5);
+    consentEvaluationCheck->setChecked(guest.consent_evaluation);
+    consentMarketingCheck->setChecked(guest.consent_marketing);
+    consentGuestCardCheck->setChecked(guest.consent_guest_card);
+    setComboText(debtorAccountCombo, guest.debtor_account, 2);
+
+    loadCommunications();
+    noteEdit->clear();
+    refreshNotes();
+    refreshHistory();
+
+    hasUnsavedChanges = false;
+    isLoading = false;
+    updateSaveButtonVisibility();
+    updateDetailHeader();
+}
+
+void GuestManagementWindow::clearForm()
+{
+    isLoading = true;
+    isNewGuest = true;
+    currentGuestId = 0;
+    hasUnsavedChanges = false;
+    removedContactIds.clear();
+
+    for (QLineEdit *edit : {guestNumberEdit, firstNameEdit, lastNameEdit, titleEdit, companyNameEdit,
+                            departmentEdit, positionEdit, individualSalutationEdit, streetEdit,
+                            street2Edit, poBoxEdit, cityEdit})
+        edit->clear();
+    zipCombo->clear();
+    zipCombo->setEditText(QString());
+    setComboText(genderCombo, QString(), 4);
+    setComboText(countryCombo, countryCombo->itemText(0), 8);
+    setComboText(federalStateCombo, QString(), 17);
+    setComboText(languageCombo, languageCombo->itemText(0), 5);
+    setComboText(debtorAccountCombo, debtorAccountCombo->itemText(0), 2);
+    for (QCheckBox *check : {companyCheck, consentEvaluationCheck, consentMarketingCheck, consentGuestCardCheck})
+        check->setChecked(false);
+    companyNameEdit->setEnabled(false);
+    showDate(birthdayEdit, QDate());
+    birthdayAgeLabel->clear();
+    firstContactEdit->setDate(QDate::currentDate());
+    discountSpin->setValue(0);
+    guestBookingCount->setText(QStringLiteral("0"));
+
+    removeAllContactRows();
+    addCommunicationRow(QStringLiteral("Telefon"), QString(), 0);
+    noteEdit->clear();
+    guestNotesTable->setRowCount(0);
+    guestHistoryTable->setRowCount(0);
+
+    hasUnsavedChanges = false;
+    isLoading = false;
+    updateSaveButtonVisibility();
+    updateDetailHeader();
+}
+
+// ---- Tracking edits ----------------------------------------------------------
+
+void GuestManagementWindow::onFieldChanged()
+{
+    if (isLoading)
+        return;
+    hasUnsavedChanges = true;
+    updateSaveButtonVisibility();
+    updateDetailHeader();
+}
+
+void GuestManagementWindow::onCompanyCheckChanged(Qt::CheckState state)
+{
+    companyNameEdit->setEnabled(state == Qt::Checked);
+    hasUnsavedChanges = true;
+    updateSaveButtonVisibility();
+    updateDetailHeader();
+}
+
+void GuestManagementWindow::updateSaveButtonVisibility()
+{
+    if (saveButton)
+        saveButton->setVisible(isNewGuest || hasUnsavedChanges);
+}
+
+void GuestManagementWindow::updateDetailHeader()
+{
+    if (!guestDetailTitle || !guestDetailSubtitle)
+        return;
+    if (isNewGuest && currentGuestId == 0) {
+        guestDetailTitle->setText(tr("Neuer Gast"));
+        guestDetailSubtitle->setText(tr("Eingaben werden automatisch gespeichert."));
+        return;
+    }
+    if (currentGuestId < 1) {
+        guestDetailTitle->setText(tr("Kein Gast ausgewählt"));
+        guestDetailSubtitle->setText(tr("Wählen Sie einen Gast aus der Liste oder legen Sie einen neuen an."));
+        return;
+    }
+    QString title = QStringLiteral("%1 %2")
+                        .arg(firstNameEdit->text().trimmed(), lastNameEdit->text().trimmed())
+                        .trimmed();
+    if (title.isEmpty())
+        title = tr("Gast #%1").arg(currentGuestId);
+    guestDetailTitle->setText(title);
+    const QString company = companyNameEdit->text().trimmed();
+    guestDetailSubtitle->setText(companyCheck->isChecked() && !company.isEmpty()
+                                     ? company
+                                     : tr("Nr. %1").arg(guestNumberEdit->text()));
+}
+
+bool GuestManagementWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Turning the wheel while scrolling the card never changes a choice.
+    if (event->type() == QEvent::Wheel) {
+        if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+            if (!combo->view() || !combo->view()->isVisible())
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Postal codes ------------------------------------------------------------
+
+void GuestManagementWindow::onPlzTextEdited(const QString &text)
+{
+    PostalCodeService *postalCodes = PostalCodeService::instance();
+    if (!postalCodes->isLoaded() || text.size() < 2)
+        return;
+    const QStringList suggestions = postalCodes->completions(text, 15);
+    const QString typed = zipCombo->currentText();
+    const int cursor = zipCombo->lineEdit()->cursorPosition();
+    zipCombo->clear();
+    zipCombo->addItems(suggestions);
+    zipCombo->setEditText(typed);
+    zipCombo->lineEdit()->setCursorPosition(cursor);
+    if (!suggestions.isEmpty())
+        zipCombo->hidePopup();
+    hasUnsavedChanges = true;
+    updateSaveButtonVisibility();
+}
+
+void GuestManagementWindow::onPlzSelected(int index)
+{
+    if (index < 0)
+        return;
+    PostalCodeService *postalCodes = PostalCodeService::instance();
+    const QString zip = PostalCodeService::zipFromCompletion(zipCombo->itemText(index));
+    const QString city = postalCodes->cityForZip(zip);
+    const QString state = postalCodes->stateForZip(zip);
+    if (!city.isEmpty())
+        cityEdit->setText(city);
+    if (!state.isEmpty()) {
+        const int stateIndex = federalStateCombo->findText(state);
+        if (stateIndex >= 0)
+            federalStateCombo->setCurrentIndex(stateIndex);
+        else
+            federalStateCombo->setEditText(state);
+    }
+    hasUnsavedChanges = true;
+    updateSaveButtonVisibility();
+    updateDetailHeader();
+}
+
+// ---- Saving ------------------------------------------------------------------
+
+void GuestManagementWindow::readCard(Guest &guest) const
+{
+    guest.gender = genderCombo->currentText();
+    guest.title = titleEdit->text().trimmed();
+    guest.first_name = firstNameEdit->text().trimmed();
+    guest.last_name = lastNameEdit->text().trimmed();
+    guest.is_company = companyCheck->isChecked();
+    guest.company_name = companyNameEdit->text().trimmed();
+    guest.department = departmentEdit->text().trimmed();
+    guest.position = positionEdit->text().trimmed();
+    guest.individual_salutation = individualSalutationEdit->text().trimmed();
+    guest.street = streetEdit->text().trimmed();
+    guest.street2 = street2Edit->text().trimmed();
+    guest.post_office_box = poBoxEdit->text().trimmed();
+    guest.zip = PostalCodeService::zipFromCompletion(zipCombo->currentText().trimmed());
+    guest.city = cityEdit->text().trimmed();
+    guest.country = countryCombo->currentText();
+    guest.federal_state = federalStateCombo->currentText();
+    guest.birthday = dateOf(birthdayEdit);
+    guest.first_contact = dateOf(firstContactEdit);
+    guest.discount = double(discountSpin->value());
+    guest.standard_language = languageCombo->currentText();
+    guest.consent_evaluation = consentEvaluationCheck->isChecked();
+    guest.consent_marketing = consentMarketingCheck->isChecked();
+    guest.consent_guest_card = consentGuestCardCheck->isChecked();
+    guest.debtor_account = debtorAccountCombo->currentText();
+}
+
+void GuestManagementWindow::mergeCardInto(Guest &kept) const
+{
+    // What an untouched new card holds; a card value that differs from it
+    // was typed. Typed values win; the stored guest keeps everything else.
+    Guest blank;
+    blank.country = countryCombo->itemText(0);
+    blank.standard_language = languageCombo->itemText(0);
+    blank.debtor_account = debtorAccountCombo->itemText(0);
+    blank.first_contact = QDate::currentDate();
+    Guest typed = kept;
+    readCard(typed);
+
+    QString Guest::*const texts[] = {
+        &Guest::gender,     &Guest::title,         &Guest::first_name,
+        &Guest::last_name,  &Guest::company_name,  &Guest::department,
+        &Guest::position,   &Guest::individual_salutation, &Guest::street,
+        &Guest::street2,    &Guest::post_office_box, &Guest::zip,
+        &Guest::city,       &Guest::country,       &Guest::federal_state,
+        &Guest::standard_language, &Guest::debtor_account};
+    for (QString Guest::*field : texts) {
+        if (typed.*field != blank.*field || (kept.*field).isEmpty())
+            kept.*field = typed.*field;
+    }
+    for (QDate Guest::*field : {&Guest::birthday, &Guest::first_contact}) {
+        if ((typed.*field).isValid() && (typed.*field != blank.*field || !(kept.*field).isValid()))
+            kept.*field = typed.*field;
+    }
+    if (typed.discount != 0.0)
+        kept.discount = typed.discount;
+    kept.is_company = kept.is_company || typed.is_company;
+    kept.consent_evaluation = kept.consent_evaluation || typed.consent_evaluation;
+    kept.consent_marketing = kept.consent_marketing || typed.consent_marketing;
+    kept.consent_guest_card = kept.consent_guest_card || typed.consent_guest_card;
+}
+
+bool GuestManagementWindow::storeCard(Guest &guest)
+{
+    OwnChange own(ownChanges);
+    if (isNewGuest) {
+        currentGuestId = store->guestService().addGuest(guest);
+        isNewGuest = false;
+        guestNumberEdit->setText(QString::number(currentGuestId));
+        return true;
+    }
+    guest.id = currentGuestId;
+    return store->guestService().updateGuest(guest);
+}
+
+void GuestManagementWindow::afterSave(const Guest &guest, bool added)
+{
+    {
+        OwnChange own(ownChanges);
+        saveCommunications();
+    }
+    hasUnsavedChanges = false;
+    updateSaveButtonVisibility();
+    updateDetailHeader();
+    Guest saved = guest;
+    saved.id = currentGuestId;
+    emit guestSaved(saved);
+
+    if (!added) {
+        refreshGuestList();
+        return;
+    }
+    if (guestGroupTree && guestGroupTree->topLevelItemCount() > 0) {
+        const QSignalBlocker blocker(guestGroupTree);
+        guestGroupTree->setCurrentItem(guestGroupTree->topLevelItem(0));
+    }
+    currentGroupId = 0;
+    refreshGuestList();
+    const int row = guestListModel->rowOfGuest(currentGuestId);
+    if (row >= 0) {
+        guestTable->selectRow(row);
+        guestTable->scrollTo(guestListModel->index(row, 0));
+    }
+}
+
+void GuestManagementWindow::saveCurrentGuest()
+{
+    if (!store || isSaving)
+        return;
+    if (currentGuestId < 1)
+        isNewGuest = true;
+
+    Guest record;
+    if (!isNewGuest) {
+        const Guest *stored = store->guestService().guestById(currentGuestId);
+        if (!stored)
+            return;
+        record = *stored;
+    }
+    readCard(record);
+
+    if (record.first_name.isEmpty() && record.last_name.isEmpty() && record.company_name.isEmpty()) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Bitte geben Sie mindestens einen Namen oder Firmennamen ein."));
+        return;
+    }
+
+    const bool checkDuplicates = store->settings(ModelData::GuestSettings)
+                                     .value(QStringLiteral("duplicate_detection"), true)
+                                     .toBool();
+    const QList<Guest> duplicates =
+        checkDuplicates ? store->guestService().findDuplicateGuests(record, isNewGuest ? 0 : currentGuestId, false)
+                        : QList<Guest>();
+    if (!duplicates.isEmpty()) {
+        QStringList lines;
+        for (const Guest &duplicate : duplicates) {
+            lines << tr("%1 %2 (ID: %3, %4)")
+                         .arg(duplicate.first_name, duplicate.last_name)
+                         .arg(duplicate.id)
+                         .arg(duplicate.email);
+        }
+        MessagePrompt::Request request;
+        request.parent = this;
+        request.title = tr("Mögliches Duplikat gefunden");
+        request.text = tr("Es existieren bereits ähnliche Gäste:");
+        request.informativeText = lines.join(QLatin1Char('\n'));
+        request.choices = {tr("Trotzdem speichern"), tr("Zusammenführen"), tr("Abbrechen")};
+        request.defaultChoice = 2;
+        request.escapeChoice = 2;
+        DataStore *const model = store;
+        // The box runs an event loop in which the autosave keeps firing.
+        isSaving = true;
+        const int choice = MessagePrompt::choose(request);
+        isSaving = false;
+        if (store != model || choice == 2)
+            return;
+        if (choice == 1) {
+            mergeWithDuplicate(record, duplicates.first().id);
+            return;
+        }
+    }
+
+    const bool added = isNewGuest;
+    if (!storeCard(record))
+        return;
+    afterSave(record, added);
+}
+
+void GuestManagementWindow::mergeWithDuplicate(Guest &record, int duplicateId)
+{
+    const QString mergedText = tr("Der Gast wurde erfolgreich mit dem bestehenden Eintrag zusammengeführt.");
+    if (isNewGuest) {
+        // A new card joins the stored guest: that one keeps its id, its
+        // history and every field the card leaves blank.
+        const Guest *stored = store->guestService().guestById(duplicateId);
+        if (!stored)
+            return;
+        Guest kept = *stored;
+        mergeCardInto(kept);
+        {
+            OwnChange own(ownChanges);
+            store->guestService().updateGuest(kept);
+        }
+        currentGuestId = kept.id;
+        isNewGuest = false;
+        guestNumberEdit->setText(QString::number(kept.id));
+        MessagePrompt::information(this, tr("Gäste zusammengeführt"), mergedText);
+        if (!store)
+            return;
+        afterSave(kept, false);
+        loadGuestData(kept.id);
+        return;
+    }
+    if (!storeCard(record))
+        return;
+    bool merged = false;
+    {
+        OwnChange own(ownChanges);
+        merged = store->guestService().mergeGuests(currentGuestId, duplicateId);
+    }
+    if (merged)
+        MessagePrompt::information(this, tr("Gäste zusammengeführt"), mergedText);
+    if (!store)
+        return;
+    afterSave(record, false);
+}
+
+void GuestManagementWindow::onAutoSave()
+{
+    if (hasUnsavedChanges && store && !isNewGuest && currentGuestId > 0 && !isSaving)
+        saveCurrentGuest();
+}
+
+// ---- Deleting, handing over ----------------------------------------------------
+
+void GuestManagementWindow::onDeleteSelectedGuest()
+{
+    if (currentGuestId == 0 || !store)
+        return;
+    const Guest *stored = store->guestService().guestById(currentGuestId);
+    if (!stored)
+        return;
+    const int id = currentGuestId;
+    if (MessagePrompt::question(this, tr("Gast löschen"),
+                                tr("Möchten Sie den Gast '%1' wirklich löschen?").arg(guestFullName(*stored)))
+            != QMessageBox::Yes
+        || !store || currentGuestId != id)
+        return;
+    {
+        OwnChange own(ownChanges);
+        store->guestService().deleteGuest(id);
+    }
+    emit guestDeleted(id);
+    clearForm();
+    refreshGuestList();
+}
+
+void GuestManagementWindow::onAddToBooking()
+{
+    if (currentGuestId == 0 || targetBookingId == 0) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Bitte wählen Sie zuerst einen Gast aus."));
+        return;
+    }
+    if (hasUnsavedChanges)
+        saveCurrentGuest();
+    emit guestSelectedForBooking(currentGuestId, targetBookingId);
+    close();
+}
+
+// ---- List --------------------------------------------------------------------
+
+void GuestManagementWindow::refreshGuestList()
+{
+    if (!store || !guestListModel)
+        return;
+    QList<Guest> source;
+    const GuestGroup *group = currentGroupId > 0 ? store->guestService().guestGroupById(currentGroupId) : nullptr;
+    if (currentGroupId < 1
+        || (group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle")))
+        source = store->guests(); // shares the list, copies no guest
+    else
+        source = store->guestService().guestsInGroup(currentGroupId);
+
+    const QString filter = guestSearchField ? guestSearchField->text().trimmed().toLower() : QString();
+    const QDate today = QDate::currentDate();
+    QList<GuestListModel::Row> rows;
+    rows.reserve(source.size());
+    for (const Guest &guest : std::as_const(source)) {
+        if (!filter.isEmpty() && !guest.first_name.contains(filter, Qt::CaseInsensitive)
+            && !guest.last_name.contains(filter, Qt::CaseInsensitive)
+            && !guest.company_name.contains(filter, Qt::CaseInsensitive)
+            && !guest.email.contains(filter, Qt::CaseInsensitive) && !guest.phone.contains(filter))
+            continue;
+        GuestListModel::Row row;
+        row.id = guest.id;
+        row.name = (guest.is_company && !guest.company_name.isEmpty()) ? guest.company_name : guest.last_name;
+        row.firstName = guest.first_name;
+        if (guest.birthday.isValid()) {
+            const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
+            const int age = ageOn(guest.birthday, today);
+            if (days == 0) {
+                row.name = QStringLiteral("🎂 %1").arg(row.name);
+                row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
+            } else if (days >= 1 && days <= 7) {
+                row.name = QStringLiteral("🎂 %1").arg(row.name);
+                row.toolTip = tr("Geburtstag in %1 Tagen (%2 Jahre)").arg(days).arg(age);
+            }
+        }
+        rows.append(std::move(row));
+    }
+    guestListModel->setRows(std::move(rows));
+    if (currentGuestId > 0) {
+        const int row = guestListModel->rowOfGuest(currentGuestId);
+        if (row >= 0)
+            guestTable->selectRow(row);
+    }
+    updateGuestCount();
+}
+
+void GuestManagementWindow::updateGuestCount()
+{
+    if (guestCountBadge)
+        guestCountBadge->setText(tr("%1 Adressen").arg(guestListModel->rowCount()));
+}

@@ -1,0 +1,113 @@
+// The guest CSV import of the guest repository.
+
+#include "model/guestrepository.h"
+
+#include "model/guestcsv.h"
+
+#include <QSet>
+
+namespace {
+
+// The keys under which the loose duplicate rule (Guest::isDuplicateOf)
+// finds a guest, so a large import checks each row in constant time
+// instead of walking every stored guest.
+class DuplicateIndex
+{
+public:
+    explicit DuplicateIndex(const QList<Guest> &guests)
+    {
+        m_names.reserve(guests.size());
+        m_emails.reserve(guests.size());
+        for (const Guest &guest : guests)
+            add(guest);
+    }
+
+    bool matches(const Guest &guest) const
+    {
+        const QString names = namesKey(guest);
+        if (!names.isEmpty() && m_names.contains(names))
+            return true;
+        if (!guest.email.isEmpty() && m_emails.contains(guest.email.toCaseFolded()))
+            return true;
+        const QString company = companyKey(guest);
+        return !company.isEmpty() && m_companies.contains(company);
+    }
+
+    void add(const Guest &guest)
+    {
+        const QString names = namesKey(guest);
+        if (!names.isEmpty())
+            m_names.insert(names);
+        if (!guest.email.isEmpty())
+            m_emails.insert(guest.email.toCaseFolded());
+        const QString company = companyKey(guest);
+        if (!company.isEmpty())
+            m_companies.insert(company);
+    }
+
+private:
+    static QString namesKey(const Guest &guest)
+    {
+        if (guest.first_name.isEmpty() || guest.last_name.isEmpty())
+            return QString();
+        return guest.last_name.toCaseFolded() + QChar(0x1F) + guest.first_name.toCaseFolded();
+    }
+    static QString companyKey(const Guest &guest)
+    {
+        return guest.is_company ? guest.company_name.toCaseFolded() : QString();
+    }
+
+    QSet<QString> m_names;
+    QSet<QString> m_emails;
+    QSet<QString> m_companies;
+};
+
+bool isBlankRecord(const QStringList &record)
+{
+    return record.size() == 1 && record.first().trimmed().isEmpty();
+}
+
+} // namespace
+
+bool GuestRepository::importFromCsv(const QList<QStringList> &records, QString &message,
+                                    QList<int> *addedIds)
+{
+    if (records.isEmpty()) {
+        message = tr("CSV-Datei ist leer.");
+        return false;
+    }
+    const GuestCsv::Columns columns = GuestCsv::columnsOf(records.first());
+    if (!columns.hasNameColumn()) {
+        message = tr("CSV-Header unvollständig: Vorname, Nachname oder Firma erforderlich.");
+        return false;
+    }
+
+    DuplicateIndex known(*m_guests);
+    int imported = 0;
+    int duplicates = 0;
+    int emptyRows = 0;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const QStringList &record = records.at(i);
+        if (isBlankRecord(record))
+            continue;
+        Guest guest = GuestCsv::guestFromRecord(record, columns);
+        if (guest.first_name.isEmpty() && guest.last_name.isEmpty() && guest.company_name.isEmpty()) {
+            ++emptyRows;
+            continue;
+        }
+        if (known.matches(guest)) {
+            ++duplicates;
+            continue;
+        }
+        addGuest(guest);
+        known.add(guest);
+        if (addedIds)
+            addedIds->append(guest.id);
+        ++imported;
+    }
+    message = tr("%1 Gäste importiert, %2 Duplikate übersprungen, %3 leere Zeilen übersprungen.")
+                  .arg(imported)
+                  .arg(duplicates)
+                  .arg(emptyRows);
+    return !(imported == 0 && emptyRows > 0);
+}
