@@ -31,9 +31,12 @@ void AppContext::setModel(std::shared_ptr<DataStore> model)
 {
     if (!model || model == m_model)
         return;
-    if (m_model) {
-        disconnect(m_model.get(), nullptr, this, nullptr);
-        m_model->setAudit(nullptr);
+    // The old model lives until every receiver of modelReplaced has let go
+    // of it, whatever order they run in.
+    const std::shared_ptr<DataStore> old = std::move(m_model);
+    if (old) {
+        disconnect(old.get(), nullptr, this, nullptr);
+        old->setAudit(nullptr);
     }
     m_model = std::move(model);
     m_model->setAudit(std::make_shared<AuditBridge>(*m_users));

@@ -1,6 +1,7 @@
 #include "foundation/money.h"
 
-#include <QLocale>
+#include "foundation/numbertext.h"
+
 #include <QtNumeric>
 
 #include <cmath>
@@ -77,7 +78,7 @@ qint64 multiplyCents(qint64 cents, qint64 factor)
 
 QString displayText(double euros)
 {
-    return QLocale(QLocale::German, QLocale::Germany).toString(euros, 'f', 2) + QStringLiteral(" \u20AC");
+    return NumberText::format(euros, 2) + QStringLiteral(" \u20AC");
 }
 
 } // namespace Money
