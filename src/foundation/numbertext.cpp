@@ -112,4 +112,9 @@ QString format(double value, int decimals)
     return QLocale(QLocale::German, QLocale::Germany).toString(value, 'f', decimals);
 }
 
+QString formatPlain(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 } // namespace NumberText

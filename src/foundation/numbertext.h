@@ -21,4 +21,7 @@ bool isIncomplete(const QString &text);
 // German form with a thousands separator: 1234.5 -> "1.234,50".
 QString format(double value, int decimals = 2);
 
+// German form without grouping, a decimal comma only: 1234.5 -> "1234,50".
+QString formatPlain(double value, int decimals = 2);
+
 } // namespace NumberText

@@ -82,6 +82,8 @@ void TestNumberText::formatIsGerman()
     QCOMPARE(NumberText::format(1234.5), QStringLiteral("1.234,50"));
     QCOMPARE(NumberText::format(2064.0), QStringLiteral("2.064,00"));
     QCOMPARE(NumberText::format(7.125, 1), QStringLiteral("7,1"));
+    QCOMPARE(NumberText::formatPlain(1234567.891), QStringLiteral("1234567,89"));
+    QCOMPARE(NumberText::formatPlain(-5.0, 0), QStringLiteral("-5"));
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

@@ -1,0 +1,334 @@
+#include "documents/documentprinter.h"
+
+#include "documents/embeddedimage.h"
+#include "foundation/atomicfile.h"
+#include "foundation/html.h"
+#include "model/datastore.h"
+#include "model/referencerecords.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPalette>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Margins beyond this leave no page to print on.
+constexpr double MaxMarginMm = 100.0;
+
+double marginSetting(const QVariantMap &settings, const char *key)
+{
+    bool ok = false;
+    const double mm = settings.value(QLatin1String(key), 15.0).toDouble(&ok);
+    return ok ? std::clamp(mm, 0.0, MaxMarginMm) : 15.0;
+}
+
+bool isEmbedded(const QString &name)
+{
+    return name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// Only resources carried in the document itself: no file, no network, no
+// style sheet from elsewhere, whatever the HTML names.
+class EmbeddedOnlyDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (isEmbedded(name.toString()))
+            return QTextDocument::loadResource(type, name);
+        return QVariant();
+    }
+};
+
+// The text layout reads an image that no resource supplies straight from
+// the file its name gives; such images are taken out before the document
+// is laid out for the first time.
+void removeOutsideImages(QTextDocument &doc)
+{
+    QList<QPair<int, int>> outside;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && !isEmbedded(format.toImageFormat().name()))
+                outside.append({fragment.position(), fragment.length()});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (auto it = outside.crbegin(); it != outside.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
+
+// Paper colours: dark text on white, independent of the window theme's
+// palette that the text layout would otherwise paint with.
+QPalette paperPalette()
+{
+    QPalette palette(QColor(0xEF, 0xEF, 0xEF));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, Qt::white);
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+        palette.setColor(group, QPalette::Link, QColor(0x00, 0x33, 0x99));
+        palette.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
+    }
+    return palette;
+}
+
+// The line that carries "[PAGE]" or "[PAGES]", taken out of the flow and
+// drawn on every page with the numbers filled in.
+struct PageNumberLine {
+    bool present = false;
+    QString pattern;
+    QFont font;
+    QBrush foreground;
+    Qt::Alignment alignment = Qt::AlignLeft;
+
+    QString textFor(int page, int pages) const
+    {
+        QString text = pattern;
+        text.replace(QStringLiteral("[PAGES]"), QString::number(pages));
+        text.replace(QStringLiteral("[PAGE]"), QString::number(page));
+        return text;
+    }
+};
+
+PageNumberLine takePageNumberLines(QTextDocument &doc)
+{
+    static const QRegularExpression token(QStringLiteral("\\[PAGES?\\]"));
+    PageNumberLine line;
+    int from = 0;
+    for (int guard = 0; guard < 10000; ++guard) {
+        const QTextCursor found = doc.find(token, from, QTextDocument::FindCaseSensitively);
+        if (found.isNull())
+            break;
+        const QTextBlock block = found.block();
+        const QString text = block.text();
+        const int at = found.selectionStart() - block.position();
+        const int separatorBefore = int(text.lastIndexOf(QChar::LineSeparator, at));
+        const int start = separatorBefore < 0 ? 0 : separatorBefore + 1;
+        int end = int(text.indexOf(QChar::LineSeparator, at));
+        if (end < 0)
+            end = int(text.size());
+        if (!line.present) {
+            line.present = true;
+            line.pattern = text.mid(start, end - start).trimmed();
+            const QTextCharFormat format = found.charFormat();
+            line.font = format.font();
+            line.foreground = format.foreground();
+            line.alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        }
+        // The line goes with one of its line breaks. A line that is a whole
+        // paragraph goes with the paragraph break before it, so its margins
+        // and border leave too; inside a table, or first in its frame, the
+        // paragraph stays, emptied and without margins.
+        int cutFrom = block.position() + start;
+        int cutTo = block.position() + end;
+        bool emptyParagraph = false;
+        if (start > 0) {
+            --cutFrom;
+        } else if (end < text.size()) {
+            ++cutTo;
+        } else {
+            const QTextBlock previous = block.previous();
+            const QTextCursor here(block);
+            if (previous.isValid() && !here.currentTable() && !QTextCursor(previous).currentTable()
+                && QTextCursor(previous).currentFrame() == here.currentFrame())
+                cutFrom = block.position() - 1;
+            else
+                emptyParagraph = true;
+        }
+        QTextCursor cut(&doc);
+        cut.setPosition(cutFrom);
+        cut.setPosition(cutTo, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        if (emptyParagraph)
+            cut.setBlockFormat(QTextBlockFormat());
+        from = cutFrom;
+    }
+    if (line.foreground.style() == Qt::NoBrush)
+        line.foreground = QBrush(Qt::black);
+    return line;
+}
+
+} // namespace
+
+DocumentPrinter::DocumentPrinter(const DataStore *store)
+    : m_store(store)
+{
+    loadSettings();
+}
+
+void DocumentPrinter::loadSettings()
+{
+    if (!m_store)
+        return;
+    const QVariantMap print = m_store->settings(ModelData::PrintSettings);
+    m_margins = QMarginsF(marginSetting(print, "marginLeft"), marginSetting(print, "marginTop"),
+                          marginSetting(print, "marginRight"), marginSetting(print, "marginBottom"));
+}
+
+void DocumentPrinter::setMargins(double left, double top, double right, double bottom)
+{
+    const auto mm = [](double value) { return std::clamp(value, 0.0, MaxMarginMm); };
+    m_margins = QMarginsF(mm(left), mm(top), mm(right), mm(bottom));
+}
+
+QPageLayout DocumentPrinter::pageLayout() const
+{
+    return QPageLayout(QPageSize(m_pageSizeId), m_orientation, m_margins, QPageLayout::Millimeter);
+}
+
+void DocumentPrinter::applyPageLayout(QPagedPaintDevice *device) const
+{
+    if (!device)
+        return;
+    if (!device->setPageLayout(pageLayout())) {
+        // Margins the paper cannot take: the page without them.
+        device->setPageLayout(QPageLayout(QPageSize(m_pageSizeId), m_orientation, QMarginsF(),
+                                          QPageLayout::Millimeter));
+    }
+}
+
+bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QString *error) const
+{
+    if (!device) {
+        if (error)
+            *error = tr("Kein Ausgabegerät für das Dokument.");
+        return false;
+    }
+    EmbeddedOnlyDocument doc;
+    doc.setHtml(html);
+    removeOutsideImages(doc);
+    doc.documentLayout()->setPaintDevice(device);
+    const PageNumberLine numbers = takePageNumberLines(doc);
+
+    const double width = device->width();
+    const double height = device->height();
+    double stripHeight = 0.0;
+    if (numbers.present)
+        stripHeight = QFontMetricsF(numbers.font, device).height() * 2.0;
+    const double bodyHeight = std::max(1.0, height - stripHeight);
+    doc.setPageSize(QSizeF(width, bodyHeight));
+    const int pages = std::max(1, doc.pageCount());
+
+    QPainter painter;
+    if (!painter.begin(device)) {
+        if (error)
+            *error = tr("Das Dokument konnte nicht ausgegeben werden.");
+        return false;
+    }
+    const QPalette palette = paperPalette();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            device->newPage();
+        const QRectF view(0.0, page * bodyHeight, width, bodyHeight);
+        painter.save();
+        painter.translate(0.0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette;
+        context.clip = view;
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        if (numbers.present) {
+            painter.save();
+            painter.setFont(numbers.font);
+            painter.setPen(QPen(numbers.foreground, 0));
+            const QRectF strip(0.0, bodyHeight, width, stripHeight);
+            painter.drawText(strip, int(numbers.alignment | Qt::AlignBottom), numbers.textFor(page + 1, pages));
+            painter.restore();
+        }
+    }
+    painter.end();
+    return true;
+}
+
+QByteArray DocumentPrinter::renderPdf(const QString &html, QString *error) const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Quelmont"));
+        applyPageLayout(&writer);
+        if (!printOn(html, &writer, error))
+            return QByteArray();
+    }
+    if (!bytes.startsWith("%PDF")) {
+        if (error)
+            *error = tr("Die PDF-Datei konnte nicht erzeugt werden.");
+        return QByteArray();
+    }
+    return bytes;
+}
+
+bool DocumentPrinter::writePdf(const QString &html, const QString &path, QString *error) const
+{
+    const QByteArray pdf = renderPdf(html, error);
+    if (pdf.isEmpty())
+        return false;
+    return AtomicFile::write(path, pdf, error);
+}
+
+QString DocumentPrinter::buildLetterHtml(const QString &bodyHtml) const
+{
+    QString html = QStringLiteral(
+        "<html><head><style>"
+        "body { font-family: Arial, sans-serif; font-size: 11pt; line-height: 1.4; margin: 0; padding: 20px; "
+        "color: #000; background-color: #fff; }"
+        ".header { margin-bottom: 25px; white-space: pre-line; font-size: 11pt; line-height: 1.3; }"
+        ".address { margin: 0 0 15px 0; font-size: 11pt; line-height: 1.4; }"
+        ".sender-address { text-align: right; font-size: 9pt; margin-bottom: 10px; color: #666; }"
+        ".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid #ddd; font-size: 9pt; "
+        "white-space: pre-line; line-height: 1.3; }"
+        "p { margin: 0 0 4px 0; font-size: 11pt; line-height: 1.4; }"
+        ".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }"
+        "</style></head><body>");
+    const QString logo = EmbeddedImage::pngDataUrl(m_logoPath);
+    if (!logo.isEmpty())
+        html += QStringLiteral("<img class='logo' src='%1' alt='Logo'/>").arg(logo);
+    if (!m_senderAddress.isEmpty())
+        html += QStringLiteral("<div class='sender-address'>%1</div>").arg(Html::escapeLines(m_senderAddress));
+    if (m_letterLayout && !m_letterLayout->header_text.isEmpty()) {
+        html += QStringLiteral("<div class='header'>%1</div>")
+                    .arg(Html::escapeLines(rtfToPlainText(m_letterLayout->header_text)));
+    }
+    html += bodyHtml;
+    if (m_letterLayout && !m_letterLayout->footer_text.isEmpty()) {
+        html += QStringLiteral("<div class='footer'>%1</div>")
+                    .arg(Html::escapeLines(rtfToPlainText(m_letterLayout->footer_text)));
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+QString DocumentPrinter::rtfToPlainText(const QString &text)
+{
+    static const QRegularExpression controlWord(QStringLiteral("\\\\[a-z]+[0-9]*\\s?"));
+    QString plain = text;
+    if (plain.startsWith(QLatin1String("{\\rtf"))) {
+        const qsizetype uc0 = plain.indexOf(QLatin1String("\\uc0"));
+        if (uc0 > 0)
+            plain.remove(0, uc0 + 4);
+    }
+    plain.remove(controlWord);
+    plain.remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('\\'));
+    return plain.trimmed();
+}

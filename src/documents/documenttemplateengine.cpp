@@ -1,0 +1,161 @@
+#include "documents/documenttemplateengine.h"
+
+#include "model/booking.h"
+#include "model/documents.h"
+#include "model/guest.h"
+#include "model/guestrepository.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+DocumentPlaceholder entry(const char *key, const QString &value)
+{
+    return {QLatin1String(key), value, QStringLiteral("string")};
+}
+
+QString dateText(const QDateTime &dateTime)
+{
+    return dateTime.isValid() ? dateTime.date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString amountText(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+void appendStay(QList<DocumentPlaceholder> &list, const Booking *booking)
+{
+    if (!booking)
+        return;
+    list << entry("[CHECK_IN]", dateText(booking->start_date))
+         << entry("[CHECK_OUT]", dateText(booking->end_date))
+         << entry("[TOTAL_NIGHTS]", QString::number(booking->nights()));
+}
+
+void appendGuestNames(QList<DocumentPlaceholder> &list, const Guest *guest)
+{
+    if (!guest)
+        return;
+    list << entry("[GUEST_NAME]", guestDisplayName(*guest)) << entry("[GUEST_FIRST_NAME]", guest->first_name)
+         << entry("[GUEST_LAST_NAME]", guest->last_name);
+}
+
+void appendToday(QList<DocumentPlaceholder> &list)
+{
+    list << entry("[CURRENT_DATE]", QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+} // namespace
+
+DocumentTemplateEngine::DocumentTemplateEngine(const DataStore *store)
+    : m_store(store)
+{
+}
+
+StyleDefaults DocumentTemplateEngine::loadStyle(int designId) const
+{
+    return StyleDefaults::fromStore(m_store, designId);
+}
+
+StyleDefaults DocumentTemplateEngine::styleForType(const QString &documentType) const
+{
+    StyleDefaults style = loadStyle(0);
+    if (documentType == QLatin1String("confirmation"))
+        style.numberPrefix = QStringLiteral("BE-");
+    else if (documentType == QLatin1String("reminder"))
+        style.numberPrefix = QStringLiteral("MA-");
+    else if (documentType != QLatin1String("offer"))
+        style.numberPrefix = QStringLiteral("RE-");
+    return style;
+}
+
+QList<DocumentPlaceholder> DocumentTemplateEngine::invoicePlaceholders(const Invoice *invoice,
+                                                                       const Booking *booking,
+                                                                       const Guest *guest) const
+{
+    QList<DocumentPlaceholder> list;
+    if (invoice) {
+        const double total = invoice->totalAmount();
+        const double paid = invoice->paidAmount();
+        list << entry("[INVOICE_NUMBER]", invoice->invoice_number)
+             << entry("[INVOICE_DATE]", dateText(invoice->issue_date))
+             << entry("[DUE_DATE]", dateText(invoice->due_date)) << entry("[TOTAL_AMOUNT]", amountText(total))
+             << entry("[PAID_AMOUNT]", amountText(paid))
+             << entry("[OPEN_AMOUNT]", amountText(std::max(0.0, total - paid)));
+    }
+    appendStay(list, booking);
+    if (guest) {
+        appendGuestNames(list, guest);
+        list << entry("[GUEST_EMAIL]", guest->email) << entry("[GUEST_PHONE]", guest->phone);
+    }
+    appendToday(list);
+    return list;
+}
+
+QList<DocumentPlaceholder> DocumentTemplateEngine::offerPlaceholders(const Offer *offer, const Booking *booking,
+                                                                     const Guest *guest) const
+{
+    QList<DocumentPlaceholder> list;
+    if (offer) {
+        list << entry("[OFFER_NUMBER]", offer->offer_number) << entry("[OFFER_DATE]", dateText(offer->issue_date))
+             << entry("[VALID_UNTIL]", dateText(offer->valid_until))
+             << entry("[TOTAL_AMOUNT]", amountText(offer->totalAmount()));
+    }
+    appendStay(list, booking);
+    appendGuestNames(list, guest);
+    appendToday(list);
+    return list;
+}
+
+QList<DocumentPlaceholder> DocumentTemplateEngine::confirmationPlaceholders(const Confirmation *confirmation,
+                                                                            const Booking *booking,
+                                                                            const Guest *guest) const
+{
+    QList<DocumentPlaceholder> list;
+    if (confirmation) {
+        list << entry("[CONFIRMATION_NUMBER]", confirmation->confirmation_number)
+             << entry("[CONFIRMATION_DATE]", dateText(confirmation->issue_date));
+    }
+    appendStay(list, booking);
+    appendGuestNames(list, guest);
+    appendToday(list);
+    return list;
+}
+
+QList<DocumentPlaceholder> DocumentTemplateEngine::reminderPlaceholders(const Invoice *invoice,
+                                                                        const Guest *guest, int level,
+                                                                        double openAmount,
+                                                                        int daysOverdue) const
+{
+    QList<DocumentPlaceholder> list;
+    if (invoice) {
+        list << entry("[INVOICE_NUMBER]", invoice->invoice_number)
+             << entry("[INVOICE_DATE]", dateText(invoice->issue_date))
+             << entry("[DUE_DATE]", dateText(invoice->due_date));
+    }
+    appendGuestNames(list, guest);
+    list << entry("[LEVEL]", QString::number(level)) << entry("[OPEN_AMOUNT]", amountText(openAmount))
+         << entry("[DAYS_OVERDUE]", QString::number(daysOverdue));
+    appendToday(list);
+    return list;
+}
+
+bool DocumentTemplateEngine::isValidIban(const QString &iban)
+{
+    QString compact = iban;
+    compact.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    const qsizetype length = compact.size();
+    return (compact.startsWith(QLatin1String("CH")) && length > 20) || (length >= 15 && length <= 34);
+}
+
+QString DocumentTemplateEngine::cleanReference(const QString &reference)
+{
+    static const QRegularExpression notAllowed(QStringLiteral("[^A-Z0-9]"));
+    QString cleaned = reference;
+    cleaned.remove(notAllowed);
+    return cleaned.left(27);
+}

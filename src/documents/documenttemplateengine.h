@@ -1,0 +1,51 @@
+#pragma once
+
+#include "documents/documenttemplate.h"
+#include "documents/styledefaults.h"
+
+#include <QList>
+#include <QString>
+
+class DataStore;
+struct Booking;
+struct Confirmation;
+struct Guest;
+struct Invoice;
+struct Offer;
+
+// Assembles document templates: the style for a document kind with its
+// number prefix, and the placeholder lists of invoices, offers,
+// confirmations and reminders. A plain value made for one task; it owns
+// nothing.
+class DocumentTemplateEngine
+{
+public:
+    explicit DocumentTemplateEngine(const DataStore *store);
+
+    // The style of the design with that id (0: the store's default design).
+    StyleDefaults loadStyle(int designId) const;
+    // The default design's style with the prefix of the kind: "confirmation"
+    // "BE-", "reminder" "MA-", "offer" keeps the design's, anything else
+    // "RE-". Exact, case-sensitive comparison.
+    StyleDefaults styleForType(const QString &documentType) const;
+
+    // Dates as "dd.MM.yyyy", amounts as "1234.50", counts as integers; a
+    // null record leaves its entries out; "[CURRENT_DATE]" always comes last.
+    QList<DocumentPlaceholder> invoicePlaceholders(const Invoice *invoice, const Booking *booking,
+                                                   const Guest *guest) const;
+    QList<DocumentPlaceholder> offerPlaceholders(const Offer *offer, const Booking *booking,
+                                                 const Guest *guest) const;
+    QList<DocumentPlaceholder> confirmationPlaceholders(const Confirmation *confirmation,
+                                                        const Booking *booking, const Guest *guest) const;
+    QList<DocumentPlaceholder> reminderPlaceholders(const Invoice *invoice, const Guest *guest, int level,
+                                                    double openAmount, int daysOverdue) const;
+
+    // Blanks and "-" removed: starts with "CH" and is longer than 20
+    // characters, or has 15 to 34 characters. No checksum.
+    static bool isValidIban(const QString &iban);
+    // Only A-Z and 0-9 kept, at most 27 characters.
+    static QString cleanReference(const QString &reference);
+
+private:
+    const DataStore *m_store = nullptr;
+};

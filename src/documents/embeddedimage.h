@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// An image file as a "data:image/png;base64,..." URL, the only kind of
+// image a rendered document shows. Empty when the path is empty, names no
+// file or holds no readable image.
+namespace EmbeddedImage {
+
+QString pngDataUrl(const QString &path);
+
+} // namespace EmbeddedImage

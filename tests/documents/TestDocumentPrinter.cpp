@@ -1,0 +1,325 @@
+#include "documents/documentprinter.h"
+#include "model/datastore.h"
+#include "model/referencerecords.h"
+#include "pdftools.h"
+#include "sampleinvoice.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString pngDataUrl(const QColor &color)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// Smallest x of any word pdftotext places on the first page, in points.
+double leftmostWord(const QString &pdfPath)
+{
+    const QString html = QString::fromUtf8(
+        PdfTools::run("pdftotext", {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("1"), pdfPath, QStringLiteral("-")}));
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\""));
+    double left = 1e9;
+    auto it = word.globalMatch(html);
+    while (it.hasNext())
+        left = std::min(left, it.next().captured(1).toDouble());
+    return left;
+}
+
+} // namespace
+
+// HTML to PDF pages: page set-up, page numbers, paper colours, embedded
+// images only, failed writes, the letter page. PDFs are read back with
+// poppler.
+class TestDocumentPrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageSetup_data();
+    void pageSetup();
+    void marginsReachThePage();
+    void renderedInvoiceReadByPoppler();
+    void pageNumberLine_data();
+    void pageNumberLine();
+    void paperColoursWhateverTheWindowTheme();
+    void onlyEmbeddedImagesAreLoaded();
+    void writePdf();
+    void rtfToPlainText_data();
+    void rtfToPlainText();
+    void letterPage();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestDocumentPrinter::pageSetup_data()
+{
+    QTest::addColumn<bool>("withStore");
+    QTest::addColumn<QVariantMap>("print");
+    QTest::addColumn<QMarginsF>("margins");
+    const QMarginsF standard(15, 15, 15, 15);
+    QTest::newRow("no store") << false << QVariantMap() << standard;
+    QTest::newRow("no margin keys") << true << QVariantMap{{"margin", 30}} << standard;
+    QTest::newRow("left only") << true << QVariantMap{{"marginLeft", 20}} << QMarginsF(20, 15, 15, 15);
+    QTest::newRow("all four") << true
+                              << QVariantMap{{"marginLeft", 10}, {"marginTop", 11}, {"marginRight", 12},
+                                             {"marginBottom", 13.5}}
+                              << QMarginsF(10, 11, 12, 13.5);
+    QTest::newRow("paper size setting not read") << true << QVariantMap{{"paper_size", "Letter"}} << standard;
+    QTest::newRow("no number, beyond the paper")
+        << true << QVariantMap{{"marginLeft", "breit"}, {"marginTop", 5000}, {"marginRight", -4}}
+        << QMarginsF(15, 100, 0, 15);
+}
+
+void TestDocumentPrinter::pageSetup()
+{
+    QFETCH(bool, withStore);
+    QFETCH(QVariantMap, print);
+    QFETCH(QMarginsF, margins);
+    DataStore store;
+    store.setSettings(ModelData::PrintSettings, print);
+    const DocumentPrinter printer(withStore ? &store : nullptr);
+    QCOMPARE(printer.pageSize(), QPageSize::A4);
+    QCOMPARE(printer.orientation(), QPageLayout::Portrait);
+    QCOMPARE(printer.margins(), margins);
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+}
+
+void TestDocumentPrinter::marginsReachThePage()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    DataStore store;
+    store.setSettings(ModelData::PrintSettings, {{"marginLeft", 40}});
+    const QString path = m_dir.filePath(QStringLiteral("margin.pdf"));
+    QString error;
+    QVERIFY2(DocumentPrinter(&store).writePdf(QStringLiteral("<p>Links</p>"), path, &error), qPrintable(error));
+    const double left = leftmostWord(path);
+    const double fortyMm = 40.0 / 25.4 * 72.0;
+    QVERIFY2(left >= fortyMm && left < fortyMm + 12.0, qPrintable(QString::number(left)));
+}
+
+void TestDocumentPrinter::renderedInvoiceReadByPoppler()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdfinfo");
+    Guest guest;
+    guest.first_name = QStringLiteral("<img src=x>");
+    guest.last_name = QStringLiteral("Müller & Söhne");
+    guest.street = QStringLiteral("Hauptstraße 5");
+    SampleInvoiceDocument doc(StyleDefaults(), SampleInvoiceDocument::invoiceWithLines(34), guest);
+    doc.setPlaceholder(QStringLiteral("[GUEST_NAME]"), guest.first_name);
+
+    QString error;
+    const QByteArray pdf = DocumentPrinter().renderPdf(doc.generateHtml(), &error);
+    QVERIFY2(pdf.startsWith("%PDF-"), qPrintable(error));
+    const QString path = m_dir.filePath(QStringLiteral("invoice.pdf"));
+    QVERIFY(writeFile(path, pdf));
+
+    QVERIFY2(PdfTools::info(path, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
+             qPrintable(PdfTools::info(path, QStringLiteral("Page size"))));
+    QCOMPARE(PdfTools::info(path, QStringLiteral("Pages")), QStringLiteral("2"));
+
+    const QString all = PdfTools::text(path);
+    for (const char *expected : {"RE-Nr.: 2024-0042", "Sehr geehrte/r <img src=x> Müller & Söhne,", "Hauptstraße 5",
+                                 "Übernachtung 1", "Übernachtung 34", "10,00 €", "Gesamtbetrag:", "340,00 €",
+                                 "Gast: <img src=x>"}) {
+        QVERIFY2(all.contains(QString::fromUtf8(expected)), expected);
+    }
+    QVERIFY2(!all.contains(QStringLiteral("[PAGE")), "a page-number token was printed raw");
+    QVERIFY(!all.contains(QStringLiteral("&lt;")));
+    QVERIFY(PdfTools::text(path, 1).contains(QStringLiteral("Seite 1 / 2")));
+    QVERIFY(PdfTools::text(path, 2).contains(QStringLiteral("Seite 2 / 2")));
+    QCOMPARE(all.count(QStringLiteral("Seite ")), 2);
+}
+
+void TestDocumentPrinter::pageNumberLine_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("line"); // %1 page, %2 pages; empty: none expected
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("footer with text and date")
+        << "<div>Bankverbindung<br>Seite [PAGE] / [PAGES]<br>01.02.2024</div>" << "Seite %1 / %2"
+        << QStringList{"Bankverbindung", "01.02.2024"};
+    QTest::newRow("own paragraph, tokens twice")
+        << "<p>Blatt [PAGE] von [PAGES]</p><p>Ende</p><p>[PAGES] insgesamt</p>" << "Blatt %1 von %2"
+        << QStringList{"Ende"};
+    QTest::newRow("no tokens, no line") << "<p>Ende</p>" << "" << QStringList{"Ende"};
+}
+
+void TestDocumentPrinter::pageNumberLine()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    QFETCH(QString, tail);
+    QFETCH(QString, line);
+    QFETCH(QStringList, kept);
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 0; i < 150; ++i)
+        html += QStringLiteral("<p>Zeile %1</p>").arg(i);
+    html += tail + QStringLiteral("</body></html>");
+
+    const QString path = m_dir.filePath(QStringLiteral("numbers.pdf"));
+    QString error;
+    QVERIFY2(DocumentPrinter().writePdf(html, path, &error), qPrintable(error));
+    const int pages = PdfTools::info(path, QStringLiteral("Pages")).toInt();
+    QVERIFY(pages >= 2);
+    const QString all = PdfTools::text(path);
+    QVERIFY(!all.contains(QStringLiteral("[PAGE")));
+    for (const QString &text : kept)
+        QVERIFY2(all.contains(text), qPrintable(text));
+    if (line.isEmpty())
+        return;
+    for (int page = 1; page <= pages; ++page) {
+        const QString pageText = PdfTools::text(path, page);
+        QVERIFY2(pageText.contains(line.arg(page).arg(pages)), qPrintable(pageText.right(200)));
+    }
+}
+
+void TestDocumentPrinter::paperColoursWhateverTheWindowTheme()
+{
+    PDFTOOLS_REQUIRE("pdftoppm");
+    // A dark window theme: light text on a dark ground.
+    const QPalette saved = QGuiApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::Link, Qt::white);
+    QGuiApplication::setPalette(dark);
+    const QByteArray pdf = DocumentPrinter().renderPdf(
+        QStringLiteral("<p style='font-size: 60pt; font-weight: bold;'>MMMM <a href='x'>MMMM</a></p>"));
+    QGuiApplication::setPalette(saved);
+    QVERIFY(!pdf.isEmpty());
+
+    const QString pdfPath = m_dir.filePath(QStringLiteral("colours.pdf"));
+    QVERIFY(writeFile(pdfPath, pdf));
+    const QString pngBase = m_dir.filePath(QStringLiteral("colours"));
+    QVERIFY(!PdfTools::run("pdftoppm", {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), pdfPath, pngBase})
+                 .isNull());
+    const QImage page(pngBase + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    int dark_pixels = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 100)
+                ++dark_pixels;
+        }
+    }
+    QVERIFY2(dark_pixels > 50, qPrintable(QString::number(dark_pixels)));
+    QCOMPARE(qGray(page.pixel(page.width() / 2, page.height() - 5)), 255);
+}
+
+void TestDocumentPrinter::onlyEmbeddedImagesAreLoaded()
+{
+    PDFTOOLS_REQUIRE("pdfimages");
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = m_dir.filePath(QStringLiteral("outside.png"));
+    QVERIFY(red.save(file));
+    const QString html = QStringLiteral("<html><body><img src='%1'><img src='%2'><img src='outside.png'>"
+                                        "<img src='%3'></body></html>")
+                             .arg(QUrl::fromLocalFile(file).toString(), file, pngDataUrl(Qt::blue));
+    const QString path = m_dir.filePath(QStringLiteral("images.pdf"));
+    QVERIFY(DocumentPrinter().writePdf(html, path));
+    // pdfimages -list: two heading lines, then one line per image.
+    const QStringList lines = QString::fromUtf8(PdfTools::run("pdfimages", {QStringLiteral("-list"), path}))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+}
+
+void TestDocumentPrinter::writePdf()
+{
+    const DocumentPrinter printer;
+    const QString html = QStringLiteral("<p>Hallo</p>");
+    const QStringList leftBefore = QDir::temp().entryList({QStringLiteral("quelmont_pdf_*")});
+
+    // Exactly the path given, no extension added.
+    const QString plain = m_dir.filePath(QStringLiteral("Rechnung_R-1"));
+    QString error;
+    QVERIFY2(printer.writePdf(html, plain, &error), qPrintable(error));
+    QFile written(plain);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("%PDF-"));
+    QVERIFY(!QFile::exists(plain + QStringLiteral(".pdf")));
+
+    // A write that cannot happen is reported.
+    QVERIFY(!printer.writePdf(html, plain + QStringLiteral("/Rechnung.pdf"), &error));
+    QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(!printer.writePdf(html, m_dir.path(), &error));
+    QVERIFY(!error.isEmpty());
+
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("quelmont_pdf_*")}), leftBefore);
+}
+
+void TestDocumentPrinter::rtfToPlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("plain text trimmed") << "  Pension Seeblick \n" << "Pension Seeblick";
+    QTest::newRow("after uc0") << "{\\rtf1\\ansi\\uc0 Hallo \\b Welt\\b0}" << "Hallo Welt";
+    QTest::newRow("control words anywhere") << "\\par Zeile\\tab 2" << "Zeile2";
+    QTest::newRow("braces and stray backslashes") << "{a}\\{b}\\" << "ab";
+}
+
+void TestDocumentPrinter::rtfToPlainText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(DocumentPrinter::rtfToPlainText(text), plain);
+}
+
+void TestDocumentPrinter::letterPage()
+{
+    DocumentPrinter printer;
+    const QString bare = printer.buildLetterHtml(QStringLiteral("<p>Text</p>"));
+    QVERIFY(bare.startsWith(QStringLiteral("<html><head><style>body { font-family: Arial, sans-serif;")));
+    QVERIFY(bare.endsWith(QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }"
+                                         "</style></head><body><p>Text</p></body></html>")));
+
+    const QString notAnImage = m_dir.filePath(QStringLiteral("logo.txt"));
+    QVERIFY(writeFile(notAnImage, "kein Bild"));
+    printer.setLogoPath(notAnImage);
+    QCOMPARE(printer.buildLetterHtml(QStringLiteral("<p>Text</p>")), bare);
+
+    const QString logo = m_dir.filePath(QStringLiteral("logo.png"));
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(logo));
+    printer.setLogoPath(logo);
+    printer.setSenderAddress(QStringLiteral("Pension <b>See</b>\nUferweg 3"));
+    LetterLayout layout;
+    layout.header_text = QStringLiteral("{\\rtf1\\uc0 Kopf & Zeile}");
+    layout.footer_text = QStringLiteral("Fuß");
+    printer.setLetterLayout(&layout);
+    const QString full = printer.buildLetterHtml(QStringLiteral("<p>Text</p>"));
+    QVERIFY(full.contains(QStringLiteral("</style></head><body><img class='logo' src='data:image/png;base64,")));
+    QVERIFY(full.endsWith(QStringLiteral("' alt='Logo'/><div class='sender-address'>Pension &lt;b&gt;See&lt;/b&gt;"
+                                         "<br>Uferweg 3</div><div class='header'>Kopf &amp; Zeile</div><p>Text</p>"
+                                         "<div class='footer'>Fuß</div></body></html>")));
+}
+
+QTEST_MAIN(TestDocumentPrinter)
+#include "TestDocumentPrinter.moc"

@@ -1,0 +1,235 @@
+#include "documents/addressformatter.h"
+#include "documents/documenttemplateengine.h"
+#include "model/booking.h"
+#include "model/datastore.h"
+#include "model/documents.h"
+#include "model/guest.h"
+#include "model/referencedata.h"
+
+#include <QtTest>
+
+namespace {
+
+QStringList keys(const QList<DocumentPlaceholder> &list)
+{
+    QStringList out;
+    for (const DocumentPlaceholder &p : list) {
+        out << p.key;
+        if (p.type != QLatin1String("string"))
+            out << QStringLiteral("(type %1)").arg(p.type);
+    }
+    return out;
+}
+
+QString value(const QList<DocumentPlaceholder> &list, const char *key)
+{
+    for (const DocumentPlaceholder &p : list) {
+        if (p.key == QLatin1String(key))
+            return p.value;
+    }
+    return QStringLiteral("<missing>");
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+Guest sampleGuest()
+{
+    Guest g;
+    g.first_name = QStringLiteral("Anna");
+    g.last_name = QStringLiteral("Berg");
+    g.email = QStringLiteral("anna@example.org");
+    g.phone = QStringLiteral("0171 2345");
+    return g;
+}
+
+Booking sampleBooking()
+{
+    Booking b;
+    b.start_date = QDateTime(QDate(2024, 7, 1), QTime(15, 0));
+    b.end_date = QDateTime(QDate(2024, 7, 5), QTime(10, 0));
+    return b;
+}
+
+} // namespace
+
+// Styles per document kind, the placeholder lists, and the small checks
+// of the engine.
+class TestDocumentTemplateEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleForType_data();
+    void styleForType();
+    void invoicePlaceholders();
+    void otherPlaceholderLists();
+    void isValidIban_data();
+    void isValidIban();
+    void cleanReference_data();
+    void cleanReference();
+    void formatAddress();
+};
+
+void TestDocumentTemplateEngine::styleForType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("invoice") << "invoice" << "RE-";
+    QTest::newRow("confirmation") << "confirmation" << "BE-";
+    QTest::newRow("reminder") << "reminder" << "MA-";
+    QTest::newRow("offer keeps the design's") << "offer" << "X-";
+    QTest::newRow("capital I is another type") << "Invoice" << "RE-";
+    QTest::newRow("Offer is another type") << "Offer" << "RE-";
+    QTest::newRow("empty") << "" << "RE-";
+}
+
+void TestDocumentTemplateEngine::styleForType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, prefix);
+    DataStore store;
+    DocumentDesign design;
+    design.invoice_prefix = QStringLiteral("X-");
+    design.primary_color = QStringLiteral("#123456");
+    store.reference().addDocumentTemplate(design);
+    const StyleDefaults style = DocumentTemplateEngine(&store).styleForType(type);
+    QCOMPARE(style.numberPrefix, prefix);
+    QCOMPARE(style.primaryColor, QStringLiteral("#123456"));
+}
+
+void TestDocumentTemplateEngine::invoicePlaceholders()
+{
+    const DocumentTemplateEngine engine(nullptr);
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-7");
+    invoice.issue_date = QDateTime(QDate(2024, 7, 5), QTime(11, 0));
+    invoice.setTotalAmount(250.0);
+    invoice.setPaidAmount(300.0);
+    const Booking booking = sampleBooking();
+    const Guest guest = sampleGuest();
+
+    const auto all = engine.invoicePlaceholders(&invoice, &booking, &guest);
+    QCOMPARE(keys(all), QStringList({"[INVOICE_NUMBER]", "[INVOICE_DATE]", "[DUE_DATE]", "[TOTAL_AMOUNT]",
+                                     "[PAID_AMOUNT]", "[OPEN_AMOUNT]", "[CHECK_IN]", "[CHECK_OUT]", "[TOTAL_NIGHTS]",
+                                     "[GUEST_NAME]", "[GUEST_FIRST_NAME]", "[GUEST_LAST_NAME]", "[GUEST_EMAIL]",
+                                     "[GUEST_PHONE]", "[CURRENT_DATE]"}));
+    QCOMPARE(value(all, "[INVOICE_DATE]"), QStringLiteral("05.07.2024"));
+    QCOMPARE(value(all, "[DUE_DATE]"), QString());
+    QCOMPARE(value(all, "[TOTAL_AMOUNT]"), QStringLiteral("250.00"));
+    QCOMPARE(value(all, "[OPEN_AMOUNT]"), QStringLiteral("0.00"));
+    QCOMPARE(value(all, "[CHECK_IN]"), QStringLiteral("01.07.2024"));
+    QCOMPARE(value(all, "[TOTAL_NIGHTS]"), QStringLiteral("4"));
+    QCOMPARE(value(all, "[GUEST_NAME]"), QStringLiteral("Berg, Anna"));
+    QCOMPARE(value(all, "[GUEST_PHONE]"), QStringLiteral("0171 2345"));
+    QCOMPARE(value(all, "[CURRENT_DATE]"), today());
+
+    invoice.setPaidAmount(100.5);
+    invoice.due_date = QDateTime(QDate(2024, 7, 19), QTime(0, 0));
+    const auto invoiceOnly = engine.invoicePlaceholders(&invoice, nullptr, nullptr);
+    QCOMPARE(invoiceOnly.size(), 7);
+    QCOMPARE(value(invoiceOnly, "[OPEN_AMOUNT]"), QStringLiteral("149.50"));
+    QCOMPARE(value(invoiceOnly, "[DUE_DATE]"), QStringLiteral("19.07.2024"));
+    QCOMPARE(keys(engine.invoicePlaceholders(nullptr, nullptr, &guest)),
+             QStringList({"[GUEST_NAME]", "[GUEST_FIRST_NAME]", "[GUEST_LAST_NAME]", "[GUEST_EMAIL]",
+                          "[GUEST_PHONE]", "[CURRENT_DATE]"}));
+}
+
+void TestDocumentTemplateEngine::otherPlaceholderLists()
+{
+    const DocumentTemplateEngine engine(nullptr);
+    const Booking booking = sampleBooking();
+    const Guest guest = sampleGuest();
+
+    Offer offer;
+    offer.offer_number = QStringLiteral("AN-3");
+    offer.setTotalAmount(1234.5);
+    const auto offerList = engine.offerPlaceholders(&offer, &booking, &guest);
+    QCOMPARE(keys(offerList), QStringList({"[OFFER_NUMBER]", "[OFFER_DATE]", "[VALID_UNTIL]", "[TOTAL_AMOUNT]",
+                                           "[CHECK_IN]", "[CHECK_OUT]", "[TOTAL_NIGHTS]", "[GUEST_NAME]",
+                                           "[GUEST_FIRST_NAME]", "[GUEST_LAST_NAME]", "[CURRENT_DATE]"}));
+    QCOMPARE(value(offerList, "[TOTAL_AMOUNT]"), QStringLiteral("1234.50"));
+    QCOMPARE(value(offerList, "[VALID_UNTIL]"), QString());
+
+    Confirmation confirmation;
+    confirmation.confirmation_number = QStringLiteral("BE-9");
+    QCOMPARE(keys(engine.confirmationPlaceholders(&confirmation, nullptr, &guest)),
+             QStringList({"[CONFIRMATION_NUMBER]", "[CONFIRMATION_DATE]", "[GUEST_NAME]", "[GUEST_FIRST_NAME]",
+                          "[GUEST_LAST_NAME]", "[CURRENT_DATE]"}));
+    QCOMPARE(keys(engine.confirmationPlaceholders(nullptr, nullptr, nullptr)), QStringList({"[CURRENT_DATE]"}));
+
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-1");
+    const auto reminder = engine.reminderPlaceholders(&invoice, nullptr, 5, 80.456, 12);
+    QCOMPARE(keys(reminder), QStringList({"[INVOICE_NUMBER]", "[INVOICE_DATE]", "[DUE_DATE]", "[LEVEL]",
+                                          "[OPEN_AMOUNT]", "[DAYS_OVERDUE]", "[CURRENT_DATE]"}));
+    QCOMPARE(value(reminder, "[LEVEL]"), QStringLiteral("5"));
+    QCOMPARE(value(reminder, "[OPEN_AMOUNT]"), QStringLiteral("80.46"));
+    QCOMPARE(value(reminder, "[DAYS_OVERDUE]"), QStringLiteral("12"));
+}
+
+void TestDocumentTemplateEngine::isValidIban_data()
+{
+    QTest::addColumn<QString>("iban");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("German, grouped by hyphens") << "DE89-3704-0044-0532-0130-00" << true;
+    QTest::newRow("Swiss with blanks") << "CH93 0076 2011 6238 5295 7" << true;
+    QTest::newRow("14 characters") << "DE123456789012" << false;
+    QTest::newRow("15 characters") << "NO9386011117947" << true;
+    QTest::newRow("34 characters") << QString(34, QLatin1Char('1')) << true;
+    QTest::newRow("35 characters") << QString(35, QLatin1Char('1')) << false;
+    QTest::newRow("35 starting with CH") << QStringLiteral("CH") + QString(33, QLatin1Char('1')) << true;
+    QTest::newRow("lower-case ch, 35") << QStringLiteral("ch") + QString(33, QLatin1Char('1')) << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestDocumentTemplateEngine::isValidIban()
+{
+    QFETCH(QString, iban);
+    QFETCH(bool, valid);
+    QCOMPARE(DocumentTemplateEngine::isValidIban(iban), valid);
+}
+
+void TestDocumentTemplateEngine::cleanReference_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("separators and lower case go") << "RE-2024/0015 abc" << "RE20240015";
+    QTest::newRow("at most 27") << QString(40, QLatin1Char('7')) << QString(27, QLatin1Char('7'));
+    QTest::newRow("umlauts go") << "ÄÖÜ-9" << "9";
+}
+
+void TestDocumentTemplateEngine::cleanReference()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QCOMPARE(DocumentTemplateEngine::cleanReference(text), cleaned);
+}
+
+void TestDocumentTemplateEngine::formatAddress()
+{
+    QCOMPARE(AddressFormatter::addressTemplate(QStringLiteral("CH")), QStringLiteral("{street}\n{zip} {city}\n{country}"));
+    Guest guest;
+    guest.street = QStringLiteral("Hauptstr. 1");
+    guest.street2 = QStringLiteral("Hinterhaus");
+    guest.zip = QStringLiteral("10115");
+    guest.city = QStringLiteral("Berlin");
+    QCOMPARE(AddressFormatter::formatAddress(guest, QStringLiteral("Deutschland")),
+             QStringLiteral("Hauptstr. 1\nHinterhaus\n10115 Berlin\nDeutschland"));
+    guest.country = QStringLiteral("Österreich");
+    guest.street2.clear();
+    QCOMPARE(AddressFormatter::formatAddress(guest, QStringLiteral("Deutschland")),
+             QStringLiteral("Hauptstr. 1\n10115 Berlin\nÖsterreich"));
+    QCOMPARE(AddressFormatter::formatAddress(Guest(), QString()), QString());
+
+    // Braces in a guest's own text are not fields.
+    Guest braces;
+    braces.street = QStringLiteral("{city}weg 2");
+    braces.city = QStringLiteral("Ulm");
+    QCOMPARE(AddressFormatter::formatAddress(braces, QString()), QStringLiteral("{city}weg 2\n Ulm"));
+}
+
+QTEST_GUILESS_MAIN(TestDocumentTemplateEngine)
+#include "TestDocumentTemplateEngine.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+// The PDF checks run poppler's tools on our output, so a PDF is judged by
+// a reader we did not write.
+namespace PdfTools {
+
+inline bool installed(const char *tool)
+{
+    return !QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty();
+}
+
+// Standard output of the tool, or a null array when it did not exit with 0.
+inline QByteArray run(const char *tool, const QStringList &arguments, QString *diagnostics = nullptr)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QLatin1String(tool)), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        if (diagnostics)
+            *diagnostics = QString::fromLocal8Bit(process.readAllStandardError());
+        return QByteArray();
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+// pdftotext of the file (or of one page), layout-free, as UTF-8 text.
+inline QString text(const QString &pdfPath, int page = 0)
+{
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << pdfPath << QStringLiteral("-");
+    return QString::fromUtf8(run("pdftotext", args));
+}
+
+// One "Key: value" line of pdfinfo.
+inline QString info(const QString &pdfPath, const QString &key)
+{
+    const QString out = QString::fromUtf8(run("pdfinfo", {pdfPath}));
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return QString();
+}
+
+} // namespace PdfTools
+
+// A check against poppler must fail, never pass unseen, when it is missing.
+#define PDFTOOLS_REQUIRE(tool) \
+    QVERIFY2(PdfTools::installed(tool), tool " (poppler-utils) is not installed")
