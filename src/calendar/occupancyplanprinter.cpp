@@ -1,8 +1,9 @@
 #include "calendar/occupancyplanprinter.h"
 
+#include "calendar/doubleheaderview.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -146,7 +147,6 @@ private:
 
         setFont(7);
         const QDate today = QDate::currentDate();
-        const QLocale locale;
         for (int i = 0; i < m_days; ++i) {
             const QDate day = m_first.addDays(i);
             if (day > m_last)
@@ -156,7 +156,8 @@ private:
             m_painter.setPen(QPen(m_palette.dayFrame, u(1)));
             m_painter.drawRect(cell);
             m_painter.setPen(m_palette.headerText);
-            m_painter.drawText(cell, Qt::AlignCenter, locale.toString(day, QStringLiteral("dd\nddd")).toUpper());
+            // The same label as the screen's day header.
+            m_painter.drawText(cell, Qt::AlignCenter, DoubleHeaderView::dayLabel(day));
             if (day == today) {
                 m_painter.setPen(QPen(TodayFrame, u(2)));
                 m_painter.drawRect(cell.adjusted(u(1), u(1), -u(1), -u(1)));
