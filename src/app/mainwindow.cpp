@@ -9,6 +9,7 @@
 #include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
+#include "calendar/viewprofilemanager.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
@@ -55,8 +56,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_context = std::make_unique<AppContext>();
     connect(m_context.get(), &AppContext::modelReplaced, this, &MainWindow::onModelReplaced);
     m_context->setModel(std::make_shared<DataStore>());
-    // The program-wide money format and the saved calendar views join here
-    // once their areas are part of the build.
+    // The program-wide money format joins here once its area is part of
+    // the build.
+    m_viewProfileManager = new ViewProfileManager(this);
 
     setupCalendarPage();
     createCalendarView();
@@ -96,10 +98,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.
-    QTimer::singleShot(600, this, [] {
-        // Applies the last calendar view profile; needs the calendar and
-        // the view profiles.
-    });
+    QTimer::singleShot(600, this, [this] { applyStartViewProfile(); });
     QTimer::singleShot(500, this, [this] {
         scrollCalendarToDate(QDate::currentDate());
         updateStatusBar();

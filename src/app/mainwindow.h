@@ -61,7 +61,8 @@ class User;
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
-// mainwindow_docks.cpp, mainwindow_view.cpp (small view commands) and
+// mainwindow_docks.cpp, mainwindow_view.cpp (small view commands),
+// mainwindow_calendarviews.cpp (saved calendar views, the printed plan) and
 // mainwindow_pending.cpp (commands whose windows are not part of the
 // program yet).
 class MainWindow : public QMainWindow
@@ -244,8 +245,11 @@ private slots:
     void onShowCashBook();
     void onShowPriceManagement();
     void onManageExtras();
+    // Saved calendar views (mainwindow_calendarviews.cpp).
     void onViewProfileChanged(int index);
     void onShowViewProfiles();
+    void onViewProfileSelected(int profileId);
+    void saveCurrentViewProfile();
     void onBulkCheckIn();
     void onBulkCheckOut();
     void onBulkCancel();
@@ -304,6 +308,11 @@ private:
     // modal; its edits are saved once they pause and when it closes.
     void runObjectManagementWindow(int tab);
     void showNotYetAvailable();
+    // Refills the view-profile combo without applying what it selects.
+    void populateViewProfileCombo();
+    int currentViewProfileId() const;
+    // The view the window starts with: the last applied, else the default.
+    void applyStartViewProfile();
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();

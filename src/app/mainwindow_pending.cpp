@@ -11,12 +11,6 @@ void MainWindow::showNotYetAvailable()
     QMessageBox::information(this, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
 }
 
-void MainWindow::onViewProfileChanged(int)
-{
-    // Applies the chosen calendar view once the calendar and the saved
-    // views exist; the combo stays empty until then.
-}
-
 void MainWindow::onCloudBackup()
 {
     showNotYetAvailable();
@@ -97,11 +91,6 @@ void MainWindow::onPrintList()
     showNotYetAvailable();
 }
 
-void MainWindow::onPrintCalendar()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onUserManagement()
 {
     showNotYetAvailable();
@@ -133,11 +122,6 @@ void MainWindow::onShowCashBook()
 }
 
 void MainWindow::onManageExtras()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowViewProfiles()
 {
     showNotYetAvailable();
 }

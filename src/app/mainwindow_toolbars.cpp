@@ -142,8 +142,7 @@ void MainWindow::setupToolbars()
     m_viewProfileCombo->setMinimumWidth(120);
     m_viewProfileCombo->setMaximumWidth(180);
     m_viewProfileCombo->setToolTip(tr("Gespeicherte Kalender-Ansicht laden"));
-    // The saved views fill the combo here, with its signals blocked, once
-    // the view profiles exist.
+    populateViewProfileCombo();
     connect(m_viewProfileCombo, &QComboBox::currentIndexChanged, this,
             &MainWindow::onViewProfileChanged);
     commandBar->addWidget(m_viewProfileCombo);

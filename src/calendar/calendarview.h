@@ -22,6 +22,7 @@ class FixedZimmerHeaderWidget;
 class QPainter;
 class QSettings;
 class QTimer;
+struct ViewProfile;
 
 // The occupancy plan: one row per active room, one column per day after the
 // room column. Bookings are never table items; they are painted over the
@@ -80,6 +81,13 @@ public:
     int statusFilter() const { return m_statusFilter; }
     int groupFilter() const { return m_groupFilter; }
     int currentProfileId() const { return m_currentProfileId; }
+
+    // ---- Saved views (calendarview_profiles.cpp), printing (calendarview_print.cpp) ----
+    // Does nothing for a profile without a visible date.
+    void applyViewProfile(const ViewProfile &profile);
+    ViewProfile captureViewProfile() const;
+    // Asks for a PDF file and a printer, then prints the occupancy plan.
+    void printCalendar();
 
     // ---- Selection ----
     void selectBooking(Booking *booking);
