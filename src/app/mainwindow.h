@@ -304,6 +304,11 @@ private:
     // modal; its edits are saved once they pause and when it closes.
     void runObjectManagementWindow(int tab);
     void showNotYetAvailable();
+    // The settings window (mainwindow_settings.cpp): what follows saved
+    // settings, and the window's write of the data file through the one
+    // save path, without a box of its own (the window reports).
+    void onSettingsSaved();
+    bool saveForSettings(QString *error, bool *notActivated);
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();
@@ -429,6 +434,7 @@ private:
     AsyncDataSaver *m_saver = nullptr;
     QFutureWatcher<LoadedStoreResult> *m_loadWatcher = nullptr;
     QSet<quint64> m_userSaveIds;     // saves whose outcome is shown
+    QSet<quint64> m_quietSaveIds;    // saves whose caller reports the outcome
     bool m_lastSaveOk = true;
     bool m_dataReady = false;
     bool m_prepareUndoCleared = false;
