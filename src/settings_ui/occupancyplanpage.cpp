@@ -246,6 +246,7 @@ void OccupancyPlanPage::addPriorityRows(QWidget *box)
         line->addWidget(label);
         auto *combo = new QComboBox;
         combo->addItems(levels);
+        combo->setCurrentText(QString::number(SettingsCatalogue::readerPriority));
         combo->setObjectName(key);
         // A text that is no number reads as 0; one outside 1-10 is not shown.
         bind(key, [combo] { return QVariant(combo->currentText().toInt()); },

@@ -122,6 +122,10 @@ QWidget *SettingsWindow::createFooter()
     m_applyButton = new QPushButton(tr("Anwenden"));
     m_applyButton->setEnabled(false);
     rowLayout->addWidget(m_applyButton);
+    // Return in a field ends its edit and nothing more: no button is the
+    // default, or Enter in the backup path would close the window.
+    for (QPushButton *button : {ok, cancel, m_applyButton})
+        button->setAutoDefault(false);
     footerLayout->addWidget(row);
 
     connect(ok, &QPushButton::clicked, this, &SettingsWindow::onOkClicked);
@@ -163,6 +167,9 @@ void SettingsWindow::createPage(int row)
     built->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     built->load();
     connect(built, &SettingsPage::edited, this, &SettingsWindow::markDirty);
+    // Return confirms a field; it must not press a button of the window.
+    for (QPushButton *button : built->findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     m_pages[row] = built;
     m_pageStack->addWidget(built);
     m_pageStack->setUpdatesEnabled(true);

@@ -234,6 +234,7 @@ void TestSettingsWindow::cancelTakesBackOnlyTheUnwrittenEdits()
     auto *path = f.choose("Backup")->findChild<QLineEdit *>(QStringLiteral("backup_path"));
     QTest::keyClicks(path, QStringLiteral("/srv/sicherung"));
     QTest::keyClick(path, Qt::Key_Return);
+    QVERIFY(window->isVisible()); // Return ends the field's edit, it presses no button
     editInterval(f, 8);
     QTRY_COMPARE(f.writes, 2);
     QCOMPARE(backupKey(f, "backup_interval").toInt(), 8);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,6 +27,18 @@ inline QVariant shownValue(QWidget *control)
     return QVariant();
 }
 
+// Typed text as the keyboard delivers it, also letters such as "ß" that
+// QTest::keyClicks cannot send.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 // Changes a control the way a person does: a click, keys, a choice.
 inline void userSets(QWidget *control, const QVariant &value)
 {
@@ -36,7 +50,7 @@ inline void userSets(QWidget *control, const QVariant &value)
         QTest::keyClicks(spin, value.toString());
     } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
         edit->selectAll();
-        QTest::keyClicks(edit, value.toString());
+        typeText(edit, value.toString());
         QTest::keyClick(edit, Qt::Key_Return);
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
         combo->setCurrentIndex(combo->findText(value.toString()));

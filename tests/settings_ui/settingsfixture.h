@@ -57,7 +57,7 @@ struct SettingsFixture {
     {
         const QList<SettingsCategory> &all = settingsCategories();
         for (int i = 0; i < all.size(); ++i) {
-            if (QLatin1String(all.at(i).name) == QString::fromUtf8(name))
+            if (QString::fromUtf8(all.at(i).name) == QString::fromUtf8(name))
                 return i;
         }
         return -1;
