@@ -19,6 +19,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+// A column without margins or gaps, the frame's panes and footer.
+QVBoxLayout *tightColumn(QWidget *owner)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
 SettingsWindow::SettingsWindow(DataStore *store, Writer writer, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
@@ -32,9 +45,7 @@ SettingsWindow::SettingsWindow(DataStore *store, Writer writer, QWidget *parent)
 
 void SettingsWindow::setupUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = tightColumn(this);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
@@ -45,9 +56,7 @@ void SettingsWindow::setupUi()
     splitter->addWidget(left);
 
     auto *right = new QWidget;
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
+    QVBoxLayout *rightLayout = tightColumn(right);
     m_pageStack = new QStackedWidget;
     m_pageStack->setObjectName(QStringLiteral("settingsPages"));
     m_pageStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -77,9 +86,7 @@ void SettingsWindow::setupUi()
 QWidget *SettingsWindow::createCategoryList()
 {
     auto *pane = new QWidget;
-    auto *layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = tightColumn(pane);
     m_categoryList = new QListWidget;
     m_categoryList->setObjectName(QStringLiteral("settingsCategories"));
     m_categoryList->setSpacing(2);
@@ -96,9 +103,7 @@ QWidget *SettingsWindow::createFooter()
     auto *footer = new QFrame;
     footer->setObjectName(QStringLiteral("settingsFooter"));
     footer->setFrameShape(QFrame::NoFrame);
-    auto *footerLayout = new QVBoxLayout(footer);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->setSpacing(0);
+    QVBoxLayout *footerLayout = tightColumn(footer);
 
     auto *divider = new QFrame;
     divider->setObjectName(QStringLiteral("divider"));

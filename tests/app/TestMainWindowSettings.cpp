@@ -85,6 +85,15 @@ QByteArray userSettingsDump()
     return runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, folder});
 }
 
+// The window's data file holds a room, as a house in use does.
+void saveWithARoom(MainWindow &window)
+{
+    Room room;
+    room.name = QStringLiteral("Seeblick");
+    window.dataStore()->reference().addRoom(room);
+    QVERIFY(window.saveDataAndWait());
+}
+
 QPushButton *button(SettingsWindow *window, const char *text)
 {
     return buttonWithText(window, QString::fromUtf8(text));
@@ -156,10 +165,7 @@ void TestMainWindowSettings::runSettings(MainWindow &window, const std::function
 void TestMainWindowSettings::lookingChangesNothingAndAnEditOnlyItsKey()
 {
     MainWindow window;
-    Room room;
-    room.name = QStringLiteral("Seeblick");
-    window.dataStore()->reference().addRoom(room);
-    QVERIFY(window.saveDataAndWait());
+    saveWithARoom(window);
     const QByteArray before = jq(QStringLiteral("."), dataFile());
     QVERIFY(!before.isEmpty());
     const QString original = dataFile() + QStringLiteral(".original");
@@ -198,10 +204,7 @@ void TestMainWindowSettings::theWindowWritesNoUserSettings()
         seed.setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
     }
     MainWindow window;
-    Room room;
-    room.name = QStringLiteral("Seeblick");
-    window.dataStore()->reference().addRoom(room);
-    QVERIFY(window.saveDataAndWait());
+    saveWithARoom(window);
     const QByteArray before = userSettingsDump();
     QVERIFY(before.contains("ui|language|de"));
 
@@ -229,10 +232,7 @@ void TestMainWindowSettings::theWindowWritesNoUserSettings()
 void TestMainWindowSettings::failedWriteLeavesTheFileAsItWas()
 {
     MainWindow window;
-    Room room;
-    room.name = QStringLiteral("Seeblick");
-    window.dataStore()->reference().addRoom(room);
-    QVERIFY(window.saveDataAndWait());
+    saveWithARoom(window);
     const QByteArray before = fileBytes(dataFile());
     // A folder where the save file goes: every write fails.
     QVERIFY(QDir().mkpath(AsyncDataSaver::savePathFor(dataFile())));
