@@ -4,6 +4,7 @@
 
 #include "tenyearfixture.h"
 
+#include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
 
 #include "model/datastore.h"
@@ -15,7 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -92,5 +95,24 @@ int main(int argc, char **argv)
     std::printf("of which: records to JSON objects %.2f s, JSON objects to records %.2f s\n", build, toRecords);
     std::printf("loaded back: %lld bookings, %lld invoices\n", qlonglong(loaded.bookingCount()),
                 qlonglong(loaded.invoiceCount()));
+
+    // An apply of the settings window: one edited key into its group, then
+    // the whole file through the save path the window's owner uses (save
+    // file, then replace), on the calling thread as the window waits for it.
+    std::vector<double> applies;
+    AsyncDataSaver::Request request;
+    request.targetPath = ours;
+    for (int round = 0; round < 5; ++round) {
+        timer.restart();
+        store.setSettings(ModelData::BackupSettings, {{QStringLiteral("backup_interval"), 6 + round}});
+        if (!AsyncDataSaver::writeNow(store.snapshot(), request).ok) {
+            std::fprintf(stderr, "settings apply failed\n");
+            return 1;
+        }
+        applies.push_back(seconds(timer));
+    }
+    std::sort(applies.begin(), applies.end());
+    std::printf("settings apply (one key + whole file): median %.2f s, min %.2f s, max %.2f s (5 runs)\n",
+                applies[2], applies.front(), applies.back());
     return 0;
 }

@@ -87,14 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupSessionEnd();
 
     // Saved settings change what the window shows and how it saves.
-    connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, [this] {
-        refreshDashboard();
-        refreshGuestList();
-        if (m_calendarView)
-            m_calendarView->refreshBookings();
-        configureAutoBackupTimer();
-        applyProxySettings();
-    });
+    connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, &MainWindow::onSettingsSaved);
 
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.

@@ -313,6 +313,11 @@ private:
     int currentViewProfileId() const;
     // The view the window starts with: the last applied, else the default.
     void applyStartViewProfile();
+    // The settings window (mainwindow_settings.cpp): what follows saved
+    // settings, and the window's write of the data file through the one
+    // save path, without a box of its own (the window reports).
+    void onSettingsSaved();
+    bool saveForSettings(QString *error, bool *notActivated);
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();
@@ -438,6 +443,7 @@ private:
     AsyncDataSaver *m_saver = nullptr;
     QFutureWatcher<LoadedStoreResult> *m_loadWatcher = nullptr;
     QSet<quint64> m_userSaveIds;     // saves whose outcome is shown
+    QSet<quint64> m_quietSaveIds;    // saves whose caller reports the outcome
     bool m_lastSaveOk = true;
     bool m_dataReady = false;
     bool m_prepareUndoCleared = false;

@@ -391,6 +391,8 @@ void MainWindow::waitForPendingSaves()
 
 void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome)
 {
+    if (m_quietSaveIds.remove(outcome.id))
+        return;
     bool shown = m_userSaveIds.remove(outcome.id);
     for (quint64 id : outcome.covered)
         shown = m_userSaveIds.remove(id) || shown;

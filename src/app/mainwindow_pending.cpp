@@ -21,11 +21,6 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowSettings()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowReports()
 {
     showNotYetAvailable();

@@ -158,6 +158,16 @@ void DataStore::setSettings(ModelData::SettingsGroup group, const QVariantMap &v
     notice.add(int(group));
 }
 
+void DataStore::removeSettings(ModelData::SettingsGroup group, const QStringList &keys)
+{
+    ChangeNotice notice(*this, ModelChange::Settings, ModelChange::Changed);
+    QWriteLocker locker(&m_lock);
+    QVariantMap &stored = m_d.group(group);
+    for (const QString &key : keys)
+        stored.remove(key);
+    notice.add(int(group));
+}
+
 // ---- Whole-list copies -----------------------------------------------------
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -76,6 +77,8 @@ public:
     // and never removes one.
     QVariantMap settings(ModelData::SettingsGroup group) const;
     void setSettings(ModelData::SettingsGroup group, const QVariantMap &values);
+    // Takes keys out of a group; for undoing a write whose keys were absent.
+    void removeSettings(ModelData::SettingsGroup group, const QStringList &keys);
 
     // ---- Whole-list copies (read lock; they share data until one side changes) ----
     QList<Room> rooms() const;

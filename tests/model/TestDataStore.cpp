@@ -228,6 +228,10 @@ void TestDataStore::settingsGroupsMerge()
     copy.remove(QStringLiteral("a"));
     QVERIFY(!store.settings(g.group).contains(QStringLiteral("c")));
     QVERIFY(store.settings(g.group).contains(QStringLiteral("a")));
+
+    // Removing takes only the named keys out; an unknown key is no error.
+    store.removeSettings(g.group, {QStringLiteral("a"), QStringLiteral("nie")});
+    QCOMPARE(store.settings(g.group), (QVariantMap{{QStringLiteral("b"), QStringLiteral("zwei")}}));
 }
 
 void TestDataStore::settingsGroupsAreIndependent()

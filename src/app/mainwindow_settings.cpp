@@ -1,0 +1,94 @@
+// The settings window: the command that opens it, its write of the data
+// file, and what the main window does once settings were saved.
+
+#include "app/mainwindow.h"
+
+#include "calendar/calendarview.h"
+#include "model/datastore.h"
+#include "settings_ui/settingswindow.h"
+
+#include <QStatusBar>
+
+void MainWindow::onShowSettings()
+{
+    if (!m_dataStore)
+        return;
+    const DataStore *edited = m_dataStore.get();
+    auto *window = new SettingsWindow(
+        m_dataStore.get(),
+        [this, edited] {
+            SettingsWindow::WriteResult result;
+            result.targetPath = m_dataFilePath;
+            // The window's model was replaced meanwhile: its file is not that one.
+            if (m_dataStore.get() != edited) {
+                result.error = tr("Nicht gespeichert: die Daten wurden inzwischen ersetzt.");
+                return result;
+            }
+            result.ok = saveForSettings(&result.error, &result.notActivated);
+            return result;
+        },
+        this);
+    bindDialogToModel(window);
+    connect(window, &SettingsWindow::settingsApplied, this, &MainWindow::onSettingsSaved);
+    window->exec();
+    window->deleteLater();
+}
+
+void MainWindow::onSettingsSaved()
+{
+    refreshDashboard();
+    refreshGuestList();
+    if (m_calendarView)
+        m_calendarView->refreshBookings();
+    configureAutoBackupTimer();
+    applyProxySettings();
+}
+
+bool MainWindow::saveForSettings(QString *error, bool *notActivated)
+{
+    *notActivated = false;
+    // The same gate as every save: a data file not taken over yet, or one
+    // that could not be read at start, is never written over.
+    if (!m_dataReady || m_loadInProgress) {
+        *error = tr("Nicht gespeichert: die Datendatei ist noch nicht geladen.");
+        return false;
+    }
+    if (m_saveBlocked) {
+        *error = tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden.");
+        return false;
+    }
+    if (m_dataFilePath.isEmpty()) {
+        *error = tr("Nicht gespeichert: das Projekt hat noch keine Datei (Speichern unter...).");
+        return false;
+    }
+
+    waitForPendingSaves();
+    AsyncDataSaver::Request request;
+    request.targetPath = m_dataFilePath;
+    AsyncDataSaver::Outcome outcome;
+    bool finished = false;
+    const quint64 id = m_saver->save(*m_dataStore, request);
+    m_quietSaveIds.insert(id);
+    QMetaObject::Connection watch = connect(
+        m_saver, &AsyncDataSaver::saveFinished, this, [&](const AsyncDataSaver::Outcome &done) {
+            if (done.id == id || done.covered.contains(id)) {
+                outcome = done;
+                finished = true;
+            }
+        });
+    m_saver->waitForIdle();
+    disconnect(watch);
+    m_quietSaveIds.remove(id);
+    if (!finished) {
+        *error = tr("Nicht gespeichert.");
+        return false;
+    }
+    if (!outcome.ok) {
+        *notActivated = outcome.failedStage == AsyncDataSaver::Stage::Replace;
+        *error = outcome.error;
+        return false;
+    }
+    if (m_statusBar)
+        m_statusBar->showMessage(tr("Daten gespeichert"), 2000);
+    return true;
+}

@@ -1,0 +1,125 @@
+#include "settings/settingscatalogue.h"
+
+#include <QCoreApplication>
+
+namespace SettingsCatalogue {
+
+QList<StatusRow> colourRows()
+{
+    return {
+        {QStringLiteral("tentative"), QT_TRANSLATE_NOOP("SettingsWindow", "Vorgemerkt"), QStringLiteral("#ff9800"), 4},
+        {QStringLiteral("confirmed"), QT_TRANSLATE_NOOP("SettingsWindow", "Bestätigt"), QStringLiteral("#2196f3"), 6},
+        {QStringLiteral("guaranteed"), QT_TRANSLATE_NOOP("SettingsWindow", "Gebucht"), QStringLiteral("#1976d2"), 7},
+        {QStringLiteral("checked_in"), QT_TRANSLATE_NOOP("SettingsWindow", "Eingecheckt"), QStringLiteral("#9c27b0"), 9},
+        {QStringLiteral("checked_out"), QT_TRANSLATE_NOOP("SettingsWindow", "Ausgecheckt"), QStringLiteral("#9e9e9e"), 3},
+    };
+}
+
+QList<StatusRow> priorityRows()
+{
+    return {
+        {QStringLiteral("tentative"), QT_TRANSLATE_NOOP("SettingsWindow", "Vorgemerkt"), QString(), 4},
+        {QStringLiteral("offer"), QT_TRANSLATE_NOOP("SettingsWindow", "Angebot"), QString(), 5},
+        {QStringLiteral("confirmed"), QT_TRANSLATE_NOOP("SettingsWindow", "Bestätigt"), QString(), 6},
+        {QStringLiteral("guaranteed"), QT_TRANSLATE_NOOP("SettingsWindow", "Gebucht"), QString(), 7},
+        {QStringLiteral("checked_in"), QT_TRANSLATE_NOOP("SettingsWindow", "Eingecheckt"), QString(), 9},
+        {QStringLiteral("checked_out"), QT_TRANSLATE_NOOP("SettingsWindow", "Ausgecheckt"), QString(), 3},
+        {QStringLiteral("new_online"), QT_TRANSLATE_NOOP("SettingsWindow", "Neue Online-Buchung"), QString(), 9},
+        {QStringLiteral("cancelled_online"), QT_TRANSLATE_NOOP("SettingsWindow", "Stornierte Online-Buchung"), QString(), 3},
+        {QStringLiteral("blocked"), QT_TRANSLATE_NOOP("SettingsWindow", "Gesperrt"), QString(), 1},
+    };
+}
+
+QString statusColourKey(const QString &statusKey)
+{
+    return QStringLiteral("status_colors/") + statusKey;
+}
+
+QString priorityKey(const QString &statusKey)
+{
+    return QStringLiteral("priority_") + statusKey;
+}
+
+QList<SettingsKey> occupancyKeys()
+{
+    QList<SettingsKey> keys;
+    for (const StatusRow &row : colourRows())
+        keys.append({statusColourKey(row.key), row.colour});
+    keys += {
+        // Without the key the calendar keeps each status colour's own alpha.
+        {QStringLiteral("transparency"), 75},
+        // The calendar's fonts while the keys are absent.
+        {QStringLiteral("booking_font_size"), 9},
+        {QStringLiteral("timeline_font_size"), 10},
+        {QStringLiteral("flat_design"), true},
+        {QStringLiteral("show_labels"), true},
+        {QStringLiteral("ignore_tentative"), false},
+        {QStringLiteral("ignore_offer"), false},
+        {QStringLiteral("ignore_cancelled_online"), true},
+        {QStringLiteral("show_occupancy_eval"), true},
+        {QStringLiteral("show_available_by_type"), true},
+        {QStringLiteral("main_contact_display"), QStringLiteral("if_guest")},
+        {QStringLiteral("group_guest_bookings"), true},
+        {QStringLiteral("scroll_alignment"), QStringLiteral("center")},
+        {QStringLiteral("left_margin_days"), 0},
+        {QStringLiteral("allow_exit_close"), true},
+    };
+    for (const StatusRow &row : priorityRows())
+        keys.append({priorityKey(row.key), readerPriority});
+    return keys;
+}
+
+QList<SettingsKey> guestKeys()
+{
+    return {
+        {QStringLiteral("auto_create_guest"), false},
+        // The guest window looks for duplicates unless told not to.
+        {QStringLiteral("duplicate_detection"), true},
+        {QStringLiteral("default_address_format"), QStringLiteral("Deutschland")},
+    };
+}
+
+QList<SettingsKey> senderKeys()
+{
+    QList<SettingsKey> keys;
+    for (const char *key : {"company", "street", "zip", "city", "phone", "email", "website", "tax_id"})
+        keys.append({QString::fromLatin1(key), QString()});
+    return keys;
+}
+
+QList<SettingsKey> backupKeys()
+{
+    return {
+        {QStringLiteral("auto_backup"), true},
+        // The auto-save's own defaults: every 5 minutes, into "backups"
+        // beside the data file when no path is set.
+        {QStringLiteral("backup_interval"), 5},
+        {QStringLiteral("backup_path"), QString()},
+    };
+}
+
+QList<Country> addressCountries()
+{
+    return {
+        {QStringLiteral("DE"), QT_TRANSLATE_NOOP("SettingsWindow", "Deutschland")},
+        {QStringLiteral("AT"), QT_TRANSLATE_NOOP("SettingsWindow", "Österreich")},
+        {QStringLiteral("CH"), QT_TRANSLATE_NOOP("SettingsWindow", "Schweiz")},
+        {QStringLiteral("INT"), QT_TRANSLATE_NOOP("SettingsWindow", "International")},
+    };
+}
+
+QVariantMap addressFormatEntry(const QString &templateText, bool zipBeforeCity)
+{
+    return {{QStringLiteral("template"), templateText}, {QStringLiteral("zip_before_city"), zipBeforeCity}};
+}
+
+QVariant whenAbsent(const QList<SettingsKey> &keys, const QString &key)
+{
+    for (const SettingsKey &entry : keys) {
+        if (entry.key == key)
+            return entry.whenAbsent;
+    }
+    return QVariant();
+}
+
+} // namespace SettingsCatalogue

@@ -1,0 +1,43 @@
+#include "settings_ui/settingscategories.h"
+
+#include "settings_ui/addressformatpage.h"
+#include "settings_ui/backuppage.h"
+#include "settings_ui/guestfunctionspage.h"
+#include "settings_ui/occupancyplanpage.h"
+#include "settings_ui/senderaddresspage.h"
+
+#include <QCoreApplication>
+
+const QList<SettingsCategory> &settingsCategories()
+{
+    static const QList<SettingsCategory> categories{
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Belegungsplan"), &makeSettingsPage<OccupancyPlanPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Währung")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Drucken/PDF")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Brieflayout")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Absenderadresse"), &makeSettingsPage<SenderAddressPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Länderadressformat"), &makeSettingsPage<AddressFormatPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Anzahlungsoptionen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Backup"), &makeSettingsPage<BackupPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Updates")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Proxy-Einstellungen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchhaltungsexport")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "KassenSichV TSE")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Kassa Austria RKSV")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Hotelschließsysteme")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Kassensysteme")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Elektr. Meldeschein")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "API / OAuth2")},
+    };
+    return categories;
+}

@@ -1,0 +1,287 @@
+// "Einstellungen" from the main window's menu: what reaches the data file
+// (checked with jq), that the window leaves the per-user settings alone
+// (checked with python3's configparser), and that a write refused or
+// failed leaves the file as it was.
+
+#include "app/mainwindow.h"
+#include "model/datastore.h"
+#include "model/referencedata.h"
+#include "persistence/asyncdatasaver.h"
+#include "persistence/jsonpersistence.h"
+#include "settings_ui/settingswindow.h"
+
+#include "../booking/promptrecorder.h"
+#include "../masterdata/dialogtesting.h"
+#include "menulookup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QString dataFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/quelmon_data.json");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The tool must be there: without it the check fails, it never skips.
+QByteArray runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted()) {
+        QTest::qFail(qPrintable(program + QStringLiteral(" is not installed")), __FILE__, __LINE__);
+        return QByteArray();
+    }
+    tool.waitForFinished(60000);
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        QTest::qFail(qPrintable(program + QStringLiteral(": ") + QString::fromUtf8(tool.readAllStandardError())),
+                     __FILE__, __LINE__);
+        return QByteArray();
+    }
+    return tool.readAllStandardOutput();
+}
+
+QByteArray jq(const QString &filter, const QString &path)
+{
+    return runTool(QStringLiteral("jq"), {QStringLiteral("-S"), filter, path});
+}
+
+// Every INI file of the per-user settings folder as configparser reads it.
+QByteArray userSettingsDump()
+{
+    const QString folder = QFileInfo(QSettings(QStringLiteral("Quelmont"), QStringLiteral("Quelmont")).fileName())
+                               .absolutePath() + QStringLiteral("/..");
+    const QString script = QStringLiteral(
+        "import configparser, pathlib, sys\n"
+        "root = pathlib.Path(sys.argv[1]).resolve()\n"
+        "for path in sorted(list(root.rglob('*.conf')) + list(root.rglob('*.ini'))):\n"
+        "    parser = configparser.ConfigParser(interpolation=None, strict=False)\n"
+        "    parser.optionxform = str\n"
+        "    parser.read(path, encoding='utf-8')\n"
+        "    for section in sorted(parser.sections()):\n"
+        "        for key, value in sorted(parser.items(section)):\n"
+        "            print(path.relative_to(root), section, key, value, sep='|')\n");
+    return runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, folder});
+}
+
+// The window's data file holds a room, as a house in use does.
+void saveWithARoom(MainWindow &window)
+{
+    Room room;
+    room.name = QStringLiteral("Seeblick");
+    window.dataStore()->reference().addRoom(room);
+    QVERIFY(window.saveDataAndWait());
+}
+
+QPushButton *button(SettingsWindow *window, const char *text)
+{
+    return buttonWithText(window, QString::fromUtf8(text));
+}
+
+void chooseEveryCategory(SettingsWindow *window)
+{
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("settingsCategories"));
+    for (int row = 0; row < list->count(); ++row)
+        list->setCurrentRow(row);
+}
+
+QWidget *onPage(SettingsWindow *window, const char *category, const char *key)
+{
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("settingsCategories"));
+    const QList<QListWidgetItem *> items = list->findItems(QString::fromUtf8(category), Qt::MatchExactly);
+    list->setCurrentItem(items.value(0));
+    return window->findChild<QWidget *>(QString::fromLatin1(key));
+}
+
+} // namespace
+
+class TestMainWindowSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void lookingChangesNothingAndAnEditOnlyItsKey();
+    void theWindowWritesNoUserSettings();
+    void failedWriteLeavesTheFileAsItWas();
+    void dataFileNotTakenOverIsNeverWritten();
+
+private:
+    // Opens the window from the menu; `act` plays the user inside it.
+    void runSettings(MainWindow &window, const std::function<void(SettingsWindow *)> &act);
+};
+
+void TestMainWindowSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+}
+
+void TestMainWindowSettings::init()
+{
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+void TestMainWindowSettings::runSettings(MainWindow &window, const std::function<void(SettingsWindow *)> &act)
+{
+    bool ran = false;
+    onNextModal<SettingsWindow>(this, [&](SettingsWindow *settings) {
+        ran = true;
+        act(settings);
+        if (settings->isVisible())
+            settings->reject();
+    });
+    QAction *entry = menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(ran);
+}
+
+void TestMainWindowSettings::lookingChangesNothingAndAnEditOnlyItsKey()
+{
+    MainWindow window;
+    saveWithARoom(window);
+    const QByteArray before = jq(QStringLiteral("."), dataFile());
+    QVERIFY(!before.isEmpty());
+    const QString original = dataFile() + QStringLiteral(".original");
+    QVERIFY(QFile::copy(dataFile(), original));
+
+    for (const char *closeWith : {"Abbrechen", "OK"}) {
+        runSettings(window, [closeWith](SettingsWindow *settings) {
+            chooseEveryCategory(settings);
+            QTest::qWait(3 * settings->applyDelay());
+            button(settings, closeWith)->click();
+        });
+        window.waitForPendingSaves();
+        QCOMPARE(jq(QStringLiteral("."), dataFile()), before);
+    }
+
+    runSettings(window, [](SettingsWindow *settings) {
+        chooseEveryCategory(settings);
+        qobject_cast<QSpinBox *>(onPage(settings, "Backup", "backup_interval"))->setValue(7);
+        button(settings, "OK")->click();
+    });
+    window.waitForPendingSaves();
+    const QString withoutTheKey = QStringLiteral("del(.backup_settings.backup_interval)");
+    QCOMPARE(jq(withoutTheKey, dataFile()), jq(withoutTheKey, original));
+    QCOMPARE(jq(QStringLiteral(".backup_settings"), dataFile()).simplified(), QByteArray("{ \"backup_interval\": 7 }"));
+    // The main window follows: its auto-save now runs every seven minutes.
+    bool rearmed = false;
+    for (QTimer *timer : window.findChildren<QTimer *>())
+        rearmed = rearmed || (timer->isActive() && timer->interval() == 7 * 60000);
+    QVERIFY(rearmed);
+}
+
+void TestMainWindowSettings::theWindowWritesNoUserSettings()
+{
+    {
+        QSettings seed(QStringLiteral("Quelmont"), QStringLiteral("Quelmont"));
+        seed.setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    }
+    MainWindow window;
+    saveWithARoom(window);
+    const QByteArray before = userSettingsDump();
+    QVERIFY(before.contains("ui|language|de"));
+
+    runSettings(window, [](SettingsWindow *settings) {
+        qobject_cast<QSpinBox *>(onPage(settings, "Belegungsplan", "booking_font_size"))->setValue(13);
+        qobject_cast<QCheckBox *>(onPage(settings, "Gastfunktionen", "auto_create_guest"))->click();
+        auto *company = qobject_cast<QLineEdit *>(onPage(settings, "Absenderadresse", "company"));
+        QTest::keyClicks(company, QStringLiteral("Pension Alpenblick"));
+        QTest::keyClick(company, Qt::Key_Return);
+        qobject_cast<QComboBox *>(onPage(settings, "Länderadressformat", "zip_before_city"))->setCurrentIndex(1);
+        qobject_cast<QSpinBox *>(onPage(settings, "Backup", "backup_interval"))->setValue(9);
+        button(settings, "OK")->click();
+    });
+    window.waitForPendingSaves();
+    QCOMPARE(userSettingsDump(), before);
+    // And the edits did reach the data file.
+    QCOMPARE(jq(QStringLiteral("[.occupancy_settings.booking_font_size, .guest_settings.auto_create_guest, "
+                               ".sender_settings.company, .address_format_settings.DE.zip_before_city, "
+                               ".backup_settings.backup_interval]"),
+                dataFile())
+                 .simplified(),
+             QByteArray("[ 13, true, \"Pension Alpenblick\", false, 9 ]"));
+}
+
+void TestMainWindowSettings::failedWriteLeavesTheFileAsItWas()
+{
+    MainWindow window;
+    saveWithARoom(window);
+    const QByteArray before = fileBytes(dataFile());
+    // A folder where the save file goes: every write fails.
+    QVERIFY(QDir().mkpath(AsyncDataSaver::savePathFor(dataFile())));
+    PromptRecorder prompts;
+
+    QString status;
+    bool applyEnabled = false;
+    runSettings(window, [&](SettingsWindow *settings) {
+        settings->setApplyDelay(60000);
+        qobject_cast<QSpinBox *>(onPage(settings, "Backup", "backup_interval"))->setValue(11);
+        button(settings, "Anwenden")->click();
+        status = settings->findChild<QLabel *>(QStringLiteral("settingsStatus"))->text();
+        applyEnabled = button(settings, "Anwenden")->isEnabled();
+        button(settings, "Abbrechen")->click();
+    });
+    QCOMPARE(status, QStringLiteral("Speichern fehlgeschlagen."));
+    QVERIFY(applyEnabled);
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Fehler")});
+    QVERIFY(prompts.lastText().startsWith(QStringLiteral("Einstellungen konnten nicht gespeichert werden:\n")));
+    QCOMPARE(fileBytes(dataFile()), before);
+    // Cancel took the unwritten value out of the model again.
+    QVERIFY(!window.dataStore()->settings(ModelData::BackupSettings).contains(QStringLiteral("backup_interval")));
+}
+
+void TestMainWindowSettings::dataFileNotTakenOverIsNeverWritten()
+{
+    DataStore earlier;
+    Room room;
+    room.name = QStringLiteral("Seeblick");
+    earlier.reference().addRoom(room);
+    QVERIFY(JsonPersistence::saveToFile(earlier, dataFile()));
+    const QByteArray before = fileBytes(dataFile());
+
+    // The file has not been loaded yet: the window holds an empty model.
+    MainWindow window;
+    QVERIFY(!window.isDataReady());
+    PromptRecorder prompts;
+    runSettings(window, [](SettingsWindow *settings) {
+        settings->setApplyDelay(60000);
+        qobject_cast<QSpinBox *>(onPage(settings, "Backup", "backup_interval"))->setValue(11);
+        button(settings, "Anwenden")->click();
+        button(settings, "Abbrechen")->click();
+    });
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Fehler")});
+    QVERIFY2(prompts.lastText().contains(QStringLiteral("Nicht gespeichert: die Datendatei ist noch nicht geladen.")),
+             qPrintable(prompts.lastText()));
+    window.waitForPendingSaves();
+    QCOMPARE(fileBytes(dataFile()), before);
+}
+
+QTEST_MAIN(TestMainWindowSettings)
+#include "TestMainWindowSettings.moc"
