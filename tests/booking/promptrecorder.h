@@ -1,6 +1,6 @@
 #pragma once
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 
 #include <QList>
 #include <QStringList>
