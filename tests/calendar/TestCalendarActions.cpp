@@ -43,17 +43,8 @@ struct Scene {
     }
 
     BookingService &bookings() { return model.store.bookingService(); }
-    Booking booking(int id)
-    {
-        const Booking *found = bookings().bookingById(id);
-        return found ? *found : Booking();
-    }
-    void setStatus(int id, BookingStatus status)
-    {
-        Booking changed = booking(id);
-        changed.status = status;
-        bookings().updateBooking(changed);
-    }
+    Booking booking(int id) const { return model.booking(id); }
+    void setStatus(int id, BookingStatus status) { model.setStatus(id, status); }
     int addGuest(const QString &last, double discount = 0.0)
     {
         Guest guest = Fixtures::namedGuest(QStringLiteral("Eva"), last);
@@ -276,16 +267,14 @@ void TestCalendarActions::deleteHoldsTheIdAcrossTheQuestion()
     // While the question is open another path removes the booking and
     // adds many, so the list's storage moves. Yes must touch nothing else.
     Scene scene;
-    QList<int> added;
-    MessagePrompt::setHandler([&](const MessagePrompt::Request &request) {
-        scene.prompts.requests.append(request);
+    scene.prompts.answers = {QMessageBox::Yes};
+    scene.prompts.whileOpen = [&scene](const MessagePrompt::Request &request) {
         if (request.buttons == QMessageBox::Ok)
-            return QMessageBox::Ok;
+            return;
         scene.bookings().deleteBooking(scene.first);
         for (int i = 0; i < 200; ++i)
-            added << scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
-        return QMessageBox::Yes;
-    });
+            scene.model.addStay(2, QDate(2027, 1, 1).addDays(2 * i), QDate(2027, 1, 2).addDays(2 * i));
+    };
     const int count = scene.model.store.bookingCount();
     QSignalSpy changed(scene.view.get(), &CalendarView::bookingsChanged);
     scene.choose(0, 4, QStringLiteral("Buchung löschen"));
@@ -376,11 +365,8 @@ void TestCalendarActions::statusChangeOfAGroupSaysSo()
     QCOMPARE(scene.booking(scene.first).status, BookingStatus::Confirmed);
 
     // The booking goes while the question is open: nothing changes.
-    MessagePrompt::setHandler([&](const MessagePrompt::Request &request) {
-        scene.prompts.requests.append(request);
-        scene.bookings().deleteBooking(group.second);
-        return QMessageBox::Yes;
-    });
+    scene.prompts.answers = {QMessageBox::Yes};
+    scene.prompts.whileOpen = [&](const MessagePrompt::Request &) { scene.bookings().deleteBooking(group.second); };
     scene.prompts.requests.clear();
     scene.choose(2, 15, QStringLiteral("Garantiert"));
     QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Status ändern")});
@@ -619,11 +605,8 @@ void TestCalendarActions::removeFromGroupAndMark()
     const int member = scene.model.addStay(2, QDate(2026, 3, 20), QDate(2026, 3, 22));
     scene.bookings().addBookingToGroup(member, group.first);
     scene.view->refreshBookings();
-    MessagePrompt::setHandler([&](const MessagePrompt::Request &request) {
-        scene.prompts.requests.append(request);
-        scene.bookings().deleteBooking(member);
-        return QMessageBox::Yes;
-    });
+    scene.prompts.answers = {QMessageBox::Yes};
+    scene.prompts.whileOpen = [&](const MessagePrompt::Request &) { scene.bookings().deleteBooking(member); };
     scene.choose(2, 21, QStringLiteral("Aus Gruppenbuchung entfernen"));
     QVERIFY(!scene.bookings().bookingById(member));
     QCOMPARE(scene.booking(group.first).group_id, group.first);

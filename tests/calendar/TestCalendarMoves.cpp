@@ -27,11 +27,7 @@ struct Scene {
 
     QPoint cell(int row, int day) const { return cellCentre(*view, row, column(*view, QDate(2026, 3, day))); }
     QWidget *viewport() const { return view->viewport(); }
-    Booking booking(int id) const
-    {
-        const Booking *found = model.store.bookingService().bookingById(id);
-        return found ? *found : Booking();
-    }
+    Booking booking(int id) const { return model.booking(id); }
     void drag(int fromRow, int fromDay, int toRow, int toDay, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::mousePress(viewport(), Qt::LeftButton, modifiers, cell(fromRow, fromDay));
@@ -182,9 +178,7 @@ void TestCalendarMoves::movesFollowTheAvailabilityRule()
     QFETCH(int, toDay);
     QFETCH(bool, accepted);
     Scene scene;
-    Booking neighbour = scene.booking(scene.neighbour);
-    neighbour.status = static_cast<BookingStatus>(status);
-    scene.model.store.bookingService().updateBooking(neighbour);
+    scene.model.setStatus(scene.neighbour, static_cast<BookingStatus>(status));
     // A cancelled stay under the whole period never counts.
     scene.model.addStay(1, QDate(2026, 3, 1), QDate(2026, 3, 30), BookingStatus::Cancelled);
     const Booking before = scene.booking(scene.stay);
@@ -219,9 +213,7 @@ void TestCalendarMoves::statusPermission()
     QFETCH(bool, shift);
     QFETCH(bool, refused);
     Scene scene;
-    Booking stay = scene.booking(scene.stay);
-    stay.status = static_cast<BookingStatus>(status);
-    scene.model.store.bookingService().updateBooking(stay);
+    scene.model.setStatus(scene.stay, static_cast<BookingStatus>(status));
     scene.blockMoves(QStringLiteral("confirmed"));
     const Booking before = scene.booking(scene.stay);
 
@@ -340,11 +332,9 @@ void TestCalendarMoves::bookingGoneDuringTheDrag()
     QVERIFY(scene.model.store.bookingService().bookingsForRoom(scene.model.roomIds.at(2)).isEmpty());
 
     // The booking goes while the confirmation is shown: nothing else moves.
-    MessagePrompt::setHandler([&scene](const MessagePrompt::Request &request) {
-        scene.prompts.requests.append(request);
+    scene.prompts.whileOpen = [&scene](const MessagePrompt::Request &) {
         scene.model.store.bookingService().deleteBooking(scene.neighbour);
-        return QMessageBox::Ok;
-    });
+    };
     scene.drag(1, 15, 2, 15);
     QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Zimmerwechsel")});
     QVERIFY(!scene.model.store.bookingService().bookingById(scene.neighbour));
