@@ -196,6 +196,8 @@ bool CalendarView::commitStayMove(int bookingId, int targetRoomId, int days, con
     changed.end_date = departure;
     changed.updated_at = QDateTime::currentDateTime();
     m_dataStore->bookingService().updateBooking(changed);
+    // The bar now stands where the preview was: no preview under the box.
+    resetDrags();
     refreshBookings();
     emit bookingsChanged();
     const QString text = shift
