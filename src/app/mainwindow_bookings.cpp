@@ -7,6 +7,7 @@
 #include "booking/messageprompt.h"
 #include "booking/staycommands.h"
 #include "calendar/calendarview.h"
+#include "model/checkoutinvoice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"
@@ -165,7 +166,7 @@ void MainWindow::onCheckOutSelected()
         return;
     if (StayCommands::checkOut(m_dataStore.get(), id, this) != StayCommands::Outcome::Done)
         return;
-    if (StayCommands::wantsInvoiceAfterCheckOut(m_dataStore.get(), id))
+    if (CheckOutInvoice::wanted(*m_dataStore, id))
         runInvoiceForm(id);
     afterStayChanged(id, tr("Gast %1 wurde erfolgreich ausgecheckt."));
 }

@@ -1,6 +1,7 @@
 #include "booking/bookingdialog.h"
 
 #include "booking/messageprompt.h"
+#include "model/bookingpermissions.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 
@@ -230,6 +231,22 @@ void BookingDialog::acceptBooking()
     const QTime checkOut = checkOutEdit ? checkOutEdit->time() : QTime(12, 0);
     const QDateTime start(arrival, checkIn);
     const QDateTime end(departure, checkOut);
+
+    // Whether the stay may move at all is up to its status.
+    if (editMode && dataStore) {
+        if (const Booking *stored = dataStore->bookingService().bookingById(booking.id)) {
+            Booking moved = *stored;
+            moved.room_id = roomId;
+            moved.start_date = start;
+            moved.end_date = end;
+            if (!BookingPermissions::allowsChange(*dataStore, *stored, moved)) {
+                MessagePrompt::warning(this, BookingPermissions::refusalTitle(),
+                                       BookingPermissions::refusalText(stored->status,
+                                                                       BookingPermissions::Action::Move));
+                return;
+            }
+        }
+    }
 
     // 5. Availability.
     if (dataStore

@@ -5,10 +5,7 @@
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
-#include "model/invoiceservice.h"
 #include "users/auditlogger.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -72,13 +69,4 @@ StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QW
     const Booking *stored = store->bookingService().bookingById(bookingId);
     AuditLogger::instance().logCheckOut(bookingId, auditGuestName(store, *stored));
     return Outcome::Done;
-}
-
-bool StayCommands::wantsInvoiceAfterCheckOut(const DataStore *store, int bookingId)
-{
-    if (!store || !store->settings(ModelData::InvoiceSettings).value(QStringLiteral("auto_invoice_checkout"), false).toBool())
-        return false;
-    const QList<Invoice> invoices = store->invoicing().invoicesForBooking(bookingId);
-    return std::none_of(invoices.cbegin(), invoices.cend(),
-                        [](const Invoice &invoice) { return !invoice.is_down_payment; });
 }

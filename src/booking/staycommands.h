@@ -9,6 +9,9 @@ class QWidget;
 // and the audit entry. The main window's commands and the calendar's
 // context actions both go through here, so the two never disagree.
 //
+// Whether a check-out brings an invoice is the model's rule
+// (CheckOutInvoice::wanted), asked by every check-out.
+//
 // Both take the booking's id, not a pointer: the check-out question runs
 // an event loop, during which the booking list may change. The booking is
 // looked up again after every message.
@@ -30,11 +33,6 @@ public:
     // Checked in becomes checked out at once; any other status but checked
     // out only after the user confirms.
     static Outcome checkOut(DataStore *store, int bookingId, QWidget *parent);
-
-    // True when checking this booking out should open the invoice form:
-    // "auto_invoice_checkout" is set and neither the booking nor a booking
-    // of its group has a regular (not down-payment) invoice.
-    static bool wantsInvoiceAfterCheckOut(const DataStore *store, int bookingId);
 
 private:
     static void setStatus(DataStore *store, int bookingId, int status);

@@ -114,6 +114,7 @@ void CalendarView::setUpTable()
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CalendarView::onScroll);
     connect(m_scrollThrottleTimer, &QTimer::timeout, this, &CalendarView::throttledViewportUpdate);
     connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &CalendarView::applyTheme);
+    connect(this, &QWidget::customContextMenuRequested, this, &CalendarView::showContextMenu);
     connect(m_headerView, &QHeaderView::sectionResized, this,
             [this](int logicalIndex, int, int newSize) {
                 if (logicalIndex == 0 && newSize > 50 && !m_adjustingColumns)

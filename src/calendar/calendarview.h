@@ -19,6 +19,7 @@
 class DataStore;
 class DoubleHeaderView;
 class FixedZimmerHeaderWidget;
+class QMenu;
 class QPainter;
 class QSettings;
 class QTimer;
@@ -40,8 +41,10 @@ struct ViewProfile;
 // meant for immediate use.
 //
 // The definition is split by concern: calendarview.cpp (grid, columns,
-// zoom, scale, rooms, cache, look-ups), calendarview_paint.cpp and
-// calendarview_input.cpp (mouse, keys, selection).
+// zoom, scale, rooms, cache, look-ups), calendarview_paint.cpp,
+// calendarview_input.cpp (mouse, keys, selection), calendarview_drag.cpp
+// (shifting and moving stays), calendarview_actions.cpp (context menu and
+// booking actions) and calendarview_groups.cpp (group bookings).
 class CalendarView : public QTableWidget
 {
     Q_OBJECT
@@ -141,6 +144,38 @@ public:
     QDate cacheFrom() const { return m_cacheFrom; }
     QDate cacheTo() const { return m_cacheTo; }
 
+    // ---- Moving by dragging (calendarview_drag.cpp) ----
+    // Every action below takes a booking id and looks the booking up again
+    // after each message box: the list may change while a box is open.
+    void commitShiftDrag(int bookingId, int days);
+    void commitMoveDrag();
+    bool shiftDragActive() const { return m_shiftDragActive; }
+    bool moveDragActive() const { return m_moveDragActive; }
+
+    // ---- Context menu and booking actions (calendarview_actions.cpp) ----
+    // The menu for a viewport point, owned by the caller; null where none
+    // opens. showContextMenu runs it at the pointer.
+    QMenu *buildContextMenu(const QPoint &pos, QWidget *parent = nullptr);
+    void showDayStatistics(QDate date);
+    void deleteBooking(int bookingId);
+    void duplicateBooking(int bookingId);
+    void changeBookingStatus(int bookingId, BookingStatus status);
+    void checkInBooking(int bookingId);
+    void checkOutBooking(int bookingId);
+    int createCheckOutInvoice(int bookingId);
+    void cancelBooking(int bookingId);
+
+    // ---- Group actions (calendarview_groups.cpp) ----
+    void createGroupBookingWithMainContact(int bookingId);
+    void removeFromGroupBooking(int bookingId);
+    void selectGroupBookings(int groupId);
+    // The discount rule of joining (or leaving) a group; changes the given
+    // copy, the caller stores it.
+    void applyGroupDiscount(Booking &booking, bool joining) const;
+    // The guest named as main contact for a group made from this booking
+    // and the multi-selection; 0 for none.
+    int groupMainContactId(int bookingId) const;
+
 signals:
     // The selected booking's id; 0 when nothing is selected.
     void bookingSelected(int bookingId);
@@ -155,6 +190,7 @@ signals:
     void multiSelectionChanged(QSet<int> selectedBookingIds);
 
 public slots:
+    void showContextMenu(const QPoint &pos);
     void onHorizontalScroll(int value);
     void onScroll();
     void throttledViewportUpdate();
@@ -190,6 +226,22 @@ private:
     bool isDayCell(const QPair<int, int> &cell) const;
     void resetDrawRange();
     void selectCellRange(int row, int firstColumn, int lastColumn);
+    // Drags: start, follow, end; false when no drag took the event.
+    bool pressStartsDrag(QMouseEvent *event, int bookingId, const QPair<int, int> &cell);
+    bool moveFollowsDrag(QMouseEvent *event, const QPair<int, int> &cell);
+    bool releaseEndsDrag(QMouseEvent *event);
+    void resetDrags();
+    void paintDragPreviews(QPainter &painter);
+    void paintDragPreview(QPainter &painter, const QPair<int, int> &span, int row, int days,
+                          const QColor &fill, const QColor &outline, const QColor &textColor,
+                          const QString &text);
+    // Stores a changed stay after the permission and availability checks;
+    // false when refused (a message said why) or nothing changed.
+    bool commitStayMove(int bookingId, int targetRoomId, int days, const QString &title, bool shift);
+    // What a question adds when a status change reaches the booking's whole
+    // group; empty for a booking that is alone.
+    QString groupNote(int bookingId) const;
+    void addBookingMenuEntries(QMenu *menu, int bookingId);
 
     // Members in declaration order.
     QMetaObject::Connection m_modelConnection;
@@ -210,6 +262,19 @@ private:
     int m_drawStartColumn = -1;
     QPair<int, int> m_drawCurrentCell{-1, -1};
     bool m_drawKeepMode = false;
+    bool m_shiftDragActive = false;
+    int m_shiftDragStartColumn = -1;
+    int m_shiftDragCurrentColumn = -1;
+    QPair<int, int> m_shiftDragSpan{-1, -1};
+    int m_shiftDragBookingId = 0;
+    bool m_moveDragActive = false;
+    QPoint m_moveDragPressPos;
+    int m_moveDragStartColumn = -1;
+    int m_moveDragCurrentRow = -1;
+    int m_moveDragCurrentColumn = -1;
+    int m_moveDragBookingId = 0;
+    QPair<int, int> m_moveDragSpan{-1, -1};
+    bool m_moveDragMoved = false;
     QList<Booking> m_bookingCache;
     QHash<int, QList<int>> m_cacheByRoom;   // room id -> positions in m_bookingCache
     QDate m_cacheFrom;

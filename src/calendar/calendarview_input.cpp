@@ -1,5 +1,6 @@
 // Mouse and keyboard input of the calendar: selection, multi-selection,
-// sweep, hover, drawing a stay, opening and requesting bookings, keys.
+// sweep, hover, drawing a stay, opening and requesting bookings, keys. The
+// drags that shift and move stays take their turn in calendarview_drag.cpp.
 //
 // Signals may run the event loop in their receivers (dialogs, message
 // boxes), and the booking list can change meanwhile. So the handlers work
@@ -193,17 +194,8 @@ void CalendarView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    if (left && bookingId > 0 && shift && !ctrl) {
-        // A Shift press on a booking belongs to the drag that shifts its
-        // dates; it never changes the selection.
-        event->accept();
+    if (pressStartsDrag(event, bookingId, cell))
         return;
-    }
-    if (left && bookingId > 0 && !ctrl && !shift) {
-        selectBooking(lookUp(m_dataStore, bookingId));
-        event->accept();
-        return;
-    }
     if (m_drawMode && left && dayCell && roomIdForRow(cell.first) != 0) {
         m_drawStartPos = pos;
         m_drawStartRow = cell.first;
@@ -257,6 +249,8 @@ void CalendarView::mouseMoveEvent(QMouseEvent *event)
         resetDrawRange();
         viewport()->update();
     }
+    if (moveFollowsDrag(event, cell))
+        return;
 
     const int bookingId = dayCell ? bookingIdAt(cell.first, cell.second) : 0;
     if (m_sweepSelecting && !m_drawMode && (event->buttons() & Qt::LeftButton) && bookingId > 0
@@ -286,6 +280,8 @@ void CalendarView::setHoveredBooking(int bookingId)
 
 void CalendarView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (releaseEndsDrag(event))
+        return;
     const bool left = event->button() == Qt::LeftButton;
     if (left) {
         m_sweepSelecting = false;

@@ -1,5 +1,6 @@
 // Painting of the calendar: rows, day lines, the birthday marker, the
-// booking bars, the pinned room column and the drawing preview.
+// booking bars, the pinned room column and the drawing preview (the drag
+// previews are painted by calendarview_drag.cpp).
 
 #include "calendar/calendarview.h"
 
@@ -181,6 +182,11 @@ void CalendarView::paintEvent(QPaintEvent *)
         }
         painter.restore();
     }
+    // The drag previews lie over the bars, under the pinned room column.
+    painter.save();
+    painter.setClipRect(QRect(w0 - hs, 0, vw + hs - w0, vh));
+    paintDragPreviews(painter);
+    painter.restore();
 
     paintRoomColumn(painter, w0);
     paintDrawPreview(painter);

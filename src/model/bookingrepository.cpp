@@ -517,18 +517,24 @@ QList<Booking> BookingRepository::bookingsInGroup(int groupId) const
 bool BookingRepository::isRoomAvailable(int roomId, const QDateTime &start,
                                         const QDateTime &end, int ignoredId) const
 {
+    return blockingBookingId(roomId, start, end, ignoredId) == 0;
+}
+
+int BookingRepository::blockingBookingId(int roomId, const QDateTime &start,
+                                         const QDateTime &end, int ignoredId) const
+{
     rebuildIndexes();
     const auto it = m_roomIndex.constFind(roomId);
     if (it == m_roomIndex.cend())
-        return true;
+        return 0;
     for (int position : *it) {
         const Booking &b = m_bookings->at(position);
         if (b.id == ignoredId || b.room_id != roomId)
             continue;
         if (StayRules::blocksPeriod(b, start, end))
-            return false;
+            return b.id;
     }
-    return true;
+    return 0;
 }
 
 bool BookingRepository::overlapsOtherBooking(const Booking &booking, int ignoredId) const

@@ -69,6 +69,10 @@ public:
     // checked-out stays never block, back-to-back stays never collide.
     bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
                          int ignoredId = 0) const;
+    // Id of the first booking of the room, in list order, that keeps it
+    // from being used for [start, end); 0 when it is free.
+    int blockingBookingId(int roomId, const QDateTime &start, const QDateTime &end,
+                          int ignoredId = 0) const;
     bool overlapsOtherBooking(const Booking &booking, int ignoredId = 0) const;
     // "Konflikt mit Buchung #%1 (%2 - %3)" for the first booking in the way,
     // or an empty text.

@@ -125,6 +125,13 @@ bool BookingService::isRoomAvailable(int roomId, const QDateTime &start, const Q
     return bookingRepo().isRoomAvailable(roomId, start, end, ignoredId);
 }
 
+int BookingService::blockingBookingId(int roomId, const QDateTime &start, const QDateTime &end,
+                                      int ignoredId) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().blockingBookingId(roomId, start, end, ignoredId);
+}
+
 bool BookingService::overlapsOtherBooking(const Booking &booking, int ignoredId) const
 {
     QReadLocker locker(lock());

@@ -77,6 +77,9 @@ public:
     QList<Booking> bookingsInGroup(int groupId) const;
     bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
                          int ignoredId = 0) const;
+    // The first booking in the way of [start, end) in the room; 0 when free.
+    int blockingBookingId(int roomId, const QDateTime &start, const QDateTime &end,
+                          int ignoredId = 0) const;
     bool overlapsOtherBooking(const Booking &booking, int ignoredId = 0) const;
     // German text naming the first booking in the way, or empty.
     QString conflictText(const Booking &booking, int ignoredId = 0) const;

@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -117,6 +118,7 @@ private slots:
     void splitAndPaymentOfTheSelectedBooking();
     void invoiceCommandAsksWhenOneExists();
     void checkOutOpensTheInvoiceForm();
+    void calendarDragsAndMenuReachTheDataFile();
     void calendarSignalsForAGoneBooking_data();
     void calendarSignalsForAGoneBooking();
 
@@ -575,6 +577,52 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
+}
+
+void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking stay = Fixtures::stay(roomId, QDate(2026, 5, 10), QDate(2026, 5, 13));
+    stay.guest_id = guestId;
+    const int id = window.dataStore()->bookingService().addBooking(stay);
+    CalendarView *calendar = calendarOn(window, QDate(2026, 5, 1));
+    auto startOnDisk = [id] {
+        for (const QJsonValue &value : bookingsOnDisk()) {
+            if (value.toObject().value(QStringLiteral("id")).toInt() == id)
+                return value.toObject().value(QStringLiteral("start_date")).toString();
+        }
+        return QString();
+    };
+
+    // A Shift drag by two days, as the pointer gives it.
+    QTest::mousePress(calendar->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(calendar, 0, 11));
+    QTest::mouseMove(calendar->viewport(), cellCentre(calendar, 0, 13));
+    QTest::mouseRelease(calendar->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(calendar, 0, 13));
+    QCOMPARE(prompts->titles().last(), QStringLiteral("Buchung verschoben"));
+    QTRY_VERIFY2(startOnDisk().startsWith(QStringLiteral("2026-05-12")), qPrintable(startOnDisk()));
+
+    auto choose = [calendar](const QString &text) {
+        std::unique_ptr<QMenu> menu(calendar->buildContextMenu(cellCentre(calendar, 0, 13)));
+        for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+            if (action->text() == text)
+                return action->trigger(), true;
+        }
+        return false;
+    };
+    QVERIFY(choose(QStringLiteral("Einchecken")));
+    QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_in"));
+
+    // Invoiced already (as the window's check-out form would have): the
+    // calendar's check-out asks the same guard and adds no second one.
+    window.dataStore()->setSettings(ModelData::InvoiceSettings, {{QStringLiteral("auto_invoice_checkout"), true}});
+    Invoice invoice;
+    invoice.booking_id = id;
+    invoice.invoice_number = QStringLiteral("R1");
+    window.dataStore()->invoicing().addInvoice(invoice);
+    QVERIFY(choose(QStringLiteral("Auschecken")));
+    QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_out"));
+    QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
 }
 
 void TestMainWindowBookings::calendarSignalsForAGoneBooking_data()

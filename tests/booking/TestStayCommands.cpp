@@ -2,6 +2,7 @@
 #include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
+#include "model/checkoutinvoice.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "users/auditlogger.h"
@@ -238,7 +239,7 @@ void TestStayCommands::invoiceAfterCheckOut()
         invoice.is_down_payment = kind == QLatin1Char('d');
         store->invoicing().addInvoice(invoice);
     }
-    QCOMPARE(StayCommands::wantsInvoiceAfterCheckOut(store.get(), id), wanted);
+    QCOMPARE(CheckOutInvoice::wanted(*store, id), wanted);
 }
 
 QTEST_MAIN(TestStayCommands)

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 // Answers the message boxes of the code under test and keeps what they
 // said. Questions take the queued answers in turn, then `fallback`.
@@ -14,6 +16,8 @@ public:
     {
         MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
             requests.append(request);
+            if (whileOpen)
+                whileOpen(request);
             if (request.buttons == QMessageBox::Ok)
                 return QMessageBox::Ok;
             return answers.isEmpty() ? fallback : answers.takeFirst();
@@ -44,4 +48,7 @@ public:
     // Boxes with buttons of their own: the index of the button to press.
     QList<int> choiceAnswers;
     int choiceFallback = -1;
+    // Runs while a box is open, before it is answered: what another path
+    // (a request served meanwhile) does to the model then.
+    std::function<void(const MessagePrompt::Request &)> whileOpen;
 };

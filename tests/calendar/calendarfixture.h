@@ -63,6 +63,20 @@ struct Model {
         return store.bookingService().addBookingLabel(label);
     }
 
+    // A copy of the stored booking; a default one when it is gone.
+    Booking booking(int id) const
+    {
+        const Booking *found = store.bookingService().bookingById(id);
+        return found ? *found : Booking();
+    }
+
+    void setStatus(int id, BookingStatus status)
+    {
+        Booking changed = booking(id);
+        changed.status = status;
+        store.bookingService().updateBooking(changed);
+    }
+
     int addStay(int roomIndex, const QDate &arrival, const QDate &departure,
                 BookingStatus status = BookingStatus::Confirmed, int labelId = 0)
     {

@@ -323,8 +323,9 @@ void TestBookingRepository::availabilityByStatus()
     l.put(stay(1, 4, "2025-05-10 15:00", "2025-05-14 11:00", BookingStatus(status)));
     const Booking wanted = stay(0, 4, "2025-05-12 15:00", "2025-05-16 11:00");
 
-    // All three checks give the same answer for every status.
+    // All four checks give the same answer for every status.
     QCOMPARE(l.repo.isRoomAvailable(4, wanted.start_date, wanted.end_date, 0), !blocks);
+    QCOMPARE(l.repo.blockingBookingId(4, wanted.start_date, wanted.end_date, 0), blocks ? 1 : 0);
     QCOMPARE(l.repo.overlapsOtherBooking(wanted, 0), blocks);
     QCOMPARE(l.repo.conflictText(wanted, 0).isEmpty(), !blocks);
 }
@@ -395,6 +396,10 @@ void TestBookingRepository::conflictTextNamesFirstBlockingBooking()
     QCOMPARE(l.repo.conflictText(wanted, 0),
              QStringLiteral("Konflikt mit Buchung #17 (03.03.2025 - 06.03.2025)"));
     QCOMPARE(l.repo.conflictText(stay(0, 2, "2025-03-06 15:00", "2025-03-08 11:00"), 0), QString());
+    // The same booking by id, for messages of their own; none past it.
+    QCOMPARE(l.repo.blockingBookingId(2, wanted.start_date, wanted.end_date, 0), 17);
+    QCOMPARE(l.repo.blockingBookingId(2, wanted.start_date, wanted.end_date, 17), 18);
+    QCOMPARE(l.repo.blockingBookingId(2, at("2025-03-06 15:00"), at("2025-03-08 11:00"), 0), 0);
 }
 
 // ---- Range queries and indexes ---------------------------------------------

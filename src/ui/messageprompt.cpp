@@ -1,4 +1,4 @@
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 
 #include <QPushButton>
 

@@ -1,0 +1,20 @@
+#pragma once
+
+class DataStore;
+
+// The invoice that checking a guest out may bring with it. Every check-out
+// (the main window's command, the calendar's menu) asks `wanted` first, so
+// a booking is never invoiced twice.
+namespace CheckOutInvoice {
+
+// True when "auto_invoice_checkout" of the invoice settings is set and
+// neither the booking nor a booking of its group has a regular (not
+// down-payment) invoice yet.
+bool wanted(const DataStore &store, int bookingId);
+
+// Adds an invoice dated now over what is still open of the booking (its
+// stays and services from the invoice data; the room and the stay price
+// when that lists nothing). Returns its id, 0 for an unknown booking.
+int create(DataStore &store, int bookingId);
+
+} // namespace CheckOutInvoice
