@@ -3,7 +3,7 @@
 
 #include "calendar/calendarview.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "calendar/bookingbarstyle.h"
 #include "calendar/calendarprintprompts.h"
 #include "calendar/occupancyplanprinter.h"

@@ -1,6 +1,6 @@
 #include "calendar/viewprofiledialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "calendar/viewprofilemanager.h"
 
 #include <QBoxLayout>
