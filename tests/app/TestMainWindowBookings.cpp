@@ -337,6 +337,8 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
         auto *table = list ? list->findChild<QTableWidget *>(QStringLiteral("bookingListTable")) : nullptr;
         if (!table)
             return;
+        if (!QTest::qWaitForWindowExposed(list))
+            return;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -346,6 +348,8 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
         });
         const QRect row = table->visualItemRect(table->item(0, 1));
+        // The view takes a double click on the row it was first clicked on.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         priceShown = table->item(0, 5)->text();
         list->close();
