@@ -120,7 +120,7 @@ QWidget *BookingDialog::createEditForm()
     form->addRow(tr("Gesamtpreis:"), editTotalPriceLabel);
     layout->addWidget(detailsBox);
     layout->addStretch();
-    // Names for the windows that drive the form from outside.
+    // Found by name where the members are out of reach (the main window's tests).
     editArrivalDateEdit->setObjectName(QStringLiteral("editArrivalDate"));
     editDepartureDateEdit->setObjectName(QStringLiteral("editDepartureDate"));
     editPricePerNightSpinBox->setObjectName(QStringLiteral("editPricePerNight"));

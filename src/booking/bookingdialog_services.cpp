@@ -108,6 +108,22 @@ QComboBox *unitCombo(QTableWidget *table, int row, const QString &unit, bool *cr
     return combo;
 }
 
+// A page of a table with an add and a remove button below it.
+std::pair<QPushButton *, QPushButton *> fillListPage(QWidget *page, QTableWidget *table, const QString &addText,
+                                                     const QString &removeText)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(table);
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(addText, page);
+    auto *remove = new QPushButton(removeText, page);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return {add, remove};
+}
+
 QDateTime withDay(const QDateTime &stamp, const QDate &day)
 {
     return QDateTime(day, stamp.isValid() ? stamp.time() : QTime(0, 0));
@@ -185,35 +201,21 @@ QWidget *BookingDialog::createServicesTab()
 
     // "Extraposten/Pakete".
     auto *extras = new QWidget;
-    auto *extrasLayout = new QVBoxLayout(extras);
     extrasTable = priceTable(extras);
-    extrasLayout->addWidget(extrasTable);
-    auto *extrasButtons = new QHBoxLayout;
-    auto *addServiceButton = new QPushButton(tr("Leistung hinzufügen"), extras);
-    auto *removeServiceButton = new QPushButton(tr("Leistung löschen"), extras);
-    extrasButtons->addWidget(addServiceButton);
-    extrasButtons->addWidget(removeServiceButton);
-    extrasButtons->addStretch();
-    extrasLayout->addLayout(extrasButtons);
+    const auto [addServiceButton, removeServiceButton] =
+        fillListPage(extras, extrasTable, tr("Leistung hinzufügen"), tr("Leistung löschen"));
     servicesTabs->addTab(extras, QStringLiteral("Extraposten/Pakete"));
 
     // "Anzahlungen".
     auto *payments = new QWidget;
-    auto *paymentsLayout = new QVBoxLayout(payments);
     downPaymentsTable = new QTableWidget(0, 4, payments);
     downPaymentsTable->setHorizontalHeaderLabels({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notiz")});
     downPaymentsTable->horizontalHeader()->setStretchLastSection(true);
     // Payments are changed by removing and adding them; typed edits would
     // be stored nowhere.
     downPaymentsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    paymentsLayout->addWidget(downPaymentsTable);
-    auto *paymentButtons = new QHBoxLayout;
-    auto *addPaymentButton = new QPushButton(tr("Anzahlung hinzufügen"), payments);
-    auto *removePaymentButton = new QPushButton(tr("Anzahlung löschen"), payments);
-    paymentButtons->addWidget(addPaymentButton);
-    paymentButtons->addWidget(removePaymentButton);
-    paymentButtons->addStretch();
-    paymentsLayout->addLayout(paymentButtons);
+    const auto [addPaymentButton, removePaymentButton] =
+        fillListPage(payments, downPaymentsTable, tr("Anzahlung hinzufügen"), tr("Anzahlung löschen"));
     servicesTabs->addTab(payments, tr("Anzahlungen"));
 
     // "Übernachtungssteuer".
