@@ -81,9 +81,11 @@ QWidget *BookingDialog::createEditForm()
     form->addRow(tr("Zimmer:"), editRoomCombo);
     editArrivalDateEdit = new QDateEdit(detailsBox);
     editArrivalDateEdit->setCalendarPopup(true);
+    editArrivalDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     form->addRow(tr("Anreise:"), editArrivalDateEdit);
     editDepartureDateEdit = new QDateEdit(detailsBox);
     editDepartureDateEdit->setCalendarPopup(true);
+    editDepartureDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     form->addRow(tr("Abreise:"), editDepartureDateEdit);
     editCheckInTimeEdit = new QTimeEdit(QTime(0, 0), detailsBox);
     form->addRow(tr("Check-in Zeit:"), editCheckInTimeEdit);

@@ -193,6 +193,8 @@ QWidget *BookingDialog::createServicesTab()
     ageDiscountTable = new QTableWidget(1, 3, ageBox);
     ageDiscountTable->setHorizontalHeaderLabels({tr("Kinder bis ein Alter"), tr("Rabatt"), tr("Anzahl")});
     ageDiscountTable->horizontalHeader()->setStretchLastSection(true);
+    // One row in a narrow column: its number would only take the room.
+    ageDiscountTable->verticalHeader()->hide();
     ageLayout->addWidget(ageDiscountTable);
     right->addWidget(ageBox);
     right->addStretch();
