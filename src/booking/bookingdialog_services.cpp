@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -122,6 +123,15 @@ std::pair<QPushButton *, QPushButton *> fillListPage(QWidget *page, QTableWidget
     buttons->addStretch();
     layout->addLayout(buttons);
     return {add, remove};
+}
+
+// The service as it is stored now; a row's copy may be older.
+std::optional<Service> storedService(const DataStore *store, int id)
+{
+    for (const Service &service : store->serviceList())
+        if (service.id == id)
+            return service;
+    return std::nullopt;
 }
 
 QDateTime withDay(const QDateTime &stamp, const QDate &day)
@@ -405,9 +415,8 @@ void BookingDialog::onExtraCellChanged(int row, int column)
     const int id = idItem ? idItem->data(Qt::UserRole).toInt() : 0;
     if (id <= 0)
         return;
-    const auto stored = std::find_if(dataStore->serviceList().cbegin(), dataStore->serviceList().cend(),
-                                     [id](const Service &service) { return service.id == id; });
-    if (stored == dataStore->serviceList().cend())
+    const std::optional<Service> stored = storedService(dataStore, id);
+    if (!stored)
         return;
     Service service = *stored;
     const QTableWidgetItem *item = extrasTable->item(row, column);
@@ -451,9 +460,8 @@ void BookingDialog::onExtraPriceUnitChanged(int serviceId, const QString &unit)
 {
     if (updatingServices || !dataStore || serviceId <= 0)
         return;
-    const auto stored = std::find_if(dataStore->serviceList().cbegin(), dataStore->serviceList().cend(),
-                                     [serviceId](const Service &service) { return service.id == serviceId; });
-    if (stored == dataStore->serviceList().cend())
+    const std::optional<Service> stored = storedService(dataStore, serviceId);
+    if (!stored)
         return;
     Service service = *stored;
     service.price_unit = unit;
