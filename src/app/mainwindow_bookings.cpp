@@ -109,29 +109,40 @@ void MainWindow::onShowBookingsList()
         {tr("Gast"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Status"), tr("Preis")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    QList<Booking> rows;
-    if (m_dataStore) {
-        for (const Booking &booking : m_dataStore->bookings())
-            if (!StayRules::isCancelled(booking.status))
-                rows << booking;
-    }
-    table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
-        const Booking &booking = rows.at(row);
-        const Guest *guest = m_dataStore->guestService().guestById(booking.guest_id);
-        const Room *room = m_dataStore->reference().roomById(booking.room_id);
-        const QStringList cells = {
-            guest ? guestDisplayName(*guest) : tr("Unbekannt"),
-            room ? room->name : tr("Unbekannt"),
-            booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
-            booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
-            bookingStatusDisplayName(booking.status),
-            Money::displayText(booking.totalPrice()),
-        };
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-        table->item(row, 0)->setData(Qt::UserRole, booking.id);
-    }
+    auto fillRows = [this, table] {
+        QList<Booking> rows;
+        if (m_dataStore) {
+            for (const Booking &booking : m_dataStore->bookings())
+                if (!StayRules::isCancelled(booking.status))
+                    rows << booking;
+        }
+        table->setRowCount(int(rows.size()));
+        for (int row = 0; row < rows.size(); ++row) {
+            const Booking &booking = rows.at(row);
+            const Guest *guest = m_dataStore->guestService().guestById(booking.guest_id);
+            const Room *room = m_dataStore->reference().roomById(booking.room_id);
+            const QStringList cells = {
+                guest ? guestDisplayName(*guest) : tr("Unbekannt"),
+                room ? room->name : tr("Unbekannt"),
+                booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
+                booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
+                bookingStatusDisplayName(booking.status),
+                Money::displayText(booking.totalPrice()),
+            };
+            for (int column = 0; column < cells.size(); ++column)
+                table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+            table->item(row, 0)->setData(Qt::UserRole, booking.id);
+        }
+    };
+    fillRows();
+    // A row opens its booking in the editor; the list then shows what was saved.
+    connect(table, &QTableWidget::cellDoubleClicked, dialog, [this, table, fillRows](int row) {
+        const QTableWidgetItem *item = table->item(row, 0);
+        if (!item)
+            return;
+        onBookingDoubleClicked(item->data(Qt::UserRole).toInt());
+        fillRows();
+    });
     table->resizeColumnsToContents();
     layout->addWidget(table);
     auto *close = new QPushButton(tr("Schließen"), dialog);

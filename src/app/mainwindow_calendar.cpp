@@ -1,6 +1,7 @@
 // The booking calendar in the main window: it takes the placeholder's place
-// in the page, its signals reach the window here, and a stay drawn on it or
-// asked for by a double click becomes a booking.
+// in the page, its signals reach the window here, a stay drawn on it or
+// asked for by a double click becomes a booking, and a double click on a
+// booking opens it in the booking editor.
 //
 // The calendar's signals carry booking ids: a booking is looked up in the
 // model when it is needed, since the list changes under any pointer as
@@ -54,10 +55,15 @@ void MainWindow::onBookingSelected(int)
 
 void MainWindow::onBookingDoubleClicked(int bookingId)
 {
-    if (!m_dataStore || !m_dataStore->bookingService().bookingById(bookingId))
+    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
+    if (!booking)
         return;
-    // The booking detail window is not part of the program yet.
-    showNotYetAvailable();
+    // The editor copies the booking at once; the pointer is not kept.
+    auto *dialog = new BookingDialog(m_dataStore.get(), booking, this);
+    bindDialogToModel(dialog);
+    connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
+    dialog->exec();
+    dialog->deleteLater();
 }
 
 void MainWindow::onNewBookingRequested(int roomId, const QDate &date)

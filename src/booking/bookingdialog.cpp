@@ -227,10 +227,21 @@ void BookingDialog::acceptBooking()
     // 4. Times.
     const QTimeEdit *checkInEdit = editMode ? editCheckInTimeEdit : checkInTimeEdit;
     const QTimeEdit *checkOutEdit = editMode ? editCheckOutTimeEdit : checkOutTimeEdit;
-    const QTime checkIn = checkInEdit ? checkInEdit->time() : QTime(12, 0);
-    const QTime checkOut = checkOutEdit ? checkOutEdit->time() : QTime(12, 0);
-    const QDateTime start(arrival, checkIn);
-    const QDateTime end(departure, checkOut);
+    QTime checkIn = checkInEdit ? checkInEdit->time() : QTime(12, 0);
+    QTime checkOut = checkOutEdit ? checkOutEdit->time() : QTime(12, 0);
+    // An existing booking without a time keeps none unless one was set in
+    // the form; its stay keeps the time of day it had.
+    if (editMode && !booking.check_in_time.isValid() && !checkInTimeEdited)
+        checkIn = QTime();
+    if (editMode && !booking.check_out_time.isValid() && !checkOutTimeEdited)
+        checkOut = QTime();
+    auto stayTime = [](const QTime &time, const QDateTime &stored) {
+        if (time.isValid())
+            return time;
+        return stored.isValid() ? stored.time() : QTime(0, 0);
+    };
+    const QDateTime start(arrival, stayTime(checkIn, booking.start_date));
+    const QDateTime end(departure, stayTime(checkOut, booking.end_date));
 
     // Whether the stay may move at all is up to its status.
     if (editMode && dataStore) {

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTableWidget;
 class QTabWidget;
 class QTextEdit;
 class QTimeEdit;
@@ -32,6 +33,7 @@ class QWidget;
 // The definition is split by concern: bookingdialog.cpp (frame, presets,
 // save), bookingdialog_newform.cpp (the new-booking pages),
 // bookingdialog_lists.cpp (list fillers, small slots, main contact),
+// bookingdialog_editform.cpp (the compact form of an existing booking),
 // bookingdialog_services.cpp (the services page) and
 // bookingdialog_summary.cpp (the amount summary).
 class BookingDialog : public QDialog
@@ -55,9 +57,13 @@ signals:
 
 public slots:
     void acceptBooking();
+    // Asks, then refills the compact form from the working copy.
+    void resetForm();
     void onDataChanged();
     void updateMaxGuestsLabel();
     void updateSummary();
+    // The add-service form of the services page.
+    void addService();
     void onGroupChanged();
     void onPackageChanged();
     void onAgentChanged();
@@ -65,7 +71,10 @@ public slots:
     void updateStatusColor();
     void addNewGuest();
     void refreshAllTabs();
-    // "Preis aktualisieren": the room type's base price, less the reduction.
+    // "Preis aktualisieren": the price base less the reduction. The base is
+    // the room type's rate for the stay (base price and seasons); without
+    // one, the price as loaded or as last typed, so pressing twice gives
+    // the same price.
     void updatePriceFromRoomType();
 
 private:
@@ -81,10 +90,28 @@ private:
     // and the overview.
     QWidget *createEditForm();
     void loadBooking();
+    void updateEditFormTotals();
+    // The compact form's price input shows the price, its range widened
+    // for a price above the usual maximum rather than cutting it.
+    void showPriceInForm(double euros);
     QWidget *createServicesTab();
     QWidget *createGuestsTab();
     QWidget *createCorrespondenceTab();
     QWidget *createOverviewTab();
+
+    // The services page.
+    void refreshServicesTable();
+    void onAccommodationCellChanged(int row, int column);
+    void onExtraCellChanged(int row, int column);
+    void onAgeDiscountCellChanged(int row, int column);
+    void onVatRateChanged(int index);
+    void onCityTaxChanged(double euros);
+    void onExtraPriceUnitChanged(int serviceId, const QString &unit);
+    void removeSelectedService();
+    void addPayment();
+    void removeSelectedPayment();
+    // A typed cell the page cannot take: say why next to it.
+    void showRefusedCell(QTableWidget *table, int row, int column);
 
     void populateRooms();
     void populateGroups();
@@ -146,6 +173,9 @@ private:
     QLabel *createdLabel = nullptr;
 
     // Existing-booking form.
+    QLabel *headerLabel = nullptr;
+    QLabel *editNightsLabel = nullptr;
+    QLabel *editTotalPriceLabel = nullptr;
     QDateEdit *editArrivalDateEdit = nullptr;
     QDateEdit *editDepartureDateEdit = nullptr;
     QComboBox *editRoomCombo = nullptr;
@@ -155,6 +185,15 @@ private:
     QTimeEdit *editCheckOutTimeEdit = nullptr;
     QSpinBox *adultsSpinBox = nullptr;
     QSpinBox *childrenSpinBox = nullptr;
+    // Whether the user set a check-in or check-out time the booking did not
+    // have: an unset time stays unset on save instead of becoming 00:00.
+    bool checkInTimeEdited = false;
+    bool checkOutTimeEdited = false;
+    // What "Preis aktualisieren" reduces when the room type gives no rate.
+    qint64 priceBaseCents = 0;
+    bool applyingPriceRule = false;
+    // The stay as last loaded; a reset takes the compact form back to it.
+    Booking formBaseline;
 
     // Services page of an existing booking.
     QTabWidget *servicesTabs = nullptr;
@@ -162,4 +201,13 @@ private:
     QComboBox *priceBaseCombo = nullptr;
     QComboBox *discountModeCombo = nullptr;
     QDoubleSpinBox *discountPercentSpinBox = nullptr;
+    QTableWidget *accommodationTable = nullptr;
+    QTableWidget *extrasTable = nullptr;
+    QTableWidget *downPaymentsTable = nullptr;
+    QTableWidget *ageDiscountTable = nullptr;
+    QComboBox *vatCombo = nullptr;
+    QDoubleSpinBox *cityTaxPerNightSpinBox = nullptr;
+    QLabel *cityTaxTotalLabel = nullptr;
+    // Set while the page is being filled; the cell handlers ignore it.
+    bool updatingServices = false;
 };

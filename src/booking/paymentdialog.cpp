@@ -5,6 +5,7 @@
 #include "model/guestrepository.h"
 #include "model/bookingrecords.h"
 #include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "foundation/money.h"
 #include "ui/amountspinbox.h"
 
@@ -27,7 +28,9 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptPayment(); });
 
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    const double total = m_booking.totalPrice();
+    // What the booking costs in full: the stay and its extra services.
+    const double total =
+        m_booking.totalPrice() + (m_store ? m_store->invoicing().extrasTotalForBooking(m_booking.id) : 0.0);
     const double paid = m_store ? m_store->records().totalPaidForBooking(m_booking.id) : 0.0;
     form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
                                 .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"),

@@ -2,6 +2,7 @@
 
 #include "model/modelservice.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -114,6 +115,10 @@ public:
     // The whole collection, for the data file.
     QList<SeasonalPrice> seasonalPrices() const;
     void setSeasonalPrices(const QList<SeasonalPrice> &prices);
+    // The price per night, in cents, of a stay in that room from arrival
+    // to departure by its room type's base price and seasons (StayRate);
+    // 0 when the room, its type or a night's price is missing.
+    qint64 stayRateCents(int roomId, const QDate &arrival, const QDate &departure) const;
 
     bool updateRoomType(const RoomType &roomType);
 

@@ -2,6 +2,7 @@
 #include "model/referencedata.h"
 #include "model/datastore_lookup.h"
 #include "model/recordids.h"
+#include "model/stayrate.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -207,6 +208,16 @@ void ReferenceData::setSeasonalPrices(const QList<SeasonalPrice> &prices)
     QWriteLocker locker(lock());
     d().seasonal_prices = prices;
     notice.commit();
+}
+
+qint64 ReferenceData::stayRateCents(int roomId, const QDate &arrival, const QDate &departure) const
+{
+    QReadLocker locker(lock());
+    const Room *room = roomById(roomId);
+    const RoomType *type = room ? roomTypeById(room->room_type_id) : nullptr;
+    if (!type)
+        return 0;
+    return StayRate::perNightCents(*type, d().seasonal_prices, arrival, departure);
 }
 
 // --------------------------------------------------------------- room types

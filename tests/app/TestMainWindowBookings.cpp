@@ -55,15 +55,20 @@ QJsonArray bookingsOnDisk()
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("bookings")).toArray();
 }
 
+// The stored booking of that id in the data file, empty when absent.
+QJsonObject bookingOnDisk(int bookingId)
+{
+    for (const QJsonValue &value : bookingsOnDisk()) {
+        if (value.toObject().value(QStringLiteral("id")).toInt() == bookingId)
+            return value.toObject();
+    }
+    return {};
+}
+
 // The stored status key of a booking in the data file, empty when absent.
 QString statusOnDisk(int bookingId)
 {
-    for (const QJsonValue &value : bookingsOnDisk()) {
-        const QJsonObject booking = value.toObject();
-        if (booking.value(QStringLiteral("id")).toInt() == bookingId)
-            return booking.value(QStringLiteral("status")).toString();
-    }
-    return QString();
+    return bookingOnDisk(bookingId).value(QStringLiteral("status")).toString();
 }
 
 // The calendar of a shown window, on the month of `day`.
@@ -106,6 +111,8 @@ private slots:
     void cleanup();
 
     void bookingMadeOnTheCalendarReachesTheDataFile();
+    void bookingOpenedFromTheCalendarIsChangedAndSaved();
+    void bookingListOpensTheEditor();
     void checkInAndOutOfTheSelectedBooking();
     void commandsWithoutSelection();
     void undoAndRedo();
@@ -235,6 +242,125 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
     QCOMPARE(loaded.end_date, QDateTime(day.addDays(3), QTime(12, 0)));
     CalendarView *calendar = calendarOn(again, day);
     QTRY_COMPARE(calendar->bookingIdAt(0, day.day()), bookingId);
+}
+
+void TestMainWindowBookings::bookingOpenedFromTheCalendarIsChangedAndSaved()
+{
+    const QDate month = QDate::currentDate().addMonths(1);
+    const QDate day(month.year(), month.month(), 10);
+    int bookingId = 0;
+    {
+        DataStore store;
+        fill(store);
+        Booking stay = Fixtures::stay(roomId, day, 2); // 15:00 to 11:00, no check-in time
+        stay.guest_id = guestId;
+        stay.setPricePerNight(80.0);
+        bookingId = store.bookingService().addBooking(stay);
+        QDir().mkpath(QFileInfo(dataFile()).path());
+        QVERIFY(JsonPersistence::saveToFile(store, dataFile()));
+    }
+    {
+        MainWindow window;
+        window.initializeData();
+        QTRY_COMPARE(window.dataStore()->bookingCount(), 1);
+        CalendarView *calendar = calendarOn(window, day);
+        QTRY_COMPARE(calendar->bookingIdAt(0, day.day()), bookingId);
+        QVERIFY(calendar->bookingIdAt(0, day.day() + 3) != bookingId);
+
+        // The user opens the bar, stays two nights longer at a new price
+        // typed the German way, and saves.
+        bool edited = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            edited = dialog->isEditMode();
+            dialog->findChild<QDateEdit *>(QStringLiteral("editDepartureDate"))->setDate(day.addDays(4));
+            auto *price = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("editPricePerNight"));
+            price->setFocus();
+            price->selectAll();
+            QTest::keyClicks(price, QStringLiteral("95,50"));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        });
+        QTest::mouseDClick(calendar->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           cellCentre(calendar, 0, day.day() + 1));
+        QVERIFY(edited);
+        QVERIFY(prompts->requests.isEmpty());
+        const Booking *saved = window.dataStore()->bookingService().bookingById(bookingId);
+        QCOMPARE(saved->end_date, QDateTime(day.addDays(4), QTime(11, 0)));
+        QCOMPARE(saved->price_per_night, 9550);
+        QTRY_COMPARE(bookingOnDisk(bookingId).value(QStringLiteral("price_per_night")).toString(),
+                     QStringLiteral("95.50"));
+    }
+
+    // An outside JSON tool reads the file; without it the test fails.
+    QProcess tool;
+    tool.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), dataFile()});
+    QVERIFY2(tool.waitForStarted(), "python3 is not installed");
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+    const QJsonObject stored = QJsonDocument::fromJson(tool.readAllStandardOutput())
+                                   .object()
+                                   .value(QStringLiteral("bookings"))
+                                   .toArray()
+                                   .first()
+                                   .toObject();
+    QCOMPARE(stored.value(QStringLiteral("id")).toInt(), bookingId);
+    QCOMPARE(QDateTime::fromString(stored.value(QStringLiteral("end_date")).toString(), Qt::ISODate),
+             QDateTime(day.addDays(4), QTime(11, 0)));
+    QCOMPARE(stored.value(QStringLiteral("price_per_night")).toString(), QStringLiteral("95.50"));
+    // No check-in time was set, and none was written.
+    QVERIFY(!stored.contains(QStringLiteral("check_in_time")));
+
+    // A new start on the same folder: the bar covers the two new nights.
+    MainWindow again;
+    again.initializeData();
+    QTRY_COMPARE(again.dataStore()->bookingCount(), 1);
+    CalendarView *calendar = calendarOn(again, day);
+    QTRY_COMPARE(calendar->bookingIdAt(0, day.day()), bookingId);
+    QCOMPARE(calendar->bookingIdAt(0, day.day() + 3), bookingId);
+    QVERIFY(calendar->bookingIdAt(0, day.day() + 4) != bookingId);
+    QCOMPARE(again.dataStore()->bookings().first().price_per_night, 9550);
+}
+
+void TestMainWindowBookings::bookingListOpensTheEditor()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking stay = Fixtures::stay(roomId, QDate(2027, 5, 3), 2);
+    stay.guest_id = guestId;
+    stay.setPricePerNight(50.0);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
+
+    QString priceShown;
+    bool editorOpened = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *list = QApplication::activeModalWidget();
+        auto *table = list ? list->findChild<QTableWidget *>(QStringLiteral("bookingListTable")) : nullptr;
+        if (!table)
+            return;
+        if (!QTest::qWaitForWindowExposed(list))
+            return;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            editorOpened = dialog->workingBooking().id == id;
+            dialog->findChild<QDoubleSpinBox *>(QStringLiteral("editPricePerNight"))->setValue(60.0);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        });
+        const QRect row = table->visualItemRect(table->item(0, 1));
+        // The view takes a double click on the row it was first clicked on.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        priceShown = table->item(0, 5)->text();
+        list->close();
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
+    QVERIFY(editorOpened);
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->price_per_night, 6000);
+    QCOMPARE(priceShown, QStringLiteral("120,00 €")); // the list shows what was saved
+    QTRY_COMPARE(bookingOnDisk(id).value(QStringLiteral("price_per_night")).toString(), QStringLiteral("60.00"));
 }
 
 void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()

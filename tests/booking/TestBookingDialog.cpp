@@ -1,6 +1,8 @@
 #include "booking/bookingdialog.h"
+#include "booking/celltext.h"
 #include "booking/guestchooser.h"
 #include "fixtures/stays.h"
+#include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -10,10 +12,13 @@
 
 #include "promptrecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,9 +26,11 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -71,7 +78,30 @@ private slots:
     void priceUpdateReadsTheRoomTypeBasePrice_data();
     void priceUpdateReadsTheRoomTypeBasePrice();
 
+    void editFormShowsTheBooking();
+    void editFormTitleAndMissingRecords();
+    void editSaveKeepsStatusAndUnsetTimes_data();
+    void editSaveKeepsStatusAndUnsetTimes();
+    void timeSetInTheFormIsStored();
+    void unpricedBookingTakesTheRoomTypeRate();
+    void resetAsksAndRestores();
+    void accommodationAmountCells_data();
+    void accommodationAmountCells();
+    void accommodationDateCells();
+    void extraServiceCells_data();
+    void extraServiceCells();
+    void ageDiscountCells_data();
+    void ageDiscountCells();
+    void priceUnitsOfStayAndServices();
+    void vatAndCityTax();
+    void servicesAndPaymentsThroughTheButtons();
+
 private:
+    // A booking of Erika Muster in "Zimmer 1" from 15:00 on the arrival day
+    // to 11:00 on the departure, stored; no check-in or check-out time.
+    Booking storedStay(const QDate &arrival, int nights, double pricePerNight);
+    // An extra service of the booking, stored.
+    Service storedService(int bookingId, double unitPrice, const QString &category = QStringLiteral("extra"));
     // A dialog with room "Zimmer 1" and the main contact chosen.
     std::unique_ptr<BookingDialog> readyDialog();
     void choose(BookingDialog &dialog, int guestId) { dialog.onGuestChosen(*store->guestService().guestById(guestId)); }
@@ -772,24 +802,36 @@ void TestBookingDialog::servicesPageWaitsForTheSave()
 void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice_data()
 {
     QTest::addColumn<double>("basePrice");
+    QTest::addColumn<double>("seasonPrice"); // 0: no season
     QTest::addColumn<bool>("roomKnown");
     QTest::addColumn<double>("firstClick");
     QTest::addColumn<double>("secondClick");
-    QTest::newRow("base price") << 100.0 << true << 90.0 << 90.0;
-    // Without a base price the reduction falls on the price again.
-    QTest::newRow("no base price") << 0.0 << true << 45.0 << 40.5;
-    QTest::newRow("no room") << 100.0 << false << 45.0 << 40.5;
+    QTest::newRow("base price") << 100.0 << 0.0 << true << 90.0 << 90.0;
+    QTest::newRow("season") << 100.0 << 150.0 << true << 135.0 << 135.0;
+    // Without a rate the reduction falls on the price as loaded, once.
+    QTest::newRow("no base price") << 0.0 << 0.0 << true << 45.0 << 45.0;
+    QTest::newRow("no room") << 100.0 << 0.0 << false << 45.0 << 45.0;
 }
 
 void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
 {
     QFETCH(double, basePrice);
+    QFETCH(double, seasonPrice);
     QFETCH(bool, roomKnown);
     QFETCH(double, firstClick);
     QFETCH(double, secondClick);
     RoomType type = *store->reference().roomTypeById(roomTypeId);
     type.setBasePrice(basePrice);
     store->reference().updateRoomType(type);
+    if (seasonPrice > 0) {
+        SeasonalPrice winter;
+        winter.id = 1;
+        winter.room_type_id = roomTypeId;
+        winter.start_date = QDate(2027, 1, 15);
+        winter.end_date = QDate(2027, 2, 28);
+        winter.price = Money::fromEuros(seasonPrice);
+        store->reference().setSeasonalPricesForRoomType(roomTypeId, {winter});
+    }
     Booking existing;
     existing.room_id = roomKnown ? roomId : 9999;
     existing.guest_id = guestId;
@@ -810,8 +852,476 @@ void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
     QCOMPARE(dialog.workingBooking().pricePerNight(), firstClick);
     dialog.updatePriceButton->click();
     QCOMPARE(dialog.workingBooking().pricePerNight(), secondClick);
+    QCOMPARE(dialog.editPricePerNightSpinBox->value(), secondClick);
+    // A price typed in the row is the base the next click reduces.
+    dialog.accommodationTable->item(0, 2)->setText(QStringLiteral("60"));
+    if (basePrice == 0.0 || !roomKnown) {
+        dialog.updatePriceButton->click();
+        dialog.updatePriceButton->click();
+        QCOMPARE(dialog.workingBooking().pricePerNight(), 54.0);
+    }
     // The working copy only; the store keeps its price until the booking is saved.
     QCOMPARE(store->bookingService().bookingById(existing.id)->pricePerNight(), 50.0);
+}
+
+Booking TestBookingDialog::storedStay(const QDate &arrival, int nights, double pricePerNight)
+{
+    Booking stay = Fixtures::stay(roomId, arrival, nights);
+    stay.guest_id = guestId;
+    stay.setPricePerNight(pricePerNight);
+    stay.id = store->bookingService().addBooking(stay);
+    return *store->bookingService().bookingById(stay.id);
+}
+
+Service TestBookingDialog::storedService(int bookingId, double unitPrice, const QString &category)
+{
+    Service service;
+    service.booking_id = bookingId;
+    service.from_date = QDate(2027, 3, 1);
+    service.to_date = QDate(2027, 3, 2);
+    service.setUnitPrice(unitPrice);
+    service.price_unit = QStringLiteral("Pauschale");
+    service.description = QStringLiteral("Frühstück");
+    service.category = category;
+    service.id = store->records().addService(service);
+    return service;
+}
+
+void TestBookingDialog::editFormShowsTheBooking()
+{
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Rand"));
+    guest.email = QStringLiteral("max@example.org");
+    guest.city = QStringLiteral("Ulm");
+    const int maxId = store->guestService().addGuest(guest);
+    Booking stay = Fixtures::stay(roomId, QDate(2027, 3, 1), 4, BookingStatus::Guaranteed);
+    stay.guest_id = maxId;
+    stay.adults = 2;
+    stay.children = 1;
+    stay.check_in_time = QTime(15, 0);
+    stay.setPricePerNight(98.0);
+    stay.id = store->bookingService().addBooking(stay);
+
+    BookingDialog dialog(store.get(), &stay);
+    const QString title = QStringLiteral("Nr. %1 / Zimmer 1 / Max Rand / TSE Status - TSE nicht verfügbar").arg(stay.id);
+    QCOMPARE(dialog.windowTitle(), title);
+    QCOMPARE(dialog.headerLabel->text(), title);
+    QCOMPARE(dialog.mainContact().id, maxId);
+    QStringList shown;
+    for (const QLabel *label : dialog.generalTab->findChildren<QLabel *>())
+        shown << label->text();
+    for (const QString &line : {QStringLiteral("Max Rand"), QStringLiteral("max@example.org"), QStringLiteral("-"),
+                                QStringLiteral("Ulm")})
+        QVERIFY2(shown.contains(line), qPrintable(line));
+
+    QCOMPARE(dialog.editRoomCombo->currentData().toInt(), roomId);
+    QCOMPARE(dialog.editRoomCombo->count(), 1); // the inactive room is not offered
+    QCOMPARE(dialog.editArrivalDateEdit->date(), QDate(2027, 3, 1));
+    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 5));
+    QCOMPARE(dialog.editCheckInTimeEdit->time(), QTime(15, 0));
+    QCOMPARE(dialog.editCheckOutTimeEdit->time(), QTime(0, 0)); // unset shows 00:00
+    QCOMPARE(dialog.editStatusCombo->count(), 6);
+    QCOMPARE(dialog.editStatusCombo->currentText(), QStringLiteral("Garantiert"));
+    QCOMPARE(dialog.adultsSpinBox->value(), 2);
+    QCOMPARE(dialog.childrenSpinBox->value(), 1);
+    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 98.0);
+    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("4"));
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("392,00 €"));
+
+    // Persons alone do not recompute the total; the dates and the price do.
+    dialog.adultsSpinBox->setValue(3);
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("392,00 €"));
+    dialog.editPricePerNightSpinBox->setValue(100.0);
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("400,00 €"));
+    dialog.editDepartureDateEdit->setDate(QDate(2027, 2, 28));
+    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("-1"));
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("100,00 €")); // counted as one night
+}
+
+void TestBookingDialog::editFormTitleAndMissingRecords()
+{
+    Booking grouped = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    grouped.group_id = 555;
+    {
+        BookingDialog dialog(store.get(), &grouped);
+        QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Nr. 555 / Zimmer 1 / Erika Muster / ")));
+    }
+    Booking orphan = grouped;
+    orphan.group_id = 0;
+    orphan.room_id = 9999;
+    orphan.guest_id = 8888;
+    BookingDialog dialog(store.get(), &orphan);
+    QCOMPARE(dialog.windowTitle(),
+             QStringLiteral("Nr. %1 / Nicht zugewiesen / Unbekannt / TSE Status - TSE nicht verfügbar").arg(orphan.id));
+    QCOMPARE(dialog.mainContact().id, 0);
+    const auto *guestBox = dialog.generalTab->findChildren<QGroupBox *>().first();
+    QCOMPARE(guestBox->title(), QStringLiteral("Gast-Informationen"));
+    QVERIFY(guestBox->findChildren<QLabel *>().isEmpty());
+}
+
+void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("checked in") << 3 << "Eingecheckt";
+    QTest::newRow("no-show") << 5 << "No-Show";
+    QTest::newRow("waiting list") << 7 << "Warteliste";
+    QTest::newRow("offer") << 8 << "Angebot";
+    QTest::newRow("new online") << 9 << "Neu (Online)";
+    QTest::newRow("cancelled online") << 10 << "Online storniert";
+}
+
+void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes()
+{
+    // Statuses the list does not offer, and times the booking never had,
+    // come back from a save as they were.
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    stay.status = static_cast<BookingStatus>(status);
+    store->bookingService().updateBooking(stay);
+
+    BookingDialog dialog(store.get(), &stay);
+    QCOMPARE(dialog.editStatusCombo->currentText(), shown);
+    dialog.acceptBooking();
+    QVERIFY(prompts->requests.isEmpty());
+    const Booking *saved = store->bookingService().bookingById(stay.id);
+    QCOMPARE(int(saved->status), status);
+    QVERIFY(!saved->check_in_time.isValid());
+    QVERIFY(!saved->check_out_time.isValid());
+    QCOMPARE(saved->start_date, stay.start_date); // 15:00 as before
+    QCOMPARE(saved->end_date, stay.end_date);
+}
+
+void TestBookingDialog::timeSetInTheFormIsStored()
+{
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    BookingDialog dialog(store.get(), &stay);
+    dialog.editCheckInTimeEdit->setTime(QTime(14, 0));
+    dialog.acceptBooking();
+    const Booking *saved = store->bookingService().bookingById(stay.id);
+    QCOMPARE(saved->check_in_time, QTime(14, 0));
+    QCOMPARE(saved->start_date, QDateTime(QDate(2027, 3, 1), QTime(14, 0)));
+    QVERIFY(!saved->check_out_time.isValid());
+}
+
+void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
+{
+    RoomType type = *store->reference().roomTypeById(roomTypeId);
+    type.setBasePrice(80.0);
+    store->reference().updateRoomType(type);
+    SeasonalPrice summer;
+    summer.id = 1;
+    summer.room_type_id = roomTypeId;
+    summer.start_date = QDate(2027, 7, 5);
+    summer.end_date = QDate(2027, 7, 31);
+    summer.price = 12000;
+    store->reference().setSeasonalPricesForRoomType(roomTypeId, {summer});
+
+    // Sat, Sun at 80, Mon, Tue in the season at 120.
+    const Booking unpriced = storedStay(QDate(2027, 7, 3), 4, 0.0);
+    BookingDialog dialog(store.get(), &unpriced);
+    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 100.0);
+    QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("100,00"));
+    QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 0); // until saved
+    dialog.acceptBooking();
+    QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 10000);
+
+    // A booking with a price keeps it.
+    const Booking priced = storedStay(QDate(2027, 8, 3), 2, 65.0);
+    BookingDialog other(store.get(), &priced);
+    QCOMPARE(other.editPricePerNightSpinBox->value(), 65.0);
+}
+
+void TestBookingDialog::resetAsksAndRestores()
+{
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    BookingDialog dialog(store.get(), &stay);
+    dialog.editPricePerNightSpinBox->setValue(70.0);
+    dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 6));
+    dialog.editStatusCombo->setCurrentIndex(0);
+    prompts->answers = {QMessageBox::No};
+    dialog.resetForm();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Zurücksetzen")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie alle Änderungen verwerfen?"));
+    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 70.0);
+    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 6));
+
+    prompts->answers = {QMessageBox::Yes};
+    dialog.resetForm();
+    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 50.0);
+    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 3));
+    QCOMPARE(dialog.editStatusCombo->currentText(), QStringLiteral("Bestätigt"));
+    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("2"));
+    QCOMPARE(dialog.workingBooking().pricePerNight(), 50.0);
+}
+
+void TestBookingDialog::accommodationAmountCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("amount, German form") << 2 << "12,50 €" << 80.0 << 12.5;
+    QTest::newRow("amount below zero") << 2 << "-5" << 80.0 << 0.0;
+    QTest::newRow("amount in letters") << 2 << "zwölf" << 80.0 << 80.0;
+    QTest::newRow("amount beyond the input's range") << 2 << "12.000,00" << 80.0 << 12000.0;
+    QTest::newRow("discount") << 3 << "30" << 80.0 << 50.0;
+    QTest::newRow("discount above the price") << 3 << "30" << 20.0 << 0.0;
+    QTest::newRow("discount in letters") << 3 << "viel" << 80.0 << 80.0;
+}
+
+void TestBookingDialog::accommodationAmountCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(double, price);
+    QFETCH(double, expected);
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, price);
+    BookingDialog dialog(store.get(), &stay);
+    QCOMPARE(dialog.accommodationTable->rowCount(), 1);
+    QCOMPARE(dialog.accommodationTable->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
+
+    dialog.accommodationTable->item(0, column)->setText(typed);
+    QCOMPARE(dialog.workingBooking().pricePerNight(), expected);
+    QCOMPARE(dialog.editPricePerNightSpinBox->value(), expected);
+    // The cells show what was taken; a text not taken is replaced.
+    QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), CellText::amountText(expected));
+    QCOMPARE(dialog.accommodationTable->item(0, 3)->text(), QStringLiteral("0,00"));
+    QCOMPARE(store->bookingService().bookingById(stay.id)->pricePerNight(), price); // until saved
+    dialog.acceptBooking();
+    QCOMPARE(store->bookingService().bookingById(stay.id)->pricePerNight(), expected);
+}
+
+void TestBookingDialog::accommodationDateCells()
+{
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    BookingDialog dialog(store.get(), &stay);
+    dialog.accommodationTable->item(0, 0)->setText(QStringLiteral("31.02.2027"));
+    QCOMPARE(dialog.workingBooking().start_date, stay.start_date);
+    QCOMPARE(dialog.accommodationTable->item(0, 0)->text(), QStringLiteral("01.03.2027"));
+
+    dialog.accommodationTable->item(0, 1)->setText(QStringLiteral(" 06.03.2027 "));
+    QCOMPARE(dialog.workingBooking().end_date, QDateTime(QDate(2027, 3, 6), QTime(11, 0)));
+    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 6));
+    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("5"));
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("250,00 €"));
+}
+
+void TestBookingDialog::extraServiceCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("unitPrice");
+    QTest::addColumn<qint64>("discount");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("cell"); // what the cell shows afterwards
+
+    const QDate from(2027, 3, 1);
+    const QString breakfast = QStringLiteral("Frühstück");
+    QTest::newRow("amount") << 2 << "7,50" << qint64(750) << qint64(0) << from << breakfast << "7,50";
+    QTest::newRow("amount in letters") << 2 << "sieben" << qint64(1000) << qint64(0) << from << breakfast << "10,00";
+    QTest::newRow("discount") << 3 << "2 €" << qint64(1000) << qint64(200) << from << breakfast << "2 €";
+    QTest::newRow("discount in letters") << 3 << "x" << qint64(1000) << qint64(0) << from << breakfast << "0,00";
+    QTest::newRow("from date") << 0 << "02.03.2027" << qint64(1000) << qint64(0) << QDate(2027, 3, 2) << breakfast
+                               << "02.03.2027";
+    QTest::newRow("day the calendar lacks") << 0 << "31.02.2027" << qint64(1000) << qint64(0) << from << breakfast
+                                            << "01.03.2027";
+    QTest::newRow("description") << 5 << " Sekt " << qint64(1000) << qint64(0) << from << "Sekt" << " Sekt ";
+}
+
+void TestBookingDialog::extraServiceCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(qint64, unitPrice);
+    QFETCH(qint64, discount);
+    QFETCH(QDate, from);
+    QFETCH(QString, description);
+    QFETCH(QString, cell);
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    const Service service = storedService(stay.id, 10.0);
+    BookingDialog dialog(store.get(), &stay);
+    QCOMPARE(dialog.extrasTable->rowCount(), 1);
+    QCOMPARE(dialog.extrasTable->item(0, 0)->data(Qt::UserRole).toInt(), service.id);
+
+    dialog.extrasTable->item(0, column)->setText(typed);
+    const Service stored = store->records().servicesForBooking(stay.id).first();
+    QCOMPARE(stored.unit_price, unitPrice);
+    QCOMPARE(stored.discount_amount, discount);
+    QCOMPARE(stored.from_date, from);
+    QCOMPARE(stored.description, description);
+    QCOMPARE(dialog.extrasTable->item(0, column)->text(), cell);
+}
+
+void TestBookingDialog::ageDiscountCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("children");
+    QTest::newRow("rate") << 1 << "12,5 %" << 12.5 << 1;
+    QTest::newRow("rate in letters") << 1 << "halb" << 5.0 << 1;
+    QTest::newRow("children below zero") << 2 << "-2" << 5.0 << 0;
+    QTest::newRow("children not whole") << 2 << "2,5" << 5.0 << 1;
+    QTest::newRow("children") << 2 << "3" << 5.0 << 3;
+}
+
+void TestBookingDialog::ageDiscountCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(double, rate);
+    QFETCH(int, children);
+    Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    stay.children = 1;
+    stay.child_discount_rate = 5.0;
+    store->bookingService().updateBooking(stay);
+    BookingDialog dialog(store.get(), &stay);
+    QCOMPARE(dialog.ageDiscountTable->item(0, 0)->text(), QStringLiteral("12"));
+    QCOMPARE(dialog.ageDiscountTable->item(0, 1)->text(), QStringLiteral("5,0"));
+
+    dialog.ageDiscountTable->item(0, column)->setText(typed);
+    QCOMPARE(dialog.workingBooking().child_discount_rate, rate);
+    QCOMPARE(dialog.workingBooking().children, children);
+    QCOMPARE(dialog.childrenSpinBox->value(), children);
+    QCOMPARE(dialog.ageDiscountTable->item(0, 1)->text(), CellText::percentText(rate));
+    QCOMPARE(dialog.ageDiscountTable->item(0, 2)->text(), QString::number(children));
+}
+
+void TestBookingDialog::priceUnitsOfStayAndServices()
+{
+    Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    stay.price_unit = QStringLiteral("pro Stunde");
+    store->bookingService().updateBooking(stay);
+    storedService(stay.id, 10.0);
+    storedService(stay.id, 99.0, QStringLiteral("accommodation"));
+    storedService(stay.id, 2.0, QStringLiteral("tax"));
+    storedService(stay.id, 5.0, QStringLiteral("Tax")); // not exactly "tax"
+    BookingDialog dialog(store.get(), &stay);
+    QCOMPARE(dialog.extrasTable->rowCount(), 2);
+
+    auto *stayUnit = qobject_cast<QComboBox *>(dialog.accommodationTable->cellWidget(0, 4));
+    QCOMPARE(stayUnit->count(), 14);
+    QCOMPARE(stayUnit->currentText(), QStringLiteral("pro Nacht"));
+    QCOMPARE(dialog.workingBooking().price_unit, QStringLiteral("pro Stunde"));
+    stayUnit->setCurrentText(QStringLiteral("Pauschale"));
+    QCOMPARE(dialog.workingBooking().price_unit, QStringLiteral("Pauschale"));
+
+    // The unit of a service row right after its price was edited keeps
+    // the edited price.
+    dialog.extrasTable->item(0, 2)->setText(QStringLiteral("12,00"));
+    auto *serviceUnit = qobject_cast<QComboBox *>(dialog.extrasTable->cellWidget(0, 4));
+    QCOMPARE(serviceUnit->currentText(), QStringLiteral("Pauschale"));
+    serviceUnit->setCurrentText(QStringLiteral("pro Nacht"));
+    const Service stored = store->records().servicesForBooking(stay.id).first();
+    QCOMPARE(stored.price_unit, QStringLiteral("pro Nacht"));
+    QCOMPARE(stored.unit_price, 1200);
+}
+
+void TestBookingDialog::vatAndCityTax()
+{
+    VatRate reduced;
+    reduced.name = QStringLiteral("ermäßigt");
+    reduced.rate = 7.0;
+    store->reference().saveVatRate(reduced);
+    VatRate full;
+    full.name = QStringLiteral("voll");
+    full.rate = 19.0;
+    full.is_default = true;
+    store->reference().saveVatRate(full);
+
+    Booking stay = storedStay(QDate(2027, 3, 1), 3, 50.0);
+    stay.adults = 2;
+    stay.children = 1;
+    store->bookingService().updateBooking(stay);
+    BookingDialog dialog(store.get(), &stay);
+    // A booking without its own rate takes the default as it loads.
+    QCOMPARE(dialog.workingBooking().vat_rate, 19.0);
+    QCOMPARE(dialog.vatCombo->count(), 2);
+    QCOMPARE(dialog.vatCombo->currentText(), QStringLiteral("19,0%"));
+    dialog.vatCombo->setCurrentIndex(dialog.vatCombo->findData(7.0));
+    QCOMPARE(dialog.workingBooking().vat_rate, 7.0);
+
+    QCOMPARE(dialog.cityTaxTotalLabel->text(), QStringLiteral("0,00 €"));
+    dialog.cityTaxPerNightSpinBox->setValue(2.5);
+    QCOMPARE(dialog.workingBooking().city_tax_per_night, 250);
+    QCOMPARE(dialog.cityTaxTotalLabel->text(), QStringLiteral("22,50 €")); // 3 nights, 3 persons
+    dialog.acceptBooking();
+    const Booking *saved = store->bookingService().bookingById(stay.id);
+    QCOMPARE(saved->vat_rate, 7.0);
+    QCOMPARE(saved->city_tax_per_night, 250);
+}
+
+void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
+{
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    BookingDialog dialog(store.get(), &stay);
+    auto button = [&dialog](const QString &text) {
+        for (QPushButton *candidate : dialog.servicesTab->findChildren<QPushButton *>())
+            if (candidate->text() == text)
+                return candidate;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    // Fills the next modal form and presses its OK.
+    auto answerNextForm = [this](const std::function<void(QDialog *)> &fill) {
+        QTimer::singleShot(0, this, [fill] {
+            auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            fill(form);
+            form->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+
+    // A service without a name is refused after the form closes.
+    answerNextForm([](QDialog *form) { QCOMPARE(form->windowTitle(), QStringLiteral("Leistung hinzufügen")); });
+    button(QStringLiteral("Leistung hinzufügen"))->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Bitte geben Sie einen Namen für die Leistung ein."));
+    QVERIFY(store->records().servicesForBooking(stay.id).isEmpty());
+
+    answerNextForm([](QDialog *form) {
+        form->findChild<QLineEdit *>(QStringLiteral("serviceName"))->setText(QStringLiteral("Parkplatz"));
+        form->findChild<QTextEdit *>(QStringLiteral("serviceDescription"))->setPlainText(QStringLiteral("Tiefgarage"));
+        form->findChild<QDoubleSpinBox *>(QStringLiteral("servicePrice"))->setValue(8.0);
+        form->findChild<QDoubleSpinBox *>(QStringLiteral("serviceDiscount"))->setValue(1.0);
+        form->findChild<QComboBox *>(QStringLiteral("serviceUnit"))->setCurrentText(QStringLiteral("pro Nacht"));
+        form->findChild<QSpinBox *>(QStringLiteral("serviceQuantity"))->setValue(2);
+        form->findChild<QDateEdit *>(QStringLiteral("serviceFrom"))->setDate(QDate(2027, 3, 1));
+        form->findChild<QDateEdit *>(QStringLiteral("serviceTo"))->setDate(QDate(2027, 3, 3));
+    });
+    button(QStringLiteral("Leistung hinzufügen"))->click();
+    const QList<Service> services = store->records().servicesForBooking(stay.id);
+    QCOMPARE(services.size(), 1);
+    QCOMPARE(services.first().description, QStringLiteral("Parkplatz - Tiefgarage"));
+    QCOMPARE(services.first().category, QStringLiteral("extra"));
+    QCOMPARE(services.first().totalPriceCents(), 3100); // 8 x 2 x 2 nights - 1
+    QCOMPARE(dialog.extrasTable->rowCount(), 1);
+    QCOMPARE(dialog.extrasTable->item(0, 5)->text(), QStringLiteral("Parkplatz - Tiefgarage"));
+
+    // The payment form offers what is open of stay and extras.
+    answerNextForm([](QDialog *form) {
+        auto *amount = form->findChild<QDoubleSpinBox *>();
+        QCOMPARE(amount->maximum(), 131.0);
+        amount->setValue(40.0);
+    });
+    button(QStringLiteral("Anzahlung hinzufügen"))->click();
+    QCOMPARE(store->records().paymentsForBooking(stay.id).size(), 1);
+    QCOMPARE(dialog.downPaymentsTable->rowCount(), 1);
+    QCOMPARE(dialog.downPaymentsTable->item(0, 1)->text(), QStringLiteral("40,00 €"));
+    QCOMPARE(dialog.downPaymentsTable->item(0, 2)->text(), QStringLiteral("Bar"));
+
+    // Removing needs a current row.
+    button(QStringLiteral("Anzahlung löschen"))->click();
+    QCOMPARE(store->records().paymentsForBooking(stay.id).size(), 1);
+    dialog.downPaymentsTable->setCurrentCell(0, 0);
+    button(QStringLiteral("Anzahlung löschen"))->click();
+    QVERIFY(store->records().paymentsForBooking(stay.id).isEmpty());
+    QCOMPARE(dialog.downPaymentsTable->rowCount(), 0);
+    dialog.extrasTable->setCurrentCell(0, 5);
+    button(QStringLiteral("Leistung löschen"))->click();
+    QVERIFY(store->records().servicesForBooking(stay.id).isEmpty());
+    QCOMPARE(dialog.extrasTable->rowCount(), 0);
 }
 
 QTEST_MAIN(TestBookingDialog)

@@ -3,6 +3,7 @@
 #include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "fixtures/stays.h"
+#include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -110,22 +111,37 @@ void TestRecordDialogs::newRoomAndEditedRoom()
 void TestRecordDialogs::paymentAmountRange_data()
 {
     QTest::addColumn<double>("price");
+    QTest::addColumn<double>("extras");
     QTest::addColumn<double>("paid");
     QTest::addColumn<double>("maximum");
     QTest::addColumn<double>("value");
-    QTest::newRow("open") << 100.0 << 30.0 << 170.0 << 170.0;
-    QTest::newRow("paid up") << 100.0 << 200.0 << 0.01 << 0.01;
-    QTest::newRow("over-paid") << 100.0 << 250.0 << 0.01 << 0.01;
-    QTest::newRow("free stay") << 0.0 << 0.0 << 0.01 << 0.01;
+    QTest::newRow("open") << 100.0 << 0.0 << 30.0 << 170.0 << 170.0;
+    // The full total counts the extra services too.
+    QTest::newRow("open with extras") << 100.0 << 50.0 << 30.0 << 220.0 << 220.0;
+    QTest::newRow("stay paid, extras open") << 100.0 << 50.0 << 200.0 << 50.0 << 50.0;
+    QTest::newRow("paid up") << 100.0 << 0.0 << 200.0 << 0.01 << 0.01;
+    QTest::newRow("over-paid") << 100.0 << 0.0 << 250.0 << 0.01 << 0.01;
+    QTest::newRow("free stay") << 0.0 << 0.0 << 0.0 << 0.01 << 0.01;
 }
 
 void TestRecordDialogs::paymentAmountRange()
 {
     QFETCH(double, price);
+    QFETCH(double, extras);
     QFETCH(double, paid);
     QFETCH(double, maximum);
     QFETCH(double, value);
     const Booking booking = stay(2, price);
+    if (extras > 0) {
+        Service extra;
+        extra.booking_id = booking.id;
+        extra.setUnitPrice(extras);
+        store->records().addService(extra);
+        // Items of the stay itself are not extras.
+        Service accommodation = extra;
+        accommodation.category = QStringLiteral("accommodation");
+        store->records().addService(accommodation);
+    }
     if (paid > 0) {
         Payment payment;
         payment.booking_id = booking.id;
@@ -137,6 +153,8 @@ void TestRecordDialogs::paymentAmountRange()
     QCOMPARE(dialog.m_amountSpin->maximum(), maximum);
     QCOMPARE(dialog.m_amountSpin->value(), value);
     QVERIFY(dialog.findChildren<QLabel *>().first()->text().startsWith(QStringLiteral("Buchung: Unbekannt\n")));
+    QVERIFY(dialog.findChildren<QLabel *>().first()->text().contains(
+        QStringLiteral("Gesamtbetrag: %1").arg(Money::displayText(2 * price + extras))));
 }
 
 void TestRecordDialogs::paymentIsStoredWithShownMethod()
