@@ -34,7 +34,9 @@ QString DocumentTemplate::qrCodeImage(const QrBillData &bill)
     const QString url = codeFor(bill).pngDataUrl(ModulePixels);
     if (url.isEmpty())
         return QString();
-    return QStringLiteral("<img src='%1' width='%2' height='%2' alt='QR'/>").arg(url, QString::number(PrintedSidePx));
+    // A block of its own: inline, the text layout sets the title beside it.
+    return QStringLiteral("<div style='text-align: center;'><img src='%1' width='%2' height='%2' alt='QR'/></div>")
+        .arg(url, QString::number(PrintedSidePx));
 }
 
 QString DocumentTemplate::generateQrBill(const QString &picture) const
