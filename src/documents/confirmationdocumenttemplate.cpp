@@ -31,7 +31,7 @@ QString detailRow(const QString &labelCell, const QString &value)
 } // namespace
 
 ConfirmationDocumentTemplate::ConfirmationDocumentTemplate(const StyleDefaults &style)
-    : DocumentTemplate(style)
+    : BookingDocumentTemplate(style)
 {
 }
 

@@ -45,6 +45,15 @@ void appendGuestNames(QList<DocumentPlaceholder> &list, const Guest *guest)
          << entry("[GUEST_LAST_NAME]", guest->last_name);
 }
 
+void setStay(BookingDocumentTemplate &document, const Booking *booking, const Guest *guest, const Room *room,
+             const DataStore *store)
+{
+    document.setBooking(booking);
+    document.setGuest(guest);
+    document.setRoom(room);
+    document.setDataStore(store);
+}
+
 void appendToday(QList<DocumentPlaceholder> &list)
 {
     list << entry("[CURRENT_DATE]", QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -82,10 +91,7 @@ std::unique_ptr<InvoiceDocumentTemplate> DocumentTemplateEngine::buildInvoiceDoc
 {
     auto document = std::make_unique<InvoiceDocumentTemplate>(styleForType(QStringLiteral("invoice")));
     document->setInvoice(invoice);
-    document->setBooking(booking);
-    document->setGuest(guest);
-    document->setRoom(room);
-    document->setDataStore(m_store);
+    setStay(*document, booking, guest, room, m_store);
     document->setPlaceholders(invoicePlaceholders(invoice, booking, guest));
     if (withQrBill && m_store) {
         const QVariantMap sender = m_store->settings(ModelData::SenderSettings);
@@ -113,10 +119,7 @@ std::unique_ptr<OfferDocumentTemplate> DocumentTemplateEngine::buildOfferDocumen
 {
     auto document = std::make_unique<OfferDocumentTemplate>(styleForType(QStringLiteral("offer")));
     document->setOffer(offer);
-    document->setBooking(booking);
-    document->setGuest(guest);
-    document->setRoom(room);
-    document->setDataStore(m_store);
+    setStay(*document, booking, guest, room, m_store);
     document->setPlaceholders(offerPlaceholders(offer, booking, guest));
     return document;
 }
@@ -127,10 +130,7 @@ DocumentTemplateEngine::buildConfirmationDocument(const Confirmation *confirmati
 {
     auto document = std::make_unique<ConfirmationDocumentTemplate>(styleForType(QStringLiteral("confirmation")));
     document->setConfirmation(confirmation);
-    document->setBooking(booking);
-    document->setGuest(guest);
-    document->setRoom(room);
-    document->setDataStore(m_store);
+    setStay(*document, booking, guest, room, m_store);
     document->setPlaceholders(confirmationPlaceholders(confirmation, booking, guest));
     return document;
 }

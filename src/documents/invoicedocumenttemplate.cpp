@@ -29,7 +29,7 @@ QString money(double amount)
 } // namespace
 
 InvoiceDocumentTemplate::InvoiceDocumentTemplate(const StyleDefaults &style)
-    : DocumentTemplate(style)
+    : BookingDocumentTemplate(style)
 {
 }
 

@@ -8,7 +8,7 @@
 #include <QDate>
 
 OfferDocumentTemplate::OfferDocumentTemplate(const StyleDefaults &style)
-    : DocumentTemplate(style)
+    : BookingDocumentTemplate(style)
 {
 }
 

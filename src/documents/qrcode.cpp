@@ -1,6 +1,7 @@
 #include "documents/qrcode.h"
 
-#include <QBuffer>
+#include "documents/embeddedimage.h"
+
 #include <QPainter>
 
 #include <qrencode.h>
@@ -88,13 +89,5 @@ QImage QrCode::toImage(int modulePixels) const
 
 QString QrCode::pngDataUrl(int modulePixels) const
 {
-    const QImage image = toImage(modulePixels);
-    if (image.isNull())
-        return QString();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return QString();
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return EmbeddedImage::pngDataUrl(toImage(modulePixels));
 }
