@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/styledefaults.h"
+#include "documents/swissqrbill.h"
 
 #include <QDateTime>
 #include <QList>
@@ -71,6 +72,17 @@ public:
     // A font family of letters, digits, blanks, dots, hyphens and
     // underscores (at most 64), else the fallback.
     static QString cssFontFamily(const QString &value, const QString &fallback);
+
+    // Swiss QR-bill: the payment text (empty when no valid bill can be
+    // made), its QR code as an SVG picture, and as the image a page shows
+    // (the page's text layout draws no inline SVG).
+    static QString qrBillPayload(const QrBillData &bill);
+    static QString qrCodeSvg(const QrBillData &bill);
+    static QString qrCodeImage(const QrBillData &bill);
+    // The framed block around a picture; empty for an empty picture.
+    QString generateQrBill(const QString &picture) const;
+    // generateHtml with the block between body and footer.
+    QString generateHtmlWithQrBill(const QString &picture) const;
 
 protected:
     // The page around a finished body.

@@ -1,6 +1,7 @@
 #include "documents/documenttemplateengine.h"
 
 #include "model/booking.h"
+#include "model/datastore.h"
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestrepository.h"
@@ -44,6 +45,15 @@ void appendGuestNames(QList<DocumentPlaceholder> &list, const Guest *guest)
          << entry("[GUEST_LAST_NAME]", guest->last_name);
 }
 
+void setStay(BookingDocumentTemplate &document, const Booking *booking, const Guest *guest, const Room *room,
+             const DataStore *store)
+{
+    document.setBooking(booking);
+    document.setGuest(guest);
+    document.setRoom(room);
+    document.setDataStore(store);
+}
+
 void appendToday(QList<DocumentPlaceholder> &list)
 {
     list << entry("[CURRENT_DATE]", QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -71,6 +81,75 @@ StyleDefaults DocumentTemplateEngine::styleForType(const QString &documentType) 
     else if (documentType != QLatin1String("offer"))
         style.numberPrefix = QStringLiteral("RE-");
     return style;
+}
+
+std::unique_ptr<InvoiceDocumentTemplate> DocumentTemplateEngine::buildInvoiceDocument(const Invoice *invoice,
+                                                                                      const Booking *booking,
+                                                                                      const Guest *guest,
+                                                                                      const Room *room,
+                                                                                      bool withQrBill) const
+{
+    auto document = std::make_unique<InvoiceDocumentTemplate>(styleForType(QStringLiteral("invoice")));
+    document->setInvoice(invoice);
+    setStay(*document, booking, guest, room, m_store);
+    document->setPlaceholders(invoicePlaceholders(invoice, booking, guest));
+    if (withQrBill && m_store) {
+        const QVariantMap sender = m_store->settings(ModelData::SenderSettings);
+        const QString iban = sender.value(QStringLiteral("qr_iban")).toString();
+        if (!iban.isEmpty() && isValidIban(iban)) {
+            QrBillParty creditor;
+            creditor.name = sender.value(QStringLiteral("company")).toString();
+            creditor.street = sender.value(QStringLiteral("street")).toString();
+            creditor.postalCode = sender.value(QStringLiteral("zip")).toString();
+            creditor.town = sender.value(QStringLiteral("city")).toString();
+            creditor.country = sender.value(QStringLiteral("country")).toString();
+            if (creditor.country.isEmpty())
+                creditor.country = QStringLiteral("CH");
+            document->setQrBillEnabled(true);
+            document->setQrBillData(creditor, iban);
+        }
+    }
+    return document;
+}
+
+std::unique_ptr<OfferDocumentTemplate> DocumentTemplateEngine::buildOfferDocument(const Offer *offer,
+                                                                                  const Booking *booking,
+                                                                                  const Guest *guest,
+                                                                                  const Room *room) const
+{
+    auto document = std::make_unique<OfferDocumentTemplate>(styleForType(QStringLiteral("offer")));
+    document->setOffer(offer);
+    setStay(*document, booking, guest, room, m_store);
+    document->setPlaceholders(offerPlaceholders(offer, booking, guest));
+    return document;
+}
+
+std::unique_ptr<ConfirmationDocumentTemplate>
+DocumentTemplateEngine::buildConfirmationDocument(const Confirmation *confirmation, const Booking *booking,
+                                                  const Guest *guest, const Room *room) const
+{
+    auto document = std::make_unique<ConfirmationDocumentTemplate>(styleForType(QStringLiteral("confirmation")));
+    document->setConfirmation(confirmation);
+    setStay(*document, booking, guest, room, m_store);
+    document->setPlaceholders(confirmationPlaceholders(confirmation, booking, guest));
+    return document;
+}
+
+std::unique_ptr<ReminderDocumentTemplate> DocumentTemplateEngine::buildReminderDocument(const Invoice *invoice,
+                                                                                        const Guest *guest,
+                                                                                        int level,
+                                                                                        double openAmount,
+                                                                                        int daysOverdue) const
+{
+    auto document = std::make_unique<ReminderDocumentTemplate>(styleForType(QStringLiteral("reminder")));
+    document->setInvoice(invoice);
+    document->setGuest(guest);
+    document->setLevel(level);
+    document->setOpenAmount(openAmount);
+    document->setDaysOverdue(daysOverdue);
+    document->setDataStore(m_store);
+    document->setPlaceholders(reminderPlaceholders(invoice, guest, level, openAmount, daysOverdue));
+    return document;
 }
 
 QList<DocumentPlaceholder> DocumentTemplateEngine::invoicePlaceholders(const Invoice *invoice,

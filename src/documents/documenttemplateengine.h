@@ -1,10 +1,16 @@
 #pragma once
 
+#include "documents/confirmationdocumenttemplate.h"
 #include "documents/documenttemplate.h"
+#include "documents/invoicedocumenttemplate.h"
+#include "documents/offerdocumenttemplate.h"
+#include "documents/reminderdocumenttemplate.h"
 #include "documents/styledefaults.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class DataStore;
 struct Booking;
@@ -12,6 +18,7 @@ struct Confirmation;
 struct Guest;
 struct Invoice;
 struct Offer;
+struct Room;
 
 // Assembles document templates: the style for a document kind with its
 // number prefix, and the placeholder lists of invoices, offers,
@@ -28,6 +35,23 @@ public:
     // "BE-", "reminder" "MA-", "offer" keeps the design's, anything else
     // "RE-". Exact, case-sensitive comparison.
     StyleDefaults styleForType(const QString &documentType) const;
+
+    // The documents with their style, records and placeholders; the records
+    // (any may be null) must outlive the template. With withQrBill and a
+    // plausible "qr_iban" in the sender settings, the invoice carries the
+    // Swiss QR-bill of the company's address.
+    std::unique_ptr<InvoiceDocumentTemplate> buildInvoiceDocument(const Invoice *invoice, const Booking *booking,
+                                                                  const Guest *guest, const Room *room,
+                                                                  bool withQrBill) const;
+    std::unique_ptr<OfferDocumentTemplate> buildOfferDocument(const Offer *offer, const Booking *booking,
+                                                              const Guest *guest, const Room *room) const;
+    std::unique_ptr<ConfirmationDocumentTemplate> buildConfirmationDocument(const Confirmation *confirmation,
+                                                                            const Booking *booking,
+                                                                            const Guest *guest,
+                                                                            const Room *room) const;
+    std::unique_ptr<ReminderDocumentTemplate> buildReminderDocument(const Invoice *invoice, const Guest *guest,
+                                                                    int level, double openAmount,
+                                                                    int daysOverdue) const;
 
     // Dates as "dd.MM.yyyy", amounts as "1234.50", counts as integers; a
     // null record leaves its entries out; "[CURRENT_DATE]" always comes last.

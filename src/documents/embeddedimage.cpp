@@ -10,7 +10,11 @@ QString pngDataUrl(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QString();
-    const QImage image(path);
+    return pngDataUrl(QImage(path));
+}
+
+QString pngDataUrl(const QImage &image)
+{
     if (image.isNull())
         return QString();
     QByteArray png;

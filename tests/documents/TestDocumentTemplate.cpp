@@ -56,6 +56,7 @@ private slots:
     void placeholderList();
     void placeholderSubstitution();
     void helpers();
+    void qrBillBlock();
 };
 
 void TestDocumentTemplate::pageIsFrameAroundBody()
@@ -278,6 +279,31 @@ void TestDocumentTemplate::helpers()
     QCOMPARE(DocumentTemplate::formatDate(QDateTime(QDate(2024, 3, 9), QTime(8, 0))), QStringLiteral("09.03.2024"));
     QCOMPARE(DocumentTemplate::formatDate(QDateTime(QDate(2024, 3, 9), QTime(8, 5)), QStringLiteral("HH:mm")),
              QStringLiteral("08:05"));
+}
+
+void TestDocumentTemplate::qrBillBlock()
+{
+    const FixedBody doc(StyleDefaults(), QStringLiteral("<p>Inhalt</p>"));
+    QCOMPARE(doc.generateQrBill(QString()), QString());
+    QCOMPARE(doc.generateHtmlWithQrBill(QString()), doc.generateHtml());
+
+    QCOMPARE(doc.generateQrBill(QStringLiteral("<svg/>")),
+             QStringLiteral("<div class='qr-bill'><p style='font-weight: bold; margin-bottom: 8px;'>QR-Rechnung / "
+                            "QR-facture</p><svg/><p class='qr-bill-info'>Scanne den QR-Code mit deiner Banking-App."
+                            "</p></div>"));
+    const QString page = doc.generateHtmlWithQrBill(QStringLiteral("<svg/>"));
+    QVERIFY(page.contains(QStringLiteral("<p>Inhalt</p><div class='qr-bill'>")));
+    QVERIFY(page.indexOf(QStringLiteral("qr-bill'>")) < page.indexOf(QStringLiteral("<div class='footer'>")));
+
+    // A bill that cannot be made gives no picture, so no block.
+    QrBillData bill;
+    bill.iban = QStringLiteral("DE89370400440532013000");
+    QCOMPARE(DocumentTemplate::qrCodeSvg(bill), QString());
+    QCOMPARE(DocumentTemplate::qrCodeImage(bill), QString());
+    bill.iban = QStringLiteral("CH9300762011623852957");
+    bill.creditor = {QStringLiteral("Hotel"), QString(), QStringLiteral("3011"), QStringLiteral("Bern"), QString()};
+    QVERIFY(DocumentTemplate::qrCodeSvg(bill).startsWith(QStringLiteral("<svg xmlns=")));
+    QVERIFY(DocumentTemplate::qrCodeImage(bill).contains(QStringLiteral("<img src='data:image/png;base64,")));
 }
 
 QTEST_MAIN(TestDocumentTemplate)

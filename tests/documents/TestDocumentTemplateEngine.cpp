@@ -71,6 +71,9 @@ private slots:
     void cleanReference_data();
     void cleanReference();
     void formatAddress();
+    void buildDocuments();
+    void invoiceQrBill_data();
+    void invoiceQrBill();
 };
 
 void TestDocumentTemplateEngine::styleForType_data()
@@ -229,6 +232,83 @@ void TestDocumentTemplateEngine::formatAddress()
     braces.street = QStringLiteral("{city}weg 2");
     braces.city = QStringLiteral("Ulm");
     QCOMPARE(AddressFormatter::formatAddress(braces, QString()), QStringLiteral("{city}weg 2\n Ulm"));
+}
+
+void TestDocumentTemplateEngine::buildDocuments()
+{
+    DataStore store;
+    const DocumentTemplateEngine engine(&store);
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("2024-0042");
+    const Guest guest = sampleGuest();
+    const Booking booking = sampleBooking();
+    Offer offer;
+    offer.offer_number = QStringLiteral("AN-1");
+    Confirmation confirmation;
+    confirmation.confirmation_number = QStringLiteral("BE-1");
+
+    const auto invoiceDoc = engine.buildInvoiceDocument(&invoice, &booking, &guest, nullptr, false);
+    QCOMPARE(invoiceDoc->style().numberPrefix, QStringLiteral("RE-"));
+    QCOMPARE(invoiceDoc->placeholders(), engine.invoicePlaceholders(&invoice, &booking, &guest));
+    QVERIFY(invoiceDoc->generateContent().contains(QStringLiteral("RE-Nr.:</strong> 2024-0042")));
+    QVERIFY(invoiceDoc->generateContent().contains(QStringLiteral("Sehr geehrte/r Anna Berg,")));
+
+    const auto offerDoc = engine.buildOfferDocument(&offer, &booking, &guest, nullptr);
+    QCOMPARE(offerDoc->placeholders(), engine.offerPlaceholders(&offer, &booking, &guest));
+    QVERIFY(offerDoc->generateContent().contains(QStringLiteral("Angebotsnummer:</strong> AN-1")));
+
+    const auto confirmationDoc = engine.buildConfirmationDocument(&confirmation, &booking, &guest, nullptr);
+    QCOMPARE(confirmationDoc->style().numberPrefix, QStringLiteral("BE-"));
+    QCOMPARE(confirmationDoc->placeholders(), engine.confirmationPlaceholders(&confirmation, &booking, &guest));
+    QVERIFY(confirmationDoc->generateContent().contains(QStringLiteral("<td>Check-in</td><td>01.07.2024</td>")));
+
+    const auto reminderDoc = engine.buildReminderDocument(&invoice, &guest, 5, 12.5, 9);
+    QCOMPARE(reminderDoc->style().numberPrefix, QStringLiteral("MA-"));
+    QCOMPARE(reminderDoc->level(), 3);
+    QCOMPARE(reminderDoc->dataStore(), &store);
+    QCOMPARE(value(reminderDoc->placeholders(), "[LEVEL]"), QStringLiteral("5"));
+    QVERIFY(reminderDoc->generateContent().contains(QStringLiteral("Tage überfällig:</strong> 9<br>")));
+    QVERIFY(reminderDoc->generateContent().contains(QStringLiteral("Offener Betrag:</strong> 12,50 €")));
+}
+
+void TestDocumentTemplateEngine::invoiceQrBill_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QVariantMap>("sender");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("country");
+
+    const QVariantMap full{{"qr_iban", "CH93 0076 2011 6238 5295 7"}, {"company", "Hotel Alpenrose"},
+                           {"street", "Dorfstrasse 3"}, {"zip", "3920"}, {"city", "Zermatt"}};
+    QVariantMap withCountry = full;
+    withCountry.insert(QStringLiteral("country"), QStringLiteral("LI"));
+    QTest::newRow("no qr_iban") << true << QVariantMap{{"company", "Hotel"}} << false << "";
+    QTest::newRow("too short") << true << QVariantMap{{"qr_iban", "CH12 3456"}} << false << "";
+    QTest::newRow("no country: CH") << true << full << true << "CH";
+    QTest::newRow("country kept") << true << withCountry << true << "LI";
+    QTest::newRow("not asked") << false << full << false << "";
+}
+
+void TestDocumentTemplateEngine::invoiceQrBill()
+{
+    QFETCH(bool, asked);
+    QFETCH(QVariantMap, sender);
+    QFETCH(bool, enabled);
+    QFETCH(QString, country);
+    DataStore store;
+    store.setSettings(ModelData::SenderSettings, sender);
+    const Invoice invoice;
+    const auto doc = DocumentTemplateEngine(&store).buildInvoiceDocument(&invoice, nullptr, nullptr, nullptr, asked);
+    QCOMPARE(doc->qrBillEnabled(), enabled);
+    if (!enabled)
+        return;
+    QCOMPARE(doc->qrBillIban(), sender.value(QStringLiteral("qr_iban")).toString());
+    const QrBillParty &creditor = doc->qrBillCreditor();
+    QCOMPARE(creditor.name, QStringLiteral("Hotel Alpenrose"));
+    QCOMPARE(creditor.street, QStringLiteral("Dorfstrasse 3"));
+    QCOMPARE(creditor.postalCode, QStringLiteral("3920"));
+    QCOMPARE(creditor.town, QStringLiteral("Zermatt"));
+    QCOMPARE(creditor.country, country);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentTemplateEngine)

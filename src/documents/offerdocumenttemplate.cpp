@@ -1,0 +1,95 @@
+#include "documents/offerdocumenttemplate.h"
+
+#include "documents/documentparts.h"
+#include "documents/invoicelinebuilder.h"
+#include "foundation/html.h"
+#include "model/documents.h"
+
+#include <QDate>
+
+OfferDocumentTemplate::OfferDocumentTemplate(const StyleDefaults &style)
+    : BookingDocumentTemplate(style)
+{
+}
+
+QString OfferDocumentTemplate::generateContent() const
+{
+    if (!m_offer)
+        return QString();
+    QString html = QStringLiteral("<div class='offer-header'>") + tr("Angebot") + QStringLiteral("</div>");
+    html += generateAddressBlock(recipientAddress());
+    html += QStringLiteral("<div class='doc-info'><p><strong>") + tr("Angebotsnummer:")
+            + QStringLiteral("</strong> %1<br>").arg(escapeHtml(m_offer->offer_number));
+    html += QStringLiteral("<strong>") + tr("Angebotsdatum:")
+            + QStringLiteral("</strong> %1<br>").arg(formatDate(m_offer->issue_date));
+    if (m_offer->valid_until.isValid()) {
+        html += QStringLiteral("<strong>") + tr("Gültig bis:")
+                + QStringLiteral("</strong> %1<br>").arg(formatDate(m_offer->valid_until));
+    }
+    html += QStringLiteral("</p></div>");
+    html += validityNote();
+    html += QStringLiteral("<div class='intro-text'>");
+    if (!m_offer->begin_string.isEmpty())
+        html += QStringLiteral("<p>") + escapeHtml(m_offer->begin_string) + QStringLiteral("</p>");
+    else
+        html += tr("<p>hiermit erhalten Sie von uns das nachfolgende Angebot:</p>");
+    html += QStringLiteral("</div>");
+    html += QStringLiteral("<p class='section-title'>") + tr("Angebotene Leistungen") + QStringLiteral("</p>");
+    html += positionsTable();
+    if (!m_offer->end_string.isEmpty())
+        html += QStringLiteral("<p>") + escapeHtml(m_offer->end_string) + QStringLiteral("</p>");
+    else if (!m_offer->notes.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(m_offer->notes) + QStringLiteral("</p>");
+    html += tr("<p style='margin-top: 20px; font-size: 9pt; color: #666;'>* Dieses Angebot ist unverbindlich. "
+               "Preise und Verfügbarkeiten können sich ändern.</p>");
+    return html;
+}
+
+QString OfferDocumentTemplate::recipientAddress() const
+{
+    return m_offer ? DocumentParts::recipientAddress(m_offer->recipient_address, m_guest, false) : QString();
+}
+
+QString OfferDocumentTemplate::validityNote() const
+{
+    if (!m_offer || !m_offer->valid_until.isValid())
+        return QString();
+    const QDate until = m_offer->valid_until.date();
+    const QString untilText = until.toString(QStringLiteral("dd.MM.yyyy"));
+    const qint64 days = QDate::currentDate().daysTo(until);
+    QString text;
+    if (days < 0) {
+        text = tr("Abgelaufen: Dieses Angebot ist seit dem %1 nicht mehr gültig.").arg(untilText);
+    } else {
+        text = tr("Gültig bis: %1 (%2 Tag%3)")
+                   .arg(untilText, QString::number(days), days == 1 ? QString() : tr("e"));
+    }
+    return QStringLiteral("<div class='validity'>") + text + QStringLiteral("</div>");
+}
+
+QString OfferDocumentTemplate::positionsTable() const
+{
+    QString html = DocumentParts::linesTableHead();
+    QList<OfferPosition> positions;
+    if (m_offer && !m_offer->positions.isEmpty())
+        positions = m_offer->positions;
+    else if (m_booking && m_store)
+        positions = InvoiceLineBuilder::positionsFromBooking(m_store, *m_booking);
+
+    double sum = 0.0;
+    for (const OfferPosition &p : positions) {
+        sum += p.totalAmount();
+        QString description = escapeHtml(p.label);
+        if (!p.room_name.isEmpty())
+            description += QStringLiteral("<br><small>%1</small>").arg(escapeHtml(p.room_name));
+        if (p.date_from.isValid() && p.date_to.isValid()) {
+            description += QStringLiteral("<br><small>%1 bis %2</small>")
+                               .arg(p.date_from.toString(QStringLiteral("dd.MM.yyyy")),
+                                    p.date_to.toString(QStringLiteral("dd.MM.yyyy")));
+        }
+        html += DocumentParts::lineRow(description, DocumentParts::peopleText(p.people_count),
+                                       formatNumber(p.amount(), 2), p.unitPrice(), p.vat_rate, p.totalAmount());
+    }
+    const double total = sum > 0.0 ? sum : (m_offer ? m_offer->totalAmount() : 0.0);
+    return html + DocumentParts::linesTableEnd(total);
+}
