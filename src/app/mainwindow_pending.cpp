@@ -67,11 +67,6 @@ void MainWindow::onExportData()
     showNotYetAvailable();
 }
 
-void MainWindow::onImportICal()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onImportBankStatement()
 {
     showNotYetAvailable();
