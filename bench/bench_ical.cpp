@@ -9,6 +9,7 @@
 #include "app/appcontext.h"
 #include "booking/messageprompt.h"
 #include "exchange/icalexporter.h"
+#include "exchange/icalimporter.h"
 #include "exchange_ui/icalimportdialog.h"
 #include "model/guestrepository.h"
 
@@ -134,6 +135,12 @@ int main(int argc, char **argv)
     file.close();
     ICalImportDialog::setFileAsker([importPath](QWidget *, const QString &, const QString &) { return importPath; });
 
+    std::vector<double> parses;
+    for (int run = 0; run < 3; ++run) {
+        QList<ICalImportEvent> events;
+        parses.push_back(timeToIdle([&] { ICalImporter(&store).parseFile(importPath, events); }));
+    }
+
     std::vector<double> loads;
     double import = 0;
     {
@@ -148,6 +155,7 @@ int main(int argc, char **argv)
         import = timeToIdle([&] { importButton->click(); });
         std::printf("import: %d bookings made, %d guests now\n", store.bookingCount() - before, store.guestCount());
     }
+    std::printf("parse of 5,000 events against the model   median %9.1f ms  (n=%zu)\n", median(parses), parses.size());
     std::printf("load + preview of 5,000 events          median %9.1f ms  (n=%zu)\n", median(loads), loads.size());
     std::printf("import of the importable events                %9.1f ms\n", import);
     std::printf("load + import                                  %9.1f ms  (limit 2000 ms)\n", median(loads) + import);

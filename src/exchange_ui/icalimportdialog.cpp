@@ -1,6 +1,7 @@
 #include "exchange_ui/icalimportdialog.h"
 
 #include "booking/messageprompt.h"
+#include "exchange_ui/roomchoicedelegate.h"
 #include "model/datastore.h"
 #include "ui/thememanager.h"
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,7 +115,10 @@ void ICalImportDialog::setupUi()
     header->setSectionResizeMode(DuplicateColumn, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the room cells are editable: a click opens their combo box.
+    m_table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
+                             | QAbstractItemView::DoubleClicked);
+    m_table->setItemDelegateForColumn(RoomColumn, new RoomChoiceDelegate(m_roomChoices, m_table));
     m_table->setAlternatingRowColors(true);
     layout->addWidget(m_table, 1);
 
@@ -135,6 +140,10 @@ void ICalImportDialog::setupUi()
     connect(m_browseButton, &QPushButton::clicked, this, &ICalImportDialog::onBrowseClicked);
     connect(m_importButton, &QPushButton::clicked, this, &ICalImportDialog::onImportClicked);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_filling && item->column() == RoomColumn)
+            onRoomChanged(item->row(), item->data(Qt::UserRole).toInt());
+    });
 }
 
 void ICalImportDialog::onBrowseClicked()
@@ -164,10 +173,13 @@ void ICalImportDialog::loadFile(const QString &path)
 
 void ICalImportDialog::populatePreview()
 {
+    m_filling = true;
     m_table->setRowCount(0);
-    m_table->setUpdatesEnabled(false);
     m_table->setRowCount(int(m_events.size()));
     const int defaultRoom = m_defaultRoom->currentData().toInt();
+    QHash<int, QString> offered;
+    for (int i = 0; i < m_roomChoices->rowCount(); ++i)
+        offered.insert(m_roomChoices->item(i)->data(Qt::UserRole).toInt(), m_roomChoices->item(i)->text());
     int duplicates = 0;
     int importable = 0;
     for (int row = 0; row < m_events.size(); ++row) {
@@ -186,14 +198,13 @@ void ICalImportDialog::populatePreview()
                          readOnlyItem(isCancelled(event) ? tr("Storniert") : tr("Bestätigt")));
         m_table->setItem(row, SourceColumn, readOnlyItem(event.channel));
 
-        auto *rooms = new QComboBox;
-        rooms->setModel(m_roomChoices);
-        const int roomId = event.roomId == 0 && defaultRoom > 0 ? defaultRoom : event.roomId;
+        int roomId = event.roomId == 0 && defaultRoom > 0 ? defaultRoom : event.roomId;
         // An inactive or unknown room is not offered: the row stays "(unbekannt)".
-        rooms->setCurrentIndex(std::max(0, rooms->findData(roomId)));
-        m_table->setCellWidget(row, RoomColumn, rooms);
-        connect(rooms, &QComboBox::currentIndexChanged, this,
-                [this, row, rooms] { onRoomChanged(row, rooms->currentData().toInt()); });
+        if (!offered.contains(roomId))
+            roomId = 0;
+        auto *room = new QTableWidgetItem(offered.value(roomId));
+        room->setData(Qt::UserRole, roomId);
+        m_table->setItem(row, RoomColumn, room);
 
         QTableWidgetItem *duplicate = readOnlyItem(event.isDuplicate ? tr("Ja") : tr("Nein"));
         if (event.isDuplicate) {
@@ -202,7 +213,7 @@ void ICalImportDialog::populatePreview()
         }
         m_table->setItem(row, DuplicateColumn, duplicate);
     }
-    m_table->setUpdatesEnabled(true);
+    m_filling = false;
     updateSummary(int(m_events.size()), duplicates, importable);
     m_importButton->setEnabled(importable > 0);
 }
@@ -229,8 +240,8 @@ void ICalImportDialog::onRoomChanged(int row, int roomId)
 void ICalImportDialog::onImportClicked()
 {
     for (int row = 0; row < m_table->rowCount() && row < m_events.size(); ++row) {
-        if (auto *rooms = qobject_cast<QComboBox *>(m_table->cellWidget(row, RoomColumn)))
-            m_events[row].roomId = rooms->currentData().toInt();
+        if (const QTableWidgetItem *room = m_table->item(row, RoomColumn))
+            m_events[row].roomId = room->data(Qt::UserRole).toInt();
     }
     QList<ICalImportEvent> chosen;
     for (const ICalImportEvent &event : std::as_const(m_events)) {

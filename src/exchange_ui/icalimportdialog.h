@@ -17,7 +17,7 @@ class QStandardItemModel;
 class QTableWidget;
 
 // Picks an iCalendar file, previews its events (dates, name, status,
-// source, a room per row, duplicate mark) and books them as guests and
+// source, a room choice per row, duplicate mark) and books them as guests and
 // bookings. Accepted once at least one booking was made; it saves nothing
 // and writes no audit entry, that is its opener's business.
 class ICalImportDialog : public QDialog
@@ -55,6 +55,7 @@ private:
     QTableWidget *m_table = nullptr;
     QLabel *m_statusLabel = nullptr;
     QPushButton *m_importButton = nullptr;
-    // "(unbekannt)" and the active rooms, shared by the combos of all rows.
+    // "(unbekannt)" and the active rooms, for the room choice of every row.
     QStandardItemModel *m_roomChoices = nullptr;
+    bool m_filling = false; // the preview is being built: no room was chosen
 };

@@ -68,7 +68,19 @@ struct Fixture {
     QTableWidget *table() { return child<QTableWidget>("previewTable"); }
     QPushButton *importButton() { return child<QPushButton>("importButton"); }
     QString status() { return child<QLabel>("statusLabel")->text(); }
-    QComboBox *roomCombo(int row) { return qobject_cast<QComboBox *>(table()->cellWidget(row, RoomColumn)); }
+    QString roomShown(int row) { return table()->item(row, RoomColumn)->text(); }
+
+    // Clicks into the row's room cell and picks the room in its combo box.
+    void chooseRoom(int row, int roomId)
+    {
+        const QRect cell = table()->visualRect(table()->model()->index(row, RoomColumn));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell.center());
+        auto *editor = table()->viewport()->findChild<QComboBox *>(QStringLiteral("roomChoiceEditor"));
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->count(), 3); // "(unbekannt)" and the active rooms
+        editor->setCurrentIndex(editor->findData(roomId));
+    }
 
     // Writes the events into a file and loads it through the browse button.
     void load(const QStringList &bodies, const QString &name = QStringLiteral("in.ics"))
@@ -174,11 +186,9 @@ void TestICalImportDialog::previewShowsEveryEvent()
     QCOMPARE(table->item(1, StatusColumn)->text(), QStringLiteral("Bestätigt"));
     QCOMPARE(table->item(0, SourceColumn)->text(), QStringLiteral("Airbnb"));
     QCOMPARE(table->item(2, SourceColumn)->text(), QStringLiteral("Booking.com"));
-    QCOMPARE(f.roomCombo(0)->currentText(), QStringLiteral("Seeblick"));
-    QCOMPARE(f.roomCombo(0)->itemText(0), QStringLiteral("(unbekannt)"));
-    QCOMPARE(f.roomCombo(0)->count(), 3);
+    QCOMPARE(f.roomShown(0), QStringLiteral("Seeblick"));
     // The detected room is out of service: not offered, so unknown.
-    QCOMPARE(f.roomCombo(2)->currentText(), QStringLiteral("(unbekannt)"));
+    QCOMPARE(f.roomShown(2), QStringLiteral("(unbekannt)"));
 
     QCOMPARE(table->item(0, DuplicateColumn)->text(), QStringLiteral("Nein"));
     QVERIFY(table->item(0, DuplicateColumn)->toolTip().isEmpty());
@@ -239,10 +249,12 @@ void TestICalImportDialog::importBooksTheChosenEvents()
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Berg, Anna"), QStringLiteral("20240610")),
             vevent(QStringLiteral("old@airbnb.com"), QStringLiteral("Reserved"), QStringLiteral("20240701")),
             vevent(QStringLiteral("t"), QStringLiteral("Turm Gast"), QStringLiteral("20240801"))});
-    f.roomCombo(0)->setCurrentIndex(f.roomCombo(0)->findData(f.house.garten));
     const int before = f.house.store.bookingCount();
 
     f.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+    f.chooseRoom(0, f.house.garten);
+    QCOMPARE(f.roomShown(0), QStringLiteral("Garten"));
     f.importButton()->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Import erfolgreich")});
     QCOMPARE(prompts->lastText(), QStringLiteral("%1 Buchung(en) erfolgreich importiert.").arg(created));
