@@ -1,6 +1,7 @@
 #include "exchange/icalexporter.h"
 
 #include "icalcheck.h"
+#include "portalhouse.h"
 #include "../foundation/filesizelimit.h"
 
 #include "fixtures/stays.h"
@@ -34,11 +35,8 @@ struct House {
 
     House()
     {
-        Room room;
-        room.name = QStringLiteral("Zimmer 1");
-        roomOne = store.reference().addRoom(room);
-        room.name = QStringLiteral("Suite Üla");
-        suite = store.reference().addRoom(room);
+        roomOne = PortalHouse::addRoom(store, QStringLiteral("Zimmer 1"));
+        suite = PortalHouse::addRoom(store, QStringLiteral("Suite Üla"));
         Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
         anna = store.guestService().addGuest(guest);
         guest = Fixtures::namedGuest(QStringLiteral("Bert"), QStringLiteral("Öhler"));

@@ -2,6 +2,7 @@
 
 #include "exchange/icalexporter.h"
 #include "icalcheck.h"
+#include "portalhouse.h"
 
 #include "fixtures/idcounter.h"
 #include "fixtures/stays.h"
@@ -49,24 +50,12 @@ QDateTime local(int year, int month, int day, int hour = 0, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
-// Two active rooms and one taken out of service; one guest.
-struct House {
-    DataStore store;
-    int seeblick = 0;
-    int garten = 0;
-    int closed = 0;
+// The portal house with one guest.
+struct House : PortalHouse {
     int anna = 0;
 
     House()
     {
-        Room room;
-        room.name = QStringLiteral("Seeblick");
-        seeblick = store.reference().addRoom(room);
-        room.name = QStringLiteral("Garten");
-        garten = store.reference().addRoom(room);
-        room.name = QStringLiteral("Turm");
-        room.is_active = false;
-        closed = store.reference().addRoom(room);
         Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
         anna = store.guestService().addGuest(guest);
     }
@@ -278,7 +267,7 @@ void TestICalImporter::roomsAndGuestsFromTheModel()
     // Rooms by a name in the texts (inactive ones too), else the first active room.
     QCOMPARE(events.at(0).roomId, house.seeblick);
     QCOMPARE(events.at(1).roomId, house.garten);
-    QCOMPARE(events.at(2).roomId, house.closed);
+    QCOMPARE(events.at(2).roomId, house.turm);
 
     DataStore empty;
     QList<ICalImportEvent> none;

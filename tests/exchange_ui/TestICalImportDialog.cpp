@@ -1,6 +1,7 @@
 #include "exchange_ui/icalimportdialog.h"
 
 #include "../booking/promptrecorder.h"
+#include "../exchange/portalhouse.h"
 
 #include "fixtures/idcounter.h"
 #include "fixtures/stays.h"
@@ -23,24 +24,10 @@ namespace {
 
 enum Column { DateColumn, NameColumn, StatusColumn, SourceColumn, RoomColumn, DuplicateColumn };
 
-// Two active rooms and one out of service; one booking that an earlier
-// import made.
-struct House {
-    DataStore store;
-    int seeblick = 0;
-    int garten = 0;
-    int turm = 0;
-
+// The portal house with one booking that an earlier import made.
+struct House : PortalHouse {
     House()
     {
-        Room room;
-        room.name = QStringLiteral("Seeblick");
-        seeblick = store.reference().addRoom(room);
-        room.name = QStringLiteral("Garten");
-        garten = store.reference().addRoom(room);
-        room.name = QStringLiteral("Turm");
-        room.is_active = false;
-        turm = store.reference().addRoom(room);
         Booking earlier = Fixtures::stay(seeblick, QDate(2024, 1, 5), 2);
         earlier.notes = QStringLiteral("Imported from Airbnb\nUID: old@airbnb.com");
         store.bookingService().addBooking(earlier);
