@@ -1,5 +1,6 @@
 #include "exchange_ui/roomchoicedelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -43,6 +44,10 @@ void RoomChoiceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     // The row's background (alternating colour, selection) under the box.
     cell.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+    // While the real combo box is open over the cell, it alone shows the room.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (view && view->indexWidget(index))
+        return;
     const QStyleOptionComboBox box = comboOption(option, index.data().toString());
     style->drawComplexControl(QStyle::CC_ComboBox, &box, painter, option.widget);
     style->drawControl(QStyle::CE_ComboBoxLabel, &box, painter, option.widget);
@@ -54,6 +59,9 @@ QSize RoomChoiceDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     int widest = 0;
     for (int row = 0; row < m_choices->rowCount(); ++row)
         widest = std::max(widest, option.fontMetrics.horizontalAdvance(m_choices->item(row)->text()));
+    // The style sheet pads a real combo box more than the plain style
+    // measures here.
+    widest += 3 * option.fontMetrics.averageCharWidth();
     const QStyleOptionComboBox box = comboOption(option, QString());
     return styleOf(option)->sizeFromContents(QStyle::CT_ComboBox, &box,
                                              QSize(widest, option.fontMetrics.height()), option.widget);
