@@ -62,7 +62,8 @@ class User;
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
 // mainwindow_docks.cpp, mainwindow_view.cpp (small view commands),
-// mainwindow_calendarviews.cpp (saved calendar views, the printed plan) and
+// mainwindow_calendarviews.cpp (saved calendar views, the printed plan),
+// mainwindow_exchange.cpp (iCalendar import) and
 // mainwindow_pending.cpp (commands whose windows are not part of the
 // program yet).
 class MainWindow : public QMainWindow

@@ -56,11 +56,6 @@ void MainWindow::onExportData()
     showNotYetAvailable();
 }
 
-void MainWindow::onImportICal()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onImportBankStatement()
 {
     showNotYetAvailable();

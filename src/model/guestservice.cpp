@@ -20,6 +20,25 @@ int GuestService::addGuest(Guest &guest)
     return notice.added(guestRepo().addGuest(guest));
 }
 
+int GuestService::addGuests(QList<Guest> &guests)
+{
+    ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
+    ModelAudit *audit = m_store.audit();
+    if (audit)
+        audit->beginBulk();
+    int added = 0;
+    {
+        QWriteLocker locker(lock());
+        for (Guest &guest : guests) {
+            if (notice.added(guestRepo().addGuest(guest)) > 0)
+                ++added;
+        }
+    }
+    if (audit)
+        audit->endBulk();
+    return added;
+}
+
 bool GuestService::updateGuest(const Guest &guest)
 {
     ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Changed);

@@ -18,6 +18,10 @@ public:
     // none. Adds write the new id and stamps into the caller's record.
 
     int addGuest(Guest &guest);
+    // Several guests under one lock, one change signal and one write of the
+    // audit trail, for importers. Each gets its id (0 when none was left);
+    // returns how many were added.
+    int addGuests(QList<Guest> &guests);
     bool updateGuest(const Guest &guest);
     bool deleteGuest(int id);
     // Moves every reference of removeId to keepId (bookings, further-guest
