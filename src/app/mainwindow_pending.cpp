@@ -4,6 +4,8 @@
 
 #include "app/mainwindow.h"
 
+#include "users/rights.h"
+
 #include <QMessageBox>
 
 void MainWindow::showNotYetAvailable()
@@ -29,6 +31,8 @@ void MainWindow::onGlobalSearch()
 
 void MainWindow::onShowSettings()
 {
+    if (!mayRun(Right::ChangeSettings))
+        return;
     showNotYetAvailable();
 }
 
@@ -102,21 +106,6 @@ void MainWindow::onPrintCalendar()
     showNotYetAvailable();
 }
 
-void MainWindow::onUserManagement()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowAuditLog()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onLogout()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowHelpOverlay()
 {
     showNotYetAvailable();
@@ -159,6 +148,8 @@ void MainWindow::onBulkCancel()
 
 void MainWindow::onBulkDelete()
 {
+    if (!mayRun(Right::BulkDeleteBookings))
+        return;
     showNotYetAvailable();
 }
 

@@ -1,50 +1,5 @@
 #pragma once
 
-#include <QMessageBox>
-#include <QString>
-#include <QStringList>
-
-#include <functional>
-
-class QWidget;
-
-// Every modal message box of the booking editor and of the booking commands
-// goes through here, so that a test can answer it instead of a person. In
-// the running program the handler is empty and real boxes are shown.
-namespace MessagePrompt {
-
-struct Request {
-    QWidget *parent = nullptr;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    QString informativeText;
-    // A box with buttons of its own (choose): their texts in order, the one
-    // that is the default and the one that cancels (indexes, -1 for none).
-    QStringList choices;
-    int defaultChoice = -1;
-    int escapeChoice = -1;
-};
-
-using Handler = std::function<QMessageBox::StandardButton(const Request &)>;
-// Answers a box with buttons of its own: the index of the button pressed.
-using ChoiceHandler = std::function<int(const Request &)>;
-
-// An empty handler brings the real boxes back.
-void setHandler(Handler handler);
-void setChoiceHandler(ChoiceHandler handler);
-
-QMessageBox::StandardButton show(const Request &request);
-// The index of the button pressed; -1 when the box was closed without one.
-int choose(const Request &request);
-
-// Yes and No; returns the button pressed (anything but Yes means no).
-QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-void information(QWidget *parent, const QString &title, const QString &text);
-void warning(QWidget *parent, const QString &title, const QString &text);
-void critical(QWidget *parent, const QString &title, const QString &text);
-
-} // namespace MessagePrompt
+// The prompt seam moved to the UI foundation, so that windows which do not
+// use the booking editor can share it.
+#include "ui/messageprompt.h"

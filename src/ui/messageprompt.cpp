@@ -1,5 +1,7 @@
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 namespace MessagePrompt {
@@ -14,6 +16,18 @@ Handler &currentHandler()
 ChoiceHandler &currentChoiceHandler()
 {
     static ChoiceHandler handler;
+    return handler;
+}
+
+FileHandler &currentFileHandler()
+{
+    static FileHandler handler;
+    return handler;
+}
+
+NumberHandler &currentNumberHandler()
+{
+    static NumberHandler handler;
     return handler;
 }
 
@@ -36,6 +50,37 @@ void setHandler(Handler handler)
 void setChoiceHandler(ChoiceHandler handler)
 {
     currentChoiceHandler() = std::move(handler);
+}
+
+void setFileHandler(FileHandler handler)
+{
+    currentFileHandler() = std::move(handler);
+}
+
+void setNumberHandler(NumberHandler handler)
+{
+    currentNumberHandler() = std::move(handler);
+}
+
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposedName,
+                     const QString &filter)
+{
+    const FileRequest request{parent, title, proposedName, filter};
+    if (currentFileHandler())
+        return currentFileHandler()(request);
+    return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
+}
+
+bool askNumber(const NumberRequest &request, int *result)
+{
+    if (currentNumberHandler())
+        return currentNumberHandler()(request, result);
+    bool ok = false;
+    const int value = QInputDialog::getInt(request.parent, request.title, request.label, request.value,
+                                           request.minimum, request.maximum, request.step, &ok);
+    if (ok && result)
+        *result = value;
+    return ok;
 }
 
 int choose(const Request &request)
