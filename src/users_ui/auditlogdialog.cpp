@@ -132,12 +132,8 @@ void AuditLogDialog::setupUi()
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setHorizontalHeaderLabels({tr("ID"), tr("Zeit"), tr("Benutzer"), tr("Aktion"), tr("Entity"), tr("Name"),
                                         tr("Beschreibung"), tr("Details")});
-    QHeaderView *header = m_table->horizontalHeader();
-    for (int column = 0; column < DescriptionColumn; ++column)
-        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(ColumnCount - 1, QHeaderView::Stretch);
-    header->setStretchLastSection(true);
+    setColumnSizing(true);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -165,6 +161,16 @@ void AuditLogDialog::setupUi()
     connect(m_clearOldButton, &QPushButton::clicked, this, &AuditLogDialog::clearOldEntries);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &AuditLogDialog::onEntryDoubleClicked);
+}
+
+void AuditLogDialog::setColumnSizing(bool toContents)
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    const auto mode = toContents ? QHeaderView::ResizeToContents : QHeaderView::Interactive;
+    for (int column = 0; column < DescriptionColumn; ++column)
+        header->setSectionResizeMode(column, mode);
+    header->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(ColumnCount - 1, QHeaderView::Stretch);
 }
 
 void AuditLogDialog::populateEntityCombo()
@@ -200,7 +206,10 @@ void AuditLogDialog::applyFilters()
 
     const QList<AuditLogEntry> rows = AuditLogger::instance().filteredEntries(search, from, to, entity, action);
 
+    // Sized to contents while filling, every new cell would measure the
+    // whole column again.
     m_table->setUpdatesEnabled(false);
+    setColumnSizing(false);
     m_table->clearContents();
     m_table->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
@@ -220,13 +229,15 @@ void AuditLogDialog::applyFilters()
             auto *item = new QTableWidgetItem(texts[column]);
             if (colour)
                 item->setBackground(*colour);
+            if (column == 0) {
+                item->setData(OldValueRole, entry.oldValue);
+                item->setData(NewValueRole, entry.newValue);
+                item->setData(IpAddressRole, entry.ipAddress);
+            }
             m_table->setItem(row, column, item);
         }
-        QTableWidgetItem *first = m_table->item(row, 0);
-        first->setData(OldValueRole, entry.oldValue);
-        first->setData(NewValueRole, entry.newValue);
-        first->setData(IpAddressRole, entry.ipAddress);
     }
+    setColumnSizing(true);
     m_table->setUpdatesEnabled(true);
     m_countLabel->setText(tr("%1 Eintraege angezeigt").arg(rows.size()));
 }

@@ -32,6 +32,7 @@ public slots:
 
 private:
     void setupUi();
+    void setColumnSizing(bool toContents);
     void populateEntityCombo();
     void populateActionCombo();
 
