@@ -7,27 +7,11 @@
 namespace MessagePrompt {
 
 namespace {
-Handler &currentHandler()
+// One replaceable handler per kind of question; empty means the real dialog.
+template <typename H>
+H &installed()
 {
-    static Handler handler;
-    return handler;
-}
-
-ChoiceHandler &currentChoiceHandler()
-{
-    static ChoiceHandler handler;
-    return handler;
-}
-
-FileHandler &currentFileHandler()
-{
-    static FileHandler handler;
-    return handler;
-}
-
-NumberHandler &currentNumberHandler()
-{
-    static NumberHandler handler;
+    static H handler;
     return handler;
 }
 
@@ -44,37 +28,37 @@ void showOk(QWidget *parent, QMessageBox::Icon icon, const QString &title, const
 
 void setHandler(Handler handler)
 {
-    currentHandler() = std::move(handler);
+    installed<Handler>() = std::move(handler);
 }
 
 void setChoiceHandler(ChoiceHandler handler)
 {
-    currentChoiceHandler() = std::move(handler);
+    installed<ChoiceHandler>() = std::move(handler);
 }
 
 void setFileHandler(FileHandler handler)
 {
-    currentFileHandler() = std::move(handler);
+    installed<FileHandler>() = std::move(handler);
 }
 
 void setNumberHandler(NumberHandler handler)
 {
-    currentNumberHandler() = std::move(handler);
+    installed<NumberHandler>() = std::move(handler);
 }
 
 QString saveFileName(QWidget *parent, const QString &title, const QString &proposedName,
                      const QString &filter)
 {
     const FileRequest request{parent, title, proposedName, filter};
-    if (currentFileHandler())
-        return currentFileHandler()(request);
+    if (installed<FileHandler>())
+        return installed<FileHandler>()(request);
     return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
 }
 
 bool askNumber(const NumberRequest &request, int *result)
 {
-    if (currentNumberHandler())
-        return currentNumberHandler()(request, result);
+    if (installed<NumberHandler>())
+        return installed<NumberHandler>()(request, result);
     bool ok = false;
     const int value = QInputDialog::getInt(request.parent, request.title, request.label, request.value,
                                            request.minimum, request.maximum, request.step, &ok);
@@ -85,8 +69,8 @@ bool askNumber(const NumberRequest &request, int *result)
 
 int choose(const Request &request)
 {
-    if (currentChoiceHandler())
-        return currentChoiceHandler()(request);
+    if (installed<ChoiceHandler>())
+        return installed<ChoiceHandler>()(request);
     QMessageBox box(request.icon, request.title, request.text, QMessageBox::NoButton, request.parent);
     box.setInformativeText(request.informativeText);
     QList<QAbstractButton *> buttons;
@@ -105,8 +89,8 @@ int choose(const Request &request)
 
 QMessageBox::StandardButton show(const Request &request)
 {
-    if (currentHandler())
-        return currentHandler()(request);
+    if (installed<Handler>())
+        return installed<Handler>()(request);
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);

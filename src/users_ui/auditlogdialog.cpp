@@ -4,6 +4,7 @@
 #include "foundation/csv.h"
 #include "ui/messageprompt.h"
 #include "users/auditlogger.h"
+#include "users_ui/listtable.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -133,12 +134,7 @@ void AuditLogDialog::setupUi()
     m_table->setHorizontalHeaderLabels({tr("ID"), tr("Zeit"), tr("Benutzer"), tr("Aktion"), tr("Entity"), tr("Name"),
                                         tr("Beschreibung"), tr("Details")});
     setColumnSizing(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
-    m_table->setSortingEnabled(false);
+    setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QHBoxLayout;

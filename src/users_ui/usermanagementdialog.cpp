@@ -3,6 +3,7 @@
 #include "ui/messageprompt.h"
 #include "users/accountrules.h"
 #include "users/usermanager.h"
+#include "users_ui/listtable.h"
 #include "users_ui/userformdialog.h"
 
 #include <QHBoxLayout>
@@ -47,12 +48,7 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     m_table->setHorizontalHeaderLabels({tr("ID"), tr("Benutzername"), tr("Anzeigename"), tr("Rolle"), tr("Status"),
                                         tr("Letzte Anmeldung")});
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->verticalHeader()->setVisible(false);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
+    setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QHBoxLayout;
