@@ -65,6 +65,9 @@ AuditLogDialog::AuditLogDialog(QWidget *parent)
     setWindowTitle(tr("Audit-Log"));
     setMinimumSize(900, 600);
     setupUi();
+    // The filter row needs more than the minimum width; an explicit
+    // minimum size would otherwise squeeze its fields over each other.
+    resize(sizeHint().expandedTo(minimumSize()));
     refreshTable();
 }
 
