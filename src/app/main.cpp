@@ -31,6 +31,11 @@ int main(int argc, char *argv[])
         window.raise();
         window.activateWindow();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    // Where accounts exist, nothing is loaded or shown before a login.
+    if (!window.requireLogin())
+        return 0;
+    if (!firstStart) {
         // A first administrator put off at the first start is asked for
         // again while the store has no account.
         FirstAdminDialog::offer(window.context().users(), &window);

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -50,6 +51,8 @@ class RestApiServer;
 class PushNotificationManager;
 class CloudBackupService;
 class User;
+class UserManager;
+enum class Right;
 
 // The program's one top-level window and the owner of the running system:
 // it decides where the data live, holds the current model, builds the
@@ -132,6 +135,16 @@ public:
     void scrollCalendarToDay(const QDate &day);
     // "dd.MM.yyyy", else "yyyy-MM-dd"; invalid when neither fits.
     static QDate parseGoToDate(const QString &text);
+
+    // Accounts and rights (mainwindow_users.cpp).
+    // Where accounts exist and nobody is logged in, asks for a login (an
+    // unreadable users file is first offered to be set aside). True when
+    // work may go on: logged in, or no accounts at all.
+    bool requireLogin();
+    // Asks the login of the store; true when somebody is logged in after.
+    using LoginPrompt = std::function<bool(UserManager &users, QWidget *parent)>;
+    // An empty prompt brings the login dialog back.
+    static void setLoginPrompt(LoginPrompt prompt);
 
 public slots:
     void applyUserPermissions(User *user);
@@ -319,6 +332,9 @@ private:
     // save path, without a box of its own (the window reports).
     void onSettingsSaved();
     bool saveForSettings(QString *error, bool *notActivated);
+    // The right of the logged-in account to run a command; a refusal is
+    // shown ("Keine Berechtigung") and the command must change nothing.
+    bool mayRun(Right right);
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();

@@ -4,6 +4,8 @@
 
 #include "app/mainwindow.h"
 
+#include "users/rights.h"
+
 #include <QMessageBox>
 
 void MainWindow::showNotYetAvailable()
@@ -81,21 +83,6 @@ void MainWindow::onPrintList()
     showNotYetAvailable();
 }
 
-void MainWindow::onUserManagement()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowAuditLog()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onLogout()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowHelpOverlay()
 {
     showNotYetAvailable();
@@ -133,6 +120,8 @@ void MainWindow::onBulkCancel()
 
 void MainWindow::onBulkDelete()
 {
+    if (!mayRun(Right::BulkDeleteBookings))
+        return;
     showNotYetAvailable();
 }
 

@@ -8,6 +8,7 @@
 #include "model/bookingservice.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "users/rights.h"
 
 #include <QDialog>
 #include <QDir>
@@ -58,6 +59,8 @@ void MainWindow::onNewProject()
 {
     if (m_loadInProgress)
         return;
+    if (!mayRun(Right::NewProject))
+        return;
     const auto answer = QMessageBox::question(
         this, tr("Neues Projekt"),
         tr("Möchten Sie ein neues Projekt erstellen? Nicht gespeicherte Änderungen gehen verloren."),
@@ -78,6 +81,8 @@ void MainWindow::onNewProject()
 void MainWindow::onOpenProject()
 {
     if (m_loadInProgress)
+        return;
+    if (!mayRun(Right::OpenProject))
         return;
     const QString path = QFileDialog::getOpenFileName(this, tr("Projekt öffnen"), m_dataDir,
                                                       tr("JSON Files (*.json)"));
@@ -271,6 +276,8 @@ void MainWindow::onImportBackup()
 {
     if (m_loadInProgress)
         return;
+    if (!mayRun(Right::ImportBackup))
+        return;
     const auto answer = QMessageBox::question(
         this, tr("Backup importieren"),
         tr("Bestehende Daten werden durch die importierten Daten ersetzt.\nMöchten Sie fortfahren?"),
@@ -326,6 +333,8 @@ void MainWindow::onImportBackup()
 void MainWindow::onRestoreBackup()
 {
     if (m_loadInProgress)
+        return;
+    if (!mayRun(Right::ImportBackup))
         return;
     const QVariantMap settings = m_dataStore ? m_dataStore->settings(ModelData::BackupSettings) : QVariantMap();
     const QFileInfoList copies = BackupRotation::listBackups(BackupRotation::backupFolder(m_dataDir, settings));

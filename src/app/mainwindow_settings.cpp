@@ -6,12 +6,13 @@
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "settings_ui/settingswindow.h"
+#include "users/rights.h"
 
 #include <QStatusBar>
 
 void MainWindow::onShowSettings()
 {
-    if (!m_dataStore)
+    if (!m_dataStore || !mayRun(Right::ChangeSettings))
         return;
     const DataStore *edited = m_dataStore.get();
     auto *window = new SettingsWindow(

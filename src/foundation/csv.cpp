@@ -111,9 +111,14 @@ QString field(const QString &value, QChar separator)
     if (!value.contains(separator) && !value.contains(kQuote) && !value.contains(QLatin1Char('\n'))
         && !value.contains(QLatin1Char('\r')))
         return value;
-    QString quoted = value;
-    quoted.replace(kQuote, QStringLiteral("\"\""));
-    return kQuote + quoted + kQuote;
+    return quoted(value);
+}
+
+QString quoted(const QString &value)
+{
+    QString inner = value;
+    inner.replace(kQuote, QStringLiteral("\"\""));
+    return kQuote + inner + kQuote;
 }
 
 QString guardFormula(const QString &value)
@@ -144,7 +149,8 @@ void Writer::addRecord(const QStringList &cells)
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             line.append(m_separator);
-        line.append(field(m_guardFormulas ? guardFormula(cells.at(i)) : cells.at(i), m_separator));
+        const QString cell = m_guardFormulas ? guardFormula(cells.at(i)) : cells.at(i);
+        line.append(m_quoteEveryField ? quoted(cell) : field(cell, m_separator));
     }
     m_data.append(line.toUtf8());
     m_data.append("\r\n");

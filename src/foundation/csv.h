@@ -28,6 +28,8 @@ QString firstRecordText(const QString &text);
 // One field as written: quoted when it holds the separator, a quote, CR
 // or LF.
 QString field(const QString &value, QChar separator);
+// One field enclosed in double quotes whatever it holds.
+QString quoted(const QString &value);
 
 // A spreadsheet takes a cell that starts with = + - @ (or a tab or CR) for
 // a formula. Such a cell gets a leading apostrophe, unless it is a plain
@@ -43,12 +45,16 @@ class Writer
 public:
     explicit Writer(QChar separator, bool byteOrderMark = true, bool guardFormulas = true);
 
+    // Every field of the records added from now on is quoted, not only
+    // those that need it.
+    void setQuoteEveryField(bool on) { m_quoteEveryField = on; }
     void addRecord(const QStringList &cells);
     const QByteArray &data() const { return m_data; }
 
 private:
     QChar m_separator;
     bool m_guardFormulas;
+    bool m_quoteEveryField = false;
     QByteArray m_data;
 };
 

@@ -1,6 +1,8 @@
 #include "onboarding/firstadmin.h"
 
+#include "users/auditlogger.h"
 #include "users/usermanager.h"
+#include "users/usersession.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +12,7 @@ Problem check(const QString &userName, const QString &password, const QString &r
 {
     if (userName.trimmed().isEmpty())
         return Problem::NoUserName;
-    if (password.size() < MinPasswordLength)
+    if (!AccountRules::passwordLongEnough(password))
         return Problem::PasswordTooShort;
     if (password != repeated)
         return Problem::PasswordsDiffer;
@@ -25,8 +27,7 @@ QString problemText(Problem problem)
     case Problem::NoUserName:
         return QCoreApplication::translate("FirstAdmin", "Bitte geben Sie einen Benutzernamen ein.");
     case Problem::PasswordTooShort:
-        return QCoreApplication::translate("FirstAdmin", "Das Passwort muss mindestens %1 Zeichen lang sein.")
-            .arg(MinPasswordLength);
+        return AccountRules::passwordTooShortText();
     case Problem::PasswordsDiffer:
         return QCoreApplication::translate("FirstAdmin", "Die beiden Passwörter stimmen nicht überein.");
     }
@@ -45,7 +46,7 @@ bool create(UserManager &users, const QString &userName, const QString &password
     admin.isActive = true;
     if (!users.createUser(admin, password))
         return false;
-    users.setCurrentUserId(admin.id);
+    UserSession::begin(users, AuditLogger::instance(), admin);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "users/accountrules.h"
+
 #include <QString>
 
 class UserManager;
@@ -9,7 +11,7 @@ class UserManager;
 // twice.
 namespace FirstAdmin {
 
-constexpr int MinPasswordLength = 10;
+constexpr int MinPasswordLength = AccountRules::MinPasswordLength;
 
 enum class Problem { None, NoUserName, PasswordTooShort, PasswordsDiffer };
 
@@ -20,7 +22,7 @@ QString problemText(Problem problem);
 
 // Creates the administrator when the store needs its first one (no
 // account, and the users file is not merely unreadable) and the input
-// passes check(). It becomes the current user. False when nothing was
+// passes check(). It is logged in (store and audit trail). False when nothing was
 // created or the users file could not be written.
 bool create(UserManager &users, const QString &userName, const QString &password,
             const QString &repeated);

@@ -1,19 +1,17 @@
 #include "ui/messageprompt.h"
 
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 namespace MessagePrompt {
 
 namespace {
-Handler &currentHandler()
+// One replaceable handler per kind of question; empty means the real dialog.
+template <typename H>
+H &installed()
 {
-    static Handler handler;
-    return handler;
-}
-
-ChoiceHandler &currentChoiceHandler()
-{
-    static ChoiceHandler handler;
+    static H handler;
     return handler;
 }
 
@@ -30,18 +28,49 @@ void showOk(QWidget *parent, QMessageBox::Icon icon, const QString &title, const
 
 void setHandler(Handler handler)
 {
-    currentHandler() = std::move(handler);
+    installed<Handler>() = std::move(handler);
 }
 
 void setChoiceHandler(ChoiceHandler handler)
 {
-    currentChoiceHandler() = std::move(handler);
+    installed<ChoiceHandler>() = std::move(handler);
+}
+
+void setFileHandler(FileHandler handler)
+{
+    installed<FileHandler>() = std::move(handler);
+}
+
+void setNumberHandler(NumberHandler handler)
+{
+    installed<NumberHandler>() = std::move(handler);
+}
+
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposedName,
+                     const QString &filter)
+{
+    const FileRequest request{parent, title, proposedName, filter};
+    if (installed<FileHandler>())
+        return installed<FileHandler>()(request);
+    return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
+}
+
+bool askNumber(const NumberRequest &request, int *result)
+{
+    if (installed<NumberHandler>())
+        return installed<NumberHandler>()(request, result);
+    bool ok = false;
+    const int value = QInputDialog::getInt(request.parent, request.title, request.label, request.value,
+                                           request.minimum, request.maximum, request.step, &ok);
+    if (ok && result)
+        *result = value;
+    return ok;
 }
 
 int choose(const Request &request)
 {
-    if (currentChoiceHandler())
-        return currentChoiceHandler()(request);
+    if (installed<ChoiceHandler>())
+        return installed<ChoiceHandler>()(request);
     QMessageBox box(request.icon, request.title, request.text, QMessageBox::NoButton, request.parent);
     box.setInformativeText(request.informativeText);
     QList<QAbstractButton *> buttons;
@@ -60,8 +89,8 @@ int choose(const Request &request)
 
 QMessageBox::StandardButton show(const Request &request)
 {
-    if (currentHandler())
-        return currentHandler()(request);
+    if (installed<Handler>())
+        return installed<Handler>()(request);
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);

@@ -48,4 +48,31 @@ void information(QWidget *parent, const QString &title, const QString &text);
 void warning(QWidget *parent, const QString &title, const QString &text);
 void critical(QWidget *parent, const QString &title, const QString &text);
 
+// The file save dialog: the chosen path, empty when cancelled.
+struct FileRequest {
+    QWidget *parent = nullptr;
+    QString title;
+    QString proposedName;
+    QString filter;
+};
+using FileHandler = std::function<QString(const FileRequest &)>;
+void setFileHandler(FileHandler handler);
+// Adds no extension of its own to the chosen name.
+QString saveFileName(QWidget *parent, const QString &title, const QString &proposedName,
+                     const QString &filter);
+
+// A whole number between minimum and maximum; false when cancelled.
+struct NumberRequest {
+    QWidget *parent = nullptr;
+    QString title;
+    QString label;
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+};
+using NumberHandler = std::function<bool(const NumberRequest &, int *)>;
+void setNumberHandler(NumberHandler handler);
+bool askNumber(const NumberRequest &request, int *result);
+
 } // namespace MessagePrompt

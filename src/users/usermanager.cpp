@@ -253,7 +253,7 @@ bool UserManager::createUser(User &user, const QString &password)
 bool UserManager::updateUser(const User &user)
 {
     User *stored = userById(user.id);
-    if (!stored)
+    if (!stored || wouldRemoveLastAdmin(user))
         return false;
     const QList<User> previous = snapshot();
 
@@ -290,7 +290,7 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
 
 bool UserManager::deleteUser(int userId)
 {
-    if (userId == m_currentUserId)
+    if (userId == m_currentUserId || isLastActiveAdmin(userId))
         return false;
     const auto it = std::find_if(m_users.begin(), m_users.end(),
                                  [userId](const User &u) { return u.id == userId; });
@@ -299,6 +299,20 @@ bool UserManager::deleteUser(int userId)
     const QList<User> previous = snapshot();
     m_users.erase(it);
     return commitOrRollback(previous, m_nextUserId);
+}
+
+bool UserManager::isLastActiveAdmin(int userId) const
+{
+    const auto activeAdmin = [](const User &u) { return u.isActive && u.role == User::Admin; };
+    const User *user = userById(userId);
+    if (!user || !activeAdmin(*user))
+        return false;
+    return std::count_if(m_users.begin(), m_users.end(), activeAdmin) == 1;
+}
+
+bool UserManager::wouldRemoveLastAdmin(const User &changed) const
+{
+    return isLastActiveAdmin(changed.id) && (changed.role != User::Admin || !changed.isActive);
 }
 
 User *UserManager::userById(int userId)
@@ -401,6 +415,11 @@ bool UserManager::unlockUser(int userId)
 }
 
 User *UserManager::currentUser()
+{
+    return m_currentUserId > 0 ? userById(m_currentUserId) : nullptr;
+}
+
+const User *UserManager::currentUser() const
 {
     return m_currentUserId > 0 ? userById(m_currentUserId) : nullptr;
 }

@@ -47,9 +47,21 @@ public:
     bool createUser(User &user, const QString &password);
     // Takes the account's own fields (names, e-mail, role, active flag);
     // the password, lock state and one-time-code state stay as stored.
+    // Refused when it would take the role or the active flag from the last
+    // active administrator.
     bool updateUser(const User &user);
     bool changePassword(int userId, const QString &newPassword);
+    // Refused for the logged-in account and for the last active
+    // administrator.
     bool deleteUser(int userId);
+
+    // True when the account is an active administrator and no other
+    // account is one: without it nobody could manage the accounts. Being
+    // logged in does not exempt an account.
+    bool isLastActiveAdmin(int userId) const;
+    // True when storing `changed` over the stored account of its id would
+    // leave no active administrator.
+    bool wouldRemoveLastAdmin(const User &changed) const;
 
     User *userById(int userId);
     const User *userById(int userId) const;
@@ -68,6 +80,7 @@ public:
     int currentUserId() const { return m_currentUserId; }
     void logout() { m_currentUserId = 0; }
     User *currentUser();
+    const User *currentUser() const;
 
     // First run: true when there is no account and the users file is not
     // merely unreadable, so the operator must choose the first

@@ -104,6 +104,13 @@ void TestCsv::writerBytesAndRoundTrip()
     Csv::Writer bare(QLatin1Char(','), false, false);
     bare.addRecord({QStringLiteral("=x"), QStringLiteral("a,b")});
     QCOMPARE(bare.data(), QByteArray("=x,\"a,b\"\r\n"));
+
+    // Quoting every field starts with the records added after the switch.
+    Csv::Writer all(QLatin1Char(','), false);
+    all.addRecord({QStringLiteral("ID"), QStringLiteral("Text")});
+    all.setQuoteEveryField(true);
+    all.addRecord({QStringLiteral("7"), QString(), QStringLiteral("=1+1"), QStringLiteral("sag \"ja\"")});
+    QCOMPARE(all.data(), QByteArray("ID,Text\r\n\"7\",\"\",\"'=1+1\",\"sag \"\"ja\"\"\"\r\n"));
 }
 
 void TestCsv::firstRecordStopsAtLineEndOutsideQuotes()

@@ -633,6 +633,59 @@ private slots:
         QCOMPARE(reloaded.userById(1)->totpSecret, QStringLiteral("JBSWY3DPEHPK3PXP"));
     }
 
+    void lastActiveAdministratorStays_data()
+    {
+        QTest::addColumn<QString>("others");    // further accounts: A admin, a inactive admin, r receptionist
+        QTest::addColumn<QString>("change");    // delete, demote or deactivate the first administrator
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("allowed");
+        for (const char *change : {"delete", "demote", "deactivate"}) {
+            const QByteArray c(change);
+            QTest::newRow(c + " alone") << QStringLiteral("r") << QString::fromLatin1(change) << false << false;
+            // Being logged in exempts nobody (deleting oneself is refused anyway).
+            if (c != "delete")
+                QTest::newRow(c + " logged in") << QStringLiteral("r") << QString::fromLatin1(change) << true << false;
+            QTest::newRow(c + " beside inactive admin") << QStringLiteral("a") << QString::fromLatin1(change) << false << false;
+            QTest::newRow(c + " beside second admin") << QStringLiteral("A") << QString::fromLatin1(change) << false << true;
+        }
+    }
+
+    void lastActiveAdministratorStays()
+    {
+        QFETCH(QString, others);
+        QFETCH(QString, change);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, allowed);
+        UserManager store;
+        User first = newUser(QStringLiteral("chefin"), User::Admin);
+        QVERIFY(store.createUser(first, QStringLiteral("pw")));
+        User other = newUser(QStringLiteral("zweite"), others == QLatin1String("r") ? User::Receptionist : User::Admin);
+        other.isActive = others != QLatin1String("a");
+        QVERIFY(store.createUser(other, QStringLiteral("pw")));
+        if (loggedIn)
+            store.setCurrentUserId(first.id);
+
+        QCOMPARE(store.isLastActiveAdmin(first.id), !allowed);
+        QVERIFY(!store.isLastActiveAdmin(other.id));
+        bool done = false;
+        if (change == QLatin1String("delete")) {
+            done = store.deleteUser(first.id);
+        } else {
+            User changed = *store.userById(first.id);
+            if (change == QLatin1String("demote"))
+                changed.role = User::Manager;
+            else
+                changed.isActive = false;
+            QCOMPARE(store.wouldRemoveLastAdmin(changed), !allowed);
+            done = store.updateUser(changed);
+        }
+        QCOMPARE(done, allowed);
+        // A refusal leaves the account and the file as they were.
+        UserManager reread;
+        const User *stored = reread.userById(first.id);
+        QCOMPARE(stored != nullptr && stored->role == User::Admin && stored->isActive, !allowed);
+    }
+
     void secretThatCannotBeOpenedNeverAcceptsCodes()
     {
         UserManager store;

@@ -1,0 +1,100 @@
+// Accounts and rights in the main window: the login where accounts exist,
+// the right checks of the guarded commands, the user administration, the
+// audit log and the logout.
+
+#include "app/mainwindow.h"
+
+#include "app/appcontext.h"
+#include "app/startup.h"
+#include "onboarding_ui/firstadmindialog.h"
+#include "ui/messageprompt.h"
+#include "users/auditlogger.h"
+#include "users/rights.h"
+#include "users/usermanager.h"
+#include "users/usersession.h"
+#include "users_ui/auditlogdialog.h"
+#include "users_ui/logindialog.h"
+#include "users_ui/usermanagementdialog.h"
+
+namespace {
+
+MainWindow::LoginPrompt &loginPrompt()
+{
+    static MainWindow::LoginPrompt prompt;
+    return prompt;
+}
+
+bool runLoginDialog(UserManager &users, QWidget *parent)
+{
+    LoginDialog dialog(&users, parent);
+    Startup::centerOnScreen(&dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void MainWindow::setLoginPrompt(LoginPrompt prompt)
+{
+    loginPrompt() = std::move(prompt);
+}
+
+bool MainWindow::requireLogin()
+{
+    UserManager &users = m_context->users();
+    // An unreadable users file is never written over; the operator may set
+    // it aside and start with a new administrator, or keep it and log in
+    // once it is repaired.
+    if (users.isUsersFileUnreadable())
+        FirstAdminDialog::offer(users, this);
+    if (Rights::loginRequired(users) && !users.currentUser()) {
+        const bool accepted = loginPrompt() ? loginPrompt()(users, this) : runLoginDialog(users, this);
+        if (!accepted || !users.currentUser())
+            return false;
+    }
+    applyUserPermissions(users.currentUser());
+    return true;
+}
+
+bool MainWindow::mayRun(Right right)
+{
+    if (Rights::allows(m_context->users(), right))
+        return true;
+    MessagePrompt::warning(this, Rights::refusalTitle(), Rights::refusalText(right));
+    return false;
+}
+
+void MainWindow::onUserManagement()
+{
+    if (!m_dataStore || !mayRun(Right::ManageUsers))
+        return;
+    UserManagementDialog dialog(&m_context->users(), this);
+    dialog.exec();
+}
+
+void MainWindow::onShowAuditLog()
+{
+    if (!m_dataStore || !mayRun(Right::ViewAuditLog))
+        return;
+    AuditLogDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::onLogout()
+{
+    if (!m_dataStore)
+        return;
+    if (MessagePrompt::question(this, tr("Abmelden"), tr("Möchten Sie sich wirklich abmelden?"))
+        != QMessageBox::Yes)
+        return;
+    // What this session changed is on disk before anybody else logs in.
+    if (!saveDataAndWait()
+        && MessagePrompt::question(this, tr("Abmelden"),
+                                   tr("Die Daten konnten nicht gespeichert werden.\nTrotzdem abmelden?"))
+               != QMessageBox::Yes)
+        return;
+    UserSession::end(m_context->users(), m_context->auditTrail());
+    // Nobody works on without logging in again: a refused login ends the
+    // program.
+    if (!requireLogin())
+        onQuit();
+}

@@ -1,0 +1,66 @@
+#include "users/rights.h"
+
+#include "users/usermanager.h"
+
+#include <QCoreApplication>
+
+namespace Rights {
+
+bool roleAllows(const User &user, Right right)
+{
+    switch (right) {
+    case Right::ChangeSettings:
+        return user.canChangeSettings();
+    case Right::ManageUsers:
+    case Right::ViewAuditLog:
+        return user.canManageUsers();
+    // Replacing the data throws every booking away, so it takes the same
+    // right as deleting bookings.
+    case Right::BulkDeleteBookings:
+    case Right::ImportBackup:
+    case Right::NewProject:
+    case Right::OpenProject:
+        return user.canDeleteBookings();
+    }
+    return false;
+}
+
+bool loginRequired(const UserManager &users)
+{
+    return users.hasUsers() || users.isUsersFileUnreadable();
+}
+
+bool allows(const UserManager &users, Right right)
+{
+    if (!loginRequired(users))
+        return true;
+    const User *user = users.currentUser();
+    return user && user->isActive && roleAllows(*user, right);
+}
+
+QString refusalTitle()
+{
+    return QCoreApplication::translate("Rights", "Keine Berechtigung");
+}
+
+QString refusalText(Right right)
+{
+    switch (right) {
+    case Right::ChangeSettings:
+        return QCoreApplication::translate("Rights", "Nur Administratoren können die Einstellungen ändern.");
+    case Right::ManageUsers:
+        return QCoreApplication::translate("Rights", "Nur Administratoren können Benutzer verwalten.");
+    case Right::ViewAuditLog:
+        return QCoreApplication::translate("Rights", "Nur Administratoren koennen das Audit-Log einsehen.");
+    case Right::BulkDeleteBookings:
+        return QCoreApplication::translate("Rights", "Nur Administratoren und Manager können Buchungen löschen.");
+    case Right::ImportBackup:
+    case Right::NewProject:
+    case Right::OpenProject:
+        return QCoreApplication::translate("Rights",
+                                           "Nur Administratoren und Manager können die Daten ersetzen.");
+    }
+    return QString();
+}
+
+} // namespace Rights

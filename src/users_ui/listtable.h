@@ -1,0 +1,7 @@
+#pragma once
+
+class QTableWidget;
+
+// The read-only lists of the users windows: whole rows selected one at a
+// time, no editing in place, alternating rows, last column stretched.
+void setupReadOnlyList(QTableWidget *table);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+class User;
+class UserManager;
+
+// "Benutzerverwaltung": the accounts of the user store in a table, with
+// new, edit, delete and unlock. Every change goes straight through the
+// store, which saves the users file at once.
+class UserManagementDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UserManagementDialog(UserManager *users, QWidget *parent = nullptr);
+
+public slots:
+    void refreshTable();
+    void onSelectionChanged();
+    void addUser();
+    void editSelectedUser();
+    void deleteSelectedUser();
+    void unlockSelectedUser();
+
+private:
+    // `user` is the stored account to edit, or null for a new one.
+    void showUserForm(const User *user);
+    // The id in the first cell of the selected row; 0 without a selection.
+    int selectedUserId() const;
+    void warn(const QString &text);
+
+    UserManager *m_users = nullptr;
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_newButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_unlockButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+};

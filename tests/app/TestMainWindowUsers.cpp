@@ -1,0 +1,282 @@
+// Accounts in the main window: the login where accounts exist, the right
+// checks of the guarded commands, the user administration and audit log
+// from the menu, and the logout with the next login.
+
+#include "app/appcontext.h"
+#include "app/mainwindow.h"
+
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "users/auditlogger.h"
+#include "users/usermanager.h"
+#include "users_ui/logindialog.h"
+
+#include "../onboarding_ui/modaldriver.h"
+#include "../ui/promptrecorder.h"
+#include "menulookup.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+const QString Password = QStringLiteral("Hotel-Passwort-1");
+
+QString appDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// The installation's accounts, made before the window reads them.
+void makeAccounts()
+{
+    UserManager users;
+    const QList<QPair<QString, User::Role>> accounts = {
+        {QStringLiteral("chefin"), User::Admin},
+        {QStringLiteral("leitung"), User::Manager},
+        {QStringLiteral("theke"), User::Receptionist},
+        {QStringLiteral("gast"), User::ReadOnly},
+    };
+    for (const auto &[name, role] : accounts) {
+        User u;
+        u.username = name;
+        u.displayName = name;
+        u.role = role;
+        QVERIFY(users.createUser(u, Password));
+    }
+}
+
+// Logs the account in as the login dialog would, through its own fields.
+MainWindow::LoginPrompt loginAs(const QString &name, int *asked = nullptr)
+{
+    return [name, asked](UserManager &users, QWidget *parent) {
+        if (asked)
+            ++*asked;
+        if (name.isEmpty())
+            return false;
+        LoginDialog dialog(&users, parent);
+        dialog.findChild<QLineEdit *>("loginUserName")->setText(name);
+        dialog.findChild<QLineEdit *>("loginPassword")->setText(Password);
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Anmelden"))
+                button->click();
+        return dialog.result() == QDialog::Accepted;
+    };
+}
+
+QAction *bulkDeleteAction(MainWindow &window)
+{
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->toolTip() == QStringLiteral("Alle ausgewählten Buchungen löschen"))
+            return action;
+    return nullptr;
+}
+
+struct Command {
+    QString menu;
+    QString entry;
+    const char *firstDialog; // what an allowed run opens first
+    QString refusal;
+};
+
+const QString ReplaceData = QStringLiteral("Nur Administratoren und Manager können die Daten ersetzen.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestMainWindowUsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        QDir(appDataDir()).removeRecursively();
+        QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+        AuditLogger::instance().load();
+        prompts = std::make_unique<PromptRecorder>();
+    }
+    void cleanup()
+    {
+        prompts.reset();
+        MainWindow::setLoginPrompt({});
+    }
+
+    void guardedCommands_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("account"); // empty: nobody logged in
+        QTest::addColumn<bool>("allowed");
+        const Command settings{QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"), "QMessageBox",
+                               QStringLiteral("Nur Administratoren können die Einstellungen ändern.")};
+        const Command users{QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."),
+                            "UserManagementDialog", QStringLiteral("Nur Administratoren können Benutzer verwalten.")};
+        const Command audit{QStringLiteral("Benutzer"), QStringLiteral("Audit-Log..."), "AuditLogDialog",
+                            QStringLiteral("Nur Administratoren koennen das Audit-Log einsehen.")};
+        const Command newProject{QStringLiteral("Datei"), QStringLiteral("Neues Projekt"), "QMessageBox", ReplaceData};
+        const Command open{QStringLiteral("Datei"), QStringLiteral("Öffnen..."), "QFileDialog", ReplaceData};
+        const Command import{QStringLiteral("Datei"), QStringLiteral("Backup importieren..."), "QMessageBox",
+                             ReplaceData};
+        const Command restore{QStringLiteral("Datei"), QStringLiteral("Backup wiederherstellen..."), "QMessageBox",
+                              ReplaceData};
+        const Command bulkDelete{QString(), QStringLiteral("bulk delete"), "QMessageBox",
+                                 QStringLiteral("Nur Administratoren und Manager können Buchungen löschen.")};
+        const QList<QPair<const char *, Command>> commands = {
+            {"settings", settings}, {"users", users}, {"audit log", audit}, {"new project", newProject},
+            {"open project", open}, {"backup import", import}, {"backup restore", restore},
+            {"bulk delete", bulkDelete}};
+        for (const auto &[name, command] : commands) {
+            const bool adminOnly = !command.refusal.contains(QStringLiteral("Manager"));
+            QTest::newRow(QByteArray(name) + ", nobody") << command << QString() << false;
+            QTest::newRow(QByteArray(name) + ", read-only") << command << QStringLiteral("gast") << false;
+            QTest::newRow(QByteArray(name) + ", reception") << command << QStringLiteral("theke") << false;
+            QTest::newRow(QByteArray(name) + ", manager") << command << QStringLiteral("leitung") << !adminOnly;
+            QTest::newRow(QByteArray(name) + ", administrator") << command << QStringLiteral("chefin") << true;
+        }
+    }
+
+    void guardedCommands()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, account);
+        QFETCH(bool, allowed);
+        makeAccounts();
+        MainWindow window;
+        UserManager &users = window.context().users();
+        if (!account.isEmpty())
+            users.setCurrentUserId(users.userByName(account)->id);
+        DataStore *model = window.dataStore();
+
+        // A refusal must come before any question or file dialog; whatever
+        // opens instead is caught here rather than left hanging.
+        ModalDriver driver;
+        if (allowed)
+            driver.expect(command.firstDialog, [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+        QAction *action = command.menu.isEmpty() ? bulkDeleteAction(window)
+                                                 : menuEntry(window, command.menu, command.entry);
+        QVERIFY(action);
+        action->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.pending(), 0, 3000);
+        QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(QLatin1Char('\n'))));
+        QCOMPARE(window.dataStore(), model);
+        if (allowed) {
+            QVERIFY(!prompts->titles().contains(QStringLiteral("Keine Berechtigung")));
+        } else {
+            QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Keine Berechtigung")});
+            QCOMPARE(prompts->lastText(), command.refusal);
+        }
+    }
+
+    void withoutAccountsNothingIsAsked()
+    {
+        int asked = 0;
+        MainWindow::setLoginPrompt(loginAs(QString(), &asked));
+        MainWindow window;
+        QVERIFY(window.requireLogin());
+        QCOMPARE(asked, 0);
+        ModalDriver driver;
+        driver.expect("UserManagementDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+        menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.pending(), 0, 3000);
+        QVERIFY(prompts->requests.isEmpty());
+    }
+
+    void loginAtStartAppliesTheRights()
+    {
+        makeAccounts();
+        int asked = 0;
+        MainWindow::setLoginPrompt(loginAs(QString(), &asked));
+        {
+            MainWindow window;
+            QVERIFY(!window.requireLogin()); // refused: the program does not go on
+            QCOMPARE(asked, 1);
+            QVERIFY(!window.context().users().currentUser());
+        }
+        MainWindow::setLoginPrompt(loginAs(QStringLiteral("theke"), &asked));
+        MainWindow window;
+        const int before = AuditLogger::instance().entryCount();
+        QVERIFY(window.requireLogin());
+        QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("theke"));
+        QCOMPARE(AuditLogger::instance().entryCount(), before + 1);
+        QVERIFY(!menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"))->isEnabled());
+        QVERIFY(!menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."))->isEnabled());
+        // Logged in already: no second question.
+        QVERIFY(window.requireLogin());
+        QCOMPARE(asked, 2);
+
+        // What the model reports is written under the logged-in account.
+        Guest guest;
+        guest.first_name = QStringLiteral("Hanna");
+        guest.last_name = QStringLiteral("Berg");
+        QVERIFY(window.dataStore()->guestService().addGuest(guest) > 0);
+        const AuditLogEntry made = AuditLogger::instance().allEntries().last();
+        QCOMPARE(made.entity, AuditEntity::Guest);
+        QCOMPARE(made.username, QStringLiteral("theke"));
+    }
+
+    void realLoginDialogAtStart()
+    {
+        makeAccounts();
+        MainWindow window;
+        ModalDriver driver;
+        driver.expect("LoginDialog", [](QWidget *w) {
+            w->findChild<QLineEdit *>("loginUserName")->setText(QStringLiteral("chefin"));
+            w->findChild<QLineEdit *>("loginPassword")->setText(Password);
+            for (QPushButton *button : w->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Anmelden"))
+                    button->click();
+        });
+        QVERIFY(window.requireLogin());
+        QVERIFY(driver.unexpected.isEmpty());
+        QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("chefin"));
+    }
+
+    void logoutAsksForTheNextLogin()
+    {
+        makeAccounts();
+        MainWindow::setLoginPrompt(loginAs(QStringLiteral("chefin")));
+        MainWindow window;
+        window.show();
+        QVERIFY(window.requireLogin());
+        QAction *logout = menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Abmelden"));
+
+        // No: still logged in.
+        prompts->answers << QMessageBox::No;
+        logout->trigger();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Abmelden")});
+        QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie sich wirklich abmelden?"));
+        QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("chefin"));
+
+        // Yes: the next person logs in and gets their own rights.
+        MainWindow::setLoginPrompt(loginAs(QStringLiteral("leitung")));
+        prompts->answers << QMessageBox::Yes;
+        logout->trigger();
+        QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("leitung"));
+        QVERIFY(!menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"))->isEnabled());
+        const QList<AuditLogEntry> entries = AuditLogger::instance().allEntries();
+        QCOMPARE(entries.at(entries.size() - 2).action, AuditAction::Logout);
+        QCOMPARE(entries.at(entries.size() - 2).username, QStringLiteral("chefin"));
+        QCOMPARE(entries.last().action, AuditAction::Login);
+        QCOMPARE(entries.last().username, QStringLiteral("leitung"));
+
+        // A refused login ends the program.
+        MainWindow::setLoginPrompt(loginAs(QString()));
+        prompts->answers << QMessageBox::Yes;
+        logout->trigger();
+        QVERIFY(!window.context().users().currentUser());
+        QVERIFY(!window.isVisible());
+    }
+
+private:
+    std::unique_ptr<PromptRecorder> prompts;
+};
+
+QTEST_MAIN(TestMainWindowUsers)
+#include "TestMainWindowUsers.moc"

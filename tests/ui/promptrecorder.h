@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/messageprompt.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// Answers the message boxes of the code under test and keeps what they
+// said. Questions take the queued answers in turn, then `fallback`. File
+// and number questions take `savePath` and `number` (cancelled when empty
+// or unset) and are kept apart.
+class PromptRecorder
+{
+public:
+    PromptRecorder()
+    {
+        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+            requests.append(request);
+            if (whileOpen)
+                whileOpen(request);
+            if (request.buttons == QMessageBox::Ok)
+                return QMessageBox::Ok;
+            return answers.isEmpty() ? fallback : answers.takeFirst();
+        });
+        MessagePrompt::setChoiceHandler([this](const MessagePrompt::Request &request) {
+            requests.append(request);
+            return choiceAnswers.isEmpty() ? choiceFallback : choiceAnswers.takeFirst();
+        });
+        MessagePrompt::setFileHandler([this](const MessagePrompt::FileRequest &request) {
+            fileRequests.append(request);
+            return savePath;
+        });
+        MessagePrompt::setNumberHandler([this](const MessagePrompt::NumberRequest &request, int *result) {
+            numberRequests.append(request);
+            if (number < 0)
+                return false;
+            *result = number;
+            return true;
+        });
+    }
+    ~PromptRecorder()
+    {
+        MessagePrompt::setHandler({});
+        MessagePrompt::setChoiceHandler({});
+        MessagePrompt::setFileHandler({});
+        MessagePrompt::setNumberHandler({});
+    }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (const auto &request : requests)
+            result << request.title;
+        return result;
+    }
+    QString lastText() const { return requests.isEmpty() ? QString() : requests.last().text; }
+
+    QList<MessagePrompt::Request> requests;
+    QList<QMessageBox::StandardButton> answers;
+    QMessageBox::StandardButton fallback = QMessageBox::No;
+    // Boxes with buttons of their own: the index of the button to press.
+    QList<int> choiceAnswers;
+    int choiceFallback = -1;
+    QList<MessagePrompt::FileRequest> fileRequests;
+    QString savePath;
+    QList<MessagePrompt::NumberRequest> numberRequests;
+    int number = -1;
+    // Runs while a box is open, before it is answered: what another path
+    // (a request served meanwhile) does to the model then.
+    std::function<void(const MessagePrompt::Request &)> whileOpen;
+};

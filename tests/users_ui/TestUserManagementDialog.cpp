@@ -1,0 +1,379 @@
+#include "users_ui/usermanagementdialog.h"
+#include "users_ui/userformdialog.h"
+
+#include "../masterdata/dialogtesting.h"
+#include "../ui/promptrecorder.h"
+#include "usersfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace UsersFixture;
+
+namespace {
+
+const QString Password = QStringLiteral("Sicheres-Passwort");
+const QString LastAdmin = QStringLiteral(
+    "Der letzte aktive Administrator kann nicht geloescht, deaktiviert oder einer anderen Rolle zugeordnet werden.");
+
+struct Admin {
+    explicit Admin(UserManager &users) : dialog(&users)
+    {
+        dialog.show();
+        table = dialog.findChild<QTableWidget *>();
+        for (const char *text : {"+ Neu", "Bearbeiten", "Loeschen", "Entsperren", "Schliessen"})
+            buttons.insert(QLatin1String(text), buttonWithText(&dialog, QLatin1String(text)));
+    }
+    QPushButton *button(const char *text) const { return buttons.value(QLatin1String(text)); }
+    int rowOf(const QString &userName) const
+    {
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 1)->text() == userName)
+                return row;
+        return -1;
+    }
+    void select(const QString &userName) { table->selectRow(rowOf(userName)); }
+    QString cell(const QString &userName, int column) const { return table->item(rowOf(userName), column)->text(); }
+
+    UserManagementDialog dialog;
+    QTableWidget *table = nullptr;
+    QHash<QString, QPushButton *> buttons;
+};
+
+struct FormInput {
+    QString userName;
+    QString displayName;
+    QString email;
+    int role = -1; // index in the role list; -1 leaves it
+    bool active = true;
+    QString password;
+    QString repeated;
+};
+
+// Fills the next user form and presses "Speichern" (or "Abbrechen").
+void fillNextForm(QObject *context, const FormInput &input, bool save = true, QStringList *seen = nullptr)
+{
+    onNextModal<UserFormDialog>(context, [input, save, seen](UserFormDialog *form) {
+        const auto edit = [form](const char *name) { return form->findChild<QLineEdit *>(QLatin1String(name)); };
+        if (seen) {
+            *seen << form->windowTitle() << edit("formUserName")->text()
+                  << (edit("formUserName")->isEnabled() ? QStringLiteral("editable") : QStringLiteral("fixed"))
+                  << form->findChild<QComboBox *>("formRole")->currentText()
+                  << edit("formPassword")->placeholderText();
+        }
+        if (edit("formUserName")->isEnabled())
+            edit("formUserName")->setText(input.userName);
+        edit("formDisplayName")->setText(input.displayName);
+        edit("formEmail")->setText(input.email);
+        if (input.role >= 0)
+            form->findChild<QComboBox *>("formRole")->setCurrentIndex(input.role);
+        form->findChild<QCheckBox *>("formActive")->setChecked(input.active);
+        edit("formPassword")->setText(input.password);
+        edit("formRepeated")->setText(input.repeated);
+        buttonWithText(form, save ? QStringLiteral("Speichern") : QStringLiteral("Abbrechen"))->click();
+    });
+}
+
+} // namespace
+
+class TestUserManagementDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        reset();
+        prompts = std::make_unique<PromptRecorder>();
+    }
+    void cleanup() { prompts.reset(); }
+
+    void tableShowsTheAccounts()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        const int desk = create(users, QStringLiteral("theke"), Password);
+        QVERIFY(create(users, QStringLiteral("aushilfe"), Password, User::ReadOnly, false));
+        const int both = create(users, QStringLiteral("alt"), Password, User::Manager, false);
+        QVERIFY(users.authenticate(QStringLiteral("chefin"), Password));
+        for (int id : {desk, both}) {
+            for (int i = 0; i < UserManager::MaxFailedAttempts; ++i)
+                users.recordFailedLogin(*users.userById(id));
+        }
+        Admin admin(users);
+        QCOMPARE(admin.dialog.windowTitle(), QStringLiteral("Benutzerverwaltung"));
+        QCOMPARE(admin.table->rowCount(), 4);
+        QCOMPARE(admin.cell(QStringLiteral("chefin"), 0), QStringLiteral("1"));
+        QCOMPARE(admin.cell(QStringLiteral("chefin"), 2), QStringLiteral("Chefin"));
+        QCOMPARE(admin.cell(QStringLiteral("chefin"), 3), QStringLiteral("Administrator"));
+        QCOMPARE(admin.cell(QStringLiteral("chefin"), 4), QStringLiteral("Aktiv"));
+        QCOMPARE(admin.cell(QStringLiteral("chefin"), 5),
+                 users.userById(1)->lastLogin.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 3), QStringLiteral("Rezeption"));
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 4), QStringLiteral("Aktiv (gesperrt)"));
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 5), QStringLiteral("Nie"));
+        QCOMPARE(admin.cell(QStringLiteral("aushilfe"), 4), QStringLiteral("Inaktiv"));
+        QCOMPARE(admin.cell(QStringLiteral("alt"), 4), QStringLiteral("Inaktiv (gesperrt)"));
+        const auto colour = [&](const QString &name) {
+            return admin.table->item(admin.rowOf(name), 4)->foreground().color();
+        };
+        QCOMPARE(colour(QStringLiteral("theke")), QColor(QStringLiteral("#E81123")));
+        QCOMPARE(colour(QStringLiteral("aushilfe")), QColor(Qt::gray));
+        QCOMPARE(colour(QStringLiteral("alt")), QColor(Qt::gray));
+    }
+
+    void selectionAndUnlock()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        const int desk = create(users, QStringLiteral("theke"), Password);
+        for (int i = 0; i < UserManager::MaxFailedAttempts; ++i)
+            users.recordFailedLogin(*users.userById(desk));
+        Admin admin(users);
+        for (const char *text : {"Bearbeiten", "Loeschen", "Entsperren"})
+            QVERIFY(!admin.button(text)->isEnabled());
+        admin.select(QStringLiteral("chefin"));
+        QVERIFY(admin.button("Bearbeiten")->isEnabled() && admin.button("Loeschen")->isEnabled());
+        QVERIFY(!admin.button("Entsperren")->isEnabled());
+        admin.select(QStringLiteral("theke"));
+        QVERIFY(admin.button("Entsperren")->isEnabled());
+
+        admin.button("Entsperren")->click();
+        QVERIFY(!users.isLocked(*users.userById(desk)));
+        QCOMPARE(UserManager().userById(desk)->failedLoginAttempts, 0);
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 4), QStringLiteral("Aktiv"));
+        // The refresh drops the selection.
+        QVERIFY(admin.table->selectedItems().isEmpty());
+        for (const char *text : {"Bearbeiten", "Loeschen", "Entsperren"})
+            QVERIFY(!admin.button(text)->isEnabled());
+    }
+
+    void newAccount_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<QString>("warning"); // empty: the account is made
+        QTest::newRow("made") << QStringLiteral(" neu ") << QStringLiteral("Neu") << Password << Password << QString();
+        QTest::newRow("no display name") << QStringLiteral("neu") << QStringLiteral("  ") << Password << Password
+                                         << QStringLiteral("Benutzername und Anzeigename sind erforderlich.");
+        QTest::newRow("passwords differ") << QStringLiteral("neu") << QStringLiteral("Neu") << Password
+                                          << QStringLiteral("Sicheres-Passwort!")
+                                          << QStringLiteral("Die Passwoerter stimmen nicht ueberein.");
+        QTest::newRow("too short") << QStringLiteral("neu") << QStringLiteral("Neu") << QStringLiteral("kurz-9-ab")
+                                   << QStringLiteral("kurz-9-ab")
+                                   << QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
+        QTest::newRow("no password") << QStringLiteral("neu") << QStringLiteral("Neu") << QString()
+                                     << QStringLiteral("egal")
+                                     << QStringLiteral("Fuer neue Benutzer ist ein Passwort erforderlich.");
+        QTest::newRow("name taken in other case")
+            << QStringLiteral("CHEFIN") << QStringLiteral("Chefin 2") << Password << Password
+            << QStringLiteral("Benutzer konnte nicht angelegt werden. Moglicherweise existiert der Benutzername bereits.");
+    }
+
+    void newAccount()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, displayName);
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(QString, warning);
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        Admin admin(users);
+        QStringList seen;
+        fillNextForm(this, {userName, displayName, QStringLiteral(" neu@hotel.test "), 1, true, password, repeated},
+                     true, &seen);
+        admin.button("+ Neu")->click();
+        QCOMPARE(seen, (QStringList{QStringLiteral("Neuer Benutzer"), QString(), QStringLiteral("editable"),
+                                    QStringLiteral("Rezeption"), QStringLiteral("Passwort")}));
+
+        if (!warning.isEmpty()) {
+            QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+            QCOMPARE(prompts->lastText(), warning);
+            QCOMPARE(users.users().size(), 1);
+            QCOMPARE(admin.table->rowCount(), 1);
+            return;
+        }
+        QVERIFY(prompts->requests.isEmpty());
+        const User *made = users.userByName(QStringLiteral("neu"));
+        QVERIFY(made);
+        QCOMPARE(made->email, QStringLiteral("neu@hotel.test"));
+        QCOMPARE(made->role, User::Manager);
+        QCOMPARE(admin.cell(QStringLiteral("neu"), 3), QStringLiteral("Manager"));
+        QVERIFY(users.authenticate(QStringLiteral("neu"), Password));
+    }
+
+    void cancelledFormChangesNothing()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        const QByteArray before = readFile(usersPath());
+        Admin admin(users);
+        fillNextForm(this, {QStringLiteral("neu"), QStringLiteral("Neu"), {}, 0, true, Password, Password}, false);
+        admin.button("+ Neu")->click();
+        QCOMPARE(readFile(usersPath()), before);
+        QCOMPARE(users.users().size(), 1);
+    }
+
+    void editAccount_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<bool>("newPassword");
+        QTest::newRow("both empty") << QString() << QString() << false;
+        QTest::newRow("only the repetition") << QString() << QStringLiteral("Anderes-Passwort") << false;
+        QTest::newRow("new password") << QStringLiteral("Anderes-Passwort") << QStringLiteral("Anderes-Passwort") << true;
+    }
+
+    void editAccount()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(bool, newPassword);
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        const int desk = create(users, QStringLiteral("theke"), Password);
+        Admin admin(users);
+        admin.select(QStringLiteral("theke"));
+        QStringList seen;
+        fillNextForm(this, {QStringLiteral("ignoriert"), QStringLiteral("Theke Früh"), QStringLiteral("t@h.test"), 3,
+                            false, password, repeated},
+                     true, &seen);
+        admin.button("Bearbeiten")->click();
+        QCOMPARE(seen, (QStringList{QStringLiteral("Benutzer bearbeiten"), QStringLiteral("theke"),
+                                    QStringLiteral("fixed"), QStringLiteral("Rezeption"),
+                                    QStringLiteral("Leer = unveraendert")}));
+        QVERIFY(prompts->requests.isEmpty());
+
+        // As saved in the file.
+        UserManager reread;
+        const User *stored = reread.userById(desk);
+        QVERIFY(stored);
+        QCOMPARE(stored->username, QStringLiteral("theke"));
+        QCOMPARE(stored->displayName, QStringLiteral("Theke Früh"));
+        QCOMPARE(stored->role, User::ReadOnly);
+        QVERIFY(!stored->isActive);
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 4), QStringLiteral("Inaktiv"));
+        QCOMPARE(User::verifyPassword(Password, stored->passwordHash), !newPassword);
+        QCOMPARE(User::verifyPassword(QStringLiteral("Anderes-Passwort"), stored->passwordHash), newPassword);
+    }
+
+    void lastAdministratorStays_data()
+    {
+        QTest::addColumn<QString>("action"); // demote, deactivate, delete
+        QTest::addColumn<bool>("secondAdmin");
+        for (const char *action : {"demote", "deactivate", "delete"}) {
+            QTest::newRow(action) << QString::fromLatin1(action) << false;
+            QTest::newRow(QByteArray(action) + " beside a second admin") << QString::fromLatin1(action) << true;
+        }
+    }
+
+    void lastAdministratorStays()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, secondAdmin);
+        UserManager users;
+        const int chefin = create(users, QStringLiteral("chefin"), Password, User::Admin);
+        const int other = create(users, QStringLiteral("vertretung"), Password,
+                                 secondAdmin ? User::Admin : User::Manager);
+        // The logged-in account is not exempt.
+        users.setCurrentUserId(other);
+        Admin admin(users);
+        admin.select(QStringLiteral("chefin"));
+        prompts->answers << QMessageBox::Yes;
+        if (action == QLatin1String("delete")) {
+            admin.button("Loeschen")->click();
+        } else {
+            fillNextForm(this, {{}, QStringLiteral("Chefin"), {}, action == QLatin1String("demote") ? 1 : 0,
+                                action != QLatin1String("deactivate"), {}, {}});
+            admin.button("Bearbeiten")->click();
+        }
+        const User *stored = users.userById(chefin);
+        const bool unchanged = stored && stored->role == User::Admin && stored->isActive;
+        QCOMPARE(unchanged, !secondAdmin);
+        if (!secondAdmin) {
+            QCOMPARE(prompts->lastText(), LastAdmin);
+            QCOMPARE(admin.table->rowCount(), 2);
+        } else {
+            QVERIFY(!prompts->titles().contains(QStringLiteral("Fehler")));
+        }
+    }
+
+    void deleteAccounts()
+    {
+        UserManager users;
+        const int chefin = create(users, QStringLiteral("chefin"), Password, User::Admin);
+        QVERIFY(create(users, QStringLiteral("zweite"), Password, User::Admin));
+        QVERIFY(create(users, QStringLiteral("theke"), Password));
+        users.setCurrentUserId(chefin);
+        Admin admin(users);
+
+        // No keeps the account; the question names it.
+        admin.select(QStringLiteral("theke"));
+        prompts->answers << QMessageBox::No;
+        admin.button("Loeschen")->click();
+        QCOMPARE(prompts->requests.last().title, QStringLiteral("Benutzer loeschen"));
+        QCOMPARE(prompts->lastText(), QStringLiteral("Moechten Sie den Benutzer \"theke\" wirklich loeschen?"));
+        QCOMPARE(admin.table->rowCount(), 3);
+
+        prompts->answers << QMessageBox::Yes;
+        admin.button("Loeschen")->click();
+        QCOMPARE(admin.rowOf(QStringLiteral("theke")), -1);
+        QVERIFY(!UserManager().userByName(QStringLiteral("theke")));
+
+        // Oneself: refused by the store, told by the dialog.
+        admin.select(QStringLiteral("chefin"));
+        prompts->answers << QMessageBox::Yes;
+        admin.button("Loeschen")->click();
+        QCOMPARE(prompts->lastText(), QStringLiteral("Benutzer konnte nicht geloescht werden. Moglicherweise "
+                                                     "versuchen Sie, sich selbst zu loeschen."));
+        QVERIFY(users.userById(chefin));
+
+        admin.button("Schliessen")->click();
+        QCOMPARE(admin.dialog.result(), int(QDialog::Accepted));
+    }
+
+    void usersFileHoldsOnlyCurrentHashes()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        Admin admin(users);
+        const QStringList typed = {QStringLiteral("Rezeption-tovel-1"), QStringLiteral("Manager-Geheim-2")};
+        fillNextForm(this, {QStringLiteral("theke"), QStringLiteral("Theke"), {}, 2, true, typed[0], typed[0]});
+        admin.button("+ Neu")->click();
+        admin.select(QStringLiteral("chefin"));
+        fillNextForm(this, {{}, QStringLiteral("Chefin"), {}, 0, true, typed[1], typed[1]});
+        admin.button("Bearbeiten")->click();
+        QCOMPARE(users.users().size(), 2);
+
+        // jq, not our reader: every text in the file, then the hashes.
+        const QString strings = runTool(QStringLiteral("jq"), {QStringLiteral("-r"), QStringLiteral(".. | strings"),
+                                                              usersPath()});
+        QVERIFY2(strings.contains(QStringLiteral("theke")), qPrintable(strings));
+        QVERIFY(!strings.contains(QStringLiteral("tovel"), Qt::CaseInsensitive));
+        for (const QString &password : typed + QStringList{Password}) {
+            QVERIFY(!strings.contains(password));
+            QVERIFY(!strings.contains(QString::fromLatin1(password.toUtf8().toBase64())));
+            QVERIFY(!strings.contains(QString::fromLatin1(password.toUtf8().toHex())));
+        }
+        int exitCode = -1;
+        const QString hashes = runTool(
+            QStringLiteral("jq"),
+            {QStringLiteral("-e"), QStringLiteral("[.users[].passwordHash | startswith(\"$argon2id$v=19$\")] | all"),
+             usersPath()},
+            30000, &exitCode);
+        QCOMPARE(hashes.trimmed(), QStringLiteral("true"));
+        QCOMPARE(exitCode, 0);
+    }
+
+private:
+    std::unique_ptr<PromptRecorder> prompts;
+};
+
+QTEST_MAIN(TestUserManagementDialog)
+#include "TestUserManagementDialog.moc"
