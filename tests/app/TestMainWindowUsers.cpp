@@ -114,7 +114,7 @@ private slots:
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("account"); // empty: nobody logged in
         QTest::addColumn<bool>("allowed");
-        const Command settings{QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"), "QMessageBox",
+        const Command settings{QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"), "SettingsWindow",
                                QStringLiteral("Nur Administratoren können die Einstellungen ändern.")};
         const Command users{QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."),
                             "UserManagementDialog", QStringLiteral("Nur Administratoren können Benutzer verwalten.")};
