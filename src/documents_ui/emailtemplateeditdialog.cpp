@@ -1,5 +1,6 @@
 #include "documents_ui/emailtemplateeditdialog.h"
 
+#include "documents_ui/templatelanguages.h"
 #include "ui/thememanager.h"
 
 #include <QCheckBox>
@@ -79,10 +80,7 @@ void EmailTemplateEditDialog::setupUi()
     m_typeCombo->addItem(tr("Benutzerdefiniert"), QStringLiteral("custom"));
     form->addRow(tr("Typ:"), m_typeCombo);
     m_languageCombo = new QComboBox;
-    m_languageCombo->addItem(tr("Deutsch"), QStringLiteral("de"));
-    m_languageCombo->addItem(tr("Englisch"), QStringLiteral("en"));
-    m_languageCombo->addItem(tr("Französisch"), QStringLiteral("fr"));
-    m_languageCombo->addItem(tr("Italienisch"), QStringLiteral("it"));
+    addTemplateLanguages(m_languageCombo);
     form->addRow(tr("Sprache:"), m_languageCombo);
     auto *flags = new QHBoxLayout;
     m_htmlCheck = new QCheckBox(tr("HTML-Format"));

@@ -1,5 +1,7 @@
 #include "documents_ui/invoicetemplateeditdialog.h"
 
+#include "documents_ui/templatelanguages.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -90,10 +92,7 @@ void InvoiceTemplateEditDialog::setupUi()
     QFormLayout *texts = addTab(tr("Texte"));
     addLine(texts, tr("Name:"), tr("z.B. Standard-Rechnung"), &InvoiceTemplate::name);
     m_languageCombo = new QComboBox;
-    m_languageCombo->addItem(tr("Deutsch"), QStringLiteral("de"));
-    m_languageCombo->addItem(tr("Englisch"), QStringLiteral("en"));
-    m_languageCombo->addItem(tr("Französisch"), QStringLiteral("fr"));
-    m_languageCombo->addItem(tr("Italienisch"), QStringLiteral("it"));
+    addTemplateLanguages(m_languageCombo);
     texts->addRow(tr("Sprache:"), m_languageCombo);
     addLine(texts, tr("Brieflayout-ID:"), QStringLiteral("DEFAULT"), &InvoiceTemplate::letter_layout_id);
     addLine(texts, tr("Design:"), QStringLiteral("ZidezuRuzid_01"), &InvoiceTemplate::design);

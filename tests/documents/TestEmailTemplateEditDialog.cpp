@@ -2,6 +2,7 @@
 // placeholder list and putting a token into the text, Save and Cancel.
 
 #include "documents_ui/emailtemplateeditdialog.h"
+#include "dialogbuttons.h"
 #include "ui/thememanager.h"
 
 #include <QApplication>
@@ -73,13 +74,6 @@ QLineEdit *subjectEdit(QWidget *dialog)
             return edit;
     }
     return nullptr;
-}
-
-void press(QDialog &dialog, QDialogButtonBox::StandardButton which)
-{
-    QPushButton *button = dialog.findChild<QDialogButtonBox *>()->button(which);
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // form, trimmed; OK and Cancel.
 
 #include "documents_ui/invoicetemplateeditdialog.h"
+#include "dialogbuttons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,13 +79,6 @@ QSpinBox *spinWithSuffix(QWidget *dialog, const QString &suffix)
             return spin;
     }
     return nullptr;
-}
-
-void press(QDialog &dialog, QDialogButtonBox::StandardButton which)
-{
-    QPushButton *button = dialog.findChild<QDialogButtonBox *>()->button(which);
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 } // namespace
