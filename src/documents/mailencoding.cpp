@@ -41,7 +41,7 @@ bool isPlainAddress(const QString &address)
     if (at <= 0 || at == address.size() - 1)
         return false;
     for (const QChar ch : address) {
-        if (ch.unicode() <= 0x20 || ch.unicode() == 0x7f || ch == QLatin1Char('<') || ch == QLatin1Char('>'))
+        if (ch.unicode() <= 0x20 || ch.unicode() >= 0x7f || ch == QLatin1Char('<') || ch == QLatin1Char('>'))
             return false;
     }
     return true;

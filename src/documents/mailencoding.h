@@ -11,8 +11,8 @@ namespace MailEncoding {
 // the header line or the command it is put into, so it is refused.
 bool breaksLine(const QString &text);
 
-// An address for the envelope and the headers: local part "@" domain,
-// no blanks, no control characters and no angle brackets.
+// An address for the envelope and the headers: local part "@" domain in
+// printable ASCII, no blanks and no angle brackets.
 bool isPlainAddress(const QString &address);
 
 // A header value: printable ASCII stays as it is; anything else becomes

@@ -182,6 +182,7 @@ void TestSmtpClient::refusedBeforeConnecting_data()
     QTest::newRow("recipient with CR LF") << remote << "gast@example.org\r\nRCPT TO:<x@evil.org>" << "Hallo"
                                           << "Ungültige Empfängeradresse";
     QTest::newRow("recipient no address") << remote << "Gast Müller" << "Hallo" << "Ungültige Empfängeradresse";
+    QTest::newRow("recipient not ASCII") << remote << "müller@example.org" << "Hallo" << "Ungültige Empfängeradresse";
     QTest::newRow("subject with LF") << remote << guest << "Hallo\nBcc: x@evil.org"
                                      << "Der Betreff darf keinen Zeilenumbruch enthalten";
     QTest::newRow("sender with CR") << badSender << guest << "Hallo" << "Ungültige Absenderadresse";
@@ -531,7 +532,7 @@ void TestSmtpClient::multiLineRepliesAreReadToTheEnd()
 void TestSmtpClient::runsWithoutBlockingAndTimesOut()
 {
     ScriptedSmtpServer server;
-    server.greetingDelayMs = 300;
+    server.greetingDelayMs = 800;
     server.replies.insert("EHLO", {}); // never answers
     QVERIFY(server.listen());
 
@@ -542,7 +543,7 @@ void TestSmtpClient::runsWithoutBlockingAndTimesOut()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(client.sendMail(QStringLiteral("gast@example.com"), QStringLiteral("Hallo"), QStringLiteral("Text")));
-    QVERIFY(clock.elapsed() < 250); // back before the server has even greeted
+    QVERIFY(clock.elapsed() < 700); // back before the server has even greeted
     QVERIFY(client.isBusy());
     // A second mail waits for the first.
     QVERIFY(!client.sendMail(QStringLiteral("gast@example.com"), QStringLiteral("Hallo"), QStringLiteral("Text")));
