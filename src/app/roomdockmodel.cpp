@@ -1,6 +1,6 @@
 #include "app/roomdockmodel.h"
 
-#include "model/bookingservice.h"
+#include "app/dashboardfigures.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "model/stayrules.h"
@@ -39,9 +39,7 @@ void RoomDockModel::setDataStore(DataStore *store)
 QHash<int, int> RoomDockModel::guestsTonight() const
 {
     QHash<int, int> guests;
-    const QList<Booking> todays = m_store->bookingService().bookingsInRange(
-        QDateTime(m_day, QTime(0, 0, 0)), QDateTime(m_day, QTime(23, 59, 59)));
-    for (const Booking &booking : todays) {
+    for (const Booking &booking : DashboardFigures::bookingsAround(*m_store, m_day)) {
         if (StayRules::blocksRoom(booking.status) && StayRules::coversNight(booking, m_day))
             guests[booking.room_id] += booking.adults + booking.children;
     }
