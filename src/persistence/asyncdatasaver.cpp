@@ -5,7 +5,6 @@
 #include "persistence/savefile.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QMutexLocker>
 
 AsyncDataSaver::AsyncDataSaver(QObject *parent)
@@ -119,13 +118,13 @@ AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const
     outcome.targetPath = request.targetPath;
     outcome.savePath = savePathFor(request.targetPath);
 
-    {
-        const QByteArray bytes =
-            QJsonDocument(JsonPersistence::contentToJson(content)).toJson(QJsonDocument::Indented);
-        if (!writeFileAtomically(outcome.savePath, bytes, &outcome.error, QIODevice::Text)) {
-            outcome.failedStage = Stage::Write;
-            return outcome;
-        }
+    // Straight into the save file, a batch of records at a time.
+    const auto produce = [&content](QIODevice &device, QString *reason) {
+        return JsonPersistence::writeContent(content, device, reason);
+    };
+    if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
+        outcome.failedStage = Stage::Write;
+        return outcome;
     }
 
     if (request.withBackup) {
