@@ -18,10 +18,7 @@ AsyncDataSaver::AsyncDataSaver(QObject *parent)
 
 AsyncDataSaver::~AsyncDataSaver()
 {
-    QMutexLocker locker(&m_mutex);
-    while (m_running)
-        m_idle.wait(&m_mutex);
-    locker.unlock();
+    drain();
     m_pool.waitForDone();
 }
 
@@ -32,9 +29,15 @@ QString AsyncDataSaver::savePathFor(const QString &targetPath)
 
 quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
 {
+    // Not owned: the caller keeps the model alive.
+    return save(std::shared_ptr<const DataStore>(std::shared_ptr<const DataStore>(), &store), request);
+}
+
+quint64 AsyncDataSaver::save(std::shared_ptr<const DataStore> store, const Request &request)
+{
     Task task;
     task.request = request;
-    task.content = JsonPersistence::snapshot(store);
+    task.store = std::move(store);
 
     QMutexLocker locker(&m_mutex);
     task.id = m_nextId++;
@@ -43,7 +46,7 @@ quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
     for (Task &waiting : m_queue) {
         if (waiting.request.targetPath != request.targetPath)
             continue;
-        // The newer snapshot takes the place of the waiting one; a backup
+        // The newer request takes the place of the waiting one; a backup
         // copy asked for by either is still made.
         task.covered = waiting.covered;
         task.covered << waiting.id;
@@ -52,64 +55,75 @@ quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
             task.request.backupFolder = waiting.request.backupFolder;
             task.request.backupLimit = waiting.request.backupLimit;
         }
-        m_discarded << std::move(waiting.content);
         waiting = std::move(task);
         merged = true;
         break;
     }
     if (!merged)
         m_queue << std::move(task);
-    if (!m_running) {
-        m_running = true;
-        m_pool.start([this] { runQueue(); });
-    }
+    if (!m_running)
+        startNextLocked();
     return id;
+}
+
+void AsyncDataSaver::startNextLocked()
+{
+    if (m_running || m_queue.isEmpty())
+        return;
+    m_current = m_queue.takeFirst();
+    m_current.content = JsonPersistence::snapshot(*m_current.store);
+    m_current.store.reset();
+    m_running = true;
+    m_pool.start([this] { runTask(); });
+}
+
+void AsyncDataSaver::startNext()
+{
+    QMutexLocker locker(&m_mutex);
+    startNextLocked();
 }
 
 bool AsyncDataSaver::isBusy() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_running;
+    return m_running || !m_queue.isEmpty();
+}
+
+void AsyncDataSaver::drain()
+{
+    QMutexLocker locker(&m_mutex);
+    for (;;) {
+        while (m_running)
+            m_idle.wait(&m_mutex);
+        if (m_queue.isEmpty())
+            return;
+        startNextLocked();
+    }
 }
 
 void AsyncDataSaver::waitForIdle()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        while (m_running)
-            m_idle.wait(&m_mutex);
-    }
+    drain();
     // The outcomes were posted to this object; hand them out now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void AsyncDataSaver::runQueue()
+void AsyncDataSaver::runTask()
 {
-    for (;;) {
-        Task task;
-        QList<ModelData> discarded;
-        {
-            QMutexLocker locker(&m_mutex);
-            discarded.swap(m_discarded);
-            if (m_queue.isEmpty()) {
-                // Every outcome is posted by now, so a waiter finds them.
-                m_running = false;
-                m_idle.wakeAll();
-                locker.unlock();
-                discarded.clear();
-                return;
-            }
-            task = m_queue.takeFirst();
-        }
-        discarded.clear();
+    Outcome outcome = writeNow(m_current.content, m_current.request);
+    outcome.id = m_current.id;
+    outcome.covered = m_current.covered;
+    // Freed here: a snapshot the model no longer shares may be large.
+    m_current = Task();
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { emit saveFinished(outcome); }, Qt::QueuedConnection);
 
-        Outcome outcome = writeNow(task.content, task.request);
-        task.content = ModelData();
-        outcome.id = task.id;
-        outcome.covered = task.covered;
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { emit saveFinished(outcome); }, Qt::QueuedConnection);
-    }
+    QMutexLocker locker(&m_mutex);
+    m_running = false;
+    // The next snapshot is the saver's thread's to take.
+    if (!m_queue.isEmpty())
+        QMetaObject::invokeMethod(this, &AsyncDataSaver::startNext, Qt::QueuedConnection);
+    m_idle.wakeAll();
 }
 
 AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request)
