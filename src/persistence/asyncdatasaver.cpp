@@ -6,10 +6,32 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Ordinary threads have no priorities on Linux; their nice value does the
+// same, and threads started from this one inherit it.
+void lowerThisThreadsPriority()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+}
+
+} // namespace
 
 AsyncDataSaver::AsyncDataSaver(QObject *parent)
     : QObject(parent)
 {
+    m_pool.setThreadPriority(QThread::LowPriority);
+    m_batchPool.setThreadPriority(QThread::LowPriority);
     m_pool.setMaxThreadCount(1);
     // The worker stays alive between saves; a fresh thread per save would
     // cost more than the wait.
@@ -110,7 +132,9 @@ void AsyncDataSaver::waitForIdle()
 
 void AsyncDataSaver::runTask()
 {
-    Outcome outcome = writeNow(m_current.content, m_current.request);
+    // The batch threads are started from this one, so they inherit it.
+    lowerThisThreadsPriority();
+    Outcome outcome = writeNow(m_current.content, m_current.request, &m_batchPool);
     outcome.id = m_current.id;
     outcome.covered = m_current.covered;
     // Freed here: a snapshot the model no longer shares may be large.
@@ -126,15 +150,16 @@ void AsyncDataSaver::runTask()
     m_idle.wakeAll();
 }
 
-AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request)
+AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request,
+                                                 QThreadPool *batchPool)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;
     outcome.savePath = savePathFor(request.targetPath);
 
     // Straight into the save file, a batch of records at a time.
-    const auto produce = [&content](QIODevice &device, QString *reason) {
-        return JsonPersistence::writeContent(content, device, reason);
+    const auto produce = [&content, batchPool](QIODevice &device, QString *reason) {
+        return JsonPersistence::writeContent(content, device, reason, batchPool);
     };
     if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
         outcome.failedStage = Stage::Write;

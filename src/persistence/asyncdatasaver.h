@@ -28,6 +28,9 @@ class DataStore;
 // changed list whole. So while a save is written, only the first change
 // pays that copy, not every change that asks for a save.
 //
+// The worker and the threads it makes the text on run below normal
+// priority, so a long save never takes the processor from the window.
+//
 // The data file is replaced by a rename over it, never removed first: at
 // every moment it holds either the previous save or the new one.
 class AsyncDataSaver : public QObject
@@ -79,7 +82,10 @@ public:
     // data file + ".tmp"
     static QString savePathFor(const QString &targetPath);
     // One whole save on the calling thread: the worker's body.
-    static Outcome writeNow(const ModelData &content, const Request &request);
+    // The records are turned into text on `batchPool` (null: the global
+    // pool).
+    static Outcome writeNow(const ModelData &content, const Request &request,
+                            QThreadPool *batchPool = nullptr);
 
 signals:
     // Emitted on the saver's thread, once per written snapshot.
@@ -110,7 +116,9 @@ private:
     Task m_current;        // the one being written
     bool m_running = false;
     quint64 m_nextId = 1;
-    QThreadPool m_pool;
+    QThreadPool m_pool;      // the worker
+    QThreadPool m_batchPool; // the batches of records it has made
+
 };
 
 Q_DECLARE_METATYPE(AsyncDataSaver::Outcome)

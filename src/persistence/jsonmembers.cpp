@@ -82,8 +82,10 @@ QJsonObject JsonMembers::toObject() const
     return root;
 }
 
-bool JsonMembers::write(QIODevice &device, QString *reason) const
+bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) const
 {
+    if (!pool)
+        pool = QThreadPool::globalInstance();
     QStringList keys = m_values.keys();
     keys << m_lists.keys();
     std::sort(keys.begin(), keys.end());
@@ -111,13 +113,13 @@ bool JsonMembers::write(QIODevice &device, QString *reason) const
 
     // Batches are made ahead on the pool, a bounded number at a time, and
     // written in file order as they are done.
-    const size_t ahead = size_t(std::max(2, QThreadPool::globalInstance()->maxThreadCount() * 2));
+    const size_t ahead = size_t(std::max(2, pool->maxThreadCount() * 2));
     std::deque<QFuture<QByteArray>> made;
     size_t launched = 0;
     size_t written = 0;
     const auto launch = [&] {
         while (launched < batches.size() && made.size() < ahead) {
-            made.push_back(QtConcurrent::run(batchText, batches[launched]));
+            made.push_back(QtConcurrent::run(pool, batchText, batches[launched]));
             ++launched;
         }
     };

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QIODevice;
+class QThreadPool;
 
 // The members of the data file's top-level object while they are put
 // together. A small member is kept as its value; a record list is kept as
@@ -33,9 +34,10 @@ public:
     QJsonObject toObject() const;
     // The object's text, byte for byte what QJsonDocument::Indented makes of
     // toObject(), written to the device piece by piece: at no time is more
-    // than a few batches of records held as objects or text. False when a
-    // write fails, with the system's reason in `reason` (when given).
-    bool write(QIODevice &device, QString *reason = nullptr) const;
+    // than a few batches of records held as objects or text. The batches
+    // are made on `pool` (null: the global one). False when a write fails,
+    // with the system's reason in `reason` (when given).
+    bool write(QIODevice &device, QString *reason = nullptr, QThreadPool *pool = nullptr) const;
 
 private:
     struct RecordList {

@@ -85,11 +85,12 @@ QJsonObject JsonPersistence::contentToJson(const ModelData &content)
     return root.toObject();
 }
 
-bool JsonPersistence::writeContent(const ModelData &content, QIODevice &device, QString *reason)
+bool JsonPersistence::writeContent(const ModelData &content, QIODevice &device, QString *reason,
+                                   QThreadPool *pool)
 {
     JsonMembers root;
     writeMembers(root, content);
-    return root.write(device, reason);
+    return root.write(device, reason, pool);
 }
 
 ModelData JsonPersistence::contentFromJson(const QJsonObject &root)

@@ -13,6 +13,7 @@
 
 class JsonMembers;
 class QIODevice;
+class QThreadPool;
 
 // Reader and writer of the data file. The file is one JSON object whose
 // members are the model's collections and settings groups; the
@@ -102,9 +103,11 @@ public:
     static QJsonObject contentToJson(const ModelData &content);
     // As its text (the bytes QJsonDocument::Indented makes of the tree),
     // written to an open device a batch of records at a time, so that no
-    // tree or text of the whole file is ever held. False when a write
-    // fails, with the system's reason in `reason` (when given).
-    static bool writeContent(const ModelData &content, QIODevice &device, QString *reason = nullptr);
+    // tree or text of the whole file is ever held. The batches are made on
+    // `pool` (null: the global one). False when a write fails, with the
+    // system's reason in `reason` (when given).
+    static bool writeContent(const ModelData &content, QIODevice &device, QString *reason = nullptr,
+                             QThreadPool *pool = nullptr);
     static ModelData contentFromJson(const QJsonObject &root);
 
     // Settings groups: the top-level key of each group, in file order,
