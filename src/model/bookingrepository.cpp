@@ -348,36 +348,31 @@ void shiftBehind(QList<int> &positions, int removed)
 
 } // namespace
 
-void BookingRepository::placeLocked(int position, const IndexedKeys &keys) const
+template<typename Visit>
+void BookingRepository::forEachListOf(const IndexedKeys &keys, Visit visit) const
 {
-    insertSorted(m_roomIndex[keys.roomId], position);
+    visit(m_roomIndex[keys.roomId]);
     if (keys.guestId > 0)
-        insertSorted(m_guestIndex[keys.guestId], position);
+        visit(m_guestIndex[keys.guestId]);
     if (keys.longStay) {
-        insertSorted(m_longStays, position);
+        visit(m_longStays);
         return;
     }
     if (keys.lastMonth < keys.firstMonth)
         return;
     QHash<int, QList<int>> &byMonth = m_monthBuckets[keys.roomId];
     for (int key = keys.firstMonth; key <= keys.lastMonth; ++key)
-        insertSorted(byMonth[key], position);
+        visit(byMonth[key]);
+}
+
+void BookingRepository::placeLocked(int position, const IndexedKeys &keys) const
+{
+    forEachListOf(keys, [position](QList<int> &positions) { insertSorted(positions, position); });
 }
 
 void BookingRepository::displaceLocked(int position, const IndexedKeys &keys) const
 {
-    eraseSorted(m_roomIndex[keys.roomId], position);
-    if (keys.guestId > 0)
-        eraseSorted(m_guestIndex[keys.guestId], position);
-    if (keys.longStay) {
-        eraseSorted(m_longStays, position);
-        return;
-    }
-    if (keys.lastMonth < keys.firstMonth)
-        return;
-    QHash<int, QList<int>> &byMonth = m_monthBuckets[keys.roomId];
-    for (int key = keys.firstMonth; key <= keys.lastMonth; ++key)
-        eraseSorted(byMonth[key], position);
+    forEachListOf(keys, [position](QList<int> &positions) { eraseSorted(positions, position); });
 }
 
 void BookingRepository::indexBooking(const Booking &booking)
@@ -393,25 +388,27 @@ void BookingRepository::indexBooking(const Booking &booking)
     }
     // Stale indexes are rebuilt by the next query that needs them; doing it
     // here would cost a full rebuild for every booking of a bulk import.
-    if (m_stale)
+    if (!indexesHoldLocked(position))
         return;
-    if (m_indexed.size() != size_t(position)) {
-        m_stale = true; // the list changed behind the indexes' back
-        return;
-    }
     m_indexed.push_back(keysOf(booking));
     placeLocked(position, m_indexed.back());
+}
+
+bool BookingRepository::indexesHoldLocked(qsizetype count) const
+{
+    if (m_stale)
+        return false;
+    if (m_indexed.size() == size_t(count))
+        return true;
+    m_stale = true; // the list changed behind the indexes' back
+    return false;
 }
 
 void BookingRepository::reindexBooking(int position)
 {
     QMutexLocker locker(&repositoryMutex());
-    if (m_stale)
+    if (!indexesHoldLocked(m_bookings->size()))
         return;
-    if (m_indexed.size() != size_t(m_bookings->size())) {
-        m_stale = true;
-        return;
-    }
     // The old entries are taken from what the indexes hold, not from the
     // record, which a caller may have changed through a pointer already.
     const IndexedKeys keys = keysOf(m_bookings->at(position));
@@ -426,12 +423,8 @@ void BookingRepository::reindexBooking(int position)
 void BookingRepository::unindexBooking(int position)
 {
     QMutexLocker locker(&repositoryMutex());
-    if (m_stale)
+    if (!indexesHoldLocked(m_bookings->size()))
         return;
-    if (m_indexed.size() != size_t(m_bookings->size())) {
-        m_stale = true;
-        return;
-    }
     displaceLocked(position, m_indexed[size_t(position)]);
     m_indexed.erase(m_indexed.begin() + position);
     for (QList<int> &positions : m_roomIndex)

@@ -150,9 +150,15 @@ private:
     // Right before the booking at `position` is removed: its entries go,
     // the positions behind it move up by one.
     void unindexBooking(int position);
+    // Caller holds m_mutex. True when the indexes are built and hold this
+    // many bookings; else a later query rebuilds them.
+    bool indexesHoldLocked(qsizetype count) const;
     // Caller holds m_mutex. Every index list stays in ascending position
     // order, the order a rebuild gives.
     void placeLocked(int position, const IndexedKeys &keys) const;
+    // Calls visit on every index list that holds a booking of these keys.
+    template<typename Visit>
+    void forEachListOf(const IndexedKeys &keys, Visit visit) const;
     void displaceLocked(int position, const IndexedKeys &keys) const;
     void invalidateRangeCache();                // empties it
     void rebuildIndexesLocked() const;          // caller holds m_mutex
