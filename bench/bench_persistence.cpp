@@ -1,6 +1,12 @@
-// Timing of the data-file writer and reader on a large model: ten years of
-// a 100-room house. Prints the file size, our save and load, and the bare
-// QJsonDocument work on the same document for comparison.
+// Timing and memory of the data-file writer and reader on a large model:
+// ten years of a 100-room house. The file is written once from the built
+// fixture, which is then dropped, so that the model in memory is one read
+// from the file as at a start of the program. Then, one after the other:
+// our save and load, and beside them the bare QJsonDocument work on the
+// same content (the whole tree, its whole text, one write; one read, one
+// parse). Memory is the process's peak resident size during each step
+// (the peak is reset before it), next to the resident size of the loaded
+// model.
 
 #include "tenyearfixture.h"
 
@@ -19,12 +25,61 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include <functional>
+#include <malloc.h>
 
 namespace {
 
-double seconds(QElapsedTimer &timer)
+// A line of /proc/self/status in KiB, -1 when it cannot be read.
+qint64 statusKiB(const char *field)
 {
-    return double(timer.nsecsElapsed()) / 1e9;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+double mib(qint64 kib)
+{
+    return double(kib) / 1024.0;
+}
+
+// Freed memory goes back to the system first, so that a step's peak is
+// what it needs and the model's size is what it holds.
+qint64 settledRssKiB()
+{
+    malloc_trim(0);
+    return statusKiB("VmRSS");
+}
+
+struct Step {
+    double seconds = 0;
+    qint64 peakKiB = -1;
+};
+
+// Runs a step with the peak resident size reset before it (Linux: "5" to
+// clear_refs); false from the step ends the program.
+Step measure(const std::function<bool()> &work)
+{
+    settledRssKiB();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    Step step;
+    QElapsedTimer timer;
+    timer.start();
+    if (!work()) {
+        std::fprintf(stderr, "step failed\n");
+        std::exit(1);
+    }
+    step.seconds = double(timer.nsecsElapsed()) / 1e9;
+    step.peakKiB = reset ? statusKiB("VmHWM") : -1;
+    return step;
 }
 
 } // namespace
@@ -37,64 +92,58 @@ int main(int argc, char **argv)
     const QString ours = dir.filePath(QStringLiteral("quelmon_data.json"));
     const QString bare = dir.filePath(QStringLiteral("bare.json"));
 
-    QElapsedTimer timer;
-    timer.start();
-    DataStore store;
-    BenchFixture::buildTenYearModel(store);
-    std::printf("model built in %.2f s: %lld bookings, %lld invoices\n", seconds(timer),
-                qlonglong(store.bookingCount()), qlonglong(store.invoiceCount()));
-
-    timer.restart();
-    if (!JsonPersistence::saveToFile(store, ours)) {
-        std::fprintf(stderr, "save failed\n");
-        return 1;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        DataStore built;
+        BenchFixture::buildTenYearModel(built);
+        std::printf("model built in %.2f s: %lld bookings, %lld invoices, %lld guests\n",
+                    double(timer.nsecsElapsed()) / 1e9, qlonglong(built.bookingCount()),
+                    qlonglong(built.invoiceCount()), qlonglong(built.guestCount()));
+        if (!JsonPersistence::saveToFile(built, ours))
+            return 1;
     }
-    const double ourSave = seconds(timer);
     std::printf("file size: %.1f MB\n", double(QFile(ours).size()) / (1024.0 * 1024.0));
 
-    timer.restart();
-    DataStore loaded;
+    const qint64 emptyKiB = settledRssKiB();
+    DataStore store;
     QString error;
-    if (!JsonPersistence::loadFromFileWithError(loaded, ours, error)) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
-        return 1;
-    }
-    const double ourLoad = seconds(timer);
+    const Step ourLoad = measure([&] { return JsonPersistence::loadFromFileWithError(store, ours, error); });
+    const qint64 modelKiB = settledRssKiB();
 
-    // The bare toolkit work on the same document: serialise a finished
-    // object and write it, then read the bytes and parse them.
-    timer.restart();
-    const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
-    const double build = seconds(timer);
-    timer.restart();
-    const ModelData parsedContent = JsonPersistence::contentFromJson(document);
-    const double toRecords = seconds(timer);
-    timer.restart();
-    {
+    QString saveError;
+    const Step ourSave = measure([&] { return JsonPersistence::saveToFile(store, ours, &saveError); });
+    const Step bareSave = measure([&] {
+        const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
         QFile file(bare);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(QJsonDocument(document).toJson(QJsonDocument::Indented));
-    }
-    const double bareWrite = seconds(timer);
-    timer.restart();
-    {
+        return file.open(QIODevice::WriteOnly)
+               && file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) > 0;
+    });
+    const Step bareLoad = measure([&] {
         QFile file(bare);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        const QJsonDocument parsed = QJsonDocument::fromJson(file.readAll());
-        if (!parsed.isObject())
-            return 1;
-    }
-    const double bareRead = seconds(timer);
+        return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject();
+    });
+    const bool same = [&] {
+        QFile a(ours), b(bare);
+        return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    }();
 
-    std::printf("our save:  %.2f s   bare serialize+write: %.2f s   ratio %.2f\n", ourSave, bareWrite,
-                ourSave / bareWrite);
-    std::printf("our load:  %.2f s   bare read+parse:      %.2f s   ratio %.2f\n", ourLoad, bareRead,
-                ourLoad / bareRead);
-    std::printf("of which: records to JSON objects %.2f s, JSON objects to records %.2f s\n", build, toRecords);
-    std::printf("loaded back: %lld bookings, %lld invoices\n", qlonglong(loaded.bookingCount()),
-                qlonglong(loaded.invoiceCount()));
+    std::printf("resident: %.0f MiB before the load, %.0f MiB with the loaded model (the model: %.0f MiB)\n",
+                mib(emptyKiB), mib(modelKiB), mib(modelKiB - emptyKiB));
+    const auto line = [modelKiB](const char *what, const Step &step) {
+        std::printf("%-34s %6.2f s   peak %6.0f MiB = %.2f x the loaded model's resident size (+%.0f MiB)\n",
+                    what, step.seconds, mib(step.peakKiB), double(step.peakKiB) / double(modelKiB),
+                    mib(step.peakKiB - modelKiB));
+    };
+    line("our save (stream):", ourSave);
+    line("bare QJsonDocument save (tree):", bareSave);
+    std::printf("save time ratio ours/bare: %.2f; files byte-identical: %s\n", ourSave.seconds / bareSave.seconds,
+                same ? "yes" : "NO");
+    std::printf("%-34s %6.2f s   peak %6.0f MiB\n", "our load:", ourLoad.seconds, mib(ourLoad.peakKiB));
+    std::printf("%-34s %6.2f s   peak %6.0f MiB (read and parse only; the model stays loaded meanwhile)\n",
+                "bare QJsonDocument read+parse:", bareLoad.seconds, mib(bareLoad.peakKiB));
+    std::printf("loaded back: %lld bookings, %lld invoices\n", qlonglong(store.bookingCount()),
+                qlonglong(store.invoiceCount()));
 
     // An apply of the settings window: one edited key into its group, then
     // the whole file through the save path the window's owner uses (save
@@ -103,16 +152,17 @@ int main(int argc, char **argv)
     AsyncDataSaver::Request request;
     request.targetPath = ours;
     for (int round = 0; round < 5; ++round) {
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         store.setSettings(ModelData::BackupSettings, {{QStringLiteral("backup_interval"), 6 + round}});
         if (!AsyncDataSaver::writeNow(store.snapshot(), request).ok) {
             std::fprintf(stderr, "settings apply failed\n");
             return 1;
         }
-        applies.push_back(seconds(timer));
+        applies.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     std::sort(applies.begin(), applies.end());
     std::printf("settings apply (one key + whole file): median %.2f s, min %.2f s, max %.2f s (5 runs)\n",
                 applies[2], applies.front(), applies.back());
-    return 0;
+    return same ? 0 : 1;
 }

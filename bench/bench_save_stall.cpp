@@ -3,9 +3,11 @@
 // request run on this (GUI) thread; the stall is the time from the start of
 // the edit until a 0 ms timer posted right after it fires, i.e. until the
 // event loop is free again. Edits come every 50 ms, so most of them meet a
-// save still running on the worker (the worst case: the snapshot it holds
-// makes the edited list copy itself once). For comparison it also times
-// the plain write on the calling thread.
+// save still running on the worker (the first edit after a snapshot makes
+// the edited list copy itself once; the requests meanwhile wait without a
+// snapshot). For comparison it also times the plain write on the calling
+// thread, and shows the saver's own share of each stall: the snapshot and
+// the queueing on the GUI thread.
 
 #include "tenyearfixture.h"
 #include "model/bookingservice.h"
@@ -60,6 +62,7 @@ int main(int argc, char **argv)
 
     const QList<Booking> bookings = store.bookings();
     QList<double> stalls;
+    QList<double> snapshots;
     const int edits = 40;
     for (int i = 0; i < edits; ++i) {
         QElapsedTimer edit;
@@ -68,7 +71,10 @@ int main(int argc, char **argv)
         changed.notes = QStringLiteral("Geändert %1").arg(i);
         changed.adults = 1 + i % 3;
         store.bookingService().updateBooking(changed);
+        QElapsedTimer snapshot;
+        snapshot.start();
         saver.save(store, request);
+        snapshots << msSince(snapshot);
         QEventLoop loop;
         QTimer::singleShot(0, &loop, &QEventLoop::quit);
         loop.exec();
@@ -84,10 +90,13 @@ int main(int argc, char **argv)
     saver.waitForIdle();
     const double drain = msSince(timer);
 
-    std::sort(stalls.begin(), stalls.end());
-    std::printf("GUI-thread stall per booking edit with save (%d edits): median %.1f ms, "
-                "90th %.1f ms, max %.1f ms\n",
-                edits, stalls.at(stalls.size() / 2), stalls.at(stalls.size() * 9 / 10), stalls.last());
+    const auto figures = [edits](const char *what, QList<double> list) {
+        std::sort(list.begin(), list.end());
+        std::printf("%s (%d edits): median %.1f ms, 90th %.1f ms, longest %.1f ms\n", what, edits,
+                    list.at(list.size() / 2), list.at(list.size() * 9 / 10), list.last());
+    };
+    figures("GUI-thread stall per booking edit with save", stalls);
+    figures("of which the saver's snapshot and queueing", snapshots);
     std::printf("files written: %d (newer snapshots replace waiting ones); last save done %.0f ms "
                 "after the last edit\n",
                 written, drain);

@@ -1,27 +1,38 @@
 // How long a booking edit keeps the real main window's event loop busy on
-// the ten-year fixture: from the committed change (the model's change
-// signal reaches the calendar, the docks, the dashboard and the status
-// line; then the save is requested as after the editor's save) until a
-// 0 ms timer posted right after it fires, i.e. until the loop is free.
-// Edits come every 50 ms, as a quick user's would.
+// the ten-year fixture: from the moment the edit is committed until a 0 ms
+// timer posted right after it fires, i.e. until the loop is free again,
+// with the calendar, the docks, the dashboard, the status line and the save
+// of the data file all following it. Four kinds of edit, each through the
+// window's own slot as its command would reach it: a booking saved in the
+// editor, a stay drawn on the calendar, a check-in of the selected booking
+// and an undo. Edits come every 50 ms, as a quick user's would, so most of
+// them meet a save still running. Then keystrokes in the guest dock's
+// search over the 50,000 guests, timed the same way.
 
 #include "tenyearfixture.h"
 
 #include "app/mainwindow.h"
 #include "booking/messageprompt.h"
+#include "calendar/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -37,6 +48,37 @@ void spin(int ms)
     loop.exec();
 }
 
+// CPU time of the calling (GUI) thread: what the edit itself costs,
+// whatever else the machine runs meanwhile.
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+QList<double> editCpu;
+
+// From the call until the event loop is free again.
+double timeToIdle(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = threadCpuMs();
+    work();
+    spin(0);
+    editCpu << threadCpuMs() - cpu;
+    return msSince(timer);
+}
+
+void printFigures(const char *what, QList<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    const qsizetype n = figures.size();
+    std::printf("%-34s n=%3lld  median %6.1f ms   90th %6.1f ms   longest %6.1f ms\n", what, qlonglong(n),
+                figures.at(n / 2), figures.at(std::min(n - 1, n * 9 / 10)), figures.last());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,46 +89,97 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    // No person to answer the first-run questions: the first choice stands.
+    // No person to answer the questions: the first choice stands.
     MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Yes; });
 
     auto *model = new DataStore;
     BenchFixture::buildTenYearModel(*model);
-    std::printf("fixture: %d bookings, %d guests, %d rooms\n", model->bookingCount(),
-                model->guestCount(), model->roomCount());
+    std::printf("fixture: %d bookings, %d guests, %d rooms\n", model->bookingCount(), model->guestCount(),
+                model->roomCount());
 
     MainWindow window;
     window.resize(1600, 900);
     window.show();
     spin(1000); // the start-up timers of the window
-    QElapsedTimer timer;
-    timer.start();
-    window.setDataStore(model);
-    window.refreshAllViews();
-    spin(0);
-    std::printf("model handed to the window: %.0f ms\n", msSince(timer));
+    const double handOver = timeToIdle([&] {
+        window.setDataStore(model);
+        window.refreshAllViews();
+    });
+    std::printf("model handed to the window: %.0f ms\n", handOver);
+    editCpu.clear();
     spin(3500); // past the deferred start-up work
 
+    auto *calendar = window.findChild<CalendarView *>();
     const QList<Booking> bookings = model->bookings();
-    QList<double> stalls;
-    const int edits = 20;
-    for (int i = 0; i < edits; ++i) {
+    const QList<Room> rooms = model->rooms();
+    QMap<QString, QList<double>> stalls;
+    const int rounds = 10;
+    for (int i = 0; i < rounds; ++i) {
+        // A booking saved in the editor.
         Booking changed = bookings.at((i * 2741) % bookings.size());
         changed.notes = QStringLiteral("Geändert %1").arg(i);
         changed.adults = 1 + i % 3;
-        QElapsedTimer edit;
-        edit.start();
-        model->bookingService().updateBooking(changed);
-        window.saveData();
-        spin(0);
-        stalls << msSince(edit);
+        stalls[QStringLiteral("editor save")] << timeToIdle([&] {
+            model->bookingService().updateBooking(changed);
+            QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, changed));
+        });
+        spin(50);
+
+        // A stay drawn on the calendar, in days no fixture stay holds.
+        const int roomId = rooms.at((i * 7) % rooms.size()).id;
+        const QDate arrival = QDate::currentDate().addYears(2).addDays(i * 3);
+        stalls[QStringLiteral("drawn booking")] << timeToIdle([&] {
+            QMetaObject::invokeMethod(&window, "onBookingDrawn", Q_ARG(int, roomId), Q_ARG(QDate, arrival),
+                                      Q_ARG(QDate, arrival.addDays(2)));
+        });
+        spin(50);
+
+        // The drawn stay checked in from the calendar's selection.
+        Booking *drawn = nullptr;
+        for (const Booking &candidate : model->bookingService().bookingsForRoom(roomId)) {
+            if (candidate.start_date.date() == arrival)
+                drawn = model->bookingService().bookingById(candidate.id);
+        }
+        if (!drawn) {
+            std::fprintf(stderr, "drawn booking not found\n");
+            return 1;
+        }
+        calendar->selectBooking(drawn);
+        stalls[QStringLiteral("check-in")] << timeToIdle([&] {
+            QMetaObject::invokeMethod(&window, "onCheckInSelected");
+        });
+        spin(50);
+
+        // And taken back.
+        stalls[QStringLiteral("undo")] << timeToIdle([&] { QMetaObject::invokeMethod(&window, "onUndoBooking"); });
         spin(50);
     }
     window.waitForPendingSaves();
 
-    std::sort(stalls.begin(), stalls.end());
-    std::printf("event loop busy per booking edit (%d edits): median %.1f ms, 90th %.1f ms, "
-                "longest %.1f ms\n",
-                edits, stalls.at(stalls.size() / 2), stalls.at(stalls.size() * 9 / 10), stalls.last());
+    QList<double> all;
+    for (auto it = stalls.cbegin(); it != stalls.cend(); ++it) {
+        printFigures(qPrintable(QStringLiteral("event loop busy, %1").arg(it.key())), it.value());
+        all << it.value();
+    }
+    printFigures("event loop busy, every booking edit", all);
+    printFigures("GUI-thread CPU time per edit", editCpu);
+
+    // Typing in the guest dock's search and taking it back.
+    auto *search = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QLineEdit *>();
+    auto *guests = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeView *>();
+    QList<double> keystrokes;
+    const QString typed = QStringLiteral("nachname4711");
+    for (int round = 0; round < 2; ++round) {
+        for (int length = 1; length <= typed.size(); ++length) {
+            keystrokes << timeToIdle([&] { search->setText(typed.left(length)); });
+            spin(20);
+        }
+        for (int length = typed.size() - 1; length >= 0; --length) {
+            keystrokes << timeToIdle([&] { search->setText(typed.left(length)); });
+            spin(20);
+        }
+    }
+    printFigures("guest search keystroke (50,000)", keystrokes);
+    std::printf("guest rows shown after the search: %d\n", guests->model()->rowCount());
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "app/dashboardfigures.h"
 
+#include "model/bookingservice.h"
 #include "model/bookingstatus.h"
+#include "model/datastore.h"
 #include "model/stayrules.h"
 
 #include <algorithm>
@@ -64,6 +66,22 @@ DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const
     if (figures.activeRooms > 0)
         figures.occupancyPercent = 100.0 * figures.occupiedRooms / figures.activeRooms;
     return figures;
+}
+
+QList<Booking> DashboardFigures::bookingsAround(const DataStore &store, const QDate &today)
+{
+    return store.bookingService().bookingsInRange(QDateTime(today.addDays(-1), QTime(0, 0)),
+                                                  QDateTime(today.addDays(2), QTime(0, 0)));
+}
+
+DashboardFigures DashboardFigures::forDay(const DataStore &store, const QDate &today)
+{
+    return compute(bookingsAround(store, today), store.rooms(), today);
+}
+
+QSet<int> DashboardFigures::occupiedRoomsTonight(const DataStore &store, const QDate &today)
+{
+    return occupiedRoomsTonight(bookingsAround(store, today), store.rooms(), today);
 }
 
 QString DashboardFigures::occupancyText() const

@@ -3,6 +3,8 @@
 #include "app/appcontext.h"
 
 #include "app/datafolder.h"
+#include "app/guestdockmodel.h"
+#include "app/roomdockmodel.h"
 #include "booking/bookingdialog.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
@@ -228,6 +230,10 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
     connect(m_dataStore.get(), &DataStore::changed, this, &MainWindow::onModelChanged);
     if (m_calendarView)
         m_calendarView->setDataStore(m_dataStore.get());
+    if (m_roomModel)
+        m_roomModel->setDataStore(m_dataStore.get());
+    if (m_guestModel)
+        m_guestModel->setDataStore(m_dataStore.get());
 }
 
 void MainWindow::bindDialogToModel(QDialog *dialog)
@@ -255,10 +261,9 @@ void MainWindow::refreshAllViews()
 {
     showBusyMessage(true, tr("Kalender wird aktualisiert..."));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The side lists followed the new model already (its replacement or
+    // its change of kind All).
     showBusyMessage(true, tr("Listen werden aktualisiert..."));
-    refreshRoomTree();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    refreshGuestList();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The figures follow the data that were just loaded or replaced.
     refreshDashboard();
@@ -289,12 +294,7 @@ void MainWindow::onModelChanged(const ModelChange &change)
                           || change.touches(K::Service) || change.touches(K::BookingGroup)
                           || change.touches(K::BookingLabel) || change.touches(K::Package)
                           || change.touches(K::BookingGuest);
-    const bool guests = change.touches(K::Guest) || change.touches(K::GuestGroup);
-    // The room labels count tonight's guests, so bookings change them too.
-    if (rooms || bookings)
-        refreshRoomTree();
-    if (guests || bookings)
-        refreshGuestList();
+    // The docks follow the change themselves, row by row.
     if (rooms || bookings) {
         refreshDashboard();
         updateUndoRedoActions();

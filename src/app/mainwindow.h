@@ -33,8 +33,8 @@ class QStatusBar;
 class QTableWidget;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 class QWidget;
 struct Booking;
 struct Guest;
@@ -45,7 +45,11 @@ struct Room;
 // Windows and services of other areas that the window holds once they
 // exist in the build.
 class CalendarView;
+class GuestDockFilter;
+class GuestDockModel;
 class GuestManagementWindow;
+class RoomDockFilter;
+class RoomDockModel;
 class ViewProfileManager;
 class RestApiServer;
 class PushNotificationManager;
@@ -179,8 +183,8 @@ private slots:
     void onSearchChanged(const QString &text);
     void onFilterRooms();
     void onFilterGuests();
-    void onRoomSelected(QTreeWidgetItem *item, int column);
-    void onGuestSelected(QTreeWidgetItem *item, int column);
+    void onRoomSelected(const QModelIndex &index);
+    void onGuestSelected(const QModelIndex &index);
     void onMultiSelectionChanged(const QSet<int> &ids);
     void onClearSelection();
 
@@ -401,8 +405,12 @@ private:
 
     QDockWidget *m_roomDock = nullptr;
     QDockWidget *m_guestDock = nullptr;
-    QTreeWidget *m_roomTree = nullptr;
-    QTreeWidget *m_guestTree = nullptr;
+    QTreeView *m_roomTree = nullptr;
+    QTreeView *m_guestTree = nullptr;
+    RoomDockModel *m_roomModel = nullptr;
+    RoomDockFilter *m_roomFilter = nullptr;
+    GuestDockModel *m_guestModel = nullptr;
+    GuestDockFilter *m_guestFilter = nullptr;
     QLineEdit *m_roomSearchEdit = nullptr;
     QLineEdit *m_guestSearchEdit = nullptr;
     QCheckBox *m_onlyAvailableCheck = nullptr;

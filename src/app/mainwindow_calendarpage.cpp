@@ -2,7 +2,9 @@
 // line, the undo/redo texts, the two drawing modes, the shown date range,
 // the language combo and the selections of the side lists.
 
+#include "app/guestdockmodel.h"
 #include "app/mainwindow.h"
+#include "app/roomdockmodel.h"
 
 #include "calendar/calendarview.h"
 #include "model/booking.h"
@@ -16,16 +18,17 @@
 #include "ui/thememanager.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -113,16 +116,14 @@ void MainWindow::updateStatusBar()
 {
     if (!m_statusBar || !m_dataStore)
         return;
-    int activeRooms = 0;
-    for (const Room &room : m_dataStore->rooms()) {
-        if (room.is_active)
-            ++activeRooms;
-    }
-    int bookings = 0;
-    for (const Booking &booking : m_dataStore->bookings()) {
-        if (!StayRules::isCancelled(booking.status))
-            ++bookings;
-    }
+    // Counted on the model's own lists: a loop over a shared copy would
+    // copy every record once a save holds the lists too.
+    const auto active = [](const Room &room) { return room.is_active; };
+    const auto kept = [](const Booking &booking) { return !StayRules::isCancelled(booking.status); };
+    const QList<Room> &rooms = m_dataStore->roomList();
+    const QList<Booking> &stays = m_dataStore->bookingList();
+    const auto activeRooms = std::count_if(rooms.cbegin(), rooms.cend(), active);
+    const auto bookings = std::count_if(stays.cbegin(), stays.cend(), kept);
     m_statusBar->showMessage(tr("Zimmer: %1/%2 | Gäste: %3 | Buchungen: %4")
                                  .arg(activeRooms)
                                  .arg(m_dataStore->roomCount())
@@ -213,21 +214,26 @@ void MainWindow::onSearchChanged(const QString &)
 
 void MainWindow::onFilterRooms()
 {
-    refreshRoomTree();
+    if (m_roomFilter)
+        m_roomFilter->setFilter(m_roomSearchEdit ? m_roomSearchEdit->text() : QString(),
+                                m_onlyAvailableCheck && m_onlyAvailableCheck->isChecked(),
+                                m_showInactiveCheck && m_showInactiveCheck->isChecked());
 }
 
 void MainWindow::onFilterGuests()
 {
-    refreshGuestList();
+    if (m_guestFilter)
+        m_guestFilter->setFilter(m_guestSearchEdit ? m_guestSearchEdit->text() : QString(),
+                                 m_guestStatusFilter ? m_guestStatusFilter->currentData().toString() : QString());
 }
 
-void MainWindow::onRoomSelected(QTreeWidgetItem *item, int)
+void MainWindow::onRoomSelected(const QModelIndex &index)
 {
     // Scrolls the calendar to the room's row; without the calendar there is
     // nothing to scroll.
-    if (!item || !m_dataStore || !m_calendarView)
+    if (!index.isValid() || !m_dataStore || !m_calendarView)
         return;
-    const QVariant roomId = item->data(0, Qt::UserRole);
+    const QVariant roomId = index.siblingAtColumn(0).data(Qt::UserRole);
     if (!roomId.isValid())
         return;
     for (int row = 0; row < m_calendarView->rowCount(); ++row) {
@@ -239,11 +245,11 @@ void MainWindow::onRoomSelected(QTreeWidgetItem *item, int)
     }
 }
 
-void MainWindow::onGuestSelected(QTreeWidgetItem *item, int)
+void MainWindow::onGuestSelected(const QModelIndex &index)
 {
-    if (!item || !m_dataStore)
+    if (!index.isValid() || !m_dataStore)
         return;
-    const QVariant guestId = item->data(0, Qt::UserRole);
+    const QVariant guestId = index.siblingAtColumn(0).data(Qt::UserRole);
     if (!guestId.isValid() || guestId.toInt() <= 0)
         return;
     openGuestManagementWindow(guestId.toInt());

@@ -75,8 +75,7 @@ void MainWindow::refreshDashboard()
     if (!m_dataStore)
         return;
     const QDate today = QDate::currentDate();
-    const DashboardFigures figures =
-        DashboardFigures::compute(m_dataStore->bookings(), m_dataStore->rooms(), today);
+    const DashboardFigures figures = DashboardFigures::forDay(*m_dataStore, today);
 
     if (m_kpiCheckIns)
         m_kpiCheckIns->setValue(QString::number(figures.arrivals));
@@ -108,7 +107,7 @@ void MainWindow::updateOccupancyInfo()
     const QDate today = QDate::currentDate();
     const QList<Room> rooms = m_dataStore->rooms();
     // The same rooms the dashboard's "Belegung" counts.
-    const QSet<int> occupiedRooms = DashboardFigures::occupiedRoomsTonight(m_dataStore->bookings(), rooms, today);
+    const QSet<int> occupiedRooms = DashboardFigures::occupiedRoomsTonight(*m_dataStore, today);
     int total = 0;
     int occupied = 0;
     QMap<QString, int> totalByType;    // sorted by name

@@ -350,7 +350,9 @@ quint64 MainWindow::requestSave(bool autoSave)
         request.backupFolder = BackupRotation::backupFolder(m_dataDir, backup);
         request.backupLimit = BackupRotation::keepCount(backup);
     }
-    return m_saver->save(*m_dataStore, request);
+    // The saver holds the model until its snapshot is taken, which may be
+    // after a replacement.
+    return m_saver->save(m_dataStore, request);
 }
 
 bool MainWindow::saveData()

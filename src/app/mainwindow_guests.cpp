@@ -9,8 +9,6 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 
-#include <QTreeWidgetItem>
-
 GuestManagementWindow *MainWindow::openGuestManagementWindow(int guestId)
 {
     if (!m_dataStore)
@@ -35,7 +33,6 @@ void MainWindow::connectGuestManagementWindow(GuestManagementWindow *window)
         return;
     connect(window, &GuestManagementWindow::guestSaved, this, &MainWindow::onGuestSaved);
     connect(window, &GuestManagementWindow::guestDeleted, this, [this] {
-        refreshGuestList();
         updateStatusBar();
         saveData();
     });

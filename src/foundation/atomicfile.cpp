@@ -74,6 +74,14 @@ bool AtomicFile::writeAll(QIODevice &device, const QByteArray &data, QString *re
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error,
                        QIODevice::OpenMode extraMode)
 {
+    return writeStreamed(
+        path, [&data](QIODevice &device, QString *reason) { return writeAll(device, data, reason); }, error,
+        extraMode);
+}
+
+bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QString *error,
+                               QIODevice::OpenMode extraMode)
+{
     const auto fail = [error](const QString &text) {
         if (error)
             *error = text;
@@ -94,7 +102,7 @@ bool AtomicFile::write(const QString &path, const QByteArray &data, QString *err
     if (isNew)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString reason;
-    if (!writeAll(file, data, &reason) || !file.flush()) {
+    if (!produce(file, &reason) || !file.flush()) {
         if (reason.isEmpty())
             reason = file.errorString();
         file.cancelWriting();

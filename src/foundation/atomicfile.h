@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 // The one way the program replaces a file: the bytes go to a temporary file
 // beside the target, which replaces the target only when every byte was
 // written. On any failure the target keeps its old content, the partial copy
@@ -16,6 +18,13 @@ public:
     // `extraMode` may add QIODevice::Text (CR LF line ends on Windows).
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr,
                       QIODevice::OpenMode extraMode = {});
+
+    // The same for content that is made while it is written: `produce`
+    // writes it to the open temporary file and returns false when a write
+    // failed, with the reason in its second argument.
+    using Producer = std::function<bool(QIODevice &device, QString *reason)>;
+    static bool writeStreamed(const QString &path, const Producer &produce, QString *error = nullptr,
+                              QIODevice::OpenMode extraMode = {});
 
     // Writes every byte of `data` to an open device. On a failed or cut-off
     // write `reason` (when given) names what the system reported, a full

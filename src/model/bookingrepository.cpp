@@ -170,8 +170,7 @@ bool BookingRepository::updateBooking(const Booking &booking)
     stored = booking;
     stored.updated_at = now;
 
-    unindexBooking(booking.id);
-    indexBooking(stored);
+    reindexBooking(position);
 
     const int newGroupId = booking.group_id;
     if (datesChanged && newGroupId != 0)
@@ -229,7 +228,7 @@ bool BookingRepository::deleteBooking(int id)
             inv.booking_id = 0;
     }
 
-    unindexBooking(id);
+    unindexBooking(position);
     m_bookings->removeAt(position);
     {
         QMutexLocker locker(&repositoryMutex());
@@ -290,40 +289,97 @@ void BookingRepository::rebuildIndexesLocked() const
     }
     m_longStays.clear();
     const qsizetype count = m_bookings->size();
+    m_indexed.resize(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const Booking &b = m_bookings->at(i);
-        m_roomIndex[b.room_id].append(int(i));
-        if (b.guest_id > 0)
-            m_guestIndex[b.guest_id].append(int(i));
-        addToMonthBuckets(b, int(i));
+        m_indexed[size_t(i)] = keysOf(m_bookings->at(i));
+        placeLocked(int(i), m_indexed[size_t(i)]);
     }
     ensureIdIndexLocked();
     m_stale = false;
 }
 
-void BookingRepository::addToMonthBuckets(const Booking &booking, int position) const
+BookingRepository::IndexedKeys BookingRepository::keysOf(const Booking &booking)
 {
+    IndexedKeys keys;
+    keys.roomId = booking.room_id;
+    keys.guestId = booking.guest_id;
     // A stay without valid dates, or running backwards, would never reach
     // its end month.
     if (!StayRules::isProperPeriod(booking.start_date, booking.end_date))
-        return;
+        return keys;
     const int firstKey = monthKey(booking.start_date.date());
     const int lastKey = monthKey(booking.end_date.date());
     if (lastKey - firstKey >= MaxBucketMonths) {
-        m_longStays.append(position);
+        keys.longStay = true;
+        return keys;
+    }
+    keys.firstMonth = firstKey;
+    keys.lastMonth = lastKey;
+    return keys;
+}
+
+namespace {
+
+// Into an ascending list; a position past every other one (a rebuild, an
+// append) is a plain append.
+void insertSorted(QList<int> &positions, int position)
+{
+    if (positions.isEmpty() || positions.constLast() < position) {
+        positions.append(position);
         return;
     }
-    QHash<int, QList<int>> &byMonth = m_monthBuckets[booking.room_id];
-    for (int key = firstKey; key <= lastKey; ++key)
-        byMonth[key].append(position);
+    positions.insert(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin(),
+                     position);
+}
+
+void eraseSorted(QList<int> &positions, int position)
+{
+    const auto it = std::lower_bound(positions.begin(), positions.end(), position);
+    if (it != positions.end() && *it == position)
+        positions.erase(it);
+}
+
+// Every position behind a removed one moves up by one.
+void shiftBehind(QList<int> &positions, int removed)
+{
+    for (auto it = std::upper_bound(positions.begin(), positions.end(), removed); it != positions.end(); ++it)
+        --*it;
+}
+
+} // namespace
+
+template<typename Visit>
+void BookingRepository::forEachListOf(const IndexedKeys &keys, Visit visit) const
+{
+    visit(m_roomIndex[keys.roomId]);
+    if (keys.guestId > 0)
+        visit(m_guestIndex[keys.guestId]);
+    if (keys.longStay) {
+        visit(m_longStays);
+        return;
+    }
+    if (keys.lastMonth < keys.firstMonth)
+        return;
+    QHash<int, QList<int>> &byMonth = m_monthBuckets[keys.roomId];
+    for (int key = keys.firstMonth; key <= keys.lastMonth; ++key)
+        visit(byMonth[key]);
+}
+
+void BookingRepository::placeLocked(int position, const IndexedKeys &keys) const
+{
+    forEachListOf(keys, [position](QList<int> &positions) { insertSorted(positions, position); });
+}
+
+void BookingRepository::displaceLocked(int position, const IndexedKeys &keys) const
+{
+    forEachListOf(keys, [position](QList<int> &positions) { eraseSorted(positions, position); });
 }
 
 void BookingRepository::indexBooking(const Booking &booking)
 {
     QMutexLocker locker(&repositoryMutex());
     const int position = int(m_bookings->size()) - 1;
-    // An append keeps the id hash current; after a replace the position is
-    // unchanged and so is the hash.
+    // An append keeps the id hash current.
     if (!m_idIndexDirty && m_idIndexSize == position) {
         if (!m_idIndex.contains(booking.id))
             m_idIndex.insert(booking.id, position);
@@ -332,17 +388,54 @@ void BookingRepository::indexBooking(const Booking &booking)
     }
     // Stale indexes are rebuilt by the next query that needs them; doing it
     // here would cost a full rebuild for every booking of a bulk import.
-    if (m_stale)
+    if (!indexesHoldLocked(position))
         return;
-    m_roomIndex[booking.room_id].append(position);
-    if (booking.guest_id > 0)
-        m_guestIndex[booking.guest_id].append(position);
-    addToMonthBuckets(booking, position);
+    m_indexed.push_back(keysOf(booking));
+    placeLocked(position, m_indexed.back());
 }
 
-void BookingRepository::unindexBooking(int /*id*/)
+bool BookingRepository::indexesHoldLocked(qsizetype count) const
 {
-    markIndexesStale();
+    if (m_stale)
+        return false;
+    if (m_indexed.size() == size_t(count))
+        return true;
+    m_stale = true; // the list changed behind the indexes' back
+    return false;
+}
+
+void BookingRepository::reindexBooking(int position)
+{
+    QMutexLocker locker(&repositoryMutex());
+    if (!indexesHoldLocked(m_bookings->size()))
+        return;
+    // The old entries are taken from what the indexes hold, not from the
+    // record, which a caller may have changed through a pointer already.
+    const IndexedKeys keys = keysOf(m_bookings->at(position));
+    IndexedKeys &held = m_indexed[size_t(position)];
+    if (keys == held)
+        return;
+    displaceLocked(position, held);
+    held = keys;
+    placeLocked(position, held);
+}
+
+void BookingRepository::unindexBooking(int position)
+{
+    QMutexLocker locker(&repositoryMutex());
+    if (!indexesHoldLocked(m_bookings->size()))
+        return;
+    displaceLocked(position, m_indexed[size_t(position)]);
+    m_indexed.erase(m_indexed.begin() + position);
+    for (QList<int> &positions : m_roomIndex)
+        shiftBehind(positions, position);
+    for (QList<int> &positions : m_guestIndex)
+        shiftBehind(positions, position);
+    for (QHash<int, QList<int>> &byMonth : m_monthBuckets) {
+        for (QList<int> &positions : byMonth)
+            shiftBehind(positions, position);
+    }
+    shiftBehind(m_longStays, position);
 }
 
 void BookingRepository::invalidateIndexes()
@@ -352,6 +445,7 @@ void BookingRepository::invalidateIndexes()
     m_guestIndex.clear();
     m_monthBuckets.clear();
     m_longStays.clear();
+    m_indexed.clear();
     m_rangeCache.clear();
     m_idIndex.clear();
     m_idIndexDirty = true;
@@ -368,7 +462,6 @@ void BookingRepository::invalidateRangeCache()
 {
     QMutexLocker locker(&repositoryMutex());
     m_rangeCache.clear();
-    m_stale = true;
 }
 
 // ---- Queries ---------------------------------------------------------------
@@ -798,7 +891,7 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
     first.end_date = splitPoint;
     second.start_date = splitPoint;
 
-    unindexBooking(bookingId);
+    unindexBooking(position);
     m_bookings->removeAt(position);
     {
         QMutexLocker locker(&repositoryMutex());

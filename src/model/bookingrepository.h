@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <vector>
+
 // The booking side of the model. It owns no records: it works on the
 // DataStore's own lists and on its one id counter, and adds the logic around
 // bookings (stamps, dependent records, indexes, availability, groups, labels
@@ -126,11 +128,43 @@ public:
     static bool portalAccessCodeMatches(const QString &storedCode, const QString &givenCode);
 
 private:
+    // What the indexes hold of the booking at one position: its room, its
+    // guest and the months of its stay (none for a stay without a proper
+    // period, the long-stay list for a very long one).
+    struct IndexedKeys {
+        int roomId = 0;
+        int guestId = 0;
+        int firstMonth = 0;
+        int lastMonth = -1; // no month bucket when below firstMonth
+        bool longStay = false;
+
+        bool operator==(const IndexedKeys &other) const
+        {
+            return roomId == other.roomId && guestId == other.guestId && firstMonth == other.firstMonth
+                   && lastMonth == other.lastMonth && longStay == other.longStay;
+        }
+    };
+    static IndexedKeys keysOf(const Booking &booking);
+
     // Internal steps; the mutex is taken where the comment says so.
-    void indexBooking(const Booking &booking);  // right after append or replace
-    void unindexBooking(int id);
-    void addToMonthBuckets(const Booking &booking, int position) const;
-    void invalidateRangeCache();                // empties it and marks stale
+    void indexBooking(const Booking &booking);  // right after an append
+    // After the booking at `position` was replaced: its entries move to
+    // where its new room, guest and months put them.
+    void reindexBooking(int position);
+    // Right before the booking at `position` is removed: its entries go,
+    // the positions behind it move up by one.
+    void unindexBooking(int position);
+    // Caller holds m_mutex. True when the indexes are built and hold this
+    // many bookings; else a later query rebuilds them.
+    bool indexesHoldLocked(qsizetype count) const;
+    // Caller holds m_mutex. Every index list stays in ascending position
+    // order, the order a rebuild gives.
+    void placeLocked(int position, const IndexedKeys &keys) const;
+    // Calls visit on every index list that holds a booking of these keys.
+    template<typename Visit>
+    void forEachListOf(const IndexedKeys &keys, Visit visit) const;
+    void displaceLocked(int position, const IndexedKeys &keys) const;
+    void invalidateRangeCache();                // empties it
     void rebuildIndexesLocked() const;          // caller holds m_mutex
     void ensureIdIndexLocked() const;           // caller holds m_mutex
     int positionOf(int id) const;
@@ -160,6 +194,7 @@ private:
     mutable QHash<int, QList<int>> m_guestIndex;
     mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
     mutable QList<int> m_longStays; // positions of stays too long for the buckets
+    mutable std::vector<IndexedKeys> m_indexed; // by position, what the indexes hold
     mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
 
     // id -> list position and the highest id, kept apart from the other

@@ -5,12 +5,33 @@
 #include "persistence/savefile.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QMutexLocker>
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Ordinary threads have no priorities on Linux; their nice value does the
+// same, and threads started from this one inherit it.
+void lowerThisThreadsPriority()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+}
+
+} // namespace
 
 AsyncDataSaver::AsyncDataSaver(QObject *parent)
     : QObject(parent)
 {
+    m_pool.setThreadPriority(QThread::LowPriority);
+    m_batchPool.setThreadPriority(QThread::LowPriority);
     m_pool.setMaxThreadCount(1);
     // The worker stays alive between saves; a fresh thread per save would
     // cost more than the wait.
@@ -19,10 +40,7 @@ AsyncDataSaver::AsyncDataSaver(QObject *parent)
 
 AsyncDataSaver::~AsyncDataSaver()
 {
-    QMutexLocker locker(&m_mutex);
-    while (m_running)
-        m_idle.wait(&m_mutex);
-    locker.unlock();
+    drain();
     m_pool.waitForDone();
 }
 
@@ -33,9 +51,15 @@ QString AsyncDataSaver::savePathFor(const QString &targetPath)
 
 quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
 {
+    // Not owned: the caller keeps the model alive.
+    return save(std::shared_ptr<const DataStore>(std::shared_ptr<const DataStore>(), &store), request);
+}
+
+quint64 AsyncDataSaver::save(std::shared_ptr<const DataStore> store, const Request &request)
+{
     Task task;
     task.request = request;
-    task.content = JsonPersistence::snapshot(store);
+    task.store = std::move(store);
 
     QMutexLocker locker(&m_mutex);
     task.id = m_nextId++;
@@ -44,7 +68,7 @@ quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
     for (Task &waiting : m_queue) {
         if (waiting.request.targetPath != request.targetPath)
             continue;
-        // The newer snapshot takes the place of the waiting one; a backup
+        // The newer request takes the place of the waiting one; a backup
         // copy asked for by either is still made.
         task.covered = waiting.covered;
         task.covered << waiting.id;
@@ -53,79 +77,93 @@ quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
             task.request.backupFolder = waiting.request.backupFolder;
             task.request.backupLimit = waiting.request.backupLimit;
         }
-        m_discarded << std::move(waiting.content);
         waiting = std::move(task);
         merged = true;
         break;
     }
     if (!merged)
         m_queue << std::move(task);
-    if (!m_running) {
-        m_running = true;
-        m_pool.start([this] { runQueue(); });
-    }
+    if (!m_running)
+        startNextLocked();
     return id;
+}
+
+void AsyncDataSaver::startNextLocked()
+{
+    if (m_running || m_queue.isEmpty())
+        return;
+    m_current = m_queue.takeFirst();
+    m_current.content = JsonPersistence::snapshot(*m_current.store);
+    m_current.store.reset();
+    m_running = true;
+    m_pool.start([this] { runTask(); });
+}
+
+void AsyncDataSaver::startNext()
+{
+    QMutexLocker locker(&m_mutex);
+    startNextLocked();
 }
 
 bool AsyncDataSaver::isBusy() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_running;
+    return m_running || !m_queue.isEmpty();
+}
+
+void AsyncDataSaver::drain()
+{
+    QMutexLocker locker(&m_mutex);
+    for (;;) {
+        while (m_running)
+            m_idle.wait(&m_mutex);
+        if (m_queue.isEmpty())
+            return;
+        startNextLocked();
+    }
 }
 
 void AsyncDataSaver::waitForIdle()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        while (m_running)
-            m_idle.wait(&m_mutex);
-    }
+    drain();
     // The outcomes were posted to this object; hand them out now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void AsyncDataSaver::runQueue()
+void AsyncDataSaver::runTask()
 {
-    for (;;) {
-        Task task;
-        QList<ModelData> discarded;
-        {
-            QMutexLocker locker(&m_mutex);
-            discarded.swap(m_discarded);
-            if (m_queue.isEmpty()) {
-                // Every outcome is posted by now, so a waiter finds them.
-                m_running = false;
-                m_idle.wakeAll();
-                locker.unlock();
-                discarded.clear();
-                return;
-            }
-            task = m_queue.takeFirst();
-        }
-        discarded.clear();
+    // The batch threads are started from this one, so they inherit it.
+    lowerThisThreadsPriority();
+    Outcome outcome = writeNow(m_current.content, m_current.request, &m_batchPool);
+    outcome.id = m_current.id;
+    outcome.covered = m_current.covered;
+    // Freed here: a snapshot the model no longer shares may be large.
+    m_current = Task();
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { emit saveFinished(outcome); }, Qt::QueuedConnection);
 
-        Outcome outcome = writeNow(task.content, task.request);
-        task.content = ModelData();
-        outcome.id = task.id;
-        outcome.covered = task.covered;
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { emit saveFinished(outcome); }, Qt::QueuedConnection);
-    }
+    QMutexLocker locker(&m_mutex);
+    m_running = false;
+    // The next snapshot is the saver's thread's to take.
+    if (!m_queue.isEmpty())
+        QMetaObject::invokeMethod(this, &AsyncDataSaver::startNext, Qt::QueuedConnection);
+    m_idle.wakeAll();
 }
 
-AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request)
+AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request,
+                                                 QThreadPool *batchPool)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;
     outcome.savePath = savePathFor(request.targetPath);
 
-    {
-        const QByteArray bytes =
-            QJsonDocument(JsonPersistence::contentToJson(content)).toJson(QJsonDocument::Indented);
-        if (!writeFileAtomically(outcome.savePath, bytes, &outcome.error, QIODevice::Text)) {
-            outcome.failedStage = Stage::Write;
-            return outcome;
-        }
+    // Straight into the save file, a batch of records at a time.
+    const auto produce = [&content, batchPool](QIODevice &device, QString *reason) {
+        return JsonPersistence::writeContent(content, device, reason, batchPool);
+    };
+    if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
+        outcome.failedStage = Stage::Write;
+        return outcome;
     }
 
     if (request.withBackup) {

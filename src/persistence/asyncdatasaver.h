@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <memory>
+
 class DataStore;
 
 // Saves the model without holding up the window. The calling (GUI) thread
@@ -18,7 +20,16 @@ class DataStore;
 // the backup copy and putting the file in place happen on one worker
 // thread. Saves run one at a time in the order asked; a save still waiting
 // for its turn is replaced by a newer one of the same file, so the newest
-// snapshot always wins and nothing is written twice for nothing.
+// content always wins and nothing is written twice for nothing.
+//
+// A waiting save takes its snapshot only when its turn comes, on the
+// saver's thread (from its event loop, or in waitForIdle): a snapshot
+// shares the model's lists, and every change while one is held copies the
+// changed list whole. So while a save is written, only the first change
+// pays that copy, not every change that asks for a save.
+//
+// The worker and the threads it makes the text on run below normal
+// priority, so a long save never takes the processor from the window.
 //
 // The data file is replaced by a rename over it, never removed first: at
 // every moment it holds either the previous save or the new one.
@@ -54,19 +65,27 @@ public:
     // Waits for the save in progress and the ones still queued.
     ~AsyncDataSaver() override;
 
-    // Takes the snapshot now (call on the thread that changes the model)
-    // and queues the write. Returns the request's id.
+    // Queues the write of the model's content; the snapshot is taken now
+    // when no save is being written, else when this one's turn comes. Call
+    // on the thread that changes the model. Returns the request's id. The
+    // shared form keeps the model alive until its snapshot is taken; with
+    // the plain one the caller keeps it alive until the saver is idle.
+    quint64 save(std::shared_ptr<const DataStore> store, const Request &request);
     quint64 save(const DataStore &store, const Request &request);
     // True while a save is queued or being written.
     bool isBusy() const;
-    // Blocks until every save asked for so far is finished, then delivers
+    // Blocks until every save asked for so far is finished (taking the
+    // snapshots of the waiting ones as their turns come), then delivers
     // their saveFinished signals before it returns.
     void waitForIdle();
 
     // data file + ".tmp"
     static QString savePathFor(const QString &targetPath);
     // One whole save on the calling thread: the worker's body.
-    static Outcome writeNow(const ModelData &content, const Request &request);
+    // The records are turned into text on `batchPool` (null: the global
+    // pool).
+    static Outcome writeNow(const ModelData &content, const Request &request,
+                            QThreadPool *batchPool = nullptr);
 
 signals:
     // Emitted on the saver's thread, once per written snapshot.
@@ -77,20 +96,29 @@ private:
         quint64 id = 0;
         QList<quint64> covered;
         Request request;
+        std::shared_ptr<const DataStore> store; // until the snapshot is taken
         ModelData content;
     };
 
-    void runQueue();
+    // Takes the snapshot of the first waiting save and hands it to the
+    // worker. Caller holds m_mutex, on the saver's thread, with no save
+    // being written.
+    void startNextLocked();
+    // From the event loop once a write is done and another one waits.
+    void startNext();
+    // Until nothing is written or waiting.
+    void drain();
+    void runTask();
 
     mutable QMutex m_mutex;
     QWaitCondition m_idle;
-    QList<Task> m_queue;
-    // Snapshots replaced in the queue; freed on the worker, since one that
-    // no longer shares with the model may be large.
-    QList<ModelData> m_discarded;
+    QList<Task> m_queue;   // waiting, without snapshot
+    Task m_current;        // the one being written
     bool m_running = false;
     quint64 m_nextId = 1;
-    QThreadPool m_pool;
+    QThreadPool m_pool;      // the worker
+    QThreadPool m_batchPool; // the batches of records it has made
+
 };
 
 Q_DECLARE_METATYPE(AsyncDataSaver::Outcome)

@@ -2,6 +2,7 @@
 
 #include "persistence/jsonpersistence.h"
 
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonvalue.h"
 #include "persistence/settingssecrets.h"
 
@@ -64,19 +65,32 @@ std::array<QVariantMap, ModelData::SettingsGroupCount> JsonPersistence::readSett
     return groups;
 }
 
-QJsonObject JsonPersistence::contentToJson(const ModelData &content)
+void JsonPersistence::writeMembers(JsonMembers &root, const ModelData &content)
 {
-    QJsonObject root;
     writeRoomsAndGuests(root, content);
     writeBookings(root, content);
     writeDocuments(root, content);
     writeReferenceRecords(root, content);
-    writeSettingsGroups(root, content.settings);
-    SettingsSecrets::protectForFile(root);
+    writeSettingsGroups(root.values(), content.settings);
+    SettingsSecrets::protectForFile(root.values());
     writeLayoutsAndAgents(root, content);
     writeGuestSide(root, content);
     root.insert(QStringLiteral("next_id"), content.next_id);
-    return root;
+}
+
+QJsonObject JsonPersistence::contentToJson(const ModelData &content)
+{
+    JsonMembers root;
+    writeMembers(root, content);
+    return root.toObject();
+}
+
+bool JsonPersistence::writeContent(const ModelData &content, QIODevice &device, QString *reason,
+                                   QThreadPool *pool)
+{
+    JsonMembers root;
+    writeMembers(root, content);
+    return root.write(device, reason, pool);
 }
 
 ModelData JsonPersistence::contentFromJson(const QJsonObject &root)

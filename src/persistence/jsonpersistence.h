@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QStringList>
 
+class JsonMembers;
+class QIODevice;
+class QThreadPool;
+
 // Reader and writer of the data file. The file is one JSON object whose
 // members are the model's collections and settings groups; the
 // jsonpersistence_*.cpp files hold the layout of each collection.
@@ -95,7 +99,15 @@ public:
                                                           bool updateExisting);
 
     // ---- The whole file (jsonpersistence.cpp) ----
+    // As one tree.
     static QJsonObject contentToJson(const ModelData &content);
+    // As its text (the bytes QJsonDocument::Indented makes of the tree),
+    // written to an open device a batch of records at a time, so that no
+    // tree or text of the whole file is ever held. The batches are made on
+    // `pool` (null: the global one). False when a write fails, with the
+    // system's reason in `reason` (when given).
+    static bool writeContent(const ModelData &content, QIODevice &device, QString *reason = nullptr,
+                             QThreadPool *pool = nullptr);
     static ModelData contentFromJson(const QJsonObject &root);
 
     // Settings groups: the top-level key of each group, in file order,
@@ -173,17 +185,18 @@ public:
     static SeasonalPrice seasonalPriceFromJson(const QJsonObject &object);
 
 private:
-    static void writeRoomsAndGuests(QJsonObject &root, const ModelData &content);
+    static void writeMembers(JsonMembers &root, const ModelData &content);
+    static void writeRoomsAndGuests(JsonMembers &root, const ModelData &content);
     static void readRoomsAndGuests(const QJsonObject &root, ModelData &content);
-    static void writeBookings(QJsonObject &root, const ModelData &content);
+    static void writeBookings(JsonMembers &root, const ModelData &content);
     static void readBookings(const QJsonObject &root, ModelData &content);
-    static void writeDocuments(QJsonObject &root, const ModelData &content);
+    static void writeDocuments(JsonMembers &root, const ModelData &content);
     static void readDocuments(const QJsonObject &root, ModelData &content);
-    static void writeReferenceRecords(QJsonObject &root, const ModelData &content);
+    static void writeReferenceRecords(JsonMembers &root, const ModelData &content);
     static void readReferenceRecords(const QJsonObject &root, ModelData &content);
-    static void writeLayoutsAndAgents(QJsonObject &root, const ModelData &content);
+    static void writeLayoutsAndAgents(JsonMembers &root, const ModelData &content);
     static void readLayoutsAndAgents(const QJsonObject &root, ModelData &content);
-    static void writeGuestSide(QJsonObject &root, const ModelData &content);
+    static void writeGuestSide(JsonMembers &root, const ModelData &content);
     static void readGuestSide(const QJsonObject &root, ModelData &content);
 };
 

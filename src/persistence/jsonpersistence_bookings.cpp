@@ -3,6 +3,7 @@
 
 #include "persistence/jsonarray.h"
 #include "persistence/jsonfields.h"
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
@@ -57,17 +58,17 @@ Correspondence JsonPersistence::correspondenceFromJson(const QJsonObject &o)
     return JsonFields::fromJson<Correspondence>(o);
 }
 
-void JsonPersistence::writeBookings(QJsonObject &root, const ModelData &c)
+void JsonPersistence::writeBookings(JsonMembers &root, const ModelData &c)
 {
-    root.insert(QStringLiteral("bookings"), recordsToJsonArray(c.bookings, bookingToJson));
-    root.insert(QStringLiteral("payments"), recordsToJsonArray(c.payments, paymentToJson));
-    root.insert(QStringLiteral("services"), recordsToJsonArray(c.services, [](const Service &s) {
+    root.insertRecords(QStringLiteral("bookings"), c.bookings, bookingToJson);
+    root.insertRecords(QStringLiteral("payments"), c.payments, paymentToJson);
+    root.insertRecords(QStringLiteral("services"), c.services, [](const Service &s) {
                     return serviceToJson(s, true);
-                }));
-    root.insert(QStringLiteral("global_services"), recordsToJsonArray(c.global_services, [](const Service &s) {
+                });
+    root.insertRecords(QStringLiteral("global_services"), c.global_services, [](const Service &s) {
                     return serviceToJson(s, false);
-                }));
-    root.insert(QStringLiteral("correspondences"), recordsToJsonArray(c.correspondences, correspondenceToJson));
+                });
+    root.insertRecords(QStringLiteral("correspondences"), c.correspondences, correspondenceToJson);
 }
 
 void JsonPersistence::readBookings(const QJsonObject &root, ModelData &c)

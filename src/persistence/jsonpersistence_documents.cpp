@@ -3,6 +3,7 @@
 
 #include "persistence/jsonarray.h"
 #include "persistence/jsonfields.h"
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
@@ -90,11 +91,11 @@ Confirmation JsonPersistence::confirmationFromJson(const QJsonObject &o)
     return d;
 }
 
-void JsonPersistence::writeDocuments(QJsonObject &root, const ModelData &c)
+void JsonPersistence::writeDocuments(JsonMembers &root, const ModelData &c)
 {
-    root.insert(QStringLiteral("offers"), recordsToJsonArray(c.offers, offerToJson));
-    root.insert(QStringLiteral("invoices"), recordsToJsonArray(c.invoices, invoiceToJson));
-    root.insert(QStringLiteral("confirmations"), recordsToJsonArray(c.confirmations, confirmationToJson));
+    root.insertRecords(QStringLiteral("offers"), c.offers, offerToJson);
+    root.insertRecords(QStringLiteral("invoices"), c.invoices, invoiceToJson);
+    root.insertRecords(QStringLiteral("confirmations"), c.confirmations, confirmationToJson);
 }
 
 void JsonPersistence::readDocuments(const QJsonObject &root, ModelData &c)

@@ -4,6 +4,7 @@
 
 #include "persistence/savefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,12 +151,19 @@ bool JsonPersistence::loadFromJsonObject(DataStore &store, const QJsonObject &ro
 
 QByteArray JsonPersistence::serialize(const DataStore &store)
 {
-    return QJsonDocument(contentToJson(snapshot(store))).toJson(QJsonDocument::Indented);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeContent(snapshot(store), buffer);
+    return bytes;
 }
 
 bool JsonPersistence::saveToFile(const DataStore &store, const QString &path, QString *error)
 {
-    return writeFileAtomically(path, serialize(store), error, QIODevice::Text);
+    const ModelData content = snapshot(store);
+    return writeFileAtomically(
+        path, [&content](QIODevice &device, QString *reason) { return writeContent(content, device, reason); },
+        error, QIODevice::Text);
 }
 
 bool JsonPersistence::saveCompressed(const DataStore &store, const QString &path, QString *error)

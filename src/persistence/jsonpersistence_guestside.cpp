@@ -4,6 +4,7 @@
 
 #include "persistence/jsonarray.h"
 #include "persistence/jsonfields.h"
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
@@ -114,18 +115,17 @@ SeasonalPrice JsonPersistence::seasonalPriceFromJson(const QJsonObject &o)
     return JsonFields::fromJson<SeasonalPrice>(o);
 }
 
-void JsonPersistence::writeGuestSide(QJsonObject &root, const ModelData &c)
+void JsonPersistence::writeGuestSide(JsonMembers &root, const ModelData &c)
 {
-    root.insert(QStringLiteral("booking_guests"), recordsToJsonArray(c.booking_guests, bookingGuestToJson));
-    root.insert(QStringLiteral("guest_groups"), recordsToJsonArray(c.guest_groups, guestGroupToJson));
-    root.insert(QStringLiteral("guest_communications"),
-                recordsToJsonArray(c.guest_communications, guestCommunicationToJson));
-    root.insert(QStringLiteral("guest_notes"), recordsToJsonArray(c.guest_notes, guestNoteToJson));
+    root.insertRecords(QStringLiteral("booking_guests"), c.booking_guests, bookingGuestToJson);
+    root.insertRecords(QStringLiteral("guest_groups"), c.guest_groups, guestGroupToJson);
+    root.insertRecords(QStringLiteral("guest_communications"), c.guest_communications, guestCommunicationToJson);
+    root.insertRecords(QStringLiteral("guest_notes"), c.guest_notes, guestNoteToJson);
     root.insert(QStringLiteral("guest_group_memberships"), membershipsToJson(c.guest_group_memberships));
-    root.insert(QStringLiteral("invoice_templates"), recordsToJsonArray(c.invoice_templates, invoiceTemplateToJson));
-    root.insert(QStringLiteral("email_templates"), recordsToJsonArray(c.email_templates, emailTemplateToJson));
-    root.insert(QStringLiteral("payment_plans"), recordsToJsonArray(c.payment_plans, paymentPlanToJson));
-    root.insert(QStringLiteral("seasonal_prices"), recordsToJsonArray(c.seasonal_prices, seasonalPriceToJson));
+    root.insertRecords(QStringLiteral("invoice_templates"), c.invoice_templates, invoiceTemplateToJson);
+    root.insertRecords(QStringLiteral("email_templates"), c.email_templates, emailTemplateToJson);
+    root.insertRecords(QStringLiteral("payment_plans"), c.payment_plans, paymentPlanToJson);
+    root.insertRecords(QStringLiteral("seasonal_prices"), c.seasonal_prices, seasonalPriceToJson);
 }
 
 void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)

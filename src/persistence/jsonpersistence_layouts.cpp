@@ -3,6 +3,7 @@
 
 #include "persistence/jsonarray.h"
 #include "persistence/jsonfields.h"
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
@@ -36,18 +37,18 @@ Agent JsonPersistence::agentFromJson(const QJsonObject &o)
     return JsonFields::fromJson<Agent>(o);
 }
 
-void JsonPersistence::writeLayoutsAndAgents(QJsonObject &root, const ModelData &c)
+void JsonPersistence::writeLayoutsAndAgents(JsonMembers &root, const ModelData &c)
 {
-    root.insert(QStringLiteral("payment_methods"), recordsToJsonArray(c.payment_methods, paymentMethodToJson));
+    root.insertRecords(QStringLiteral("payment_methods"), c.payment_methods, paymentMethodToJson);
     QJsonArray layouts;
     for (const LetterLayout &layout : c.letter_layouts) {
         if (!layout.deleted)
             layouts.append(letterLayoutToJson(layout));
     }
     root.insert(QStringLiteral("letter_layouts"), layouts);
-    root.insert(QStringLiteral("document_defaults"),
-                recordsToJsonArray(c.document_defaults, [](const DocumentDesign &d) { return d.toJson(); }));
-    root.insert(QStringLiteral("agents"), recordsToJsonArray(c.agents, agentToJson));
+    root.insertRecords(QStringLiteral("document_defaults"), c.document_defaults,
+                       [](const DocumentDesign &d) { return d.toJson(); });
+    root.insertRecords(QStringLiteral("agents"), c.agents, agentToJson);
 }
 
 void JsonPersistence::readLayoutsAndAgents(const QJsonObject &root, ModelData &c)

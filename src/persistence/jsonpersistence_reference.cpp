@@ -3,6 +3,7 @@
 
 #include "persistence/jsonarray.h"
 #include "persistence/jsonfields.h"
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
@@ -64,12 +65,12 @@ void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig
     }
 }
 
-void JsonPersistence::writeReferenceRecords(QJsonObject &root, const ModelData &c)
+void JsonPersistence::writeReferenceRecords(JsonMembers &root, const ModelData &c)
 {
-    root.insert(QStringLiteral("booking_groups"), recordsToJsonArray(c.booking_groups, bookingGroupToJson));
-    root.insert(QStringLiteral("packages"), recordsToJsonArray(c.packages, packageToJson));
-    root.insert(QStringLiteral("booking_labels"), recordsToJsonArray(c.booking_labels, bookingLabelToJson));
-    root.insert(QStringLiteral("vat_rates"), recordsToJsonArray(c.vat_rates, vatRateToJson));
+    root.insertRecords(QStringLiteral("booking_groups"), c.booking_groups, bookingGroupToJson);
+    root.insertRecords(QStringLiteral("packages"), c.packages, packageToJson);
+    root.insertRecords(QStringLiteral("booking_labels"), c.booking_labels, bookingLabelToJson);
+    root.insertRecords(QStringLiteral("vat_rates"), c.vat_rates, vatRateToJson);
     root.insert(QStringLiteral("city_tax_configs"), cityTaxConfigsToJson(c.city_tax_configs));
 }
 

@@ -2,6 +2,7 @@
 
 #include "persistence/jsonarray.h"
 #include "persistence/jsonfields.h"
+#include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
 
 QJsonObject JsonPersistence::roomTypeToJson(const RoomType &roomType)
@@ -44,12 +45,12 @@ Guest JsonPersistence::guestFromJson(const QJsonObject &o)
     return JsonFields::fromJson<Guest>(o);
 }
 
-void JsonPersistence::writeRoomsAndGuests(QJsonObject &root, const ModelData &c)
+void JsonPersistence::writeRoomsAndGuests(JsonMembers &root, const ModelData &c)
 {
-    root.insert(QStringLiteral("room_types"), recordsToJsonArray(c.room_types, roomTypeToJson));
-    root.insert(QStringLiteral("properties"), recordsToJsonArray(c.properties, propertyToJson));
-    root.insert(QStringLiteral("rooms"), recordsToJsonArray(c.rooms, roomToJson));
-    root.insert(QStringLiteral("guests"), recordsToJsonArray(c.guests, guestToJson));
+    root.insertRecords(QStringLiteral("room_types"), c.room_types, roomTypeToJson);
+    root.insertRecords(QStringLiteral("properties"), c.properties, propertyToJson);
+    root.insertRecords(QStringLiteral("rooms"), c.rooms, roomToJson);
+    root.insertRecords(QStringLiteral("guests"), c.guests, guestToJson);
 }
 
 void JsonPersistence::readRoomsAndGuests(const QJsonObject &root, ModelData &c)

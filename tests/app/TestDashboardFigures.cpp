@@ -1,6 +1,10 @@
 #include "app/dashboardfigures.h"
 #include "fixtures/stays.h"
 
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/referencedata.h"
+
 #include <QtTest>
 
 namespace {
@@ -48,6 +52,7 @@ private slots:
     void revenueIsTonightsShareOfTheTotal_data();
     void revenueIsTonightsShareOfTheTotal();
     void percentRoundsHalfUp();
+    void indexedFiguresMatchEveryStay();
 };
 
 void TestDashboardFigures::emptyModel()
@@ -155,6 +160,55 @@ void TestDashboardFigures::percentRoundsHalfUp()
     QList<Booking> one{stay(1, 0, 1, BookingStatus::CheckedIn)};
     QCOMPARE(DashboardFigures::compute(one, rooms(8), kToday).occupancyText(),
              QStringLiteral("1/8  \u00B7  13%"));
+}
+
+void TestDashboardFigures::indexedFiguresMatchEveryStay()
+{
+    // The model's figures look only at the stays its index finds around
+    // today; they must be those of a pass over every stay.
+    DataStore store;
+    QList<int> roomIds;
+    for (int i = 0; i < 4; ++i) {
+        Room room;
+        room.name = QStringLiteral("Zimmer %1").arg(i);
+        room.is_active = i < 3;
+        roomIds << store.reference().addRoom(room);
+    }
+    const auto add = [&store](Booking booking) { store.bookingService().addBooking(booking); };
+    const QList<BookingStatus> statuses = {BookingStatus::Tentative, BookingStatus::Confirmed,
+                                           BookingStatus::Guaranteed, BookingStatus::CheckedIn,
+                                           BookingStatus::CheckedOut, BookingStatus::Cancelled,
+                                           BookingStatus::NoShow};
+    int n = 0;
+    for (BookingStatus status : statuses) {
+        for (const auto &[from, to] : QList<QPair<int, int>>{{-3, -1}, {-1, 0}, {-2, 1}, {0, 1}, {0, 4}, {1, 2}}) {
+            Booking booking = stay(roomIds.at(n % roomIds.size()), from, to, status, 5000 + 100 * n);
+            add(booking);
+            ++n;
+        }
+    }
+    // Edges of the day, of the month buckets and of the time spec.
+    add(Fixtures::stay(roomIds[0], QDateTime(kToday, QTime(23, 59, 59)), QDateTime(kToday.addDays(1), QTime(0, 0)),
+                       BookingStatus::Confirmed));
+    add(Fixtures::stay(roomIds[1], QDateTime(kToday.addDays(-2), QTime(0, 0)), QDateTime(kToday, QTime(0, 0)),
+                       BookingStatus::Guaranteed));
+    add(Fixtures::stay(roomIds[2], kToday.addMonths(-13), kToday.addMonths(1), BookingStatus::CheckedIn));
+    add(Fixtures::stay(roomIds[1], kToday.addYears(-11), kToday.addYears(1), BookingStatus::Confirmed));
+    add(Fixtures::stay(roomIds[0], QDateTime(kToday, QTime(22, 30), Qt::UTC),
+                       QDateTime(kToday.addDays(2), QTime(9, 0), Qt::UTC), BookingStatus::Tentative));
+    add(Fixtures::stay(roomIds[2], QDateTime(kToday.addDays(-1), QTime(23, 0), Qt::UTC),
+                       QDateTime(kToday, QTime(23, 30), Qt::UTC), BookingStatus::Guaranteed));
+
+    const DashboardFigures indexed = DashboardFigures::forDay(store, kToday);
+    const DashboardFigures everyStay = DashboardFigures::compute(store.bookings(), store.rooms(), kToday);
+    QVERIFY(everyStay.arrivals > 0 && everyStay.departures > 0 && everyStay.revenue > 0);
+    QCOMPARE(indexed.arrivals, everyStay.arrivals);
+    QCOMPARE(indexed.departures, everyStay.departures);
+    QCOMPARE(indexed.occupiedRooms, everyStay.occupiedRooms);
+    QCOMPARE(indexed.activeRooms, everyStay.activeRooms);
+    QCOMPARE(indexed.revenue, everyStay.revenue);
+    QCOMPARE(DashboardFigures::occupiedRoomsTonight(store, kToday),
+             DashboardFigures::occupiedRoomsTonight(store.bookings(), store.rooms(), kToday));
 }
 
 QTEST_GUILESS_MAIN(TestDashboardFigures)

@@ -36,7 +36,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QBrush>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -152,21 +153,52 @@ Fixture fill(DataStore &store)
     return f;
 }
 
-QTreeWidget *roomTree(QMainWindow &window)
+QTreeView *roomTree(QMainWindow &window)
 {
-    return window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))->findChild<QTreeWidget *>();
+    return window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))->findChild<QTreeView *>();
 }
 
-QTreeWidget *guestTree(QMainWindow &window)
+QTreeView *guestTree(QMainWindow &window)
 {
-    return window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeWidget *>();
+    return window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeView *>();
 }
 
-QStringList topLevelTexts(QTreeWidget *tree, int column = 0)
+// What the view shows: rows of its model, their children and texts.
+int topLevelCount(QTreeView *tree)
+{
+    return tree->model()->rowCount();
+}
+
+QModelIndex topLevel(QTreeView *tree, int row, int column = 0)
+{
+    return tree->model()->index(row, column);
+}
+
+int childCount(const QModelIndex &parent)
+{
+    return parent.model()->rowCount(parent);
+}
+
+QModelIndex child(const QModelIndex &parent, int row)
+{
+    return parent.model()->index(row, 0, parent);
+}
+
+QString text(const QModelIndex &index)
+{
+    return index.data().toString();
+}
+
+QColor foreground(const QModelIndex &index)
+{
+    return index.data(Qt::ForegroundRole).value<QBrush>().color();
+}
+
+QStringList topLevelTexts(QTreeView *tree, int column = 0)
 {
     QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(column);
+    for (int i = 0; i < topLevelCount(tree); ++i)
+        texts << text(topLevel(tree, i, column));
     return texts;
 }
 
@@ -460,36 +492,38 @@ void TestMainWindow::roomTreeGroupsAndFilters()
     MainWindow window;
     fill(*window.dataStore());
     window.refreshRoomTree();
-    QTreeWidget *tree = roomTree(window);
+    QTreeView *tree = roomTree(window);
     QCOMPARE(topLevelTexts(tree), (QStringList{"Haus am See", "Sonstige"}));
 
-    QTreeWidgetItem *house = tree->topLevelItem(0);
-    QCOMPARE(house->foreground(0).color(), QColor("#112233"));
-    QCOMPARE(house->childCount(), 1);
-    QCOMPARE(house->child(0)->text(0), QStringLiteral("101 (1/2)"));
-    QCOMPARE(house->child(0)->foreground(0).color(), QColor(129, 199, 132));
-    QVERIFY(house->child(0)->data(0, Qt::UserRole).isValid());
-    QTreeWidgetItem *other = tree->topLevelItem(1);
-    QCOMPARE(other->child(0)->text(0), QStringLiteral("102 (0/0)"));
-    QCOMPARE(other->child(0)->foreground(0).color(), QColor(239, 154, 154));
+    const QModelIndex house = topLevel(tree, 0);
+    QVERIFY(tree->isExpanded(house));
+    QCOMPARE(foreground(house), QColor("#112233"));
+    QCOMPARE(childCount(house), 1);
+    QCOMPARE(text(child(house, 0)), QStringLiteral("101 (1/2)"));
+    QCOMPARE(foreground(child(house, 0)), QColor(129, 199, 132));
+    QVERIFY(child(house, 0).data(Qt::UserRole).isValid());
+    const QModelIndex other = topLevel(tree, 1);
+    QCOMPARE(text(child(other, 0)), QStringLiteral("102 (0/0)"));
+    QCOMPARE(foreground(child(other, 0)), QColor(239, 154, 154));
 
     auto *dock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
     const QList<QCheckBox *> boxes = dock->findChildren<QCheckBox *>();
     boxes.at(0)->setChecked(true); // only available rooms
-    QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(tree->topLevelItem(1)->childCount(), 0);
+    QCOMPARE(topLevelCount(tree), 2);
+    QCOMPARE(childCount(topLevel(tree, 1)), 0);
     boxes.at(0)->setChecked(false);
     boxes.at(1)->setChecked(true); // inactive rooms too
-    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
-    QCOMPARE(tree->topLevelItem(1)->child(1)->text(0), QStringLiteral("103 (0/2)"));
-    QCOMPARE(tree->topLevelItem(1)->child(1)->foreground(0).color(), QColor(120, 120, 120));
+    QCOMPARE(childCount(topLevel(tree, 1)), 2);
+    QCOMPARE(text(child(topLevel(tree, 1), 1)), QStringLiteral("103 (0/2)"));
+    QCOMPARE(foreground(child(topLevel(tree, 1), 1)), QColor(120, 120, 120));
 
     // The search looks at room and room-type names, whatever the case.
     dock->findChild<QLineEdit *>()->setText(QStringLiteral("DOPPEL"));
-    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("101 (1/2)"));
-    QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("103 (0/2)"));
+    QCOMPARE(text(child(topLevel(tree, 0), 0)), QStringLiteral("101 (1/2)"));
+    QCOMPARE(text(child(topLevel(tree, 1), 0)), QStringLiteral("103 (0/2)"));
+    QVERIFY(tree->isExpanded(topLevel(tree, 1)));
     dock->findChild<QLineEdit *>()->setText(QStringLiteral("see"));
-    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(topLevelCount(tree), 0);
 }
 
 void TestMainWindow::guestListFilters()
@@ -497,15 +531,15 @@ void TestMainWindow::guestListFilters()
     MainWindow window;
     fill(*window.dataStore());
     window.refreshGuestList();
-    QTreeWidget *tree = guestTree(window);
-    QCOMPARE(tree->topLevelItemCount(), 3);
-    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Berg, Anna"));
-    QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("101"));
-    QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("Eingecheckt"));
+    QTreeView *tree = guestTree(window);
+    QCOMPARE(topLevelCount(tree), 3);
+    QCOMPARE(text(topLevel(tree, 0, 0)), QStringLiteral("Berg, Anna"));
+    QCOMPARE(text(topLevel(tree, 0, 1)), QStringLiteral("101"));
+    QCOMPARE(text(topLevel(tree, 0, 2)), QStringLiteral("Eingecheckt"));
     // Only a booking running today has a status; a cancelled one names no room.
-    QCOMPARE(tree->topLevelItem(1)->text(1), QString());
-    QCOMPARE(tree->topLevelItem(2)->text(1), QStringLiteral("102"));
-    QCOMPARE(tree->topLevelItem(2)->text(2), QString());
+    QCOMPARE(text(topLevel(tree, 1, 1)), QString());
+    QCOMPARE(text(topLevel(tree, 2, 1)), QStringLiteral("102"));
+    QCOMPARE(text(topLevel(tree, 2, 2)), QString());
 
     auto *filter = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QComboBox *>();
     filter->setCurrentText(QStringLiteral("Eingecheckt"));
@@ -513,7 +547,7 @@ void TestMainWindow::guestListFilters()
     filter->setCurrentText(QStringLiteral("Storniert"));
     QCOMPARE(topLevelTexts(tree), QStringList{"Dorn, Carl"});
     filter->setCurrentText(QStringLiteral("Reserviert"));
-    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(topLevelCount(tree), 0);
     filter->setCurrentText(QStringLiteral("Alle Gäste"));
     window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))
         ->findChild<QLineEdit *>()
@@ -778,11 +812,11 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     auto *info = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))->findChildren<QLabel *>().last();
     auto roomLabel = [&](const QString &name) {
-        QTreeWidget *tree = roomTree(window);
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
-                if (tree->topLevelItem(i)->child(j)->text(0).startsWith(name + QLatin1String(" (")))
-                    return tree->topLevelItem(i)->child(j)->text(0);
+        QTreeView *tree = roomTree(window);
+        for (int i = 0; i < topLevelCount(tree); ++i)
+            for (int j = 0; j < childCount(topLevel(tree, i)); ++j)
+                if (text(child(topLevel(tree, i), j)).startsWith(name + QLatin1String(" (")))
+                    return text(child(topLevel(tree, i), j));
         return QString();
     };
     QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100%"));

@@ -22,7 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // The guest management window as the main window and the booking editor
 // open it.
@@ -142,14 +142,14 @@ void TestMainWindowGuests::dockDoubleClickOpensTheGuest()
     MainWindow window;
     addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
     const int ben = addGuest(*window.dataStore(), QStringLiteral("Ben"), QStringLiteral("Berger"));
-    auto *tree = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeWidget *>();
-    QTreeWidgetItem *item = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (tree->topLevelItem(i)->data(0, Qt::UserRole).toInt() == ben)
-            item = tree->topLevelItem(i);
+    auto *tree = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeView *>();
+    QModelIndex item;
+    for (int i = 0; i < tree->model()->rowCount(); ++i) {
+        if (tree->model()->index(i, 0).data(Qt::UserRole).toInt() == ben)
+            item = tree->model()->index(i, 0);
     }
-    QVERIFY(item);
-    emit tree->itemDoubleClicked(item, 0);
+    QVERIFY(item.isValid());
+    emit tree->doubleClicked(item);
     QCOMPARE(guestWindows(window).size(), 1);
     GuestManagementWindow *guests = guestWindows(window).first();
     QCOMPARE(guests->currentGuest(), ben);

@@ -34,7 +34,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -119,11 +119,11 @@ QStringList visibleTexts(MainWindow &window)
                 add("choice", combo->itemText(i));
         }
     }
-    for (QTreeWidget *tree : window.findChildren<QTreeWidget *>()) {
-        if (tree->isHeaderHidden())
+    for (QTreeView *tree : window.findChildren<QTreeView *>()) {
+        if (tree->isHeaderHidden() || !tree->model())
             continue;
-        for (int column = 0; column < tree->columnCount(); ++column)
-            add("column", tree->headerItem()->text(column));
+        for (int column = 0; column < tree->model()->columnCount(); ++column)
+            add("column", tree->model()->headerData(column, Qt::Horizontal).toString());
     }
     add("status", window.statusBar()->currentMessage());
     return texts;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "filesizelimit.h"
+#include "fulldevice.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,31 +21,6 @@ int modeOf(const QString &path)
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
-
-// Takes `room` bytes, then fails every write with `code` the way a file on
-// a full disk does: first a cut-off write, then -1 with errno set.
-class FullDevice : public QIODevice
-{
-public:
-    FullDevice(qint64 room, int code) : m_room(room), m_code(code) { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 length) override
-    {
-        if (m_room == 0) {
-            errno = m_code;
-            return -1;
-        }
-        const qint64 taken = std::min(length, m_room);
-        m_room -= taken;
-        return taken;
-    }
-
-private:
-    qint64 m_room;
-    int m_code;
-};
 
 } // namespace
 

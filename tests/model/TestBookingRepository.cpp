@@ -112,6 +112,7 @@ private slots:
 
     void rangeQueryMatchesLinearScan();
     void rangeCacheSeesUpdates();
+    void indexesFollowEditsLikeARebuild();
     void bookingAcrossYearFoundOnce();
     void endlessStaysIndexCheaply_data();
     void endlessStaysIndexCheaply();
@@ -440,6 +441,78 @@ void TestBookingRepository::rangeQueryMatchesLinearScan()
         for (int p : std::as_const(positions))
             viaPositions.append(l.bookings.at(p).id);
         QCOMPARE(viaPositions, expected);
+    }
+}
+
+void TestBookingRepository::indexesFollowEditsLikeARebuild()
+{
+    // Adds, updates, deletions and splits keep the indexes current without
+    // a rebuild; every query must answer as indexes built from scratch over
+    // the same list would, in the same order.
+    Lists l;
+    QRandomGenerator rng(815);
+    const QDateTime origin = at("2024-11-01 00:00");
+    const auto randomStay = [&](Booking b) {
+        b.room_id = 1 + int(rng.bounded(8));
+        b.guest_id = int(rng.bounded(12)); // 0: no guest
+        const QDateTime start = origin.addSecs(qint64(rng.bounded(200 * 24)) * 3600);
+        b.start_date = start;
+        b.end_date = start.addSecs(qint64(rng.bounded(1, 24 * 70)) * 3600);
+        const quint32 odd = rng.bounded(40);
+        if (odd == 0)
+            b.start_date = QDateTime();
+        else if (odd == 1)
+            std::swap(b.start_date, b.end_date);
+        else if (odd == 2)
+            b.end_date = b.start_date.addYears(12); // past the month buckets
+        return b;
+    };
+    for (int i = 0; i < 300; ++i) {
+        Booking b = randomStay(Booking());
+        l.repo.addBooking(b);
+    }
+    const QList<QPair<QDateTime, QDateTime>> ranges = {
+        {at("2024-11-01 00:00"), at("2024-11-02 00:00")}, {at("2024-12-20 12:00"), at("2025-01-10 00:00")},
+        {at("2025-03-01 00:00"), at("2025-06-01 00:00")}, {at("2023-01-01 00:00"), at("2037-01-01 00:00")}};
+    const auto compareWithRebuild = [&](int step) {
+        Lists fresh;
+        fresh.bookings = l.bookings;
+        for (int room = 1; room <= 8; ++room)
+            QVERIFY2(idsOf(l.repo.bookingsForRoom(room)) == idsOf(fresh.repo.bookingsForRoom(room)),
+                     qPrintable(QStringLiteral("room %1 after step %2").arg(room).arg(step)));
+        for (int guest = 1; guest < 12; ++guest)
+            QVERIFY2(idsOf(l.repo.bookingsForGuest(guest)) == idsOf(fresh.repo.bookingsForGuest(guest)),
+                     qPrintable(QStringLiteral("guest %1 after step %2").arg(guest).arg(step)));
+        for (const auto &[from, to] : ranges) {
+            QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), idsOf(fresh.repo.bookingsInRange(from, to)));
+            QCOMPARE(l.repo.bookingPositionsInRange(from, to), fresh.repo.bookingPositionsInRange(from, to));
+        }
+    };
+    compareWithRebuild(0);
+    for (int step = 1; step <= 300; ++step) {
+        const int position = int(rng.bounded(quint32(l.bookings.size())));
+        const int id = l.bookings.at(position).id;
+        switch (rng.bounded(4)) {
+        case 0: {
+            Booking b = randomStay(Booking());
+            l.repo.addBooking(b);
+            break;
+        }
+        case 1:
+            l.repo.updateBooking(randomStay(l.bookings.at(position)));
+            break;
+        case 2:
+            l.repo.deleteBooking(id);
+            break;
+        default: {
+            const Booking &b = l.bookings.at(position);
+            if (StayRules::isProperPeriod(b.start_date, b.end_date) && b.start_date.secsTo(b.end_date) > 7200)
+                l.repo.splitBooking(id, b.start_date.addSecs(3600), {});
+            break;
+        }
+        }
+        if (step % 5 == 0)
+            compareWithRebuild(step);
     }
 }
 

@@ -27,6 +27,7 @@ private slots:
     void writesTheWritersBytesAndLeavesNoSaveFile();
     void snapshotIsTakenWhenAsked();
     void burstOfSavesEndsWithNewestSnapshot();
+    void waitingSaveTakesItsSnapshotWhenItsTurnComes();
     void autoSaveMakesBackupCopy();
     void failedWriteKeepsDataFile();
     void savesNeverWidenRights();
@@ -137,6 +138,31 @@ void TestAsyncDataSaver::burstOfSavesEndsWithNewestSnapshot()
     QCOMPARE(answered, asked);
     QVERIFY(spy.size() < 20);
     QCOMPARE(readFile(target), JsonPersistence::serialize(store));
+}
+
+void TestAsyncDataSaver::waitingSaveTakesItsSnapshotWhenItsTurnComes()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.json");
+    const QString second = dir.filePath("second.json");
+    DataStore store;
+    for (int i = 0; i < 20000; ++i)
+        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
+    const QByteArray asFirstAsked = JsonPersistence::serialize(store);
+
+    AsyncDataSaver saver;
+    saver.save(store, plain(first)); // written at once, for a good while
+    addRoom(store, "Nach dem ersten");
+    QVERIFY(store.roomList().isDetached()); // the change copied the list once
+    saver.save(store, plain(second));
+    // The waiting save holds no snapshot: the next change copies nothing,
+    // and it is still part of the second file.
+    QVERIFY(store.roomList().isDetached());
+    addRoom(store, "Vor dem zweiten");
+    QVERIFY(saver.isBusy());
+    saver.waitForIdle();
+    QCOMPARE(readFile(first), asFirstAsked);
+    QCOMPARE(readFile(second), JsonPersistence::serialize(store));
 }
 
 void TestAsyncDataSaver::autoSaveMakesBackupCopy()

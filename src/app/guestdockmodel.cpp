@@ -1,0 +1,357 @@
+#include "app/guestdockmodel.h"
+
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+#include "model/stayrules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+GuestDockModel::GuestDockModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void GuestDockModel::setDataStore(DataStore *store)
+{
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store)
+        connect(m_store, &DataStore::changed, this, &GuestDockModel::onModelChanged);
+    reload();
+}
+
+bool GuestDockModel::groupedSetting() const
+{
+    return m_store->settings(ModelData::OccupancySettings)
+        .value(QStringLiteral("group_guest_bookings"), true)
+        .toBool();
+}
+
+void GuestDockModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rowOfGuest.clear();
+    m_guestOfBooking.clear();
+    m_day = QDate::currentDate();
+    if (m_store) {
+        m_grouped = groupedSetting();
+        const QList<Guest> &guests = m_store->guestList();
+        m_rows.reserve(guests.size());
+        m_rowOfGuest.reserve(guests.size());
+        for (const Guest &guest : guests) {
+            m_rowOfGuest.insert(guest.id, int(m_rows.size()));
+            m_rows.append(buildRow(guest));
+        }
+        indexBookingsOfModel();
+    }
+    endResetModel();
+}
+
+void GuestDockModel::indexBookingsOfModel()
+{
+    const QList<Booking> &bookings = m_store->bookingList();
+    m_guestOfBooking.reserve(bookings.size());
+    for (const Booking &booking : bookings)
+        m_guestOfBooking.insert(booking.id, booking.guest_id);
+}
+
+GuestDockModel::Row GuestDockModel::buildRow(const Guest &guest) const
+{
+    Row row;
+    row.guestId = guest.id;
+    row.name = guestDisplayName(guest);
+    row.firstNameLower = guest.first_name.toLower();
+    row.lastNameLower = guest.last_name.toLower();
+
+    const QList<Booking> bookings = m_store->bookingService().bookingsForGuest(guest.id);
+    const Booking *current = nullptr;
+    for (const Booking &booking : bookings) {
+        if (StayRules::isCancelled(booking.status)) {
+            row.hasCancellation = true;
+            continue;
+        }
+        if (!current && StayRules::coversNight(booking, m_day))
+            current = &booking;
+    }
+    if (current)
+        row.currentStatus = int(current->status);
+
+    if (m_grouped) {
+        QStringList roomNames;
+        QStringList statuses;
+        for (const Booking &booking : bookings) {
+            if (StayRules::isCancelled(booking.status))
+                continue;
+            if (const Room *room = m_store->reference().roomById(booking.room_id)) {
+                if (!roomNames.contains(room->name))
+                    roomNames << room->name;
+            }
+            if (StayRules::coversNight(booking, m_day))
+                statuses << bookingStatusDisplayName(booking.status);
+        }
+        row.rooms = roomNames.join(QStringLiteral(", "));
+        row.status = statuses.join(QStringLiteral(", "));
+    } else if (current) {
+        if (const Room *room = m_store->reference().roomById(current->room_id))
+            row.rooms = room->name;
+        row.status = bookingStatusDisplayName(current->status);
+    }
+    return row;
+}
+
+void GuestDockModel::onModelChanged(const ModelChange &change)
+{
+    using K = ModelChange;
+    if (!m_store)
+        return;
+    // "Tonight" moved on: every status may be another one.
+    if (change.kind == K::All || m_day != QDate::currentDate()) {
+        reload();
+        return;
+    }
+    switch (change.kind) {
+    case K::Settings:
+        if (change.ids.contains(int(ModelData::OccupancySettings)) && groupedSetting() != m_grouped)
+            reload();
+        return;
+    case K::Guest:
+    case K::Booking:
+    case K::Room:
+        break;
+    default:
+        return;
+    }
+    // A change that names no record may have touched any.
+    if (change.ids.isEmpty()) {
+        reload();
+        return;
+    }
+    if (change.kind == K::Guest) {
+        if (change.action == K::Added) {
+            if (!appendGuests(change.ids)) {
+                reload();
+                return;
+            }
+        } else if (change.action == K::Removed) {
+            removeGuests(change.ids);
+        } else {
+            refreshGuests(QSet<int>(change.ids.cbegin(), change.ids.cend()));
+        }
+    } else if (change.kind == K::Booking) {
+        followBookings(change.ids);
+    } else {
+        followRooms(change.ids);
+    }
+    // The rows stand for the model's guests one to one; anything else is
+    // a change this model did not foresee.
+    if (m_rows.size() != m_store->guestList().size())
+        reload();
+}
+
+bool GuestDockModel::appendGuests(const QList<int> &ids)
+{
+    const QList<Guest> &guests = m_store->guestList();
+    const qsizetype first = m_rows.size();
+    if (guests.size() != first + ids.size())
+        return false;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (guests.at(first + i).id != ids.at(i))
+            return false;
+    }
+    beginInsertRows(QModelIndex(), int(first), int(first + ids.size() - 1));
+    for (qsizetype i = first; i < guests.size(); ++i) {
+        m_rowOfGuest.insert(guests.at(i).id, int(m_rows.size()));
+        m_rows.append(buildRow(guests.at(i)));
+    }
+    endInsertRows();
+    return true;
+}
+
+void GuestDockModel::removeGuests(const QList<int> &ids)
+{
+    QList<int> rows;
+    for (int id : ids) {
+        const int row = m_rowOfGuest.value(id, -1);
+        if (row >= 0)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        beginRemoveRows(QModelIndex(), *it, *it);
+        m_rowOfGuest.remove(m_rows.at(*it).guestId);
+        m_rows.removeAt(*it);
+        endRemoveRows();
+    }
+    if (!rows.isEmpty()) {
+        for (int row = rows.first(); row < m_rows.size(); ++row)
+            m_rowOfGuest.insert(m_rows.at(row).guestId, row);
+    }
+
+    // A merge hands the removed guest's stays to the kept one.
+    const QSet<int> removed(ids.cbegin(), ids.cend());
+    QList<int> orphaned;
+    for (auto it = m_guestOfBooking.cbegin(); it != m_guestOfBooking.cend(); ++it) {
+        if (removed.contains(it.value()))
+            orphaned << it.key();
+    }
+    followBookings(orphaned);
+}
+
+void GuestDockModel::followBookings(const QList<int> &bookingIds)
+{
+    QSet<int> guests;
+    QSet<int> groups;
+    for (int id : bookingIds) {
+        const auto seen = m_guestOfBooking.constFind(id);
+        if (seen != m_guestOfBooking.cend())
+            guests.insert(seen.value());
+        if (const Booking *booking = m_store->bookingService().bookingById(id)) {
+            guests.insert(booking->guest_id);
+            m_guestOfBooking.insert(id, booking->guest_id);
+            if (booking->group_id != 0)
+                groups.insert(booking->group_id);
+        } else {
+            m_guestOfBooking.remove(id);
+        }
+    }
+    // A status change of one stay goes to every stay of its group.
+    for (int group : std::as_const(groups)) {
+        for (const Booking &member : m_store->bookingService().bookingsInGroup(group))
+            guests.insert(member.guest_id);
+    }
+    refreshGuests(guests);
+}
+
+void GuestDockModel::followRooms(const QList<int> &roomIds)
+{
+    // The rooms column names the rooms.
+    QSet<int> guests;
+    for (int roomId : roomIds) {
+        for (const Booking &booking : m_store->bookingService().bookingsForRoom(roomId))
+            guests.insert(booking.guest_id);
+    }
+    refreshGuests(guests);
+}
+
+void GuestDockModel::refreshGuests(const QSet<int> &guestIds)
+{
+    for (int id : guestIds) {
+        const int row = m_rowOfGuest.value(id, -1);
+        if (row < 0)
+            continue;
+        const Guest *guest = m_store->guestService().guestById(id);
+        if (!guest)
+            continue;
+        m_rows[row] = buildRow(*guest);
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+}
+
+int GuestDockModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GuestDockModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant GuestDockModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    const Row &row = m_rows.at(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case NameColumn:
+            return row.name;
+        case RoomsColumn:
+            return row.rooms;
+        case StatusColumn:
+            return row.status;
+        default:
+            return QVariant();
+        }
+    }
+    if (role == Qt::UserRole && index.column() == NameColumn)
+        return row.guestId;
+    return QVariant();
+}
+
+QVariant GuestDockModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case NameColumn:
+        return tr("Name");
+    case RoomsColumn:
+        return tr("Zimmer");
+    case StatusColumn:
+        return tr("Status");
+    default:
+        return QVariant();
+    }
+}
+
+// ---- Filter ------------------------------------------------------------------
+
+GuestDockFilter::GuestDockFilter(GuestDockModel *source, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_source(source)
+{
+    setSourceModel(source);
+}
+
+void GuestDockFilter::setFilter(const QString &search, const QString &statusKey)
+{
+    Status status = Status::All;
+    if (statusKey == QLatin1String("checkedIn"))
+        status = Status::CheckedIn;
+    else if (statusKey == QLatin1String("checkedOut"))
+        status = Status::CheckedOut;
+    else if (statusKey == QLatin1String("reserved"))
+        status = Status::Reserved;
+    else if (statusKey == QLatin1String("cancelled"))
+        status = Status::Cancelled;
+    const QString lower = search.toLower();
+    if (lower == m_search && status == m_status)
+        return;
+    m_search = lower;
+    m_status = status;
+    // One pass over every row and one layout change: the row-by-row
+    // removals of invalidateFilter() cost far more on a long list.
+    invalidate();
+}
+
+bool GuestDockFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (sourceParent.isValid())
+        return false;
+    const GuestDockModel::Row &row = m_source->rowAt(sourceRow);
+    if (!m_search.isEmpty() && !row.firstNameLower.contains(m_search)
+        && !row.lastNameLower.contains(m_search))
+        return false;
+    const auto is = [&row](BookingStatus status) { return row.currentStatus == int(status); };
+    switch (m_status) {
+    case Status::CheckedIn:
+        return is(BookingStatus::CheckedIn);
+    case Status::CheckedOut:
+        return is(BookingStatus::CheckedOut);
+    case Status::Reserved:
+        return is(BookingStatus::Tentative) || is(BookingStatus::Confirmed);
+    case Status::Cancelled:
+        return row.hasCancellation;
+    case Status::All:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,165 @@
+#include "persistence/jsonmembers.h"
+
+#include "foundation/atomicfile.h"
+#include "persistence/jsonarray.h"
+
+#include <QFuture>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+// The text of every piece comes from QJsonDocument itself, so numbers,
+// strings and escapes are Qt's to the byte. A member is written as the
+// document {key: value} makes it, less the braces around it; a batch of
+// records as the document {key: [records]} makes it, less the lines before
+// and after its elements. Both are at the depth they have in the file.
+
+namespace {
+
+constexpr qsizetype kRecordsPerBatch = 512;
+// What closes {key: [...]} after its last element.
+const char kListClose[] = "\n    ]\n}\n";
+constexpr qsizetype kListCloseSize = sizeof(kListClose) - 1;
+
+QByteArray documentText(const QString &key, const QJsonValue &value)
+{
+    return QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Indented);
+}
+
+// "    \"key\": value" out of "{\n    \"key\": value\n}\n".
+QByteArray memberText(const QString &key, const QJsonValue &value)
+{
+    const QByteArray whole = documentText(key, value);
+    return whole.mid(2, whole.size() - 5);
+}
+
+bool put(QIODevice &device, const char *data, qsizetype size, QString *reason)
+{
+    return AtomicFile::writeAll(device, QByteArray::fromRawData(data, size), reason);
+}
+
+bool put(QIODevice &device, const char *text, QString *reason)
+{
+    return put(device, text, qsizetype(qstrlen(text)), reason);
+}
+
+struct Batch {
+    QString key;
+    const std::function<QJsonObject(qsizetype)> *element = nullptr;
+    qsizetype first = 0;
+    qsizetype last = 0;
+    bool opensList = false;
+    bool closesList = false;
+};
+
+QByteArray batchText(const Batch &batch)
+{
+    QJsonArray array;
+    for (qsizetype i = batch.first; i < batch.last; ++i)
+        array.append((*batch.element)(i));
+    return documentText(batch.key, array);
+}
+
+} // namespace
+
+QJsonObject JsonMembers::toObject() const
+{
+    QJsonObject root = m_values;
+    for (auto it = m_lists.cbegin(); it != m_lists.cend(); ++it) {
+        const QList<QJsonObject> objects =
+            JsonArrayDetail::convertInChunks<QJsonObject>(it->count, it->element);
+        QJsonArray array;
+        for (const QJsonObject &object : objects)
+            array.append(object);
+        root.insert(it.key(), array);
+    }
+    return root;
+}
+
+bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) const
+{
+    if (!pool)
+        pool = QThreadPool::globalInstance();
+    QStringList keys = m_values.keys();
+    keys << m_lists.keys();
+    std::sort(keys.begin(), keys.end());
+
+    std::vector<Batch> batches;
+    QList<QByteArray> valueTexts; // by key position, empty for a list
+    for (const QString &key : std::as_const(keys)) {
+        const auto list = m_lists.constFind(key);
+        if (list == m_lists.cend() || list->count == 0) {
+            valueTexts << memberText(key, list == m_lists.cend() ? m_values.value(key) : QJsonArray());
+            continue;
+        }
+        valueTexts << QByteArray();
+        for (qsizetype first = 0; first < list->count; first += kRecordsPerBatch) {
+            Batch batch;
+            batch.key = key;
+            batch.element = &list->element;
+            batch.first = first;
+            batch.last = std::min(list->count, first + kRecordsPerBatch);
+            batch.opensList = first == 0;
+            batch.closesList = batch.last == list->count;
+            batches.push_back(batch);
+        }
+    }
+
+    // Batches are made ahead on the pool, a bounded number at a time, and
+    // written in file order as they are done.
+    const size_t ahead = size_t(std::max(2, pool->maxThreadCount() * 2));
+    std::deque<QFuture<QByteArray>> made;
+    size_t launched = 0;
+    size_t written = 0;
+    const auto launch = [&] {
+        while (launched < batches.size() && made.size() < ahead) {
+            made.push_back(QtConcurrent::run(pool, batchText, batches[launched]));
+            ++launched;
+        }
+    };
+    const auto fail = [&made] {
+        // The batches read the lists this object refers to.
+        for (QFuture<QByteArray> &future : made)
+            future.waitForFinished();
+        return false;
+    };
+
+    if (keys.isEmpty())
+        return put(device, "{\n}\n", reason);
+    if (!put(device, "{\n", reason))
+        return false;
+    launch();
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        if (k > 0 && !put(device, ",\n", reason))
+            return fail();
+        if (!valueTexts.at(k).isEmpty()) {
+            if (!put(device, valueTexts.at(k).constData(), valueTexts.at(k).size(), reason))
+                return fail();
+            continue;
+        }
+        for (bool closed = false; !closed;) {
+            const QByteArray text = made.front().result();
+            made.pop_front();
+            const Batch &batch = batches[written++];
+            launch();
+            // After "{\n" comes the line "    \"key\": [\n", then the elements.
+            const qsizetype headEnd = text.indexOf('\n', 2) + 1;
+            const qsizetype elementsEnd = text.size() - kListCloseSize;
+            Q_ASSERT(headEnd > 0 && text.endsWith(kListClose));
+            const bool ok = batch.opensList ? put(device, text.constData() + 2, headEnd - 2, reason)
+                                            : put(device, ",\n", reason);
+            if (!ok || !put(device, text.constData() + headEnd, elementsEnd - headEnd, reason))
+                return fail();
+            closed = batch.closesList;
+        }
+        if (!put(device, "\n    ]", reason))
+            return fail();
+    }
+    return put(device, "\n}\n", reason);
+}

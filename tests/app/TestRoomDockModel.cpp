@@ -1,0 +1,162 @@
+// The room dock's tree: a booking change recounts tonight's guests and
+// touches only the rooms whose count moved; a change of rooms rebuilds the
+// tree; either way it equals a tree built from scratch.
+
+#include "app/roomdockmodel.h"
+#include "fixtures/stays.h"
+
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/referencedata.h"
+
+#include <QBrush>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+struct House {
+    QList<int> rooms;
+    int bookingTonight = 0;
+};
+
+// A property with two double rooms, a room of the main house and one
+// without building; one stay tonight in the first double room.
+House fill(DataStore &store)
+{
+    House h;
+    Property property;
+    property.name = QStringLiteral("Haus am See");
+    property.color = QStringLiteral("#112233");
+    const int propertyId = store.reference().addProperty(property);
+    RoomType type;
+    type.name = QStringLiteral("Doppelzimmer");
+    type.max_capacity = 2;
+    const int typeId = store.reference().addRoomType(type);
+    const auto addRoom = [&](const QString &name, int property, const QString &building) {
+        Room room;
+        room.name = name;
+        room.room_type_id = typeId;
+        room.property_id = property;
+        room.building = building;
+        h.rooms << store.reference().addRoom(room);
+    };
+    addRoom(QStringLiteral("12"), propertyId, QString());
+    addRoom(QStringLiteral("11"), propertyId, QString());
+    addRoom(QStringLiteral("1"), 0, QStringLiteral("Haupthaus"));
+    addRoom(QStringLiteral("2"), 0, QString());
+    const QDate today = QDate::currentDate();
+    Booking stay = Fixtures::stay(h.rooms[0], today.addDays(-1), today.addDays(1), BookingStatus::CheckedIn);
+    stay.adults = 2;
+    h.bookingTonight = store.bookingService().addBooking(stay);
+    return h;
+}
+
+// Every shown text and colour, depth first.
+QStringList picture(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        lines << QStringLiteral("%1%2 %3 %4")
+                     .arg(parent.isValid() ? QStringLiteral("  ") : QString(), index.data().toString(),
+                          index.data(Qt::ForegroundRole).value<QBrush>().color().name(),
+                          index.data(Qt::UserRole).toString());
+        lines << picture(model, index);
+    }
+    return lines;
+}
+
+using Change = std::function<void(DataStore &, const House &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestRoomDockModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupsAndLabels();
+    void treeFollowsChanges_data();
+    void treeFollowsChanges();
+};
+
+void TestRoomDockModel::groupsAndLabels()
+{
+    DataStore store;
+    const House house = fill(store);
+    RoomDockModel model;
+    model.setDataStore(&store);
+    const QString id = QString::number(house.rooms[1]);
+    QCOMPARE(picture(model), (QStringList{
+                                 QStringLiteral("Haupthaus #000000 "),
+                                 QStringLiteral("  1 (0/2) #81c784 %1").arg(house.rooms[2]),
+                                 QStringLiteral("Haus am See #112233 "),
+                                 QStringLiteral("  11 (0/2) #81c784 %1").arg(id),
+                                 QStringLiteral("  12 (2/2) #ef9a9a %1").arg(house.rooms[0]),
+                                 QStringLiteral("Sonstige #000000 "),
+                                 QStringLiteral("  2 (0/2) #81c784 %1").arg(house.rooms[3]),
+                             }));
+}
+
+void TestRoomDockModel::treeFollowsChanges_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("roomsTouched"); // -1: the tree is built anew
+
+    QTest::newRow("check-out frees the room") << Change([](DataStore &s, const House &h) {
+        s.bookingService().setBookingStatus(h.bookingTonight, BookingStatus::CheckedOut);
+    }) << 1;
+    QTest::newRow("stay moved to another room") << Change([](DataStore &s, const House &h) {
+        Booking b = *s.bookingService().bookingById(h.bookingTonight);
+        b.room_id = h.rooms[3];
+        s.bookingService().updateBooking(b);
+    }) << 2;
+    QTest::newRow("stay in the future") << Change([](DataStore &s, const House &h) {
+        Booking b = Fixtures::stay(h.rooms[2], QDate::currentDate().addDays(4), 2);
+        s.bookingService().addBooking(b);
+    }) << 0;
+    QTest::newRow("second guest tonight") << Change([](DataStore &s, const House &h) {
+        Booking b = Fixtures::stay(h.rooms[2], QDate::currentDate(), 1);
+        b.adults = 1;
+        b.children = 1;
+        s.bookingService().addBooking(b);
+    }) << 1;
+    QTest::newRow("room renamed") << Change([](DataStore &s, const House &h) {
+        Room r = *s.reference().roomById(h.rooms[3]);
+        r.name = QStringLiteral("0");
+        r.building = QStringLiteral("Anbau");
+        s.reference().updateRoom(r);
+    }) << -1;
+}
+
+void TestRoomDockModel::treeFollowsChanges()
+{
+    QFETCH(Change, change);
+    QFETCH(int, roomsTouched);
+    DataStore store;
+    const House house = fill(store);
+    RoomDockModel model;
+    model.setDataStore(&store);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy touched(&model, &QAbstractItemModel::dataChanged);
+
+    change(store, house);
+
+    RoomDockModel fresh;
+    fresh.setDataStore(&store);
+    QCOMPARE(picture(model), picture(fresh));
+    if (roomsTouched < 0) {
+        QCOMPARE(resets.size(), 1);
+    } else {
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(touched.size(), roomsTouched);
+    }
+}
+
+QTEST_MAIN(TestRoomDockModel)
+#include "TestRoomDockModel.moc"
