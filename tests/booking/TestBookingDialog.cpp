@@ -95,6 +95,8 @@ private slots:
     void priceUnitsOfStayAndServices();
     void vatAndCityTax();
     void servicesAndPaymentsThroughTheButtons();
+    void saveHonoursTheMovePermission_data();
+    void saveHonoursTheMovePermission();
 
 private:
     // A booking of Erika Muster in "Zimmer 1" from 15:00 on the arrival day
@@ -1322,6 +1324,54 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     button(QStringLiteral("Leistung löschen"))->click();
     QVERIFY(store->records().servicesForBooking(stay.id).isEmpty());
     QCOMPARE(dialog.extrasTable->rowCount(), 0);
+}
+
+void TestBookingDialog::saveHonoursTheMovePermission_data()
+{
+    QTest::addColumn<bool>("moveAllowed");
+    QTest::addColumn<int>("change"); // 0 departure day, 1 room, 2 time of day only
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("departure, allowed") << true << 0 << true;
+    QTest::newRow("departure, refused") << false << 0 << false;
+    QTest::newRow("room, refused") << false << 1 << false;
+    QTest::newRow("time only, refused status") << false << 2 << true;
+}
+
+void TestBookingDialog::saveHonoursTheMovePermission()
+{
+    // The editor's save asks the same per-status rule as the calendar's
+    // drags: a status that may not move keeps its room and days.
+    QFETCH(bool, moveAllowed);
+    QFETCH(int, change);
+    QFETCH(bool, saved);
+    Room second;
+    second.name = QStringLiteral("Zimmer 2");
+    second.room_type_id = roomTypeId;
+    const int secondRoomId = store->reference().addRoom(second);
+    Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    stay.status = BookingStatus::CheckedIn;
+    store->bookingService().updateBooking(stay);
+    const QString key = QStringLiteral("action_%1_move").arg(bookingStatusSettingsKey(BookingStatus::CheckedIn));
+    store->setSettings(ModelData::BookingSettings, {{key, moveAllowed}});
+
+    BookingDialog dialog(store.get(), &stay);
+    if (change == 0)
+        dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 5));
+    else if (change == 1)
+        dialog.editRoomCombo->setCurrentIndex(dialog.editRoomCombo->findData(secondRoomId));
+    else
+        dialog.editCheckInTimeEdit->setTime(QTime(16, 0));
+    dialog.acceptBooking();
+
+    const Booking *after = store->bookingService().bookingById(stay.id);
+    QVERIFY(after);
+    QCOMPARE(prompts->titles().contains(QStringLiteral("Nicht erlaubt")), !saved);
+    if (change == 0)
+        QCOMPARE(after->end_date.date(), saved ? QDate(2027, 3, 5) : QDate(2027, 3, 3));
+    else if (change == 1)
+        QCOMPARE(after->room_id, saved ? secondRoomId : roomId);
+    else
+        QCOMPARE(after->check_in_time, QTime(16, 0));
 }
 
 QTEST_MAIN(TestBookingDialog)
