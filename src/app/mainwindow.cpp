@@ -93,7 +93,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.
-    QTimer::singleShot(600, this, [this] { applyStartViewProfile(); });
+    QTimer::singleShot(600, this, [this] {
+        applyStartViewProfile();
+        m_startViewSettled = true;
+    });
     QTimer::singleShot(500, this, [this] {
         scrollCalendarToDate(QDate::currentDate());
         updateStatusBar();

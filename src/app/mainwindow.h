@@ -85,6 +85,9 @@ public:
     AppContext &context() const { return *m_context; }
     QString dataDir() const { return m_dataDir; }
     QString dataFilePath() const { return m_dataFilePath; }
+    // The deferred start-up moves of the calendar (scroll to today, the
+    // start view) have run; until then the calendar may still move.
+    bool startViewSettled() const { return m_startViewSettled; }
 
     void showBusyMessage(bool busy, const QString &text);
     // The one way to exchange the model; takes ownership. It goes through
@@ -435,6 +438,7 @@ private:
     QTimer *m_hourlyTimer = nullptr;
     bool m_birthdayNoticeShown = false;
     bool m_shownOnce = false;
+    bool m_startViewSettled = false;
 
     RestApiServer *m_restApiServer = nullptr;
     PushNotificationManager *m_pushNotificationManager = nullptr;

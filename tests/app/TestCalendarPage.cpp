@@ -66,11 +66,11 @@ CalendarView *showOnMarch(MainWindow &window, QList<int> *roomIds)
     window.show();
     auto *calendar = window.findChild<CalendarView *>();
     // 500 ms after it is built the window scrolls its calendar to today,
-    // which moves a range without today; on a slow build that would come
-    // after ours, so let it pass first.
-    const bool scrolled = QTest::qWaitFor([calendar] {
+    // which moves a range without today, and at 600 ms it applies its start
+    // view; on a slow build that would come after ours, so let both pass.
+    const bool scrolled = QTest::qWaitFor([&window, calendar] {
         const int x = calendar->dayColumnX(int(calendar->startDate().daysTo(QDate::currentDate())) + 1);
-        return x >= 0 && x < calendar->viewport()->width();
+        return window.startViewSettled() && x >= 0 && x < calendar->viewport()->width();
     });
     if (!scrolled)
         QTest::qFail("the window did not scroll its calendar to today", __FILE__, __LINE__);
