@@ -1,12 +1,14 @@
 #include "settings_ui/settingscategories.h"
 
 #include "settings_ui/addressformatpage.h"
+#include "settings_ui/apiaccesspage.h"
 #include "settings_ui/backuppage.h"
 #include "settings_ui/guestfunctionspage.h"
 #include "settings_ui/integrationpages.h"
 #include "settings_ui/occupancyplanpage.h"
 #include "settings_ui/optionpages.h"
 #include "settings_ui/senderaddresspage.h"
+#include "settings_ui/templatelistpages.h"
 
 #include <QCoreApplication>
 
@@ -28,8 +30,8 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen"), &makeSettingsPage<ConfirmationPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Anzahlungsoptionen"), &makeSettingsPage<DownPaymentPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen"), &makeSettingsPage<InvoiceTemplatePage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen"), &makeSettingsPage<EmailTemplatePage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Backup"), &makeSettingsPage<BackupPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Updates"), &makeSettingsPage<UpdatePage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Proxy-Einstellungen"), &makeSettingsPage<ProxyPage>},
@@ -39,7 +41,7 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Hotelschließsysteme"), &makeSettingsPage<LockSystemPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Kassensysteme"), &makeSettingsPage<PosSystemPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Elektr. Meldeschein"), &makeSettingsPage<MeldescheinPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "API / OAuth2")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "API / OAuth2"), &makeSettingsPage<ApiAccessPage>},
     };
     return categories;
 }
