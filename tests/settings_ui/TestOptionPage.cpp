@@ -34,7 +34,12 @@ void edit(QWidget *control, const QVariant &value)
         QTest::keyClicks(real, QLocale().toString(value.toDouble(), 'f', 2));
     } else if (auto *text = qobject_cast<QPlainTextEdit *>(control)) {
         text->selectAll();
-        typeText(text, value.toString());
+        const QStringList lines = value.toString().split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(text, Qt::Key_Return);
+            typeText(text, lines.at(i));
+        }
     } else {
         userSets(control, value);
     }
