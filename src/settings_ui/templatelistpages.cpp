@@ -114,7 +114,7 @@ InvoiceTemplatePage::InvoiceTemplatePage(DataStore *store, QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(tr("Standard-Vorlage:"), m_default);
     qobject_cast<QVBoxLayout *>(box()->layout())->addLayout(form);
-    bind(defaultKey, [this] { return QVariant(m_default->currentIndex() >= 0 ? m_default->currentData().toInt() : 0); },
+    bind(defaultKey, [this] { return QVariant(shownDefault()); },
          [this](const QVariant &value) {
              const int index = value.toInt() > 0 ? m_default->findData(value.toInt()) : -1;
              if (index >= 0)
@@ -123,12 +123,37 @@ InvoiceTemplatePage::InvoiceTemplatePage(DataStore *store, QWidget *parent)
     connect(m_default, &QComboBox::currentIndexChanged, this, [this] { touch(defaultKey); });
 }
 
+void InvoiceTemplatePage::load()
+{
+    TemplateListPage::load();
+    m_defaultDiffers = storedGroup().value(defaultKey, 0).toInt() != shownDefault();
+}
+
+QVariantMap InvoiceTemplatePage::takeEdits()
+{
+    QVariantMap edits = TemplateListPage::takeEdits();
+    if (m_defaultDiffers)
+        edits.insert(defaultKey, shownDefault());
+    m_defaultDiffers = false;
+    return edits;
+}
+
+bool InvoiceTemplatePage::hasEdits() const
+{
+    return TemplateListPage::hasEdits() || m_defaultDiffers;
+}
+
+int InvoiceTemplatePage::shownDefault() const
+{
+    return m_default->currentIndex() >= 0 ? m_default->currentData().toInt() : 0;
+}
+
 void InvoiceTemplatePage::refresh()
 {
     if (!store())
         return;
     const QSignalBlocker blockTable(table());
-    const int kept = m_default->currentIndex() >= 0 ? m_default->currentData().toInt() : 0;
+    const int kept = shownDefault();
     const QList<InvoiceTemplate> templates = store()->documents().invoiceTemplates();
     table()->setRowCount(0);
     table()->setRowCount(int(templates.size()));
@@ -144,7 +169,7 @@ void InvoiceTemplatePage::refresh()
         const int index = m_default->findData(kept);
         m_default->setCurrentIndex(index >= 0 ? index : (templates.isEmpty() ? -1 : 0));
     }
-    if (m_default->currentData().toInt() != kept)
+    if (shownDefault() != kept)
         touch(defaultKey);
     table()->resizeColumnsToContents();
 }

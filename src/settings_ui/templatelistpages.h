@@ -49,6 +49,9 @@ class InvoiceTemplatePage : public TemplateListPage
 
 public:
     explicit InvoiceTemplatePage(DataStore *store, QWidget *parent = nullptr);
+    void load() override;
+    QVariantMap takeEdits() override;
+    bool hasEdits() const override;
 
 protected:
     void refresh() override;
@@ -57,7 +60,12 @@ protected:
     void remove() override;
 
 private:
+    int shownDefault() const;
+
     QComboBox *m_default = nullptr;
+    // The choice shows another default than the stored one (none, or one
+    // no template has): the next collection stores what it shows.
+    bool m_defaultDiffers = false;
 };
 
 class EmailTemplatePage : public TemplateListPage
