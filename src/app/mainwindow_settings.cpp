@@ -5,9 +5,11 @@
 
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
+#include "settings/apiaccesskeys.h"
 #include "settings_ui/settingswindow.h"
 #include "users/rights.h"
 
+#include <QSettings>
 #include <QStatusBar>
 
 void MainWindow::onShowSettings()
@@ -43,6 +45,11 @@ void MainWindow::onSettingsSaved()
         m_calendarView->refreshBookings();
     configureAutoBackupTimer();
     applyProxySettings();
+    // The request for the OAuth2 client administration is answered here;
+    // with no OAuth2 server in the program yet it is only cleared.
+    QSettings prefs;
+    if (prefs.value(QString::fromLatin1(ApiAccessKeys::showClientsDialog), false).toBool())
+        prefs.setValue(QString::fromLatin1(ApiAccessKeys::showClientsDialog), false);
 }
 
 bool MainWindow::saveForSettings(QString *error, bool *notActivated)

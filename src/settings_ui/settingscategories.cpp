@@ -1,10 +1,14 @@
 #include "settings_ui/settingscategories.h"
 
 #include "settings_ui/addressformatpage.h"
+#include "settings_ui/apiaccesspage.h"
 #include "settings_ui/backuppage.h"
 #include "settings_ui/guestfunctionspage.h"
+#include "settings_ui/integrationpages.h"
 #include "settings_ui/occupancyplanpage.h"
+#include "settings_ui/optionpages.h"
 #include "settings_ui/senderaddresspage.h"
+#include "settings_ui/templatelistpages.h"
 
 #include <QCoreApplication>
 
@@ -23,21 +27,21 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Brieflayout")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Absenderadresse"), &makeSettingsPage<SenderAddressPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Länderadressformat"), &makeSettingsPage<AddressFormatPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Anzahlungsoptionen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen"), &makeSettingsPage<ConfirmationPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Anzahlungsoptionen"), &makeSettingsPage<DownPaymentPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen"), &makeSettingsPage<InvoiceTemplatePage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen"), &makeSettingsPage<EmailTemplatePage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Backup"), &makeSettingsPage<BackupPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Updates")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Proxy-Einstellungen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchhaltungsexport")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "KassenSichV TSE")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Kassa Austria RKSV")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Hotelschließsysteme")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Kassensysteme")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Elektr. Meldeschein")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "API / OAuth2")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Updates"), &makeSettingsPage<UpdatePage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Proxy-Einstellungen"), &makeSettingsPage<ProxyPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchhaltungsexport"), &makeSettingsPage<AccountingExportPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "KassenSichV TSE"), &makeSettingsPage<TsePage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Kassa Austria RKSV"), &makeSettingsPage<RksvPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Hotelschließsysteme"), &makeSettingsPage<LockSystemPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Kassensysteme"), &makeSettingsPage<PosSystemPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Elektr. Meldeschein"), &makeSettingsPage<MeldescheinPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "API / OAuth2"), &makeSettingsPage<ApiAccessPage>},
     };
     return categories;
 }

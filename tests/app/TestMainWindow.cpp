@@ -224,6 +224,7 @@ private slots:
     void roomTreeGroupsAndFilters();
     void guestListFilters();
     void proxyFromSettings();
+    void savedSettingsSetTheProxyAndAnswerTheClientRequest();
     void panelSwitchesKeepTheirOwnState();
     void modeButtonsWorkAsAPair();
     void multiSelectionBarNeedsTwoBookings();
@@ -766,6 +767,22 @@ void TestMainWindow::demoDataKeepTheEnteredCompany()
     DataStore reread;
     QVERIFY(JsonPersistence::loadFromFile(reread, dataFile()));
     QCOMPARE(reread.roomCount(), demo->roomCount());
+}
+
+void TestMainWindow::savedSettingsSetTheProxyAndAnswerTheClientRequest()
+{
+    MainWindow window;
+    window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("host"), QStringLiteral("proxy.local")},
+                                                             {QStringLiteral("port"), 3128}});
+    QSettings().setValue(QStringLiteral("oauth2/show_clients_dialog"), true);
+    SettingsNotifier::instance()->notifySettingsChanged(QStringLiteral("all"), {});
+    QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("proxy.local"));
+    QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3128));
+    // No OAuth2 server yet: the request is cleared and nothing opens.
+    QCOMPARE(QSettings().value(QStringLiteral("oauth2/show_clients_dialog")).toBool(), false);
+    QVERIFY(!QApplication::activeModalWidget());
+    QSettings().remove(QStringLiteral("oauth2/show_clients_dialog"));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
 void TestMainWindow::savedSettingsRefreshTheFigures()

@@ -1,0 +1,112 @@
+#include "settings_ui/integrationpages.h"
+
+#include "settings/optionkeys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+QLabel *createHardwareApiHint(QWidget *parent)
+{
+    auto *hint = new QLabel(QObject::tr("Hinweis: Die Hardware-API ist derzeit ein Stub. Eine echte Anbindung "
+                                        "erfordert Partner-Lizenz und Geräteintegration."),
+                            parent);
+    hint->setObjectName(QStringLiteral("hardwareApiHint"));
+    hint->setWordWrap(true);
+    hint->setProperty("variant", QStringLiteral("secondary"));
+    return hint;
+}
+
+namespace {
+
+QComboBox *combo(const QStringList &entries)
+{
+    auto *box = new QComboBox;
+    box->addItems(entries);
+    return box;
+}
+
+QPlainTextEdit *mapping(const QString &placeholder)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+} // namespace
+
+AccountingExportPage::AccountingExportPage(DataStore *store, QWidget *parent)
+    : OptionPage(store, ModelData::AccountingExportSettings, OptionKeys::accountingExportKeys(),
+                 tr("Buchhaltungsexport"), parent)
+{
+    form()->addRow(tr("Exportformat:"), bindComboText(combo({QStringLiteral("DATEV-CSV"), QStringLiteral("CSV"),
+                                                              QStringLiteral("XML")}),
+                                                       QStringLiteral("format")));
+    form()->addRow(tr("Kontenrahmen:"),
+                   bindComboText(combo({QStringLiteral("SKR03"), QStringLiteral("SKR04")}),
+                                 QStringLiteral("chart_of_accounts")));
+    form()->addRow(tr("Export-Verzeichnis:"), bindLine(new QLineEdit, QStringLiteral("export_path")));
+}
+
+TsePage::TsePage(DataStore *store, QWidget *parent)
+    : OptionPage(store, ModelData::TseSettings, OptionKeys::tseKeys(), tr("KassenSichV TSE"), parent)
+{
+    pageLayout()->insertWidget(0, createHardwareApiHint(this));
+    form()->addRow(QString(), bindCheck(new QCheckBox(tr("TSE-Anbindung aktivieren")), QStringLiteral("enabled")));
+    form()->addRow(tr("Seriennummer:"), bindLine(new QLineEdit, QStringLiteral("serial_number")));
+    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+}
+
+RksvPage::RksvPage(DataStore *store, QWidget *parent)
+    : OptionPage(store, ModelData::RksvSettings, OptionKeys::rksvKeys(), tr("Kassa Austria RKSV"), parent)
+{
+    pageLayout()->insertWidget(0, createHardwareApiHint(this));
+    form()->addRow(QString(), bindCheck(new QCheckBox(tr("RKSV-Anbindung aktivieren")), QStringLiteral("enabled")));
+    form()->addRow(tr("Kassen-ID:"), bindLine(new QLineEdit, QStringLiteral("cash_register_id")));
+    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+}
+
+LockSystemPage::LockSystemPage(DataStore *store, QWidget *parent)
+    : OptionPage(store, ModelData::LockSystemSettings, OptionKeys::lockSystemKeys(), tr("Hotelschließsysteme"),
+                 parent)
+{
+    form()->addRow(tr("Systemtyp:"), bindComboText(combo({tr("Keines"), QStringLiteral("Salto"),
+                                                           QStringLiteral("Assa Abloy"), tr("Andere")}),
+                                                    QStringLiteral("system_type")));
+    form()->addRow(tr("Schnittstelle:"),
+                   bindComboText(combo({QStringLiteral("REST API"), QStringLiteral("Datei-Export"),
+                                        QStringLiteral("PMS-Schnittstelle")}),
+                                 QStringLiteral("interface_type")));
+    form()->addRow(tr("Zimmer-Zuordnung:"), bindPlainText(mapping(QStringLiteral("101=Zimmer-101\n102=Zimmer-102")),
+                                                          QStringLiteral("room_mapping")));
+}
+
+PosSystemPage::PosSystemPage(DataStore *store, QWidget *parent)
+    : OptionPage(store, ModelData::PosSystemSettings, OptionKeys::posSystemKeys(), tr("Kassensysteme"), parent)
+{
+    form()->addRow(tr("Systemtyp:"), bindComboText(combo({tr("Keines"), QStringLiteral("Lightspeed"),
+                                                           QStringLiteral("Gastrofix"), tr("Andere")}),
+                                                    QStringLiteral("system_type")));
+    form()->addRow(tr("Schnittstelle:"),
+                   bindComboText(combo({QStringLiteral("REST API"), QStringLiteral("Datei-Import"),
+                                        QStringLiteral("PMS-Schnittstelle")}),
+                                 QStringLiteral("interface_type")));
+    form()->addRow(tr("Artikel-Mapping:"), bindPlainText(mapping(QStringLiteral("Frühstück=ART001\nMinibar=ART002")),
+                                                         QStringLiteral("article_mapping")));
+}
+
+MeldescheinPage::MeldescheinPage(DataStore *store, QWidget *parent)
+    : OptionPage(store, ModelData::MeldescheinSettings, OptionKeys::meldescheinKeys(), tr("Elektr. Meldeschein"),
+                 parent)
+{
+    pageLayout()->insertWidget(0, createHardwareApiHint(this));
+    form()->addRow(QString(), bindCheck(new QCheckBox(tr("Elektronischen Meldeschein aktivieren")),
+                                        QStringLiteral("enabled")));
+    form()->addRow(tr("Objekt-ID:"), bindLine(new QLineEdit, QStringLiteral("property_id")));
+    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settings_ui/optionpage.h"
+
+class QLabel;
+
+// The note of the pages whose outside system has no real connection yet.
+QLabel *createHardwareApiHint(QWidget *parent);
+
+// The connection settings of outside systems. They are only stored: each
+// service reads its group when it is built, and no page connects.
+class AccountingExportPage : public OptionPage
+{
+    Q_OBJECT
+public:
+    explicit AccountingExportPage(DataStore *store, QWidget *parent = nullptr);
+};
+
+class TsePage : public OptionPage
+{
+    Q_OBJECT
+public:
+    explicit TsePage(DataStore *store, QWidget *parent = nullptr);
+};
+
+class RksvPage : public OptionPage
+{
+    Q_OBJECT
+public:
+    explicit RksvPage(DataStore *store, QWidget *parent = nullptr);
+};
+
+class LockSystemPage : public OptionPage
+{
+    Q_OBJECT
+public:
+    explicit LockSystemPage(DataStore *store, QWidget *parent = nullptr);
+};
+
+class PosSystemPage : public OptionPage
+{
+    Q_OBJECT
+public:
+    explicit PosSystemPage(DataStore *store, QWidget *parent = nullptr);
+};
+
+class MeldescheinPage : public OptionPage
+{
+    Q_OBJECT
+public:
+    explicit MeldescheinPage(DataStore *store, QWidget *parent = nullptr);
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "settings_ui/settingspage.h"
+
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
+// "Rechnungsvorlagen" and "E-Mail-Vorlagen": template records changed in
+// the store at once; each change marks the window dirty so the data file
+// is saved as after any other edit.
+class TemplateListPage : public SettingsPage
+{
+    Q_OBJECT
+
+public:
+    void load() override;
+
+protected:
+    TemplateListPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
+                     const QString &title, const QString &intro, const QStringList &headers, QWidget *parent);
+
+    QTableWidget *table() const { return m_table; }
+    QWidget *box() const { return m_box; }
+    // The id of the current row, 0 without one.
+    int currentId() const;
+    void setRow(int row, const QStringList &cells, int id);
+    // A record changed in the store: the window is to save it.
+    void changed();
+
+    virtual void refresh() = 0;
+    virtual void add() = 0;
+    virtual void edit() = 0;
+    virtual void remove() = 0;
+
+private:
+    void selectionChanged();
+
+    QWidget *m_box = nullptr;
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_edit = nullptr;
+    QPushButton *m_remove = nullptr;
+};
+
+// The invoice templates, and the default one in "invoice_settings".
+class InvoiceTemplatePage : public TemplateListPage
+{
+    Q_OBJECT
+
+public:
+    explicit InvoiceTemplatePage(DataStore *store, QWidget *parent = nullptr);
+    void load() override;
+    QVariantMap takeEdits() override;
+    bool hasEdits() const override;
+
+protected:
+    void refresh() override;
+    void add() override;
+    void edit() override;
+    void remove() override;
+
+private:
+    int shownDefault() const;
+
+    QComboBox *m_default = nullptr;
+    // The choice shows another default than the stored one (none, or one
+    // no template has): the next collection stores what it shows.
+    bool m_defaultDiffers = false;
+};
+
+class EmailTemplatePage : public TemplateListPage
+{
+    Q_OBJECT
+
+public:
+    explicit EmailTemplatePage(DataStore *store, QWidget *parent = nullptr);
+
+protected:
+    void refresh() override;
+    void add() override;
+    void edit() override;
+    void remove() override;
+};
