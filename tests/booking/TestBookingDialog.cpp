@@ -395,8 +395,10 @@ void TestBookingDialog::overlapQuestion()
     other.status = static_cast<BookingStatus>(otherStatus);
     other.start_date = QDateTime(QDate::currentDate().addDays(otherStartOffset), QTime(12, 0));
     other.end_date = other.start_date.addDays(2);
-    if (otherHasGuest)
-        other.guest_id = store->guestService().addGuest(Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Rand")));
+    if (otherHasGuest) {
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Rand"));
+        other.guest_id = store->guestService().addGuest(guest);
+    }
     const int otherId = store->bookingService().addBooking(other);
 
     auto dialog = readyDialog();
