@@ -25,11 +25,14 @@ install_missing() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# What configure_and_build builds; empty means every target.
+BUILD_TARGETS=()
+
 configure_and_build() {
     local jobs
     jobs="$(nproc 2>/dev/null || echo 2)"
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
-    cmake --build "$BUILD_DIR" -j "$jobs"
+    cmake --build "$BUILD_DIR" -j "$jobs" ${BUILD_TARGETS[@]+--target "${BUILD_TARGETS[@]}"}
 }

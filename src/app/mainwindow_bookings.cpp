@@ -188,7 +188,9 @@ void MainWindow::afterStayChanged(int bookingId, const QString &successText)
     // not to be lost to a crash. The views followed the change signal.
     afterBookingsChanged();
     const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
-    MessagePrompt::information(this, tr("Erfolg"), successText.arg(booking ? booking->guest_id : 0));
+    const Guest *guest = booking ? m_dataStore->guestService().guestById(booking->guest_id) : nullptr;
+    // Named as the user knows the guest, not by the record's number.
+    MessagePrompt::information(this, tr("Erfolg"), successText.arg(guest ? guestDisplayName(*guest) : tr("Unbekannt")));
 }
 
 void MainWindow::onSplitSelectedBooking()

@@ -56,7 +56,12 @@ void RoomDockModel::reload()
         const QHash<int, int> guests = guestsTonight();
         QMap<QString, QList<RoomRow>> byGroup; // sorted by group name
         for (const Room &room : m_store->roomList()) {
-            QString group = room.building.isEmpty() ? tr("Sonstige") : room.building;
+            const RoomType *type = reference.roomTypeById(room.room_type_id);
+            // Without building or property a room still has its type to
+            // go under; only a room with none of them is "Sonstige".
+            QString group = !room.building.isEmpty()        ? room.building
+                            : type && !type->name.isEmpty() ? type->name
+                                                            : tr("Sonstige");
             if (room.property_id > 0) {
                 if (const Property *property = reference.propertyById(room.property_id)) {
                     if (!property->name.isEmpty())
@@ -67,7 +72,7 @@ void RoomDockModel::reload()
             row.roomId = room.id;
             row.name = room.name;
             row.nameLower = room.name.toLower();
-            if (const RoomType *type = reference.roomTypeById(room.room_type_id)) {
+            if (type) {
                 row.typeNameLower = type->name.toLower();
                 row.capacity = type->max_capacity;
             }

@@ -14,7 +14,7 @@
 class DataStore;
 
 // The rooms of the room dock under their groups (the property, else the
-// building, else "Sonstige"), groups by name, rooms by name within them,
+// building, else the room type, else "Sonstige"), groups by name, rooms by name within them,
 // each as "name (guests tonight/capacity)". Every room is a row, inactive
 // ones too; RoomDockFilter decides what shows. A booking change recounts
 // tonight's guests and touches only the rooms whose count moved; a change

@@ -4,6 +4,8 @@
 #include "model/bookingpermissions.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -260,12 +262,11 @@ void BookingDialog::acceptBooking()
     }
 
     // 5. Availability.
-    if (dataStore
-        && !dataStore->bookingService().isRoomAvailable(roomId, start, end, editMode ? booking.id : 0)) {
-        const auto answer = MessagePrompt::question(
-            this, tr("Zimmer belegt"),
-            tr("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?"),
-            QMessageBox::No);
+    const int blockingId =
+        dataStore ? dataStore->bookingService().blockingBookingId(roomId, start, end, editMode ? booking.id : 0) : 0;
+    if (blockingId > 0) {
+        const auto answer = MessagePrompt::question(this, tr("Zimmer belegt"), collisionQuestion(blockingId),
+                                                    QMessageBox::No);
         if (answer == QMessageBox::No)
             return;
     }
@@ -279,6 +280,19 @@ void BookingDialog::acceptBooking()
     } catch (...) {
         MessagePrompt::critical(this, tr("Fehler"), tr("Unerwarteter Fehler beim Speichern."));
     }
+}
+
+QString BookingDialog::collisionQuestion(int blockingId) const
+{
+    // The user knows the stay in the way by its guest and dates, not its id.
+    const Booking *other = dataStore->bookingService().bookingById(blockingId);
+    if (!other)
+        return tr("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?");
+    const Guest *guest = dataStore->guestService().guestById(other->guest_id);
+    const QString who = guest ? guestDisplayName(*guest) : tr("Buchung #%1").arg(other->id);
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return tr("Das Zimmer ist in diesem Zeitraum bereits belegt: %1, %2 bis %3. Trotzdem fortfahren?")
+        .arg(who, other->start_date.date().toString(format), other->end_date.date().toString(format));
 }
 
 void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,

@@ -119,6 +119,8 @@ private:
     void populateAgents();
     void onGuestChosen(const Guest &guest);
 
+    // "Zimmer belegt" question naming the guest and dates of the stay in the way.
+    QString collisionQuestion(int blockingId) const;
     // The save after its checks, steps that write to the model.
     void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
                       const QTime &checkIn, const QTime &checkOut);

@@ -514,15 +514,18 @@ void TestMainWindow::roomTreeGroupsAndFilters()
     QCOMPARE(childCount(topLevel(tree, 1)), 0);
     boxes.at(0)->setChecked(false);
     boxes.at(1)->setChecked(true); // inactive rooms too
-    QCOMPARE(childCount(topLevel(tree, 1)), 2);
-    QCOMPARE(text(child(topLevel(tree, 1), 1)), QStringLiteral("103 (0/2)"));
-    QCOMPARE(foreground(child(topLevel(tree, 1), 1)), QColor(120, 120, 120));
+    // 103 has neither building nor property: it goes under its room type.
+    QCOMPARE(topLevelTexts(tree), (QStringList{"Doppelzimmer", "Haus am See", "Sonstige"}));
+    QCOMPARE(childCount(topLevel(tree, 0)), 1);
+    QCOMPARE(text(child(topLevel(tree, 0), 0)), QStringLiteral("103 (0/2)"));
+    QCOMPARE(foreground(child(topLevel(tree, 0), 0)), QColor(120, 120, 120));
+    QCOMPARE(childCount(topLevel(tree, 2)), 1);
 
     // The search looks at room and room-type names, whatever the case.
     dock->findChild<QLineEdit *>()->setText(QStringLiteral("DOPPEL"));
-    QCOMPARE(text(child(topLevel(tree, 0), 0)), QStringLiteral("101 (1/2)"));
-    QCOMPARE(text(child(topLevel(tree, 1), 0)), QStringLiteral("103 (0/2)"));
-    QVERIFY(tree->isExpanded(topLevel(tree, 1)));
+    QCOMPARE(text(child(topLevel(tree, 1), 0)), QStringLiteral("101 (1/2)"));
+    QCOMPARE(text(child(topLevel(tree, 0), 0)), QStringLiteral("103 (0/2)"));
+    QVERIFY(tree->isExpanded(topLevel(tree, 0)));
     dock->findChild<QLineEdit *>()->setText(QStringLiteral("see"));
     QCOMPARE(topLevelCount(tree), 0);
 }

@@ -381,7 +381,7 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
-    QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich eingecheckt.").arg(guestId));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich eingecheckt."));
     // Saved at once, not with some later save.
     QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_in"));
 
@@ -390,7 +390,7 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
 
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
-    QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich ausgecheckt."));
     QVERIFY(!prompts->titles().contains(QStringLiteral("Bestätigen")));
     QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_out"));
 
@@ -702,7 +702,7 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
-    QCOMPARE(prompts->lastText(), QStringLiteral("Gast %1 wurde erfolgreich ausgecheckt.").arg(guestId));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich ausgecheckt."));
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()

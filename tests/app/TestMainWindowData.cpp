@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include "../foundation/filesizelimit.h"
+#include "menulookup.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ private slots:
 
     void emptyFileRestoresFromConfiguredFolder();
     void nothingIsSavedBeforeTheLoadIsTakenOver();
+    void saveByHandSaysItSaved();
     void autoSaveWritesFileAndBackupCopy();
     void autoSaveProblemsAreShown();
     void newProjectNeverWritesThePreviousFile();
@@ -274,6 +276,25 @@ void TestMainWindowData::nothingIsSavedBeforeTheLoadIsTakenOver()
     QTRY_VERIFY(window.isDataReady());
     QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("101"));
     QVERIFY(window.saveDataAndWait());
+    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Daten gespeichert"));
+}
+
+void TestMainWindowData::saveByHandSaysItSaved()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(window.isDataReady());
+    Room room;
+    room.name = QStringLiteral("101");
+    window.dataStore()->reference().addRoom(room);
+    window.waitForPendingSaves();
+    window.statusBar()->clearMessage();
+    QFile::remove(dataFile());
+
+    QAction *save = menuEntry(window, QStringLiteral("Datei"), QStringLiteral("Speichern"));
+    QVERIFY(save);
+    save->trigger();
+    QTRY_VERIFY(QFile::exists(dataFile()));
     QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Daten gespeichert"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/demodata.h"
 #include "model/referencedata.h"
 
 #include <QBrush>
@@ -23,7 +24,8 @@ struct House {
 };
 
 // A property with two double rooms, a room of the main house and one
-// without building; one stay tonight in the first double room.
+// without building, which goes under its room type; one stay tonight in the
+// first double room.
 House fill(DataStore &store)
 {
     House h;
@@ -81,6 +83,7 @@ class TestRoomDockModel : public QObject
 
 private slots:
     void groupsAndLabels();
+    void demoRoomsUnderTheirRoomTypes();
     void treeFollowsChanges_data();
     void treeFollowsChanges();
 };
@@ -93,14 +96,31 @@ void TestRoomDockModel::groupsAndLabels()
     model.setDataStore(&store);
     const QString id = QString::number(house.rooms[1]);
     QCOMPARE(picture(model), (QStringList{
+                                 QStringLiteral("Doppelzimmer #000000 "),
+                                 QStringLiteral("  2 (0/2) #81c784 %1").arg(house.rooms[3]),
                                  QStringLiteral("Haupthaus #000000 "),
                                  QStringLiteral("  1 (0/2) #81c784 %1").arg(house.rooms[2]),
                                  QStringLiteral("Haus am See #112233 "),
                                  QStringLiteral("  11 (0/2) #81c784 %1").arg(id),
                                  QStringLiteral("  12 (2/2) #ef9a9a %1").arg(house.rooms[0]),
-                                 QStringLiteral("Sonstige #000000 "),
-                                 QStringLiteral("  2 (0/2) #81c784 %1").arg(house.rooms[3]),
                              }));
+}
+
+void TestRoomDockModel::demoRoomsUnderTheirRoomTypes()
+{
+    DataStore store;
+    DemoData(store).load();
+    RoomDockModel model;
+    model.setDataStore(&store);
+    QStringList tree;
+    for (int g = 0; g < model.rowCount(); ++g) {
+        const QModelIndex group = model.index(g, 0);
+        QStringList rooms;
+        for (int r = 0; r < model.rowCount(group); ++r)
+            rooms << model.index(r, 0, group).data().toString().section(QLatin1Char(' '), 0, 0);
+        tree << group.data().toString() + QLatin1String(": ") + rooms.join(QLatin1Char(' '));
+    }
+    QCOMPARE(tree, (QStringList{"Doppelzimmer: 201 202", "Einzelzimmer: 101 102", "Suite: 301"}));
 }
 
 void TestRoomDockModel::treeFollowsChanges_data()

@@ -373,11 +373,14 @@ void TestBookingDialog::overlapQuestion_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("overlap, no") << 1 << 0 << true << int(QMessageBox::No) << false;
-    QTest::newRow("overlap, yes") << 1 << 0 << true << int(QMessageBox::Yes) << true;
-    QTest::newRow("cancelled never asks") << 6 << 0 << false << 0 << true;
-    QTest::newRow("checked out never asks") << 4 << 0 << false << 0 << true;
-    QTest::newRow("starts on departure day") << 1 << 1 << false << 0 << true;
+    QTest::addColumn<bool>("otherHasGuest");
+    QTest::newRow("overlap, no") << 1 << 0 << true << int(QMessageBox::No) << false << true;
+    QTest::newRow("overlap, yes") << 1 << 0 << true << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("overlap without guest names the booking")
+        << 1 << 0 << true << int(QMessageBox::No) << false << false;
+    QTest::newRow("cancelled never asks") << 6 << 0 << false << 0 << true << true;
+    QTest::newRow("checked out never asks") << 4 << 0 << false << 0 << true << true;
+    QTest::newRow("starts on departure day") << 1 << 1 << false << 0 << true << true;
 }
 
 void TestBookingDialog::overlapQuestion()
@@ -387,21 +390,28 @@ void TestBookingDialog::overlapQuestion()
     QFETCH(bool, asked);
     QFETCH(int, answer);
     QFETCH(bool, saved);
+    QFETCH(bool, otherHasGuest);
 
     Booking other;
     other.room_id = roomId;
     other.status = static_cast<BookingStatus>(otherStatus);
     other.start_date = QDateTime(QDate::currentDate().addDays(otherStartOffset), QTime(12, 0));
     other.end_date = other.start_date.addDays(2);
-    store->bookingService().addBooking(other);
+    if (otherHasGuest) {
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Rand"));
+        other.guest_id = store->guestService().addGuest(guest);
+    }
+    const int otherId = store->bookingService().addBooking(other);
 
     auto dialog = readyDialog();
     prompts->answers = {static_cast<QMessageBox::StandardButton>(answer)};
     dialog->acceptBooking();
     QCOMPARE(prompts->titles().contains(QStringLiteral("Zimmer belegt")), asked);
     if (asked) {
+        const QString who = otherHasGuest ? QStringLiteral("Rand, Max") : QStringLiteral("Buchung #%1").arg(otherId);
         QCOMPARE(prompts->lastText(),
-                 QStringLiteral("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?"));
+                 QStringLiteral("Das Zimmer ist in diesem Zeitraum bereits belegt: %1, %2 bis %3. Trotzdem fortfahren?")
+                     .arg(who, other.start_date.toString("dd.MM.yyyy"), other.end_date.toString("dd.MM.yyyy")));
         QCOMPARE(prompts->requests.last().defaultButton, QMessageBox::No);
     }
     QCOMPARE(store->bookingCount(), saved ? 2 : 1);
