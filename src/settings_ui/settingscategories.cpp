@@ -2,7 +2,10 @@
 
 #include "settings_ui/addressformatpage.h"
 #include "settings_ui/backuppage.h"
+#include "settings_ui/bookingspage.h"
 #include "settings_ui/guestfunctionspage.h"
+#include "settings_ui/invoiceoptionspage.h"
+#include "settings_ui/numberrangespage.h"
 #include "settings_ui/occupancyplanpage.h"
 #include "settings_ui/senderaddresspage.h"
 
@@ -12,11 +15,11 @@ const QList<SettingsCategory> &settingsCategories()
 {
     static const QList<SettingsCategory> categories{
         {QT_TRANSLATE_NOOP("SettingsWindow", "Belegungsplan"), &makeSettingsPage<OccupancyPlanPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen"), &makeSettingsPage<BookingsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Währung")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Drucken/PDF")},
@@ -25,7 +28,7 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Länderadressformat"), &makeSettingsPage<AddressFormatPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Anzahlungsoptionen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen"), &makeSettingsPage<InvoiceOptionsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Backup"), &makeSettingsPage<BackupPage>},
