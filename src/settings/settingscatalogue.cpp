@@ -139,6 +139,12 @@ QList<SettingsKey> invoiceOptionKeys()
     };
 }
 
+QList<SettingsKey> paymentKeys()
+{
+    // Without a stored name the first method is shown.
+    return {{QStringLiteral("default_method"), QString()}};
+}
+
 QList<SettingsKey> guestKeys()
 {
     return {

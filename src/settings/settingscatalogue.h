@@ -45,6 +45,7 @@ QList<SettingsKey> bookingKeys();
 // Both "invoice_settings" pages: the number ranges first, then the invoice options.
 QList<SettingsKey> numberRangeKeys();
 QList<SettingsKey> invoiceOptionKeys();
+QList<SettingsKey> paymentKeys();
 
 // Per-status keys of the bookings page ("overbooking_<key>" and the like).
 QString statusKey(const char *pattern, const QString &statusKey);

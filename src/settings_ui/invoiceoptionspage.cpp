@@ -1,7 +1,8 @@
 #include "settings_ui/invoiceoptionspage.h"
 
+#include "ui/amountspinbox.h"
+
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
     due->setRange(0, 90);
     due->setSuffix(tr(" Tage"));
     standardForm->addRow(tr("Zahlungsziel:"), bindSpin(due, QStringLiteral("payment_due_days")));
-    auto *vat = new QDoubleSpinBox;
+    auto *vat = new AmountSpinBox;
     vat->setRange(0.0, 30.0);
     vat->setDecimals(1);
     vat->setSuffix(tr(" %"));

@@ -7,6 +7,7 @@
 #include "settings_ui/invoiceoptionspage.h"
 #include "settings_ui/numberrangespage.h"
 #include "settings_ui/occupancyplanpage.h"
+#include "settings_ui/paymentmethodspage.h"
 #include "settings_ui/senderaddresspage.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Belegungsplan"), &makeSettingsPage<OccupancyPlanPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen"), &makeSettingsPage<BookingsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten"), &makeSettingsPage<PaymentMethodsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Währung")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
