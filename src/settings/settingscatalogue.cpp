@@ -145,6 +145,12 @@ QList<SettingsKey> paymentKeys()
     return {{QStringLiteral("default_method"), QString()}};
 }
 
+QList<SettingsKey> taxKeys()
+{
+    // The model computes no city tax unless it is switched on.
+    return {{QStringLiteral("city_tax_enabled"), false}};
+}
+
 QList<SettingsKey> guestKeys()
 {
     return {

@@ -46,6 +46,7 @@ QList<SettingsKey> bookingKeys();
 QList<SettingsKey> numberRangeKeys();
 QList<SettingsKey> invoiceOptionKeys();
 QList<SettingsKey> paymentKeys();
+QList<SettingsKey> taxKeys();
 
 // Per-status keys of the bookings page ("overbooking_<key>" and the like).
 QString statusKey(const char *pattern, const QString &statusKey);

@@ -9,6 +9,7 @@
 #include "settings_ui/occupancyplanpage.h"
 #include "settings_ui/paymentmethodspage.h"
 #include "settings_ui/senderaddresspage.h"
+#include "settings_ui/taxespage.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +18,7 @@ const QList<SettingsCategory> &settingsCategories()
     static const QList<SettingsCategory> categories{
         {QT_TRANSLATE_NOOP("SettingsWindow", "Belegungsplan"), &makeSettingsPage<OccupancyPlanPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen"), &makeSettingsPage<BookingsPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern"), &makeSettingsPage<TaxesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten"), &makeSettingsPage<PaymentMethodsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Währung")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
