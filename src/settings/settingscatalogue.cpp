@@ -151,6 +151,18 @@ QList<SettingsKey> taxKeys()
     return {{QStringLiteral("city_tax_enabled"), false}};
 }
 
+QList<SettingsKey> currencyKeys()
+{
+    // The program-wide currency format and the exchange rates assume these.
+    return {
+        {QStringLiteral("currency"), QStringLiteral("EUR (€)")},
+        {QStringLiteral("decimals"), 2},
+        {QStringLiteral("symbol_position"), 0},
+        {QStringLiteral("thousands_separator"), true},
+        {QStringLiteral("base_currency"), QStringLiteral("EUR")},
+    };
+}
+
 QList<SettingsKey> guestKeys()
 {
     return {

@@ -47,6 +47,7 @@ QList<SettingsKey> numberRangeKeys();
 QList<SettingsKey> invoiceOptionKeys();
 QList<SettingsKey> paymentKeys();
 QList<SettingsKey> taxKeys();
+QList<SettingsKey> currencyKeys();
 
 // Per-status keys of the bookings page ("overbooking_<key>" and the like).
 QString statusKey(const char *pattern, const QString &statusKey);

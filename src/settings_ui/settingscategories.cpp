@@ -3,6 +3,7 @@
 #include "settings_ui/addressformatpage.h"
 #include "settings_ui/backuppage.h"
 #include "settings_ui/bookingspage.h"
+#include "settings_ui/currencypage.h"
 #include "settings_ui/guestfunctionspage.h"
 #include "settings_ui/invoiceoptionspage.h"
 #include "settings_ui/numberrangespage.h"
@@ -20,7 +21,7 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen"), &makeSettingsPage<BookingsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern"), &makeSettingsPage<TaxesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten"), &makeSettingsPage<PaymentMethodsPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Währung")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Währung"), &makeSettingsPage<CurrencyPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand")},
