@@ -163,6 +163,18 @@ QList<SettingsKey> currencyKeys()
     };
 }
 
+QList<SettingsKey> emailKeys()
+{
+    // No server means mail is not configured; the sender refuses to send.
+    return {
+        {QStringLiteral("smtp_server"), QString()},
+        {QStringLiteral("smtp_port"), 587},
+        {QStringLiteral("email_user"), QString()},
+        {QStringLiteral("email_password"), QString()},
+        {QStringLiteral("email_tls"), true},
+    };
+}
+
 QList<SettingsKey> guestKeys()
 {
     return {

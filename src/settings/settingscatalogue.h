@@ -48,6 +48,7 @@ QList<SettingsKey> invoiceOptionKeys();
 QList<SettingsKey> paymentKeys();
 QList<SettingsKey> taxKeys();
 QList<SettingsKey> currencyKeys();
+QList<SettingsKey> emailKeys();
 
 // Per-status keys of the bookings page ("overbooking_<key>" and the like).
 QString statusKey(const char *pattern, const QString &statusKey);

@@ -4,6 +4,7 @@
 #include "settings_ui/backuppage.h"
 #include "settings_ui/bookingspage.h"
 #include "settings_ui/currencypage.h"
+#include "settings_ui/emailpage.h"
 #include "settings_ui/guestfunctionspage.h"
 #include "settings_ui/invoiceoptionspage.h"
 #include "settings_ui/numberrangespage.h"
@@ -24,7 +25,7 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Währung"), &makeSettingsPage<CurrencyPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand"), &makeSettingsPage<EmailPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Drucken/PDF")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Brieflayout")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Absenderadresse"), &makeSettingsPage<SenderAddressPage>},
