@@ -3,6 +3,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "settings_ui/labeldialog.h"
+#include "settings_ui/pagelayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,30 +25,7 @@ namespace {
 
 using SettingsCatalogue::StatusRow;
 
-QString statusName(const StatusRow &row)
-{
-    return QCoreApplication::translate("SettingsWindow", row.name);
-}
-
-QVBoxLayout *scrollingTab(QWidget *&tab)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(20);
-    scroll->setWidget(content);
-    tab = scroll;
-    return layout;
-}
-
-QLabel *wrapped(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
+using PageLayout::statusName;
 
 // A status table: names in the first column, which cannot be edited.
 QTableWidget *statusTable(const QList<StatusRow> &rows, const QStringList &headers)
@@ -104,11 +82,11 @@ void BookingsPage::load()
 QWidget *BookingsPage::createDisplayTab()
 {
     QWidget *tab = nullptr;
-    QVBoxLayout *column = scrollingTab(tab);
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
     auto *labelling = new QGroupBox(tr("Buchungsbeschriftung im Belegungsplan"));
     auto *box = new QVBoxLayout(labelling);
-    box->addWidget(wrapped(tr("Standardeinstellung beim Anlegen einer neuen Buchung:")));
+    box->addWidget(PageLayout::wrappedLabel(tr("Standardeinstellung beim Anlegen einer neuen Buchung:")));
     const QList<QPair<QString, QString>> choices{
         {QStringLiteral("main_contact"), tr("Name des Hauptkontaktes")},
         {QStringLiteral("guest_names"), tr("Die Namen der anreisenden Gäste")},
@@ -150,7 +128,7 @@ QWidget *BookingsPage::createDisplayTab()
 
     auto *labels = new QGroupBox(tr("Etiketten"));
     auto *labelBox = new QVBoxLayout(labels);
-    labelBox->addWidget(wrapped(tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
+    labelBox->addWidget(PageLayout::wrappedLabel(tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
                                    "Belegungsplan verwendet werden können.")));
     m_labels = new QListWidget;
     m_labels->setObjectName(QStringLiteral("bookingLabels"));
@@ -176,11 +154,11 @@ QWidget *BookingsPage::createDisplayTab()
 QWidget *BookingsPage::createOptionsTab()
 {
     QWidget *tab = nullptr;
-    QVBoxLayout *column = scrollingTab(tab);
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
     auto *saving = new QGroupBox(tr("Speichern ungesicherter Daten"));
     auto *box = new QVBoxLayout(saving);
-    box->addWidget(wrapped(tr("Automatisches speichern von ungesicherten Daten im Buchungsfenster beim:")));
+    box->addWidget(PageLayout::wrappedLabel(tr("Automatisches speichern von ungesicherten Daten im Buchungsfenster beim:")));
     box->addWidget(bindCheck(new QCheckBox(tr("Schließen des Buchungsfensters")), QStringLiteral("auto_save_on_close")));
     box->addWidget(bindCheck(new QCheckBox(tr("Erstellen des Schriftverkehrs")),
                              QStringLiteral("auto_save_on_correspondence")));
@@ -193,7 +171,7 @@ QWidget *BookingsPage::createOptionsTab()
 
     auto *overbooking = new QGroupBox(tr("Überbuchung - Kennzeichnung im Buchungsfenster"));
     auto *obBox = new QVBoxLayout(overbooking);
-    obBox->addWidget(wrapped(tr("Wenn sich Buchungen, welche sich in der gleichen Mieteinheit befinden, zeitlich "
+    obBox->addWidget(PageLayout::wrappedLabel(tr("Wenn sich Buchungen, welche sich in der gleichen Mieteinheit befinden, zeitlich "
                                 "überschneiden wird im Buchungsfenster der Hinweis \"Überbuchung\" angezeigt.")));
     const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
     QTableWidget *table = statusTable(rows, {tr("Status"), tr("Berücksichtigen")});
@@ -210,11 +188,11 @@ QWidget *BookingsPage::createOptionsTab()
 QWidget *BookingsPage::createEditingTab()
 {
     QWidget *tab = nullptr;
-    QVBoxLayout *column = scrollingTab(tab);
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
     auto *actions = new QGroupBox(tr("Verschieben, Verlängern/Verkürzen, Löschen"));
     auto *box = new QVBoxLayout(actions);
-    box->addWidget(wrapped(tr("Legen Sie fest, in welchem Status Buchungen verschoben, verlängert/verkürzt bzw. "
+    box->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status Buchungen verschoben, verlängert/verkürzt bzw. "
                               "gelöscht werden dürfen.")));
     const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
     QTableWidget *table = statusTable(rows, {tr("Status"), tr("Verschieben"), tr("Länge"), tr("Löschen")});
@@ -254,7 +232,7 @@ QWidget *BookingsPage::createEditingTab()
 
     auto *splits = new QGroupBox(tr("Teilen von Buchungen"));
     auto *splitBox = new QVBoxLayout(splits);
-    splitBox->addWidget(wrapped(tr("Modus für das Teilen von Buchungen festlegen (Extraposten):")));
+    splitBox->addWidget(PageLayout::wrappedLabel(tr("Modus für das Teilen von Buchungen festlegen (Extraposten):")));
     auto *standard = new QRadioButton(tr("Standard-Modus (empfohlen für Kurzzeitvermietungen z.B. Hotels)"));
     auto *special = new QRadioButton(tr("Spezial-Modus (empfohlen für Langzeitvermieter z.B. Boardinghouse)"));
     auto *extraGroup = new QButtonGroup(splits);
@@ -266,7 +244,7 @@ QWidget *BookingsPage::createEditingTab()
     bindChoice(special, standard, QStringLiteral("split_extra_items"), QStringLiteral("special"),
                QStringLiteral("standard"));
     splitBox->addSpacing(15);
-    splitBox->addWidget(wrapped(tr("Modus für das Teilen von Buchungen festlegen (Leere Pakete):")));
+    splitBox->addWidget(PageLayout::wrappedLabel(tr("Modus für das Teilen von Buchungen festlegen (Leere Pakete):")));
     const QList<QPair<QString, QString>> modes{
         {QStringLiteral("keep"), tr("In der originalbuchung behalten")},
         {QStringLiteral("move"), tr("in die splittet out booking verschieben")},
@@ -303,7 +281,7 @@ QWidget *BookingsPage::createEditingTab()
 QWidget *BookingsPage::createPricesTab()
 {
     QWidget *tab = nullptr;
-    QVBoxLayout *column = scrollingTab(tab);
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
     auto *prices = new QGroupBox(tr("Option für Preise aus der Preisverwaltung"));
     auto *priceBox = new QVBoxLayout(prices);
@@ -313,7 +291,7 @@ QWidget *BookingsPage::createPricesTab()
 
     auto *contact = new QGroupBox(tr("Rabatt der Buchung - Hinzufügen/Ändern des Hauptkontaktes"));
     auto *contactBox = new QVBoxLayout(contact);
-    contactBox->addWidget(wrapped(tr("Legen Sie fest, in welchem Status beim (erneuten) Hinzufügen bzw. Ändern des "
+    contactBox->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status beim (erneuten) Hinzufügen bzw. Ändern des "
                                      "Hauptkontaktes der Rabatt erneut aus der Gästeverwaltung geladen werden soll.")));
     const QList<StatusRow> contactRows = SettingsCatalogue::contactDiscountRows();
     QTableWidget *contactTable = statusTable(contactRows, {tr("Status"), tr("Laden")});
@@ -327,7 +305,7 @@ QWidget *BookingsPage::createPricesTab()
 
     auto *group = new QGroupBox(tr("Rabatt der Buchung - Ändern der Gruppenzugehörigkeit"));
     auto *groupBox = new QVBoxLayout(group);
-    groupBox->addWidget(wrapped(tr("Legen Sie fest, in welchem Status beim Ändern der Gruppenzugehörigkeit der Rabatt "
+    groupBox->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status beim Ändern der Gruppenzugehörigkeit der Rabatt "
                                    "aktualisiert werden soll und welche Quelle dabei zu verwenden ist.")));
     const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
     QTableWidget *table = statusTable(rows, {tr("Status"), tr("Hinzufügen"), tr("Entfernen")});

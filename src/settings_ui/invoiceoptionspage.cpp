@@ -1,5 +1,6 @@
 #include "settings_ui/invoiceoptionspage.h"
 
+#include "settings_ui/pagelayout.h"
 #include "ui/amountspinbox.h"
 
 #include <QCheckBox>
@@ -17,13 +18,8 @@ InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(12);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    scroll->setWidget(content);
+    QWidget *scroll = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(scroll, 0, 16);
     layout->addWidget(scroll);
 
     auto *general = new QGroupBox(tr("Allgemeine Optionen"));

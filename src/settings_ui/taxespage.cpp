@@ -3,6 +3,7 @@
 #include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "settings_ui/pagelayout.h"
 #include "ui/amountspinbox.h"
 #include "ui/messageprompt.h"
 
@@ -53,20 +54,13 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
-    scroll->setWidget(content);
+    QWidget *scroll = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(scroll);
     outer->addWidget(scroll);
 
     auto *vat = new QGroupBox(tr("Mehrwertsteuer"));
     auto *vatLayout = new QVBoxLayout(vat);
-    auto *hint = new QLabel(tr("Spezifizieren Sie beliebig viele Mehrwertsteuersätze:"));
-    hint->setWordWrap(true);
-    vatLayout->addWidget(hint);
+    vatLayout->addWidget(PageLayout::wrappedLabel(tr("Spezifizieren Sie beliebig viele Mehrwertsteuersätze:")));
     m_vatRates = new QTableWidget(0, 4);
     m_vatRates->setObjectName(QStringLiteral("vatRates"));
     m_vatRates->setHorizontalHeaderLabels({tr("Bezeichnung"), tr("Kürzel"), tr("Satz in %"), tr("Standard")});
