@@ -155,6 +155,9 @@ void DataStore::setSettings(ModelData::SettingsGroup group, const QVariantMap &v
     QVariantMap &stored = m_d.group(group);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         stored.insert(it.key(), it.value());
+    // City tax switched on or off: cached amounts no longer hold.
+    if (group == ModelData::TaxSettings)
+        resetCaches();
     notice.add(int(group));
 }
 

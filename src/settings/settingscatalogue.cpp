@@ -69,6 +69,112 @@ QList<SettingsKey> occupancyKeys()
     return keys;
 }
 
+QString statusKey(const char *pattern, const QString &statusKey)
+{
+    return QString::fromLatin1(pattern).arg(statusKey);
+}
+
+QList<StatusRow> contactDiscountRows()
+{
+    return priorityRows().mid(0, 5);
+}
+
+QStringList groupDiscountSources()
+{
+    return {QStringLiteral("Keine Änderung"), QStringLiteral("Hauptbuchung"), QStringLiteral("Gruppenpaket")};
+}
+
+QList<SettingsKey> bookingKeys()
+{
+    // The booking window, the occupancy plan, duplicates and splits read
+    // these; each value is what they assume while the key is absent, so
+    // opening the page grants or takes away nothing.
+    QList<SettingsKey> keys{
+        {QStringLiteral("default_labeling"), QStringLiteral("main_contact")},
+        {QStringLiteral("show_guest_count"), true},
+        {QStringLiteral("auto_save_on_close"), false},
+        {QStringLiteral("auto_save_on_correspondence"), false},
+        {QStringLiteral("auto_save_on_tab_change"), false},
+        {QStringLiteral("warn_on_price_change_tentative"), false},
+        {QStringLiteral("duplicate_status"), QStringLiteral("original")},
+        {QStringLiteral("split_extra_items"), QStringLiteral("standard")},
+        {QStringLiteral("split_empty_packages"), QStringLiteral("keep")},
+        {QStringLiteral("arrival_price_for_stay"), false},
+    };
+    for (const StatusRow &row : priorityRows()) {
+        keys.append({statusKey("overbooking_%1", row.key), true});
+        for (const char *pattern : {"action_%1_move", "action_%1_extend", "action_%1_delete"})
+            keys.append({statusKey(pattern, row.key), true});
+        keys.append({statusKey("discount_group_add_%1", row.key), groupDiscountSources().first()});
+        keys.append({statusKey("discount_group_remove_%1", row.key), groupDiscountSources().first()});
+    }
+    for (const StatusRow &row : contactDiscountRows())
+        keys.append({statusKey("discount_contact_%1", row.key), false});
+    return keys;
+}
+
+QList<SettingsKey> numberRangeKeys()
+{
+    return {
+        // Invoice numbers carry no prefix until one is chosen.
+        {QStringLiteral("invoice_prefix"), QString()},
+        {QStringLiteral("invoice_year"), true},
+        {QStringLiteral("invoice_start"), 1},
+    };
+}
+
+QList<SettingsKey> invoiceOptionKeys()
+{
+    return {
+        {QStringLiteral("show_invoice_date"), true},
+        {QStringLiteral("show_invoice_number"), true},
+        {QStringLiteral("show_vat"), true},
+        {QStringLiteral("show_bank_details"), true},
+        {QStringLiteral("auto_invoice_checkout"), false},
+        {QStringLiteral("payment_due_days"), 14},
+        {QStringLiteral("default_vat_rate"), 19.0},
+        {QStringLiteral("invoice_subject"), QString()},
+        {QStringLiteral("invoice_footer"), QString()},
+        {QStringLiteral("bank_details"), QString()},
+    };
+}
+
+QList<SettingsKey> paymentKeys()
+{
+    // Without a stored name the first method is shown.
+    return {{QStringLiteral("default_method"), QString()}};
+}
+
+QList<SettingsKey> taxKeys()
+{
+    // The model computes no city tax unless it is switched on.
+    return {{QStringLiteral("city_tax_enabled"), false}};
+}
+
+QList<SettingsKey> currencyKeys()
+{
+    // The program-wide currency format and the exchange rates assume these.
+    return {
+        {QStringLiteral("currency"), QStringLiteral("EUR (€)")},
+        {QStringLiteral("decimals"), 2},
+        {QStringLiteral("symbol_position"), 0},
+        {QStringLiteral("thousands_separator"), true},
+        {QStringLiteral("base_currency"), QStringLiteral("EUR")},
+    };
+}
+
+QList<SettingsKey> emailKeys()
+{
+    // No server means mail is not configured; the sender refuses to send.
+    return {
+        {QStringLiteral("smtp_server"), QString()},
+        {QStringLiteral("smtp_port"), 587},
+        {QStringLiteral("email_user"), QString()},
+        {QStringLiteral("email_password"), QString()},
+        {QStringLiteral("email_tls"), true},
+    };
+}
+
 QList<SettingsKey> guestKeys()
 {
     return {

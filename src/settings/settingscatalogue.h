@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -40,6 +41,21 @@ QList<SettingsKey> occupancyKeys();
 QList<SettingsKey> guestKeys();
 QList<SettingsKey> senderKeys();
 QList<SettingsKey> backupKeys();
+QList<SettingsKey> bookingKeys();
+// Both "invoice_settings" pages: the number ranges first, then the invoice options.
+QList<SettingsKey> numberRangeKeys();
+QList<SettingsKey> invoiceOptionKeys();
+QList<SettingsKey> paymentKeys();
+QList<SettingsKey> taxKeys();
+QList<SettingsKey> currencyKeys();
+QList<SettingsKey> emailKeys();
+
+// Per-status keys of the bookings page ("overbooking_<key>" and the like).
+QString statusKey(const char *pattern, const QString &statusKey);
+// The five statuses in which a booking still takes its main contact's discount.
+QList<StatusRow> contactDiscountRows();
+// The discount sources on a group change, as stored.
+QStringList groupDiscountSources();
 
 // "address_format_settings" holds one entry per country code.
 struct Country {

@@ -1,5 +1,7 @@
 #include "settings_ui/occupancyplanpage.h"
 
+#include "settings_ui/pagelayout.h"
+
 #include "settings_ui/colorswatchbutton.h"
 
 #include <QButtonGroup>
@@ -21,31 +23,9 @@ namespace {
 
 const int StandardTransparency = 75;
 
-QString statusName(const SettingsCatalogue::StatusRow &row)
-{
-    return QCoreApplication::translate("SettingsWindow", row.name);
-}
-
-// A tab's scrolling column of group boxes.
-QVBoxLayout *scrollingColumn(QWidget *&tab)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(20);
-    scroll->setWidget(content);
-    tab = scroll;
-    return layout;
-}
-
-QLabel *wrappedLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
-}
+using PageLayout::scrollingColumn;
+using PageLayout::statusName;
+using PageLayout::wrappedLabel;
 
 } // namespace
 

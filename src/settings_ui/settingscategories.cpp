@@ -3,11 +3,18 @@
 #include "settings_ui/addressformatpage.h"
 #include "settings_ui/apiaccesspage.h"
 #include "settings_ui/backuppage.h"
+#include "settings_ui/bookingspage.h"
+#include "settings_ui/currencypage.h"
+#include "settings_ui/emailpage.h"
 #include "settings_ui/guestfunctionspage.h"
 #include "settings_ui/integrationpages.h"
+#include "settings_ui/invoiceoptionspage.h"
+#include "settings_ui/numberrangespage.h"
 #include "settings_ui/occupancyplanpage.h"
 #include "settings_ui/optionpages.h"
+#include "settings_ui/paymentmethodspage.h"
 #include "settings_ui/senderaddresspage.h"
+#include "settings_ui/taxespage.h"
 #include "settings_ui/templatelistpages.h"
 
 #include <QCoreApplication>
@@ -16,20 +23,20 @@ const QList<SettingsCategory> &settingsCategories()
 {
     static const QList<SettingsCategory> categories{
         {QT_TRANSLATE_NOOP("SettingsWindow", "Belegungsplan"), &makeSettingsPage<OccupancyPlanPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Währung")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Buchungen"), &makeSettingsPage<BookingsPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Steuern"), &makeSettingsPage<TaxesPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Zahlungsarten"), &makeSettingsPage<PaymentMethodsPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Währung"), &makeSettingsPage<CurrencyPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand"), &makeSettingsPage<EmailPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Drucken/PDF")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Brieflayout")},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Absenderadresse"), &makeSettingsPage<SenderAddressPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Länderadressformat"), &makeSettingsPage<AddressFormatPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen"), &makeSettingsPage<ConfirmationPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Anzahlungsoptionen"), &makeSettingsPage<DownPaymentPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsoptionen"), &makeSettingsPage<InvoiceOptionsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rechnungsvorlagen"), &makeSettingsPage<InvoiceTemplatePage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Vorlagen"), &makeSettingsPage<EmailTemplatePage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Backup"), &makeSettingsPage<BackupPage>},

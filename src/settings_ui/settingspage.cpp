@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -87,6 +89,24 @@ QSpinBox *SettingsPage::bindSpin(QSpinBox *spin, const QString &key)
          [spin](const QVariant &value) { spin->setValue(value.toInt()); });
     connect(spin, &QSpinBox::valueChanged, this, [this, key] { touch(key); });
     return spin;
+}
+
+QDoubleSpinBox *SettingsPage::bindDouble(QDoubleSpinBox *spin, const QString &key)
+{
+    spin->setObjectName(key);
+    bind(key, [spin] { return QVariant(spin->value()); },
+         [spin](const QVariant &value) { spin->setValue(value.toDouble()); });
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, key] { touch(key); });
+    return spin;
+}
+
+QPlainTextEdit *SettingsPage::bindText(QPlainTextEdit *edit, const QString &key)
+{
+    edit->setObjectName(key);
+    bind(key, [edit] { return QVariant(edit->toPlainText()); },
+         [edit](const QVariant &value) { edit->setPlainText(value.toString()); });
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, key] { touch(key); });
+    return edit;
 }
 
 QSlider *SettingsPage::bindSlider(QSlider *slider, const QString &key)

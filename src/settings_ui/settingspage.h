@@ -16,7 +16,9 @@ class DataStore;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QSlider;
 class QSpinBox;
 
@@ -65,6 +67,9 @@ protected:
     // and takes the control's own change signal as the user's edit.
     QCheckBox *bindCheck(QCheckBox *box, const QString &key);
     QSpinBox *bindSpin(QSpinBox *spin, const QString &key);
+    QDoubleSpinBox *bindDouble(QDoubleSpinBox *spin, const QString &key);
+    // Plain text; every keystroke is an edit.
+    QPlainTextEdit *bindText(QPlainTextEdit *edit, const QString &key);
     // Mouse, keyboard and wheel alike: every value change is an edit.
     QSlider *bindSlider(QSlider *slider, const QString &key);
     // An edit once editing ends (Return or leaving the field), and only

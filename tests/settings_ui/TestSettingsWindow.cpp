@@ -101,11 +101,11 @@ void TestSettingsWindow::categoriesWithoutPageShowThePlaceholder()
     SettingsWindow *window = f.open();
     auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("settingsPages"));
     auto *placeholder = window->findChild<QLabel *>(QStringLiteral("settingsPlaceholder"));
-    QVERIFY(!f.choose("Buchungen"));
+    QVERIFY(!f.choose("Brieflayout"));
     QCOMPARE(stack->currentWidget(), placeholder);
     QCOMPARE(placeholder->text(),
-             QStringLiteral("Einstellungen für: Buchungen\n\n(Funktionalität wird noch implementiert)"));
-    for (const char *built : {"Belegungsplan", "Gastfunktionen", "Absenderadresse", "Länderadressformat", "Backup"}) {
+             QStringLiteral("Einstellungen für: Brieflayout\n\n(Funktionalität wird noch implementiert)"));
+    for (const char *built : {"Belegungsplan", "Buchungen", "Gastfunktionen", "Absenderadresse", "Länderadressformat", "Backup"}) {
         QVERIFY2(f.choose(built), built);
         QCOMPARE(stack->currentWidget(), window->page(SettingsFixture::row(built)));
     }

@@ -1,0 +1,363 @@
+#include "settings_ui/bookingspage.h"
+
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "settings_ui/labeldialog.h"
+#include "settings_ui/pagelayout.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using SettingsCatalogue::StatusRow;
+
+using PageLayout::statusName;
+
+// A status table: names in the first column, which cannot be edited.
+QTableWidget *statusTable(const QList<StatusRow> &rows, const QStringList &headers)
+{
+    auto *table = new QTableWidget(int(rows.size()), int(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *item = new QTableWidgetItem(statusName(rows.at(i)));
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        table->setItem(i, 0, item);
+    }
+    return table;
+}
+
+QWidget *centred(QWidget *control)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(5, 0, 5, 0);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->addWidget(control);
+    layout->addStretch();
+    return cell;
+}
+
+const QStringList ActionPatterns{QStringLiteral("action_%1_move"), QStringLiteral("action_%1_extend"),
+                                 QStringLiteral("action_%1_delete")};
+
+} // namespace
+
+BookingsPage::BookingsPage(DataStore *store, QWidget *parent)
+    : SettingsPage(store, ModelData::BookingSettings, SettingsCatalogue::bookingKeys(), parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *tabs = new QTabWidget;
+    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tabs->addTab(createDisplayTab(), tr("Darstellung"));
+    tabs->addTab(createOptionsTab(), tr("Optionen"));
+    tabs->addTab(createEditingTab(), tr("Bearbeitung"));
+    tabs->addTab(createPricesTab(), tr("Preise/Rabatt"));
+    layout->addWidget(tabs, 1);
+}
+
+void BookingsPage::load()
+{
+    SettingsPage::load();
+    refreshLabelList();
+}
+
+QWidget *BookingsPage::createDisplayTab()
+{
+    QWidget *tab = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
+
+    auto *labelling = new QGroupBox(tr("Buchungsbeschriftung im Belegungsplan"));
+    auto *box = new QVBoxLayout(labelling);
+    box->addWidget(PageLayout::wrappedLabel(tr("Standardeinstellung beim Anlegen einer neuen Buchung:")));
+    const QList<QPair<QString, QString>> choices{
+        {QStringLiteral("main_contact"), tr("Name des Hauptkontaktes")},
+        {QStringLiteral("guest_names"), tr("Die Namen der anreisenden Gäste")},
+        {QStringLiteral("individual"), tr("Individueller Text")},
+    };
+    auto *group = new QButtonGroup(labelling);
+    QList<QRadioButton *> radios;
+    for (const auto &choice : choices) {
+        auto *radio = new QRadioButton(choice.second);
+        radio->setObjectName(QStringLiteral("default_labeling_") + choice.first);
+        group->addButton(radio, int(radios.size()));
+        radios.append(radio);
+        box->addWidget(radio);
+    }
+    radios.first()->setChecked(true);
+    const QString key = QStringLiteral("default_labeling");
+    bind(key, [group, choices] { return QVariant(choices.at(qMax(0, group->checkedId())).first); },
+         [radios, choices](const QVariant &value) {
+             // Any text but the first two is an individual text.
+             int index = int(choices.size()) - 1;
+             for (int i = 0; i < index; ++i) {
+                 if (value.toString() == choices.at(i).first)
+                     index = i;
+             }
+             radios.at(index)->setChecked(true);
+         });
+    connect(group, &QButtonGroup::idToggled, this, [this, key](int, bool on) {
+        if (on)
+            touch(key);
+    });
+    auto *countRow = new QHBoxLayout;
+    auto *count = new QCheckBox(tr("Zusätzlich die Anzahl der Gäste darstellen"));
+    count->setChecked(true);
+    countRow->addWidget(bindCheck(count, QStringLiteral("show_guest_count")));
+    countRow->addWidget(new QPushButton(tr("Beschriftung ändern...")));
+    countRow->addStretch();
+    box->addLayout(countRow);
+    column->addWidget(labelling);
+
+    auto *labels = new QGroupBox(tr("Etiketten"));
+    auto *labelBox = new QVBoxLayout(labels);
+    labelBox->addWidget(PageLayout::wrappedLabel(tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
+                                   "Belegungsplan verwendet werden können.")));
+    m_labels = new QListWidget;
+    m_labels->setObjectName(QStringLiteral("bookingLabels"));
+    labelBox->addWidget(m_labels);
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("+"));
+    add->setObjectName(QStringLiteral("addLabel"));
+    add->setMaximumWidth(40);
+    connect(add, &QPushButton::clicked, this, &BookingsPage::addLabel);
+    auto *remove = new QPushButton(QStringLiteral("-"));
+    remove->setObjectName(QStringLiteral("removeLabel"));
+    remove->setMaximumWidth(40);
+    connect(remove, &QPushButton::clicked, this, &BookingsPage::removeLabel);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    labelBox->addLayout(buttons);
+    column->addWidget(labels);
+    column->addStretch();
+    return tab;
+}
+
+QWidget *BookingsPage::createOptionsTab()
+{
+    QWidget *tab = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
+
+    auto *saving = new QGroupBox(tr("Speichern ungesicherter Daten"));
+    auto *box = new QVBoxLayout(saving);
+    box->addWidget(PageLayout::wrappedLabel(tr("Automatisches speichern von ungesicherten Daten im Buchungsfenster beim:")));
+    box->addWidget(bindCheck(new QCheckBox(tr("Schließen des Buchungsfensters")), QStringLiteral("auto_save_on_close")));
+    box->addWidget(bindCheck(new QCheckBox(tr("Erstellen des Schriftverkehrs")),
+                             QStringLiteral("auto_save_on_correspondence")));
+    box->addWidget(bindCheck(new QCheckBox(tr("Wechsel zwischen den einzelnen Einstellungsseiten")),
+                             QStringLiteral("auto_save_on_tab_change")));
+    box->addWidget(bindCheck(new QCheckBox(tr("Warnmeldung im Buchungsfenster beim Speichern von geänderten "
+                                              "preisrelevanten Daten im Status \"Vorgemerkt\" anzeigen")),
+                             QStringLiteral("warn_on_price_change_tentative")));
+    column->addWidget(saving);
+
+    auto *overbooking = new QGroupBox(tr("Überbuchung - Kennzeichnung im Buchungsfenster"));
+    auto *obBox = new QVBoxLayout(overbooking);
+    obBox->addWidget(PageLayout::wrappedLabel(tr("Wenn sich Buchungen, welche sich in der gleichen Mieteinheit befinden, zeitlich "
+                                "überschneiden wird im Buchungsfenster der Hinweis \"Überbuchung\" angezeigt.")));
+    const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
+    QTableWidget *table = statusTable(rows, {tr("Status"), tr("Berücksichtigen")});
+    for (int i = 0; i < rows.size(); ++i)
+        table->setCellWidget(
+            i, 1, centred(bindCheck(new QCheckBox, SettingsCatalogue::statusKey("overbooking_%1", rows.at(i).key))));
+    table->resizeColumnsToContents();
+    obBox->addWidget(table);
+    column->addWidget(overbooking);
+    column->addStretch();
+    return tab;
+}
+
+QWidget *BookingsPage::createEditingTab()
+{
+    QWidget *tab = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
+
+    auto *actions = new QGroupBox(tr("Verschieben, Verlängern/Verkürzen, Löschen"));
+    auto *box = new QVBoxLayout(actions);
+    box->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status Buchungen verschoben, verlängert/verkürzt bzw. "
+                              "gelöscht werden dürfen.")));
+    const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
+    QTableWidget *table = statusTable(rows, {tr("Status"), tr("Verschieben"), tr("Länge"), tr("Löschen")});
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int c = 0; c < ActionPatterns.size(); ++c) {
+            const QString key = ActionPatterns.at(c).arg(rows.at(i).key);
+            table->setCellWidget(i, c + 1, centred(bindCheck(new QCheckBox, key)));
+        }
+    }
+    table->resizeColumnsToContents();
+    box->addWidget(table);
+    column->addWidget(actions);
+
+    auto *duplicates = new QGroupBox(tr("Duplizieren von Buchungen"));
+    auto *dupBox = new QVBoxLayout(duplicates);
+    dupBox->addWidget(new QLabel(tr("Die neue Buchung soll folgenden Status erhalten:")));
+    auto *dupRow = new QHBoxLayout;
+    dupRow->addWidget(new QLabel(tr("Status:")));
+    auto *status = new QComboBox;
+    status->setObjectName(QStringLiteral("duplicate_status"));
+    status->addItem(tr("Status der Originalbuchung"), QStringLiteral("original"));
+    status->addItem(tr("Vorgemerkt"), QStringLiteral("tentative"));
+    status->addItem(tr("Bestätigt"), QStringLiteral("confirmed"));
+    status->addItem(tr("Gebucht"), QStringLiteral("guaranteed"));
+    const QString dupKey = QStringLiteral("duplicate_status");
+    bind(dupKey, [status] { return status->currentData(); },
+         [status](const QVariant &value) {
+             const int index = status->findData(value.toString(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+             if (index >= 0)
+                 status->setCurrentIndex(index);
+         });
+    connect(status, &QComboBox::currentIndexChanged, this, [this, dupKey] { touch(dupKey); });
+    dupRow->addWidget(status);
+    dupRow->addStretch();
+    dupBox->addLayout(dupRow);
+    column->addWidget(duplicates);
+
+    auto *splits = new QGroupBox(tr("Teilen von Buchungen"));
+    auto *splitBox = new QVBoxLayout(splits);
+    splitBox->addWidget(PageLayout::wrappedLabel(tr("Modus für das Teilen von Buchungen festlegen (Extraposten):")));
+    auto *standard = new QRadioButton(tr("Standard-Modus (empfohlen für Kurzzeitvermietungen z.B. Hotels)"));
+    auto *special = new QRadioButton(tr("Spezial-Modus (empfohlen für Langzeitvermieter z.B. Boardinghouse)"));
+    auto *extraGroup = new QButtonGroup(splits);
+    extraGroup->addButton(standard, 0);
+    extraGroup->addButton(special, 1);
+    standard->setChecked(true);
+    splitBox->addWidget(standard);
+    splitBox->addWidget(special);
+    bindChoice(special, standard, QStringLiteral("split_extra_items"), QStringLiteral("special"),
+               QStringLiteral("standard"));
+    splitBox->addSpacing(15);
+    splitBox->addWidget(PageLayout::wrappedLabel(tr("Modus für das Teilen von Buchungen festlegen (Leere Pakete):")));
+    const QList<QPair<QString, QString>> modes{
+        {QStringLiteral("keep"), tr("In der originalbuchung behalten")},
+        {QStringLiteral("move"), tr("in die splittet out booking verschieben")},
+        {QStringLiteral("both"), tr("Beiden zuweisen")},
+    };
+    auto *emptyGroup = new QButtonGroup(splits);
+    QList<QRadioButton *> emptyRadios;
+    for (const auto &mode : modes) {
+        auto *radio = new QRadioButton(mode.second);
+        radio->setObjectName(QStringLiteral("split_empty_packages_") + mode.first);
+        emptyGroup->addButton(radio, int(emptyRadios.size()));
+        emptyRadios.append(radio);
+        splitBox->addWidget(radio);
+    }
+    emptyRadios.first()->setChecked(true);
+    const QString emptyKey = QStringLiteral("split_empty_packages");
+    bind(emptyKey, [emptyGroup, modes] { return QVariant(modes.at(qMax(0, emptyGroup->checkedId())).first); },
+         [emptyRadios, modes](const QVariant &value) {
+             // An unknown text keeps the mode shown.
+             for (int i = 0; i < modes.size(); ++i) {
+                 if (value.toString() == modes.at(i).first)
+                     emptyRadios.at(i)->setChecked(true);
+             }
+         });
+    connect(emptyGroup, &QButtonGroup::idToggled, this, [this, emptyKey](int, bool on) {
+        if (on)
+            touch(emptyKey);
+    });
+    column->addWidget(splits);
+    column->addStretch();
+    return tab;
+}
+
+QWidget *BookingsPage::createPricesTab()
+{
+    QWidget *tab = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(tab);
+
+    auto *prices = new QGroupBox(tr("Option für Preise aus der Preisverwaltung"));
+    auto *priceBox = new QVBoxLayout(prices);
+    priceBox->addWidget(bindCheck(new QCheckBox(tr("Preis am Anreisetag gilt immer für die gesamte Buchungsdauer")),
+                                  QStringLiteral("arrival_price_for_stay")));
+    column->addWidget(prices);
+
+    auto *contact = new QGroupBox(tr("Rabatt der Buchung - Hinzufügen/Ändern des Hauptkontaktes"));
+    auto *contactBox = new QVBoxLayout(contact);
+    contactBox->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status beim (erneuten) Hinzufügen bzw. Ändern des "
+                                     "Hauptkontaktes der Rabatt erneut aus der Gästeverwaltung geladen werden soll.")));
+    const QList<StatusRow> contactRows = SettingsCatalogue::contactDiscountRows();
+    QTableWidget *contactTable = statusTable(contactRows, {tr("Status"), tr("Laden")});
+    for (int i = 0; i < contactRows.size(); ++i)
+        contactTable->setCellWidget(
+            i, 1,
+            centred(bindCheck(new QCheckBox, SettingsCatalogue::statusKey("discount_contact_%1", contactRows.at(i).key))));
+    contactTable->resizeColumnsToContents();
+    contactBox->addWidget(contactTable);
+    column->addWidget(contact);
+
+    auto *group = new QGroupBox(tr("Rabatt der Buchung - Ändern der Gruppenzugehörigkeit"));
+    auto *groupBox = new QVBoxLayout(group);
+    groupBox->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status beim Ändern der Gruppenzugehörigkeit der Rabatt "
+                                   "aktualisiert werden soll und welche Quelle dabei zu verwenden ist.")));
+    const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
+    QTableWidget *table = statusTable(rows, {tr("Status"), tr("Hinzufügen"), tr("Entfernen")});
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList patterns{QStringLiteral("discount_group_add_%1"), QStringLiteral("discount_group_remove_%1")};
+        for (int c = 0; c < patterns.size(); ++c) {
+            auto *combo = new QComboBox;
+            combo->addItems(SettingsCatalogue::groupDiscountSources());
+            table->setCellWidget(i, c + 1, bindComboText(combo, patterns.at(c).arg(rows.at(i).key)));
+        }
+    }
+    table->resizeColumnsToContents();
+    groupBox->addWidget(table);
+    column->addWidget(group);
+    column->addStretch();
+    return tab;
+}
+
+void BookingsPage::refreshLabelList()
+{
+    if (!store() || !m_labels)
+        return;
+    m_labels->clear();
+    for (const BookingLabel &label : store()->bookingService().bookingLabels()) {
+        auto *item = new QListWidgetItem(label.name);
+        item->setData(Qt::UserRole, label.id);
+        item->setForeground(QBrush(QColor(label.color)));
+        m_labels->addItem(item);
+    }
+}
+
+void BookingsPage::addLabel()
+{
+    if (!store())
+        return;
+    LabelDialog dialog(nullptr, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const auto [name, color] = dialog.labelData();
+    BookingLabel label;
+    label.name = name;
+    label.color = color;
+    store()->bookingService().addBookingLabel(label);
+    refreshLabelList();
+    emit edited();
+}
+
+void BookingsPage::removeLabel()
+{
+    if (!store() || !m_labels || !m_labels->currentItem())
+        return;
+    store()->bookingService().deleteBookingLabel(m_labels->currentItem()->data(Qt::UserRole).toInt());
+    refreshLabelList();
+    emit edited();
+}

@@ -1,0 +1,58 @@
+#include "settings_ui/emailpage.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+EmailPage::EmailPage(DataStore *store, QWidget *parent)
+    : SettingsPage(store, ModelData::EmailSettings, SettingsCatalogue::emailKeys(), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 15);
+    auto *box = new QGroupBox(tr("SMTP-Einstellungen"));
+    auto *form = new QFormLayout(box);
+    auto *server = new QLineEdit;
+    server->setPlaceholderText(tr("z.B. smtp.gmx.net"));
+    form->addRow(tr("SMTP-Server:"), bindLine(server, QStringLiteral("smtp_server")));
+    auto *port = new QSpinBox;
+    port->setRange(1, 65535);
+    form->addRow(tr("SMTP-Port:"), bindSpin(port, QStringLiteral("smtp_port")));
+    auto *user = new QLineEdit;
+    user->setPlaceholderText(tr("E-Mail-Adresse"));
+    form->addRow(tr("Benutzername:"), bindLine(user, QStringLiteral("email_user")));
+
+    // The stored password is never put back into the field: a hint says
+    // one is stored, and only a newly typed one replaces it. The model
+    // keeps it Base64-encoded; the data file protects it.
+    auto *password = new QLineEdit;
+    const QString key = QStringLiteral("email_password");
+    password->setObjectName(key);
+    password->setEchoMode(QLineEdit::Password);
+    password->setPlaceholderText(tr("Passwort"));
+    bind(key, [password] { return QVariant(QString::fromLatin1(password->text().toUtf8().toBase64())); },
+         [password](const QVariant &value) {
+             password->clear();
+             password->setModified(false);
+             password->setPlaceholderText(value.toString().isEmpty() ? tr("Passwort") : storedPasswordHint());
+         });
+    connect(password, &QLineEdit::editingFinished, this, [this, password, key] {
+        if (!password->isModified())
+            return;
+        password->setModified(false);
+        touch(key);
+    });
+    form->addRow(tr("Passwort:"), password);
+
+    auto *tls = new QCheckBox(tr("Verbindung verschlüsseln (TLS/SSL)"));
+    form->addRow(bindCheck(tls, QStringLiteral("email_tls")));
+    layout->addWidget(box);
+    layout->addStretch();
+}
+
+QString EmailPage::storedPasswordHint()
+{
+    return tr("Gespeichert – zum Ändern neu eingeben");
+}

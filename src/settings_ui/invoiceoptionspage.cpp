@@ -1,0 +1,72 @@
+#include "settings_ui/invoiceoptionspage.h"
+
+#include "settings_ui/pagelayout.h"
+#include "ui/amountspinbox.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
+    : SettingsPage(store, ModelData::InvoiceSettings, SettingsCatalogue::invoiceOptionKeys(), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(12);
+    QWidget *scroll = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(scroll, 0, 16);
+    layout->addWidget(scroll);
+
+    auto *general = new QGroupBox(tr("Allgemeine Optionen"));
+    auto *generalForm = new QFormLayout(general);
+    const QList<QPair<QString, QString>> checks{
+        {QStringLiteral("show_invoice_date"), tr("Rechnungsdatum anzeigen")},
+        {QStringLiteral("show_invoice_number"), tr("Rechnungsnummer anzeigen")},
+        {QStringLiteral("show_vat"), tr("Mehrwertsteuer anzeigen")},
+        {QStringLiteral("show_bank_details"), tr("Bankverbindung anzeigen")},
+        {QStringLiteral("auto_invoice_checkout"), tr("Automatisch Rechnung bei Checkout erstellen")},
+    };
+    for (const auto &check : checks)
+        generalForm->addRow(bindCheck(new QCheckBox(check.second), check.first));
+    column->addWidget(general);
+
+    auto *standard = new QGroupBox(tr("Standardwerte"));
+    auto *standardForm = new QFormLayout(standard);
+    auto *due = new QSpinBox;
+    due->setRange(0, 90);
+    due->setSuffix(tr(" Tage"));
+    standardForm->addRow(tr("Zahlungsziel:"), bindSpin(due, QStringLiteral("payment_due_days")));
+    auto *vat = new AmountSpinBox;
+    vat->setRange(0.0, 30.0);
+    vat->setDecimals(1);
+    vat->setSuffix(tr(" %"));
+    standardForm->addRow(tr("Standard-MwSt.-Satz:"), bindDouble(vat, QStringLiteral("default_vat_rate")));
+    auto *subject = new QLineEdit;
+    subject->setPlaceholderText(tr("z.B. Rechnung für Ihren Aufenthalt"));
+    standardForm->addRow(tr("Rechnungsbetreff:"), bindLine(subject, QStringLiteral("invoice_subject")));
+    column->addWidget(standard);
+
+    auto *footerBox = new QGroupBox(tr("Rechnungsfußzeile / Hinweistext"));
+    auto *footerLayout = new QVBoxLayout(footerBox);
+    auto *footer = new QPlainTextEdit;
+    footer->setMaximumHeight(120);
+    footer->setPlaceholderText(tr("z.B.: Bitte überweisen Sie den Betrag innerhalb von 14 Tagen auf das unten "
+                                  "angegebene Konto.\n\nMit freundlichen Grüßen\nIhr Team"));
+    footerLayout->addWidget(bindText(footer, QStringLiteral("invoice_footer")));
+    column->addWidget(footerBox);
+
+    auto *bankBox = new QGroupBox(tr("Bankverbindung (für Rechnungen)"));
+    auto *bankLayout = new QVBoxLayout(bankBox);
+    auto *bank = new QPlainTextEdit;
+    bank->setMaximumHeight(100);
+    bank->setPlaceholderText(tr("Bank: Sparkasse Musterstadt\nIBAN: DE89 3704 0044 0532 0130 00\n"
+                                "BIC: COBADEFFXXX\nKontoinhaber: Muster Hotel GmbH"));
+    bankLayout->addWidget(bindText(bank, QStringLiteral("bank_details")));
+    column->addWidget(bankBox);
+    column->addStretch();
+}
