@@ -15,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,23 +324,6 @@ QWidget *BookingDetailWindow::createOverviewTab()
     return page;
 }
 
-QWidget *BookingDetailWindow::createGuestHistoryTab()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *caption = new QLabel(tr("Vorherige Aufenthalte dieses Gasts:"), page);
-    caption->setStyleSheet(QStringLiteral("font-weight: bold; margin-bottom: 5px;"));
-    layout->addWidget(caption);
-    m_historyTable = new QTableWidget(0, 7, page);
-    m_historyTable->setHorizontalHeaderLabels({tr("Buchung"), tr("Zimmer"), tr("Anreise"), tr("Abreise"),
-                                               tr("Nächte"), tr("Status"), tr("Umsatz")});
-    m_historyTable->horizontalHeader()->setStretchLastSection(true);
-    m_historyTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_historyTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_historyTable);
-    return page;
-}
-
 QWidget *BookingDetailWindow::createNotesTab()
 {
     auto *page = new QWidget;
@@ -556,43 +538,6 @@ void BookingDetailWindow::setStatusAndSave(BookingStatus status, QTimeEdit *time
     updateCheckInOutButtons();
     updateStatusColor();
     saveAndClose();
-}
-
-void BookingDetailWindow::refreshGuestHistory()
-{
-    if (!m_store || !m_historyTable)
-        return;
-    m_historyTable->setRowCount(0);
-    if (!m_store->guestService().guestById(m_booking.guest_id))
-        return;
-    QList<Booking> stays;
-    for (const Booking &other : m_store->bookings()) {
-        if (other.guest_id == m_booking.guest_id && other.id != m_booking.id)
-            stays.append(other);
-    }
-    std::sort(stays.begin(), stays.end(),
-              [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
-    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
-    for (const Booking &stay : stays) {
-        const int row = m_historyTable->rowCount();
-        m_historyTable->insertRow(row);
-        const Room *room = m_store->reference().roomById(stay.room_id);
-        const QStringList cells = {
-            QStringLiteral("#%1").arg(stay.id),
-            room ? room->name : tr("Unbekannt"),
-            stay.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
-            stay.end_date.date().toString(QStringLiteral("dd.MM.yyyy")),
-            QString::number(stay.nights()),
-            bookingStatusDisplayName(stay.status),
-            money.format(stay.totalPrice()),
-        };
-        for (int column = 0; column < cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(cells.at(column));
-            item->setData(Qt::UserRole, stay.id);
-            m_historyTable->setItem(row, column, item);
-        }
-    }
-    m_historyTable->resizeColumnsToContents();
 }
 
 bool BookingDetailWindow::settingOn(const QString &key, bool fallback) const

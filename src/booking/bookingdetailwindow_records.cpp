@@ -6,6 +6,8 @@
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
 #include "model/referencedata.h"
 
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -172,4 +176,44 @@ void BookingDetailWindow::refreshCorrespondenceTable()
     for (const Correspondence &entry : m_store->records().correspondencesForBooking(m_booking.id))
         addRow(m_correspondenceTable, entry.id,
                {entry.type, entry.subject, entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), entry.status});
+}
+
+QWidget *BookingDetailWindow::createGuestHistoryTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *caption = new QLabel(tr("Vorherige Aufenthalte dieses Gasts:"), page);
+    caption->setStyleSheet(QStringLiteral("font-weight: bold; margin-bottom: 5px;"));
+    layout->addWidget(caption);
+    m_historyTable = recordTable({tr("Buchung"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Nächte"),
+                                  tr("Status"), tr("Umsatz")},
+                                 page);
+    layout->addWidget(m_historyTable);
+    return page;
+}
+
+void BookingDetailWindow::refreshGuestHistory()
+{
+    if (!m_store || !m_historyTable)
+        return;
+    m_historyTable->setRowCount(0);
+    if (!m_store->guestService().guestById(m_booking.guest_id))
+        return;
+    QList<Booking> stays;
+    for (const Booking &other : m_store->bookings()) {
+        if (other.guest_id == m_booking.guest_id && other.id != m_booking.id)
+            stays.append(other);
+    }
+    std::sort(stays.begin(), stays.end(),
+              [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
+    for (const Booking &stay : stays) {
+        const Room *room = m_store->reference().roomById(stay.room_id);
+        addRow(m_historyTable, stay.id,
+               {QStringLiteral("#%1").arg(stay.id), room ? room->name : tr("Unbekannt"),
+                stay.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
+                stay.end_date.date().toString(QStringLiteral("dd.MM.yyyy")), QString::number(stay.nights()),
+                bookingStatusDisplayName(stay.status), money.format(stay.totalPrice())});
+    }
+    m_historyTable->resizeColumnsToContents();
 }

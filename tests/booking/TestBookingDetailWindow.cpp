@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "booking/paymentdialog.h"
 #include "booking/splitbookingdialog.h"
 #include "exchange/icalexporter.h"
 #include "fixtures/stays.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QTableWidget>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -47,6 +50,9 @@ private slots:
     void splitAtProposedDate();
     void icalHoldsThisBookingOnly();
     void pdfSummaryEscapesValues();
+    void guestHistoryListsOtherStaysLatestFirst();
+    void paymentsAreAddedAndDeleted();
+    void checkInSavesAndCloses();
 
 private:
     Booking stored(const Booking &booking);
@@ -96,6 +102,7 @@ Booking TestBookingDetailWindow::stored(const Booking &booking)
 
 BookingDetailWindow *TestBookingDetailWindow::open(const Booking &booking)
 {
+    delete window;
     window = new BookingDetailWindow(store.get(), booking);
     window->show();
     return window;
@@ -329,6 +336,73 @@ void TestBookingDetailWindow::pdfSummaryEscapesValues()
     QVERIFY(pdfinfo.waitForFinished(60000));
     QCOMPARE(pdfinfo.exitCode(), 0);
     QVERIFY(pdfinfo.readAllStandardOutput().contains("Pages:"));
+}
+
+void TestBookingDetailWindow::guestHistoryListsOtherStaysLatestFirst()
+{
+    stored(Fixtures::stay(1, QDate(2026, 3, 1), 2));
+    Booking lost = Fixtures::stay(1, QDate(2026, 8, 1), 1);
+    lost.room_id = 999;
+    lost = stored(lost);
+    const Booking mine = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
+    open(mine);
+    QTableWidget *table = window->m_historyTable;
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("#%1").arg(lost.id));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Unbekannt"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Zimmer 1"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("2"));
+}
+
+void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
+{
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 2);
+    booking.setPricePerNight(100.0);
+    booking = stored(booking);
+    open(booking);
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = window->findChild<PaymentDialog *>();
+        QVERIFY(dialog);
+        dialog->findChild<QDoubleSpinBox *>()->setValue(50.0);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("addPaymentButton"), Qt::LeftButton);
+    QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    QCOMPARE(store->records().totalPaidForBooking(booking.id), 50.0);
+    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50.00 ")));
+    QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150.00 ")));
+
+    window->m_paymentsTable->setCurrentCell(0, 0);
+    prompts->answers = {QMessageBox::No};
+    QTest::mouseClick(button("deletePaymentButton"), Qt::LeftButton);
+    QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    prompts->answers = {QMessageBox::Yes};
+    QTest::mouseClick(button("deletePaymentButton"), Qt::LeftButton);
+    QCOMPARE(window->m_paymentsTable->rowCount(), 0);
+    QCOMPARE(store->records().totalPaidForBooking(booking.id), 0.0);
+}
+
+void TestBookingDetailWindow::checkInSavesAndCloses()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2, BookingStatus::Confirmed));
+    open(booking);
+    QVERIFY(button("checkInButton")->isVisibleTo(window));
+    QVERIFY(!button("checkOutButton")->isVisibleTo(window));
+    QTest::mouseClick(button("checkInButton"), Qt::LeftButton);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->status, BookingStatus::CheckedIn);
+    QVERIFY(!window->isVisible());
+
+    open(*store->bookingService().bookingById(booking.id));
+    QVERIFY(!button("checkInButton")->isVisibleTo(window));
+    QTest::mouseClick(button("checkOutButton"), Qt::LeftButton);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->status, BookingStatus::CheckedOut);
+
+    // Cancel leaves the store alone.
+    open(*store->bookingService().bookingById(booking.id));
+    window->m_adultSpin->setValue(4);
+    window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(store->bookingService().bookingById(booking.id)->adults, booking.adults);
 }
 
 QTEST_MAIN(TestBookingDetailWindow)
