@@ -1,0 +1,578 @@
+#include "booking/bookingdetailwindow.h"
+
+#include "documents/currencyformat.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Shared by every detail window: the first tab change after start never saves.
+int previousTabIndex = -1;
+
+const QList<QPair<QString, int>> &offeredStatuses()
+{
+    static const QList<QPair<QString, int>> statuses = {
+        {QStringLiteral("Vorläufig"), 0},   {QStringLiteral("Bestätigt"), 1},
+        {QStringLiteral("Garantiert"), 2},  {QStringLiteral("Eingecheckt"), 3},
+        {QStringLiteral("Ausgecheckt"), 4}, {QStringLiteral("Storniert"), 6},
+    };
+    return statuses;
+}
+
+QHBoxLayout *labelledRow(QVBoxLayout *column, const QString &label)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(label));
+    column->addLayout(row);
+    return row;
+}
+
+} // namespace
+
+BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &booking, QWidget *parent)
+    : QDialog(parent), m_store(store), m_booking(booking)
+{
+    updateWindowTitle();
+    setMinimumSize(800, 600);
+    setupUi();
+    loadBooking();
+}
+
+void BookingDetailWindow::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(createOverviewTab(), tr("Übersicht"));
+    m_tabs->addTab(createPaymentsTab(), tr("Zahlungen"));
+    m_tabs->addTab(createServicesTab(), tr("Leistungen"));
+    m_tabs->addTab(createCorrespondenceTab(), tr("Schriftverkehr"));
+    m_tabs->addTab(createGuestHistoryTab(), tr("Gast-Historie"));
+    m_tabs->addTab(createNotesTab(), tr("Notizen"));
+    layout->addWidget(m_tabs);
+
+    const struct {
+        QString text;
+        QString name;
+        void (BookingDetailWindow::*run)();
+    } actions[] = {
+        {tr("Buchung kopieren"), QStringLiteral("copyButton"), &BookingDetailWindow::copyBooking},
+        {tr("Buchung teilen"), QStringLiteral("splitButton"), &BookingDetailWindow::splitBooking},
+        {tr("iCal Export"), QStringLiteral("icalExportButton"), &BookingDetailWindow::exportICal},
+    };
+    for (const auto &action : actions) {
+        auto *button = new QPushButton(action.text, this);
+        button->setObjectName(action.name);
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        const auto run = action.run;
+        connect(button, &QPushButton::clicked, this, [this, run] {
+            if (m_store)
+                (this->*run)();
+        });
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &BookingDetailWindow::saveAndClose);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, &BookingDetailWindow::onTabChanged);
+}
+
+QWidget *BookingDetailWindow::createOverviewTab()
+{
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(15, 15, 15, 15);
+    pageLayout->setSpacing(15);
+
+    auto *card = new QFrame(page);
+    card->setObjectName(QStringLiteral("card"));
+    card->setFrameShape(QFrame::NoFrame);
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(10);
+    cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
+    auto *addContact = new QPushButton(QStringLiteral("+"), card);
+    addContact->setObjectName(QStringLiteral("mainContactButton"));
+    addContact->setFlat(true);
+    addContact->setFixedSize(32, 32);
+    // Choosing a contact needs the guest window, which this area cannot
+    // reach; the button stays visible but inactive.
+    addContact->setEnabled(false);
+    cardLayout->addWidget(addContact);
+    m_mainContactEdit = new QLineEdit(card);
+    m_mainContactEdit->setReadOnly(true);
+    m_mainContactEdit->setPlaceholderText(tr("Hauptkontakt hinzufügen"));
+    cardLayout->addWidget(m_mainContactEdit);
+    cardLayout->addStretch();
+    pageLayout->addWidget(card);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(10);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(12);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    pageLayout->addLayout(columns);
+
+    auto dateRow = [&](const QString &label, QDateEdit *&date, QTimeEdit *&time) {
+        QHBoxLayout *row = labelledRow(left, label);
+        date = new QDateEdit(page);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        date->setMinimumWidth(120);
+        time = new QTimeEdit(page);
+        time->setDisplayFormat(QStringLiteral("HH:mm"));
+        time->setMinimumWidth(80);
+        row->addWidget(date);
+        row->addWidget(time);
+        row->addWidget(new QLabel(tr("Uhr"), page));
+        row->addStretch();
+    };
+    dateRow(tr("Anreise:"), m_arrivalDate, m_arrivalTime);
+    dateRow(tr("Abreise:"), m_departureDate, m_departureTime);
+
+    QHBoxLayout *nightsRow = labelledRow(left, tr("Nächte:"));
+    m_nightsSpin = new QSpinBox(page);
+    m_nightsSpin->setRange(1, 365);
+    m_nightsSpin->setEnabled(false);
+    m_nightsSpin->setMinimumWidth(80);
+    nightsRow->addWidget(m_nightsSpin);
+    nightsRow->addStretch();
+
+    QHBoxLayout *guestRow = labelledRow(left, tr("Anzahl Gäste:"));
+    m_guestCountSpin = new QSpinBox(page);
+    m_guestCountSpin->setRange(1, 50);
+    m_guestCountSpin->setMinimumWidth(80);
+    m_capacityLabel = new QLabel(tr("(max. 4)"), page);
+    guestRow->addWidget(m_guestCountSpin);
+    guestRow->addWidget(m_capacityLabel);
+    guestRow->addStretch();
+    m_adultSpin = new QSpinBox(page);
+    m_adultSpin->setRange(1, 20);
+    m_adultSpin->hide();
+    m_childSpin = new QSpinBox(page);
+    m_childSpin->setRange(0, 20);
+    m_childSpin->hide();
+
+    left->addWidget(new QLabel(tr("Buchungsnotizen:"), page));
+    auto *bookingNotes = new QTextEdit(page);
+    bookingNotes->setMinimumHeight(100);
+    bookingNotes->setPlaceholderText(tr("Buchungsnotizen..."));
+    left->addWidget(bookingNotes);
+    m_notesEdit = bookingNotes; // replaced by the notes tab's editor
+    left->addWidget(new QLabel(tr("Weitere Notizen:"), page));
+    m_furtherNotesEdit = new QTextEdit(page);
+    m_furtherNotesEdit->setMinimumHeight(100);
+    m_furtherNotesEdit->setPlaceholderText(tr("Weitere Notizen..."));
+    left->addWidget(m_furtherNotesEdit);
+    left->addStretch();
+
+    right->addWidget(new QLabel(tr("Mieteinheiten:"), page));
+    m_roomCombo = new QComboBox(page);
+    m_roomCombo->setMinimumWidth(250);
+    if (m_store) {
+        for (const Room &room : m_store->rooms())
+            m_roomCombo->addItem(room.name, room.id);
+    }
+    right->addWidget(m_roomCombo);
+
+    right->addWidget(new QLabel(tr("Buchungsstatus:"), page));
+    auto *statusRow = new QHBoxLayout;
+    m_colorSquare = new QLabel(page);
+    m_colorSquare->setFixedSize(20, 20);
+    m_colorSquare->setStyleSheet(QStringLiteral("background-color: #FFA500; border-radius: 4px;"));
+    m_statusCombo = new QComboBox(page);
+    m_statusCombo->setMinimumWidth(200);
+    for (const auto &status : offeredStatuses())
+        m_statusCombo->addItem(tr(qPrintable(status.first)), status.second);
+    statusRow->addWidget(m_colorSquare);
+    statusRow->addWidget(m_statusCombo);
+    statusRow->addStretch();
+    right->addLayout(statusRow);
+
+    auto *checkRow = new QHBoxLayout;
+    const QString buttonStyle = QStringLiteral(
+        "QPushButton { background-color: %1; color: white; font-weight: bold; padding: 6px 12px; "
+        "border-radius: 4px; } QPushButton:hover { background-color: %2; }");
+    m_checkInButton = new QPushButton(tr("✓  Einchecken"), page);
+    m_checkInButton->setObjectName(QStringLiteral("checkInButton"));
+    m_checkInButton->setStyleSheet(buttonStyle.arg(QStringLiteral("#2e7d32"), QStringLiteral("#1b5e20")));
+    m_checkOutButton = new QPushButton(tr("✓  Auschecken"), page);
+    m_checkOutButton->setObjectName(QStringLiteral("checkOutButton"));
+    m_checkOutButton->setStyleSheet(buttonStyle.arg(QStringLiteral("#1565c0"), QStringLiteral("#0d47a1")));
+    checkRow->addWidget(m_checkInButton);
+    checkRow->addWidget(m_checkOutButton);
+    checkRow->addStretch();
+    right->addLayout(checkRow);
+    connect(m_checkInButton, &QPushButton::clicked, this, &BookingDetailWindow::checkIn);
+    connect(m_checkOutButton, &QPushButton::clicked, this, &BookingDetailWindow::checkOut);
+    updateCheckInOutButtons();
+
+    m_overbookingLabel = new QLabel(page);
+    m_overbookingLabel->setStyleSheet(QStringLiteral("color: #d32f2f; font-weight: bold;"));
+    m_overbookingLabel->hide();
+    right->addWidget(m_overbookingLabel);
+
+    m_priceSpin = new QDoubleSpinBox(page);
+    m_priceSpin->setRange(0, 10000);
+    m_priceSpin->setDecimals(2);
+    m_priceSpin->setSuffix(QStringLiteral(" €"));
+    m_priceSpin->hide();
+
+    right->addWidget(new QLabel(tr("Währung:"), page));
+    m_currencyCombo = new QComboBox(page);
+    m_currencyCombo->setMinimumWidth(150);
+    // The exchange-rate service belongs to the application; these are the
+    // codes offered when it gives none.
+    const QList<QPair<QString, QString>> currencies = {
+        {QStringLiteral("EUR"), tr("Euro")},
+        {QStringLiteral("USD"), tr("US-Dollar")},
+        {QStringLiteral("GBP"), tr("Britisches Pfund")},
+        {QStringLiteral("CHF"), tr("Schweizer Franken")},
+    };
+    for (const auto &currency : currencies)
+        m_currencyCombo->addItem(QStringLiteral("%1 - %2").arg(currency.first, currency.second), currency.first);
+    right->addWidget(m_currencyCombo);
+
+    auto *summary = new QFrame(page);
+    auto *summaryLayout = new QVBoxLayout(summary);
+    summaryLayout->setSpacing(10);
+    auto summaryRow = [&](const QString &caption, QLabel *&value) {
+        auto *row = new QHBoxLayout;
+        if (!caption.isEmpty())
+            row->addWidget(new QLabel(caption, summary));
+        value = new QLabel(summary);
+        if (!caption.isEmpty())
+            row->addStretch();
+        row->addWidget(value);
+        if (caption.isEmpty())
+            row->addStretch();
+        summaryLayout->addLayout(row);
+        return row;
+    };
+    const bool hasServices = m_store && !m_store->records().servicesForBooking(m_booking.id).isEmpty();
+    auto *servicesGlyph = new QLabel(hasServices ? QString(QChar(0xE7BA)) : QString(QChar(0xE73E)), summary);
+    servicesGlyph->setObjectName(hasServices ? QStringLiteral("warning") : QStringLiteral("success"));
+    QHBoxLayout *servicesRow = summaryRow(QString(), m_servicesLabel);
+    servicesRow->insertWidget(0, servicesGlyph);
+    summaryRow(tr("Gesamt:"), m_totalLabel);
+    m_totalLabel->setProperty("variant", QStringLiteral("title"));
+    summaryRow(tr("Abgerechnet:"), m_paidLabel);
+    summaryRow(tr("Noch abzurechnen:"), m_openLabel);
+    QHBoxLayout *invoiceRow = summaryRow(QString(), m_invoicesLabel);
+    if (m_store && !m_store->invoicing().invoicesForBooking(m_booking.id).isEmpty()) {
+        auto *glyph = new QLabel(QString(QChar(0xF182)), summary);
+        glyph->setObjectName(QStringLiteral("accent"));
+        invoiceRow->insertWidget(0, glyph);
+    }
+    summaryRow(tr("Angelegt am:"), m_createdLabel);
+    const QDateTime created = m_booking.created_at.isValid() ? m_booking.created_at : QDateTime::currentDateTime();
+    m_createdLabel->setText(created.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    right->addWidget(summary);
+    right->addStretch();
+
+    connect(m_arrivalDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::updateNights);
+    connect(m_departureDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::updateNights);
+    connect(m_priceSpin, &QDoubleSpinBox::valueChanged, this, &BookingDetailWindow::updateNights);
+    connect(m_roomCombo, &QComboBox::currentIndexChanged, this, &BookingDetailWindow::updateMaxGuestsLabel);
+    connect(m_arrivalDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::checkOverbooking);
+    connect(m_departureDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::checkOverbooking);
+    connect(m_roomCombo, &QComboBox::currentIndexChanged, this, &BookingDetailWindow::checkOverbooking);
+    connect(m_priceSpin, &QDoubleSpinBox::valueChanged, this, &BookingDetailWindow::warnOnPriceChange);
+    connect(m_statusCombo, &QComboBox::currentIndexChanged, this, [this] {
+        updateStatusColor();
+        updateCheckInOutButtons();
+    });
+    auto coupleCount = [this] { m_guestCountSpin->setValue(m_adultSpin->value() + m_childSpin->value()); };
+    connect(m_adultSpin, &QSpinBox::valueChanged, this, coupleCount);
+    connect(m_childSpin, &QSpinBox::valueChanged, this, coupleCount);
+    connect(m_guestCountSpin, &QSpinBox::valueChanged, this, [this](int count) {
+        if (count < 1 || m_adultSpin->value() + m_childSpin->value() == count)
+            return;
+        m_adultSpin->setValue(1);
+        m_childSpin->setValue(std::max(0, count - 1));
+    });
+    return page;
+}
+
+QWidget *BookingDetailWindow::createNotesTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    m_notesEdit = new QTextEdit(page);
+    m_notesEdit->setObjectName(QStringLiteral("notesEdit"));
+    layout->addWidget(m_notesEdit);
+    return page;
+}
+
+void BookingDetailWindow::loadBooking()
+{
+    if (m_store) {
+        if (const Booking *stored = m_store->bookingService().bookingById(m_booking.id))
+            m_booking = *stored;
+        if (m_booking.vat_rate <= 0)
+            m_booking.vat_rate = m_store->reference().vatRateForBooking(m_booking);
+        const Guest *guest = m_store->guestService().guestById(m_booking.guest_id);
+        if (guest)
+            m_mainContactEdit->setText(QStringLiteral("%1 %2").arg(guest->first_name, guest->last_name).trimmed());
+        else
+            m_mainContactEdit->clear();
+    }
+    refreshGuestHistory();
+
+    {
+        // Filling the boxes must not run the couplings and checks: they
+        // would rewrite the guest counts or the price before anyone edits.
+        const QList<QWidget *> boxes = {m_statusCombo, m_arrivalDate, m_departureDate, m_arrivalTime,
+                                        m_departureTime, m_adultSpin, m_childSpin, m_guestCountSpin,
+                                        m_roomCombo, m_priceSpin, m_currencyCombo, m_notesEdit};
+        std::vector<QSignalBlocker> blockers;
+        blockers.reserve(boxes.size());
+        for (QWidget *box : boxes)
+            blockers.emplace_back(box);
+
+        const int statusIndex = m_statusCombo->findData(static_cast<int>(m_booking.status));
+        if (statusIndex >= 0)
+            m_statusCombo->setCurrentIndex(statusIndex);
+        m_arrivalDate->setDate(m_booking.start_date.date());
+        m_arrivalTime->setTime(m_booking.start_date.time());
+        m_departureDate->setDate(m_booking.end_date.date());
+        m_departureTime->setTime(m_booking.end_date.time());
+        m_adultSpin->setValue(m_booking.adults);
+        m_childSpin->setValue(m_booking.children);
+        m_guestCountSpin->setValue(m_booking.adults + m_booking.children);
+        const int roomIndex = m_roomCombo->findData(m_booking.room_id);
+        if (roomIndex >= 0)
+            m_roomCombo->setCurrentIndex(roomIndex);
+        m_priceSpin->setValue(m_booking.pricePerNight());
+        int currencyIndex = m_currencyCombo->findData(m_booking.currency_code);
+        if (currencyIndex < 0) {
+            m_currencyCombo->addItem(m_booking.currency_code, m_booking.currency_code);
+            currencyIndex = m_currencyCombo->count() - 1;
+        }
+        m_currencyCombo->setCurrentIndex(currencyIndex);
+        m_notesEdit->setPlainText(m_booking.notes);
+        m_loadedStatusIndex = m_statusCombo->currentIndex();
+        m_loadedPriceBox = m_priceSpin->value();
+    }
+
+    updateWindowTitle();
+    updateNights();
+    updateStatusColor();
+    updateMaxGuestsLabel();
+    updateCheckInOutButtons();
+    checkOverbooking();
+    refreshPaymentsTable();
+    refreshServicesTable();
+    refreshCorrespondenceTable();
+}
+
+void BookingDetailWindow::updateWindowTitle()
+{
+    const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr;
+    const int groupId = stored ? stored->group_id : m_booking.group_id;
+    if (groupId <= 0)
+        setWindowTitle(tr("Buchung #%1 - Details").arg(m_booking.id));
+    else
+        setWindowTitle(tr("Gruppenbuchung #%1 - Buchung #%2").arg(groupId).arg(m_booking.id));
+}
+
+void BookingDetailWindow::updateNights()
+{
+    if (!m_arrivalDate || !m_departureDate || !m_nightsSpin)
+        return;
+    const int nights = std::max<qint64>(1, m_arrivalDate->date().daysTo(m_departureDate->date()));
+    m_nightsSpin->setValue(nights);
+    updateSummary();
+}
+
+void BookingDetailWindow::updateSummary()
+{
+    if (!m_store || !m_priceSpin)
+        return;
+    const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
+    const int groupId = stored ? stored->group_id : m_booking.group_id;
+
+    double total = 0.0;
+    double paid = 0.0;
+    int services = 0;
+    QSet<int> invoiceIds;
+    int paidInvoices = 0;
+    auto countInvoices = [&](int bookingId) {
+        for (const Invoice &invoice : m_store->invoicing().invoicesForBooking(bookingId)) {
+            if (invoiceIds.contains(invoice.id))
+                continue;
+            invoiceIds.insert(invoice.id);
+            if (invoice.paidAmount() >= invoice.totalAmount())
+                ++paidInvoices;
+        }
+    };
+    if (groupId < 1) {
+        Booking form = m_booking;
+        form.setPricePerNight(m_priceSpin->value());
+        form.start_date.setDate(m_arrivalDate->date());
+        form.end_date.setDate(m_departureDate->date());
+        form.adults = m_adultSpin->value();
+        form.children = m_childSpin->value();
+        total = form.totalPrice() + m_store->invoicing().extrasTotalForBooking(m_booking.id);
+        paid = m_store->records().totalPaidForBooking(m_booking.id);
+        services = m_store->records().servicesForBooking(m_booking.id).size();
+        countInvoices(m_booking.id);
+    } else {
+        for (const Booking &member : m_store->bookingService().bookingsInGroup(groupId)) {
+            total += member.totalPrice() + m_store->invoicing().extrasTotalForBooking(member.id);
+            paid += m_store->records().totalPaidForBooking(member.id);
+            services += m_store->records().servicesForBooking(member.id).size();
+            countInvoices(member.id);
+        }
+    }
+    const double open = total - paid;
+
+    const QString code = m_booking.currency_code.isEmpty() ? QStringLiteral("EUR") : m_booking.currency_code;
+    const QString symbol = CurrencyFormat::symbolForCode(code);
+    auto money = [&](double amount) { return QStringLiteral("%1 %2").arg(amount, 0, 'f', 2).arg(symbol); };
+    m_totalLabel->setText(money(total));
+    m_paidLabel->setText(money(paid));
+    m_openLabel->setText(money(open));
+    m_openLabel->setObjectName(open > 0 ? QStringLiteral("error") : QStringLiteral("success"));
+    m_openLabel->style()->unpolish(m_openLabel);
+    m_openLabel->style()->polish(m_openLabel);
+    m_servicesLabel->setText(services == 0 ? tr("Keine offenen Leistungen")
+                                           : tr("%1 offene Leistung%2 vorhanden")
+                                                 .arg(services)
+                                                 .arg(services >= 2 ? QStringLiteral("en") : QString()));
+    const int invoices = invoiceIds.size();
+    m_invoicesLabel->setText(invoices == 0 ? tr("0 von 0 Rechnungen bezahlt")
+                                           : tr("%1 von %2 Rechnung%3 bezahlt")
+                                                 .arg(paidInvoices)
+                                                 .arg(invoices)
+                                                 .arg(invoices >= 2 ? QStringLiteral("en") : QString()));
+}
+
+void BookingDetailWindow::updateStatusColor()
+{
+    if (!m_statusCombo || !m_colorSquare || !m_store)
+        return;
+    QColor color = bookingStatusColor(m_statusCombo->currentData().toInt());
+    if (m_booking.label_id > 0) {
+        if (const BookingLabel *label = m_store->bookingService().bookingLabelById(m_booking.label_id)) {
+            const QColor labelColor(label->color);
+            if (!label->color.isEmpty() && labelColor.isValid())
+                color = labelColor;
+        }
+    }
+    m_colorSquare->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(color.name()));
+}
+
+void BookingDetailWindow::updateMaxGuestsLabel()
+{
+    if (!m_roomCombo || !m_capacityLabel)
+        return;
+    QString text = tr("(max. 4)");
+    const int roomId = m_roomCombo->currentData().toInt();
+    if (roomId > 0 && m_store) {
+        const Room *room = m_store->reference().roomById(roomId);
+        const RoomType *type = room && room->room_type_id > 0 ? m_store->reference().roomTypeById(room->room_type_id)
+                                                              : nullptr;
+        if (type)
+            text = tr("(max. %1)").arg(type->max_capacity);
+    }
+    m_capacityLabel->setText(text);
+}
+
+void BookingDetailWindow::updateCheckInOutButtons()
+{
+    if (!m_statusCombo || !m_checkInButton || !m_checkOutButton)
+        return;
+    const int status = m_statusCombo->currentData().toInt();
+    m_checkInButton->setVisible(status == 1 || status == 2);
+    m_checkOutButton->setVisible(status == 3);
+}
+
+void BookingDetailWindow::checkIn()
+{
+    setStatusAndSave(BookingStatus::CheckedIn, m_arrivalTime);
+}
+
+void BookingDetailWindow::checkOut()
+{
+    setStatusAndSave(BookingStatus::CheckedOut, m_departureTime);
+}
+
+void BookingDetailWindow::setStatusAndSave(BookingStatus status, QTimeEdit *timeBox)
+{
+    const int index = m_statusCombo->findData(static_cast<int>(status));
+    if (index < 0)
+        return;
+    m_statusCombo->setCurrentIndex(index);
+    timeBox->setTime(QTime::currentTime());
+    updateCheckInOutButtons();
+    updateStatusColor();
+    saveAndClose();
+}
+
+bool BookingDetailWindow::settingOn(const QString &key, bool fallback) const
+{
+    if (!m_store)
+        return fallback;
+    return m_store->settings(ModelData::BookingSettings).value(key, fallback).toBool();
+}
+
+void BookingDetailWindow::onTabChanged(int index)
+{
+    if (previousTabIndex >= 0 && m_store && settingOn(QStringLiteral("auto_save_on_tab_change"), false))
+        saveBooking();
+    previousTabIndex = index;
+}
+
+bool BookingDetailWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        updateWindowTitle();
+        updateSummary();
+        refreshPaymentsTable();
+        refreshServicesTable();
+        refreshCorrespondenceTable();
+    }
+    return QDialog::event(event);
+}
+
+void BookingDetailWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_store && settingOn(QStringLiteral("auto_save_on_close"), false) && !saveBooking()) {
+        // A form that cannot be saved keeps the window open, so the edits
+        // are not lost silently.
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

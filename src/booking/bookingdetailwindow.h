@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDialog>
+
+#include "model/booking.h"
+
+class DataStore;
+class QCloseEvent;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QTimeEdit;
+
+// The tabbed window of one booking. It works on its own copy of the
+// booking; only a save writes the form back into the store. Copy and split
+// change the store at once and close the window.
+class BookingDetailWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BookingDetailWindow(DataStore *store, const Booking &booking, QWidget *parent = nullptr);
+
+    const Booking &workingBooking() const { return m_booking; }
+
+signals:
+    void bookingUpdated(Booking booking);
+    void bookingCopied(Booking booking);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class TestBookingDetailWindow;
+
+    // Frame and overview.
+    void setupUi();
+    QWidget *createOverviewTab();
+    QWidget *createPaymentsTab();
+    QWidget *createServicesTab();
+    QWidget *createCorrespondenceTab();
+    QWidget *createGuestHistoryTab();
+    QWidget *createNotesTab();
+    void loadBooking();
+    void refreshGuestHistory();
+    void updateWindowTitle();
+    void updateNights();
+    void updateSummary();
+    void updateStatusColor();
+    void updateMaxGuestsLabel();
+    void updateCheckInOutButtons();
+    void checkIn();
+    void checkOut();
+    void setStatusAndSave(BookingStatus status, QTimeEdit *timeBox);
+    void onTabChanged(int index);
+    bool settingOn(const QString &key, bool fallback) const;
+
+    // Saving and checks.
+    bool saveBooking();
+    void saveAndClose();
+    // Empty when the form may be saved, otherwise why not.
+    QString formProblem() const;
+    void checkOverbooking();
+    void warnOnPriceChange(double price);
+
+    // Copy, split and export.
+    void copyBooking();
+    void splitBooking();
+    void performSplit(int bookingId, const QDateTime &splitTime);
+    void exportPdf();
+    void exportICal();
+    QString summaryHtml() const;
+    QString guestName(int guestId) const;
+
+    // Payments, services and correspondence.
+    void refreshPaymentsTable();
+    void addPayment();
+    void deletePayment();
+    void refreshServicesTable();
+    void refreshCorrespondenceTable();
+
+    DataStore *m_store = nullptr;
+    Booking m_booking;
+
+    QTabWidget *m_tabs = nullptr;
+    QLineEdit *m_mainContactEdit = nullptr;
+    QComboBox *m_statusCombo = nullptr;
+    QDateEdit *m_arrivalDate = nullptr;
+    QDateEdit *m_departureDate = nullptr;
+    QTimeEdit *m_arrivalTime = nullptr;
+    QTimeEdit *m_departureTime = nullptr;
+    QSpinBox *m_adultSpin = nullptr;
+    QSpinBox *m_childSpin = nullptr;
+    QSpinBox *m_guestCountSpin = nullptr;
+    QSpinBox *m_nightsSpin = nullptr;
+    QDoubleSpinBox *m_priceSpin = nullptr;
+    QComboBox *m_currencyCombo = nullptr;
+    QTextEdit *m_notesEdit = nullptr;
+    QTextEdit *m_furtherNotesEdit = nullptr;
+    QComboBox *m_roomCombo = nullptr;
+    QLabel *m_colorSquare = nullptr;
+    QLabel *m_capacityLabel = nullptr;
+    QLabel *m_overbookingLabel = nullptr;
+    QLabel *m_totalLabel = nullptr;
+    QLabel *m_paidLabel = nullptr;
+    QLabel *m_openLabel = nullptr;
+    QLabel *m_servicesLabel = nullptr;
+    QLabel *m_invoicesLabel = nullptr;
+    QLabel *m_createdLabel = nullptr;
+    QTableWidget *m_historyTable = nullptr;
+    QPushButton *m_checkInButton = nullptr;
+    QPushButton *m_checkOutButton = nullptr;
+
+    QTableWidget *m_paymentsTable = nullptr;
+    QLabel *m_paymentsPaidLabel = nullptr;
+    QLabel *m_paymentsOpenLabel = nullptr;
+    QComboBox *m_vatCombo = nullptr;
+    QTableWidget *m_servicesTable = nullptr;
+    QTableWidget *m_correspondenceTable = nullptr;
+
+    // What the form showed after loading, so that a save the user did not
+    // touch keeps values the boxes cannot hold.
+    int m_loadedStatusIndex = -1;
+    double m_loadedPriceBox = 0.0;
+};

@@ -1,0 +1,219 @@
+#include "booking/bookingdetailwindow.h"
+
+#include "booking/messageprompt.h"
+#include "booking/paymentdialog.h"
+#include "documents/currencyformat.h"
+#include "model/bookingrecords.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QTableWidget *recordTable(const QStringList &headers, QWidget *parent)
+{
+    auto *table = new QTableWidget(0, headers.size(), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
+}
+
+void addRow(QTableWidget *table, int id, const QStringList &cells)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column) {
+        auto *item = new QTableWidgetItem(cells.at(column));
+        item->setData(Qt::UserRole, id);
+        table->setItem(row, column, item);
+    }
+}
+
+QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+QWidget *BookingDetailWindow::createPaymentsTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    m_paymentsTable = recordTable({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notizen")}, page);
+    layout->addWidget(m_paymentsTable);
+    auto *figures = new QHBoxLayout;
+    m_paymentsPaidLabel = new QLabel(page);
+    m_paymentsOpenLabel = new QLabel(page);
+    figures->addWidget(m_paymentsPaidLabel);
+    figures->addWidget(m_paymentsOpenLabel);
+    figures->addStretch();
+    layout->addLayout(figures);
+    auto *buttons = new QHBoxLayout;
+    QPushButton *add = namedButton(tr("Zahlung hinzufügen"), QStringLiteral("addPaymentButton"), page);
+    QPushButton *remove = namedButton(tr("Zahlung löschen"), QStringLiteral("deletePaymentButton"), page);
+    QPushButton *pdf = namedButton(tr("PDF Export"), QStringLiteral("pdfExportButton"), page);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(pdf);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &BookingDetailWindow::addPayment);
+    connect(remove, &QPushButton::clicked, this, &BookingDetailWindow::deletePayment);
+    connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
+    return page;
+}
+
+void BookingDetailWindow::refreshPaymentsTable()
+{
+    if (!m_store || !m_paymentsTable)
+        return;
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
+    m_paymentsTable->setRowCount(0);
+    for (const Payment &payment : m_store->records().paymentsForBooking(m_booking.id))
+        addRow(m_paymentsTable, payment.id,
+               {payment.payment_date.date().toString(QStringLiteral("dd.MM.yyyy")), money.format(payment.amount()),
+                payment.method, payment.notes});
+    const double paid = m_store->records().totalPaidForBooking(m_booking.id);
+    const double total = m_booking.totalPrice() + m_store->invoicing().extrasTotalForBooking(m_booking.id);
+    m_paymentsPaidLabel->setText(tr("Bezahlt: %1").arg(money.format(paid)));
+    m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(total - paid)));
+}
+
+void BookingDetailWindow::addPayment()
+{
+    if (!m_store)
+        return;
+    PaymentDialog dialog(m_store, &m_booking, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        refreshPaymentsTable();
+        updateSummary();
+    }
+}
+
+void BookingDetailWindow::deletePayment()
+{
+    if (!m_store || !m_paymentsTable->currentItem())
+        return;
+    const int id = m_paymentsTable->currentItem()->data(Qt::UserRole).toInt();
+    if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?")) != QMessageBox::Yes)
+        return;
+    m_store->records().deletePayment(id);
+    refreshPaymentsTable();
+    updateSummary();
+}
+
+QWidget *BookingDetailWindow::createServicesTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *vatRow = new QHBoxLayout;
+    vatRow->addWidget(new QLabel(tr("Mwst."), page));
+    m_vatCombo = new QComboBox(page);
+    m_vatCombo->setObjectName(QStringLiteral("vatCombo"));
+    vatRow->addWidget(m_vatCombo);
+    vatRow->addStretch();
+    layout->addLayout(vatRow);
+    m_servicesTable = recordTable({tr("Leistung"), tr("Von"), tr("Bis"), tr("Menge"), tr("Einzelpreis")}, page);
+    layout->addWidget(m_servicesTable);
+    return page;
+}
+
+void BookingDetailWindow::refreshServicesTable()
+{
+    if (!m_store || !m_servicesTable)
+        return;
+    if (m_vatCombo->count() == 0) {
+        for (const VatRate &rate : m_store->reference().vatRates())
+            m_vatCombo->addItem(QStringLiteral("%1 %").arg(rate.rate), rate.rate);
+        int index = m_vatCombo->findData(m_booking.vat_rate);
+        if (index < 0) {
+            m_vatCombo->addItem(QStringLiteral("%1 %").arg(m_booking.vat_rate), m_booking.vat_rate);
+            index = m_vatCombo->count() - 1;
+        }
+        m_vatCombo->setCurrentIndex(index);
+    }
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
+    m_servicesTable->setRowCount(0);
+    for (const Service &service : m_store->records().servicesForBooking(m_booking.id))
+        addRow(m_servicesTable, service.id,
+               {service.description, service.from_date.toString(QStringLiteral("dd.MM.yyyy")),
+                service.to_date.toString(QStringLiteral("dd.MM.yyyy")), QString::number(service.quantity),
+                money.format(service.unitPrice())});
+}
+
+QWidget *BookingDetailWindow::createCorrespondenceTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    m_correspondenceTable = recordTable({tr("Art"), tr("Betreff"), tr("Datum"), tr("Status")}, page);
+    layout->addWidget(m_correspondenceTable);
+    return page;
+}
+
+void BookingDetailWindow::refreshCorrespondenceTable()
+{
+    if (!m_store || !m_correspondenceTable)
+        return;
+    m_correspondenceTable->setRowCount(0);
+    for (const Correspondence &entry : m_store->records().correspondencesForBooking(m_booking.id))
+        addRow(m_correspondenceTable, entry.id,
+               {entry.type, entry.subject, entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), entry.status});
+}
+
+QWidget *BookingDetailWindow::createGuestHistoryTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *caption = new QLabel(tr("Vorherige Aufenthalte dieses Gasts:"), page);
+    caption->setStyleSheet(QStringLiteral("font-weight: bold; margin-bottom: 5px;"));
+    layout->addWidget(caption);
+    m_historyTable = recordTable({tr("Buchung"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Nächte"),
+                                  tr("Status"), tr("Umsatz")},
+                                 page);
+    layout->addWidget(m_historyTable);
+    return page;
+}
+
+void BookingDetailWindow::refreshGuestHistory()
+{
+    if (!m_store || !m_historyTable)
+        return;
+    m_historyTable->setRowCount(0);
+    if (!m_store->guestService().guestById(m_booking.guest_id))
+        return;
+    QList<Booking> stays;
+    for (const Booking &other : m_store->bookings()) {
+        if (other.guest_id == m_booking.guest_id && other.id != m_booking.id)
+            stays.append(other);
+    }
+    std::sort(stays.begin(), stays.end(),
+              [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
+    for (const Booking &stay : stays) {
+        const Room *room = m_store->reference().roomById(stay.room_id);
+        addRow(m_historyTable, stay.id,
+               {QStringLiteral("#%1").arg(stay.id), room ? room->name : tr("Unbekannt"),
+                stay.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
+                stay.end_date.date().toString(QStringLiteral("dd.MM.yyyy")), QString::number(stay.nights()),
+                bookingStatusDisplayName(stay.status), money.format(stay.totalPrice())});
+    }
+    m_historyTable->resizeColumnsToContents();
+}

@@ -1,0 +1,120 @@
+#include "booking/bookingdetailwindow.h"
+
+#include "booking/messageprompt.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/referencedata.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimeEdit>
+
+#include <cmath>
+
+QString BookingDetailWindow::formProblem() const
+{
+    const QDateTime start(m_arrivalDate->date(), m_arrivalTime->time());
+    const QDateTime end(m_departureDate->date(), m_departureTime->time());
+    if (end <= start)
+        return tr("Die Abreise muss nach der Anreise liegen.");
+    const int roomId = m_roomCombo->currentData().toInt();
+    if (roomId <= 0 || (m_store && !m_store->reference().roomById(roomId)))
+        return tr("Bitte eine Mieteinheit auswählen.");
+    return QString();
+}
+
+bool BookingDetailWindow::saveBooking()
+{
+    const QString problem = formProblem();
+    if (!problem.isEmpty()) {
+        MessagePrompt::warning(this, tr("Speichern nicht möglich"), problem);
+        return false;
+    }
+
+    Booking form = m_booking;
+    // A status the box does not offer stays as stored until the user picks one.
+    if (m_statusCombo->currentIndex() != m_loadedStatusIndex)
+        form.status = static_cast<BookingStatus>(m_statusCombo->currentData().toInt());
+    form.start_date = QDateTime(m_arrivalDate->date(), m_arrivalTime->time());
+    form.end_date = QDateTime(m_departureDate->date(), m_departureTime->time());
+    form.adults = m_adultSpin->value();
+    form.children = m_childSpin->value();
+    form.room_id = m_roomCombo->currentData().toInt();
+    // A price beyond the box's range stays as stored until the box is changed.
+    if (!qFuzzyCompare(1.0 + m_priceSpin->value(), 1.0 + m_loadedPriceBox))
+        form.setPricePerNight(m_priceSpin->value());
+    form.currency_code = m_currencyCombo->currentData().toString();
+    if (form.currency_code.isEmpty())
+        form.currency_code = QStringLiteral("EUR");
+    form.notes = m_notesEdit->toPlainText();
+    if (m_vatCombo) {
+        const QVariant data = m_vatCombo->currentData();
+        if (data.isValid()) {
+            form.vat_rate = data.toDouble();
+        } else {
+            QString text = m_vatCombo->currentText();
+            text.remove(QLatin1Char('%')).replace(QLatin1Char(','), QLatin1Char('.'));
+            form.vat_rate = text.trimmed().toDouble();
+        }
+    }
+
+    if (m_store && !m_store->bookingService().updateBooking(form)) {
+        const QString why = m_store->bookingService().bookingById(form.id)
+                                ? tr("Die Änderungen wurden nicht übernommen.")
+                                : tr("Die Buchung ist nicht mehr vorhanden.");
+        MessagePrompt::warning(this, tr("Speichern fehlgeschlagen"),
+                               tr("Die Buchung konnte nicht gespeichert werden.\n%1").arg(why));
+        return false;
+    }
+    m_booking = form;
+    m_loadedStatusIndex = m_statusCombo->currentIndex();
+    m_loadedPriceBox = m_priceSpin->value();
+    emit bookingUpdated(m_booking);
+    checkOverbooking();
+    return true;
+}
+
+void BookingDetailWindow::saveAndClose()
+{
+    if (saveBooking())
+        accept();
+}
+
+void BookingDetailWindow::checkOverbooking()
+{
+    if (!m_overbookingLabel || !m_store)
+        return;
+    const QDateTime start(m_arrivalDate->date(), m_arrivalTime->time());
+    const QDateTime end(m_departureDate->date(), m_departureTime->time());
+    const int roomId = m_roomCombo->currentData().toInt();
+    const QVariantMap settings = m_store->settings(ModelData::BookingSettings);
+    bool overbooked = false;
+    for (const Booking &other : m_store->bookings()) {
+        if (other.id == m_booking.id || other.room_id != roomId || other.status == BookingStatus::Cancelled
+            || other.status == BookingStatus::CheckedOut)
+            continue;
+        if (!(other.start_date < end && other.end_date > start))
+            continue;
+        const QString key = bookingStatusSettingsKey(other.status);
+        if (key.isEmpty() || settings.value(QStringLiteral("overbooking_") + key, true).toBool()) {
+            overbooked = true;
+            break;
+        }
+    }
+    m_overbookingLabel->setText(overbooked ? tr("Überbuchung") : QString());
+    m_overbookingLabel->setVisible(overbooked);
+}
+
+void BookingDetailWindow::warnOnPriceChange(double price)
+{
+    if (!m_store || !m_priceSpin)
+        return;
+    if (!settingOn(QStringLiteral("warn_on_price_change_tentative"), false)
+        || m_booking.status != BookingStatus::Tentative || qFuzzyCompare(price, m_booking.pricePerNight()))
+        return;
+    MessagePrompt::information(this, tr("Preisänderung"), tr("Der Preis einer vorläufigen Buchung wurde geändert."));
+}
