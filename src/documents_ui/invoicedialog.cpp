@@ -239,6 +239,9 @@ QWidget *InvoiceDialog::createServicesTab()
     m_selectedDownPayments = itemTable(downPaymentHeadings, true);
     m_openTotal = new QLineEdit;
     m_selectedTotal = new QLineEdit;
+    m_openItems->setObjectName(QStringLiteral("openItems"));
+    m_selectedItems->setObjectName(QStringLiteral("selectedItems"));
+    m_selectedTotal->setObjectName(QStringLiteral("selectedTotal"));
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(pane(QStringLiteral("Offene Posten"), QStringLiteral("✔ Alle Posten markieren"), m_openItems,
