@@ -90,6 +90,28 @@ QDateTime dayStart(const QDate &date)
     return QDateTime(date, QTime(0, 0));
 }
 
+// A tab holding a form with room below it.
+QFormLayout *formTab(QWidget **tab)
+{
+    *tab = new QWidget;
+    auto *layout = new QVBoxLayout(*tab);
+    layout->setSpacing(15);
+    layout->setContentsMargins(15, 15, 15, 15);
+    auto *form = new QFormLayout;
+    form->setSpacing(10);
+    layout->addLayout(form);
+    layout->addStretch();
+    return form;
+}
+
+void checkAll(QTableWidget *table, Qt::CheckState state)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *cell = table->item(row, 0))
+            cell->setCheckState(state);
+    }
+}
+
 void moveCheckedRows(QTableWidget *from, QTableWidget *to)
 {
     for (int row = from->rowCount() - 1; row >= 0; --row) {
@@ -311,12 +333,8 @@ QWidget *InvoiceDialog::createServicesTab()
 
 QWidget *InvoiceDialog::createTextsTab()
 {
-    auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setSpacing(15);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *form = new QFormLayout;
-    form->setSpacing(10);
+    QWidget *tab = nullptr;
+    QFormLayout *form = formTab(&tab);
     m_templateCombo = new QComboBox;
     if (m_store) {
         for (const InvoiceTemplate &invoiceTemplate : m_store->documents().invoiceTemplates())
@@ -340,19 +358,13 @@ QWidget *InvoiceDialog::createTextsTab()
                                    "demnächst wieder einmal besuchen würden.")
                                 + QStringLiteral("\n\nMit freundlichen Grüßen"));
     form->addRow(QStringLiteral("Schlusstext:"), m_closingText);
-    layout->addLayout(form);
-    layout->addStretch();
     return tab;
 }
 
 QWidget *InvoiceDialog::createOptionsTab()
 {
-    auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setSpacing(15);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *form = new QFormLayout;
-    form->setSpacing(10);
+    QWidget *tab = nullptr;
+    QFormLayout *form = formTab(&tab);
     auto *currency = new QComboBox;
     currency->addItems({QStringLiteral("EUR (€)"), QStringLiteral("USD ($)"), QStringLiteral("CHF (Fr)")});
     form->addRow(tr("Währung:"), currency);
@@ -369,8 +381,6 @@ QWidget *InvoiceDialog::createOptionsTab()
     sorting->addItems({QStringLiteral("Sortierung: Bezeichnung der Mieteinheit > Buchungsdatum"),
                        QStringLiteral("Sortierung: Datum")});
     form->addRow(QStringLiteral("Sortierung:"), sorting);
-    layout->addLayout(form);
-    layout->addStretch();
     return tab;
 }
 
@@ -456,18 +466,12 @@ void InvoiceDialog::loadInvoice()
 
 void InvoiceDialog::toggleAllOpenItems(Qt::CheckState state)
 {
-    for (int row = 0; row < m_openItems->rowCount(); ++row) {
-        if (QTableWidgetItem *cell = m_openItems->item(row, 0))
-            cell->setCheckState(state);
-    }
+    checkAll(m_openItems, state);
 }
 
 void InvoiceDialog::toggleAllSelectedItems(Qt::CheckState state)
 {
-    for (int row = 0; row < m_selectedItems->rowCount(); ++row) {
-        if (QTableWidgetItem *cell = m_selectedItems->item(row, 0))
-            cell->setCheckState(state);
-    }
+    checkAll(m_selectedItems, state);
 }
 
 void InvoiceDialog::moveItemsToSelected()

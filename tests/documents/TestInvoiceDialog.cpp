@@ -8,7 +8,9 @@
 #include "model/invoiceservice.h"
 #include "ui/messageprompt.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,7 @@ private slots:
     void failedUpdateIsReported();
     void mailtoLink();
     void mailActionsWithoutAddress();
+    void otherButtons();
 };
 
 void TestInvoiceDialog::pickAndSave()
@@ -185,6 +188,49 @@ void TestInvoiceDialog::mailActionsWithoutAddress()
     QCOMPARE(f.boxes.at(1), QStringLiteral("E-Mail|Gast hat keine E-Mail-Adresse hinterlegt."));
     QVERIFY(QFile(path).size() > 0); // the PDF was written before the warning
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/rechnung_%1.pdf").arg(f.booking.id));
+}
+
+void TestInvoiceDialog::otherButtons()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    QString proposed;
+    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+        proposed = start;
+        return dir.filePath(QStringLiteral("p.pdf"));
+    });
+    int printed = 0;
+    DocumentPrintDialogs::setPrintAsker([&printed](QPrinter &, QWidget *) {
+        ++printed;
+        return false; // cancelled: nothing printed
+    });
+    InvoiceDialog dialog(&f.store, f.booking);
+    menuEntry(dialog, QStringLiteral("Drucken..."))->trigger();
+    menuEntry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
+    DocumentPrintDialogs::setFileAsker({});
+    DocumentPrintDialogs::setPrintAsker({});
+    QCOMPARE(printed, 1);
+    QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Rechnung_%1.pdf").arg(f.booking.id));
+    QVERIFY(QFile(dir.filePath(QStringLiteral("p.pdf"))).size() > 0);
+
+    // Mark all, move over and back.
+    auto *open = dialog.findChild<QTableWidget *>(QStringLiteral("openItems"));
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>()) {
+        if (box->text() == QStringLiteral("✔ Alle Posten markieren"))
+            box->click();
+    }
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    QCOMPARE(open->rowCount(), 0);
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("<<")), Qt::LeftButton);
+    QCOMPARE(open->rowCount(), 1);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("selectedTotal"))->text(), QStringLiteral("0,00 €"));
+
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
+    QCOMPARE(f.boxes.last(), QStringLiteral("Rechnungsvorschau|Rechnungsbetrag: 200.00 €\nPositionen: 1\n\nDie "
+                                            "vollständige Vorschau erfolgt nach dem Speichern."));
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(f.store.invoicing().invoicesForBooking(f.booking.id).isEmpty());
 }
 
 QTEST_MAIN(TestInvoiceDialog)
