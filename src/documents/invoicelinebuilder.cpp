@@ -7,10 +7,15 @@
 #include "model/datastore.h"
 #include "model/guest.h"
 #include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "model/room.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QMap>
+
+#include <cmath>
 
 namespace InvoiceLineBuilder {
 
@@ -35,19 +40,48 @@ void appendLines(const DataStore &store, const Booking &b, QList<InvoicePosition
     const QString roomLabel = room ? room->name : QCoreApplication::translate("InvoiceLineBuilder", "Unterkunft");
     const double factor = discountFactor(store, b);
     if (b.totalPrice() > 0.0) {
-        lines.append(InvoicePosition(roomLabel, b.totalPrice() * factor, b.vat_rate, b.nights(), b.pricePerNight(),
+        lines.append(makeLine(roomLabel, b.totalPrice() * factor, b.vat_rate, b.nights(), b.pricePerNight(),
                                      b.adults + b.children, b.start_date.date(), b.end_date.date()));
     }
     for (const Service &s : store.records().servicesForBooking(b.id)) {
         if (!isBilledService(s))
             continue;
-        lines.append(InvoicePosition(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,
+        lines.append(makeLine(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,
                                      s.vat_rate > 0.0 ? s.vat_rate : b.vat_rate, s.quantity, s.unitPrice(), 0,
                                      s.from_date, s.to_date));
     }
 }
 
+// One cent: amounts closer than that count as equal.
+constexpr double kCent = 0.01;
+
+bool isCancelled(const Invoice &invoice)
+{
+    return invoice.storno_date.isValid();
+}
+
+template<typename Position>
+Position toLetterPosition(const InvoicePosition &line)
+{
+    Position position;
+    position.label = line.label;
+    position.setAmount(line.amount);
+    position.setUnitPrice(line.unitPrice());
+    position.vat_rate = line.vat_rate;
+    position.setTotalAmount(line.totalAmount());
+    position.people_count = line.people_count;
+    position.date_from = line.date_from;
+    position.date_to = line.date_to;
+    return position;
+}
+
 } // namespace
+
+InvoicePosition makeLine(const QString &label, double totalEuros, double vatRate, double quantity,
+                         double unitPriceEuros, int peopleCount, const QDate &dateFrom, const QDate &dateTo)
+{
+    return InvoicePosition(label, totalEuros, vatRate, quantity, unitPriceEuros, peopleCount, dateFrom, dateTo);
+}
 
 QList<Booking> bookingsOfGroup(const DataStore *store, const Booking &booking)
 {
@@ -88,16 +122,12 @@ double bookingTotal(const DataStore *store, const Booking &booking)
 
 OfferPosition toOfferPosition(const InvoicePosition &line)
 {
-    OfferPosition position;
-    position.label = line.label;
-    position.setAmount(line.amount);
-    position.setUnitPrice(line.unitPrice());
-    position.vat_rate = line.vat_rate;
-    position.setTotalAmount(line.totalAmount());
-    position.people_count = line.people_count;
-    position.date_from = line.date_from;
-    position.date_to = line.date_to;
-    return position;
+    return toLetterPosition<OfferPosition>(line);
+}
+
+ConfirmationPosition toConfirmationPosition(const InvoicePosition &line)
+{
+    return toLetterPosition<ConfirmationPosition>(line);
 }
 
 QList<OfferPosition> positionsFromBooking(const DataStore *store, const Booking &booking)
@@ -106,6 +136,103 @@ QList<OfferPosition> positionsFromBooking(const DataStore *store, const Booking 
     for (const InvoicePosition &line : fromBooking(store, booking))
         positions.append(toOfferPosition(line));
     return positions;
+}
+
+QList<ConfirmationPosition> confirmationPositionsFromBooking(const DataStore *store, const Booking &booking)
+{
+    QList<ConfirmationPosition> positions;
+    for (const InvoicePosition &line : fromBooking(store, booking))
+        positions.append(toConfirmationPosition(line));
+    return positions;
+}
+
+double vatRateOf(const Booking *booking, double fallback)
+{
+    return booking ? booking->vat_rate : fallback;
+}
+
+double doubleOr(const QVariant &value, double fallback)
+{
+    return value.isValid() ? value.toDouble() : fallback;
+}
+
+QList<InvoicePosition> linesFromTable(const QAbstractItemModel *table, const Booking &booking)
+{
+    QList<InvoicePosition> lines;
+    if (!table || table->columnCount() < 3)
+        return lines;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QVariant check = table->index(row, 0).data(Qt::CheckStateRole);
+        if (check.isValid() && check.toInt() != Qt::Checked)
+            continue;
+        const QModelIndex item = table->index(row, 2);
+        const double amount = item.data(Qt::UserRole).toDouble();
+        if (!(amount > 0.0))
+            continue;
+        const double rate = doubleOr(item.data(Qt::UserRole + 1), booking.vat_rate);
+        lines.append(makeLine(item.data(Qt::DisplayRole).toString(), amount, rate, 1.0));
+    }
+    return lines;
+}
+
+bool isFullyInvoiced(const DataStore *store, const Booking &booking)
+{
+    if (!store)
+        return false;
+    // A final invoice bills the total less the down payments, so both
+    // together count; down payments alone never settle the booking.
+    qint64 invoiced = 0;
+    bool any = false;
+    for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {
+        if (isCancelled(invoice))
+            continue;
+        invoiced += invoice.total_amount;
+        any = any || !invoice.is_down_payment;
+    }
+    qint64 due = 0;
+    for (const InvoicePosition &line : fromBooking(store, booking))
+        due += line.total_amount;
+    return any && invoiced + 1 >= due;
+}
+
+QList<InvoicePosition> finalLines(const DataStore *store, const Booking &booking)
+{
+    QList<InvoicePosition> lines = fromBooking(store, booking);
+    if (!store)
+        return lines;
+    // Down payments were billed with their own VAT; the final invoice takes
+    // each back at the rate it was billed at.
+    QMap<double, double> paidAhead; // VAT rate -> euros
+    QMap<double, QStringList> numbers;
+    for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {
+        if (!invoice.is_down_payment || isCancelled(invoice))
+            continue;
+        for (const InvoicePosition &position : invoice.positions) {
+            paidAhead[position.vat_rate] += position.totalAmount();
+            if (!numbers[position.vat_rate].contains(invoice.invoice_number))
+                numbers[position.vat_rate].append(invoice.invoice_number);
+        }
+    }
+    for (auto it = paidAhead.cbegin(); it != paidAhead.cend(); ++it) {
+        if (std::abs(it.value()) < kCent)
+            continue;
+        const QString label = QCoreApplication::translate("InvoiceLineBuilder", "Abzüglich Anzahlung %1 (%2 % MwSt.)")
+                                  .arg(numbers.value(it.key()).join(QStringLiteral(", ")))
+                                  .arg(QString::number(it.key(), 'g', 4));
+        lines.append(makeLine(label, -it.value(), it.key(), 1.0));
+    }
+    return lines;
+}
+
+QList<InvoicePosition> linesFromTableOrBooking(const DataStore *store, const Booking &booking,
+                                               const QAbstractItemModel *table)
+{
+    const QList<InvoicePosition> picked = linesFromTable(table, booking);
+    if (!picked.isEmpty())
+        return picked;
+    if (isFullyInvoiced(store, booking))
+        return {};
+    return finalLines(store, booking);
 }
 
 } // namespace InvoiceLineBuilder

@@ -2,9 +2,12 @@
 
 #include "model/documents.h"
 
+#include <QDate>
 #include <QList>
+#include <QVariant>
 
 class DataStore;
+class QAbstractItemModel;
 struct Booking;
 
 // The one rule set that turns a booking, or every booking of its group,
@@ -13,6 +16,11 @@ struct Booking;
 // the totals. Stateless; a null store gives no lines.
 namespace InvoiceLineBuilder {
 
+// One line: the quantity is cut toward zero; without a unit price it is
+// derived from the total.
+InvoicePosition makeLine(const QString &label, double totalEuros, double vatRate, double quantity,
+                         double unitPriceEuros = 0.0, int peopleCount = 0,
+                         const QDate &dateFrom = QDate(), const QDate &dateTo = QDate());
 QList<InvoicePosition> fromBooking(const DataStore *store, const Booking &booking);
 // Line totals added up, in euros.
 double linesTotal(const QList<InvoicePosition> &lines);
@@ -21,6 +29,30 @@ double bookingTotal(const DataStore *store, const Booking &booking);
 // the booking alone (no store, or no group).
 QList<Booking> bookingsOfGroup(const DataStore *store, const Booking &booking);
 OfferPosition toOfferPosition(const InvoicePosition &line);
+ConfirmationPosition toConfirmationPosition(const InvoicePosition &line);
 QList<OfferPosition> positionsFromBooking(const DataStore *store, const Booking &booking);
+QList<ConfirmationPosition> confirmationPositionsFromBooking(const DataStore *store, const Booking &booking);
+
+// Lines picked in an item table (the invoice dialog's items to invoice):
+// column 0 a check cell, column 2 the text with the euro amount as
+// Qt::UserRole and the VAT rate as Qt::UserRole + 1. Unchecked rows and
+// rows without a positive amount give no line. A null table gives none.
+QList<InvoicePosition> linesFromTable(const QAbstractItemModel *table, const Booking &booking);
+// What a final invoice bills: the lines picked in the table; with none
+// picked, the booking's lines less its down-payment invoices, one
+// deduction per VAT rate. A booking whose regular invoices already cover
+// its lines gives no line at all, so it is not billed twice.
+QList<InvoicePosition> linesFromTableOrBooking(const DataStore *store, const Booking &booking,
+                                               const QAbstractItemModel *table);
+// The booking's lines less what its uncancelled down-payment invoices
+// billed, as one negative line per VAT rate.
+QList<InvoicePosition> finalLines(const DataStore *store, const Booking &booking);
+// True when the booking (and its group) has an uncancelled regular
+// invoice and its uncancelled invoices, down payments included, reach
+// the total of its lines.
+bool isFullyInvoiced(const DataStore *store, const Booking &booking);
+
+double vatRateOf(const Booking *booking, double fallback);
+double doubleOr(const QVariant &value, double fallback);
 
 } // namespace InvoiceLineBuilder

@@ -53,14 +53,19 @@ bool print(const DocumentPrinter &printer, const QString &html, QWidget *parent,
     return printer.printOn(html, &device, error);
 }
 
-bool saveAsPdf(const DocumentPrinter &printer, const QString &html, QWidget *parent,
-               const QString &suggestedName, QString *error)
+QString askPdfPath(QWidget *parent, const QString &suggestedName)
 {
     const QString title = QCoreApplication::translate("DocumentPrinter", "PDF speichern");
     const QString start = QDir::homePath() + QLatin1Char('/') + suggestedName;
     const QString filter = QCoreApplication::translate("DocumentPrinter", "PDF-Dateien (*.pdf)");
-    const QString path = fileAsker() ? fileAsker()(parent, title, start, filter)
-                                     : QFileDialog::getSaveFileName(parent, title, start, filter);
+    return fileAsker() ? fileAsker()(parent, title, start, filter)
+                       : QFileDialog::getSaveFileName(parent, title, start, filter);
+}
+
+bool saveAsPdf(const DocumentPrinter &printer, const QString &html, QWidget *parent,
+               const QString &suggestedName, QString *error)
+{
+    const QString path = askPdfPath(parent, suggestedName);
     if (path.isEmpty())
         return false;
     return printer.writePdf(html, path, error);

@@ -26,6 +26,9 @@ bool print(const DocumentPrinter &printer, const QString &html, QWidget *parent,
 bool saveAsPdf(const DocumentPrinter &printer, const QString &html, QWidget *parent,
                const QString &suggestedName, QString *error = nullptr);
 
+// Only the question of saveAsPdf: the chosen path, empty for cancel.
+QString askPdfPath(QWidget *parent, const QString &suggestedName);
+
 // The print preview, modal; its pages are drawn as print draws them.
 bool preview(const DocumentPrinter &printer, const QString &html, QWidget *parent);
 

@@ -1,0 +1,700 @@
+#include "documents_ui/invoicedialog.h"
+
+#include "documents/documentprinter.h"
+#include "documents/invoicelinebuilder.h"
+#include "documents/mailencoding.h"
+#include "documents/smtpclient.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/documentrecords.h"
+#include "model/guest.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "model/referencerecords.h"
+#include "model/room.h"
+#include "model/templates.h"
+#include "ui/messageprompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+InvoiceDialog::UrlOpener &urlOpener()
+{
+    static InvoiceDialog::UrlOpener opener;
+    return opener;
+}
+
+QString euroText(double euros)
+{
+    return QStringLiteral("%1 €").arg(QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+// Letters, digits and "-._~" stay; everything else is %XX of its UTF-8.
+QString percentEncoded(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
+}
+
+QTableWidget *itemTable(const QStringList &headings, bool alternate)
+{
+    auto *table = new QTableWidget(0, headings.size());
+    table->setHorizontalHeaderLabels(headings);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    table->setColumnWidth(0, 30);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(alternate);
+    return table;
+}
+
+QTableWidgetItem *checkCell(bool checked)
+{
+    auto *cell = new QTableWidgetItem;
+    cell->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return cell;
+}
+
+QDateEdit *dateEdit()
+{
+    auto *edit = new QDateEdit(QDate::currentDate());
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return edit;
+}
+
+QDateTime dayStart(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+// A tab holding a form with room below it.
+QFormLayout *formTab(QWidget **tab)
+{
+    *tab = new QWidget;
+    auto *layout = new QVBoxLayout(*tab);
+    layout->setSpacing(15);
+    layout->setContentsMargins(15, 15, 15, 15);
+    auto *form = new QFormLayout;
+    form->setSpacing(10);
+    layout->addLayout(form);
+    layout->addStretch();
+    return form;
+}
+
+void checkAll(QTableWidget *table, Qt::CheckState state)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *cell = table->item(row, 0))
+            cell->setCheckState(state);
+    }
+}
+
+void moveCheckedRows(QTableWidget *from, QTableWidget *to)
+{
+    for (int row = from->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem *check = from->item(row, 0);
+        if (!check || check->checkState() != Qt::Checked)
+            continue;
+        const int target = to->rowCount();
+        to->insertRow(target);
+        for (int column = 0; column < from->columnCount() && column < to->columnCount(); ++column) {
+            if (const QTableWidgetItem *cell = from->item(row, column))
+                to->setItem(target, column, cell->clone());
+        }
+        from->removeRow(row);
+    }
+}
+
+} // namespace
+
+void InvoiceDialog::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+QUrl InvoiceDialog::mailtoUrl(const QString &address, const QString &subject, const QString &body)
+{
+    // The address goes into the link unencoded, so only a plain one may:
+    // anything else could add recipients or headers of its own.
+    if (!MailEncoding::isPlainAddress(address) || address.contains(QLatin1Char('?'))
+        || address.contains(QLatin1Char('&')) || address.contains(QLatin1Char('%'))
+        || address.contains(QLatin1Char(',')))
+        return QUrl();
+    return QUrl(QStringLiteral("mailto:%1?subject=%2&body=%3")
+                    .arg(address, percentEncoded(subject), percentEncoded(body)),
+                QUrl::StrictMode);
+}
+
+InvoiceDialog::InvoiceDialog(DataStore *store, const Booking &booking, QWidget *parent, Invoice *invoice,
+                             bool downPayment)
+    : QDialog(parent)
+    , m_store(store)
+    , m_booking(booking)
+    , m_invoice(invoice)
+    , m_editing(invoice != nullptr)
+    , m_downPayment(downPayment)
+{
+    QString title = downPayment ? QStringLiteral("Anzahlungsrechnung") : QStringLiteral("Rechnung");
+    if (m_editing)
+        title += tr(" / TSE Status - TSE nicht verfügbar");
+    setWindowTitle(title);
+    setMinimumSize(1100, 800);
+    setupUi();
+    if (m_editing)
+        loadInvoice();
+    else
+        loadOpenItems();
+}
+
+InvoiceDialog::~InvoiceDialog() = default;
+
+void InvoiceDialog::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(createServicesTab(), QStringLiteral("Leistungen"));
+    tabs->addTab(createTextsTab(), QStringLiteral("Texte"));
+    tabs->addTab(createOptionsTab(), QStringLiteral("Optionen"));
+    layout->addWidget(tabs);
+
+    auto *buttons = new QHBoxLayout;
+    m_actionButton = new QPushButton(QStringLiteral("Aktion ▼"));
+    m_actionButton->setProperty("class", QStringLiteral("action-button"));
+    m_actionButton->setProperty("variant", QStringLiteral("primary"));
+    m_actionButton->setMenu(createActionMenu());
+    buttons->addWidget(m_actionButton);
+    buttons->addStretch();
+    auto *preview = new QPushButton(QStringLiteral("Vorschau"));
+    connect(preview, &QPushButton::clicked, this, &InvoiceDialog::previewInvoice);
+    buttons->addWidget(preview);
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
+    cancel->setProperty("variant", QStringLiteral("subtle"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+QMenu *InvoiceDialog::createActionMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Drucken..."), this, &InvoiceDialog::printInvoice);
+    menu->addAction(QStringLiteral("PDF erstellen..."), this, &InvoiceDialog::createPdf);
+    menu->addAction(tr("Im Mail-Programm öffnen..."), this, &InvoiceDialog::createEmail);
+    menu->addAction(tr("PDF erstellen und Mail-Programm öffnen..."), this, &InvoiceDialog::createEmailWithPdf);
+    menu->addAction(QStringLiteral("Nur Speichern"), this, &InvoiceDialog::saveInvoice);
+    return menu;
+}
+
+QWidget *InvoiceDialog::createServicesTab()
+{
+    auto *tab = new QWidget;
+    auto *layout = new QVBoxLayout(tab);
+    layout->setSpacing(15);
+    layout->setContentsMargins(15, 15, 15, 15);
+
+    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
+    auto *recipientRow = new QHBoxLayout;
+    recipientRow->addWidget(new QLabel(tr("Re.-Empfänger:")));
+    m_recipientCombo = new QComboBox;
+    if (guest)
+        m_recipientCombo->addItem(QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name), guest->id);
+    recipientRow->addWidget(m_recipientCombo);
+    recipientRow->addWidget(new QLabel(QStringLiteral("Debitorenkonto:")));
+    m_debtorEdit = new QLineEdit(QStringLiteral("Debitoren-Sammelkonto (10000)"));
+    recipientRow->addWidget(m_debtorEdit);
+    recipientRow->addStretch();
+    layout->addLayout(recipientRow);
+
+    const QStringList itemHeadings{QString(), tr("Raum"), tr("Leistung"), tr("Empfänger")};
+    const QStringList downPaymentHeadings{QString(), tr("Raum"), tr("Leistung")};
+    const auto pane = [&](const QString &title, const QString &checkText, QTableWidget *items,
+                          QTableWidget *downPayments, QLineEdit *total, void (InvoiceDialog::*toggle)(Qt::CheckState)) {
+        auto *widget = new QWidget;
+        auto *column = new QVBoxLayout(widget);
+        column->setContentsMargins(5, 5, 5, 5);
+        auto *heading = new QLabel(title);
+        heading->setProperty("variant", QStringLiteral("subtitle"));
+        column->addWidget(heading);
+        auto *all = new QCheckBox(checkText);
+        connect(all, &QCheckBox::stateChanged, this,
+                [this, toggle](int state) { (this->*toggle)(Qt::CheckState(state)); });
+        column->addWidget(all);
+        column->addWidget(new QLabel(QStringLiteral("Unterkunft / Extraposten:")));
+        column->addWidget(items);
+        column->addWidget(new QLabel(QStringLiteral("Anzahlungen:")));
+        column->addWidget(downPayments);
+        auto *sumRow = new QHBoxLayout;
+        sumRow->addWidget(new QLabel(QStringLiteral("Summe:")));
+        total->setReadOnly(true);
+        total->setText(euroText(0.0));
+        sumRow->addWidget(total);
+        column->addLayout(sumRow);
+        return widget;
+    };
+
+    m_openItems = itemTable(itemHeadings, false);
+    m_openDownPayments = itemTable(downPaymentHeadings, true);
+    m_selectedItems = itemTable(itemHeadings, true);
+    m_selectedDownPayments = itemTable(downPaymentHeadings, true);
+    m_openTotal = new QLineEdit;
+    m_selectedTotal = new QLineEdit;
+    m_openItems->setObjectName(QStringLiteral("openItems"));
+    m_selectedItems->setObjectName(QStringLiteral("selectedItems"));
+    m_selectedTotal->setObjectName(QStringLiteral("selectedTotal"));
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(pane(QStringLiteral("Offene Posten"), QStringLiteral("✔ Alle Posten markieren"), m_openItems,
+                             m_openDownPayments, m_openTotal, &InvoiceDialog::toggleAllOpenItems));
+    auto *middle = new QWidget;
+    auto *arrows = new QVBoxLayout(middle);
+    arrows->setSpacing(10);
+    arrows->addStretch();
+    for (const auto &[text, slot] : {std::pair{QStringLiteral(">>"), &InvoiceDialog::moveItemsToSelected},
+                                     std::pair{QStringLiteral("<<"), &InvoiceDialog::moveItemsFromSelected}}) {
+        auto *button = new QPushButton(text);
+        button->setMinimumSize(50, 40);
+        button->setProperty("variant", QStringLiteral("primary"));
+        connect(button, &QPushButton::clicked, this, slot);
+        arrows->addWidget(button);
+    }
+    arrows->addStretch();
+    splitter->addWidget(middle);
+    splitter->addWidget(pane(QStringLiteral("Abzurechnende Posten"), QStringLiteral("Alle Posten markieren"),
+                             m_selectedItems, m_selectedDownPayments, m_selectedTotal,
+                             &InvoiceDialog::toggleAllSelectedItems));
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(2, 1);
+    layout->addWidget(splitter);
+
+    auto *payment = new QGroupBox(QStringLiteral("Zahlungsinformationen"));
+    auto *form = new QFormLayout(payment);
+    m_paymentMethod = new QComboBox;
+    if (m_store) {
+        int current = -1;
+        for (const PaymentMethod &method : m_store->paymentMethods()) {
+            if (!method.is_active)
+                continue;
+            m_paymentMethod->addItem(method.name, method.id);
+            if (method.is_default)
+                current = m_paymentMethod->count() - 1;
+        }
+        if (current >= 0)
+            m_paymentMethod->setCurrentIndex(current);
+    } else {
+        m_paymentMethod->addItems({QStringLiteral("Barzahlung"), QStringLiteral("Überweisung"),
+                                   QStringLiteral("Kreditkarte"), QStringLiteral("PayPal")});
+    }
+    form->addRow(QStringLiteral("Zahlungsart:"), m_paymentMethod);
+    m_issueDate = dateEdit();
+    form->addRow(QStringLiteral("Re.-Datum:"), m_issueDate);
+    auto *dueRow = new QHBoxLayout;
+    dueRow->addWidget(new QLabel(QStringLiteral("Zahlungsziel:")));
+    m_zeroDays = new QRadioButton(QStringLiteral("0 Tage"));
+    m_zeroDays->setAutoExclusive(false); // the only one: a click checks and unchecks it
+    m_zeroDays->setChecked(true);
+    dueRow->addWidget(m_zeroDays);
+    m_dueDate = dateEdit();
+    dueRow->addWidget(m_dueDate);
+    dueRow->addStretch();
+    form->addRow(dueRow);
+    auto *paidRow = new QHBoxLayout;
+    m_paid = new QCheckBox;
+    paidRow->addWidget(m_paid);
+    paidRow->addWidget(new QLabel(QStringLiteral("Bezahlt am:")));
+    m_paidDate = dateEdit();
+    paidRow->addWidget(m_paidDate);
+    form->addRow(paidRow);
+    layout->addWidget(payment);
+    return tab;
+}
+
+QWidget *InvoiceDialog::createTextsTab()
+{
+    QWidget *tab = nullptr;
+    QFormLayout *form = formTab(&tab);
+    m_templateCombo = new QComboBox;
+    if (m_store) {
+        for (const InvoiceTemplate &invoiceTemplate : m_store->documents().invoiceTemplates())
+            m_templateCombo->addItem(invoiceTemplate.name, invoiceTemplate.id);
+        if (m_templateCombo->count() == 0)
+            m_templateCombo->addItem(QStringLiteral("Es sind noch keine Vorlagen erstellt worden"));
+    } else {
+        m_templateCombo->addItem(QStringLiteral("Standard"));
+    }
+    form->addRow(QStringLiteral("Vorlage:"), m_templateCombo);
+    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
+    m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());
+    form->addRow(QStringLiteral("Anrede:"), m_salutation);
+    m_introText = new QTextEdit;
+    m_introText->setMaximumHeight(80);
+    m_introText->setPlainText(tr("für Ihren Aufenthalt erlauben wir uns Ihnen nachfolgende Positionen zu berechnen:"));
+    form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
+    m_closingText = new QTextEdit;
+    m_closingText->setMaximumHeight(100);
+    m_closingText->setPlainText(tr("Wir danken Ihnen für Ihren Besuch und würden uns freuen, wenn Sie uns auch "
+                                   "demnächst wieder einmal besuchen würden.")
+                                + QStringLiteral("\n\nMit freundlichen Grüßen"));
+    form->addRow(QStringLiteral("Schlusstext:"), m_closingText);
+    return tab;
+}
+
+QWidget *InvoiceDialog::createOptionsTab()
+{
+    QWidget *tab = nullptr;
+    QFormLayout *form = formTab(&tab);
+    auto *currency = new QComboBox;
+    currency->addItems({QStringLiteral("EUR (€)"), QStringLiteral("USD ($)"), QStringLiteral("CHF (Fr)")});
+    form->addRow(tr("Währung:"), currency);
+    auto *design = new QComboBox;
+    design->addItems({QStringLiteral("Standard"), QStringLiteral("ZidezuRuzid_01"), QStringLiteral("Modern")});
+    form->addRow(QStringLiteral("Design:"), design);
+    auto *extras = new QCheckBox(QStringLiteral("Extras mit ausdrucken"));
+    extras->setChecked(true);
+    form->addRow(QStringLiteral("Druckoptionen:"), extras);
+    auto *flat = new QCheckBox(QStringLiteral("Pauschale Extras drucken"));
+    flat->setChecked(true);
+    form->addRow(flat);
+    auto *sorting = new QComboBox;
+    sorting->addItems({QStringLiteral("Sortierung: Bezeichnung der Mieteinheit > Buchungsdatum"),
+                       QStringLiteral("Sortierung: Datum")});
+    form->addRow(QStringLiteral("Sortierung:"), sorting);
+    return tab;
+}
+
+void InvoiceDialog::loadOpenItems()
+{
+    if (!m_store)
+        return;
+    const QHash<QString, QVariant> data = m_store->invoicing().invoiceDataForBooking(m_booking.id);
+    const Guest *guest = m_store->guestService().guestById(m_booking.guest_id);
+    const QString guestText =
+        guest ? QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name) : QStringLiteral("Unbekannt");
+    double openTotal = 0.0;
+    for (const QString &key : {QStringLiteral("accommodation"), QStringLiteral("services")}) {
+        for (const QVariant &value : data.value(key).toList()) {
+            const QHash<QString, QVariant> entry = value.toHash();
+            const int row = m_openItems->rowCount();
+            m_openItems->insertRow(row);
+            m_openItems->setItem(row, 0, checkCell(false));
+            m_openItems->setItem(row, 1, new QTableWidgetItem(entry.value(QStringLiteral("room")).toString()));
+            auto *item = new QTableWidgetItem(entry.value(QStringLiteral("description")).toString());
+            const double amount = entry.value(QStringLiteral("amount")).toDouble();
+            item->setData(Qt::UserRole, amount);
+            item->setData(Qt::UserRole + 1, entry.value(QStringLiteral("vat_rate"), 0.0).toDouble());
+            m_openItems->setItem(row, 2, item);
+            m_openItems->setItem(row, 3,
+                                 new QTableWidgetItem(entry.contains(QStringLiteral("guest"))
+                                                          ? entry.value(QStringLiteral("guest")).toString()
+                                                          : guestText));
+            openTotal += amount;
+        }
+    }
+    m_openTotal->setText(euroText(openTotal));
+    for (const QVariant &value : data.value(QStringLiteral("down_payments")).toList()) {
+        const QHash<QString, QVariant> entry = value.toHash();
+        const int row = m_openDownPayments->rowCount();
+        m_openDownPayments->insertRow(row);
+        m_openDownPayments->setItem(row, 0, checkCell(false));
+        m_openDownPayments->setItem(row, 1, new QTableWidgetItem(entry.value(QStringLiteral("room")).toString()));
+        m_openDownPayments->setItem(row, 2,
+                                    new QTableWidgetItem(entry.value(QStringLiteral("description")).toString()));
+    }
+}
+
+void InvoiceDialog::loadInvoice()
+{
+    const Invoice &invoice = *m_invoice;
+    if (invoice.template_id > 0) {
+        const int index = m_templateCombo->findData(invoice.template_id);
+        if (index >= 0)
+            m_templateCombo->setCurrentIndex(index);
+    }
+    if (!invoice.recipient_name.isEmpty())
+        m_salutation->setText(invoice.recipient_name);
+    if (!invoice.positions.isEmpty() && !invoice.notes.isEmpty())
+        m_introText->setPlainText(invoice.notes);
+    if (invoice.payment_method_id > 0) {
+        const int index = m_paymentMethod->findData(invoice.payment_method_id);
+        if (index >= 0)
+            m_paymentMethod->setCurrentIndex(index);
+    }
+    m_paid->setChecked(invoice.is_paid);
+    if (invoice.paid_date.isValid())
+        m_paidDate->setDate(invoice.paid_date.date());
+    else if (invoice.is_paid && !invoice.payments.isEmpty())
+        m_paidDate->setDate(invoice.payments.last().payment_date.date());
+    m_zeroDays->setChecked(!invoice.due_date.isValid());
+    if (invoice.due_date.isValid())
+        m_dueDate->setDate(invoice.due_date.date());
+    if (invoice.issue_date.isValid())
+        m_issueDate->setDate(invoice.issue_date.date());
+    m_selectedItems->setRowCount(0);
+    for (const InvoicePosition &position : invoice.positions) {
+        const int row = m_selectedItems->rowCount();
+        m_selectedItems->insertRow(row);
+        m_selectedItems->setItem(row, 0, checkCell(true));
+        auto *item = new QTableWidgetItem(position.label);
+        item->setData(Qt::UserRole, position.totalAmount());
+        item->setData(Qt::UserRole + 1, position.vat_rate);
+        m_selectedItems->setItem(row, 2, item);
+    }
+    updateSelectedTotal();
+}
+
+void InvoiceDialog::toggleAllOpenItems(Qt::CheckState state)
+{
+    checkAll(m_openItems, state);
+}
+
+void InvoiceDialog::toggleAllSelectedItems(Qt::CheckState state)
+{
+    checkAll(m_selectedItems, state);
+}
+
+void InvoiceDialog::moveItemsToSelected()
+{
+    moveCheckedRows(m_openItems, m_selectedItems);
+    updateSelectedTotal();
+}
+
+void InvoiceDialog::moveItemsFromSelected()
+{
+    moveCheckedRows(m_selectedItems, m_openItems);
+    updateSelectedTotal();
+}
+
+void InvoiceDialog::updateSelectedTotal()
+{
+    double total = 0.0;
+    for (const QTableWidget *table : {m_selectedItems, m_selectedDownPayments}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem *cell = table->item(row, 2);
+            if (cell && cell->data(Qt::UserRole).isValid())
+                total += cell->data(Qt::UserRole).toDouble();
+        }
+    }
+    m_selectedTotal->setText(euroText(total));
+}
+
+Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines, double total) const
+{
+    Invoice record = m_editing ? *m_invoice : Invoice();
+    const QDate issued = m_issueDate->date();
+    record.due_date = dayStart(m_zeroDays->isChecked() ? issued : m_dueDate->date());
+    record.setTotalAmount(total);
+    record.positions = lines;
+    record.payment_method_id = m_paymentMethod->currentData().toInt();
+    record.is_paid = m_paid->isChecked();
+    if (!m_editing) {
+        record.booking_id = m_booking.id;
+        record.issue_date = dayStart(issued);
+        record.is_down_payment = m_downPayment;
+        record.invoice_number = m_store ? m_store->invoicing().nextInvoiceNumber(issued.year())
+                                        : QStringLiteral("1/%1").arg(issued.year());
+        record.setPaidAmount(record.is_paid ? total : 0.0);
+    } else if (record.is_paid) {
+        record.setPaidAmount(total);
+    }
+    record.paid_date = record.is_paid ? dayStart(m_paidDate->date()) : QDateTime();
+    return record;
+}
+
+void InvoiceDialog::saveInvoice()
+{
+    const QAbstractItemModel *picked = m_selectedItems->model();
+    QList<InvoicePosition> lines = m_downPayment ? InvoiceLineBuilder::linesFromTable(picked, m_booking)
+                                                 : InvoiceLineBuilder::linesFromTableOrBooking(m_store, m_booking, picked);
+    // What the user did not pick is not billed a second time.
+    if (lines.isEmpty() && !m_editing && InvoiceLineBuilder::isFullyInvoiced(m_store, m_booking)) {
+        MessagePrompt::information(this, QStringLiteral("Rechnung"),
+                                   QStringLiteral("Diese Buchung ist bereits vollständig abgerechnet."));
+        return;
+    }
+    double total = InvoiceLineBuilder::linesTotal(lines);
+    if (total <= 0.0 && lines.isEmpty()) {
+        lines = InvoiceLineBuilder::fromBooking(m_store, m_booking);
+        total = InvoiceLineBuilder::linesTotal(lines);
+    }
+    if (total <= 0.0) {
+        QString shown = m_selectedTotal->text();
+        shown.remove(QStringLiteral("€")).replace(QLatin1Char(','), QLatin1Char('.')).remove(QLatin1Char(' '));
+        bool ok = false;
+        const double fromField = shown.toDouble(&ok);
+        if (ok && fromField > 0.0) {
+            total = fromField;
+        } else if (m_store && m_booking.group_id > 0) {
+            total = 0.0;
+            for (const Booking &member : m_store->bookingService().bookingsInGroup(m_booking.group_id))
+                total += member.totalPrice() + m_store->invoicing().extrasTotalForBooking(member.id);
+        } else {
+            total = m_booking.totalPrice() + (m_store ? m_store->invoicing().extrasTotalForBooking(m_booking.id) : 0.0);
+        }
+    }
+    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
+    if (m_downPayment) {
+        total = 0.3 * total;
+        lines = {InvoiceLineBuilder::makeLine(QStringLiteral("Anzahlung (30 %)"), total, m_booking.vat_rate, 1.0)};
+    } else if (lines.isEmpty() && total > 0.0) {
+        lines = {InvoiceLineBuilder::makeLine(room ? room->name : QStringLiteral("Unterkunft"), total,
+                                              m_booking.vat_rate, 1.0)};
+    }
+
+    Invoice record = buildRecord(lines, total);
+    if (m_store) {
+        bool stored = false;
+        if (m_editing) {
+            stored = m_store->invoicing().updateInvoice(record);
+        } else {
+            record.id = m_store->invoicing().addInvoice(record);
+            stored = record.id > 0;
+        }
+        if (!stored) {
+            MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern."));
+            return;
+        }
+        emit invoiceSaved(record);
+    }
+    MessagePrompt::information(this, QStringLiteral("Erfolg"), QStringLiteral("Rechnung wurde gespeichert."));
+    accept();
+}
+
+void InvoiceDialog::previewInvoice()
+{
+    if (!m_store)
+        return;
+    const QHash<QString, QVariant> data = m_store->invoicing().invoiceDataForBooking(m_booking.id);
+    double amount = 0.0;
+    int count = 0;
+    for (const QString &key : {QStringLiteral("accommodation"), QStringLiteral("services")}) {
+        for (const QVariant &value : data.value(key).toList()) {
+            amount += value.toHash().value(QStringLiteral("amount")).toDouble();
+            ++count;
+        }
+    }
+    MessagePrompt::information(this, tr("Rechnungsvorschau"),
+                               tr("Rechnungsbetrag: %1\nPositionen: %2\n\nDie vollständige Vorschau erfolgt nach "
+                                  "dem Speichern.")
+                                   .arg(QString::number(amount, 'f', 2) + QStringLiteral(" €"))
+                                   .arg(count));
+}
+
+QString InvoiceDialog::documentHtml() const
+{
+    return QStringLiteral("<html><body>%1</body></html>").arg(m_introText->toHtml());
+}
+
+QString InvoiceDialog::recipientAddress() const
+{
+    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
+    return guest ? guest->email.trimmed() : QString();
+}
+
+bool InvoiceDialog::checkRecipient(QString *address)
+{
+    *address = recipientAddress();
+    if (address->isEmpty()) {
+        MessagePrompt::warning(this, tr("E-Mail"), tr("Gast hat keine E-Mail-Adresse hinterlegt."));
+        return false;
+    }
+    if (mailtoUrl(*address, QString(), QString()).isEmpty()) {
+        MessagePrompt::warning(this, tr("E-Mail"), tr("Die E-Mail-Adresse des Gastes ist ungültig."));
+        return false;
+    }
+    return true;
+}
+
+void InvoiceDialog::printInvoice()
+{
+    if (!m_store)
+        return;
+    const DocumentPrinter printer(m_store);
+    DocumentPrintDialogs::print(printer, documentHtml(), this);
+}
+
+void InvoiceDialog::createPdf()
+{
+    if (!m_store)
+        return;
+    const DocumentPrinter printer(m_store);
+    DocumentPrintDialogs::saveAsPdf(printer, documentHtml(), this,
+                                    QStringLiteral("Rechnung_%1.pdf").arg(m_booking.id));
+}
+
+void InvoiceDialog::createEmail()
+{
+    if (!m_store)
+        return;
+    QString address;
+    if (!checkRecipient(&address))
+        return;
+    // The mail program sends, so nothing goes out over SMTP from here.
+    const QUrl url = mailtoUrl(address, tr("Rechnung für Buchung #%1").arg(m_booking.id), m_introText->toPlainText());
+    if (urlOpener())
+        urlOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+bool InvoiceDialog::sendWithAttachment(const QString &address, const QString &subject, const QString &body,
+                                       const QString &path)
+{
+    SmtpClient client;
+    client.configure(m_store->settings(ModelData::EmailSettings));
+    bool sent = false;
+    QEventLoop loop;
+    connect(&client, &SmtpClient::finished, &loop, [&](bool success, const QString &) {
+        sent = success;
+        loop.quit();
+    });
+    // A mail refused before any connection has already reported.
+    if (client.sendMail(address, subject, body, path))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return sent;
+}
+
+void InvoiceDialog::createEmailWithPdf()
+{
+    if (!m_store)
+        return;
+    const QString path = DocumentPrintDialogs::askPdfPath(this, QStringLiteral("rechnung_%1.pdf").arg(m_booking.id));
+    if (path.isEmpty())
+        return;
+    const DocumentPrinter printer; // A4 with the printer's own margins
+    QString error;
+    if (!printer.writePdf(documentHtml(), path, &error)) {
+        MessagePrompt::warning(this, QStringLiteral("PDF"), error);
+        return;
+    }
+    QString address;
+    if (!checkRecipient(&address))
+        return;
+    const QString subject = tr("Rechnung für Buchung #%1").arg(m_booking.id);
+    const QString body = tr("Anbei finden Sie die Rechnung für Ihre Buchung #%1.\n\nMit freundlichen Grüßen").arg(m_booking.id);
+    if (sendWithAttachment(address, subject, body, path))
+        MessagePrompt::information(this, tr("E-Mail"), tr("Rechnung per E-Mail gesendet."));
+    else
+        MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte E-Mail-Settings prüfen."));
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/booking.h"
+#include "model/documents.h"
+
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class DataStore;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTextEdit;
+
+// The window in which an invoice for one booking is put together: the
+// booking's open items are moved into the items to invoice, the payment
+// data and the texts are set, and the invoice is saved and numbered or
+// printed, exported and mailed. Created for one use and run modally.
+class InvoiceDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    InvoiceDialog(DataStore *store, const Booking &booking, QWidget *parent = nullptr,
+                  Invoice *invoice = nullptr, bool downPayment = false);
+    ~InvoiceDialog() override;
+
+    // Hands a "mailto:" link to the mail program; tests put their own in.
+    // An empty opener brings the desktop's back.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+    static void setUrlOpener(UrlOpener opener);
+
+    // The link for the mail program: the address as it is, subject and text
+    // percent-encoded as UTF-8. Empty when the address is not a plain one.
+    static QUrl mailtoUrl(const QString &address, const QString &subject, const QString &body);
+
+    QMenu *createActionMenu();
+
+signals:
+    void invoiceSaved(const Invoice &invoice);
+
+public slots:
+    void saveInvoice();
+    void previewInvoice();
+    void printInvoice();
+    void createPdf();
+    void createEmail();
+    void createEmailWithPdf();
+    void toggleAllOpenItems(Qt::CheckState state);
+    void toggleAllSelectedItems(Qt::CheckState state);
+    void moveItemsToSelected();
+    void moveItemsFromSelected();
+    void updateSelectedTotal();
+
+private:
+    void setupUi();
+    QWidget *createServicesTab();
+    QWidget *createTextsTab();
+    QWidget *createOptionsTab();
+    void loadOpenItems();
+    void loadInvoice();
+    QString documentHtml() const;
+    QString recipientAddress() const;
+    // False after the warning when the guest has no usable address.
+    bool checkRecipient(QString *address);
+    Invoice buildRecord(const QList<InvoicePosition> &lines, double total) const;
+    bool sendWithAttachment(const QString &address, const QString &subject, const QString &body,
+                            const QString &path);
+
+    DataStore *m_store = nullptr;
+    Booking m_booking;
+    Invoice *m_invoice = nullptr;
+    bool m_editing = false;
+    bool m_downPayment = false;
+
+    QComboBox *m_recipientCombo = nullptr;
+    QLineEdit *m_debtorEdit = nullptr;
+    QTableWidget *m_openItems = nullptr;
+    QTableWidget *m_openDownPayments = nullptr;
+    QTableWidget *m_selectedItems = nullptr;
+    QTableWidget *m_selectedDownPayments = nullptr;
+    QLineEdit *m_openTotal = nullptr;
+    QLineEdit *m_selectedTotal = nullptr;
+    QComboBox *m_paymentMethod = nullptr;
+    QDateEdit *m_issueDate = nullptr;
+    QRadioButton *m_zeroDays = nullptr;
+    QDateEdit *m_dueDate = nullptr;
+    QCheckBox *m_paid = nullptr;
+    QDateEdit *m_paidDate = nullptr;
+    QComboBox *m_templateCombo = nullptr;
+    QLineEdit *m_salutation = nullptr;
+    QTextEdit *m_introText = nullptr;
+    QTextEdit *m_closingText = nullptr;
+    QPushButton *m_actionButton = nullptr;
+};
+
+// The same window for a down-payment invoice of 30 %.
+class DownPaymentInvoiceDialog : public InvoiceDialog
+{
+public:
+    DownPaymentInvoiceDialog(DataStore *store, const Booking &booking, QWidget *parent = nullptr,
+                             Invoice *invoice = nullptr)
+        : InvoiceDialog(store, booking, parent, invoice, true)
+    {
+    }
+};

@@ -1,0 +1,237 @@
+#include "documents/invoicelinebuilder.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/invoicedialog.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guest.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "ui/messageprompt.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Fixture {
+    DataStore store;
+    Booking booking;
+    QStringList boxes; // "title|text" of every box shown
+
+    explicit Fixture(const QString &email = QStringLiteral("anna@example.org"))
+    {
+        Guest guest;
+        guest.last_name = QStringLiteral("Berg");
+        guest.first_name = QStringLiteral("Anna");
+        guest.email = email;
+        store.guestService().addGuest(guest);
+        booking.guest_id = guest.id;
+        booking.start_date = QDateTime(QDate(2024, 7, 1), QTime(15, 0));
+        booking.end_date = QDateTime(QDate(2024, 7, 3), QTime(10, 0));
+        booking.setPricePerNight(100.0);
+        booking.vat_rate = 7.0;
+        store.bookingService().addBooking(booking);
+        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+            boxes << request.title + QLatin1Char('|') + request.text;
+            return QMessageBox::Ok;
+        });
+    }
+    ~Fixture() { MessagePrompt::setHandler({}); }
+};
+
+QAction *menuEntry(InvoiceDialog &dialog, const QString &text)
+{
+    auto *button = dialog.findChild<QPushButton *>();
+    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
+        if (candidate->text() == QStringLiteral("Aktion ▼"))
+            button = candidate;
+    }
+    for (QAction *action : button->menu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QPushButton *buttonOf(InvoiceDialog &dialog, const QString &text)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The invoice dialog: picking items, saving with a number, refusing to
+// bill twice, and the mail program link.
+class TestInvoiceDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pickAndSave();
+    void fullyInvoicedIsNotBilledAgain();
+    void failedUpdateIsReported();
+    void mailtoLink();
+    void mailActionsWithoutAddress();
+    void otherButtons();
+};
+
+void TestInvoiceDialog::pickAndSave()
+{
+    Fixture f;
+    InvoiceDialog dialog(&f.store, f.booking);
+    QList<Invoice> saved;
+    connect(&dialog, &InvoiceDialog::invoiceSaved, this, [&saved](const Invoice &invoice) { saved << invoice; });
+    const QString number = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
+    auto *open = dialog.findChild<QTableWidget *>(QStringLiteral("openItems"));
+    QCOMPARE(open->rowCount(), 1);
+    open->item(0, 0)->setCheckState(Qt::Checked);
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    QCOMPARE(open->rowCount(), 0);
+    QCOMPARE(dialog.findChild<QTableWidget *>(QStringLiteral("selectedItems"))->rowCount(), 1);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("selectedTotal"))->text(), QStringLiteral("200,00 €"));
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    QCOMPARE(saved.count(), 1);
+    const Invoice invoice = saved.at(0);
+    QCOMPARE(invoice.total_amount, qint64(20000));
+    QCOMPARE(invoice.positions.size(), 1);
+    QCOMPARE(invoice.invoice_number, number);
+    QCOMPARE(invoice.due_date.date(), invoice.issue_date.date()); // "0 Tage"
+    QVERIFY(!invoice.is_paid);
+    QVERIFY(f.store.invoicing().invoiceById(invoice.id));
+    QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung wurde gespeichert."));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // The next invoice draws the next number.
+    QVERIFY(f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year()) != invoice.invoice_number);
+}
+
+void TestInvoiceDialog::fullyInvoicedIsNotBilledAgain()
+{
+    Fixture f;
+    Invoice earlier;
+    earlier.booking_id = f.booking.id;
+    earlier.setTotalAmount(200.0);
+    f.store.invoicing().addInvoice(earlier);
+    InvoiceDialog dialog(&f.store, f.booking);
+    QSignalSpy saved(&dialog, &InvoiceDialog::invoiceSaved);
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(f.boxes, QStringList{QStringLiteral("Rechnung|Diese Buchung ist bereits vollständig abgerechnet.")});
+    QCOMPARE(f.store.invoicing().invoicesForBooking(f.booking.id).size(), 1);
+}
+
+void TestInvoiceDialog::failedUpdateIsReported()
+{
+    Fixture f;
+    Invoice gone;
+    gone.id = 999;
+    gone.booking_id = f.booking.id;
+    gone.positions = {InvoiceLineBuilder::makeLine(QStringLiteral("A"), 50.0, 7.0, 1)};
+    InvoiceDialog dialog(&f.store, f.booking, nullptr, &gone);
+    QSignalSpy saved(&dialog, &InvoiceDialog::invoiceSaved);
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(f.boxes, QStringList{QStringLiteral("Fehler|Fehler beim Speichern.")});
+    QVERIFY(dialog.result() != int(QDialog::Accepted));
+}
+
+void TestInvoiceDialog::mailtoLink()
+{
+    Fixture f;
+    f.booking.id = 12;
+    InvoiceDialog dialog(&f.store, f.booking);
+    QList<QUrl> opened;
+    InvoiceDialog::setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
+    InvoiceDialog::setUrlOpener({});
+    QCOMPARE(opened.size(), 1);
+    const QString link = opened.at(0).toString(QUrl::FullyEncoded);
+    QVERIFY2(link.startsWith(QStringLiteral("mailto:anna@example.org?subject=Rechnung%20f%C3%BCr%20Buchung%20%2312&body=f%C3%BCr%20Ihren")), qPrintable(link));
+    QVERIFY(f.boxes.isEmpty());
+    // An address that would bring recipients or headers of its own is refused.
+    QVERIFY(InvoiceDialog::mailtoUrl(QStringLiteral("a@b.de?cc=x@y.de"), QString(), QString()).isEmpty());
+    QVERIFY(InvoiceDialog::mailtoUrl(QStringLiteral("a@b.de\r\nBcc: x@y.de"), QString(), QString()).isEmpty());
+}
+
+void TestInvoiceDialog::mailActionsWithoutAddress()
+{
+    Fixture f{QString()};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.pdf"));
+    QString proposed;
+    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+        proposed = start;
+        return path;
+    });
+    InvoiceDialog dialog(&f.store, f.booking);
+    bool openedMailer = false;
+    InvoiceDialog::setUrlOpener([&openedMailer](const QUrl &) { return openedMailer = true; });
+    menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
+    menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
+    InvoiceDialog::setUrlOpener({});
+    DocumentPrintDialogs::setFileAsker({});
+    QVERIFY(!openedMailer);
+    QCOMPARE(f.boxes.size(), 2);
+    QCOMPARE(f.boxes.at(1), QStringLiteral("E-Mail|Gast hat keine E-Mail-Adresse hinterlegt."));
+    QVERIFY(QFile(path).size() > 0); // the PDF was written before the warning
+    QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/rechnung_%1.pdf").arg(f.booking.id));
+}
+
+void TestInvoiceDialog::otherButtons()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    QString proposed;
+    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+        proposed = start;
+        return dir.filePath(QStringLiteral("p.pdf"));
+    });
+    int printed = 0;
+    DocumentPrintDialogs::setPrintAsker([&printed](QPrinter &, QWidget *) {
+        ++printed;
+        return false; // cancelled: nothing printed
+    });
+    InvoiceDialog dialog(&f.store, f.booking);
+    menuEntry(dialog, QStringLiteral("Drucken..."))->trigger();
+    menuEntry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
+    DocumentPrintDialogs::setFileAsker({});
+    DocumentPrintDialogs::setPrintAsker({});
+    QCOMPARE(printed, 1);
+    QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Rechnung_%1.pdf").arg(f.booking.id));
+    QVERIFY(QFile(dir.filePath(QStringLiteral("p.pdf"))).size() > 0);
+
+    // Mark all, move over and back.
+    auto *open = dialog.findChild<QTableWidget *>(QStringLiteral("openItems"));
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>()) {
+        if (box->text() == QStringLiteral("✔ Alle Posten markieren"))
+            box->click();
+    }
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    QCOMPARE(open->rowCount(), 0);
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("<<")), Qt::LeftButton);
+    QCOMPARE(open->rowCount(), 1);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("selectedTotal"))->text(), QStringLiteral("0,00 €"));
+
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
+    QCOMPARE(f.boxes.last(), QStringLiteral("Rechnungsvorschau|Rechnungsbetrag: 200.00 €\nPositionen: 1\n\nDie "
+                                            "vollständige Vorschau erfolgt nach dem Speichern."));
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(f.store.invoicing().invoicesForBooking(f.booking.id).isEmpty());
+}
+
+QTEST_MAIN(TestInvoiceDialog)
+#include "TestInvoiceDialog.moc"
