@@ -17,17 +17,23 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
@@ -96,6 +102,12 @@ private slots:
     void vatAndCityTax();
     void servicesAndPaymentsThroughTheButtons();
 
+    void guestsPageShowsMainAndFurtherGuests();
+    void furtherGuestOnlyOnAnExplicitChoice();
+    void furtherGuestEditAndRemove();
+    void registrationFormEscapesAndPassesTidy();
+    void registrationFormRefusals();
+
 private:
     // A booking of Erika Muster in "Zimmer 1" from 15:00 on the arrival day
     // to 11:00 on the departure, stored; no check-in or check-out time.
@@ -109,6 +121,10 @@ private:
     {
         dialog.roomCombo->setCurrentIndex(dialog.roomCombo->findData(roomId));
     }
+
+    // A further guest of the booking, stored; returns the entry's id.
+    int storedFurtherGuest(int bookingId, int furtherGuestId, const QDate &in = {}, const QDate &out = {});
+    static QPushButton *pageButton(QWidget *page, const QString &text);
 
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
@@ -1322,6 +1338,253 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     button(QStringLiteral("Leistung löschen"))->click();
     QVERIFY(store->records().servicesForBooking(stay.id).isEmpty());
     QCOMPARE(dialog.extrasTable->rowCount(), 0);
+}
+
+int TestBookingDialog::storedFurtherGuest(int bookingId, int furtherGuestId, const QDate &in, const QDate &out)
+{
+    BookingGuest entry;
+    entry.booking_id = bookingId;
+    entry.guest_id = furtherGuestId;
+    entry.check_in_date = in;
+    entry.check_out_date = out;
+    return store->guestService().addBookingGuest(entry);
+}
+
+QPushButton *TestBookingDialog::pageButton(QWidget *page, const QString &text)
+{
+    for (QPushButton *candidate : page->findChildren<QPushButton *>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
+{
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        const QList<QLabel *> labels = fresh.guestsTab->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
+        QVERIFY(!fresh.additionalGuestsTable);
+    }
+
+    Guest *main = store->guestService().guestById(guestId);
+    main->city = QStringLiteral("Graz"); // city alone, no leading comma
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel"));
+    const int furtherId = store->guestService().addGuest(further);
+    const int datedEntry = storedFurtherGuest(stay.id, furtherId, QDate(2027, 5, 1), QDate(2027, 5, 3));
+    storedFurtherGuest(stay.id, 9999); // guest gone: an empty row
+    storedFurtherGuest(stay.id, furtherId); // no dates
+
+    BookingDialog dialog(store.get(), &stay);
+    auto *mainBox = dialog.guestsTab->findChild<QGroupBox *>();
+    QVERIFY(mainBox);
+    QCOMPARE(mainBox->title(), QStringLiteral("Hauptgast"));
+    auto *form = qobject_cast<QFormLayout *>(mainBox->layout());
+    QVERIFY(form);
+    QStringList shown;
+    for (int row = 0; row < form->rowCount(); ++row)
+        for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole})
+            shown << qobject_cast<QLabel *>(form->itemAt(row, role)->widget())->text();
+    QCOMPARE(shown, (QStringList{QStringLiteral("Name:"), QStringLiteral("Erika Muster"), QStringLiteral("E-Mail:"),
+                                 QStringLiteral("-"), QStringLiteral("Telefon:"), QStringLiteral("-"),
+                                 QStringLiteral("Adresse:"), QStringLiteral("Graz")}));
+
+    QTableWidget *table = dialog.additionalGuestsTable;
+    QCOMPARE(table->rowCount(), 3);
+    const QStringList first = {QStringLiteral("Max Beispiel"), QStringLiteral("-"), QStringLiteral("-"),
+                               QStringLiteral("01.05.2027"), QStringLiteral("03.05.2027")};
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(table->item(0, column)->text(), first.at(column));
+    QCOMPARE(table->item(0, 0)->data(Qt::UserRole).toInt(), datedEntry);
+    QVERIFY(!table->item(1, 0));
+    QCOMPARE(table->item(2, 3)->text(), QStringLiteral("-"));
+    QCOMPARE(table->item(2, 4)->text(), QStringLiteral("-"));
+
+    // A booking without any known guest has no main-guest group.
+    Booking lonely = storedStay(QDate(2027, 6, 1), 1, 80.0);
+    lonely.guest_id = 0;
+    QVERIFY(store->bookingService().updateBooking(lonely));
+    BookingDialog empty(store.get(), &lonely);
+    for (QGroupBox *box : empty.guestsTab->findChildren<QGroupBox *>())
+        QVERIFY(box->title() != QStringLiteral("Hauptgast"));
+    QCOMPARE(empty.additionalGuestsTable->rowCount(), 0);
+}
+
+void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
+{
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel"));
+    const int furtherId = store->guestService().addGuest(further);
+    BookingDialog dialog(store.get(), &stay);
+
+    // A window that reports a guest without a stored id adds nothing.
+    GuestChooser::setOpener([](const GuestChooser::Request &, const GuestChooser::Chosen &chosen) {
+        chosen(Fixtures::namedGuest(QStringLiteral("Nie"), QStringLiteral("Gespeichert")));
+    });
+    pageButton(dialog.guestsTab, QStringLiteral("Gast hinzufügen"))->click();
+    QVERIFY(store->guestService().bookingGuestsForBooking(stay.id).isEmpty());
+
+    GuestChooser::Request seen;
+    GuestChooser::setOpener([&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+        seen = request;
+        chosen(*store->guestService().guestById(furtherId));
+    });
+    pageButton(dialog.guestsTab, QStringLiteral("Gast hinzufügen"))->click();
+    QCOMPARE(seen.bookingId, stay.id);
+    QCOMPARE(seen.editor, &dialog);
+    const QList<BookingGuest> entries = store->guestService().bookingGuestsForBooking(stay.id);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().guest_id, furtherId);
+    QVERIFY(!entries.first().is_main_guest);
+    QCOMPARE(entries.first().check_in_date, QDate(2027, 5, 1));
+    QCOMPARE(entries.first().check_out_date, QDate(2027, 5, 3));
+    QCOMPARE(dialog.additionalGuestsTable->rowCount(), 1);
+}
+
+void TestBookingDialog::furtherGuestEditAndRemove()
+{
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    const int entryId = storedFurtherGuest(stay.id, guestId);
+    storedFurtherGuest(stay.id, 9999);
+    BookingDialog dialog(store.get(), &stay);
+    QTableWidget *table = dialog.additionalGuestsTable;
+
+    table->setCurrentCell(-1, -1);
+    pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QCOMPARE(prompts->titles(), (QStringList{QStringLiteral("Info"), QStringLiteral("Info")}));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie einen Gast aus."));
+
+    // The row of a vanished guest does nothing, without a message.
+    prompts->requests.clear();
+    table->setCurrentCell(1, 1);
+    pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QVERIFY(prompts->requests.isEmpty());
+
+    // Unset dates preset today and tomorrow; OK stores what was typed.
+    table->setCurrentCell(0, 0);
+    QTimer::singleShot(0, this, [] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Gast bearbeiten"));
+        auto *arrival = form->findChild<QDateEdit *>(QStringLiteral("arrival"));
+        auto *departure = form->findChild<QDateEdit *>(QStringLiteral("departure"));
+        QCOMPARE(arrival->date(), QDate::currentDate());
+        QCOMPARE(departure->date(), QDate::currentDate().addDays(1));
+        arrival->setDate(QDate(2027, 5, 2));
+        departure->setDate(QDate(2027, 5, 3));
+        form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Kinderbett"));
+        form->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
+    const BookingGuest *edited = store->guestService().bookingGuestById(entryId);
+    QCOMPARE(edited->check_in_date, QDate(2027, 5, 2));
+    QCOMPARE(edited->check_out_date, QDate(2027, 5, 3));
+    QCOMPARE(edited->notes, QStringLiteral("Kinderbett"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("02.05.2027"));
+
+    // No keeps the entry, Yes removes it and leaves the guest record.
+    table->setCurrentCell(0, 0);
+    prompts->answers = {QMessageBox::No, QMessageBox::Yes};
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QVERIFY(store->guestService().bookingGuestById(entryId));
+    table->setCurrentCell(0, 0);
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QCOMPARE(prompts->requests.last().title, QStringLiteral("Gast entfernen"));
+    QVERIFY(!store->guestService().bookingGuestById(entryId));
+    QVERIFY(store->guestService().guestById(guestId));
+    QCOMPARE(table->rowCount(), 1);
+}
+
+void TestBookingDialog::registrationFormEscapesAndPassesTidy()
+{
+    Guest *main = store->guestService().guestById(guestId);
+    main->last_name = QStringLiteral("<b>X</b>");
+    main->address = QStringLiteral("Weg 1 & \"2\"");
+    main->city = QStringLiteral("%2");
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    storedFurtherGuest(stay.id, guestId); // main guest twice on the form
+    storedFurtherGuest(stay.id, 9999); // left out
+    Room *room = store->reference().roomById(roomId);
+    room->name = QStringLiteral("<i>Suite</i> %3");
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    prompts->savePath = folder.filePath(QStringLiteral("form.html"));
+    BookingDialog dialog(store.get(), &stay);
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+
+    QCOMPARE(prompts->fileRequests.size(), 1);
+    QCOMPARE(prompts->fileRequests.first().title, QStringLiteral("Meldeschein speichern"));
+    QCOMPARE(prompts->fileRequests.first().proposedName,
+             QStringLiteral("Meldeschein_%1_%2.html").arg(stay.id).arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Meldeschein wurde gespeichert: ") + prompts->savePath);
+
+    QFile file(prompts->savePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    const QString html = QString::fromUtf8(bytes);
+    QCOMPARE(html.count(QStringLiteral("<td>&lt;b&gt;X&lt;/b&gt;</td><td>Erika</td>")), 2);
+    QVERIFY(!html.contains(QStringLiteral("<b>X")));
+    QVERIFY(html.contains(QStringLiteral("<td>Weg 1 &amp; &quot;2&quot;, %2</td>")));
+    QVERIFY(html.contains(QStringLiteral("<p><strong>Zimmer:</strong> &lt;i&gt;Suite&lt;/i&gt; %3</p>")));
+    QVERIFY(html.contains(QStringLiteral("<p><strong>Anreise:</strong> 01.05.2027</p>")));
+    QVERIFY(html.contains(QStringLiteral("<p><strong>Abreise:</strong> 03.05.2027</p>")));
+    QVERIFY(html.contains(QStringLiteral("<td>-</td><td>-</td><td>-</td><td>-</td>")));
+    QVERIFY(html.contains(QStringLiteral("<strong>Unterschrift:</strong> _________________________</p>")));
+
+    // The outside check: tidy finds neither errors nor warnings, and its
+    // text rendering shows the name literally.
+    QProcess tidy;
+    tidy.start(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"), prompts->savePath});
+    QVERIFY2(tidy.waitForFinished(30000), "tidy (Debian package tidy) is needed for this test");
+    QVERIFY2(tidy.exitStatus() == QProcess::NormalExit && tidy.exitCode() == 0,
+             tidy.readAllStandardError().constData());
+    QTextDocument rendered;
+    rendered.setHtml(html);
+    QVERIFY(rendered.toPlainText().contains(QStringLiteral("<b>X</b>")));
+}
+
+void TestBookingDialog::registrationFormRefusals()
+{
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    stay.guest_id = 0;
+    stay.room_id = 0;
+    QVERIFY(store->bookingService().updateBooking(stay));
+    QTemporaryDir folder;
+    prompts->savePath = folder.filePath(QStringLiteral("form.html"));
+    {
+        BookingDialog dialog(store.get(), &stay);
+        pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
+        QCOMPARE(prompts->lastText(), QStringLiteral("Keine Gäste für den Meldeschein gefunden."));
+        QVERIFY(prompts->fileRequests.isEmpty());
+    }
+
+    storedFurtherGuest(stay.id, guestId);
+    BookingDialog dialog(store.get(), &stay);
+    prompts->requests.clear();
+    prompts->savePath.clear(); // cancelled: silent
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+    QVERIFY(prompts->requests.isEmpty());
+
+    // A target that is a folder cannot be written.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("taken.html")));
+    prompts->savePath = folder.filePath(QStringLiteral("taken.html"));
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Die Datei konnte nicht gespeichert werden."));
+
+    prompts->savePath = folder.filePath(QStringLiteral("form.html"));
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+    QFile file(prompts->savePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("<strong>Zimmer:</strong> Nicht zugewiesen</p>")));
 }
 
 QTEST_MAIN(TestBookingDialog)
