@@ -128,8 +128,9 @@ private:
     // The registration form of every guest of the stay as an HTML page;
     // every value from the records is escaped.
     QString registrationFormHtml(const QList<Guest> &guests, const QString &roomText) const;
-    // The booking-guest id of the current row, 0 when there is none.
-    int currentAdditionalGuestId(bool *rowSelected) const;
+    // The booking-guest id of the current row; 0 when there is none, after
+    // asking for a choice when no row is current.
+    int selectedAdditionalGuestId();
 
     void populateRooms();
     void populateGroups();

@@ -241,10 +241,19 @@ void BookingDialog::setInvoicePaidState(int invoiceId, const QString &action)
             this, invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate());
         if (!chosen.isValid())
             return;
-        // A new date for a paid invoice moves its payment; it books nothing.
-        done = action == QLatin1String("change_date")
-                   ? dataStore->invoicing().changeInvoicePaidDate(invoiceId, chosen)
-                   : dataStore->invoicing().markInvoicePaid(invoiceId, chosen, 0);
+        if (action == QLatin1String("change_date")) {
+            // A new date for a paid invoice moves the entry that settled it;
+            // it books nothing, and an invoice no longer paid is left alone.
+            if (!invoiceIsPaid(*invoice))
+                return;
+            Invoice moved = *invoice;
+            moved.paid_date = QDateTime(chosen, QTime(0, 0));
+            if (!moved.payments.isEmpty())
+                moved.payments.last().payment_date = moved.paid_date;
+            done = dataStore->invoicing().updateInvoice(moved);
+        } else {
+            done = dataStore->invoicing().markInvoicePaid(invoiceId, chosen, 0);
+        }
     }
     if (!done)
         return;

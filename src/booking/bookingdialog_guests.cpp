@@ -163,26 +163,22 @@ void BookingDialog::addAdditionalGuest()
     });
 }
 
-int BookingDialog::currentAdditionalGuestId(bool *rowSelected) const
+int BookingDialog::selectedAdditionalGuestId()
 {
-    const int row = additionalGuestsTable ? additionalGuestsTable->currentRow() : -1;
-    *rowSelected = row >= 0;
-    if (row < 0)
+    if (!editMode || !dataStore || !additionalGuestsTable)
         return 0;
+    const int row = additionalGuestsTable->currentRow();
+    if (row < 0) {
+        MessagePrompt::information(this, tr("Info"), tr("Bitte wählen Sie einen Gast aus."));
+        return 0;
+    }
     const QTableWidgetItem *item = additionalGuestsTable->item(row, 0);
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
 void BookingDialog::editAdditionalGuest()
 {
-    if (!editMode || !dataStore)
-        return;
-    bool selected = false;
-    const int entryId = currentAdditionalGuestId(&selected);
-    if (!selected) {
-        MessagePrompt::information(this, tr("Info"), tr("Bitte wählen Sie einen Gast aus."));
-        return;
-    }
+    const int entryId = selectedAdditionalGuestId();
     const BookingGuest *stored = entryId > 0 ? dataStore->guestService().bookingGuestById(entryId) : nullptr;
     if (!stored)
         return;
@@ -224,14 +220,7 @@ void BookingDialog::editAdditionalGuest()
 
 void BookingDialog::removeAdditionalGuest()
 {
-    if (!editMode || !dataStore)
-        return;
-    bool selected = false;
-    const int entryId = currentAdditionalGuestId(&selected);
-    if (!selected) {
-        MessagePrompt::information(this, tr("Info"), tr("Bitte wählen Sie einen Gast aus."));
-        return;
-    }
+    const int entryId = selectedAdditionalGuestId();
     if (entryId <= 0)
         return;
     if (MessagePrompt::question(this, tr("Gast entfernen"),

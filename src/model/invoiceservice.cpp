@@ -203,21 +203,6 @@ bool InvoiceService::markInvoiceUnpaid(int invoiceId)
     });
 }
 
-bool InvoiceService::changeInvoicePaidDate(int invoiceId, const QDate &paidDate)
-{
-    if (!paidDate.isValid())
-        return false;
-    const QDateTime when = startOfDay(paidDate);
-    return changeInvoice(invoiceId, [&](Invoice &invoice) {
-        if (!isInvoiceSettled(invoice))
-            return false;
-        invoice.paid_date = when;
-        if (!invoice.payments.isEmpty())
-            invoice.payments.last().payment_date = when;
-        return true;
-    });
-}
-
 bool InvoiceService::addInvoicePayment(int invoiceId, double amount, const QDate &date,
                                   int paymentMethodId, const QString &note)
 {

@@ -51,10 +51,6 @@ public:
     bool markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId = 0);
     // Clears the paid state and every payment entry.
     bool markInvoiceUnpaid(int invoiceId);
-    // Moves the paid date of a paid invoice, with the entry that settled it
-    // when there is one; books nothing. False for an unpaid invoice or an
-    // invalid date.
-    bool changeInvoicePaidDate(int invoiceId, const QDate &paidDate);
     // Refuses amounts of 0 or less and invalid dates.
     bool addInvoicePayment(int invoiceId, double amount, const QDate &date,
                            int paymentMethodId = 0, const QString &note = QString());

@@ -1,4 +1,5 @@
 #include "booking/bookingdialog.h"
+#include "booking/bookingdocuments.h"
 #include "booking/celltext.h"
 #include "booking/guestchooser.h"
 #include "fixtures/stays.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +109,11 @@ private slots:
     void furtherGuestEditAndRemove();
     void registrationFormEscapesAndPassesTidy();
     void registrationFormRefusals();
+    void correspondenceListAndInvoiceMenu();
+    void invoicePaidStateFromTheList();
+    void invoiceStartRunsSaveChecks();
+    void overviewOfTheStay_data();
+    void overviewOfTheStay();
 
 private:
     // A booking of Erika Muster in "Zimmer 1" from 15:00 on the arrival day
@@ -125,6 +132,10 @@ private:
     // A further guest of the booking, stored; returns the entry's id.
     int storedFurtherGuest(int bookingId, int furtherGuestId, const QDate &in = {}, const QDate &out = {});
     static QPushButton *pageButton(QWidget *page, const QString &text);
+    // An invoice of the booking, stored; returns its id.
+    int storedInvoice(int bookingId, const QString &number, const QDateTime &issued, qint64 totalCents);
+    // Answers the next paid-date question with `day` (cancels when invalid).
+    void answerPaidDate(const QDate &day, QDate *preset);
 
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
@@ -1585,6 +1596,234 @@ void TestBookingDialog::registrationFormRefusals()
     QFile file(prompts->savePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("<strong>Zimmer:</strong> Nicht zugewiesen</p>")));
+}
+
+int TestBookingDialog::storedInvoice(int bookingId, const QString &number, const QDateTime &issued, qint64 totalCents)
+{
+    Invoice invoice;
+    invoice.booking_id = bookingId;
+    invoice.invoice_number = number;
+    invoice.issue_date = issued;
+    invoice.total_amount = totalCents;
+    return store->invoicing().addInvoice(invoice);
+}
+
+void TestBookingDialog::answerPaidDate(const QDate &day, QDate *preset)
+{
+    QTimer::singleShot(0, this, [day, preset] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Zahlungsstatus"));
+        auto *edit = form->findChild<QDateEdit *>();
+        *preset = edit->date();
+        auto *box = form->findChild<QDialogButtonBox *>();
+        if (!day.isValid()) {
+            box->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        edit->setDate(day);
+        box->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+void TestBookingDialog::correspondenceListAndInvoiceMenu()
+{
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        QCOMPARE(fresh.correspondenceTab->findChild<QLabel *>()->text(),
+                 QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."));
+        QCOMPARE(fresh.overviewTab->findChild<QLabel *>()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
+    }
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    const QDate day(2027, 5, 3);
+    Correspondence morning;
+    morning.booking_id = stay.id;
+    morning.type = QStringLiteral("Brief");
+    morning.subject = QStringLiteral("Anfrage");
+    morning.content = QString(100, QLatin1Char('a'));
+    morning.date = QDateTime(day, QTime(9, 0));
+    store->records().addCorrespondence(morning);
+    Correspondence evening = morning;
+    evening.subject = QStringLiteral("Antwort");
+    evening.content = QString(101, QLatin1Char('b'));
+    evening.date = QDateTime(day, QTime(18, 0));
+    store->records().addCorrespondence(evening);
+    const int openId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(day, QTime(12, 0)), 15000);
+    const int zeroId = storedInvoice(stay.id, QStringLiteral("R0"), QDateTime(day, QTime(8, 0)), 0);
+
+    BookingDialog dialog(store.get(), &stay);
+    QTableWidget *table = dialog.correspondenceTable;
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Antwort"));
+    QCOMPARE(table->item(0, 3)->text(), QString(100, QLatin1Char('b')) + QStringLiteral("..."));
+    QCOMPARE(table->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("correspondence"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("03.05.2027 12:00"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Rechnung"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("R1"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("150.00 €"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("Offen"));
+    QCOMPARE(table->item(1, 4)->foreground().color(), QColor(244, 67, 54));
+    QCOMPARE(table->item(1, 0)->data(Qt::UserRole).toInt(), openId);
+    QCOMPARE(table->item(2, 3)->text(), QString(100, QLatin1Char('a')));
+    QCOMPARE(table->item(3, 0)->data(Qt::UserRole).toInt(), zeroId);
+
+    auto menuAt = [&](int row) {
+        QStringList texts;
+        const QPoint position(5, table->rowViewportPosition(row) + 2);
+        for (const auto &entry : dialog.invoiceMenuActions(position))
+            texts << entry.first;
+        return texts;
+    };
+    QVERIFY(menuAt(0).isEmpty()); // a letter has no menu
+    QCOMPARE(menuAt(1), QStringList{QStringLiteral("Als bezahlt markieren…")});
+    QCOMPARE(menuAt(3), QStringList{QStringLiteral("Als bezahlt markieren…")}); // total 0, not flagged
+    QVERIFY(dialog.invoiceMenuActions(QPoint(5, table->viewport()->height() + 50)).isEmpty());
+    QVERIFY(store->invoicing().markInvoicePaid(openId, QDate(2027, 5, 4)));
+    QCOMPARE(menuAt(1), (QStringList{QStringLiteral("Als offen markieren"), QStringLiteral("Bezahlt am ändern…")}));
+}
+
+void TestBookingDialog::invoicePaidStateFromTheList()
+{
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    const int invoiceId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(QDate(2027, 5, 3), QTime(12, 0)), 15000);
+    BookingDialog dialog(store.get(), &stay);
+    QDate preset;
+
+    // Cancelled: nothing changes.
+    answerPaidDate(QDate(), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("paid"));
+    QCOMPARE(preset, QDate::currentDate());
+    QVERIFY(!store->invoicing().invoiceById(invoiceId)->is_paid);
+
+    answerPaidDate(QDate(2027, 5, 4), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("paid"));
+    const Invoice *invoice = store->invoicing().invoiceById(invoiceId);
+    QVERIFY(invoice->is_paid);
+    QCOMPARE(invoice->payments.size(), 1);
+    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Bezahlt am: 04.05.2027"));
+
+    // A new paid date moves the one payment; nothing more is booked.
+    answerPaidDate(QDate(2027, 5, 9), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("change_date"));
+    QCOMPARE(preset, QDate(2027, 5, 4));
+    invoice = store->invoicing().invoiceById(invoiceId);
+    QCOMPARE(invoice->payments.size(), 1);
+    QCOMPARE(invoice->payments.first().amount_cents, 15000);
+    QCOMPARE(invoice->payments.first().payment_date.date(), QDate(2027, 5, 9));
+    QCOMPARE(invoice->paid_date.date(), QDate(2027, 5, 9));
+    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Bezahlt am: 09.05.2027"));
+
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("unpaid"));
+    invoice = store->invoicing().invoiceById(invoiceId);
+    QVERIFY(!invoice->is_paid);
+    QVERIFY(invoice->payments.isEmpty());
+    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Offen"));
+
+    // An open invoice's date cannot be changed into a payment.
+    answerPaidDate(QDate(2027, 5, 10), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("change_date"));
+    QVERIFY(store->invoicing().invoiceById(invoiceId)->payments.isEmpty());
+}
+
+void TestBookingDialog::invoiceStartRunsSaveChecks()
+{
+    int opened = 0;
+    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
+        if (kind == BookingDocuments::Kind::Invoice)
+            ++opened;
+        return true;
+    });
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        fresh.createInvoice();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
+        QCOMPARE(opened, 0);
+    }
+
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    BookingDialog dialog(store.get(), &stay);
+    QPushButton *button = pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"));
+    dialog.booking.vat_rate = 19.0; // changed on the services page, unsaved
+
+    // A period Save refuses stops the invoice before anything is stored.
+    prompts->requests.clear();
+    dialog.editDepartureDateEdit->setDate(dialog.editArrivalDateEdit->date());
+    button->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Das Abreisedatum muss nach dem Anreisedatum liegen."));
+    QCOMPARE(opened, 0);
+    QCOMPARE(store->bookingService().bookingById(stay.id)->vat_rate, stay.vat_rate);
+
+    dialog.editDepartureDateEdit->setDate(QDate(2027, 5, 3));
+    prompts->requests.clear();
+    QWidget *openedOver = nullptr;
+    double storedVat = 0.0; // as stored when the invoice editor opens
+    BookingDocuments::setOpener([&](BookingDocuments::Kind, DataStore *, const Booking &booking, QWidget *parent) {
+        ++opened;
+        openedOver = parent;
+        storedVat = store->bookingService().bookingById(booking.id)->vat_rate;
+        storedInvoice(booking.id, QStringLiteral("R1"), QDateTime::currentDateTime(), 16000);
+        return true;
+    });
+    button->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(openedOver, &dialog);
+    QCOMPARE(storedVat, 19.0);
+    QVERIFY(prompts->requests.isEmpty());
+    QCOMPARE(dialog.correspondenceTable->rowCount(), 1);
+
+    // With an invoice already there it asks; No opens nothing.
+    prompts->answers = {QMessageBox::No};
+    pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"))->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
+    QCOMPARE(opened, 1);
+    BookingDocuments::setOpener({});
+}
+
+void TestBookingDialog::overviewOfTheStay_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("paidCents");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<QString>("openText");
+    QTest::addColumn<QString>("openName");
+    // Stay 2 x 80 plus a service of 10: 170.00 in all.
+    QTest::newRow("open rest") << 1 << qint64(5000) << QStringLiteral("Bestätigt") << QStringLiteral("120.00 €") << QStringLiteral("error");
+    QTest::newRow("paid exactly") << 6 << qint64(17000) << QStringLiteral("Storniert") << QStringLiteral("0.00 €") << QStringLiteral("success");
+    QTest::newRow("overpaid") << 5 << qint64(18000) << QString() << QStringLiteral("-10.00 €") << QStringLiteral("success");
+}
+
+void TestBookingDialog::overviewOfTheStay()
+{
+    QFETCH(int, status);
+    QFETCH(qint64, paidCents);
+    QFETCH(QString, statusText);
+    QFETCH(QString, openText);
+    QFETCH(QString, openName);
+
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    stay.status = static_cast<BookingStatus>(status);
+    QVERIFY(store->bookingService().updateBooking(stay));
+    storedService(stay.id, 10.0);
+    Payment payment;
+    payment.booking_id = stay.id;
+    payment.payment_date = QDateTime(QDate(2027, 5, 1), QTime(10, 0));
+    payment.amount_cents = paidCents;
+    store->records().addPayment(payment);
+
+    BookingDialog dialog(store.get(), &stay);
+    auto *grid = qobject_cast<QGridLayout *>(dialog.overviewTab->findChild<QGroupBox *>()->layout());
+    QVERIFY(grid);
+    auto value = [grid](int row) { return qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget()); };
+    QCOMPARE(value(0)->text(), QStringLiteral("Erika Muster"));
+    QCOMPARE(value(1)->text(), QStringLiteral("Zimmer 1"));
+    QCOMPARE(value(2)->text(), QStringLiteral("01.05.2027 - 03.05.2027"));
+    QCOMPARE(value(3)->text(), QStringLiteral("2"));
+    QCOMPARE(value(4)->text(), statusText);
+    QCOMPARE(value(5)->text(), QStringLiteral("170.00 €"));
+    QCOMPARE(value(6)->objectName(), QStringLiteral("success"));
+    QCOMPARE(value(7)->text(), openText);
+    QCOMPARE(value(7)->objectName(), openName);
 }
 
 QTEST_MAIN(TestBookingDialog)
