@@ -1680,6 +1680,23 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
     QVERIFY(dialog.invoiceMenuActions(QPoint(5, table->viewport()->height() + 50)).isEmpty());
     QVERIFY(store->invoicing().markInvoicePaid(openId, QDate(2027, 5, 4)));
     QCOMPARE(menuAt(1), (QStringList{QStringLiteral("Als offen markieren"), QStringLiteral("Bezahlt am ändern…")}));
+
+    // A letter written through the button joins the list at once.
+    QList<BookingDocuments::Kind> kinds;
+    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &booking, QWidget *) {
+        kinds << kind;
+        Correspondence letter;
+        letter.booking_id = booking.id;
+        letter.type = QStringLiteral("Brief");
+        letter.date = QDateTime(QDate(2027, 6, 1), QTime(8, 0));
+        store->records().addCorrespondence(letter);
+        return true;
+    });
+    pageButton(dialog.correspondenceTab, QStringLiteral("Eintrag hinzufügen"))->click();
+    BookingDocuments::setOpener({});
+    QCOMPARE(kinds, QList<BookingDocuments::Kind>{BookingDocuments::Kind::Letter});
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("01.06.2027 08:00"));
 }
 
 void TestBookingDialog::invoicePaidStateFromTheList()
