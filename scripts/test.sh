@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 TEST_PACKAGES=(
     python3 sqlite3 poppler-utils qpdf oathtool argon2 jq
     python3-openpyxl python3-icalendar python3-jwt python3-aiosmtpd
-    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl
+    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy
 )
 
 # --sanitize: a second build with clang, AddressSanitizer and

@@ -192,7 +192,7 @@ void BookingDialog::refreshAllTabs()
     updateSummary();
 }
 
-void BookingDialog::acceptBooking()
+bool BookingDialog::runSaveChecks(StayChoice &choice)
 {
     // 1. Period.
     const QDateEdit *arrivalEdit = editMode ? editArrivalDateEdit : arrivalDateEdit;
@@ -202,7 +202,7 @@ void BookingDialog::acceptBooking()
     if (!arrival.isValid() || !departure.isValid() || arrival >= departure) {
         MessagePrompt::warning(this, tr("Fehler"),
                                tr("Das Abreisedatum muss nach dem Anreisedatum liegen."));
-        return;
+        return false;
     }
 
     // 2. Main contact.
@@ -212,18 +212,18 @@ void BookingDialog::acceptBooking()
             tr("Bitte fügen Sie einen Hauptkontakt hinzu.\n\nMöchten Sie jetzt einen Gast hinzufügen?"),
             QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
-            return;
+            return false;
         addNewGuest();
         // The choice is made in the guest window; Save is pressed again.
         if (mainGuest.id == 0)
-            return;
+            return false;
     }
 
     // 3. Room.
     const int roomId = itemId(editMode ? editRoomCombo : roomCombo);
     if (roomId == 0) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Bitte wählen Sie eine Mieteinheit aus."));
-        return;
+        return false;
     }
 
     // 4. Times.
@@ -256,7 +256,7 @@ void BookingDialog::acceptBooking()
                 MessagePrompt::warning(this, BookingPermissions::refusalTitle(),
                                        BookingPermissions::refusalText(stored->status,
                                                                        BookingPermissions::Action::Move));
-                return;
+                return false;
             }
         }
     }
@@ -268,12 +268,22 @@ void BookingDialog::acceptBooking()
         const auto answer = MessagePrompt::question(this, tr("Zimmer belegt"), collisionQuestion(blockingId),
                                                     QMessageBox::No);
         if (answer == QMessageBox::No)
-            return;
+            return false;
     }
+
+    choice = {roomId, start, end, checkIn, checkOut};
+    return true;
+}
+
+void BookingDialog::acceptBooking()
+{
+    StayChoice choice;
+    if (!runSaveChecks(choice))
+        return;
 
     // 6. - 8. as one guarded block.
     try {
-        storeBooking(roomId, start, end, checkIn, checkOut);
+        storeBooking(choice.roomId, choice.start, choice.end, choice.checkIn, choice.checkOut);
     } catch (const std::exception &error) {
         MessagePrompt::warning(this, tr("Fehler"),
                                tr("Fehler beim Speichern: %1").arg(QString::fromLocal8Bit(error.what())));

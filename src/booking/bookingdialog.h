@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QTime>
 #include <QDialog>
 
 #include "model/booking.h"
@@ -34,7 +38,9 @@ class QWidget;
 // save), bookingdialog_newform.cpp (the new-booking pages),
 // bookingdialog_lists.cpp (list fillers, small slots, main contact),
 // bookingdialog_editform.cpp (the compact form of an existing booking),
-// bookingdialog_services.cpp (the services page) and
+// bookingdialog_services.cpp (the services page),
+// bookingdialog_guests.cpp (further guests and the registration form),
+// bookingdialog_correspondence.cpp (letters, invoices, overview) and
 // bookingdialog_summary.cpp (the amount summary).
 class BookingDialog : public QDialog
 {
@@ -113,6 +119,19 @@ private:
     // A typed cell the page cannot take: say why next to it.
     void showRefusedCell(QTableWidget *table, int row, int column);
 
+    // The further-guests page (bookingdialog_guests.cpp).
+    void refreshAdditionalGuestsTable();
+    void addAdditionalGuest();
+    void editAdditionalGuest();
+    void removeAdditionalGuest();
+    void printRegistrationForm();
+    // The registration form of every guest of the stay as an HTML page;
+    // every value from the records is escaped.
+    QString registrationFormHtml(const QList<Guest> &guests, const QString &roomText) const;
+    // The booking-guest id of the current row; 0 when there is none, after
+    // asking for a choice when no row is current.
+    int selectedAdditionalGuestId();
+
     void populateRooms();
     void populateGroups();
     void populatePackages();
@@ -121,6 +140,30 @@ private:
 
     // "Zimmer belegt" question naming the guest and dates of the stay in the way.
     QString collisionQuestion(int blockingId) const;
+    // What Save's checks settle: the room and the stay as the form gives it.
+    struct StayChoice {
+        int roomId = 0;
+        QDateTime start;
+        QDateTime end;
+        QTime checkIn;
+        QTime checkOut;
+    };
+    // Save's checks in their order, each with its message or question;
+    // false when one stops the save.
+    bool runSaveChecks(StayChoice &choice);
+
+    // The correspondence page (bookingdialog_correspondence.cpp).
+    void refreshCorrespondenceTable();
+    void addCorrespondence();
+    void createInvoice();
+    void setInvoicePaidState(int invoiceId, const QString &action);
+    void showCorrespondenceMenu(const QPoint &position);
+    // The paid-state entries the list's menu offers at a position, as
+    // (text, action); empty where no menu opens.
+    QList<QPair<QString, QString>> invoiceMenuActions(const QPoint &position) const;
+    // The paid-date question; an invalid date when cancelled.
+    static QDate askInvoicePaidDate(QWidget *parent, const QDate &initial);
+
     // The save after its checks, steps that write to the model.
     void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
                       const QTime &checkIn, const QTime &checkOut);
@@ -212,4 +255,10 @@ private:
     QLabel *cityTaxTotalLabel = nullptr;
     // Set while the page is being filled; the cell handlers ignore it.
     bool updatingServices = false;
+
+    // Further-guests page of an existing booking.
+    QTableWidget *additionalGuestsTable = nullptr;
+
+    // Correspondence page of an existing booking.
+    QTableWidget *correspondenceTable = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "booking/bookingdialog.h"
+#include "booking/bookingdocuments.h"
 #include "booking/celltext.h"
 #include "booking/guestchooser.h"
 #include "fixtures/stays.h"
@@ -17,17 +18,24 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
@@ -98,6 +106,17 @@ private slots:
     void saveHonoursTheMovePermission_data();
     void saveHonoursTheMovePermission();
 
+    void guestsPageShowsMainAndFurtherGuests();
+    void furtherGuestOnlyOnAnExplicitChoice();
+    void furtherGuestEditAndRemove();
+    void registrationFormEscapesAndPassesTidy();
+    void registrationFormRefusals();
+    void correspondenceListAndInvoiceMenu();
+    void invoicePaidStateFromTheList();
+    void invoiceStartRunsSaveChecks();
+    void overviewOfTheStay_data();
+    void overviewOfTheStay();
+
 private:
     // A booking of Erika Muster in "Zimmer 1" from 15:00 on the arrival day
     // to 11:00 on the departure, stored; no check-in or check-out time.
@@ -111,6 +130,14 @@ private:
     {
         dialog.roomCombo->setCurrentIndex(dialog.roomCombo->findData(roomId));
     }
+
+    // A further guest of the booking, stored; returns the entry's id.
+    int storedFurtherGuest(int bookingId, int furtherGuestId, const QDate &in = {}, const QDate &out = {});
+    static QPushButton *pageButton(QWidget *page, const QString &text);
+    // An invoice of the booking, stored; returns its id.
+    int storedInvoice(int bookingId, const QString &number, const QDateTime &issued, qint64 totalCents);
+    // Answers the next paid-date question with `day` (cancels when invalid).
+    void answerPaidDate(const QDate &day, QDate *preset);
 
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
@@ -1382,6 +1409,498 @@ void TestBookingDialog::saveHonoursTheMovePermission()
         QCOMPARE(after->room_id, saved ? secondRoomId : roomId);
     else
         QCOMPARE(after->check_in_time, QTime(16, 0));
+}
+
+int TestBookingDialog::storedFurtherGuest(int bookingId, int furtherGuestId, const QDate &in, const QDate &out)
+{
+    BookingGuest entry;
+    entry.booking_id = bookingId;
+    entry.guest_id = furtherGuestId;
+    entry.check_in_date = in;
+    entry.check_out_date = out;
+    return store->guestService().addBookingGuest(entry);
+}
+
+QPushButton *TestBookingDialog::pageButton(QWidget *page, const QString &text)
+{
+    for (QPushButton *candidate : page->findChildren<QPushButton *>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
+{
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        const QList<QLabel *> labels = fresh.guestsTab->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
+        QVERIFY(!fresh.additionalGuestsTable);
+    }
+
+    Guest *main = store->guestService().guestById(guestId);
+    main->city = QStringLiteral("Graz"); // city alone, no leading comma
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel"));
+    const int furtherId = store->guestService().addGuest(further);
+    const int datedEntry = storedFurtherGuest(stay.id, furtherId, QDate(2027, 5, 1), QDate(2027, 5, 3));
+    storedFurtherGuest(stay.id, 9999); // guest gone: an empty row
+    storedFurtherGuest(stay.id, furtherId); // no dates
+
+    BookingDialog dialog(store.get(), &stay);
+    auto *mainBox = dialog.guestsTab->findChild<QGroupBox *>();
+    QVERIFY(mainBox);
+    QCOMPARE(mainBox->title(), QStringLiteral("Hauptgast"));
+    auto *form = qobject_cast<QFormLayout *>(mainBox->layout());
+    QVERIFY(form);
+    QStringList shown;
+    for (int row = 0; row < form->rowCount(); ++row)
+        for (auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole})
+            shown << qobject_cast<QLabel *>(form->itemAt(row, role)->widget())->text();
+    QCOMPARE(shown, (QStringList{QStringLiteral("Name:"), QStringLiteral("Erika Muster"), QStringLiteral("E-Mail:"),
+                                 QStringLiteral("-"), QStringLiteral("Telefon:"), QStringLiteral("-"),
+                                 QStringLiteral("Adresse:"), QStringLiteral("Graz")}));
+
+    QTableWidget *table = dialog.additionalGuestsTable;
+    QCOMPARE(table->rowCount(), 3);
+    const QStringList first = {QStringLiteral("Max Beispiel"), QStringLiteral("-"), QStringLiteral("-"),
+                               QStringLiteral("01.05.2027"), QStringLiteral("03.05.2027")};
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(table->item(0, column)->text(), first.at(column));
+    QCOMPARE(table->item(0, 0)->data(Qt::UserRole).toInt(), datedEntry);
+    QVERIFY(!table->item(1, 0));
+    QCOMPARE(table->item(2, 3)->text(), QStringLiteral("-"));
+    QCOMPARE(table->item(2, 4)->text(), QStringLiteral("-"));
+
+    // A booking without any known guest has no main-guest group.
+    Booking lonely = storedStay(QDate(2027, 6, 1), 1, 80.0);
+    lonely.guest_id = 0;
+    QVERIFY(store->bookingService().updateBooking(lonely));
+    BookingDialog empty(store.get(), &lonely);
+    for (QGroupBox *box : empty.guestsTab->findChildren<QGroupBox *>())
+        QVERIFY(box->title() != QStringLiteral("Hauptgast"));
+    QCOMPARE(empty.additionalGuestsTable->rowCount(), 0);
+}
+
+void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
+{
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel"));
+    const int furtherId = store->guestService().addGuest(further);
+    BookingDialog dialog(store.get(), &stay);
+
+    // A window that reports a guest without a stored id adds nothing.
+    GuestChooser::setOpener([](const GuestChooser::Request &, const GuestChooser::Chosen &chosen) {
+        chosen(Fixtures::namedGuest(QStringLiteral("Nie"), QStringLiteral("Gespeichert")));
+    });
+    pageButton(dialog.guestsTab, QStringLiteral("Gast hinzufügen"))->click();
+    QVERIFY(store->guestService().bookingGuestsForBooking(stay.id).isEmpty());
+
+    GuestChooser::Request seen;
+    GuestChooser::setOpener([&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+        seen = request;
+        chosen(*store->guestService().guestById(furtherId));
+    });
+    pageButton(dialog.guestsTab, QStringLiteral("Gast hinzufügen"))->click();
+    QCOMPARE(seen.bookingId, stay.id);
+    QCOMPARE(seen.editor, &dialog);
+    const QList<BookingGuest> entries = store->guestService().bookingGuestsForBooking(stay.id);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().guest_id, furtherId);
+    QVERIFY(!entries.first().is_main_guest);
+    QCOMPARE(entries.first().check_in_date, QDate(2027, 5, 1));
+    QCOMPARE(entries.first().check_out_date, QDate(2027, 5, 3));
+    QCOMPARE(dialog.additionalGuestsTable->rowCount(), 1);
+}
+
+void TestBookingDialog::furtherGuestEditAndRemove()
+{
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    const int entryId = storedFurtherGuest(stay.id, guestId);
+    storedFurtherGuest(stay.id, 9999);
+    BookingDialog dialog(store.get(), &stay);
+    QTableWidget *table = dialog.additionalGuestsTable;
+
+    table->setCurrentCell(-1, -1);
+    pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QCOMPARE(prompts->titles(), (QStringList{QStringLiteral("Info"), QStringLiteral("Info")}));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie einen Gast aus."));
+
+    // The row of a vanished guest does nothing, without a message.
+    prompts->requests.clear();
+    table->setCurrentCell(1, 1);
+    pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QVERIFY(prompts->requests.isEmpty());
+
+    // Unset dates preset today and tomorrow; OK stores what was typed.
+    table->setCurrentCell(0, 0);
+    QTimer::singleShot(0, this, [] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Gast bearbeiten"));
+        auto *arrival = form->findChild<QDateEdit *>(QStringLiteral("arrival"));
+        auto *departure = form->findChild<QDateEdit *>(QStringLiteral("departure"));
+        QCOMPARE(arrival->date(), QDate::currentDate());
+        QCOMPARE(departure->date(), QDate::currentDate().addDays(1));
+        arrival->setDate(QDate(2027, 5, 2));
+        departure->setDate(QDate(2027, 5, 3));
+        form->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Kinderbett"));
+        form->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
+    const BookingGuest *edited = store->guestService().bookingGuestById(entryId);
+    QCOMPARE(edited->check_in_date, QDate(2027, 5, 2));
+    QCOMPARE(edited->check_out_date, QDate(2027, 5, 3));
+    QCOMPARE(edited->notes, QStringLiteral("Kinderbett"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("02.05.2027"));
+
+    // No keeps the entry, Yes removes it and leaves the guest record.
+    table->setCurrentCell(0, 0);
+    prompts->answers = {QMessageBox::No, QMessageBox::Yes};
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QVERIFY(store->guestService().bookingGuestById(entryId));
+    table->setCurrentCell(0, 0);
+    pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
+    QCOMPARE(prompts->requests.last().title, QStringLiteral("Gast entfernen"));
+    QVERIFY(!store->guestService().bookingGuestById(entryId));
+    QVERIFY(store->guestService().guestById(guestId));
+    QCOMPARE(table->rowCount(), 1);
+}
+
+void TestBookingDialog::registrationFormEscapesAndPassesTidy()
+{
+    Guest *main = store->guestService().guestById(guestId);
+    main->last_name = QStringLiteral("<b>X</b>");
+    main->address = QStringLiteral("Weg 1 & \"2\"");
+    main->city = QStringLiteral("%2");
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    storedFurtherGuest(stay.id, guestId); // main guest twice on the form
+    storedFurtherGuest(stay.id, 9999); // left out
+    Room *room = store->reference().roomById(roomId);
+    room->name = QStringLiteral("<i>Suite</i> %3");
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    prompts->savePath = folder.filePath(QStringLiteral("form.html"));
+    BookingDialog dialog(store.get(), &stay);
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+
+    QCOMPARE(prompts->fileRequests.size(), 1);
+    QCOMPARE(prompts->fileRequests.first().title, QStringLiteral("Meldeschein speichern"));
+    QCOMPARE(prompts->fileRequests.first().proposedName,
+             QStringLiteral("Meldeschein_%1_%2.html").arg(stay.id).arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Meldeschein wurde gespeichert: ") + prompts->savePath);
+
+    QFile file(prompts->savePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    const QString html = QString::fromUtf8(bytes);
+    QCOMPARE(html.count(QStringLiteral("<td>&lt;b&gt;X&lt;/b&gt;</td><td>Erika</td>")), 2);
+    QVERIFY(!html.contains(QStringLiteral("<b>X")));
+    QVERIFY(html.contains(QStringLiteral("<td>Weg 1 &amp; &quot;2&quot;, %2</td>")));
+    QVERIFY(html.contains(QStringLiteral("<p><strong>Zimmer:</strong> &lt;i&gt;Suite&lt;/i&gt; %3</p>")));
+    QVERIFY(html.contains(QStringLiteral("<p><strong>Anreise:</strong> 01.05.2027</p>")));
+    QVERIFY(html.contains(QStringLiteral("<p><strong>Abreise:</strong> 03.05.2027</p>")));
+    QVERIFY(html.contains(QStringLiteral("<td>-</td><td>-</td><td>-</td><td>-</td>")));
+    QVERIFY(html.contains(QStringLiteral("<strong>Unterschrift:</strong> _________________________</p>")));
+
+    // The outside check: tidy finds neither errors nor warnings, and its
+    // text rendering shows the name literally.
+    QProcess tidy;
+    tidy.start(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"), prompts->savePath});
+    QVERIFY2(tidy.waitForFinished(30000), "tidy (Debian package tidy) is needed for this test");
+    QVERIFY2(tidy.exitStatus() == QProcess::NormalExit && tidy.exitCode() == 0,
+             tidy.readAllStandardError().constData());
+    QTextDocument rendered;
+    rendered.setHtml(html);
+    QVERIFY(rendered.toPlainText().contains(QStringLiteral("<b>X</b>")));
+}
+
+void TestBookingDialog::registrationFormRefusals()
+{
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    stay.guest_id = 0;
+    stay.room_id = 0;
+    QVERIFY(store->bookingService().updateBooking(stay));
+    QTemporaryDir folder;
+    prompts->savePath = folder.filePath(QStringLiteral("form.html"));
+    {
+        BookingDialog dialog(store.get(), &stay);
+        pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
+        QCOMPARE(prompts->lastText(), QStringLiteral("Keine Gäste für den Meldeschein gefunden."));
+        QVERIFY(prompts->fileRequests.isEmpty());
+    }
+
+    storedFurtherGuest(stay.id, guestId);
+    BookingDialog dialog(store.get(), &stay);
+    prompts->requests.clear();
+    prompts->savePath.clear(); // cancelled: silent
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+    QVERIFY(prompts->requests.isEmpty());
+
+    // A target that is a folder cannot be written.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("taken.html")));
+    prompts->savePath = folder.filePath(QStringLiteral("taken.html"));
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Die Datei konnte nicht gespeichert werden."));
+
+    prompts->savePath = folder.filePath(QStringLiteral("form.html"));
+    pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
+    QFile file(prompts->savePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("<strong>Zimmer:</strong> Nicht zugewiesen</p>")));
+}
+
+int TestBookingDialog::storedInvoice(int bookingId, const QString &number, const QDateTime &issued, qint64 totalCents)
+{
+    Invoice invoice;
+    invoice.booking_id = bookingId;
+    invoice.invoice_number = number;
+    invoice.issue_date = issued;
+    invoice.total_amount = totalCents;
+    return store->invoicing().addInvoice(invoice);
+}
+
+void TestBookingDialog::answerPaidDate(const QDate &day, QDate *preset)
+{
+    QTimer::singleShot(0, this, [day, preset] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Zahlungsstatus"));
+        auto *edit = form->findChild<QDateEdit *>();
+        *preset = edit->date();
+        auto *box = form->findChild<QDialogButtonBox *>();
+        if (!day.isValid()) {
+            box->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        edit->setDate(day);
+        box->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+void TestBookingDialog::correspondenceListAndInvoiceMenu()
+{
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        QCOMPARE(fresh.correspondenceTab->findChild<QLabel *>()->text(),
+                 QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."));
+        QCOMPARE(fresh.overviewTab->findChild<QLabel *>()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
+    }
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    const QDate day(2027, 5, 3);
+    Correspondence morning;
+    morning.booking_id = stay.id;
+    morning.type = QStringLiteral("Brief");
+    morning.subject = QStringLiteral("Anfrage");
+    morning.content = QString(100, QLatin1Char('a'));
+    morning.date = QDateTime(day, QTime(9, 0));
+    store->records().addCorrespondence(morning);
+    Correspondence evening = morning;
+    evening.subject = QStringLiteral("Antwort");
+    evening.content = QString(101, QLatin1Char('b'));
+    evening.date = QDateTime(day, QTime(18, 0));
+    store->records().addCorrespondence(evening);
+    const int openId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(day, QTime(12, 0)), 15000);
+    const int zeroId = storedInvoice(stay.id, QStringLiteral("R0"), QDateTime(day, QTime(8, 0)), 0);
+
+    BookingDialog dialog(store.get(), &stay);
+    QTableWidget *table = dialog.correspondenceTable;
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Antwort"));
+    QCOMPARE(table->item(0, 3)->text(), QString(100, QLatin1Char('b')) + QStringLiteral("..."));
+    QCOMPARE(table->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("correspondence"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("03.05.2027 12:00"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Rechnung"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("R1"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("150.00 €"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("Offen"));
+    QCOMPARE(table->item(1, 4)->foreground().color(), QColor(244, 67, 54));
+    QCOMPARE(table->item(1, 0)->data(Qt::UserRole).toInt(), openId);
+    QCOMPARE(table->item(2, 3)->text(), QString(100, QLatin1Char('a')));
+    QCOMPARE(table->item(3, 0)->data(Qt::UserRole).toInt(), zeroId);
+
+    auto menuAt = [&](int row) {
+        QStringList texts;
+        const QPoint position(5, table->rowViewportPosition(row) + 2);
+        for (const auto &entry : dialog.invoiceMenuActions(position))
+            texts << entry.first;
+        return texts;
+    };
+    QVERIFY(menuAt(0).isEmpty()); // a letter has no menu
+    QCOMPARE(menuAt(1), QStringList{QStringLiteral("Als bezahlt markieren…")});
+    QCOMPARE(menuAt(3), QStringList{QStringLiteral("Als bezahlt markieren…")}); // total 0, not flagged
+    QVERIFY(dialog.invoiceMenuActions(QPoint(5, table->viewport()->height() + 50)).isEmpty());
+    QVERIFY(store->invoicing().markInvoicePaid(openId, QDate(2027, 5, 4)));
+    QCOMPARE(menuAt(1), (QStringList{QStringLiteral("Als offen markieren"), QStringLiteral("Bezahlt am ändern…")}));
+
+    // A letter written through the button joins the list at once.
+    QList<BookingDocuments::Kind> kinds;
+    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &booking, QWidget *) {
+        kinds << kind;
+        Correspondence letter;
+        letter.booking_id = booking.id;
+        letter.type = QStringLiteral("Brief");
+        letter.date = QDateTime(QDate(2027, 6, 1), QTime(8, 0));
+        store->records().addCorrespondence(letter);
+        return true;
+    });
+    pageButton(dialog.correspondenceTab, QStringLiteral("Eintrag hinzufügen"))->click();
+    BookingDocuments::setOpener({});
+    QCOMPARE(kinds, QList<BookingDocuments::Kind>{BookingDocuments::Kind::Letter});
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("01.06.2027 08:00"));
+}
+
+void TestBookingDialog::invoicePaidStateFromTheList()
+{
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    const int invoiceId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(QDate(2027, 5, 3), QTime(12, 0)), 15000);
+    BookingDialog dialog(store.get(), &stay);
+    QDate preset;
+
+    // Cancelled: nothing changes.
+    answerPaidDate(QDate(), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("paid"));
+    QCOMPARE(preset, QDate::currentDate());
+    QVERIFY(!store->invoicing().invoiceById(invoiceId)->is_paid);
+
+    answerPaidDate(QDate(2027, 5, 4), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("paid"));
+    const Invoice *invoice = store->invoicing().invoiceById(invoiceId);
+    QVERIFY(invoice->is_paid);
+    QCOMPARE(invoice->payments.size(), 1);
+    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Bezahlt am: 04.05.2027"));
+
+    // A new paid date moves the one payment; nothing more is booked.
+    answerPaidDate(QDate(2027, 5, 9), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("change_date"));
+    QCOMPARE(preset, QDate(2027, 5, 4));
+    invoice = store->invoicing().invoiceById(invoiceId);
+    QCOMPARE(invoice->payments.size(), 1);
+    QCOMPARE(invoice->payments.first().amount_cents, 15000);
+    QCOMPARE(invoice->payments.first().payment_date.date(), QDate(2027, 5, 9));
+    QCOMPARE(invoice->paid_date.date(), QDate(2027, 5, 9));
+    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Bezahlt am: 09.05.2027"));
+
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("unpaid"));
+    invoice = store->invoicing().invoiceById(invoiceId);
+    QVERIFY(!invoice->is_paid);
+    QVERIFY(invoice->payments.isEmpty());
+    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Offen"));
+
+    // An open invoice's date cannot be changed into a payment.
+    answerPaidDate(QDate(2027, 5, 10), &preset);
+    dialog.setInvoicePaidState(invoiceId, QStringLiteral("change_date"));
+    QVERIFY(store->invoicing().invoiceById(invoiceId)->payments.isEmpty());
+}
+
+void TestBookingDialog::invoiceStartRunsSaveChecks()
+{
+    int opened = 0;
+    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
+        if (kind == BookingDocuments::Kind::Invoice)
+            ++opened;
+        return true;
+    });
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        fresh.createInvoice();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
+        QCOMPARE(opened, 0);
+    }
+
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    BookingDialog dialog(store.get(), &stay);
+    QPushButton *button = pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"));
+    dialog.booking.vat_rate = 19.0; // changed on the services page, unsaved
+
+    // A period Save refuses stops the invoice before anything is stored.
+    prompts->requests.clear();
+    dialog.editDepartureDateEdit->setDate(dialog.editArrivalDateEdit->date());
+    button->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Das Abreisedatum muss nach dem Anreisedatum liegen."));
+    QCOMPARE(opened, 0);
+    QCOMPARE(store->bookingService().bookingById(stay.id)->vat_rate, stay.vat_rate);
+
+    dialog.editDepartureDateEdit->setDate(QDate(2027, 5, 3));
+    prompts->requests.clear();
+    QWidget *openedOver = nullptr;
+    double storedVat = 0.0; // as stored when the invoice editor opens
+    BookingDocuments::setOpener([&](BookingDocuments::Kind, DataStore *, const Booking &booking, QWidget *parent) {
+        ++opened;
+        openedOver = parent;
+        storedVat = store->bookingService().bookingById(booking.id)->vat_rate;
+        storedInvoice(booking.id, QStringLiteral("R1"), QDateTime::currentDateTime(), 16000);
+        return true;
+    });
+    button->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(openedOver, &dialog);
+    QCOMPARE(storedVat, 19.0);
+    QVERIFY(prompts->requests.isEmpty());
+    QCOMPARE(dialog.correspondenceTable->rowCount(), 1);
+
+    // With an invoice already there it asks; No opens nothing.
+    prompts->answers = {QMessageBox::No};
+    pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"))->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
+    QCOMPARE(opened, 1);
+    BookingDocuments::setOpener({});
+}
+
+void TestBookingDialog::overviewOfTheStay_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("paidCents");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<QString>("openText");
+    QTest::addColumn<QString>("openName");
+    // Stay 2 x 80 plus a service of 10: 170.00 in all.
+    QTest::newRow("open rest") << 1 << qint64(5000) << QStringLiteral("Bestätigt") << QStringLiteral("120.00 €") << QStringLiteral("error");
+    QTest::newRow("paid exactly") << 6 << qint64(17000) << QStringLiteral("Storniert") << QStringLiteral("0.00 €") << QStringLiteral("success");
+    QTest::newRow("overpaid") << 5 << qint64(18000) << QString() << QStringLiteral("-10.00 €") << QStringLiteral("success");
+}
+
+void TestBookingDialog::overviewOfTheStay()
+{
+    QFETCH(int, status);
+    QFETCH(qint64, paidCents);
+    QFETCH(QString, statusText);
+    QFETCH(QString, openText);
+    QFETCH(QString, openName);
+
+    Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    stay.status = static_cast<BookingStatus>(status);
+    QVERIFY(store->bookingService().updateBooking(stay));
+    storedService(stay.id, 10.0);
+    Payment payment;
+    payment.booking_id = stay.id;
+    payment.payment_date = QDateTime(QDate(2027, 5, 1), QTime(10, 0));
+    payment.amount_cents = paidCents;
+    store->records().addPayment(payment);
+
+    BookingDialog dialog(store.get(), &stay);
+    auto *grid = qobject_cast<QGridLayout *>(dialog.overviewTab->findChild<QGroupBox *>()->layout());
+    QVERIFY(grid);
+    auto value = [grid](int row) { return qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget()); };
+    QCOMPARE(value(0)->text(), QStringLiteral("Erika Muster"));
+    QCOMPARE(value(1)->text(), QStringLiteral("Zimmer 1"));
+    QCOMPARE(value(2)->text(), QStringLiteral("01.05.2027 - 03.05.2027"));
+    QCOMPARE(value(3)->text(), QStringLiteral("2"));
+    QCOMPARE(value(4)->text(), statusText);
+    QCOMPARE(value(5)->text(), QStringLiteral("170.00 €"));
+    QCOMPARE(value(6)->objectName(), QStringLiteral("success"));
+    QCOMPARE(value(7)->text(), openText);
+    QCOMPARE(value(7)->objectName(), openName);
 }
 
 QTEST_MAIN(TestBookingDialog)
