@@ -502,7 +502,8 @@ void TestCalendarActions::groupWithMainContact()
     guestless.guest_id = 0;
     scene.bookings().updateBooking(guestless);
     scene.view->refreshBookings();
-    QAction *none = entry(scene.menu(0, 4).get(), QStringLiteral("Kein Hauptkontakt"));
+    const auto contactMenu = scene.menu(0, 4);
+    QAction *none = entry(contactMenu.get(), QStringLiteral("Kein Hauptkontakt"));
     QVERIFY(none && !none->isEnabled());
     scene.view->createGroupBookingWithMainContact(scene.first);
     QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Gruppenbuchung")});
