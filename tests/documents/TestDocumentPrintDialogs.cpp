@@ -30,19 +30,23 @@ QString twoPages()
 template <typename T>
 void whenShown(std::function<void(T *)> step, bool *seen)
 {
-    QTimer::singleShot(0, [step, seen]() {
-        const auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [step, seen, poll](int tries) {
-            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                *seen = true;
-                step(dialog);
-                dialog->reject();
-            } else if (tries > 0) {
-                QTimer::singleShot(20, [poll, tries]() { (*poll)(tries - 1); });
-            }
-        };
-        (*poll)(250);
+    // A parentless timer that deletes itself: no self-owning closure to leak.
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(250);
+    QObject::connect(timer, &QTimer::timeout, [timer, step, seen, tries]() {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            *seen = true;
+            step(dialog);
+            dialog->reject();
+        } else if (--*tries <= 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
     });
+    timer->start();
 }
 
 } // namespace
