@@ -68,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupToolbars();
     setupStatusBar();
     setupDocks();
+    setupViewZoomShortcuts();
     installGuestChooser();
 
     m_autoSaveTimer = new QTimer(this);
@@ -87,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     restoreWindowState();
     updateStatusBar();
     setupSessionEnd();
+    applyViewZoom();
 
     // Saved settings change what the window shows and how it saves.
     connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, &MainWindow::onSettingsSaved);

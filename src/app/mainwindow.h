@@ -37,6 +37,7 @@ class QModelIndex;
 class QTreeView;
 class QWidget;
 struct Booking;
+enum class BookingStatus : int;
 struct Guest;
 struct Invoice;
 struct Payment;
@@ -295,6 +296,20 @@ private:
     void setupDocks();
     void setupSessionEnd();
     QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
+    // Interface zoom (mainwindow_zoom.cpp): the zoom keys for the whole
+    // program, and the window's fixed sizes scaled from their unscaled base.
+    void setupViewZoomShortcuts();
+    void applyViewZoom();
+    void rescaleIconButtons(QObject *container, int basePointSize);
+    // Data export (mainwindow_export.cpp); false when nothing was written.
+    bool runExport(int format, const QDate &from, const QDate &to);
+    bool exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to);
+    // Bulk actions on the calendar's multi-selection (mainwindow_bulk.cpp).
+    void runBulkStatusChange(BookingStatus status, const std::function<bool(BookingStatus)> &qualifies,
+                             bool askFirst, const QString &question, const QString &operation,
+                             const QString &details, const QString &resultTitle, const QString &resultText);
+    void finishBulkAction(int changed, int selected, bool clearSelection, const QString &operation,
+                          const QString &details, const QString &resultTitle, const QString &resultText);
     // The calendar's range moved by whole months from its first day.
     void stepCalendarRange(int months);
     // Refreshes that follow every change of bookings, in their order.

@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 
-#include "users/rights.h"
+#include "booking/messageprompt.h"
 
 #include <QMessageBox>
 
@@ -53,11 +53,6 @@ void MainWindow::onShowCityTaxReport()
     showNotYetAvailable();
 }
 
-void MainWindow::onExportData()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onImportBankStatement()
 {
     showNotYetAvailable();
@@ -70,16 +65,19 @@ void MainWindow::onOpenMobileApp()
 
 void MainWindow::onShowOpenInvoices()
 {
+    if (!m_dataStore) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Daten nicht geladen."));
+        return;
+    }
     showNotYetAvailable();
 }
 
 void MainWindow::onShowPaymentReminders()
 {
-    showNotYetAvailable();
-}
-
-void MainWindow::onPrintList()
-{
+    if (!m_dataStore) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Daten nicht geladen."));
+        return;
+    }
     showNotYetAvailable();
 }
 
@@ -99,33 +97,6 @@ void MainWindow::onShowCashBook()
 }
 
 void MainWindow::onManageExtras()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onBulkCheckIn()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onBulkCheckOut()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onBulkCancel()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onBulkDelete()
-{
-    if (!mayRun(Right::BulkDeleteBookings))
-        return;
-    showNotYetAvailable();
-}
-
-void MainWindow::onBulkChangeStatus()
 {
     showNotYetAvailable();
 }

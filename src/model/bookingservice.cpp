@@ -47,6 +47,36 @@ bool BookingService::setBookingStatus(int id, BookingStatus status)
     return notice.done(replaceBookingNoLock(changed, false, BookingUndoEntry::StatusAlone), id);
 }
 
+QList<int> BookingService::setBookingStatuses(const QList<int> &ids, BookingStatus status,
+                                             const std::function<bool(BookingStatus)> &qualifies)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    QList<int> changed;
+    for (const int id : ids) {
+        const Booking *stored = bookingRepo().bookingById(id);
+        if (!stored || !qualifies(stored->status))
+            continue;
+        Booking copy = *stored;
+        copy.status = status;
+        if (notice.done(replaceBookingNoLock(copy, false, BookingUndoEntry::StatusAlone), id))
+            changed.append(id);
+    }
+    return changed;
+}
+
+QList<int> BookingService::deleteBookings(const QList<int> &ids)
+{
+    ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Removed);
+    QWriteLocker locker(lock());
+    QList<int> removed;
+    for (const int id : ids) {
+        if (notice.done(deleteBookingNoLock(id), id))
+            removed.append(id);
+    }
+    return removed;
+}
+
 bool BookingService::replaceBookingNoLock(const Booking &booking, bool spreadStatus, int action)
 {
     Booking *stored = bookingRepo().bookingById(booking.id);
@@ -69,6 +99,11 @@ bool BookingService::deleteBooking(int id)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Removed);
     QWriteLocker locker(lock());
+    return notice.done(deleteBookingNoLock(id), id);
+}
+
+bool BookingService::deleteBookingNoLock(int id)
+{
     // Undo entry: the booking and what hung on it, as they were.
     const Booking *stored = bookingRepo().bookingById(id);
     if (!stored)
@@ -79,8 +114,6 @@ bool BookingService::deleteBooking(int id)
         return false;
     m_store.resetCaches(); // no city tax of a booking that is gone
     recordBookingChange(BookingUndoEntry::Deleted, before, Booking(), attachments);
-
-    notice.add(id);
     return true;
 }
 

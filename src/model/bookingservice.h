@@ -68,6 +68,13 @@ public:
     // theirs, where an update hands a new status on to the whole group.
     bool setBookingStatus(int id, BookingStatus status);
     bool deleteBooking(int id);
+    // The same for several bookings under one write lock and one change
+    // signal. Each is looked up by id when its turn comes, so one that is
+    // gone is passed over; a status change takes only bookings whose
+    // stored status `qualifies` accepts. The ids changed, in given order.
+    QList<int> setBookingStatuses(const QList<int> &ids, BookingStatus status,
+                                  const std::function<bool(BookingStatus)> &qualifies);
+    QList<int> deleteBookings(const QList<int> &ids);
     Booking *bookingById(int id);
     const Booking *bookingById(int id) const;
 
@@ -146,6 +153,7 @@ private:
     // Stores a changed copy of a booking; without spreadStatus its new
     // status stays its own. Records the change as `action`.
     bool replaceBookingNoLock(const Booking &booking, bool spreadStatus, int action);
+    bool deleteBookingNoLock(int id);
 
     // ---- Undo replay (bookingservice_undo.cpp), under the write lock ----
     BookingAttachments attachmentsNoLock(int bookingId) const;

@@ -4,6 +4,9 @@
 
 #include "app/appcontext.h"
 #include "app/mainwindow.h"
+#include "calendar/calendarview.h"
+#include "fixtures/stays.h"
+#include "model/bookingservice.h"
 
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -77,6 +80,17 @@ QAction *bulkDeleteAction(MainWindow &window)
     return nullptr;
 }
 
+// Two bookings multi-selected on the calendar, as the bulk bar needs.
+void selectTwoBookings(MainWindow &window)
+{
+    DataStore *model = window.dataStore();
+    auto *calendar = window.findChild<CalendarView *>();
+    for (int day = 0; day < 2; ++day) {
+        Booking booking = Fixtures::stay(0, QDate::currentDate().addDays(3 * day), 2);
+        calendar->addToMultiSelection(model->bookingService().bookingById(model->bookingService().addBooking(booking)));
+    }
+}
+
 struct Command {
     QString menu;
     QString entry;
@@ -126,7 +140,8 @@ private slots:
                              ReplaceData};
         const Command restore{QStringLiteral("Datei"), QStringLiteral("Backup wiederherstellen..."), "QMessageBox",
                               ReplaceData};
-        const Command bulkDelete{QString(), QStringLiteral("bulk delete"), "QMessageBox",
+        // Its question goes through the prompt, answered No there.
+        const Command bulkDelete{QString(), QStringLiteral("bulk delete"), nullptr,
                                  QStringLiteral("Nur Administratoren und Manager können Buchungen löschen.")};
         const QList<QPair<const char *, Command>> commands = {
             {"settings", settings}, {"users", users}, {"audit log", audit}, {"new project", newProject},
@@ -157,7 +172,9 @@ private slots:
         // A refusal must come before any question or file dialog; whatever
         // opens instead is caught here rather than left hanging.
         ModalDriver driver;
-        if (allowed)
+        if (!command.firstDialog)
+            selectTwoBookings(window);
+        if (allowed && command.firstDialog)
             driver.expect(command.firstDialog, [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
         QAction *action = command.menu.isEmpty() ? bulkDeleteAction(window)
                                                  : menuEntry(window, command.menu, command.entry);
@@ -166,7 +183,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(driver.pending(), 0, 3000);
         QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(QLatin1Char('\n'))));
         QCOMPARE(window.dataStore(), model);
-        if (allowed) {
+        if (allowed && !command.firstDialog) {
+            QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Mehrfach-Löschung")});
+        } else if (allowed) {
             QVERIFY(!prompts->titles().contains(QStringLiteral("Keine Berechtigung")));
         } else {
             QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Keine Berechtigung")});

@@ -1,0 +1,167 @@
+// "Daten exportieren": the bookings of a range as CSV, the whole data file
+// as JSON, or the bookings of a range as iCalendar.
+
+#include "app/mainwindow.h"
+
+#include "app/appcontext.h"
+#include "booking/messageprompt.h"
+#include "exchange/bookingcsv.h"
+#include "exchange/icalexporter.h"
+#include "foundation/atomicfile.h"
+#include "model/datastore.h"
+#include "persistence/jsonpersistence.h"
+#include "users/auditlogger.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum ExportFormat { Csv, Json, ICal };
+
+struct FormatInfo {
+    const char *filter;
+    const char *suffix;
+    const char *auditWord;
+};
+
+const FormatInfo kFormats[] = {
+    {"CSV Files (*.csv)", ".csv", "CSV"},
+    {"JSON Files (*.json)", ".json", "JSON"},
+    {"iCal Files (*.ics)", ".ics", "iCal"},
+};
+
+QRadioButton *addRadio(QGroupBox *box, const QString &text, const char *name, bool checked)
+{
+    auto *radio = new QRadioButton(text, box);
+    radio->setObjectName(QLatin1String(name));
+    radio->setChecked(checked);
+    box->layout()->addWidget(radio);
+    return radio;
+}
+
+QDateEdit *addDateField(QWidget *parent, const QDate &date, const char *name)
+{
+    auto *edit = new QDateEdit(date, parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+} // namespace
+
+void MainWindow::onExportData()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Daten exportieren"));
+    dialog.setMinimumSize(500, 400);
+    auto *layout = new QVBoxLayout(&dialog);
+
+    // Only the bookings have a list of their own yet; guests and rooms
+    // are offered again once their CSV form is decided.
+    auto *typeBox = new QGroupBox(tr("Datentyp"), &dialog);
+    typeBox->setLayout(new QVBoxLayout);
+    addRadio(typeBox, tr("Buchungen"), "exportBookingsRadio", true);
+    layout->addWidget(typeBox);
+
+    auto *formatBox = new QGroupBox(tr("Format"), &dialog);
+    formatBox->setLayout(new QVBoxLayout);
+    auto *formats = new QButtonGroup(&dialog);
+    formats->addButton(addRadio(formatBox, tr("CSV"), "exportCsvRadio", true), Csv);
+    formats->addButton(addRadio(formatBox, tr("JSON"), "exportJsonRadio", false), Json);
+    formats->addButton(addRadio(formatBox, tr("iCal (.ics)"), "exportICalRadio", false), ICal);
+    layout->addWidget(formatBox);
+
+    auto *rangeBox = new QGroupBox(tr("Zeitraum (Buchungen)"), &dialog);
+    auto *rangeRow = new QHBoxLayout(rangeBox);
+    const QDate today = QDate::currentDate();
+    QDateEdit *fromEdit = addDateField(rangeBox, today.addMonths(-1), "exportFromEdit");
+    QDateEdit *toEdit = addDateField(rangeBox, today.addMonths(1), "exportToEdit");
+    rangeRow->addWidget(new QLabel(tr("Von:"), rangeBox));
+    rangeRow->addWidget(fromEdit);
+    rangeRow->addWidget(new QLabel(tr("Bis:"), rangeBox));
+    rangeRow->addWidget(toEdit);
+    layout->addWidget(rangeBox);
+
+    auto *buttons = new QHBoxLayout;
+    auto *exportButton = new QPushButton(tr("Exportieren"), &dialog);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    auto *cancelButton = new QPushButton(tr("Abbrechen"), &dialog);
+    buttons->addWidget(exportButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+
+    connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    // A failed or cancelled export leaves the dialog open for another try.
+    connect(exportButton, &QPushButton::clicked, &dialog, [&] {
+        if (runExport(formats->checkedId(), fromEdit->date(), toEdit->date()))
+            dialog.accept();
+    });
+    bindDialogToModel(&dialog);
+    dialog.exec();
+}
+
+bool MainWindow::runExport(int format, const QDate &from, const QDate &to)
+{
+    const FormatInfo &info = kFormats[format];
+    QString path = MessagePrompt::saveFileName(this, tr("Export speichern"), m_dataDir, tr(info.filter));
+    if (path.isEmpty())
+        return false;
+    const QString suffix = QLatin1String(info.suffix);
+    if (!path.endsWith(suffix))
+        path += suffix;
+    if (!m_dataStore) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Keine Daten verfügbar."));
+        return false;
+    }
+    const QDateTime rangeStart(from, QTime(0, 0));
+    const QDateTime rangeEnd(to, QTime(23, 59, 59));
+    bool done = false;
+    switch (format) {
+    case Csv:
+        done = exportBookingsCsvInRange(path, from, to);
+        break;
+    case Json:
+        done = JsonPersistence::saveToFile(*m_dataStore, path);
+        break;
+    case ICal: {
+        QString error;
+        done = ICalExporter(m_dataStore.get()).exportRange(rangeStart, rangeEnd, path, &error);
+        if (!done)
+            MessagePrompt::warning(this, tr("Export-Fehler"), error);
+        break;
+    }
+    }
+    if (!done) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Export fehlgeschlagen."));
+        return false;
+    }
+    m_context->auditTrail().logExport(QLatin1String(info.auditWord), path);
+    MessagePrompt::information(this, tr("Erfolg"), tr("Export abgeschlossen:\n%1").arg(path));
+    return true;
+}
+
+bool MainWindow::exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to)
+{
+    if (!m_dataStore)
+        return false;
+    const BookingCsv::Result csv =
+        BookingCsv::build(m_dataStore->snapshot(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)));
+    // A file with only the header would look like a finished export.
+    if (csv.bookings == 0) {
+        MessagePrompt::information(this, tr("Info"), tr("Keine Buchungen im ausgewählten Zeitraum gefunden."));
+        return false;
+    }
+    if (!AtomicFile::write(path, csv.data)) {
+        MessagePrompt::critical(this, tr("Fehler"), tr("Konnte CSV-Datei nicht erstellen."));
+        return false;
+    }
+    return true;
+}
