@@ -1,0 +1,134 @@
+// Two commands of the real main window on the ten-year fixture, each timed
+// from the user's press until the window's event loop is free again:
+// "Exportieren" of the bookings CSV over the whole ten years in the export
+// dialog, and "Auschecken" on the multi-selection bar with 1,000 checked-in
+// bookings selected (which must cost one model change and one save).
+
+#include "tenyearfixture.h"
+
+#include "app/mainwindow.h"
+#include "booking/messageprompt.h"
+#include "calendar/calendarview.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "persistence/asyncdatasaver.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double timeToIdle(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    spin(0);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void printFigures(const char *what, QList<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    std::printf("%-34s n=%3lld  median %7.1f ms   longest %7.1f ms\n", what, qlonglong(figures.size()),
+                figures.at(figures.size() / 2), figures.last());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Yes; });
+    const QString csvPath = home.filePath(QStringLiteral("buchungen.csv"));
+    MessagePrompt::setFileHandler([&](const MessagePrompt::FileRequest &) { return csvPath; });
+
+    auto *model = new DataStore;
+    BenchFixture::buildTenYearModel(*model);
+    std::printf("fixture: %d bookings, %d guests, %d rooms\n", model->bookingCount(), model->guestCount(),
+                model->roomCount());
+
+    MainWindow window;
+    window.resize(1600, 900);
+    window.show();
+    spin(1000);
+    window.setDataStore(model);
+    window.refreshAllViews();
+    spin(3500); // past the deferred start-up work
+
+    // The export: the dialog opened from the menu, the whole decade chosen,
+    // then the press on "Exportieren" timed until the loop is idle.
+    QList<double> exports;
+    for (int round = 0; round < 5; ++round) {
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->windowTitle() != QStringLiteral("Daten exportieren"))
+                return;
+            driver.stop();
+            dialog->findChild<QDateEdit *>(QStringLiteral("exportFromEdit"))->setDate(QDate(2014, 1, 1));
+            dialog->findChild<QDateEdit *>(QStringLiteral("exportToEdit"))->setDate(QDate(2030, 12, 31));
+            auto *button = dialog->findChild<QPushButton *>(QStringLiteral("exportButton"));
+            exports << timeToIdle([&] { button->click(); });
+        });
+        driver.start(10);
+        QMetaObject::invokeMethod(&window, "onExportData");
+    }
+    printFigures("bookings CSV, whole fixture", exports);
+    std::printf("  file: %lld bytes\n", qlonglong(QFileInfo(csvPath).size()));
+
+    // Bulk check-out: 1,000 bookings checked in and multi-selected.
+    auto *calendar = window.findChild<CalendarView *>();
+    auto *saver = window.findChild<AsyncDataSaver *>();
+    int saves = 0;
+    QObject::connect(saver, &AsyncDataSaver::saveFinished, saver, [&] { ++saves; }, Qt::DirectConnection);
+    int changes = 0;
+    QObject::connect(model, &DataStore::changed, [&] { ++changes; });
+    QAction *checkOut = nullptr;
+    for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("multiSelectBar"))->actions())
+        if (action->text() == QStringLiteral("Auschecken"))
+            checkOut = action;
+    const QList<Booking> bookings = model->bookings();
+    QList<double> bulk;
+    for (int round = 0; round < 3; ++round) {
+        calendar->clearSelection();
+        QList<int> ids;
+        for (int i = 0; i < 1000; ++i)
+            ids << bookings.at((round * 1000 + i) * 97 % bookings.size()).id;
+        model->bookingService().setBookingStatuses(ids, BookingStatus::CheckedIn, [](BookingStatus) { return true; });
+        for (const int id : ids)
+            calendar->addToMultiSelection(model->bookingService().bookingById(id));
+        window.waitForPendingSaves();
+        saves = 0;
+        changes = 0;
+        bulk << timeToIdle([&] { checkOut->trigger(); });
+        window.waitForPendingSaves();
+        std::printf("  round %d: %d model change(s), %d save(s)\n", round + 1, changes, saves);
+    }
+    printFigures("bulk check-out of 1,000", bulk);
+    return 0;
+}
