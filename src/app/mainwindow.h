@@ -71,7 +71,9 @@ enum class Right;
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
 // mainwindow_docks.cpp, mainwindow_view.cpp (small view commands),
 // mainwindow_calendarviews.cpp (saved calendar views, the printed plan),
-// mainwindow_exchange.cpp (iCalendar import) and
+// mainwindow_exchange.cpp (iCalendar import), mainwindow_export.cpp
+// (data export), mainwindow_listprint.cpp, mainwindow_bulk.cpp (actions on
+// the multi-selection), mainwindow_zoom.cpp and
 // mainwindow_pending.cpp (commands whose windows are not part of the
 // program yet).
 class MainWindow : public QMainWindow

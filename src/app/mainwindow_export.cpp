@@ -52,6 +52,7 @@ QDateEdit *addDateField(QWidget *parent, const QDate &date, const char *name)
     auto *edit = new QDateEdit(date, parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return edit;
 }
 
