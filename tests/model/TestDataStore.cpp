@@ -82,6 +82,7 @@ private slots:
     void splitUsesBookingSettings();
     void groupsThroughTheModel();
     void mainAndRelatedBookings();
+    void severalBookingsInOneOperation();
 
     void modelBuiltOnPoolThreadServesGuiThread();
     void cacheOperationsDoNotDeadlock();
@@ -358,6 +359,49 @@ void TestDataStore::groupsThroughTheModel()
     QCOMPARE(groups.first().end_date, QDate(2025, 8, 7));
     QVERIFY(store.bookingService().removeBookingFromGroup(b.id));
     QCOMPARE(store.bookingService().bookingsInGroup(a.id).size(), 1);
+}
+
+void TestDataStore::severalBookingsInOneOperation()
+{
+    DataStore store;
+    Booking a = stay(1, QDate(2025, 8, 1), 3);
+    Booking b = stay(2, QDate(2025, 8, 1), 3);
+    Booking c = stay(3, QDate(2025, 8, 1), 3, BookingStatus::CheckedIn);
+    for (Booking *booking : {&a, &b, &c})
+        store.bookingService().addBooking(*booking);
+    store.bookingService().createGroupBooking(a.id);
+    store.bookingService().addBookingToGroup(b.id, a.id);
+    Payment payment;
+    payment.booking_id = c.id;
+    store.records().addPayment(payment);
+    const auto status = [&](int id) { return store.bookingService().bookingById(id)->status; };
+
+    // Only the qualifying bookings change, each alone: its group mate
+    // keeps its status. An unknown id is passed over. One change signal.
+    QSignalSpy changes(&store, &DataStore::changed);
+    const QList<int> changed = store.bookingService().setBookingStatuses(
+        {a.id, c.id, 999}, BookingStatus::CheckedIn, [](BookingStatus s) { return s == BookingStatus::Confirmed; });
+    QCOMPARE(changed, QList<int>{a.id});
+    QCOMPARE(status(a.id), BookingStatus::CheckedIn);
+    QCOMPARE(status(b.id), BookingStatus::Confirmed);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().first().value<ModelChange>().ids, QList<int>{a.id});
+    // Undone like a single status change.
+    QVERIFY(store.bookingService().undo().applied);
+    QCOMPARE(status(a.id), BookingStatus::Confirmed);
+
+    // Nothing qualifies: no signal at all.
+    changes.clear();
+    QVERIFY(store.bookingService()
+                .setBookingStatuses({a.id}, BookingStatus::Offer, [](BookingStatus) { return false; })
+                .isEmpty());
+    QCOMPARE(changes.size(), 0);
+
+    const QList<int> removed = store.bookingService().deleteBookings({c.id, 999, b.id});
+    QCOMPARE(removed, (QList<int>{c.id, b.id}));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(store.bookingCount(), 1);
+    QVERIFY(store.records().paymentsForBooking(c.id).isEmpty());
 }
 
 void TestDataStore::mainAndRelatedBookings()
