@@ -25,7 +25,8 @@ PrintPage::PrintPage(DataStore *store, QWidget *parent)
     QVBoxLayout *column = PageLayout::scrollingColumn(content, 0, 16);
     outer->addWidget(content);
 
-    auto *texts = new QGroupBox(tr("Briefkopf & Fußzeile"));
+    // A single "&" would be taken for a shortcut mark and not shown.
+    auto *texts = new QGroupBox(tr("Briefkopf & Fußzeile").replace(QLatin1Char('&'), QStringLiteral("&&")));
     auto *textForm = new QFormLayout(texts);
     auto *letterhead = bindLine(new QLineEdit, QStringLiteral("letterhead"));
     letterhead->setPlaceholderText(tr("z.B. Ihr Firmenname · Straße · PLZ Ort"));

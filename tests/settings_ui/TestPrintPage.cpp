@@ -7,6 +7,7 @@
 #include "settings_ui/printpage.h"
 #include "ui/dialogprompts.h"
 
+#include <QGroupBox>
 #include <QtTest>
 
 class TestPrintPage : public QObject
@@ -66,6 +67,8 @@ void TestPrintPage::editsReachTheGroupAndThePrinter()
     f.open();
     SettingsPage *page = f.choose("Drucken/PDF");
     QVERIFY(page);
+    // Escaped, the title shows its "&" instead of taking it for a shortcut.
+    QCOMPARE(page->findChildren<QGroupBox *>().value(0)->title(), QStringLiteral("Briefkopf && Fußzeile"));
     auto control = [page](const char *key) { return page->findChild<QWidget *>(QString::fromLatin1(key)); };
     userSets(control("letterhead"), QStringLiteral("Pension Gärtner · Seeweg 3 · 6020 Innsbruck"));
     userSets(control("font_family"), QStringLiteral("Verdana"));
