@@ -6,11 +6,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
-#include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -19,8 +15,6 @@
 namespace {
 
 const QString defaultKey = QStringLiteral("default_letter_layout_id");
-// Layout changes write no settings key; they only mark the window.
-const QString recordsKey = QStringLiteral("letter_layouts");
 constexpr int HeaderPreview = 80;
 
 // The name as an id ("Brief A4" gives BRIEF_A4), with a number added when
@@ -40,36 +34,10 @@ QString uniqueId(const QString &name, const QList<LetterLayout> &layouts)
 } // namespace
 
 LetterLayoutPage::LetterLayoutPage(DataStore *store, QWidget *parent)
-    : SettingsPage(store, ModelData::PrintSettings, SettingsCatalogue::letterLayoutKeys(), parent)
+    : TemplateListPage(store, ModelData::PrintSettings, SettingsCatalogue::letterLayoutKeys(), tr("Brieflayouts"),
+                       QString(), {tr("ID"), tr("Name"), tr("Kopfzeile")}, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *box = new QGroupBox(tr("Brieflayouts"));
-    auto *column = new QVBoxLayout(box);
-
-    m_table = new QTableWidget(0, 3);
-    m_table->setObjectName(QStringLiteral("letterLayouts"));
-    m_table->setHorizontalHeaderLabels({tr("ID"), tr("Name"), tr("Kopfzeile")});
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Layouts change through the buttons only; typed cells would be lost.
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    column->addWidget(m_table);
-
-    auto *buttons = new QHBoxLayout;
-    auto *add = new QPushButton(tr("Hinzufügen"));
-    auto *edit = new QPushButton(tr("Bearbeiten"));
-    auto *remove = new QPushButton(tr("Entfernen"));
-    connect(add, &QPushButton::clicked, this, &LetterLayoutPage::addLayout);
-    connect(edit, &QPushButton::clicked, this, &LetterLayoutPage::editLayout);
-    connect(remove, &QPushButton::clicked, this, &LetterLayoutPage::removeLayout);
-    buttons->addWidget(add);
-    buttons->addWidget(edit);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    column->addLayout(buttons);
-
+    table()->setObjectName(QStringLiteral("letterLayouts"));
     auto *form = new QFormLayout;
     m_default = new QComboBox;
     m_default->setObjectName(defaultKey);
@@ -83,10 +51,7 @@ LetterLayoutPage::LetterLayoutPage(DataStore *store, QWidget *parent)
          });
     connect(m_default, &QComboBox::currentIndexChanged, this, [this] { touch(defaultKey); });
     form->addRow(tr("Standard-Layout:"), m_default);
-    column->addLayout(form);
-
-    layout->addWidget(box);
-    layout->addStretch();
+    qobject_cast<QVBoxLayout *>(box()->layout())->addLayout(form);
 }
 
 void LetterLayoutPage::load()
@@ -96,54 +61,38 @@ void LetterLayoutPage::load()
         const QSignalBlocker blocker(m_default);
         m_default->setCurrentIndex(-1);
     }
-    whileLoading([this] { refreshTable(); });
-    SettingsPage::load();
+    TemplateListPage::load();
 }
 
-int LetterLayoutPage::currentUid() const
-{
-    const int row = m_table->currentRow();
-    if (row < 0 || !m_table->item(row, 0))
-        return 0;
-    return m_table->item(row, 0)->data(Qt::UserRole).toInt();
-}
-
-void LetterLayoutPage::refreshTable()
+void LetterLayoutPage::refresh()
 {
     if (!store())
         return;
     // The chosen default stays chosen while its layout is listed.
     const QString chosen = m_default->currentData().toString();
-    const QSignalBlocker tableBlocker(m_table);
+    const QSignalBlocker tableBlocker(table());
     const QSignalBlocker comboBlocker(m_default);
-    m_table->setRowCount(0);
-    m_default->clear();
+    QList<LetterLayout> listed;
     for (const LetterLayout &layout : store()->letterLayouts()) {
-        if (layout.deleted)
-            continue;
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        auto *id = new QTableWidgetItem(layout.id);
-        id->setData(Qt::UserRole, layout.uid);
-        m_table->setItem(row, 0, id);
-        m_table->setItem(row, 1, new QTableWidgetItem(layout.name));
-        m_table->setItem(row, 2, new QTableWidgetItem(layout.header_text.left(HeaderPreview)));
+        if (!layout.deleted)
+            listed.append(layout);
+    }
+    table()->setRowCount(0);
+    table()->setRowCount(int(listed.size()));
+    m_default->clear();
+    for (int row = 0; row < listed.size(); ++row) {
+        const LetterLayout &layout = listed.at(row);
+        setRow(row, {layout.id, layout.name, layout.header_text.left(HeaderPreview)}, layout.uid);
         m_default->addItem(layout.name, layout.id);
     }
     const int index = m_default->findData(chosen, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    m_default->setCurrentIndex(index >= 0 ? index : (m_default->count() > 0 ? 0 : -1));
+    m_default->setCurrentIndex(index >= 0 ? index : (listed.isEmpty() ? -1 : 0));
     // The default's layout went: the first one shown is the default now.
     if (!chosen.isEmpty() && index < 0)
         touch(defaultKey);
 }
 
-void LetterLayoutPage::changed()
-{
-    refreshTable();
-    touch(recordsKey);
-}
-
-void LetterLayoutPage::addLayout()
+void LetterLayoutPage::add()
 {
     if (!store())
         return;
@@ -164,9 +113,9 @@ void LetterLayoutPage::addLayout()
     changed();
 }
 
-void LetterLayoutPage::editLayout()
+void LetterLayoutPage::edit()
 {
-    const int uid = currentUid();
+    const int uid = currentId();
     if (!store() || uid == 0)
         return;
     const LetterLayout *stored = store()->reference().letterLayoutByUid(uid);
@@ -189,9 +138,9 @@ void LetterLayoutPage::editLayout()
     changed();
 }
 
-void LetterLayoutPage::removeLayout()
+void LetterLayoutPage::remove()
 {
-    const int uid = currentUid();
+    const int uid = currentId();
     if (!store() || uid == 0)
         return;
     store()->reference().deleteLetterLayout(uid);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "settings_ui/settingspage.h"
+#include "settings_ui/templatelistpages.h"
 
 class QComboBox;
-class QTableWidget;
 
 // "Brieflayout": the letter layouts, changed in the store at once, and
 // the default layout, kept in "print_settings" beside the print page's keys.
-class LetterLayoutPage : public SettingsPage
+class LetterLayoutPage : public TemplateListPage
 {
     Q_OBJECT
 
@@ -16,16 +15,12 @@ public:
 
     void load() override;
 
-private:
-    void refreshTable();
-    void addLayout();
-    void editLayout();
-    void removeLayout();
-    // The uid of the current row, 0 without one.
-    int currentUid() const;
-    // A layout changed in the store: the window is to save it.
-    void changed();
+protected:
+    void refresh() override;
+    void add() override;
+    void edit() override;
+    void remove() override;
 
-    QTableWidget *m_table = nullptr;
+private:
     QComboBox *m_default = nullptr;
 };
