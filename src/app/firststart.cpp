@@ -33,14 +33,18 @@ bool run(MainWindow &window)
 
     if (accepted) {
         QuickStartWizard wizard(window.dataStore(), &window);
+        window.setQuickStartOffered();
         const bool completed = runCentred(wizard) == QDialog::Accepted && wizard.isCompleted();
         FirstStartFlags::removePendingDemoData();
-        if (completed) {
+        if (completed)
             FirstStartFlags::markQuickStartDone();
-            if (demo)
-                window.loadDemoData();
-            else
-                window.createEmptyDataFile();
+        // The demo choice holds whether the house was set up or skipped;
+        // an empty start without set-up is asked about by the data start.
+        if (demo) {
+            window.loadDemoData();
+            dataReady = true;
+        } else if (completed) {
+            window.createEmptyDataFile();
             dataReady = true;
         }
     }

@@ -107,6 +107,9 @@ public:
     void loadExistingDataFileAsync();
     void loadDemoData();
     void createEmptyDataFile();
+    // The quick start was shown in this session, finished or skipped: the
+    // data initialisation does not show it a second time.
+    void setQuickStartOffered() { m_quickStartOffered = true; }
     void configureAutoBackupTimer();
     // True when the write succeeded (or was deliberately skipped because
     // the data file on disk is the only good copy).
@@ -493,6 +496,7 @@ private:
     bool m_lastSaveOk = true;
     bool m_dataReady = false;
     bool m_prepareUndoCleared = false;
+    bool m_quickStartOffered = false;
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore
     QList<QPointer<GuestManagementWindow>> m_guestWindows;
 };

@@ -241,7 +241,8 @@ void MainWindow::prepareDatabase()
     // No data file, or an empty one: nothing on disk to protect.
     m_dataReady = true;
     FirstStartFlags::removePendingDemoData();
-    if (!FirstStartFlags::isQuickStartDone()) {
+    if (!FirstStartFlags::isQuickStartDone() && !m_quickStartOffered) {
+        m_quickStartOffered = true;
         QuickStartWizard wizard(m_dataStore.get(), this);
         if (wizard.exec() == QDialog::Accepted && wizard.isCompleted()) {
             saveData();

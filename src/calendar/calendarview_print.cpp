@@ -5,7 +5,7 @@
 
 #include "ui/messageprompt.h"
 #include "calendar/bookingbarstyle.h"
-#include "calendar/calendarprintprompts.h"
+#include "ui/dialogprompts.h"
 #include "calendar/occupancyplanprinter.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -65,7 +65,7 @@ void CalendarView::printCalendar()
         return;
     const QString proposed = QDir::homePath()
         + QStringLiteral("/Quelmont_Kalender_%1.pdf").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    const QString fileName = CalendarPrintPrompts::chooseFile(this, tr("Kalender als PDF exportieren"), proposed,
+    const QString fileName = DialogPrompts::askSaveFile(this, tr("Kalender als PDF exportieren"), proposed,
                                                               tr("PDF-Dateien (*.pdf)"));
     if (fileName.isEmpty())
         return;
@@ -75,7 +75,7 @@ void CalendarView::printCalendar()
     printer.setOutputFileName(fileName);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    if (!CalendarPrintPrompts::runPrintDialog(printer, this))
+    if (!DialogPrompts::askPrint(printer, this))
         return;
 
     QPainter painter;

@@ -27,11 +27,24 @@ namespace {
 // Margins beyond this leave no page to print on.
 constexpr double MaxMarginMm = 100.0;
 
-double marginSetting(const QVariantMap &settings, const char *key)
+// The one margin of the print settings, all four sides; what is no number
+// keeps the default.
+double marginSetting(const QVariantMap &settings)
 {
     bool ok = false;
-    const double mm = settings.value(QLatin1String(key), 15.0).toDouble(&ok);
+    const double mm = settings.value(QStringLiteral("margin"), 15.0).toDouble(&ok);
     return ok ? std::clamp(mm, 0.0, MaxMarginMm) : 15.0;
+}
+
+// The stored paper names, exactly as the print page stores them.
+QPageSize::PageSizeId paperSetting(const QVariantMap &settings)
+{
+    const QString paper = settings.value(QStringLiteral("paper_size")).toString();
+    if (paper == QLatin1String("A5"))
+        return QPageSize::A5;
+    if (paper == QLatin1String("Letter"))
+        return QPageSize::Letter;
+    return QPageSize::A4;
 }
 
 bool isEmbedded(const QString &name)
@@ -179,8 +192,9 @@ void DocumentPrinter::loadSettings()
     if (!m_store)
         return;
     const QVariantMap print = m_store->settings(ModelData::PrintSettings);
-    m_margins = QMarginsF(marginSetting(print, "marginLeft"), marginSetting(print, "marginTop"),
-                          marginSetting(print, "marginRight"), marginSetting(print, "marginBottom"));
+    const double margin = marginSetting(print);
+    m_margins = QMarginsF(margin, margin, margin, margin);
+    m_pageSizeId = paperSetting(print);
 }
 
 void DocumentPrinter::setMargins(double left, double top, double right, double bottom)

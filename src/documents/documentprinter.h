@@ -11,8 +11,8 @@ class DataStore;
 class QPagedPaintDevice;
 struct LetterLayout;
 
-// The one path from an HTML document to pages: a page set-up (A4 portrait,
-// margins from the print settings, 15 mm by default) applied to every
+// The one path from an HTML document to pages: a page set-up (portrait,
+// paper and margin from the print settings, A4 and 15 mm by default) applied to every
 // output. Pages always use light document colours, whatever the window
 // theme; the tokens "[PAGE]" and "[PAGES]" become the page's number and
 // the page count on every page; the HTML may use embedded images only
@@ -25,9 +25,9 @@ class DocumentPrinter
 public:
     explicit DocumentPrinter(const DataStore *store = nullptr);
 
-    // Reads "marginLeft", "marginTop", "marginRight" and "marginBottom"
-    // (millimetres, default 15) of the print settings; no store changes
-    // nothing.
+    // Reads "margin" (millimetres on all sides, default 15) and
+    // "paper_size" ("A4", "A5" or "Letter", default A4) of the print
+    // settings; no store changes nothing.
     void loadSettings();
 
     QPageSize::PageSizeId pageSize() const { return m_pageSizeId; }

@@ -2,16 +2,12 @@
 
 #include <QString>
 
-#include <functional>
-
 class DocumentPrinter;
-class QPrinter;
 class QWidget;
 
 // Printing, print preview and saving as PDF with the dialogs a user
-// answers, each with the printer's page set-up. Tests replace the two
-// questions (print dialog, file name) through the askers below; an empty
-// asker brings the real dialog back.
+// answers, each with the printer's page set-up. Tests answer the print
+// dialog and the file name through DialogPrompts (src/ui).
 namespace DocumentPrintDialogs {
 
 // Shows the print dialog for a prepared printer; on acceptance prints the
@@ -31,14 +27,5 @@ QString askPdfPath(QWidget *parent, const QString &suggestedName);
 
 // The print preview, modal; its pages are drawn as print draws them.
 bool preview(const DocumentPrinter &printer, const QString &html, QWidget *parent);
-
-// Answers the print dialog: true prints on the printer as it then stands.
-using PrintAsker = std::function<bool(QPrinter &printer, QWidget *parent)>;
-void setPrintAsker(PrintAsker asker);
-
-// Answers the file dialog: the chosen path, empty for cancel.
-using FileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &startPath,
-                                        const QString &filter)>;
-void setFileAsker(FileAsker asker);
 
 } // namespace DocumentPrintDialogs

@@ -163,6 +163,27 @@ QList<SettingsKey> currencyKeys()
     };
 }
 
+QList<SettingsKey> printKeys()
+{
+    // The document printer's margin and paper are these; nothing else
+    // reads the texts and fonts yet.
+    return {
+        {QStringLiteral("letterhead"), QString()},
+        {QStringLiteral("footer"), QString()},
+        {QStringLiteral("font_family"), QStringLiteral("Arial")},
+        {QStringLiteral("font_size"), 11},
+        {QStringLiteral("margin"), 15},
+        {QStringLiteral("show_logo"), false},
+        {QStringLiteral("logo_path"), QString()},
+        {QStringLiteral("paper_size"), QStringLiteral("A4")},
+    };
+}
+
+QList<SettingsKey> letterLayoutKeys()
+{
+    return {{QStringLiteral("default_letter_layout_id"), QString()}};
+}
+
 QList<SettingsKey> emailKeys()
 {
     // No server means mail is not configured; the sender refuses to send.

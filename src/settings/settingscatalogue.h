@@ -49,6 +49,9 @@ QList<SettingsKey> paymentKeys();
 QList<SettingsKey> taxKeys();
 QList<SettingsKey> currencyKeys();
 QList<SettingsKey> emailKeys();
+// Both "print_settings" pages: printing, then the default letter layout.
+QList<SettingsKey> printKeys();
+QList<SettingsKey> letterLayoutKeys();
 
 // Per-status keys of the bookings page ("overbooking_<key>" and the like).
 QString statusKey(const char *pattern, const QString &statusKey);

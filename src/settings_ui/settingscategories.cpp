@@ -9,10 +9,12 @@
 #include "settings_ui/guestfunctionspage.h"
 #include "settings_ui/integrationpages.h"
 #include "settings_ui/invoiceoptionspage.h"
+#include "settings_ui/letterlayoutpage.h"
 #include "settings_ui/numberrangespage.h"
 #include "settings_ui/occupancyplanpage.h"
 #include "settings_ui/optionpages.h"
 #include "settings_ui/paymentmethodspage.h"
+#include "settings_ui/printpage.h"
 #include "settings_ui/senderaddresspage.h"
 #include "settings_ui/taxespage.h"
 #include "settings_ui/templatelistpages.h"
@@ -30,8 +32,8 @@ const QList<SettingsCategory> &settingsCategories()
         {QT_TRANSLATE_NOOP("SettingsWindow", "Nummernkreise"), &makeSettingsPage<NumberRangesPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Gastfunktionen"), &makeSettingsPage<GuestFunctionsPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "E-Mail-Versand"), &makeSettingsPage<EmailPage>},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Drucken/PDF")},
-        {QT_TRANSLATE_NOOP("SettingsWindow", "Brieflayout")},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Drucken/PDF"), &makeSettingsPage<PrintPage>},
+        {QT_TRANSLATE_NOOP("SettingsWindow", "Brieflayout"), &makeSettingsPage<LetterLayoutPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Absenderadresse"), &makeSettingsPage<SenderAddressPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Länderadressformat"), &makeSettingsPage<AddressFormatPage>},
         {QT_TRANSLATE_NOOP("SettingsWindow", "Rückbestätigungsoptionen"), &makeSettingsPage<ConfirmationPage>},

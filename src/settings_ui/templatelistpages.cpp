@@ -33,9 +33,11 @@ TemplateListPage::TemplateListPage(DataStore *store, ModelData::SettingsGroup gr
     auto *groupBox = new QGroupBox(title);
     m_box = groupBox;
     auto *inner = new QVBoxLayout(groupBox);
-    auto *label = new QLabel(intro);
-    label->setWordWrap(true);
-    inner->addWidget(label);
+    if (!intro.isEmpty()) {
+        auto *label = new QLabel(intro);
+        label->setWordWrap(true);
+        inner->addWidget(label);
+    }
 
     m_table = new QTableWidget(0, int(headers.size()));
     m_table->setHorizontalHeaderLabels(headers);

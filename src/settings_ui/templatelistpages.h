@@ -6,9 +6,9 @@ class QComboBox;
 class QPushButton;
 class QTableWidget;
 
-// "Rechnungsvorlagen" and "E-Mail-Vorlagen": template records changed in
-// the store at once; each change marks the window dirty so the data file
-// is saved as after any other edit.
+// "Rechnungsvorlagen", "E-Mail-Vorlagen" and "Brieflayout": records
+// changed in the store at once; each change marks the window dirty so the
+// data file is saved as after any other edit. An empty intro shows no text.
 class TemplateListPage : public SettingsPage
 {
     Q_OBJECT

@@ -120,6 +120,14 @@ void wizard(ModalDriver &driver, bool complete)
     });
 }
 
+// The wizard left at once from its first page.
+void wizardSkipped(ModalDriver &driver)
+{
+    driver.expect("QuickStartWizard", [](QWidget *dialog) {
+        buttonWithText(dialog, QStringLiteral("Ueberspringen"))->click();
+    });
+}
+
 QSettings startScope()
 {
     return QSettings(FirstStartFlags::settingsOrganization(), FirstStartFlags::settingsApplication());
@@ -139,6 +147,8 @@ private slots:
     void demoStartKeepsTheEnteredProperty();
     void skippedWelcomeLeadsToTheFirstRunWizard();
     void cancelledWizardChangesNothing();
+    void wholeFirstStartShowsEachDialogOnce_data();
+    void wholeFirstStartShowsEachDialogOnce();
     void unreadableFilesAreNeverOverwritten();
 
 private:
@@ -289,18 +299,81 @@ void TestFirstStart::cancelledWizardChangesNothing()
     QVERIFY(!FirstStartFlags::isQuickStartDone());
     QVERIFY(!WelcomeDialog::isFirstStart());
 
-    // The first-run handling offers the wizard once more; cancelled again,
-    // the question follows, and the empty start writes nothing either.
+    // The first-run handling does not offer the skipped wizard again: the
+    // question follows, and the empty start writes nothing either.
     ModalDriver driver;
-    wizard(driver, false);
     driver.expectBox(QMessageBox::Yes);
     window.initializeData();
     QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.unexpected.isEmpty());
     QVERIFY(driver.boxes.first().startsWith(QStringLiteral("Daten laden: Keine Datendatei gefunden.")));
     QCOMPARE(window.dataStore()->properties().size(), 1); // the default property
     QCOMPARE(window.dataStore()->roomCount(), 0);
     window.waitForPendingSaves();
     QVERIFY(!QFile::exists(dataFile()));
+}
+
+void TestFirstStart::wholeFirstStartShowsEachDialogOnce_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("welcomeButton");
+    QTest::addColumn<bool>("setUp");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<int>("rooms");
+    QTest::addColumn<int>("bookings");
+    const QString start = QStringLiteral("Starten");
+    const QString skip = QStringLiteral("Überspringen");
+    QTest::newRow("demo, set-up skipped") << "demo" << start << false << false << 5 << 12;
+    QTest::newRow("demo, set up") << "demo" << start << true << false << 5 << 12;
+    QTest::newRow("empty, set-up skipped") << QString() << start << false << true << 0 << 0;
+    QTest::newRow("empty, set up") << QString() << start << true << false << 3 << 1;
+    QTest::newRow("welcome skipped, set up") << "demo" << skip << true << false << 3 << 1;
+    QTest::newRow("welcome skipped, set-up skipped") << "demo" << skip << false << true << 0 << 0;
+}
+
+// The order of the program's start: the first-start dialogs, then the
+// data start, which finds the file they wrote or asks.
+void TestFirstStart::wholeFirstStartShowsEachDialogOnce()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, welcomeButton);
+    QFETCH(bool, setUp);
+    QFETCH(bool, question);
+    QFETCH(int, rooms);
+    QFETCH(int, bookings);
+    const QByteArray cardName = card.toLatin1();
+    {
+        MainWindow window;
+        ModalDriver driver;
+        welcome(driver, card.isEmpty() ? nullptr : cardName.constData(), welcomeButton);
+        firstAdmin(driver, false);
+        if (setUp)
+            wizard(driver, true);
+        else
+            wizardSkipped(driver);
+        if (question)
+            driver.expectBox(QMessageBox::Yes);
+        FirstStart::run(window);
+        window.initializeData();
+        QCOMPARE(driver.pending(), 0);
+        QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(QStringLiteral(", "))));
+        QCOMPARE(window.dataStore()->roomCount(), rooms);
+        QCOMPARE(int(window.dataStore()->bookingList().size()), bookings);
+        QCOMPARE(FirstStartFlags::isQuickStartDone(), setUp);
+        window.waitForPendingSaves();
+    }
+    if (rooms == 0) {
+        QVERIFY(!QFile::exists(dataFile()));
+        return;
+    }
+    jqHolds(QStringLiteral("(.rooms | length) == %1 and (.bookings | length) == %2").arg(rooms).arg(bookings),
+            dataFile());
+    // The next start loads that file and asks nothing.
+    MainWindow next;
+    ModalDriver driver;
+    next.initializeData();
+    QTRY_COMPARE(next.dataStore()->roomCount(), rooms);
+    QVERIFY(driver.unexpected.isEmpty());
 }
 
 void TestFirstStart::unreadableFilesAreNeverOverwritten()

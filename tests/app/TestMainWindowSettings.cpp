@@ -4,9 +4,11 @@
 // failed leaves the file as it was.
 
 #include "app/mainwindow.h"
+#include "app/settingssecretcodec.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "persistence/asyncdatasaver.h"
+#include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "settings_ui/settingswindow.h"
 
@@ -25,11 +27,14 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -60,6 +65,28 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
         return QByteArray();
     }
     return tool.readAllStandardOutput();
+}
+
+// Every string of the JSON file, as it stands and as `base64 -d` reads it,
+// one per line.
+QByteArray stringsAndTheirDecoding(const QString &path)
+{
+    const QString script = QStringLiteral(
+        "set -o pipefail; jq -r '.. | strings' \"$1\" | while IFS= read -r s; do "
+        "printf '%s\\n' \"$s\"; printf '%s' \"$s\" | base64 -d 2>/dev/null; echo; done");
+    return runTool(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("check"), path});
+}
+
+// grep's answer for a fixed text in a file: found, or not.
+bool grepFinds(const QString &needle, const QString &path)
+{
+    QProcess grep;
+    grep.start(QStringLiteral("grep"), {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("--"), needle, path});
+    if (!grep.waitForStarted() || !grep.waitForFinished(60000) || grep.exitCode() > 1) {
+        QTest::qFail("grep could not read the file", __FILE__, __LINE__);
+        return true;
+    }
+    return grep.exitCode() == 0;
 }
 
 QByteArray jq(const QString &filter, const QString &path)
@@ -128,6 +155,7 @@ private slots:
     void theWindowWritesNoUserSettings();
     void failedWriteLeavesTheFileAsItWas();
     void dataFileNotTakenOverIsNeverWritten();
+    void servicePasswordsNeitherInTheFileNorInABackup();
 
 private:
     // Opens the window from the menu; `act` plays the user inside it.
@@ -281,6 +309,57 @@ void TestMainWindowSettings::dataFileNotTakenOverIsNeverWritten()
              qPrintable(prompts.lastText()));
     window.waitForPendingSaves();
     QCOMPARE(fileBytes(dataFile()), before);
+}
+
+void TestMainWindowSettings::servicePasswordsNeitherInTheFileNorInABackup()
+{
+    QTemporaryDir keys;
+    SettingsSecrets::installCodec(
+        std::make_shared<const ProtectorSettingsCodec>(keys.filePath(QStringLiteral("secret.key"))));
+    const QString mailPassword = QStringLiteral("Mail-Kennwort-4711");
+    const QString proxyPassword = QStringLiteral("Proxy-Kennwort-0815");
+    MainWindow window;
+    saveWithARoom(window);
+    runSettings(window, [&](SettingsWindow *settings) {
+        for (const auto &[category, key, password] :
+             {std::tuple{"E-Mail-Versand", "email_password", mailPassword},
+              std::tuple{"Proxy-Einstellungen", "password", proxyPassword}}) {
+            auto *stack = settings->findChild<QStackedWidget *>(QStringLiteral("settingsPages"));
+            onPage(settings, category, key);
+            auto *field = stack->currentWidget()->findChild<QLineEdit *>(QString::fromLatin1(key));
+            QVERIFY2(field, key);
+            QTest::keyClicks(field, password);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        button(settings, "OK")->click();
+    });
+    window.waitForPendingSaves();
+    // An auto-save leaves its copy in the backup folder.
+    QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
+    window.waitForPendingSaves();
+    const QFileInfoList backups = BackupRotation::listBackups(
+        BackupRotation::backupFolder(QFileInfo(dataFile()).absolutePath(), QVariantMap()));
+    QCOMPARE(backups.size(), 1);
+
+    for (const QString &path : {dataFile(), backups.first().absoluteFilePath()}) {
+        QCOMPARE(jq(QStringLiteral("[.email_settings.email_password, .proxy_settings.password] "
+                                   "| map(startswith(\"qsp2:\"))"),
+                    path)
+                     .simplified(),
+                 QByteArray("[ true, true ]"));
+        const QByteArray strings = stringsAndTheirDecoding(path);
+        QVERIFY(strings.contains("Seeblick"));
+        for (const QString &password : {mailPassword, proxyPassword}) {
+            const QString base64 = QString::fromLatin1(password.toUtf8().toBase64());
+            QVERIFY2(!strings.contains(password.toUtf8()), qPrintable(path));
+            QVERIFY2(!grepFinds(password, path), qPrintable(path));
+            QVERIFY2(!grepFinds(base64, path), qPrintable(path));
+        }
+    }
+    // The model still holds them for the senders.
+    QCOMPARE(window.dataStore()->settings(ModelData::EmailSettings).value(QStringLiteral("email_password")),
+             QVariant(QString::fromLatin1(mailPassword.toUtf8().toBase64())));
+    SettingsSecrets::installCodec(nullptr);
 }
 
 QTEST_MAIN(TestMainWindowSettings)

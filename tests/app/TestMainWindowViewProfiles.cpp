@@ -3,7 +3,7 @@
 // window starts with, the last state, and "Kalender drucken...".
 
 #include "app/mainwindow.h"
-#include "calendar/calendarprintprompts.h"
+#include "ui/dialogprompts.h"
 #include "calendar/calendarview.h"
 #include "calendar/viewprofile.h"
 #include "calendar/viewprofiledialog.h"
@@ -231,17 +231,17 @@ private slots:
         window.show();
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kalender.pdf"));
-        CalendarPrintPrompts::setFileChooser([&file](QWidget *, const QString &, const QString &, const QString &) {
+        DialogPrompts::setSaveFileAsker([&file](QWidget *, const QString &, const QString &, const QString &) {
             return file;
         });
-        CalendarPrintPrompts::setPrintDialogRunner([](QPrinter &, QWidget *) { return true; });
+        DialogPrompts::setPrintAsker([](QPrinter &, QWidget *) { return true; });
         PromptRecorder prompts;
 
         QAction *print = menuEntry(window, "Listen", "Kalender drucken...");
         QVERIFY(print);
         print->trigger();
-        CalendarPrintPrompts::setFileChooser({});
-        CalendarPrintPrompts::setPrintDialogRunner({});
+        DialogPrompts::setSaveFileAsker({});
+        DialogPrompts::setPrintAsker({});
 
         QCOMPARE(prompts.titles(), QStringList("PDF erstellt"));
         QFile pdf(file);

@@ -5,7 +5,7 @@
 #include "calendarfixture.h"
 
 #include "../booking/promptrecorder.h"
-#include "calendar/calendarprintprompts.h"
+#include "ui/dialogprompts.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -49,14 +49,14 @@ struct Answers {
 
     Answers()
     {
-        CalendarPrintPrompts::setFileChooser([this](QWidget *, const QString &t, const QString &p, const QString &f) {
+        DialogPrompts::setSaveFileAsker([this](QWidget *, const QString &t, const QString &p, const QString &f) {
             ++fileAsked;
             title = t;
             proposed = p;
             filter = f;
             return file;
         });
-        CalendarPrintPrompts::setPrintDialogRunner([this](QPrinter &printer, QWidget *) {
+        DialogPrompts::setPrintAsker([this](QPrinter &printer, QWidget *) {
             ++printerAsked;
             format = printer.outputFormat();
             layout = printer.pageLayout();
@@ -66,8 +66,8 @@ struct Answers {
     }
     ~Answers()
     {
-        CalendarPrintPrompts::setFileChooser({});
-        CalendarPrintPrompts::setPrintDialogRunner({});
+        DialogPrompts::setSaveFileAsker({});
+        DialogPrompts::setPrintAsker({});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "documents_ui/documentprintdialogs.h"
 #include "model/datastore.h"
 #include "pdftools.h"
+#include "ui/dialogprompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,19 +80,19 @@ void TestDocumentPrintDialogs::initTestCase()
 
 void TestDocumentPrintDialogs::cleanup()
 {
-    DocumentPrintDialogs::setPrintAsker({});
-    DocumentPrintDialogs::setFileAsker({});
+    DialogPrompts::setPrintAsker({});
+    DialogPrompts::setSaveFileAsker({});
 }
 
 void TestDocumentPrintDialogs::printOnAcceptedDialog()
 {
     PDFTOOLS_REQUIRE("pdftotext");
     DataStore store;
-    store.setSettings(ModelData::PrintSettings, {{"marginTop", 25}});
+    store.setSettings(ModelData::PrintSettings, {{"margin", 25}, {"paper_size", "Letter"}});
     const QString out = m_dir.filePath(QStringLiteral("printed.pdf"));
     QMarginsF offered;
     QPageSize::PageSizeId size = QPageSize::Custom;
-    DocumentPrintDialogs::setPrintAsker([&](QPrinter &printer, QWidget *) {
+    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
         offered = printer.pageLayout().margins(QPageLayout::Millimeter);
         size = printer.pageLayout().pageSize().id();
         // What the user picks in the dialog: a PDF printer.
@@ -101,8 +102,8 @@ void TestDocumentPrintDialogs::printOnAcceptedDialog()
     });
     QString error;
     QVERIFY2(DocumentPrintDialogs::print(DocumentPrinter(&store), twoPages(), nullptr, &error), qPrintable(error));
-    QCOMPARE(size, QPageSize::A4);
-    QCOMPARE(offered, QMarginsF(15, 25, 15, 15));
+    QCOMPARE(size, QPageSize::Letter);
+    QCOMPARE(offered, QMarginsF(25, 25, 25, 25));
     QCOMPARE(PdfTools::info(out, QStringLiteral("Pages")), QStringLiteral("2"));
     QVERIFY(PdfTools::text(out, 2).contains(QStringLiteral("Seite 2 / 2")));
 }
@@ -110,7 +111,7 @@ void TestDocumentPrintDialogs::printOnAcceptedDialog()
 void TestDocumentPrintDialogs::cancelledPrintPrintsNothing()
 {
     const QString out = m_dir.filePath(QStringLiteral("never.pdf"));
-    DocumentPrintDialogs::setPrintAsker([&](QPrinter &printer, QWidget *) {
+    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out);
         return false;
@@ -130,7 +131,7 @@ void TestDocumentPrintDialogs::saveAsPdf()
 {
     QString title, start, filter;
     QString answer;
-    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &t, const QString &s, const QString &f) {
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &t, const QString &s, const QString &f) {
         title = t;
         start = s;
         filter = f;

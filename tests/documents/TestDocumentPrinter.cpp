@@ -78,18 +78,23 @@ void TestDocumentPrinter::pageSetup_data()
     QTest::addColumn<bool>("withStore");
     QTest::addColumn<QVariantMap>("print");
     QTest::addColumn<QMarginsF>("margins");
+    QTest::addColumn<int>("paper");
     const QMarginsF standard(15, 15, 15, 15);
-    QTest::newRow("no store") << false << QVariantMap() << standard;
-    QTest::newRow("no margin keys") << true << QVariantMap{{"margin", 30}} << standard;
-    QTest::newRow("left only") << true << QVariantMap{{"marginLeft", 20}} << QMarginsF(20, 15, 15, 15);
-    QTest::newRow("all four") << true
-                              << QVariantMap{{"marginLeft", 10}, {"marginTop", 11}, {"marginRight", 12},
-                                             {"marginBottom", 13.5}}
-                              << QMarginsF(10, 11, 12, 13.5);
-    QTest::newRow("paper size setting not read") << true << QVariantMap{{"paper_size", "Letter"}} << standard;
-    QTest::newRow("no number, beyond the paper")
-        << true << QVariantMap{{"marginLeft", "breit"}, {"marginTop", 5000}, {"marginRight", -4}}
-        << QMarginsF(15, 100, 0, 15);
+    const int a4 = QPageSize::A4;
+    QTest::newRow("no store") << false << QVariantMap{{"margin", 30}} << standard << a4;
+    QTest::newRow("empty settings") << true << QVariantMap() << standard << a4;
+    // Per-side keys are written by nothing; the page's one margin holds.
+    QTest::newRow("per-side keys not read") << true << QVariantMap{{"marginLeft", 20}} << standard << a4;
+    QTest::newRow("one margin, all sides") << true << QVariantMap{{"margin", 30}} << QMarginsF(30, 30, 30, 30) << a4;
+    QTest::newRow("half millimetres") << true << QVariantMap{{"margin", 13.5}} << QMarginsF(13.5, 13.5, 13.5, 13.5)
+                                      << a4;
+    QTest::newRow("no number") << true << QVariantMap{{"margin", "breit"}} << standard << a4;
+    QTest::newRow("beyond the paper") << true << QVariantMap{{"margin", 5000}} << QMarginsF(100, 100, 100, 100) << a4;
+    QTest::newRow("below nothing") << true << QVariantMap{{"margin", -4}} << QMarginsF(0, 0, 0, 0) << a4;
+    QTest::newRow("A5") << true << QVariantMap{{"paper_size", "A5"}} << standard << int(QPageSize::A5);
+    QTest::newRow("Letter") << true << QVariantMap{{"paper_size", "Letter"}, {"margin", 20}}
+                            << QMarginsF(20, 20, 20, 20) << int(QPageSize::Letter);
+    QTest::newRow("lower case is no paper name") << true << QVariantMap{{"paper_size", "a5"}} << standard << a4;
 }
 
 void TestDocumentPrinter::pageSetup()
@@ -97,26 +102,30 @@ void TestDocumentPrinter::pageSetup()
     QFETCH(bool, withStore);
     QFETCH(QVariantMap, print);
     QFETCH(QMarginsF, margins);
+    QFETCH(int, paper);
     DataStore store;
     store.setSettings(ModelData::PrintSettings, print);
     const DocumentPrinter printer(withStore ? &store : nullptr);
-    QCOMPARE(printer.pageSize(), QPageSize::A4);
+    QCOMPARE(printer.pageSize(), QPageSize::PageSizeId(paper));
     QCOMPARE(printer.orientation(), QPageLayout::Portrait);
     QCOMPARE(printer.margins(), margins);
-    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::PageSizeId(paper));
 }
 
 void TestDocumentPrinter::marginsReachThePage()
 {
     PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdfinfo");
     DataStore store;
-    store.setSettings(ModelData::PrintSettings, {{"marginLeft", 40}});
+    store.setSettings(ModelData::PrintSettings, {{"margin", 40}, {"paper_size", "A5"}});
     const QString path = m_dir.filePath(QStringLiteral("margin.pdf"));
     QString error;
     QVERIFY2(DocumentPrinter(&store).writePdf(QStringLiteral("<p>Links</p>"), path, &error), qPrintable(error));
     const double left = leftmostWord(path);
     const double fortyMm = 40.0 / 25.4 * 72.0;
     QVERIFY2(left >= fortyMm && left < fortyMm + 12.0, qPrintable(QString::number(left)));
+    const QString pageSize = PdfTools::info(path, QStringLiteral("Page size"));
+    QVERIFY2(pageSize.contains(QStringLiteral("(A5)")), qPrintable(pageSize));
 }
 
 void TestDocumentPrinter::renderedInvoiceReadByPoppler()

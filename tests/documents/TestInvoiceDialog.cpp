@@ -6,6 +6,7 @@
 #include "model/guest.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "ui/dialogprompts.h"
 #include "ui/messageprompt.h"
 
 #include <QCheckBox>
@@ -172,7 +173,7 @@ void TestInvoiceDialog::mailActionsWithoutAddress()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.pdf"));
     QString proposed;
-    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return path;
     });
@@ -182,7 +183,7 @@ void TestInvoiceDialog::mailActionsWithoutAddress()
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
     InvoiceDialog::setUrlOpener({});
-    DocumentPrintDialogs::setFileAsker({});
+    DialogPrompts::setSaveFileAsker({});
     QVERIFY(!openedMailer);
     QCOMPARE(f.boxes.size(), 2);
     QCOMPARE(f.boxes.at(1), QStringLiteral("E-Mail|Gast hat keine E-Mail-Adresse hinterlegt."));
@@ -195,20 +196,20 @@ void TestInvoiceDialog::otherButtons()
     Fixture f;
     QTemporaryDir dir;
     QString proposed;
-    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return dir.filePath(QStringLiteral("p.pdf"));
     });
     int printed = 0;
-    DocumentPrintDialogs::setPrintAsker([&printed](QPrinter &, QWidget *) {
+    DialogPrompts::setPrintAsker([&printed](QPrinter &, QWidget *) {
         ++printed;
         return false; // cancelled: nothing printed
     });
     InvoiceDialog dialog(&f.store, f.booking);
     menuEntry(dialog, QStringLiteral("Drucken..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
-    DocumentPrintDialogs::setFileAsker({});
-    DocumentPrintDialogs::setPrintAsker({});
+    DialogPrompts::setSaveFileAsker({});
+    DialogPrompts::setPrintAsker({});
     QCOMPARE(printed, 1);
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Rechnung_%1.pdf").arg(f.booking.id));
     QVERIFY(QFile(dir.filePath(QStringLiteral("p.pdf"))).size() > 0);

@@ -51,7 +51,7 @@ class TestSettingsWindow : public QObject
 
 private slots:
     void opensOnTheFirstPageAndStoresNothing();
-    void categoriesWithoutPageShowThePlaceholder();
+    void everyCategoryShowsItsPage();
     void editsAreAppliedOnceAfterTheDelay();
     void applyAndOkWriteAndReport();
     void failedWriteKeepsApplyAndTheOldFile();
@@ -95,19 +95,17 @@ void TestSettingsWindow::opensOnTheFirstPageAndStoresNothing()
     QCOMPARE(f.fileBytes(), before);
 }
 
-void TestSettingsWindow::categoriesWithoutPageShowThePlaceholder()
+void TestSettingsWindow::everyCategoryShowsItsPage()
 {
     SettingsFixture f;
     SettingsWindow *window = f.open();
     auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("settingsPages"));
     auto *placeholder = window->findChild<QLabel *>(QStringLiteral("settingsPlaceholder"));
-    QVERIFY(!f.choose("Brieflayout"));
-    QCOMPARE(stack->currentWidget(), placeholder);
-    QCOMPARE(placeholder->text(),
-             QStringLiteral("Einstellungen für: Brieflayout\n\n(Funktionalität wird noch implementiert)"));
-    for (const char *built : {"Belegungsplan", "Buchungen", "Gastfunktionen", "Absenderadresse", "Länderadressformat", "Backup"}) {
-        QVERIFY2(f.choose(built), built);
-        QCOMPARE(stack->currentWidget(), window->page(SettingsFixture::row(built)));
+    for (const SettingsCategory &category : settingsCategories()) {
+        SettingsPage *page = f.choose(category.name);
+        QVERIFY2(page, category.name);
+        QCOMPARE(stack->currentWidget(), window->page(SettingsFixture::row(category.name)));
+        QVERIFY(stack->currentWidget() != placeholder);
     }
 }
 

@@ -1,0 +1,102 @@
+#include "settings_ui/printpage.h"
+
+#include "settings_ui/pagelayout.h"
+#include "ui/dialogprompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+PrintPage::PrintPage(DataStore *store, QWidget *parent)
+    : SettingsPage(store, ModelData::PrintSettings, SettingsCatalogue::printKeys(), parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(15, 15, 15, 15);
+    outer->setSpacing(12);
+    QWidget *content = nullptr;
+    QVBoxLayout *column = PageLayout::scrollingColumn(content, 0, 16);
+    outer->addWidget(content);
+
+    // A single "&" would be taken for a shortcut mark and not shown.
+    auto *texts = new QGroupBox(tr("Briefkopf & Fußzeile").replace(QLatin1Char('&'), QStringLiteral("&&")));
+    auto *textForm = new QFormLayout(texts);
+    auto *letterhead = bindLine(new QLineEdit, QStringLiteral("letterhead"));
+    letterhead->setPlaceholderText(tr("z.B. Ihr Firmenname · Straße · PLZ Ort"));
+    textForm->addRow(tr("Briefkopf:"), letterhead);
+    auto *footer = bindLine(new QLineEdit, QStringLiteral("footer"));
+    footer->setPlaceholderText(tr("z.B. Seite {page} von {total}"));
+    textForm->addRow(tr("Fußzeile:"), footer);
+    column->addWidget(texts);
+
+    auto *fonts = new QGroupBox(tr("Schriftarten"));
+    auto *fontForm = new QFormLayout(fonts);
+    auto *family = new QComboBox;
+    family->addItems({QStringLiteral("Arial"), QStringLiteral("Helvetica"), QStringLiteral("Times New Roman"),
+                      QStringLiteral("Georgia"), QStringLiteral("Verdana")});
+    fontForm->addRow(tr("Schriftart:"), bindComboText(family, QStringLiteral("font_family")));
+    auto *size = new QSpinBox;
+    size->setRange(8, 16);
+    size->setSuffix(tr(" pt"));
+    fontForm->addRow(tr("Schriftgröße:"), bindSpin(size, QStringLiteral("font_size")));
+    column->addWidget(fonts);
+
+    auto *margins = new QGroupBox(tr("Seitenränder"));
+    auto *marginForm = new QFormLayout(margins);
+    auto *margin = new QSpinBox;
+    margin->setRange(5, 50);
+    margin->setSuffix(tr(" mm"));
+    marginForm->addRow(tr("Rand (alle Seiten):"), bindSpin(margin, QStringLiteral("margin")));
+    column->addWidget(margins);
+
+    auto *logo = new QGroupBox(tr("Firmenlogo"));
+    auto *logoColumn = new QVBoxLayout(logo);
+    logoColumn->addWidget(bindCheck(new QCheckBox(tr("Logo im Briefkopf anzeigen")), QStringLiteral("show_logo")));
+    auto *logoRow = new QHBoxLayout;
+    m_logoPath = bindLine(new QLineEdit, QStringLiteral("logo_path"));
+    m_logoPath->setPlaceholderText(tr("Pfad zur Logodatei (PNG, JPG, SVG)"));
+    auto *browse = new QPushButton(tr("Durchsuchen..."));
+    connect(browse, &QPushButton::clicked, this, &PrintPage::chooseLogo);
+    logoRow->addWidget(m_logoPath, 1);
+    logoRow->addWidget(browse);
+    logoColumn->addLayout(logoRow);
+    column->addWidget(logo);
+
+    auto *paperBox = new QGroupBox(tr("Papierformat"));
+    auto *paperForm = new QFormLayout(paperBox);
+    auto *paper = new QComboBox;
+    paper->setObjectName(QStringLiteral("paper_size"));
+    paper->addItem(tr("A4 (210 × 297 mm)"), QStringLiteral("A4"));
+    paper->addItem(tr("A5 (148 × 210 mm)"), QStringLiteral("A5"));
+    paper->addItem(tr("Letter (216 × 279 mm)"), QStringLiteral("Letter"));
+    // The paper's name is stored, not the text shown; an unknown name
+    // leaves the choice where it is.
+    bind(QStringLiteral("paper_size"), [paper] { return paper->currentData(); },
+         [paper](const QVariant &value) {
+             const int index = paper->findData(value.toString(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+             if (index >= 0)
+                 paper->setCurrentIndex(index);
+         });
+    connect(paper, &QComboBox::currentIndexChanged, this, [this] { touch(QStringLiteral("paper_size")); });
+    paperForm->addRow(tr("Format:"), paper);
+    column->addWidget(paperBox);
+    column->addStretch();
+}
+
+void PrintPage::chooseLogo()
+{
+    const QString start = m_logoPath->text().isEmpty() ? QDir::homePath() : QFileInfo(m_logoPath->text()).path();
+    const QString path = DialogPrompts::askOpenFile(this, tr("Logo auswählen"), start,
+                                                    tr("Bilder (*.png *.jpg *.jpeg *.svg)"));
+    if (path.isEmpty())
+        return;
+    m_logoPath->setText(path);
+    touch(QStringLiteral("logo_path"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+// The toolkit's file and print dialogs behind one replaceable seam, so
+// that a test answers them instead of a person. An empty asker brings the
+// real dialog back.
+namespace DialogPrompts {
+
+// Returns the chosen file, empty when the user gave up.
+using FileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &startPath,
+                                        const QString &filter)>;
+// Returns true when the user accepted the print dialog for `printer`.
+using PrintAsker = std::function<bool(QPrinter &printer, QWidget *parent)>;
+
+void setSaveFileAsker(FileAsker asker);
+void setOpenFileAsker(FileAsker asker);
+void setPrintAsker(PrintAsker asker);
+
+QString askSaveFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter);
+QString askOpenFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter);
+bool askPrint(QPrinter &printer, QWidget *parent);
+
+} // namespace DialogPrompts
