@@ -73,11 +73,6 @@ void MainWindow::onShowOpenInvoices()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowPaymentReminders()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onPrintList()
 {
     showNotYetAvailable();

@@ -168,7 +168,6 @@ void TestAccountingExport::failures()
     QVERIFY(!error.isEmpty());
     QVERIFY(QFileInfo(folder).isDir());
 }
-}
 
 void TestAccountingExport::readByPythonCsv()
 {
