@@ -116,6 +116,10 @@ void PaymentReminderDialog::refreshTable()
     m_candidates = service.overdueInvoices();
     const CurrencyFormat format = CurrencyFormat::fromDataStore(m_store);
 
+    // Tens of thousands of rows: no repaint and no sizing per item.
+    m_table->setUpdatesEnabled(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->setRowCount(0);
     m_table->setRowCount(int(m_candidates.size()));
     double open = 0.0;
     int due = 0;
@@ -154,6 +158,7 @@ void PaymentReminderDialog::refreshTable()
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setUpdatesEnabled(true);
 
     if (m_candidates.isEmpty()) {
         m_summary->setText(tr("Keine überfälligen Rechnungen. ✓"));
