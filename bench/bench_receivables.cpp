@@ -1,10 +1,11 @@
 // Receivables timings on the ten-year fixture (100,000 invoices, half of
-// them unpaid and overdue, plus 50,000 booking payments): the overdue
+// them unpaid and overdue, plus 55,000 booking payments): the overdue
 // list of the dunning service (every invoice's payment state recomputed),
 // opening the dunning window ("Zahlungserinnerungen", construction and
 // first fill until the event loop is idle), and the whole accounting
 // export with its file written. Prints medians.
 
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "model/bookingrecords.h"
@@ -13,39 +14,14 @@
 #include "receivables_ui/paymentreminderdialog.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-void report(const char *what, const std::vector<double> &values)
-{
-    std::printf("%-40s median %9.3f ms  max %9.3f ms  (n=%zu)\n", what, median(values),
-                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size());
-}
-
-double timeToIdle(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
+using BenchTiming::report;
+using BenchTiming::timeToIdle;
 
 int main(int argc, char **argv)
 {

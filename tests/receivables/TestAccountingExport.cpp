@@ -30,6 +30,7 @@ private slots:
 private:
     QByteArray exported(QString *error = nullptr);
     int addInvoice(const QString &number, qint64 cents, const QDate &issued);
+    void addPayment(const QString &method, qint64 cents, const QDate &paid);
 
     std::unique_ptr<DataStore> m_store;
     QTemporaryDir m_dir;
@@ -65,6 +66,15 @@ int TestAccountingExport::addInvoice(const QString &number, qint64 cents, const 
     return m_store->invoicing().addInvoice(invoice);
 }
 
+void TestAccountingExport::addPayment(const QString &method, qint64 cents, const QDate &paid)
+{
+    Payment payment;
+    payment.payment_date = QDateTime(paid, QTime(12, 0));
+    payment.amount_cents = cents;
+    payment.method = method;
+    m_store->records().addPayment(payment);
+}
+
 void TestAccountingExport::emptyModelGivesTheHeaderOnly()
 {
     QCOMPARE(exported(), kHeader);
@@ -88,14 +98,8 @@ void TestAccountingExport::linesOfInvoicesAndPayments()
     cancelled.storno_date = QDateTime(QDate(2025, 4, 2), QTime(9, 0));
     m_store->invoicing().addInvoice(cancelled);
 
-    Payment cash;
-    cash.payment_date = QDateTime(QDate(2024, 11, 17), QTime(12, 0));
-    cash.amount_cents = 5000;
-    cash.method = QStringLiteral("Bar");
-    m_store->records().addPayment(cash);
-    Payment nothing = cash;
-    nothing.amount_cents = 0;
-    m_store->records().addPayment(nothing);
+    addPayment(QStringLiteral("Bar"), 5000, QDate(2024, 11, 17));
+    addPayment(QStringLiteral("Bar"), 0, QDate(2024, 11, 17));
 
     const QString today = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
     const QByteArray expected = kHeader
@@ -110,11 +114,7 @@ void TestAccountingExport::linesOfInvoicesAndPayments()
 void TestAccountingExport::accountsFromTheSettings()
 {
     addInvoice(QStringLiteral("7"), 1000, QDate(2025, 1, 2));
-    Payment cash;
-    cash.payment_date = QDateTime(QDate(2025, 1, 3), QTime(12, 0));
-    cash.amount_cents = 1000;
-    cash.method = QStringLiteral("Bar");
-    m_store->records().addPayment(cash);
+    addPayment(QStringLiteral("Bar"), 1000, QDate(2025, 1, 3));
     m_store->setSettings(ModelData::AccountingExportSettings,
                          {{"revenue_account", 8401}, {"bank_account", "1800"}, {"receivable_account", "x"}});
     QCOMPARE(exported(), kHeader
@@ -126,15 +126,8 @@ void TestAccountingExport::fieldsAreQuotedAndGuarded()
 {
     addInvoice(QStringLiteral("1;2"), 1000, QDate(2025, 1, 2));
     addInvoice(QStringLiteral("Sagt \"ja\""), 1000, QDate(2025, 1, 2));
-    Payment odd;
-    odd.payment_date = QDateTime(QDate(2025, 1, 3), QTime(12, 0));
-    odd.amount_cents = 100;
-    odd.method = QStringLiteral("=1+1");
-    m_store->records().addPayment(odd);
-    odd.method = QStringLiteral("zwei\r\nZeilen");
-    m_store->records().addPayment(odd);
-    odd.method = QStringLiteral("\t@x");
-    m_store->records().addPayment(odd);
+    for (const char *method : {"=1+1", "zwei\r\nZeilen", "\t@x"})
+        addPayment(QString::fromUtf8(method), 100, QDate(2025, 1, 3));
 
     QCOMPARE(exported(), kHeader
                              + "10,00;H;EUR;8400;1400;02012025;\"1;2\";\"Rechnung 1;2\"\r\n"
@@ -177,13 +170,8 @@ void TestAccountingExport::readByPythonCsv()
 
     addInvoice(QStringLiteral("1;2"), 123450, QDate(2025, 3, 5));
     addInvoice(QStringLiteral("Zimmer \"Süd\""), 9900, QDate(2025, 3, 6));
-    Payment odd;
-    odd.payment_date = QDateTime(QDate(2025, 3, 7), QTime(12, 0));
-    odd.amount_cents = 100;
-    odd.method = QStringLiteral("=1+1");
-    m_store->records().addPayment(odd);
-    odd.method = QStringLiteral("zwei\r\nZeilen");
-    m_store->records().addPayment(odd);
+    addPayment(QStringLiteral("=1+1"), 100, QDate(2025, 3, 7));
+    addPayment(QStringLiteral("zwei\r\nZeilen"), 100, QDate(2025, 3, 7));
     QVERIFY(exported() != "failed");
 
     // Prints per record: field count, Belegfeld1, Buchungstext; and checks
