@@ -119,6 +119,7 @@ void PaymentReminderDialog::refreshTable()
     // Tens of thousands of rows: no repaint and no sizing per item.
     m_table->setUpdatesEnabled(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int currentRow = m_table->currentRow();
     m_table->setRowCount(0);
     m_table->setRowCount(int(m_candidates.size()));
     double open = 0.0;
@@ -159,6 +160,9 @@ void PaymentReminderDialog::refreshTable()
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->setUpdatesEnabled(true);
+    // The row that was current stays so, and its preview is renewed below.
+    if (currentRow >= 0 && currentRow < m_table->rowCount())
+        m_table->setCurrentCell(currentRow, 0);
 
     if (m_candidates.isEmpty()) {
         m_summary->setText(tr("Keine überfälligen Rechnungen. ✓"));

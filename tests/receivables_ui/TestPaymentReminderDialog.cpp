@@ -116,6 +116,10 @@ void TestPaymentReminderDialog::sendOneThenAgainWhileHeld()
     QCOMPARE(prompts.lastText(), QStringLiteral("Erinnerung wurde gespeichert."));
     QCOMPARE(levelOf(id), 1);
     QCOMPARE(table->item(0, 6)->text(), QStringLiteral("Warte"));
+    // The refresh keeps the row current and previews what a send records now.
+    QCOMPARE(table->currentRow(), 0);
+    QVERIFY(dialog.findChild<QPlainTextEdit *>()->toPlainText().startsWith(
+        QStringLiteral("Zahlungserinnerung zu Rechnung R1\n\n")));
 
     // Sent again while held: the same level once more, not the next.
     table->setCurrentCell(0, 0);
