@@ -124,6 +124,8 @@ void PaymentReminderDialog::refreshTable()
     m_table->setRowCount(int(m_candidates.size()));
     double open = 0.0;
     int due = 0;
+    QFont bold = m_table->font();
+    bold.setBold(true);
     for (int row = 0; row < m_candidates.size(); ++row) {
         const ReminderCandidate &c = m_candidates.at(row);
         open += c.openAmount;
@@ -150,8 +152,6 @@ void PaymentReminderDialog::refreshTable()
         m_table->setItem(row, 5, level);
         auto *status = new QTableWidgetItem(c.due ? tr("⚠ Erinnerung fällig") : tr("Warte"));
         if (c.due) {
-            QFont bold = status->font();
-            bold.setBold(true);
             status->setFont(bold);
             status->setForeground(kOverdueRed);
         }
