@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "booking/messageprompt.h"
-#include "calendar/calendarprintprompts.h"
+#include "ui/dialogprompts.h"
 #include "exchange/listhtml.h"
 #include "model/datastore.h"
 
@@ -101,7 +101,7 @@ void MainWindow::onPrintList()
 
     connect(printButton, &QPushButton::clicked, &dialog, [this, preview] {
         QPrinter printer(QPrinter::HighResolution);
-        if (CalendarPrintPrompts::runPrintDialog(printer, nullptr))
+        if (DialogPrompts::askPrint(printer, nullptr))
             printDocument(*preview->document(), printer);
     });
     connect(pdfButton, &QPushButton::clicked, &dialog, [this, preview] {

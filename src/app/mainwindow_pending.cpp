@@ -72,15 +72,6 @@ void MainWindow::onShowOpenInvoices()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowPaymentReminders()
-{
-    if (!m_dataStore) {
-        MessagePrompt::warning(this, tr("Fehler"), tr("Daten nicht geladen."));
-        return;
-    }
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowHelpOverlay()
 {
     showNotYetAvailable();

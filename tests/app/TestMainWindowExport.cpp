@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "calendar/calendarprintprompts.h"
+#include "ui/dialogprompts.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -238,7 +238,7 @@ void TestMainWindowExport::listPrinting()
     const QString pdf = m_dir.filePath(QStringLiteral("liste"));
     const QString printed = m_dir.filePath(QStringLiteral("gedruckt.pdf"));
     // The print dialog is answered by sending the printer to a file.
-    CalendarPrintPrompts::setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
         return true;
@@ -268,7 +268,7 @@ void TestMainWindowExport::listPrinting()
             button(QStringLiteral("Schließen"))->click();
         },
         [&] { menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Liste drucken..."))->trigger(); });
-    CalendarPrintPrompts::setPrintDialogRunner({});
+    DialogPrompts::setPrintAsker({});
 
     QVERIFY(bookingsHtml.startsWith(QStringLiteral("Buchungsliste")));
     QVERIFY(guestsHtml.startsWith(QStringLiteral("Gästeliste")));

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+class AmountSpinBox;
+class DataStore;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+struct Invoice;
+
+// The payments of one invoice: its figures and state, recording and
+// deleting a payment, and an instalment plan. Every action changes the
+// model at once and reloads the window from it.
+class PaymentTrackingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    PaymentTrackingDialog(DataStore *store, int invoiceId, QWidget *parent = nullptr);
+
+public slots:
+    void refreshUi();
+    void onAddPayment();
+    void onDeletePayment();
+    void onCreatePlan();
+    void onPaymentSelectionChanged();
+
+private:
+    void setupUi();
+    void onDeletePlan();
+    // Looked up afresh each time: ids are kept, never pointers into the model.
+    const Invoice *invoice() const;
+    void fillPayments(const Invoice &invoice);
+    void fillPlan(const Invoice &invoice);
+
+    DataStore *m_store = nullptr;
+    int m_invoiceId = 0;
+
+    QLabel *m_totalLabel = nullptr;
+    QLabel *m_paidLabel = nullptr;
+    QLabel *m_openLabel = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QTableWidget *m_paymentsTable = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_createPlanButton = nullptr;
+    QPushButton *m_deletePlanButton = nullptr;
+    QTableWidget *m_planTable = nullptr;
+    AmountSpinBox *m_amount = nullptr;
+    QDateEdit *m_date = nullptr;
+    QComboBox *m_method = nullptr;
+    QLineEdit *m_note = nullptr;
+};

@@ -1,0 +1,77 @@
+#include "app/mainwindow.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "receivables_ui/paymentreminderdialog.h"
+
+#include "../booking/promptrecorder.h"
+#include "menulookup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+// Dunning as the main window's menu runs it.
+class TestMainWindowReceivables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void remindersEntryRecordsAReminder();
+};
+
+void TestMainWindowReceivables::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+}
+
+void TestMainWindowReceivables::remindersEntryRecordsAReminder()
+{
+    PromptRecorder prompts;
+    prompts.fallback = QMessageBox::Yes;
+    MainWindow window;
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-9");
+    invoice.total_amount = 5000;
+    invoice.due_date = QDateTime::currentDateTime().addDays(-10);
+    const int id = window.dataStore()->invoicing().addInvoice(invoice);
+
+    QString title;
+    int rows = -1;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<PaymentReminderDialog *>(QApplication::activeModalWidget());
+        if (!dialog || rows >= 0)
+            return;
+        title = dialog->windowTitle();
+        auto *table = dialog->findChild<QTableWidget *>();
+        rows = table->rowCount();
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Alle fälligen senden"))
+                button->click();
+        }
+        dialog->accept();
+    });
+    driver.start(20);
+    QAction *entry = menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Zahlungserinnerungen"));
+    QVERIFY(entry);
+    entry->trigger();
+    driver.stop();
+
+    QCOMPARE(title, QStringLiteral("Zahlungserinnerungen"));
+    QCOMPARE(rows, 1);
+    QCOMPARE(prompts.titles(), QStringList({"Alle fälligen Erinnerungen senden", "Erledigt"}));
+    QCOMPARE(prompts.lastText(), QStringLiteral("1 von 1 Erinnerungen wurden gespeichert."));
+    QCOMPARE(window.dataStore()->invoicing().invoiceById(id)->dunning_level, 1);
+}
+
+QTEST_MAIN(TestMainWindowReceivables)
+#include "TestMainWindowReceivables.moc"
