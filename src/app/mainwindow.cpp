@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupStatusBar();
     setupDocks();
     installGuestChooser();
+    installBookingDocuments();
 
     m_autoSaveTimer = new QTimer(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &MainWindow::onAutoSave);
