@@ -3,8 +3,8 @@
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/mailencoding.h"
-#include "documents/smtpclient.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/mailsending.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
@@ -22,7 +22,6 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -658,23 +657,6 @@ void InvoiceDialog::createEmail()
         QDesktopServices::openUrl(url);
 }
 
-bool InvoiceDialog::sendWithAttachment(const QString &address, const QString &subject, const QString &body,
-                                       const QString &path)
-{
-    SmtpClient client;
-    client.configure(m_store->settings(ModelData::EmailSettings));
-    bool sent = false;
-    QEventLoop loop;
-    connect(&client, &SmtpClient::finished, &loop, [&](bool success, const QString &) {
-        sent = success;
-        loop.quit();
-    });
-    // A mail refused before any connection has already reported.
-    if (client.sendMail(address, subject, body, path))
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return sent;
-}
-
 void InvoiceDialog::createEmailWithPdf()
 {
     if (!m_store)
@@ -693,7 +675,7 @@ void InvoiceDialog::createEmailWithPdf()
         return;
     const QString subject = tr("Rechnung für Buchung #%1").arg(m_booking.id);
     const QString body = tr("Anbei finden Sie die Rechnung für Ihre Buchung #%1.\n\nMit freundlichen Grüßen").arg(m_booking.id);
-    if (sendWithAttachment(address, subject, body, path))
+    if (MailSending::send(m_store->settings(ModelData::EmailSettings), address, subject, body, path))
         MessagePrompt::information(this, tr("E-Mail"), tr("Rechnung per E-Mail gesendet."));
     else
         MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte E-Mail-Settings prüfen."));
