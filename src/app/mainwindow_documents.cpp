@@ -5,6 +5,7 @@
 
 #include "booking/bookingdocuments.h"
 #include "documents_ui/invoicedialog.h"
+#include "documents_ui/letterdialog.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 
@@ -26,12 +27,16 @@ void MainWindow::installBookingDocuments()
     // document was saved.
     BookingDocuments::setOpener([](BookingDocuments::Kind kind, DataStore *store, const Booking &booking,
                                    QWidget *parent) {
-        if (kind != BookingDocuments::Kind::Invoice)
-            return false;
-        InvoiceDialog dialog(store, booking, parent);
         bool saved = false;
-        QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
-        dialog.exec();
+        if (kind == BookingDocuments::Kind::Invoice) {
+            InvoiceDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
+        } else if (kind == BookingDocuments::Kind::Letter) {
+            LetterDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &LetterDialog::letterSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
+        }
         return saved;
     });
 }

@@ -2,8 +2,8 @@
 
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
-#include "documents/mailencoding.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/mailprogram.h"
 #include "documents_ui/mailsending.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -39,21 +38,9 @@
 
 namespace {
 
-InvoiceDialog::UrlOpener &urlOpener()
-{
-    static InvoiceDialog::UrlOpener opener;
-    return opener;
-}
-
 QString euroText(double euros)
 {
     return QStringLiteral("%1 €").arg(QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
-}
-
-// Letters, digits and "-._~" stay; everything else is %XX of its UTF-8.
-QString percentEncoded(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
 QTableWidget *itemTable(const QStringList &headings, bool alternate)
@@ -131,20 +118,12 @@ void moveCheckedRows(QTableWidget *from, QTableWidget *to)
 
 void InvoiceDialog::setUrlOpener(UrlOpener opener)
 {
-    urlOpener() = std::move(opener);
+    MailProgram::setOpener(std::move(opener));
 }
 
 QUrl InvoiceDialog::mailtoUrl(const QString &address, const QString &subject, const QString &body)
 {
-    // The address goes into the link unencoded, so only a plain one may:
-    // anything else could add recipients or headers of its own.
-    if (!MailEncoding::isPlainAddress(address) || address.contains(QLatin1Char('?'))
-        || address.contains(QLatin1Char('&')) || address.contains(QLatin1Char('%'))
-        || address.contains(QLatin1Char(',')))
-        return QUrl();
-    return QUrl(QStringLiteral("mailto:%1?subject=%2&body=%3")
-                    .arg(address, percentEncoded(subject), percentEncoded(body)),
-                QUrl::StrictMode);
+    return MailProgram::url(address, subject, body);
 }
 
 InvoiceDialog::InvoiceDialog(DataStore *store, const Booking &booking, QWidget *parent, Invoice *invoice,
@@ -651,10 +630,7 @@ void InvoiceDialog::createEmail()
         return;
     // The mail program sends, so nothing goes out over SMTP from here.
     const QUrl url = mailtoUrl(address, tr("Rechnung für Buchung #%1").arg(m_booking.id), m_introText->toPlainText());
-    if (urlOpener())
-        urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    MailProgram::open(url);
 }
 
 void InvoiceDialog::createEmailWithPdf()

@@ -7,6 +7,8 @@
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "documents_ui/invoicedialog.h"
+#include "documents_ui/letterdialog.h"
+#include "model/bookingrecords.h"
 #include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
@@ -126,7 +128,7 @@ private slots:
     void splitAndPaymentOfTheSelectedBooking();
     void invoiceCommandAsksWhenOneExists();
     void checkOutOpensTheInvoiceForm();
-    void editorInvoiceButtonOpensTheInvoiceForm();
+    void editorButtonsOpenTheDocumentForms();
     void calendarDragsAndMenuReachTheDataFile();
     void calendarSignalsForAGoneBooking_data();
     void calendarSignalsForAGoneBooking();
@@ -597,18 +599,19 @@ void acceptNextDialog(QObject *context, bool *seen, const std::function<void(D *
     });
 }
 
-// Saves the next invoice form through its action menu, as the user would.
-void saveNextInvoice(QObject *context, bool *seen, const std::function<void(InvoiceDialog *)> &look = {})
+// Saves the next document form through its action menu, as the user would.
+template<typename D>
+void saveNextDocument(QObject *context, bool *seen, const std::function<void(D *)> &look = {})
 {
     QTimer::singleShot(0, context, [seen, look] {
-        auto *dialog = qobject_cast<InvoiceDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         *seen = true;
         if (look)
             look(dialog);
-        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-            if (button->text() != QStringLiteral("Aktion ▼"))
+        for (QPushButton *button : dialog->template findChildren<QPushButton *>()) {
+            if (!button->text().startsWith(QStringLiteral("Aktion ")))
                 continue;
             for (QAction *action : button->menu()->actions()) {
                 if (action->text() == QStringLiteral("Nur Speichern"))
@@ -616,6 +619,11 @@ void saveNextInvoice(QObject *context, bool *seen, const std::function<void(Invo
             }
         }
     });
+}
+
+void saveNextInvoice(QObject *context, bool *seen, const std::function<void(InvoiceDialog *)> &look = {})
+{
+    saveNextDocument<InvoiceDialog>(context, seen, look);
 }
 
 void TestMainWindowBookings::newRoomIsAddedAndSaved()
@@ -739,7 +747,7 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich ausgecheckt."));
 }
 
-void TestMainWindowBookings::editorInvoiceButtonOpensTheInvoiceForm()
+void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
 {
     MainWindow window;
     fill(*window.dataStore());
@@ -765,6 +773,24 @@ void TestMainWindowBookings::editorInvoiceButtonOpensTheInvoiceForm()
     QCOMPARE(invoices.size(), 1);
     QCOMPARE(invoices.first().total_amount, qint64(18000));
     QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung wurde gespeichert."));
+
+    // "Eintrag hinzufügen" writes a letter that joins the correspondence.
+    QPushButton *letterButton = nullptr;
+    for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
+        if (candidate->text() == QStringLiteral("Eintrag hinzufügen"))
+            letterButton = candidate;
+    }
+    QVERIFY(letterButton);
+    seen = false;
+    saveNextDocument<LetterDialog>(this, &seen, [](LetterDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Anreise"));
+    });
+    letterButton->click();
+    QVERIFY(seen);
+    const QList<Correspondence> letters = window.dataStore()->records().correspondencesForBooking(stay.id);
+    QCOMPARE(letters.size(), 1);
+    QCOMPARE(letters.first().subject, QStringLiteral("Anreise"));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Brief wurde gespeichert."));
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()
