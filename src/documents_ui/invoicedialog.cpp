@@ -584,26 +584,6 @@ QString InvoiceDialog::documentHtml() const
     return QStringLiteral("<html><body>%1</body></html>").arg(m_introText->toHtml());
 }
 
-QString InvoiceDialog::recipientAddress() const
-{
-    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    return guest ? guest->email.trimmed() : QString();
-}
-
-bool InvoiceDialog::checkRecipient(QString *address)
-{
-    *address = recipientAddress();
-    if (address->isEmpty()) {
-        MessagePrompt::warning(this, tr("E-Mail"), tr("Gast hat keine E-Mail-Adresse hinterlegt."));
-        return false;
-    }
-    if (mailtoUrl(*address, QString(), QString()).isEmpty()) {
-        MessagePrompt::warning(this, tr("E-Mail"), tr("Die E-Mail-Adresse des Gastes ist ungültig."));
-        return false;
-    }
-    return true;
-}
-
 void InvoiceDialog::printInvoice()
 {
     if (!m_store)
@@ -625,8 +605,8 @@ void InvoiceDialog::createEmail()
 {
     if (!m_store)
         return;
-    QString address;
-    if (!checkRecipient(&address))
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
         return;
     // The mail program sends, so nothing goes out over SMTP from here.
     const QUrl url = mailtoUrl(address, tr("Rechnung für Buchung #%1").arg(m_booking.id), m_introText->toPlainText());
@@ -646,8 +626,8 @@ void InvoiceDialog::createEmailWithPdf()
         MessagePrompt::warning(this, QStringLiteral("PDF"), error);
         return;
     }
-    QString address;
-    if (!checkRecipient(&address))
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
         return;
     const QString subject = tr("Rechnung für Buchung #%1").arg(m_booking.id);
     const QString body = tr("Anbei finden Sie die Rechnung für Ihre Buchung #%1.\n\nMit freundlichen Grüßen").arg(m_booking.id);

@@ -68,9 +68,6 @@ private:
     void loadOpenItems();
     void loadInvoice();
     QString documentHtml() const;
-    QString recipientAddress() const;
-    // False after the warning when the guest has no usable address.
-    bool checkRecipient(QString *address);
     Invoice buildRecord(const QList<InvoicePosition> &lines, double total) const;
 
     DataStore *m_store = nullptr;

@@ -153,17 +153,10 @@ void LetterDialog::createEmail()
 {
     if (!m_store)
         return;
-    const Guest *guest = m_store->guestService().guestById(m_booking.guest_id);
-    const QString address = guest ? guest->email.trimmed() : QString();
-    if (address.isEmpty()) {
-        MessagePrompt::warning(this, QStringLiteral("E-Mail"), QStringLiteral("Gast hat keine E-Mail-Adresse hinterlegt."));
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
         return;
-    }
     const QUrl url = MailProgram::url(address, QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id), m_body->toPlainText());
-    if (url.isEmpty()) {
-        MessagePrompt::warning(this, QStringLiteral("E-Mail"), QStringLiteral("Die E-Mail-Adresse des Gastes ist ungültig."));
-        return;
-    }
     // The mail program sends, so nothing goes out over SMTP from here.
     MailProgram::open(url);
 }

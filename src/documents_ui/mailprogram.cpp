@@ -1,6 +1,11 @@
 #include "documents_ui/mailprogram.h"
 
 #include "documents/mailencoding.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "ui/messageprompt.h"
+
+#include <QCoreApplication>
 
 #include <QDesktopServices>
 
@@ -42,6 +47,22 @@ QUrl url(const QString &address, const QString &subject, const QString &body)
 bool open(const QUrl &url)
 {
     return current() ? current()(url) : QDesktopServices::openUrl(url);
+}
+
+QString checkedGuestAddress(QWidget *parent, const DataStore *store, int guestId)
+{
+    const Guest *guest = store ? store->guestService().guestById(guestId) : nullptr;
+    const QString address = guest ? guest->email.trimmed() : QString();
+    const auto tr = [](const char *text) { return QCoreApplication::translate("InvoiceDialog", text); };
+    if (address.isEmpty()) {
+        MessagePrompt::warning(parent, tr("E-Mail"), tr("Gast hat keine E-Mail-Adresse hinterlegt."));
+        return QString();
+    }
+    if (url(address, QString(), QString()).isEmpty()) {
+        MessagePrompt::warning(parent, tr("E-Mail"), tr("Die E-Mail-Adresse des Gastes ist ungültig."));
+        return QString();
+    }
+    return address;
 }
 
 } // namespace MailProgram

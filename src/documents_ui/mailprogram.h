@@ -5,6 +5,9 @@
 
 #include <functional>
 
+class DataStore;
+class QWidget;
+
 // Hands a "mailto:" link to the desktop's mail program, which then sends
 // on its own; tests put their own opener in.
 namespace MailProgram {
@@ -17,5 +20,9 @@ void setOpener(Opener opener);
 // when the address is not a plain one.
 QUrl url(const QString &address, const QString &subject, const QString &body);
 bool open(const QUrl &url);
+
+// The guest's address when it can be mailed to; otherwise empty, after a
+// warning that says why.
+QString checkedGuestAddress(QWidget *parent, const DataStore *store, int guestId);
 
 } // namespace MailProgram
