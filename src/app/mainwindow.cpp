@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupDocks();
     setupViewZoomShortcuts();
     installGuestChooser();
+    installBookingDocuments();
 
     m_autoSaveTimer = new QTimer(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &MainWindow::onAutoSave);

@@ -367,6 +367,8 @@ private:
     bool closeGuestWindows();
     // The booking editor's guest choice opens the guest window.
     static void installGuestChooser();
+    // How the booking editor opens the document dialogs.
+    static void installBookingDocuments();
     void updateThemeAction();
     bool closeGuardActive() const;
 

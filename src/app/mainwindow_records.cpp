@@ -7,7 +7,6 @@
 #include "booking/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
-#include "booking/simpleinvoicedialog.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
@@ -148,18 +147,6 @@ void MainWindow::openInvoiceDialog(int bookingId)
                != QMessageBox::Yes)
         return;
     runInvoiceForm(bookingId);
-}
-
-void MainWindow::runInvoiceForm(int bookingId)
-{
-    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
-    if (!booking)
-        return;
-    auto *dialog = new SimpleInvoiceDialog(m_dataStore.get(), *booking, false, this);
-    bindDialogToModel(dialog);
-    connect(dialog, &SimpleInvoiceDialog::invoiceSaved, this, &MainWindow::onInvoiceSaved);
-    dialog->exec();
-    dialog->deleteLater();
 }
 
 void MainWindow::onInvoiceSaved(const Invoice &invoice)

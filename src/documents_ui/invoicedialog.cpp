@@ -2,9 +2,9 @@
 
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
-#include "documents/mailencoding.h"
-#include "documents/smtpclient.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/mailprogram.h"
+#include "documents_ui/mailsending.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
@@ -20,9 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,21 +38,9 @@
 
 namespace {
 
-InvoiceDialog::UrlOpener &urlOpener()
-{
-    static InvoiceDialog::UrlOpener opener;
-    return opener;
-}
-
 QString euroText(double euros)
 {
     return QStringLiteral("%1 €").arg(QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
-}
-
-// Letters, digits and "-._~" stay; everything else is %XX of its UTF-8.
-QString percentEncoded(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
 QTableWidget *itemTable(const QStringList &headings, bool alternate)
@@ -132,20 +118,12 @@ void moveCheckedRows(QTableWidget *from, QTableWidget *to)
 
 void InvoiceDialog::setUrlOpener(UrlOpener opener)
 {
-    urlOpener() = std::move(opener);
+    MailProgram::setOpener(std::move(opener));
 }
 
 QUrl InvoiceDialog::mailtoUrl(const QString &address, const QString &subject, const QString &body)
 {
-    // The address goes into the link unencoded, so only a plain one may:
-    // anything else could add recipients or headers of its own.
-    if (!MailEncoding::isPlainAddress(address) || address.contains(QLatin1Char('?'))
-        || address.contains(QLatin1Char('&')) || address.contains(QLatin1Char('%'))
-        || address.contains(QLatin1Char(',')))
-        return QUrl();
-    return QUrl(QStringLiteral("mailto:%1?subject=%2&body=%3")
-                    .arg(address, percentEncoded(subject), percentEncoded(body)),
-                QUrl::StrictMode);
+    return MailProgram::url(address, subject, body);
 }
 
 InvoiceDialog::InvoiceDialog(DataStore *store, const Booking &booking, QWidget *parent, Invoice *invoice,
@@ -606,26 +584,6 @@ QString InvoiceDialog::documentHtml() const
     return QStringLiteral("<html><body>%1</body></html>").arg(m_introText->toHtml());
 }
 
-QString InvoiceDialog::recipientAddress() const
-{
-    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    return guest ? guest->email.trimmed() : QString();
-}
-
-bool InvoiceDialog::checkRecipient(QString *address)
-{
-    *address = recipientAddress();
-    if (address->isEmpty()) {
-        MessagePrompt::warning(this, tr("E-Mail"), tr("Gast hat keine E-Mail-Adresse hinterlegt."));
-        return false;
-    }
-    if (mailtoUrl(*address, QString(), QString()).isEmpty()) {
-        MessagePrompt::warning(this, tr("E-Mail"), tr("Die E-Mail-Adresse des Gastes ist ungültig."));
-        return false;
-    }
-    return true;
-}
-
 void InvoiceDialog::printInvoice()
 {
     if (!m_store)
@@ -647,32 +605,12 @@ void InvoiceDialog::createEmail()
 {
     if (!m_store)
         return;
-    QString address;
-    if (!checkRecipient(&address))
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
         return;
     // The mail program sends, so nothing goes out over SMTP from here.
     const QUrl url = mailtoUrl(address, tr("Rechnung für Buchung #%1").arg(m_booking.id), m_introText->toPlainText());
-    if (urlOpener())
-        urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
-}
-
-bool InvoiceDialog::sendWithAttachment(const QString &address, const QString &subject, const QString &body,
-                                       const QString &path)
-{
-    SmtpClient client;
-    client.configure(m_store->settings(ModelData::EmailSettings));
-    bool sent = false;
-    QEventLoop loop;
-    connect(&client, &SmtpClient::finished, &loop, [&](bool success, const QString &) {
-        sent = success;
-        loop.quit();
-    });
-    // A mail refused before any connection has already reported.
-    if (client.sendMail(address, subject, body, path))
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return sent;
+    MailProgram::open(url);
 }
 
 void InvoiceDialog::createEmailWithPdf()
@@ -688,12 +626,12 @@ void InvoiceDialog::createEmailWithPdf()
         MessagePrompt::warning(this, QStringLiteral("PDF"), error);
         return;
     }
-    QString address;
-    if (!checkRecipient(&address))
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
         return;
     const QString subject = tr("Rechnung für Buchung #%1").arg(m_booking.id);
     const QString body = tr("Anbei finden Sie die Rechnung für Ihre Buchung #%1.\n\nMit freundlichen Grüßen").arg(m_booking.id);
-    if (sendWithAttachment(address, subject, body, path))
+    if (MailSending::send(m_store->settings(ModelData::EmailSettings), address, subject, body, path))
         MessagePrompt::information(this, tr("E-Mail"), tr("Rechnung per E-Mail gesendet."));
     else
         MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte E-Mail-Settings prüfen."));

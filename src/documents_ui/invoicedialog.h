@@ -68,12 +68,7 @@ private:
     void loadOpenItems();
     void loadInvoice();
     QString documentHtml() const;
-    QString recipientAddress() const;
-    // False after the warning when the guest has no usable address.
-    bool checkRecipient(QString *address);
     Invoice buildRecord(const QList<InvoicePosition> &lines, double total) const;
-    bool sendWithAttachment(const QString &address, const QString &subject, const QString &body,
-                            const QString &path);
 
     DataStore *m_store = nullptr;
     Booking m_booking;

@@ -100,7 +100,8 @@ public:
     bool isCityTaxEnabled() const;
     // Services other than "accommodation" and "tax".
     double extrasTotalForBooking(int bookingId) const;
-    // Regular (not down-payment) invoices of the booking and its group.
+    // Regular (not down-payment) invoices of the booking and its group,
+    // cancelled ones left out.
     double invoicedTotalForBooking(int bookingId) const;
 
     // ---- Group documents ----

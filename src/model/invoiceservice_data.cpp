@@ -170,7 +170,8 @@ double InvoiceService::invoicedTotalForBooking(int bookingId) const
     QReadLocker locker(lock());
     double sum = 0.0;
     for (const Invoice &invoice : invoicesForBookingNoLock(bookingId)) {
-        if (!invoice.is_down_payment)
+        // A cancelled invoice bills nothing.
+        if (!invoice.is_down_payment && !invoice.storno_date.isValid())
             sum += invoice.totalAmount();
     }
     return sum;
@@ -204,13 +205,13 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
     // The invoices of the booking, or of its whole group, each once. What
     // they bill (city tax aside) is set against the stays in list order, so
     // an invoice made for the whole group settles every booking it covers
-    // and none is billed twice.
-    const QList<Invoice> invoices = invoicesForBookingNoLock(bookingId);
+    // and none is billed twice. Down payments were billed too, so the
+    // final invoice takes what is left; cancelled invoices bill nothing.
+    QList<Invoice> invoices = invoicesForBookingNoLock(bookingId);
+    invoices.removeIf([](const Invoice &invoice) { return invoice.storno_date.isValid(); });
     double invoicedPool = 0.0;
     double cityTaxInvoiced = 0.0;
     for (const Invoice &invoice : invoices) {
-        if (invoice.is_down_payment)
-            continue;
         const double cityTax = cityTaxBilledOn(invoice);
         cityTaxInvoiced += cityTax;
         invoicedPool += invoice.totalAmount() - cityTax;

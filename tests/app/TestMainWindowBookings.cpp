@@ -3,9 +3,12 @@
 #include "booking/guestchooser.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
-#include "booking/simpleinvoicedialog.h"
+#include "booking/bookingdocuments.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
+#include "documents_ui/invoicedialog.h"
+#include "documents_ui/letterdialog.h"
+#include "model/bookingrecords.h"
 #include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
@@ -125,6 +128,7 @@ private slots:
     void splitAndPaymentOfTheSelectedBooking();
     void invoiceCommandAsksWhenOneExists();
     void checkOutOpensTheInvoiceForm();
+    void editorButtonsOpenTheDocumentForms();
     void calendarDragsAndMenuReachTheDataFile();
     void calendarSignalsForAGoneBooking_data();
     void calendarSignalsForAGoneBooking();
@@ -595,6 +599,33 @@ void acceptNextDialog(QObject *context, bool *seen, const std::function<void(D *
     });
 }
 
+// Saves the next document form through its action menu, as the user would.
+template<typename D>
+void saveNextDocument(QObject *context, bool *seen, const std::function<void(D *)> &look = {})
+{
+    QTimer::singleShot(0, context, [seen, look] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        *seen = true;
+        if (look)
+            look(dialog);
+        for (QPushButton *button : dialog->template findChildren<QPushButton *>()) {
+            if (!button->text().startsWith(QStringLiteral("Aktion ")))
+                continue;
+            for (QAction *action : button->menu()->actions()) {
+                if (action->text() == QStringLiteral("Nur Speichern"))
+                    action->trigger();
+            }
+        }
+    });
+}
+
+void saveNextInvoice(QObject *context, bool *seen, const std::function<void(InvoiceDialog *)> &look = {})
+{
+    saveNextDocument<InvoiceDialog>(context, seen, look);
+}
+
 void TestMainWindowBookings::newRoomIsAddedAndSaved()
 {
     MainWindow window;
@@ -664,14 +695,25 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     // No invoice yet: the form opens at once, titled for a plain invoice.
     bool seen = false;
     QString title;
-    acceptNextDialog<SimpleInvoiceDialog>(this, &seen, [&](SimpleInvoiceDialog *dialog) { title = dialog->windowTitle(); });
+    saveNextInvoice(this, &seen, [&](InvoiceDialog *dialog) { title = dialog->windowTitle(); });
     QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
     QVERIFY(seen);
-    QCOMPARE(title, QStringLiteral("Rechnung erstellen"));
+    QCOMPARE(title, QStringLiteral("Rechnung"));
     const QList<Invoice> invoices = window.dataStore()->invoicing().invoicesForBooking(id);
     QCOMPARE(invoices.size(), 1);
-    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
-    QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung %1 wurde erstellt.").arg(invoices.first().invoice_number));
+    QCOMPARE(invoices.first().total_amount, qint64(16000));
+    // The window announces the number, the form its own save.
+    QCOMPARE(prompts->titles(), (QStringList{QStringLiteral("Erfolg"), QStringLiteral("Erfolg")}));
+    QCOMPARE(prompts->requests.first().text,
+             QStringLiteral("Rechnung %1 wurde erstellt.").arg(invoices.first().invoice_number));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung wurde gespeichert."));
+    const auto invoicesOnDisk = [] {
+        QFile file(dataFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonArray();
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("invoices")).toArray();
+    };
+    QTRY_COMPARE(invoicesOnDisk().size(), 1);
 
     // Now one exists: the question comes first, and No leaves everything.
     prompts->requests.clear();
@@ -697,12 +739,58 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     CalendarView *calendar = calendarOn(window, QDate::currentDate());
     calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
     bool seen = false;
-    acceptNextDialog<SimpleInvoiceDialog>(this, &seen);
+    saveNextInvoice(this, &seen);
     QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich ausgecheckt."));
+}
+
+void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    Booking stay = Fixtures::stay(roomId, QDate(2026, 5, 10), QDate(2026, 5, 12));
+    stay.guest_id = guestId;
+    stay.setPricePerNight(90.0);
+    stay.id = window.dataStore()->bookingService().addBooking(stay);
+    const Booking stored = *window.dataStore()->bookingService().bookingById(stay.id);
+    BookingDialog editor(window.dataStore(), &stored);
+    QPushButton *button = nullptr;
+    for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
+        if (candidate->text() == QStringLiteral("Rechnung erstellen"))
+            button = candidate;
+    }
+    QVERIFY(button);
+    bool seen = false;
+    QWidget *parent = nullptr;
+    saveNextInvoice(this, &seen, [&parent](InvoiceDialog *dialog) { parent = dialog->parentWidget(); });
+    button->click();
+    QVERIFY(seen);
+    QCOMPARE(parent, &editor);
+    const QList<Invoice> invoices = window.dataStore()->invoicing().invoicesForBooking(stay.id);
+    QCOMPARE(invoices.size(), 1);
+    QCOMPARE(invoices.first().total_amount, qint64(18000));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung wurde gespeichert."));
+
+    // "Eintrag hinzufügen" writes a letter that joins the correspondence.
+    QPushButton *letterButton = nullptr;
+    for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
+        if (candidate->text() == QStringLiteral("Eintrag hinzufügen"))
+            letterButton = candidate;
+    }
+    QVERIFY(letterButton);
+    seen = false;
+    saveNextDocument<LetterDialog>(this, &seen, [](LetterDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Anreise"));
+    });
+    letterButton->click();
+    QVERIFY(seen);
+    const QList<Correspondence> letters = window.dataStore()->records().correspondencesForBooking(stay.id);
+    QCOMPARE(letters.size(), 1);
+    QCOMPARE(letters.first().subject, QStringLiteral("Anreise"));
+    QCOMPARE(prompts->lastText(), QStringLiteral("Brief wurde gespeichert."));
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()

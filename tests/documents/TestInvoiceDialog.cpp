@@ -9,6 +9,9 @@
 #include "ui/dialogprompts.h"
 #include "ui/messageprompt.h"
 
+#include "pdftools.h"
+#include "smtpservers.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -85,6 +88,7 @@ private slots:
     void mailtoLink();
     void mailActionsWithoutAddress();
     void otherButtons();
+    void pdfMailedToServer();
 };
 
 void TestInvoiceDialog::pickAndSave()
@@ -232,6 +236,53 @@ void TestInvoiceDialog::otherButtons()
     QTest::mouseClick(buttonOf(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(f.store.invoicing().invoicesForBooking(f.booking.id).isEmpty());
+}
+
+void TestInvoiceDialog::pdfMailedToServer()
+{
+    PDFTOOLS_REQUIRE("pdfinfo");
+    PDFTOOLS_REQUIRE("pdftotext");
+    QTemporaryDir dir;
+    AiosmtpdServer server;
+    QString error;
+    QVERIFY2(server.start(dir.filePath(QStringLiteral("smtp")), {}, &error), qPrintable(error));
+    Fixture f;
+    f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"},
+                                                   {"smtp_port", server.port()},
+                                                   {"email_user", "hotel@example.org"},
+                                                   {"email_tls", false}});
+    const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
+    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    InvoiceDialog::setUrlOpener([](const QUrl &) { return true; });
+    InvoiceDialog dialog(&f.store, f.booking);
+    // The mail program sends on its own: nothing goes out from here.
+    menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
+    menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
+    DocumentPrintDialogs::setFileAsker({});
+    InvoiceDialog::setUrlOpener({});
+    QCOMPARE(f.boxes, QStringList{QStringLiteral("E-Mail|Rechnung per E-Mail gesendet.")});
+
+    QCOMPARE(PdfTools::info(path, QStringLiteral("Pages")), QStringLiteral("1"));
+    QVERIFY2(PdfTools::info(path, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
+             qPrintable(PdfTools::info(path, QStringLiteral("Page size"))));
+    QVERIFY(PdfTools::text(path).contains(QStringLiteral("für Ihren Aufenthalt erlauben wir uns")));
+
+    const QList<QJsonObject> messages = server.events(QStringLiteral("message"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).value("recipients").toArray(), QJsonArray{QStringLiteral("anna@example.org")});
+    const QJsonObject parsed = AiosmtpdServer::parse(messages.at(0).value("file").toString());
+    QCOMPARE(parsed.value("subject").toString(), QStringLiteral("Rechnung für Buchung #%1").arg(f.booking.id));
+    QCOMPARE(parsed.value("defects").toArray(), QJsonArray());
+    const QJsonArray parts = parsed.value("parts").toArray();
+    QCOMPARE(parts.size(), 2);
+    QVERIFY(parts.at(0)["text"].toString().startsWith(
+        QStringLiteral("Anbei finden Sie die Rechnung für Ihre Buchung #%1.").arg(f.booking.id)));
+    QCOMPARE(parts.at(1)["content_type"].toString(), QStringLiteral("application/pdf"));
+    QCOMPARE(parts.at(1)["filename"].toString(), QStringLiteral("rechnung.pdf"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(parts.at(1)["sha256"].toString(),
+             QString::fromLatin1(QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex()));
 }
 
 QTEST_MAIN(TestInvoiceDialog)

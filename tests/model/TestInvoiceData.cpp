@@ -106,6 +106,7 @@ private slots:
     void unknownBookingGivesEmptyLists();
     void openDownPaymentOfUnpricedBooking();
     void groupIsInvoicedOnceAsAWhole();
+    void cancelledInvoicesBillNothing();
     void cityTax_data();
     void cityTax();
     void cityTaxOnDate();
@@ -223,7 +224,7 @@ void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
     const QVariantList acc = listOf(data, "accommodation");
     QCOMPARE(acc.size(), 2);
     QCOMPARE(acc.at(0).toHash().value("bookingId").toInt(), second);
-    QCOMPARE(amountOf(acc.at(0)), 100.0);
+    QCOMPARE(amountOf(acc.at(0)), 20.0); // 100 less what the down payment billed
     QCOMPARE(acc.at(1).toHash().value("bookingId").toInt(), third);
     QCOMPARE(amountOf(acc.at(1)), 50.0);
     // The group's down payment is offered once, not once per booking.
@@ -237,6 +238,37 @@ void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
     const QHash<QString, QVariant> done = f.store.invoicing().invoiceDataForBooking(second);
     QVERIFY(listOf(done, "accommodation").isEmpty());
     QVERIFY(listOf(done, "down_payments").isEmpty());
+}
+
+void TestInvoiceData::cancelledInvoicesBillNothing()
+{
+    Fixture f;
+    const int id = f.addBooking(100, 2); // 200
+    const auto cancel = [&f](int invoiceId) {
+        Invoice invoice = *f.store.invoicing().invoiceById(invoiceId);
+        invoice.storno_date = QDateTime(QDate(2025, 6, 5), QTime(0, 0));
+        QVERIFY(f.store.invoicing().updateInvoice(invoice));
+    };
+    cancel(f.addInvoice(id, 200));
+    cancel(f.addInvoice(id, 60, true));
+    QCOMPARE(f.store.invoicing().invoicedTotalForBooking(id), 0.0);
+    QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(id);
+    QCOMPARE(listOf(data, "accommodation").size(), 1);
+    QCOMPARE(amountOf(listOf(data, "accommodation").first()), 200.0);
+    QVERIFY(listOf(data, "down_payments").isEmpty());
+
+    // A down payment that stands is billed: the stay is open for the rest,
+    // and the final invoice over that rest settles it.
+    f.addInvoice(id, 60, true);
+    data = f.store.invoicing().invoiceDataForBooking(id);
+    QCOMPARE(amountOf(listOf(data, "accommodation").first()), 140.0);
+    QCOMPARE(listOf(data, "down_payments").size(), 1);
+    QCOMPARE(f.store.invoicing().invoicedTotalForBooking(id), 0.0);
+    f.addInvoice(id, 140);
+    data = f.store.invoicing().invoiceDataForBooking(id);
+    QVERIFY(listOf(data, "accommodation").isEmpty());
+    QVERIFY(listOf(data, "down_payments").isEmpty());
+    QCOMPARE(f.store.invoicing().invoicedTotalForBooking(id), 140.0);
 }
 
 void TestInvoiceData::cityTax_data()

@@ -1,0 +1,42 @@
+// The document dialogs of a booking: the invoice form of the main window's
+// commands and the opener through which the booking editor reaches them.
+
+#include "app/mainwindow.h"
+
+#include "booking/bookingdocuments.h"
+#include "documents_ui/invoicedialog.h"
+#include "documents_ui/letterdialog.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+
+void MainWindow::runInvoiceForm(int bookingId)
+{
+    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
+    if (!booking)
+        return;
+    auto *dialog = new InvoiceDialog(m_dataStore.get(), *booking, this);
+    bindDialogToModel(dialog);
+    connect(dialog, &InvoiceDialog::invoiceSaved, this, &MainWindow::onInvoiceSaved);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::installBookingDocuments()
+{
+    // The editor has stored its booking already; it refreshes when a
+    // document was saved.
+    BookingDocuments::setOpener([](BookingDocuments::Kind kind, DataStore *store, const Booking &booking,
+                                   QWidget *parent) {
+        bool saved = false;
+        if (kind == BookingDocuments::Kind::Invoice) {
+            InvoiceDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
+        } else if (kind == BookingDocuments::Kind::Letter) {
+            LetterDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &LetterDialog::letterSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
+        }
+        return saved;
+    });
+}

@@ -1,0 +1,495 @@
+#include "documents/invoicedocumenthtml.h"
+
+#include "documents/currencyformat.h"
+#include "documents/invoicelinebuilder.h"
+#include "foundation/html.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <cmath>
+
+namespace InvoiceDocumentHtml {
+
+namespace {
+
+struct Colours {
+    QString text, background, strong, light, muted, downPayment;
+};
+
+Colours coloursFor(bool dark)
+{
+    if (dark)
+        return {"#e0e0e0", "#1e1e1e", "#e0e0e0", "#3e3e3e", "#999999", "#8B0000"};
+    return {"#000000", "#ffffff", "#000000", "#dddddd", "#666666", "#ff0000"};
+}
+
+QVariantMap group(const DataStore *store, ModelData::SettingsGroup which)
+{
+    return store ? store->settings(which) : QVariantMap();
+}
+
+QString esc(const QString &text)
+{
+    return Html::escape(text);
+}
+
+QString date(const QDateTime &value)
+{
+    return value.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString date(const QDate &value)
+{
+    return value.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString rate(double percent)
+{
+    return QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString styleSheet(const QVariantMap &print, const Colours &c)
+{
+    const int size = print.value(QStringLiteral("font_size"), 11).toInt();
+    const int small = std::max(8, size - 2);
+    const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
+    const int margin = print.value(QStringLiteral("margin"), 20).toInt();
+    QString css;
+    css += QStringLiteral("body { font-family: %1, sans-serif; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
+               .arg(esc(family)).arg(size).arg(margin).arg(c.text, c.background);
+    for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }",
+                             ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }",
+                             ".invoice-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; }",
+                             ".salutation { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.4; }",
+                             ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }"})
+        css += QString::fromUtf8(rule).arg(size);
+    css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
+    for (const QString &table : {QStringLiteral("invoice-table"), QStringLiteral("downpayment-table")}) {
+        const bool invoiceTable = table == QLatin1String("invoice-table");
+        css += QStringLiteral(".%1 { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }").arg(table);
+        if (invoiceTable) {
+            css += QStringLiteral(".invoice-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+            css += QStringLiteral(".invoice-table th:first-child { text-align: left; }");
+            css += QStringLiteral(".invoice-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
+            css += QStringLiteral(".invoice-table td:first-child { text-align: left; }");
+            css += QStringLiteral(".invoice-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
+                                  ".invoice-table .col-people { width: 60px; text-align: right; }"
+                                  ".invoice-table .col-qty { width: 60px; text-align: right; }"
+                                  ".invoice-table .col-price { width: 90px; text-align: right; }"
+                                  ".invoice-table .col-vat { width: 70px; text-align: right; }"
+                                  ".invoice-table .col-total { width: 100px; text-align: right; }");
+        } else {
+            css += QStringLiteral(".downpayment-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+            css += QStringLiteral(".downpayment-table th:first-child { text-align: left; }");
+            css += QStringLiteral(".downpayment-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; text-align: right; }").arg(size).arg(c.light);
+            css += QStringLiteral(".downpayment-table td:first-child { text-align: left; }"
+                                  ".downpayment-table .col-desc { width: auto; min-width: 300px; text-align: left; }"
+                                  ".downpayment-table .col-vat { width: 80px; text-align: right; }"
+                                  ".downpayment-table .col-total { width: 100px; text-align: right; }");
+        }
+    }
+    css += QStringLiteral(".downpayment-row { background-color: %1; font-weight: bold; }").arg(c.downPayment);
+    css += QStringLiteral(".downpayment-row td { background-color: %2; color: %1 !important; padding: 6px 8px; }").arg(c.text, c.downPayment);
+    css += QStringLiteral(".total-row { font-weight: bold; }");
+    css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
+    css += QStringLiteral(".invoice-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".vat-breakdown { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".vat-breakdown-title { margin: 0 0 4px 0; }.vat-breakdown-line { margin: 0; }");
+    css += QStringLiteral(".payment-section { margin-top: 15px; padding-top: 12px; border-top: 1px solid %1; }").arg(c.light);
+    css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.3; }").arg(small).arg(c.light);
+    css += QStringLiteral(".room-name { font-weight: bold; display: block; margin-bottom: 2px; }");
+    css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }");
+    css += QStringLiteral(".sender-address { text-align: right; font-size: %1pt; margin-bottom: 10px; color: %2; }").arg(small).arg(c.muted);
+    return css;
+}
+
+QString postalLine(const QString &zip, const QString &city)
+{
+    return zip + (!zip.isEmpty() && !city.isEmpty() ? QStringLiteral(" ") : QString()) + city;
+}
+
+QString logo(const QVariantMap &print)
+{
+    const QString path = print.value(QStringLiteral("logo_path")).toString();
+    if (!print.value(QStringLiteral("show_logo"), false).toBool() || path.isEmpty() || !QFile::exists(path))
+        return QString();
+    QImage image;
+    if (!image.load(path))
+        return QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("<img class='logo' src='data:image/png;base64,%1' alt='Logo'/>")
+        .arg(QString::fromLatin1(bytes.toBase64()));
+}
+
+QString senderLine(const Records &r)
+{
+    if (!r.store)
+        return QString();
+    const QVariantMap sender = group(r.store, ModelData::SenderSettings);
+    const auto value = [&sender](const char *key) { return sender.value(QLatin1String(key)).toString(); };
+    QStringList lines;
+    const auto add = [&lines](const QString &prefix, const QString &text) {
+        if (!text.isEmpty())
+            lines << prefix + esc(text) + QStringLiteral("<br>");
+    };
+    add(QString(), value("company"));
+    add(QString(), value("street"));
+    add(QString(), postalLine(value("zip"), value("city")));
+    add(QStringLiteral("Tel: "), value("phone"));
+    add(QStringLiteral("E-Mail: "), value("email"));
+    add(QStringLiteral("Web: "), value("website"));
+    add(QStringLiteral("USt-IdNr.: "), value("tax_id"));
+    return lines.isEmpty() ? QString() : QStringLiteral("<div class='sender-address'>%1</div>").arg(lines.join(QString()));
+}
+
+QString address(const Records &r)
+{
+    QString html = QStringLiteral("<div class='address'>");
+    if (r.guest) {
+        const Guest &g = *r.guest;
+        html += QStringLiteral("<p>%1%2 %3<br>")
+                    .arg(g.company_name.isEmpty() ? QString() : esc(g.company_name) + QStringLiteral("<br>"),
+                         esc(g.first_name), esc(g.last_name));
+        for (const QString &line : {g.street, g.street2, postalLine(g.zip, g.city),
+                                    g.country == QLatin1String("Deutschland") ? QString() : g.country}) {
+            if (!line.isEmpty())
+                html += esc(line) + QStringLiteral("<br>");
+        }
+        html += QStringLiteral("</p>");
+    }
+    return html + QStringLiteral("</div>");
+}
+
+QString greeting(const Records &r)
+{
+    if (r.invoiceTemplate && !r.invoiceTemplate->salutation.isEmpty())
+        return esc(r.invoiceTemplate->salutation);
+    if (r.guest) {
+        if (r.guest->first_name.isEmpty() && !r.guest->last_name.isEmpty())
+            return QStringLiteral("Hallo %1,").arg(esc(r.guest->last_name));
+        if (!r.guest->first_name.isEmpty())
+            return QStringLiteral("Hallo %1,").arg(esc(r.guest->first_name));
+    }
+    return QStringLiteral("Hallo,");
+}
+
+QString cell(const char *column, const QString &content)
+{
+    return QStringLiteral("<td class='%1'>%2</td>").arg(QLatin1String(column), content);
+}
+
+const QString kBreak = QStringLiteral("<br style='line-height: 1.8;'>");
+
+QString row(const QString &description, const QString &people, const QString &quantity, const QString &price,
+            const QString &vat, const QString &total)
+{
+    return QStringLiteral("<tr>") + cell("col-desc", description) + cell("col-people", people)
+           + cell("col-qty", quantity) + cell("col-price", price) + cell("col-vat", vat + QStringLiteral("%"))
+           + cell("col-total", total) + QStringLiteral("</tr>");
+}
+
+// Gross euros per VAT rate.
+using RateSums = QMap<double, double>;
+
+QString breakdown(const Records &r, const RateSums &gross)
+{
+    QString html = QStringLiteral("<div class='vat-breakdown'><p class='vat-breakdown-title'>%1</p>")
+                       .arg(QStringLiteral("Der Rechnungsbetrag setzt sich wie folgt zusammen:"));
+    for (auto it = gross.cbegin(); it != gross.cend(); ++it) {
+        const double net = it.value() / (it.key() / 100.0 + 1.0);
+        html += QStringLiteral("<p class='vat-breakdown-line'>%1% Mwst. %2 Gesamt (netto) %3</p>")
+                    .arg(rate(it.key()), formatAmount(r, it.value() - net), formatAmount(r, net));
+    }
+    return html + QStringLiteral("</div>");
+}
+
+// What a down payment bills per rate: the invoice total shared out in the
+// proportion of the positions (or the stay) it was drawn from.
+RateSums downPaymentShares(const Records &r)
+{
+    QList<InvoicePosition> working = r.invoice->positions;
+    if (working.isEmpty() && r.booking) {
+        const Booking &b = *r.booking;
+        working << InvoicePosition(QString(), b.totalPrice(), InvoiceLineBuilder::vatRateOf(&b, 7.0), b.nights(),
+                                   b.pricePerNight());
+    }
+    const double total = r.invoice->totalAmount();
+    RateSums gross;
+    double sum = 0.0;
+    for (const InvoicePosition &position : working) {
+        gross[position.vat_rate] += position.totalAmount();
+        sum += position.totalAmount();
+    }
+    if (gross.isEmpty())
+        return {{7.0, total}};
+    if (total > 0.0 && std::abs(sum) > 0.005) {
+        for (double &share : gross)
+            share = share / sum * total;
+    }
+    return gross;
+}
+
+double stayGross(const Records &r)
+{
+    if (!r.booking)
+        return r.invoice->totalAmount();
+    const Booking &b = *r.booking;
+    if (r.store && b.group_id > 0) {
+        double sum = 0.0;
+        for (const Booking &member : r.store->bookingService().bookingsInGroup(b.group_id))
+            sum += member.totalPrice() + r.store->invoicing().extrasTotalForBooking(member.id);
+        return sum;
+    }
+    return b.totalPrice() + (r.store ? r.store->invoicing().extrasTotalForBooking(b.id) : 0.0);
+}
+
+QString downPaymentBlock(const Records &r, const RateSums &shares)
+{
+    const Invoice &invoice = *r.invoice;
+    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+    QString html = QStringLiteral("<div class='section-title'>%1</div>").arg(QStringLiteral("Anzahlungen"));
+    html += QStringLiteral("<table class='downpayment-table'><tr><th class='col-desc'></th>"
+                           "<th class='col-vat' style='text-align: right;'>Mwst.</th>"
+                           "<th class='col-total'>Gesamt</th></tr>");
+    const double gross = stayGross(r);
+    const int percent = gross <= 0.0 ? 0 : int(std::round(invoice.totalAmount() / gross * 100.0));
+    QString description = QStringLiteral("Anzahlung von %1 Prozent des Gesamtbetrages").arg(percent);
+    if (invoice.due_date.isValid())
+        description += QStringLiteral(" %1 %2").arg(QStringLiteral("fällig am"), date(invoice.due_date));
+    // A down payment drawn from items of several rates is billed per rate.
+    for (auto it = shares.cbegin(); it != shares.cend(); ++it) {
+        html += QStringLiteral("<tr class='downpayment-row'>") + cell("col-desc", description)
+                + cell("col-vat", rate(it.key()) + QStringLiteral("%")) + cell("col-total", cellMoney(it.value()))
+                + QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    html += QStringLiteral("<div class='invoice-total'><p><strong>%1</strong> %2</p></div>")
+                .arg(QStringLiteral("Rechnungsbetrag (inkl. Mwst.):"), cellMoney(invoice.totalAmount()));
+    return html + breakdown(r, shares);
+}
+
+QString servicesTable(const Records &r, RateSums *gross)
+{
+    const Invoice &invoice = *r.invoice;
+    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+    QString html = QStringLiteral("<div class='section-title'>%1</div>").arg(QStringLiteral("Leistungen"));
+    html += QStringLiteral("<table class='invoice-table'><tr><th class='col-desc'></th>"
+                           "<th class='col-people'>Pers.</th><th class='col-qty'>Menge</th>"
+                           "<th class='col-price'>E-Preis</th><th class='col-vat'>Mwst.</th>"
+                           "<th class='col-total'>Gesamt</th></tr>");
+    double running = 0.0;
+    if (!invoice.positions.isEmpty()) {
+        for (const InvoicePosition &p : invoice.positions) {
+            running += p.totalAmount();
+            (*gross)[p.vat_rate] += p.totalAmount();
+            QString description = QStringLiteral("<span class='room-name'>%1</span>").arg(esc(p.label));
+            if (p.people_count > 0)
+                description += kBreak + QStringLiteral("für %1 %2").arg(p.people_count)
+                                            .arg(p.people_count == 1 ? QStringLiteral("Person") : QStringLiteral("Personen"));
+            const bool dated = p.date_from.isValid() && p.date_to.isValid();
+            if (dated)
+                description += kBreak + QStringLiteral("%1 - %2").arg(date(p.date_from), date(p.date_to));
+            if (p.unitPrice() > 0.0)
+                description += kBreak + QStringLiteral("Preis: %1 pro Nacht").arg(esc(formatAmount(r, p.unitPrice())));
+            int quantity = std::max(0, p.amount);
+            if (quantity == 0 && dated)
+                quantity = std::max<qint64>(1, p.date_from.daysTo(p.date_to));
+            html += row(description, p.people_count >= 1 ? QString::number(p.people_count) : QString(),
+                        QString::number(quantity), cellMoney(p.unitPrice()), rate(p.vat_rate), cellMoney(p.totalAmount()));
+        }
+    } else if (r.booking) {
+        QList<Booking> bookings{*r.booking};
+        if (r.store && r.booking->group_id > 0) {
+            bookings.clear();
+            for (const Booking &member : r.store->bookingService().bookingsInGroup(r.booking->group_id)) {
+                if (const Booking *found = r.store->bookingService().bookingById(member.id))
+                    bookings << *found;
+            }
+        }
+        for (const Booking &b : bookings) {
+            const Room *room = r.store ? r.store->reference().roomById(b.room_id) : nullptr;
+            const QString label = room ? esc(room->name) : QStringLiteral("Unterkunft");
+            const int people = b.adults + b.children;
+            const double bookingRate = InvoiceLineBuilder::vatRateOf(&b, 7.0);
+            running += b.totalPrice();
+            (*gross)[bookingRate] += b.totalPrice();
+            const QString description = QStringLiteral("<span class='room-name'>%1</span>").arg(label) + kBreak
+                                        + QStringLiteral("für %1 %2").arg(people).arg(people < 2 ? QStringLiteral("Person") : QStringLiteral("Personen"))
+                                        + kBreak + QStringLiteral("%1 - %2").arg(date(b.start_date), date(b.end_date))
+                                        + kBreak + QStringLiteral("Preis: %1 pro Nacht").arg(esc(formatAmount(r, b.pricePerNight())));
+            html += row(description, QString::number(people), QString::number(b.nights()), cellMoney(b.pricePerNight()),
+                        rate(bookingRate), cellMoney(b.totalPrice()));
+            if (!r.store)
+                continue;
+            for (const Service &s : r.store->records().servicesForBooking(b.id)) {
+                if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
+                    continue;
+                const double serviceRate = s.vat_rate > 0.0 ? s.vat_rate : bookingRate;
+                running += s.totalPrice();
+                (*gross)[serviceRate] += s.totalPrice();
+                html += row(esc(s.description) + QStringLiteral("<br>") + label, QString(), QString::number(s.quantity),
+                            cellMoney(s.unitPrice()), rate(serviceRate), cellMoney(s.totalPrice()));
+            }
+        }
+    }
+    if (invoice.is_down_payment) {
+        html += QStringLiteral("<tr class='total-row'><td colspan='5' style='text-align: right; border-bottom: none;'>%1</td>"
+                               "<td class='col-total' style='border-bottom: none;'>%2</td></tr>")
+                    .arg(QStringLiteral("Gesamtpreis der Leistungen:"), cellMoney(running));
+        html += QStringLiteral("<tr class='total-row'><td colspan='5' style='text-align: right;'><strong>%1</strong></td>"
+                               "<td class='col-total'><strong>%2</strong></td></tr>")
+                    .arg(QStringLiteral("Zu zahlende Anzahlung (inkl. Mwst.):"), cellMoney(invoice.totalAmount()));
+    } else {
+        html += QStringLiteral("<tr class='total-row'><td colspan='5' style='text-align: right;'><strong>%1</strong></td>"
+                               "<td class='col-total'><strong>%2</strong></td></tr>")
+                    .arg(QStringLiteral("Summe (inkl. Mwst.):"), cellMoney(invoice.totalAmount()));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+} // namespace
+
+Records load(const DataStore *store, int invoiceId)
+{
+    Records r;
+    r.store = store;
+    r.dark = darkTheme(store);
+    const Invoice *invoice = store ? store->invoicing().invoiceById(invoiceId) : nullptr;
+    if (!invoice)
+        return r;
+    r.invoice = *invoice;
+    const InvoiceTemplate *found = invoice->template_id > 0 ? store->documents().invoiceTemplateById(invoice->template_id)
+                                                            : nullptr;
+    if (!found)
+        found = store->documents().activeInvoiceTemplate();
+    if (found) {
+        r.invoiceTemplate = *found;
+        if (!found->letter_layout_id.isEmpty()) {
+            if (const LetterLayout *layout = store->reference().letterLayoutById(found->letter_layout_id))
+                r.letterLayout = *layout;
+        }
+    }
+    if (const Booking *booking = store->bookingService().bookingById(invoice->booking_id)) {
+        r.booking = *booking;
+        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
+            r.guest = *guest;
+        if (const Room *room = store->reference().roomById(booking->room_id))
+            r.room = *room;
+    }
+    return r;
+}
+
+bool darkTheme(const DataStore *store)
+{
+    return store && QSettings().value(QStringLiteral("app/theme"), 1).toInt() == 1;
+}
+
+QString formatAmount(const Records &records, double euros)
+{
+    if (records.store)
+        return CurrencyFormat::fromDataStore(records.store).format(euros);
+    const double cents = std::round(euros * 100.0);
+    const QString symbol = records.invoiceTemplate && !records.invoiceTemplate->currency_symbol.isEmpty()
+                               ? records.invoiceTemplate->currency_symbol
+                               : QStringLiteral("€");
+    return QLocale(QLocale::German).toString(cents / 100.0, 'f', 2) + QLatin1Char(' ') + symbol;
+}
+
+QString stripRtf(const QString &text)
+{
+    QString result = text;
+    if (result.startsWith(QLatin1String("{\\rtf"))) {
+        const qsizetype at = result.indexOf(QLatin1String("\\uc0"));
+        if (at > 0)
+            result = result.mid(at + 4);
+    }
+    static const QRegularExpression ControlWord(QStringLiteral("\\\\[a-z]+[0-9]*\\s?"));
+    result.remove(ControlWord);
+    result.remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('\\'));
+    return result.trimmed();
+}
+
+QString generate(const Records &r)
+{
+    if (!r.invoice)
+        return QString();
+    const Invoice &invoice = *r.invoice;
+    const QVariantMap print = group(r.store, ModelData::PrintSettings);
+    const QVariantMap settings = group(r.store, ModelData::InvoiceSettings);
+    const Colours colours = coloursFor(r.dark);
+
+    QString html = QStringLiteral("<html><head><style>") + styleSheet(print, colours)
+                   + QStringLiteral("</style></head><body>");
+    html += logo(print);
+    html += senderLine(r);
+    if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
+        html += QStringLiteral("<div class='header'>") + esc(stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
+    html += address(r);
+
+    html += QStringLiteral("<div class='invoice-info'>");
+    if (settings.value(QStringLiteral("show_invoice_number"), true).toBool())
+        html += QStringLiteral("<p><strong>%1</strong> %2<br>").arg(QStringLiteral("Rechnungsnummer:"), esc(invoice.invoice_number));
+    if (settings.value(QStringLiteral("show_invoice_date"), true).toBool())
+        html += QStringLiteral("<strong>%1</strong> %2</p>").arg(QStringLiteral("Rechnungsdatum:"), date(invoice.issue_date));
+    html += QStringLiteral("</div>");
+
+    html += QStringLiteral("<div class='salutation'><p>%1</p></div>").arg(greeting(r));
+    QString intro;
+    if (!invoice.is_down_payment) {
+        if (r.invoiceTemplate && !r.invoiceTemplate->begin_string.isEmpty())
+            intro = r.invoiceTemplate->begin_string;
+        else
+            intro = invoice.notes;
+    }
+    html += QStringLiteral("<div class='intro-text'><p>%1</p></div>").arg(Html::escapeLines(intro));
+
+    if (invoice.is_down_payment)
+        html += downPaymentBlock(r, downPaymentShares(r));
+    RateSums gross;
+    html += servicesTable(r, &gross);
+    // A German invoice states the VAT per rate, so an ordinary one carries
+    // the same breakdown as a down payment.
+    if (!invoice.is_down_payment && !gross.isEmpty())
+        html += breakdown(r, gross);
+
+    html += QStringLiteral("<div class='payment-section'>");
+    if (invoice.due_date.isValid())
+        html += QStringLiteral("<p>%1 %2 %3</p>")
+                    .arg(QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag bis zum"), date(invoice.due_date),
+                         QStringLiteral("auf das unten angegebene Konto."));
+    else if (r.invoiceTemplate && !r.invoiceTemplate->payment_terms_string.isEmpty())
+        html += QStringLiteral("<p>%1</p>").arg(Html::escapeLines(r.invoiceTemplate->payment_terms_string));
+    const QString footer = settings.value(QStringLiteral("invoice_footer")).toString();
+    if (!footer.isEmpty())
+        html += QStringLiteral("<p style='margin-top: 8px;'>%1</p>").arg(Html::escapeLines(footer));
+    html += QStringLiteral("<p style='margin-top: 8px;'>%1</p>")
+                .arg(r.invoiceTemplate ? Html::escapeLines(r.invoiceTemplate->end_string) : QString());
+    html += QStringLiteral("</div>");
+
+    const QString bank = settings.value(QStringLiteral("bank_details")).toString();
+    if (settings.value(QStringLiteral("show_bank_details"), true).toBool() && !bank.isEmpty())
+        html += QStringLiteral("<div class='footer'><p><strong>%1</strong></p>%2</div>")
+                    .arg(QStringLiteral("Bankverbindung:"), Html::escapeLines(bank));
+    if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
+        html += QStringLiteral("<div class='footer'>") + esc(stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace InvoiceDocumentHtml

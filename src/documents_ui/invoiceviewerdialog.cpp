@@ -1,0 +1,235 @@
+#include "documents_ui/invoiceviewerdialog.h"
+
+#include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/mailsending.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "ui/messageprompt.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isPaid(const Invoice &invoice)
+{
+    return invoice.is_paid || (invoice.totalAmount() > 0.0 && invoice.paidAmount() >= invoice.totalAmount() - 0.01);
+}
+
+QString statusColour(const Invoice &invoice)
+{
+    if (isPaid(invoice))
+        return QStringLiteral("#4caf50");
+    return invoice.paidAmount() > 0.01 ? QStringLiteral("#ffc107") : QStringLiteral("#f44336");
+}
+
+QString statusText(const Invoice &invoice)
+{
+    if (isPaid(invoice)) {
+        const QDate day = invoice.paid_date.isValid()    ? invoice.paid_date.date()
+                          : invoice.issue_date.isValid() ? invoice.issue_date.date()
+                                                         : QDate::currentDate();
+        return QStringLiteral("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    if (invoice.paidAmount() > 0.01)
+        return QStringLiteral("Teilweise bezahlt (%1 €)").arg(QString::number(invoice.paidAmount(), 'f', 2));
+    return QStringLiteral("Offen");
+}
+
+// Only the file name of the number counts, so no number leads out of the
+// folder the file is meant for.
+QString safeFilePart(const QString &text)
+{
+    QString part = text;
+    part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    part.replace(QStringLiteral(".."), QStringLiteral("_"));
+    return part;
+}
+
+} // namespace
+
+InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_invoiceId(invoiceId)
+{
+    if (store)
+        m_printer = std::make_unique<DocumentPrinter>(store);
+    m_records = InvoiceDocumentHtml::load(store, invoiceId);
+    const bool named = m_records.invoice && !m_records.invoice->invoice_number.isEmpty();
+    setWindowTitle(named ? QStringLiteral("Rechnung %1").arg(m_records.invoice->invoice_number)
+                         : QStringLiteral("Rechnung anzeigen"));
+    setMinimumSize(800, 900);
+    setupUi();
+    loadInvoice();
+}
+
+InvoiceViewerDialog::~InvoiceViewerDialog() = default;
+
+void InvoiceViewerDialog::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+    layout->setContentsMargins(15, 15, 15, 15);
+    m_status = new QLabel;
+    m_status->setTextFormat(Qt::RichText);
+    if (m_records.invoice) {
+        m_status->setText(statusLine());
+        m_status->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
+    }
+    layout->addWidget(m_status);
+    m_view = new QTextEdit;
+    m_view->setReadOnly(true);
+    layout->addWidget(m_view);
+    auto *buttons = new QHBoxLayout;
+    const auto add = [&](const QString &text, void (InvoiceViewerDialog::*action)()) {
+        auto *button = new QPushButton(text);
+        connect(button, &QPushButton::clicked, this, action);
+        buttons->addWidget(button);
+    };
+    add(QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
+    add(QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
+    add(QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
+    add(QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
+    buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Schließen"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+}
+
+void InvoiceViewerDialog::loadInvoice()
+{
+    m_view->setHtml(m_records.invoice ? generateHtml()
+                                      : QStringLiteral("<p>Rechnung konnte nicht geladen werden.</p>"));
+}
+
+QString InvoiceViewerDialog::statusLine() const
+{
+    const Invoice &invoice = *m_records.invoice;
+    const QChar glyph = isPaid(invoice) ? QChar(0xE73E) : QChar(0xE7BA);
+    return QStringLiteral("<b>Status:</b> <span style='color: %1;'>%2%3</span>")
+        .arg(statusColour(invoice), QString(glyph) + QStringLiteral("  "), statusText(invoice).toHtmlEscaped());
+}
+
+QString InvoiceViewerDialog::html() const
+{
+    return generateHtml();
+}
+
+QString InvoiceViewerDialog::generateHtml() const
+{
+    InvoiceDocumentHtml::Records records = m_records;
+    records.dark = InvoiceDocumentHtml::darkTheme(m_store);
+    return InvoiceDocumentHtml::generate(records);
+}
+
+QString InvoiceViewerDialog::formatAmount(double euros) const
+{
+    return InvoiceDocumentHtml::formatAmount(m_records, euros);
+}
+
+QString InvoiceViewerDialog::stripRtf(const QString &text)
+{
+    return InvoiceDocumentHtml::stripRtf(text);
+}
+
+void InvoiceViewerDialog::printInvoice()
+{
+    if (!m_records.invoice)
+        return;
+    const QString document = generateHtml();
+    if (document.isEmpty())
+        return;
+    const DocumentPrinter fallback;
+    DocumentPrintDialogs::print(m_printer ? *m_printer : fallback, document, this);
+}
+
+void InvoiceViewerDialog::exportPdf()
+{
+    if (!m_records.invoice)
+        return;
+    const QString document = generateHtml();
+    if (document.isEmpty())
+        return;
+    const DocumentPrinter fallback; // A4, 15 mm
+    DocumentPrintDialogs::saveAsPdf(m_printer ? *m_printer : fallback, document, this,
+                                    QStringLiteral("Rechnung_%1.pdf").arg(safeFilePart(m_records.invoice->invoice_number)));
+}
+
+void InvoiceViewerDialog::sendEmail()
+{
+    if (!m_records.invoice || !m_store || !m_records.guest)
+        return;
+    const QVariantMap settings = m_store->settings(ModelData::EmailSettings);
+    if (settings.value(QStringLiteral("smtp_server")).toString().isEmpty()
+        || settings.value(QStringLiteral("email_user")).toString().isEmpty()) {
+        MessagePrompt::warning(this, QStringLiteral("SMTP nicht konfiguriert"),
+                               QStringLiteral("Bitte konfigurieren Sie zuerst die E-Mail-Einstellungen unter "
+                                              "Einstellungen > E-Mail."));
+        return;
+    }
+    const Guest &guest = *m_records.guest;
+    if (guest.email.isEmpty()) {
+        MessagePrompt::warning(this, QStringLiteral("Keine E-Mail-Adresse"),
+                               QStringLiteral("Der Gast hat keine E-Mail-Adresse hinterlegt."));
+        return;
+    }
+    const QString document = generateHtml();
+    if (document.isEmpty()) {
+        MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Rechnung konnte nicht generiert werden."));
+        return;
+    }
+    // A folder only this user can read, gone with everything in it when
+    // the send is over.
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quelmont-mail-XXXXXX")));
+    const Invoice &invoice = *m_records.invoice;
+    const QString path = folder.filePath(
+        QStringLiteral("Rechnung_%1_%2.pdf")
+            .arg(safeFilePart(invoice.invoice_number),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
+    QString error;
+    if (!folder.isValid() || !DocumentPrinter().writePdf(document, path, &error)) {
+        MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Rechnung konnte nicht generiert werden."));
+        return;
+    }
+    const QString subject = QStringLiteral("Ihre Rechnung %1").arg(invoice.invoice_number);
+    QString body = QStringLiteral("Sehr geehrte(r) %1 %2,\n\n").arg(guest.first_name, guest.last_name)
+                   + QStringLiteral("anbei finden Sie Ihre Rechnung.\n\n") + QStringLiteral("Mit freundlichen Grüßen\n");
+    const QString company = m_store->settings(ModelData::SenderSettings).value(QStringLiteral("company")).toString();
+    if (!company.isEmpty())
+        body += company + QLatin1Char('\n');
+    if (MessagePrompt::question(this, QStringLiteral("Rechnung per E-Mail senden"),
+                                QStringLiteral("Rechnung %1 an %2 senden?").arg(invoice.invoice_number, guest.email),
+                                QMessageBox::NoButton)
+        != QMessageBox::Yes)
+        return;
+    if (MailSending::send(settings, guest.email, subject, body, path, &error))
+        MessagePrompt::information(this, QStringLiteral("Erfolg"),
+                                   QStringLiteral("Rechnung wurde erfolgreich an %1 gesendet.").arg(guest.email));
+    else
+        MessagePrompt::critical(this, QStringLiteral("Fehler beim Senden"),
+                                QStringLiteral("E-Mail konnte nicht gesendet werden:\n%1").arg(error));
+}
+
+void InvoiceViewerDialog::showPayments()
+{
+    if (!m_store || !m_records.invoice)
+        return;
+    // The payment tracking window is not part of the program yet.
+    MessagePrompt::information(this, QStringLiteral("Info"), QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    const Invoice *current = m_store->invoicing().invoiceById(m_invoiceId);
+    if (!current) {
+        m_records.invoice.reset();
+        return;
+    }
+    m_records.invoice = *current;
+    m_status->setText(statusLine());
+}

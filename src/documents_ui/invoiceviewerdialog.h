@@ -1,0 +1,46 @@
+#pragma once
+
+#include "documents/documentprinter.h"
+#include "documents/invoicedocumenthtml.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class DataStore;
+class QLabel;
+class QTextEdit;
+
+// One stored invoice as its complete document, under a line with its
+// payment state; printed, saved as PDF and mailed from here. It holds
+// copies of the records, taken when it opens.
+class InvoiceViewerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent = nullptr);
+    ~InvoiceViewerDialog() override;
+
+    QString html() const;
+    QString generateHtml() const;
+    QString formatAmount(double euros) const;
+    static QString stripRtf(const QString &text);
+
+    void printInvoice();
+    void exportPdf();
+    void sendEmail();
+    void showPayments();
+
+private:
+    void setupUi();
+    void loadInvoice();
+    QString statusLine() const;
+
+    DataStore *m_store = nullptr;
+    int m_invoiceId = 0;
+    InvoiceDocumentHtml::Records m_records;
+    std::unique_ptr<DocumentPrinter> m_printer;
+    QLabel *m_status = nullptr;
+    QTextEdit *m_view = nullptr;
+};

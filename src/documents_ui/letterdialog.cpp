@@ -1,0 +1,162 @@
+#include "documents_ui/letterdialog.h"
+
+#include "documents/documentprinter.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/mailprogram.h"
+#include "model/bookingrecords.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "ui/messageprompt.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *parent, Correspondence *existing)
+    : QDialog(parent)
+    , m_store(store)
+    , m_booking(booking)
+    , m_existing(existing)
+    , m_editing(existing != nullptr)
+{
+    setWindowTitle(QStringLiteral("Brief erstellen für Buchung %1").arg(booking.id));
+    setMinimumSize(900, 700);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *form = new QFormLayout;
+    const auto combo = [](const QString &entry) {
+        auto *box = new QComboBox;
+        box->addItem(entry);
+        return box;
+    };
+    form->addRow(QStringLiteral("Absender:"), combo(QStringLiteral("Pension \"Zedudavazire\"")));
+    form->addRow(QStringLiteral("Brieflayout:"), combo(QStringLiteral("Layout des Absenders")));
+    form->addRow(QStringLiteral("Vorlage:"), combo(QStringLiteral("Es sind noch keine Vorlagen erstellt worden")));
+    layout->addLayout(form);
+
+    auto *recipientLabel = new QLabel(QStringLiteral("Empfänger:"));
+    recipientLabel->setProperty("variant", QStringLiteral("subtitle"));
+    layout->addWidget(recipientLabel);
+    m_recipients = new QTableWidget(0, 4);
+    m_recipients->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Briefanrede"), QStringLiteral("Email"), QStringLiteral("Sprache")});
+    m_recipients->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_recipients->setAlternatingRowColors(true);
+    if (const Guest *guest = store ? store->guestService().guestById(booking.guest_id) : nullptr) {
+        m_recipients->insertRow(0);
+        const QStringList cells{QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name),
+                                QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name), guest->email,
+                                QStringLiteral("Deutsch")};
+        for (int column = 0; column < cells.size(); ++column)
+            m_recipients->setItem(0, column, new QTableWidgetItem(cells.at(column)));
+        m_recipients->resizeColumnsToContents();
+    }
+    layout->addWidget(m_recipients);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Datum:")));
+    m_date = new QDateEdit(QDate::currentDate());
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dateRow->addWidget(m_date);
+    dateRow->addWidget(new QLabel(QStringLiteral("Betreffzeile:")));
+    m_subject = new QLineEdit;
+    dateRow->addWidget(m_subject);
+    layout->addLayout(dateRow);
+
+    layout->addWidget(new QLabel(QStringLiteral("Text:")));
+    m_body = new QTextEdit;
+    m_body->setAcceptRichText(true);
+    layout->addWidget(m_body);
+
+    auto *buttons = new QHBoxLayout;
+    auto *action = new QPushButton(QStringLiteral("Aktion ▾"));
+    action->setProperty("variant", QStringLiteral("primary"));
+    action->setMenu(createActionMenu());
+    buttons->addWidget(action);
+    buttons->addStretch();
+    auto *preview = new QPushButton(QStringLiteral("Vorschau"));
+    connect(preview, &QPushButton::clicked, this, &LetterDialog::previewLetter);
+    buttons->addWidget(preview);
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
+    cancel->setProperty("variant", QStringLiteral("subtle"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+QMenu *LetterDialog::createActionMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Drucken..."), this, &LetterDialog::printLetter);
+    menu->addAction(QStringLiteral("Im Mail-Programm öffnen..."), this, &LetterDialog::createEmail);
+    menu->addAction(QStringLiteral("Nur Speichern"), this, &LetterDialog::saveLetter);
+    return menu;
+}
+
+QString LetterDialog::documentHtml() const
+{
+    return QStringLiteral("<html><body>%1</body></html>").arg(m_body->toHtml());
+}
+
+void LetterDialog::saveLetter()
+{
+    Correspondence record = m_editing ? *m_existing : Correspondence();
+    if (!m_editing)
+        record.type = QStringLiteral("Brief");
+    record.booking_id = m_booking.id;
+    record.subject = m_subject->text().isEmpty() ? QStringLiteral("Brief") : m_subject->text();
+    record.content = m_body->toPlainText();
+    record.date = QDateTime(m_date->date(), QTime(0, 0));
+    if (m_store) {
+        bool stored = false;
+        if (m_editing) {
+            stored = m_store->records().updateCorrespondence(record);
+        } else {
+            record.id = m_store->records().addCorrespondence(record);
+            stored = record.id > 0;
+        }
+        if (!stored) {
+            MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern."));
+            return;
+        }
+        emit letterSaved(record);
+    }
+    MessagePrompt::information(this, QStringLiteral("Erfolg"), QStringLiteral("Brief wurde gespeichert."));
+    accept();
+}
+
+void LetterDialog::previewLetter()
+{
+    if (!m_store)
+        return;
+    DocumentPrintDialogs::preview(DocumentPrinter(m_store), documentHtml(), this);
+}
+
+void LetterDialog::printLetter()
+{
+    if (!m_store)
+        return;
+    DocumentPrintDialogs::print(DocumentPrinter(m_store), documentHtml(), this);
+}
+
+void LetterDialog::createEmail()
+{
+    if (!m_store)
+        return;
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
+        return;
+    const QUrl url = MailProgram::url(address, QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id), m_body->toPlainText());
+    // The mail program sends, so nothing goes out over SMTP from here.
+    MailProgram::open(url);
+}

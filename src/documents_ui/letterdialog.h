@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/booking.h"
+#include "model/bookingitems.h"
+
+#include <QDialog>
+
+class DataStore;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+class QTextEdit;
+
+// A letter to the guest of one booking: previewed, printed, handed to the
+// mail program, and stored as the booking's correspondence of type
+// "Brief". Created for one use and run modally.
+class LetterDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    LetterDialog(DataStore *store, const Booking &booking, QWidget *parent = nullptr,
+                 Correspondence *existing = nullptr);
+
+    QMenu *createActionMenu();
+
+signals:
+    void letterSaved(const Correspondence &correspondence);
+
+public slots:
+    void saveLetter();
+    void previewLetter();
+    void printLetter();
+    void createEmail();
+
+private:
+    QString documentHtml() const;
+
+    DataStore *m_store = nullptr;
+    Booking m_booking;
+    Correspondence *m_existing = nullptr;
+    bool m_editing = false;
+    QTableWidget *m_recipients = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_subject = nullptr;
+    QTextEdit *m_body = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class DataStore;
+class QWidget;
+
+// Hands a "mailto:" link to the desktop's mail program, which then sends
+// on its own; tests put their own opener in.
+namespace MailProgram {
+
+using Opener = std::function<bool(const QUrl &url)>;
+// An empty opener brings the desktop's back.
+void setOpener(Opener opener);
+
+// The address as it is, subject and text percent-encoded as UTF-8. Empty
+// when the address is not a plain one.
+QUrl url(const QString &address, const QString &subject, const QString &body);
+bool open(const QUrl &url);
+
+// The guest's address when it can be mailed to; otherwise empty, after a
+// warning that says why.
+QString checkedGuestAddress(QWidget *parent, const DataStore *store, int guestId);
+
+} // namespace MailProgram

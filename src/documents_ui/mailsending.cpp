@@ -1,0 +1,28 @@
+#include "documents_ui/mailsending.h"
+
+#include "documents/smtpclient.h"
+
+#include <QEventLoop>
+
+namespace MailSending {
+
+bool send(const QVariantMap &emailSettings, const QString &to, const QString &subject, const QString &body,
+          const QString &attachmentPath, QString *error)
+{
+    SmtpClient client;
+    client.configure(emailSettings);
+    bool sent = false;
+    QEventLoop loop;
+    QObject::connect(&client, &SmtpClient::finished, &loop, [&](bool success, const QString &) {
+        sent = success;
+        loop.quit();
+    });
+    // A mail refused before any connection has already reported.
+    if (client.sendMail(to, subject, body, attachmentPath))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!sent && error)
+        *error = client.lastError();
+    return sent;
+}
+
+} // namespace MailSending

@@ -1,0 +1,154 @@
+#include "documents/documentprinter.h"
+#include "documents/invoicedocumenthtml.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+
+#include "pdftools.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Fixture {
+    DataStore store;
+    int bookingId = 0;
+
+    Fixture()
+    {
+        Guest guest;
+        guest.first_name = QStringLiteral("Anna <b>");
+        guest.last_name = QStringLiteral("Berg & Söhne");
+        guest.country = QStringLiteral("Österreich");
+        store.guestService().addGuest(guest);
+        Booking booking;
+        booking.guest_id = guest.id;
+        booking.start_date = QDateTime(QDate(2025, 3, 1), QTime(15, 0));
+        booking.end_date = QDateTime(QDate(2025, 3, 3), QTime(10, 0));
+        booking.setPricePerNight(100.0);
+        booking.vat_rate = 7.0;
+        bookingId = store.bookingService().addBooking(booking);
+        store.setSettings(ModelData::SenderSettings, {{"company", "Zur <Linde>"}});
+    }
+
+    int invoice(const QList<InvoicePosition> &positions, double total, bool downPayment = false)
+    {
+        Invoice invoice;
+        invoice.booking_id = bookingId;
+        invoice.invoice_number = QStringLiteral("7/2025");
+        invoice.issue_date = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+        invoice.positions = positions;
+        invoice.setTotalAmount(total);
+        invoice.is_down_payment = downPayment;
+        return store.invoicing().addInvoice(invoice);
+    }
+
+    QString html(int invoiceId)
+    {
+        InvoiceDocumentHtml::Records records = InvoiceDocumentHtml::load(&store, invoiceId);
+        records.dark = false;
+        return InvoiceDocumentHtml::generate(records);
+    }
+};
+
+const QList<InvoicePosition> MixedRates{InvoicePosition(QStringLiteral("Zimmer"), 200.0, 7.0, 2, 100.0),
+                                        InvoicePosition(QStringLiteral("Sauna"), 50.0, 19.0, 1)};
+
+} // namespace
+
+// The invoice document: what it says per VAT rate, that record texts stay
+// text, and what a PDF reader finds in it.
+class TestInvoiceDocumentHtml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void stripRtf_data();
+    void stripRtf();
+    void ratesAndEscaping();
+    void downPaymentIsSplitPerRate();
+    void pdfShowsTheTotal();
+    void withoutInvoiceNothing();
+};
+
+void TestInvoiceDocumentHtml::stripRtf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("header up to uc0") << "{\\rtf1\\ansi\\uc0 Zur Linde\\par Hauptstrasse 1}" << "Zur LindeHauptstrasse 1";
+    QTest::newRow("no uc0") << "{\\rtf1\\ansi Hallo}" << "Hallo";
+    QTest::newRow("plain") << "  Zur Linde  " << "Zur Linde";
+    QTest::newRow("path") << "C:\\temp" << "C:";
+    QTest::newRow("escaped char") << "M\\'fcller" << "M'fcller";
+    QTest::newRow("unicode escape") << "A\\u252 B" << "AB";
+}
+
+void TestInvoiceDocumentHtml::stripRtf()
+{
+    QFETCH(QString, text);
+    QTEST(InvoiceDocumentHtml::stripRtf(text), "plain");
+}
+
+void TestInvoiceDocumentHtml::ratesAndEscaping()
+{
+    Fixture f;
+    const QString html = f.html(f.invoice(MixedRates, 250.0));
+    // Each row carries its own rate, and the breakdown states the VAT per rate.
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7,0%</td><td class='col-total'>200,00€</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>19,0%</td><td class='col-total'>50,00€</td>")));
+    QVERIFY(html.contains(QStringLiteral("<p class='vat-breakdown-line'>7,0% Mwst. 13,08 € Gesamt (netto) 186,92 €</p>")));
+    QVERIFY(html.contains(QStringLiteral("<p class='vat-breakdown-line'>19,0% Mwst. 7,98 € Gesamt (netto) 42,02 €</p>")));
+    QVERIFY(html.contains(QStringLiteral("<strong>Summe (inkl. Mwst.):</strong></td><td class='col-total'><strong>250,00€</strong>")));
+    // Record and setting texts are text, not markup.
+    QVERIFY(html.contains(QStringLiteral("<p>Anna &lt;b&gt; Berg &amp; Söhne<br>Österreich<br></p>")));
+    QVERIFY(html.contains(QStringLiteral("Zur &lt;Linde&gt;<br>")));
+    QVERIFY(!html.contains(QStringLiteral("<b>")));
+    QVERIFY(html.contains(QStringLiteral("Hallo Anna &lt;b&gt;,")));
+}
+
+void TestInvoiceDocumentHtml::downPaymentIsSplitPerRate()
+{
+    Fixture f;
+    // 30 % of a stay of 250 € with items at two rates.
+    Service sauna;
+    sauna.booking_id = f.bookingId;
+    sauna.description = QStringLiteral("Sauna");
+    sauna.setUnitPrice(50.0);
+    sauna.vat_rate = 19.0;
+    f.store.records().addService(sauna);
+    const QString html = f.html(f.invoice(MixedRates, 75.0, true));
+    QVERIFY(html.contains(QStringLiteral("Anzahlung von 30 Prozent des Gesamtbetrages")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7,0%</td><td class='col-total'>60,00€</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>19,0%</td><td class='col-total'>15,00€</td>")));
+    QVERIFY(html.contains(QStringLiteral("7,0% Mwst. 3,93 € Gesamt (netto) 56,07 €")));
+    QVERIFY(html.contains(QStringLiteral("19,0% Mwst. 2,39 € Gesamt (netto) 12,61 €")));
+    QVERIFY(html.contains(QStringLiteral("Zu zahlende Anzahlung (inkl. Mwst.):</strong></td><td class='col-total'><strong>75,00€")));
+}
+
+void TestInvoiceDocumentHtml::pdfShowsTheTotal()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    Fixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
+    QString error;
+    QVERIFY2(DocumentPrinter(&f.store).writePdf(f.html(f.invoice(MixedRates, 250.0)), path, &error), qPrintable(error));
+    const QString text = PdfTools::text(path).simplified();
+    QVERIFY2(text.contains(QStringLiteral("Summe (inkl. Mwst.): 250,00€")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("19,0% Mwst. 7,98 € Gesamt (netto) 42,02 €")));
+    QVERIFY(text.contains(QStringLiteral("Rechnungsnummer: 7/2025")));
+}
+
+void TestInvoiceDocumentHtml::withoutInvoiceNothing()
+{
+    Fixture f;
+    QVERIFY(f.html(4711).isEmpty());
+    QVERIFY(InvoiceDocumentHtml::generate(InvoiceDocumentHtml::load(nullptr, 1)).isEmpty());
+}
+
+QTEST_MAIN(TestInvoiceDocumentHtml)
+#include "TestInvoiceDocumentHtml.moc"
