@@ -238,13 +238,15 @@ void BulkOperationsDialog::populateTable()
 
 void BulkOperationsDialog::applyStyle()
 {
+    // The alternating rows get a dark shade of their own; the palette's
+    // light one would put the white text on white.
     const QString rules = QStringLiteral(
         "BulkOperationsDialog { background: #1E1E1E; }"
         "QGroupBox { color: #FFFFFF; font: %1px \"%2\"; border: 1px solid #404040; border-radius: %3px; "
         "margin-top: 8px; padding-top: 8px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 6px; }"
         "QTableWidget { background: #252525; color: #FFFFFF; border: 1px solid #404040; border-radius: %3px; "
-        "gridline-color: transparent; font: %1px \"%2\"; }"
+        "gridline-color: transparent; font: %1px \"%2\"; alternate-background-color: #2B2B2B; }"
         "QTableWidget::item { padding: %4px 10px; border-bottom: 1px solid #333333; }"
         "QTableWidget::item:selected { background: #0078D4; color: #FFFFFF; }"
         "QHeaderView::section { background: #2B2B2B; color: #CCCCCC; font-weight: 600; padding: %4px 10px; "

@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "ui/thememanager.h"
 
 #include "promptrecorder.h"
 
@@ -107,6 +108,11 @@ void TestBulkOperationsDialog::tableShowsTheBookings()
     QCOMPARE(table->item(1, 3)->text(), QStringLiteral("—"));
     QCOMPARE(dialog->m_countLabel->text(), QStringLiteral("0 von 2 Buchungen ausgewählt"));
     QVERIFY(dialog->m_progressBar->isHidden());
+    const QString sheet = dialog->styleSheet();
+    QVERIFY(!sheet.contains(QLatin1Char('%')));
+    QVERIFY(sheet.contains(QStringLiteral("font: 13px \"%1\"").arg(ThemeTypography::fontFamily)));
+    QVERIFY(sheet.contains(QStringLiteral("border-radius: 8px")));
+    QVERIFY(sheet.contains(QStringLiteral("alternate-background-color: #2B2B2B"))); // readable odd rows
     QVERIFY(!dialog->m_statusCombo->isHidden());
     chooseAction(*dialog, 1);
     QVERIFY(dialog->m_statusCombo->isHidden());
