@@ -10,18 +10,6 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-namespace {
-
-QDateEdit *dateField(const QDate &date, QWidget *parent)
-{
-    auto *edit = new QDateEdit(date, parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return edit;
-}
-
-} // namespace
-
 BookingGroupDialog::BookingGroupDialog(DataStore *store, const BookingGroup *group, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
@@ -54,9 +42,9 @@ void BookingGroupDialog::setupUi()
     }
     form->addRow(tr("Kontakt:"), m_contactCombo);
     const QDate today = QDate::currentDate();
-    m_startDateEdit = dateField(today, this);
+    m_startDateEdit = RecordDialogFrame::dateField(today, this);
     form->addRow(tr("Startdatum:"), m_startDateEdit);
-    m_endDateEdit = dateField(today.addDays(7), this);
+    m_endDateEdit = RecordDialogFrame::dateField(today.addDays(7), this);
     form->addRow(tr("Enddatum:"), m_endDateEdit);
     m_notesEdit = new QTextEdit(this);
     m_notesEdit->setMaximumHeight(100);

@@ -21,9 +21,7 @@ void SimpleConfirmationDialog::setupUi()
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptConfirmation(); });
     m_numberEdit = new QLineEdit(this);
     form->addRow(tr("Bestätigungsnummer:"), m_numberEdit);
-    m_issueDateEdit = new QDateEdit(QDate::currentDate(), this);
-    m_issueDateEdit->setCalendarPopup(true);
-    m_issueDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_issueDateEdit = RecordDialogFrame::dateField(QDate::currentDate(), this);
     form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
     m_notesEdit = new QTextEdit(this);
     m_notesEdit->setMaximumHeight(100);

@@ -49,13 +49,9 @@ void SimpleOfferDialog::setupUi()
     const QDate today = QDate::currentDate();
     m_numberEdit = new QLineEdit(proposedNumber(m_booking.id, today), this);
     form->addRow(tr("Angebotsnummer:"), m_numberEdit);
-    m_issueDateEdit = new QDateEdit(today, this);
-    m_issueDateEdit->setCalendarPopup(true);
-    m_issueDateEdit->setDisplayFormat(format);
+    m_issueDateEdit = RecordDialogFrame::dateField(today, this);
     form->addRow(tr("Angebotsdatum:"), m_issueDateEdit);
-    m_validUntilEdit = new QDateEdit(today.addDays(14), this);
-    m_validUntilEdit->setCalendarPopup(true);
-    m_validUntilEdit->setDisplayFormat(format);
+    m_validUntilEdit = RecordDialogFrame::dateField(today.addDays(14), this);
     form->addRow(tr("Gültig bis:"), m_validUntilEdit);
     m_totalSpin = new AmountSpinBox(this);
     m_totalSpin->setRange(0.01, 100000.0);
