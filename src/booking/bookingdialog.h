@@ -25,6 +25,10 @@ class QTextEdit;
 class QTimeEdit;
 class QWidget;
 
+namespace BookingDocuments {
+enum class Kind;
+}
+
 // The modal editor of one booking. Without a booking it enters a new one
 // in the full form; with a booking it edits a copy of it in the compact
 // form. Save checks the period, the main contact, the room and the room's
@@ -82,6 +86,17 @@ public slots:
     // one, the price as loaded or as last typed, so pressing twice gives
     // the same price.
     void updatePriceFromRoomType();
+
+private slots:
+    // Document commands reached through the meta-object interface; each
+    // opens its editor for the saved booking.
+    void createOffer();
+    void createConfirmation();
+    void createDownPaymentInvoice();
+    void createCorrespondenceFromButton();
+    // New group or package through its form, stored and chosen in the list.
+    void createNewGroup();
+    void createNewPackage();
 
 private:
     friend class TestBookingDialog;
@@ -161,6 +176,11 @@ private:
     // The paid-state entries the list's menu offers at a position, as
     // (text, action); empty where no menu opens.
     QList<QPair<QString, QString>> invoiceMenuActions(const QPoint &position) const;
+    // Opens a document editor for the saved booking: in new mode
+    // `unsavedText` is shown instead, and a missing editor is named.
+    bool openDocument(BookingDocuments::Kind kind, const QString &unsavedText);
+    // After a document from the dialog is saved: summary, pages, list.
+    void refreshAfterDocument();
     // The paid-date question; an invalid date when cancelled.
     static QDate askInvoicePaidDate(QWidget *parent, const QDate &initial);
 

@@ -265,8 +265,56 @@ void BookingDialog::addCorrespondence()
 {
     if (!editMode)
         return;
-    if (BookingDocuments::open(BookingDocuments::Kind::Letter, dataStore, booking, this))
+    if (openDocument(BookingDocuments::Kind::Letter, QString()))
         refreshCorrespondenceTable();
+}
+
+bool BookingDialog::openDocument(BookingDocuments::Kind kind, const QString &unsavedText)
+{
+    if (!editMode || !dataStore) {
+        MessagePrompt::information(this, tr("Info"), unsavedText);
+        return false;
+    }
+    if (!BookingDocuments::available()) {
+        MessagePrompt::information(this, tr("Info"),
+                                   tr("Der Dokumenteditor ist nicht verfügbar. Das Dokument kann nicht erstellt werden."));
+        return false;
+    }
+    return BookingDocuments::open(kind, dataStore, booking, this);
+}
+
+void BookingDialog::refreshAfterDocument()
+{
+    updateSummary();
+    refreshAllTabs();
+    refreshCorrespondenceTable();
+}
+
+void BookingDialog::createOffer()
+{
+    if (openDocument(BookingDocuments::Kind::Offer, tr("Bitte speichern Sie zuerst die Buchung.")))
+        refreshAfterDocument();
+}
+
+void BookingDialog::createConfirmation()
+{
+    if (openDocument(BookingDocuments::Kind::Confirmation, tr("Bitte speichern Sie zuerst die Buchung.")))
+        refreshAfterDocument();
+}
+
+void BookingDialog::createDownPaymentInvoice()
+{
+    if (openDocument(BookingDocuments::Kind::DownPaymentInvoice, tr("Bitte speichern Sie zuerst die Buchung.")))
+        refreshAfterDocument();
+}
+
+void BookingDialog::createCorrespondenceFromButton()
+{
+    if (!openDocument(BookingDocuments::Kind::Letter,
+                      tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen.")))
+        return;
+    refreshCorrespondenceTable();
+    updateSummary();
 }
 
 void BookingDialog::createInvoice()
@@ -281,6 +329,11 @@ void BookingDialog::createInvoice()
                == QMessageBox::No)
         return;
 
+    if (!BookingDocuments::available()) {
+        // Nothing would open, so the working copy is not stored either.
+        openDocument(BookingDocuments::Kind::Invoice, QString());
+        return;
+    }
     // The working copy reaches the model only past the checks Save makes,
     // so an invoice never stores a stay Save would refuse.
     StayChoice choice;
@@ -291,11 +344,8 @@ void BookingDialog::createInvoice()
     if (!dataStore->bookingService().updateBooking(booking))
         return;
 
-    if (!BookingDocuments::open(BookingDocuments::Kind::Invoice, dataStore, booking, this))
-        return;
-    updateSummary();
-    refreshAllTabs();
-    refreshCorrespondenceTable();
+    if (openDocument(BookingDocuments::Kind::Invoice, QString()))
+        refreshAfterDocument();
 }
 
 QWidget *BookingDialog::createOverviewTab()

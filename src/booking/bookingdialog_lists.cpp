@@ -3,7 +3,9 @@
 
 #include "booking/bookingdialog.h"
 
+#include "booking/bookinggroupdialog.h"
 #include "booking/guestchooser.h"
+#include "booking/packagedialog.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/guestservice.h"
@@ -65,6 +67,32 @@ void BookingDialog::populatePackages()
 {
     if (packageCombo && dataStore)
         refillNamedList(packageCombo, tr("Kein Paket"), dataStore->records().packages(true));
+}
+
+void BookingDialog::createNewGroup()
+{
+    BookingGroupDialog form(dataStore, nullptr, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    BookingGroup group = form.group();
+    if (dataStore)
+        dataStore->records().saveBookingGroup(group);
+    populateGroups();
+    if (group.id > 0 && groupCombo)
+        groupCombo->setCurrentIndex(groupCombo->findData(group.id));
+}
+
+void BookingDialog::createNewPackage()
+{
+    PackageDialog form(dataStore, nullptr, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    Package package = form.package();
+    if (dataStore)
+        dataStore->records().addPackage(package);
+    populatePackages();
+    if (package.id > 0 && packageCombo)
+        packageCombo->setCurrentIndex(packageCombo->findData(package.id));
 }
 
 void BookingDialog::populateAgents()

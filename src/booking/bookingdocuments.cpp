@@ -15,6 +15,11 @@ void setOpener(Opener opener)
     currentOpener() = std::move(opener);
 }
 
+bool available()
+{
+    return bool(currentOpener());
+}
+
 bool open(Kind kind, DataStore *store, const Booking &booking, QWidget *parent)
 {
     return currentOpener() ? currentOpener()(kind, store, booking, parent) : false;

@@ -6,17 +6,19 @@ class DataStore;
 class QWidget;
 struct Booking;
 
-// How the booking editor opens the letter and invoice editors: those live
-// in an area above this one, so the program installs an opener. It runs
-// the editor modally and returns true when a document was saved. Without
-// an opener nothing opens.
+// How the booking editor opens the document editors (letter, invoice,
+// offer, confirmation, down-payment invoice): those live in an area above
+// this one, so the program installs an opener. It runs the editor modally
+// and returns true when a document was saved. Without an opener nothing
+// opens; callers ask `available` first so they can say so.
 namespace BookingDocuments {
 
-enum class Kind { Letter, Invoice };
+enum class Kind { Letter, Invoice, Offer, Confirmation, DownPaymentInvoice };
 
 using Opener = std::function<bool(Kind kind, DataStore *store, const Booking &booking, QWidget *parent)>;
 
 void setOpener(Opener opener);
+bool available();
 bool open(Kind kind, DataStore *store, const Booking &booking, QWidget *parent);
 
 } // namespace BookingDocuments

@@ -1,5 +1,6 @@
 #include "booking/recorddialogframe.h"
 
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -18,6 +19,14 @@ QFormLayout *build(QDialog *dialog, const std::function<void()> &onAccept)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     return form;
+}
+
+QDateEdit *dateField(const QDate &date, QWidget *parent)
+{
+    auto *edit = new QDateEdit(date, parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return edit;
 }
 
 } // namespace RecordDialogFrame

@@ -26,13 +26,9 @@ void SimpleInvoiceDialog::setupUi()
 {
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptInvoice(); });
     const QDate today = QDate::currentDate();
-    m_issueDateEdit = new QDateEdit(today, this);
-    m_issueDateEdit->setCalendarPopup(true);
-    m_issueDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_issueDateEdit = RecordDialogFrame::dateField(today, this);
     form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
-    m_dueDateEdit = new QDateEdit(today.addDays(14), this);
-    m_dueDateEdit->setCalendarPopup(true);
-    m_dueDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_dueDateEdit = RecordDialogFrame::dateField(today.addDays(14), this);
     form->addRow(tr("Fälligkeitsdatum:"), m_dueDateEdit);
     m_totalSpin = new AmountSpinBox(this);
     m_totalSpin->setRange(0.01, 100000.0);

@@ -73,6 +73,8 @@ private slots:
     void listFillers();
     void groupAndPackageRefillKeepChoice();
     void agentAndPackageSlots();
+    void newGroupAndPackageThroughTheirForms_data();
+    void newGroupAndPackageThroughTheirForms();
     void guestLimitFollowsRoomType();
     void statusChipColours_data();
     void statusChipColours();
@@ -114,6 +116,9 @@ private slots:
     void correspondenceListAndInvoiceMenu();
     void invoicePaidStateFromTheList();
     void invoiceStartRunsSaveChecks();
+    void documentCommandsCallTheirEditor_data();
+    void documentCommandsCallTheirEditor();
+    void withoutDocumentEditorTheButtonsSaySo();
     void overviewOfTheStay_data();
     void overviewOfTheStay();
 
@@ -554,6 +559,51 @@ void TestBookingDialog::listFillers()
     dialog.populateAgents();
     QCOMPARE(dialog.roomCombo->count(), 2);
     QCOMPARE(dialog.agentCombo->count(), 3);
+}
+
+void TestBookingDialog::newGroupAndPackageThroughTheirForms_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("group") << QByteArray("createNewGroup") << QStringLiteral("Neue Gruppe") << true;
+    QTest::newRow("group cancelled") << QByteArray("createNewGroup") << QStringLiteral("Neue Gruppe") << false;
+    QTest::newRow("package") << QByteArray("createNewPackage") << QStringLiteral("Neues Paket") << true;
+    QTest::newRow("package cancelled") << QByteArray("createNewPackage") << QStringLiteral("Neues Paket") << false;
+}
+
+void TestBookingDialog::newGroupAndPackageThroughTheirForms()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, title);
+    QFETCH(bool, accept);
+    const bool group = slot == "createNewGroup";
+
+    BookingDialog dialog(store.get(), nullptr);
+    QComboBox *combo = group ? dialog.groupCombo : dialog.packageCombo;
+    QCOMPARE(combo->count(), 1);
+    QString seenTitle;
+    QWidget *seenParent = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        seenTitle = form->windowTitle();
+        seenParent = form->parentWidget();
+        form->findChild<QLineEdit *>()->setText(QStringLiteral("Chor"));
+        form->findChild<QDialogButtonBox *>()
+            ->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+            ->click();
+    });
+    QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenParent, &dialog);
+
+    const int stored = group ? int(store->bookingGroups().size()) : int(store->records().packages(true).size());
+    QCOMPARE(stored, accept ? 1 : 0);
+    QCOMPARE(combo->count(), accept ? 2 : 1);
+    QCOMPARE(combo->currentText(), accept ? QStringLiteral("Chor") : combo->itemText(0));
+    if (accept)
+        QVERIFY(combo->currentData().toInt() > 0);
 }
 
 void TestBookingDialog::groupAndPackageRefillKeepChoice()
@@ -1855,6 +1905,84 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
     QCOMPARE(opened, 1);
     BookingDocuments::setOpener({});
+}
+
+void TestBookingDialog::documentCommandsCallTheirEditor_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("unsavedText");
+    const QString saveFirst = QStringLiteral("Bitte speichern Sie zuerst die Buchung.");
+    QTest::newRow("offer") << QByteArray("createOffer") << int(BookingDocuments::Kind::Offer) << saveFirst;
+    QTest::newRow("confirmation") << QByteArray("createConfirmation") << int(BookingDocuments::Kind::Confirmation)
+                                  << saveFirst;
+    QTest::newRow("down payment") << QByteArray("createDownPaymentInvoice")
+                                  << int(BookingDocuments::Kind::DownPaymentInvoice) << saveFirst;
+    QTest::newRow("letter") << QByteArray("createCorrespondenceFromButton") << int(BookingDocuments::Kind::Letter)
+                            << QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen.");
+}
+
+void TestBookingDialog::documentCommandsCallTheirEditor()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(int, kind);
+    QFETCH(QString, unsavedText);
+
+    QList<int> kinds;
+    int bookingSeen = 0;
+    QWidget *parentSeen = nullptr;
+    BookingDocuments::setOpener([&](BookingDocuments::Kind opened, DataStore *, const Booking &booking, QWidget *parent) {
+        kinds << int(opened);
+        bookingSeen = booking.id;
+        parentSeen = parent;
+        // What the editor saves shows in the list once it closes.
+        storedInvoice(booking.id, QStringLiteral("D1"), QDateTime::currentDateTime(), 5000);
+        return true;
+    });
+
+    {
+        BookingDialog fresh(store.get(), nullptr);
+        QVERIFY(QMetaObject::invokeMethod(&fresh, slot.constData()));
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
+        QCOMPARE(prompts->lastText(), unsavedText);
+        QVERIFY(kinds.isEmpty());
+    }
+
+    prompts->requests.clear();
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    BookingDialog dialog(store.get(), &stay);
+    QCOMPARE(dialog.correspondenceTable->rowCount(), 0);
+    QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
+    BookingDocuments::setOpener({});
+    QCOMPARE(kinds, QList<int>{kind});
+    QCOMPARE(bookingSeen, stay.id);
+    QCOMPARE(parentSeen, &dialog);
+    QVERIFY(prompts->requests.isEmpty());
+    QCOMPARE(dialog.correspondenceTable->rowCount(), 1);
+}
+
+void TestBookingDialog::withoutDocumentEditorTheButtonsSaySo()
+{
+    BookingDocuments::setOpener({});
+    const QString missing = QStringLiteral("Der Dokumenteditor ist nicht verfügbar. Das Dokument kann nicht erstellt werden.");
+    const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
+    BookingDialog dialog(store.get(), &stay);
+    dialog.booking.vat_rate = 19.0; // unsaved, and stays so: nothing opens
+
+    for (const QString &text : {QStringLiteral("Eintrag hinzufügen"), QStringLiteral("Rechnung erstellen")}) {
+        prompts->requests.clear();
+        pageButton(dialog.correspondenceTab, text)->click();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
+        QCOMPARE(prompts->lastText(), missing);
+    }
+    QCOMPARE(store->bookingService().bookingById(stay.id)->vat_rate, stay.vat_rate);
+
+    for (const char *slot : {"createOffer", "createConfirmation", "createDownPaymentInvoice",
+                             "createCorrespondenceFromButton"}) {
+        prompts->requests.clear();
+        QVERIFY(QMetaObject::invokeMethod(&dialog, slot));
+        QCOMPARE(prompts->lastText(), missing);
+    }
 }
 
 void TestBookingDialog::overviewOfTheStay_data()
