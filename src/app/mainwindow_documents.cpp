@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 
 #include "booking/bookingdocuments.h"
+#include "booking/simpleofferdialog.h"
+#include "documents_ui/confirmationdialog.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/letterdialog.h"
 #include "model/bookingservice.h"
@@ -32,9 +34,22 @@ void MainWindow::installBookingDocuments()
             InvoiceDialog dialog(store, booking, parent);
             QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
             dialog.exec();
+        } else if (kind == BookingDocuments::Kind::DownPaymentInvoice) {
+            DownPaymentInvoiceDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
         } else if (kind == BookingDocuments::Kind::Letter) {
             LetterDialog dialog(store, booking, parent);
             QObject::connect(&dialog, &LetterDialog::letterSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
+        } else if (kind == BookingDocuments::Kind::Confirmation) {
+            ConfirmationDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &ConfirmationDialog::confirmationSaved, &dialog, [&saved] { saved = true; });
+            dialog.exec();
+        } else if (kind == BookingDocuments::Kind::Offer) {
+            // The simple offer form until the full offer editor exists.
+            SimpleOfferDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &SimpleOfferDialog::offerSaved, &dialog, [&saved] { saved = true; });
             dialog.exec();
         }
         return saved;

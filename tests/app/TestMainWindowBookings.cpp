@@ -8,6 +8,7 @@
 #include "calendar/calendarview.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/letterdialog.h"
+#include "documents_ui/confirmationdialog.h"
 #include "model/bookingrecords.h"
 #include "fixtures/stays.h"
 #include "model/datastore.h"
@@ -791,6 +792,28 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     QCOMPARE(letters.size(), 1);
     QCOMPARE(letters.first().subject, QStringLiteral("Anreise"));
     QCOMPARE(prompts->lastText(), QStringLiteral("Brief wurde gespeichert."));
+
+    // The offer, confirmation and down-payment commands reach their forms.
+    const QList<QPair<BookingDocuments::Kind, QByteArray>> forms = {
+        {BookingDocuments::Kind::Offer, "SimpleOfferDialog"},
+        {BookingDocuments::Kind::Confirmation, "ConfirmationDialog"},
+        {BookingDocuments::Kind::DownPaymentInvoice, "InvoiceDialog"},
+    };
+    for (const auto &form : forms) {
+        QByteArray shown;
+        QString title;
+        QTimer::singleShot(0, this, [&shown, &title] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = dialog->metaObject()->className();
+                title = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        QVERIFY(!BookingDocuments::open(form.first, window.dataStore(), stored, &editor));
+        QCOMPARE(shown, form.second);
+        if (form.first == BookingDocuments::Kind::DownPaymentInvoice)
+            QVERIFY2(title.contains(QStringLiteral("Anzahlung")), qPrintable(title));
+    }
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()
