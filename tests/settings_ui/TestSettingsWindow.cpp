@@ -119,8 +119,9 @@ void TestSettingsWindow::editsAreAppliedOnceAfterTheDelay()
     QPushButton *apply = footerButton(window, QStringLiteral("Anwenden"));
     QElapsedTimer sinceLast;
     for (int minutes = 6; minutes <= 10; ++minutes) {
-        editInterval(f, minutes);
+        // Started before the edit, which restarts the window's timer.
         sinceLast.start();
+        editInterval(f, minutes);
         QVERIFY(window->isDirty());
         QVERIFY(apply->isEnabled());
         QTest::qWait(100);
