@@ -145,6 +145,37 @@ int main(int argc, char **argv)
     std::printf("loaded back: %lld bookings, %lld invoices\n", qlonglong(store.bookingCount()),
                 qlonglong(store.invoiceCount()));
 
+    // Load and bare parse side by side, three rounds each, in turns so that
+    // a busy moment of the machine falls on both alike.
+    std::vector<Step> loads, parses;
+    for (int round = 0; round < 3; ++round) {
+        loads.push_back(measure([&] {
+            DataStore again;
+            return JsonPersistence::loadFromFileWithError(again, ours, error);
+        }));
+        parses.push_back(measure([&] {
+            QFile file(ours);
+            return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject();
+        }));
+    }
+    const auto median = [](std::vector<Step> steps) {
+        std::sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.seconds < b.seconds; });
+        return steps[1];
+    };
+    const auto highest = [](const std::vector<Step> &steps) {
+        qint64 peak = 0;
+        for (const Step &step : steps)
+            peak = std::max(peak, step.peakKiB);
+        return peak;
+    };
+    const Step load = median(loads), parse = median(parses);
+    std::printf("load (parse + records + commit) median of 3: %.2f s, peak %.0f MiB\n", load.seconds,
+                mib(highest(loads)));
+    std::printf("bare QJsonDocument read+parse median of 3:   %.2f s, peak %.0f MiB\n", parse.seconds,
+                mib(highest(parses)));
+    std::printf("load time / bare parse time: %.2f; peak memory load / bare parse: %.2f\n",
+                load.seconds / parse.seconds, double(highest(loads)) / double(highest(parses)));
+
     // An apply of the settings window: one edited key into its group, then
     // the whole file through the save path the window's owner uses (save
     // file, then replace), on the calling thread as the window waits for it.

@@ -182,12 +182,12 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
 {
     for (const QFileInfo &copy : listBackups(folders)) {
         const QString path = copy.absoluteFilePath();
-        const JsonPersistence::JsonReadResult read = JsonPersistence::readJsonFile(path);
-        if (!read.ok)
-            continue;
         // Parsed once, checked, then moved in: the model changes only for a
         // copy that holds data.
-        ModelData content = JsonPersistence::contentFromJson(read.root);
+        ModelData content;
+        QString error;
+        if (!JsonPersistence::readContentFile(path, content, error))
+            continue;
         if ((content.rooms.isEmpty() && content.bookings.isEmpty())
             || !JsonPersistence::idRangeError(content).isEmpty())
             continue;

@@ -15,7 +15,8 @@
 #include <utility>
 
 // A record's JSON object from its field table (model/fieldtable.h), and
-// back: one writer and one reader per field form. Members of the forms
+// back: one writer and one reader per field form. The readers take a
+// QJsonValue, or the fast reader's value, through the readJson* functions. Members of the forms
 // ByHand and MemoryOnly are left to the caller.
 //
 // The writer inserts the members in key order, worked out while compiling:
@@ -31,16 +32,21 @@ template<>
 struct Codec<FieldForm::Plain> {
     template<typename T>
     static void write(QJsonObject &o, QLatin1String key, const T &value) { o.insert(key, value); }
-    static void read(const QJsonValue &v, int &member) { member = readJsonInt(v, member); }
-    static void read(const QJsonValue &v, double &member) { member = readJsonDouble(v, member); }
-    static void read(const QJsonValue &v, bool &member) { member = v.toBool(member); }
-    static void read(const QJsonValue &v, QString &member) { member = readJsonText(v); }
+    template<typename V>
+    static void read(const V &v, int &member) { member = readJsonInt(v, member); }
+    template<typename V>
+    static void read(const V &v, double &member) { member = readJsonDouble(v, member); }
+    template<typename V>
+    static void read(const V &v, bool &member) { member = v.toBool(member); }
+    template<typename V>
+    static void read(const V &v, QString &member) { member = readJsonText(v); }
 };
 
 template<>
 struct Codec<FieldForm::TextOrDefault> {
     static void write(QJsonObject &o, QLatin1String key, const QString &value) { o.insert(key, value); }
-    static void read(const QJsonValue &v, QString &member)
+    template<typename V>
+    static void read(const V &v, QString &member)
     {
         QString text = readJsonText(v);
         if (!text.isEmpty())
@@ -55,31 +61,36 @@ struct Codec<FieldForm::TextIfSet> {
         if (!value.isEmpty())
             o.insert(key, value);
     }
-    static void read(const QJsonValue &v, QString &member) { member = readJsonText(v); }
+    template<typename V>
+    static void read(const V &v, QString &member) { member = readJsonText(v); }
 };
 
 template<>
 struct Codec<FieldForm::Money> {
     static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
-    static void read(const QJsonValue &v, qint64 &member) { member = Money::fromEuros(readJsonEuros(v)); }
+    template<typename V>
+    static void read(const V &v, qint64 &member) { member = Money::fromEuros(readJsonEuros(v)); }
 };
 
 template<>
 struct Codec<FieldForm::MoneyText> {
     static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToTwoDecimalText(cents)); }
-    static void read(const QJsonValue &v, qint64 &member) { Codec<FieldForm::Money>::read(v, member); }
+    template<typename V>
+    static void read(const V &v, qint64 &member) { Codec<FieldForm::Money>::read(v, member); }
 };
 
 template<>
 struct Codec<FieldForm::DecimalText> {
     static void write(QJsonObject &o, QLatin1String key, double value) { o.insert(key, doubleToTwoDecimalText(value)); }
-    static void read(const QJsonValue &v, double &member) { member = readJsonDouble(v, member); }
+    template<typename V>
+    static void read(const V &v, double &member) { member = readJsonDouble(v, member); }
 };
 
 template<>
 struct Codec<FieldForm::Date> {
     static void write(QJsonObject &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
-    static void read(const QJsonValue &v, QDate &member) { member = readJsonDate(v); }
+    template<typename V>
+    static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
 
 template<>
@@ -89,7 +100,8 @@ struct Codec<FieldForm::DateIfSet> {
         if (date.isValid())
             o.insert(key, dateToJsonText(date));
     }
-    static void read(const QJsonValue &v, QDate &member) { member = readJsonDate(v); }
+    template<typename V>
+    static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
 
 template<>
@@ -98,7 +110,8 @@ struct Codec<FieldForm::DateTime> {
     {
         o.insert(key, dateTimeToJsonText(stamp));
     }
-    static void read(const QJsonValue &v, QDateTime &member) { member = readJsonDateTime(v); }
+    template<typename V>
+    static void read(const V &v, QDateTime &member) { member = readJsonDateTime(v); }
 };
 
 template<>
@@ -108,14 +121,16 @@ struct Codec<FieldForm::DateTimeIfSet> {
         if (stamp.isValid())
             o.insert(key, dateTimeToJsonText(stamp));
     }
-    static void read(const QJsonValue &v, QDateTime &member) { member = readJsonDateTime(v); }
+    template<typename V>
+    static void read(const V &v, QDateTime &member) { member = readJsonDateTime(v); }
 };
 
 template<>
 struct Codec<FieldForm::Time> {
     static void write(QJsonObject &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
     // Any other text is parsed as ISO; an unparsable one stays invalid.
-    static void read(const QJsonValue &v, QTime &member)
+    template<typename V>
+    static void read(const V &v, QTime &member)
     {
         const QString text = readJsonText(v);
         if (!text.isEmpty())
@@ -132,7 +147,8 @@ struct Codec<FieldForm::TimeIfSet> {
     }
     // Anything else means no time of its own. Most records have none, and
     // the parser is slow even on empty text.
-    static void read(const QJsonValue &v, QTime &member)
+    template<typename V>
+    static void read(const V &v, QTime &member)
     {
         const QString text = readJsonText(v);
         member = text.isEmpty() ? QTime() : QTime::fromString(text, QStringLiteral("HH:mm:ss"));
@@ -145,7 +161,8 @@ struct Codec<FieldForm::StatusKey> {
     {
         o.insert(key, bookingStatusKey(status));
     }
-    static void read(const QJsonValue &v, BookingStatus &member) { member = bookingStatusFromKey(readJsonText(v)); }
+    template<typename V>
+    static void read(const V &v, BookingStatus &member) { member = bookingStatusFromKey(readJsonText(v)); }
 };
 
 namespace Detail {
@@ -218,8 +235,8 @@ void writeFields(QJsonObject &o, const Record &record, std::index_sequence<I...>
     (writeField(o, record, std::get<writeOrder<Record>[I]>(table<Record>)), ...);
 }
 
-template<typename Record, typename Field>
-void readField(const QJsonObject &o, Record &record, const Field &field)
+template<typename Object, typename Record, typename Field>
+void readField(const Object &o, Record &record, const Field &field)
 {
     if constexpr (inTable<typename Field::form>)
         Codec<typename Field::form>::read(o.value(latin1(field.key)), record.*field.member);
@@ -244,13 +261,21 @@ QJsonObject toJson(const Record &record)
 }
 
 // A record with its defaults, then every member of the table read over it.
-template<typename Record>
-Record fromJson(const QJsonObject &o)
+// `Object` is anything whose value(QLatin1String) gives a QJsonValue: a
+// QJsonObject, or the fast reader's view of a parsed object.
+template<typename Record, typename Object>
+Record fromObject(const Object &o)
 {
     Record record;
     std::apply([&o, &record](const auto &...field) { (Detail::readField(o, record, field), ...); },
                Detail::table<Record>);
     return record;
+}
+
+template<typename Record>
+Record fromJson(const QJsonObject &o)
+{
+    return fromObject<Record>(o);
 }
 
 } // namespace JsonFields

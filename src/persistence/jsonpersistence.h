@@ -45,6 +45,12 @@ public:
     // non-JSON or a root that is not an object.
     static JsonReadResult readJsonFile(const QString &path);
 
+    // The content of a data file or of its text, by the fast reader where
+    // it takes the text and by Qt's parser otherwise; the same content and
+    // the same error texts as readJsonFile followed by contentFromJson.
+    static bool readContentFile(const QString &path, ModelData &content, QString &error);
+    static bool contentFromText(const QByteArray &text, ModelData &content, QString &error);
+
     // Replace the whole model from a file. The model is unchanged on failure;
     // the reason goes to `error` and to the model's last error.
     static bool loadFromFileWithError(DataStore &store, const QString &path, QString &error);
@@ -56,6 +62,8 @@ public:
     static bool loadFromJson(DataStore &store, const QJsonObject &root, QString &error,
                              const QString &dataFilePath);
     static bool loadFromJsonObject(DataStore &store, const QJsonObject &root, QString &error);
+    // The same for content already read.
+    static bool loadContent(DataStore &store, ModelData &&content, QString &error, const QString &dataFilePath);
 
     // The file's bytes (indented JSON, keys in ascending order).
     static QByteArray serialize(const DataStore &store);

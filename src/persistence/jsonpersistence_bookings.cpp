@@ -5,6 +5,7 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
+#include "persistence/jsonrecordreaders.h"
 #include "persistence/jsonvalue.h"
 
 QJsonObject JsonPersistence::bookingToJson(const Booking &b)
@@ -14,10 +15,7 @@ QJsonObject JsonPersistence::bookingToJson(const Booking &b)
 
 Booking JsonPersistence::bookingFromJson(const QJsonObject &o)
 {
-    Booking b = JsonFields::fromJson<Booking>(o);
-    if (b.price_unit.isEmpty())
-        b.price_unit = tr("pro Nacht");
-    return b;
+    return RecordReaders::booking(o);
 }
 
 QJsonObject JsonPersistence::paymentToJson(const Payment &p)
@@ -27,7 +25,7 @@ QJsonObject JsonPersistence::paymentToJson(const Payment &p)
 
 Payment JsonPersistence::paymentFromJson(const QJsonObject &o)
 {
-    return JsonFields::fromJson<Payment>(o);
+    return RecordReaders::payment(o);
 }
 
 QJsonObject JsonPersistence::serviceToJson(const Service &s, bool withBookingId)
@@ -40,12 +38,7 @@ QJsonObject JsonPersistence::serviceToJson(const Service &s, bool withBookingId)
 
 Service JsonPersistence::serviceFromJson(const QJsonObject &o, bool withBookingId)
 {
-    Service s = JsonFields::fromJson<Service>(o);
-    if (withBookingId)
-        s.booking_id = readJsonInt(o, QStringLiteral("booking_id"));
-    if (s.category.isEmpty())
-        s.category = tr("extra");
-    return s;
+    return RecordReaders::service(o, withBookingId);
 }
 
 QJsonObject JsonPersistence::correspondenceToJson(const Correspondence &c)
@@ -55,7 +48,7 @@ QJsonObject JsonPersistence::correspondenceToJson(const Correspondence &c)
 
 Correspondence JsonPersistence::correspondenceFromJson(const QJsonObject &o)
 {
-    return JsonFields::fromJson<Correspondence>(o);
+    return RecordReaders::correspondence(o);
 }
 
 void JsonPersistence::writeBookings(JsonMembers &root, const ModelData &c)

@@ -5,9 +5,9 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
+#include "persistence/jsonrecordreaders.h"
 #include "persistence/jsonvalue.h"
 
-#include <cmath>
 
 namespace {
 
@@ -18,15 +18,6 @@ QJsonObject invoicePositionToJson(const InvoicePosition &l)
     o.insert(QStringLiteral("amount"), l.amount);
     JsonFields::write(o, l);
     return o;
-}
-
-InvoicePosition invoicePositionFromJson(const QJsonObject &o)
-{
-    InvoicePosition l = JsonFields::fromJson<InvoicePosition>(o);
-    // Read as a number and cut toward zero; a line without it has quantity 0.
-    const double quantity = std::trunc(readJsonDouble(o, QStringLiteral("amount")));
-    l.amount = quantity >= -2147483648.0 && quantity <= 2147483647.0 ? static_cast<int>(quantity) : 0;
-    return l;
 }
 
 } // namespace
@@ -63,16 +54,7 @@ QJsonObject JsonPersistence::invoiceToJson(const Invoice &d)
 
 Invoice JsonPersistence::invoiceFromJson(const QJsonObject &o)
 {
-    Invoice d = JsonFields::fromJson<Invoice>(o);
-    // ISO only, and every element kept, valid or not.
-    for (const QJsonValue &reminder : o.value(QStringLiteral("reminder_history")).toArray())
-        d.reminder_history.append(QDateTime::fromString(reminder.toString(), Qt::ISODate));
-    if (d.language.isEmpty())
-        d.language = readJsonText(o, QStringLiteral("correspondence_language"));
-    d.payments = recordsFromJsonArray<InvoicePayment>(o.value(QStringLiteral("payments")),
-                                                      JsonFields::fromJson<InvoicePayment>);
-    d.positions = recordsFromJsonArray<InvoicePosition>(o.value(QStringLiteral("positions")), invoicePositionFromJson);
-    return d;
+    return RecordReaders::invoice(o);
 }
 
 QJsonObject JsonPersistence::confirmationToJson(const Confirmation &d)

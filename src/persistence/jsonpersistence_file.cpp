@@ -2,6 +2,7 @@
 
 #include "persistence/jsonpersistence.h"
 
+#include "persistence/fastjsonreader.h"
 #include "persistence/savefile.h"
 
 #include <QBuffer>
@@ -88,7 +89,81 @@ Inflated inflateCompressed(const QByteArray &bytes, QByteArray &plain)
     return Inflated::Ok;
 }
 
+
+// The whole file with room for the fast parser behind it, so that it is
+// parsed where it lies rather than copied.
+bool readPadded(QFile &file, QByteArray &bytes)
+{
+    const qint64 size = file.size();
+    const qint64 room = qint64(FastJsonReader::padding());
+    if (size > 0 && size < std::numeric_limits<qsizetype>::max() / 2 - room) {
+        bytes.reserve(qsizetype(size + room));
+        bytes.resize(qsizetype(size));
+        if (file.read(bytes.data(), size) == size && file.atEnd())
+            return true;
+        if (!file.seek(0))
+            return false;
+    }
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
 } // namespace
+
+bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content, QString &error)
+{
+    error.clear();
+    if (std::optional<ModelData> fast = FastJsonReader::contentFromText(text)) {
+        content = std::move(*fast);
+        return true;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        error = tr("JSON-Fehler: %1").arg(parseError.errorString());
+        return false;
+    }
+    content = contentFromJson(document.object());
+    return true;
+}
+
+bool JsonPersistence::readContentFile(const QString &path, ModelData &content, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        return false;
+    }
+    // Mapped, the file is parsed where it lies, without a copy in memory.
+    // The parser reads a little past the end: that stays within the last
+    // page unless the file ends too close to a page boundary.
+    const qint64 size = file.size();
+    const qint64 page = 4096;
+    if (size > 0 && size % page != 0 && page - size % page >= qint64(FastJsonReader::padding())) {
+        if (uchar *mapped = file.map(0, size)) {
+            const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+            std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view);
+            file.unmap(mapped);
+            if (fast) {
+                content = std::move(*fast);
+                error.clear();
+                return true;
+            }
+            if (!file.seek(0)) {
+                error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+                return false;
+            }
+        }
+    }
+    QByteArray bytes;
+    if (!readPadded(file, bytes)) {
+        error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        return false;
+    }
+    file.close();
+    return contentFromText(bytes, content, error);
+}
+
 
 JsonPersistence::JsonReadResult JsonPersistence::readJsonFile(const QString &path)
 {
@@ -114,12 +189,13 @@ bool JsonPersistence::loadFromFileWithError(DataStore &store, const QString &pat
 {
     error.clear();
     store.setLastError(QString());
-    const JsonReadResult read = readJsonFile(path);
-    if (!read.ok) {
-        setLastError(read.error, error, store);
+    ModelData content;
+    QString reason;
+    if (!readContentFile(path, content, reason)) {
+        setLastError(reason, error, store);
         return false;
     }
-    return loadFromJson(store, read.root, error, path);
+    return loadContent(store, std::move(content), error, path);
 }
 
 bool JsonPersistence::loadFromFile(DataStore &store, const QString &path)
@@ -131,10 +207,15 @@ bool JsonPersistence::loadFromFile(DataStore &store, const QString &path)
 bool JsonPersistence::loadFromJson(DataStore &store, const QJsonObject &root, QString &error,
                                    const QString &dataFilePath)
 {
+    // Parsing takes no lock; only the commit does.
+    return loadContent(store, contentFromJson(root), error, dataFilePath);
+}
+
+bool JsonPersistence::loadContent(DataStore &store, ModelData &&content, QString &error,
+                                  const QString &dataFilePath)
+{
     error.clear();
     store.setLastError(QString());
-    // Parsing takes no lock; only the commit does.
-    ModelData content = contentFromJson(root);
     const QString idError = idRangeError(content);
     if (!idError.isEmpty()) {
         setLastError(idError, error, store);
@@ -196,11 +277,13 @@ bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QStr
         return fail(tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024)));
     if (inflated != Inflated::Ok || plain.isEmpty())
         return fail(tr("Fehler beim Dekomprimieren der Datei."));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(plain, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return fail(tr("JSON-Fehler: %1").arg(parseError.errorString()));
-    return loadFromJsonObject(store, document.object(), error);
+    plain.reserve(plain.size() + qsizetype(FastJsonReader::padding()));
+    ModelData content;
+    QString reason;
+    if (!contentFromText(plain, content, reason))
+        return fail(reason);
+    plain = QByteArray();
+    return loadContent(store, std::move(content), error, QString());
 }
 
 bool JsonPersistence::loadCompressed(DataStore &store, const QString &path)

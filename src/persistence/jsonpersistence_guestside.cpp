@@ -6,6 +6,7 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
+#include "persistence/jsonrecordreaders.h"
 #include "persistence/jsonvalue.h"
 
 QJsonObject JsonPersistence::bookingGuestToJson(const BookingGuest &g)
@@ -15,7 +16,7 @@ QJsonObject JsonPersistence::bookingGuestToJson(const BookingGuest &g)
 
 BookingGuest JsonPersistence::bookingGuestFromJson(const QJsonObject &o)
 {
-    return JsonFields::fromJson<BookingGuest>(o);
+    return RecordReaders::bookingGuest(o);
 }
 
 QJsonObject JsonPersistence::guestGroupToJson(const GuestGroup &g)

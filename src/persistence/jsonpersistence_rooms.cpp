@@ -4,6 +4,7 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
+#include "persistence/jsonrecordreaders.h"
 
 QJsonObject JsonPersistence::roomTypeToJson(const RoomType &roomType)
 {
@@ -42,7 +43,7 @@ QJsonObject JsonPersistence::guestToJson(const Guest &g)
 
 Guest JsonPersistence::guestFromJson(const QJsonObject &o)
 {
-    return JsonFields::fromJson<Guest>(o);
+    return RecordReaders::guest(o);
 }
 
 void JsonPersistence::writeRoomsAndGuests(JsonMembers &root, const ModelData &c)

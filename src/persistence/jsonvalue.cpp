@@ -59,7 +59,11 @@ QDate readJsonDate(const QJsonObject &object, const QString &key)
 
 QDate readJsonDate(const QJsonValue &value)
 {
-    const QString text = readJsonText(value);
+    return readJsonDateText(readJsonText(value));
+}
+
+QDate readJsonDateText(const QString &text)
+{
     if (text.isEmpty())
         return QDate();
     const QDate iso = QDate::fromString(text, Qt::ISODate);
@@ -86,7 +90,11 @@ QDateTime readJsonDateTime(const QJsonObject &object, const QString &key)
 
 QDateTime readJsonDateTime(const QJsonValue &value)
 {
-    const QString text = readJsonText(value);
+    return readJsonDateTimeText(readJsonText(value));
+}
+
+QDateTime readJsonDateTimeText(const QString &text)
+{
     if (text.isEmpty())
         return QDateTime();
     // Arrivals, departures and document dates repeat a lot, and every local

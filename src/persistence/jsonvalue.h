@@ -28,11 +28,13 @@ double readJsonDouble(const QJsonValue &value, double defaultValue);
 
 // "yyyy-MM-dd"; empty or unparsable text gives an invalid date.
 QDate readJsonDate(const QJsonValue &value);
+QDate readJsonDateText(const QString &text);
 QDate readJsonDate(const QJsonObject &object, const QString &key);
 
 // ISO 8601 (local time without offset), then "yyyy-MM-dd HH:mm:ss", then a
 // bare date at midnight; otherwise invalid.
 QDateTime readJsonDateTime(const QJsonValue &value);
+QDateTime readJsonDateTimeText(const QString &text);
 QDateTime readJsonDateTime(const QJsonObject &object, const QString &key);
 
 // Only JSON true and false count; everything else gives the default.

@@ -12,13 +12,14 @@ LoadedStoreResult loadStoreFromFile(const QString &path)
     clock.start();
     LoadedStoreResult result;
     auto store = std::make_unique<DataStore>();
-    const JsonPersistence::JsonReadResult read = JsonPersistence::readJsonFile(path);
-    QString error = read.error;
-    if (read.ok && JsonPersistence::loadFromJson(*store, read.root, error, path)) {
+    ModelData content;
+    QString error;
+    if (JsonPersistence::readContentFile(path, content, error)
+        && JsonPersistence::loadContent(*store, std::move(content), error, path)) {
         result.ok = true;
         result.store = store.release();
     } else {
-        result.error = error.isEmpty() ? read.error : error;
+        result.error = error;
     }
     result.elapsedMs = clock.elapsed();
     return result;

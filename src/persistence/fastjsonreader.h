@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/modeldata.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <optional>
+
+// The data file read by a fast parser (simdjson) straight into the model's
+// records, without a QJsonDocument of the whole file. It gives exactly what
+// JsonPersistence::contentFromJson gives for Qt's tree of the same text.
+//
+// The fast parser is stricter than Qt's (lone surrogates, nesting depth),
+// so a text it refuses gets no content here: the caller then reads it with
+// Qt's parser, which gives the error text, or accepts the forms it alone
+// takes. Either way the outcome is that of Qt's parser.
+namespace FastJsonReader {
+
+// Bytes the parser may read past the text. A buffer with this much spare
+// capacity beyond its size is parsed in place; any other is copied first.
+std::size_t padding();
+
+std::optional<ModelData> contentFromText(const QByteArray &text);
+// The same for a text whose `padding()` bytes past its end are readable
+// (a mapped file whose last page has that much room).
+std::optional<ModelData> contentFromMappedText(const QByteArray &text);
+
+} // namespace FastJsonReader

@@ -1,0 +1,179 @@
+#include "persistence/fastjsonreader.h"
+#include "persistence/jsonpersistence.h"
+
+#include "samplecontent.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The fast reader must give what Qt's parser and the tree reader give for
+// the same text, content and error alike; where it refuses a text, the load
+// falls back to Qt's parser.
+class TestFastJsonReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameContentAsQtsReader_data();
+    void sameContentAsQtsReader();
+    void sameOutcomeForDamagedText_data();
+    void sameOutcomeForDamagedText();
+    void filesAndCompressedFilesLoadTheSame();
+};
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(QUELMONT_TEST_DATA_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Content compared through its canonical text: every record and member.
+QByteArray canonical(const ModelData &content)
+{
+    return QJsonDocument(JsonPersistence::contentToJson(content)).toJson(QJsonDocument::Compact);
+}
+
+struct Outcome {
+    bool ok = false;
+    QByteArray content;
+    QString error;
+};
+
+Outcome throughQt(const QByteArray &text)
+{
+    Outcome outcome;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        outcome.error = QStringLiteral("JSON-Fehler: %1").arg(parseError.errorString());
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.content = canonical(JsonPersistence::contentFromJson(document.object()));
+    return outcome;
+}
+
+Outcome throughLoad(const QByteArray &text)
+{
+    Outcome outcome;
+    ModelData content;
+    outcome.ok = JsonPersistence::contentFromText(text, content, outcome.error);
+    if (outcome.ok)
+        outcome.content = canonical(content);
+    return outcome;
+}
+
+QByteArray nested(int depth)
+{
+    return "{\"bookings\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
+
+} // namespace
+
+void TestFastJsonReader::sameContentAsQtsReader_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("every record kind") << fixture("every_record_kind.json");
+    QTest::newRow("records") << fixture("records.json");
+    DataStore sample;
+    JsonPersistence::commit(sample, SampleContent::everything(), QString());
+    QTest::newRow("sample content") << JsonPersistence::serialize(sample);
+    // Tolerant reading: numbers as text, decimal commas, wrong types,
+    // invalid dates, a record that is not an object, legacy keys.
+    QTest::newRow("tolerant members")
+        << QByteArray(R"({"bookings":[{"id":"7","room_id":2.0,"price_per_night":"85,50","adults":"x",)"
+                      R"("start_date":"nie","status":3,"notes":17,"price_unit":""},5,null,{}],)"
+                      R"("guests":[{"id":1e2,"first_name":["A"],"birthday":"1980-02-30"}],)"
+                      R"("invoices":[{"id":4,"positions":[{"amount":"2,9"},{"amount":3.7}],"payments":{},)"
+                      R"("reminder_history":["2025-01-02T10:00:00","kaputt"],"correspondence_language":"en"}],)"
+                      R"("services":[{"id":9,"booking_id":"12","category":""}],"occupancy_plan_settings":{"a":1},)"
+                      R"("next_id":"40"})");
+    // Of a key that stands twice the last one wins, at the top and inside.
+    QTest::newRow("duplicate keys")
+        << QByteArray(R"({"bookings":[{"id":1,"id":2,"notes":"a","notes":"b"}],"bookings":[{"id":3}],)"
+                      R"("guests":[{"id":5,"last_name":"X","last_name":"Y"}],"next_id":9,"next_id":11})");
+    QTest::newRow("large numbers")
+        << QByteArray(R"({"bookings":[{"id":12345678901234567890,"room_id":-0,"price_per_night":1e300}]})");
+    QTest::newRow("escapes") << QByteArray(R"({"guests":[{"id":1,"last_name":"M\u00fcller \"\\\/ \u0000 \ud83d\ude00"}]})");
+    QTest::newRow("empty object") << QByteArray("{}");
+}
+
+void TestFastJsonReader::sameContentAsQtsReader()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(!text.isEmpty());
+    // The fast reader takes these texts itself.
+    QVERIFY(FastJsonReader::contentFromText(text).has_value());
+    const Outcome expected = throughQt(text);
+    const Outcome actual = throughLoad(text);
+    QVERIFY(expected.ok);
+    QVERIFY(actual.ok);
+    QCOMPARE(actual.content, expected.content);
+}
+
+void TestFastJsonReader::sameOutcomeForDamagedText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray whole = fixture("every_record_kind.json");
+    QTest::newRow("truncated") << whole.left(whole.size() / 2);
+    QTest::newRow("wrong root") << QByteArray("[{\"bookings\":[]}]");
+    QTest::newRow("bare number") << QByteArray("42");
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"guests\":[{\"last_name\":\"M\xfcller\"}]}");
+    QTest::newRow("100000 levels deep") << nested(100000);
+    // Qt takes this depth; the fast reader refuses it, so Qt's parser reads it.
+    QTest::newRow("deep but allowed") << nested(1000);
+    QTest::newRow("lone surrogate") << QByteArray(R"({"guests":[{"id":1,"last_name":"\ud800"}]})");
+    // Qt skips a byte order mark; the fast reader leaves such a file to it.
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf{\"guests\":[{\"id\":2}]}");
+    QTest::newRow("trailing garbage") << QByteArray("{\"next_id\":3} x");
+    QTest::newRow("number out of range") << QByteArray("{\"next_id\":1e400}");
+    QTest::newRow("empty text") << QByteArray();
+    QTest::newRow("50 MB string")
+        << QByteArray("{\"guests\":[{\"id\":1,\"notes\":\"" + QByteArray(50 * 1024 * 1024, 'a') + "\"}]}");
+    QTest::newRow("50 MB string, unterminated")
+        << QByteArray("{\"guests\":[{\"id\":1,\"notes\":\"" + QByteArray(50 * 1024 * 1024, 'a'));
+}
+
+void TestFastJsonReader::sameOutcomeForDamagedText()
+{
+    QFETCH(QByteArray, text);
+    const Outcome expected = throughQt(text);
+    const Outcome actual = throughLoad(text);
+    QCOMPARE(actual.ok, expected.ok);
+    QCOMPARE(actual.error, expected.error);
+    QCOMPARE(actual.content, expected.content);
+}
+
+void TestFastJsonReader::filesAndCompressedFilesLoadTheSame()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DataStore source;
+    JsonPersistence::commit(source, SampleContent::everything(), QString());
+    const QString plain = dir.filePath(QStringLiteral("data.json"));
+    const QString packed = dir.filePath(QStringLiteral("data.zqdb"));
+    QVERIFY(JsonPersistence::saveToFile(source, plain));
+    QVERIFY(JsonPersistence::saveCompressed(source, packed));
+
+    const QByteArray expected = JsonPersistence::serialize(source);
+    DataStore fromPlain;
+    QString error;
+    QVERIFY2(JsonPersistence::loadFromFileWithError(fromPlain, plain, error), qPrintable(error));
+    QCOMPARE(JsonPersistence::serialize(fromPlain), expected);
+    DataStore fromPacked;
+    QVERIFY2(JsonPersistence::loadCompressed(fromPacked, packed, error), qPrintable(error));
+    QCOMPARE(JsonPersistence::serialize(fromPacked), expected);
+
+    // A missing file keeps its message.
+    DataStore untouched;
+    const QString missing = dir.filePath(QStringLiteral("fehlt.json"));
+    QVERIFY(!JsonPersistence::loadFromFileWithError(untouched, missing, error));
+    QCOMPARE(error, QStringLiteral("Datei konnte nicht geöffnet werden: %1").arg(missing));
+}
+
+QTEST_GUILESS_MAIN(TestFastJsonReader)
+#include "TestFastJsonReader.moc"
