@@ -10,6 +10,7 @@ class QCloseEvent;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,6 +86,12 @@ private:
     void exportICal();
     QString summaryHtml() const;
     QString guestName(int guestId) const;
+
+    // The form dialogs of the tabs: a euro amount, a day, and OK/Cancel
+    // with "PDF Export" where asked; true on OK.
+    static QDoubleSpinBox *euroField(QWidget *parent, const QString &name);
+    static QDateEdit *dayField(const QDate &day, QWidget *parent);
+    bool runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport);
 
     // Payments.
     void refreshPaymentsTable();

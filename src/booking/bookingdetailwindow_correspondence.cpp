@@ -195,15 +195,15 @@ void BookingDetailWindow::openCorrespondenceEntry(QTreeWidgetItem *item)
     const QString kind = item->data(0, kKindRole).toString();
     if (id <= 0)
         return;
+    // A correction is an invoice too; it opens in the invoice viewer.
+    QString action = QStringLiteral("edit");
     if (InvoicePaidState::isInvoiceTypeName(kind))
-        // A correction is an invoice too; it opens in the invoice viewer.
-        showInvoice(id);
+        action = QStringLiteral("show_invoice");
     else if (kind == QLatin1String("Angebot"))
-        showOffer(id);
+        action = QStringLiteral("show_offer");
     else if (kind == QLatin1String("bestätigung"))
-        showConfirmation(id);
-    else
-        editCorrespondence(id);
+        action = QStringLiteral("show_confirmation");
+    runCorrespondenceAction(id, action);
 }
 
 QList<QPair<QString, QString>> BookingDetailWindow::correspondenceMenuEntries(const QTreeWidgetItem *item) const
@@ -382,11 +382,7 @@ void BookingDetailWindow::editCorrespondence(int correspondenceId)
         type->addItem(entry->type);
     type->setCurrentIndex(type->findText(entry->type, Qt::MatchExactly | Qt::MatchCaseSensitive));
     auto *subject = new QLineEdit(entry->subject, &dialog);
-    auto *amount = new QDoubleSpinBox(&dialog);
-    amount->setObjectName(QStringLiteral("amountSpin"));
-    amount->setRange(0, 100000);
-    amount->setDecimals(2);
-    amount->setSuffix(QStringLiteral(" €"));
+    QDoubleSpinBox *amount = euroField(&dialog, QStringLiteral("amountSpin"));
     amount->setValue(entry->amount);
     auto *status = new QComboBox(&dialog);
     status->setObjectName(QStringLiteral("statusCombo"));
@@ -394,9 +390,7 @@ void BookingDetailWindow::editCorrespondence(int correspondenceId)
     if (status->findText(entry->status, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         status->addItem(entry->status);
     status->setCurrentIndex(status->findText(entry->status, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    auto *date = new QDateEdit(entry->date.date(), &dialog);
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(kDateFormat);
+    QDateEdit *date = dayField(entry->date.date(), &dialog);
     auto *content = new QTextEdit(&dialog);
     content->setPlainText(entry->content);
     form->addRow(tr("Typ:"), type);
@@ -405,13 +399,7 @@ void BookingDetailWindow::editCorrespondence(int correspondenceId)
     form->addRow(tr("Status:"), status);
     form->addRow(tr("Datum:"), date);
     form->addRow(tr("Inhalt:"), content);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QPushButton *pdf = buttons->addButton(tr("PDF Export"), QDialogButtonBox::ActionRole);
-    connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runFormDialog(dialog, form, true))
         return;
 
     entry->type = type->currentText();

@@ -101,6 +101,38 @@ void BookingDetailWindow::refreshPaymentsTable()
     m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(total - paid)));
 }
 
+QDoubleSpinBox *BookingDetailWindow::euroField(QWidget *parent, const QString &name)
+{
+    auto *field = new QDoubleSpinBox(parent);
+    field->setObjectName(name);
+    field->setRange(0, 100000);
+    field->setDecimals(2);
+    field->setSuffix(QStringLiteral(" €"));
+    return field;
+}
+
+QDateEdit *BookingDetailWindow::dayField(const QDate &day, QWidget *parent)
+{
+    auto *field = new QDateEdit(day, parent);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return field;
+}
+
+bool BookingDetailWindow::runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    if (pdfExport) {
+        // The booking's summary; the dialog stays open.
+        QPushButton *pdf = buttons->addButton(tr("PDF Export"), QDialogButtonBox::ActionRole);
+        connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
+    }
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void BookingDetailWindow::addPayment()
 {
     if (!m_store)
@@ -109,13 +141,8 @@ void BookingDetailWindow::addPayment()
     dialog.setObjectName(QStringLiteral("addPaymentDialog"));
     dialog.setWindowTitle(tr("Zahlung hinzufügen"));
     auto *form = new QFormLayout(&dialog);
-    auto *date = new QDateEdit(QDate::currentDate(), &dialog);
-    date->setCalendarPopup(true);
-    auto *amount = new QDoubleSpinBox(&dialog);
-    amount->setObjectName(QStringLiteral("paymentAmount"));
-    amount->setRange(0, 100000);
-    amount->setDecimals(2);
-    amount->setSuffix(QStringLiteral(" €"));
+    QDateEdit *date = dayField(QDate::currentDate(), &dialog);
+    QDoubleSpinBox *amount = euroField(&dialog, QStringLiteral("paymentAmount"));
     auto *method = new QLineEdit(&dialog);
     method->setObjectName(QStringLiteral("paymentMethod"));
     auto *notes = new QLineEdit(&dialog);
@@ -124,13 +151,7 @@ void BookingDetailWindow::addPayment()
     form->addRow(tr("Betrag:"), amount);
     form->addRow(tr("Zahlungsart:"), method);
     form->addRow(tr("Notizen:"), notes);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QPushButton *pdf = buttons->addButton(tr("PDF Export"), QDialogButtonBox::ActionRole);
-    connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runFormDialog(dialog, form, true))
         return;
 
     Payment payment;

@@ -92,13 +92,22 @@ int idInFirstColumn(const QTableWidget *table, int row)
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
-QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
+// A page of a table with an add and a remove button below it, left-aligned.
+std::pair<QPushButton *, QPushButton *> fillTablePage(QWidget *page, QTableWidget *table, const QStringList &texts,
+                                                      const QStringList &names)
 {
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(table);
     auto *row = new QHBoxLayout;
-    for (QPushButton *button : buttons)
-        row->addWidget(button);
+    QPushButton *buttons[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        buttons[i] = new QPushButton(texts.at(i), page);
+        buttons[i]->setObjectName(names.at(i));
+        row->addWidget(buttons[i]);
+    }
     row->addStretch();
-    return row;
+    layout->addLayout(row);
+    return {buttons[0], buttons[1]};
 }
 
 } // namespace
@@ -156,29 +165,21 @@ QWidget *BookingDetailWindow::createServicesTab()
 
     // "Extraposten/Pakete"
     auto *extrasPage = new QWidget(page);
-    auto *extrasLayout = new QVBoxLayout(extrasPage);
     m_extrasTable = priceTable(extrasPage);
     m_extrasTable->setObjectName(QStringLiteral("extrasTable"));
-    extrasLayout->addWidget(m_extrasTable);
-    auto *addService = new QPushButton(tr("Leistung hinzufügen"), extrasPage);
-    addService->setObjectName(QStringLiteral("addServiceButton"));
-    auto *removeService = new QPushButton(tr("Leistung löschen"), extrasPage);
-    removeService->setObjectName(QStringLiteral("deleteServiceButton"));
-    extrasLayout->addLayout(buttonRow({addService, removeService}));
+    const auto [addService, removeService] =
+        fillTablePage(extrasPage, m_extrasTable, {tr("Leistung hinzufügen"), tr("Leistung löschen")},
+                      {QStringLiteral("addServiceButton"), QStringLiteral("deleteServiceButton")});
     m_servicesTabs->addTab(extrasPage, tr("Extraposten/Pakete"));
 
     // "Anzahlungen"
     auto *downPage = new QWidget(page);
-    auto *downLayout = new QVBoxLayout(downPage);
     m_downPaymentTable = listTable({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notiz")}, downPage);
     m_downPaymentTable->setObjectName(QStringLiteral("downPaymentTable"));
     m_downPaymentTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    downLayout->addWidget(m_downPaymentTable);
-    auto *addDown = new QPushButton(tr("Anzahlung hinzufügen"), downPage);
-    addDown->setObjectName(QStringLiteral("addDownPaymentButton"));
-    auto *removeDown = new QPushButton(tr("Anzahlung löschen"), downPage);
-    removeDown->setObjectName(QStringLiteral("deleteDownPaymentButton"));
-    downLayout->addLayout(buttonRow({addDown, removeDown}));
+    const auto [addDown, removeDown] =
+        fillTablePage(downPage, m_downPaymentTable, {tr("Anzahlung hinzufügen"), tr("Anzahlung löschen")},
+                      {QStringLiteral("addDownPaymentButton"), QStringLiteral("deleteDownPaymentButton")});
     m_servicesTabs->addTab(downPage, tr("Anzahlungen"));
 
     // "Übernachtungssteuer"
@@ -427,27 +428,13 @@ void BookingDetailWindow::addService()
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Leistung hinzufügen"));
     auto *form = new QFormLayout(&dialog);
-    auto dateField = [&dialog] {
-        auto *field = new QDateEdit(QDate::currentDate(), &dialog);
-        field->setCalendarPopup(true);
-        field->setDisplayFormat(kDateFormat);
-        return field;
-    };
-    auto euroField = [&dialog](const char *name) {
-        auto *field = new QDoubleSpinBox(&dialog);
-        field->setObjectName(QLatin1String(name));
-        field->setRange(0, 100000);
-        field->setDecimals(2);
-        field->setSuffix(QStringLiteral(" €"));
-        return field;
-    };
-    QDateEdit *from = dateField();
-    QDateEdit *to = dateField();
-    QDoubleSpinBox *price = euroField("servicePrice");
+    QDateEdit *from = dayField(QDate::currentDate(), &dialog);
+    QDateEdit *to = dayField(QDate::currentDate(), &dialog);
+    QDoubleSpinBox *price = euroField(&dialog, QStringLiteral("servicePrice"));
     auto *unit = new QComboBox(&dialog);
     unit->addItems(Booking::priceUnits());
     unit->setCurrentText(QStringLiteral("pro Nacht"));
-    QDoubleSpinBox *discount = euroField("serviceDiscount");
+    QDoubleSpinBox *discount = euroField(&dialog, QStringLiteral("serviceDiscount"));
     auto *description = new QLineEdit(&dialog);
     form->addRow(tr("Von:"), from);
     form->addRow(tr("Bis:"), to);
@@ -455,11 +442,7 @@ void BookingDetailWindow::addService()
     form->addRow(tr("Einheit:"), unit);
     form->addRow(tr("Rabatt:"), discount);
     form->addRow(tr("Beschreibung:"), description);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runFormDialog(dialog, form, false))
         return;
 
     Service service;
