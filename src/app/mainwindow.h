@@ -244,6 +244,7 @@ private slots:
     void onCheckInSelected();
     void onCheckOutSelected();
     void onSplitSelectedBooking();
+    void onShowBookingDetails();
     void onAddPaymentToBooking();
     void onCreateInvoiceForBooking();
     void onManageRooms();

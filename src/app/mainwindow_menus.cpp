@@ -85,6 +85,8 @@ void MainWindow::setupMenus()
     bookings->addSeparator();
     connect(addEntry(bookings, this, tr("Buchung teilen")), &QAction::triggered, this,
             &MainWindow::onSplitSelectedBooking);
+    connect(addEntry(bookings, this, tr("Buchungsdetails")), &QAction::triggered, this,
+            &MainWindow::onShowBookingDetails);
     bookings->addSeparator();
     connect(addEntry(bookings, this, tr("Zahlung hinzufügen")), &QAction::triggered, this,
             &MainWindow::onAddPaymentToBooking);

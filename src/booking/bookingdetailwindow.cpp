@@ -122,9 +122,7 @@ QWidget *BookingDetailWindow::createOverviewTab()
     addContact->setObjectName(QStringLiteral("mainContactButton"));
     addContact->setFlat(true);
     addContact->setFixedSize(32, 32);
-    // Choosing a contact needs the guest window, which this area cannot
-    // reach; the button stays visible but inactive.
-    addContact->setEnabled(false);
+    connect(addContact, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
     cardLayout->addWidget(addContact);
     m_mainContactEdit = new QLineEdit(card);
     m_mainContactEdit->setReadOnly(true);

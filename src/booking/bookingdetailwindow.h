@@ -3,12 +3,14 @@
 #include <QDialog>
 
 #include "model/booking.h"
+#include "model/guest.h"
 
 class DataStore;
 class QCloseEvent;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +19,8 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QTimeEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // The tabbed window of one booking. It works on its own copy of the
 // booking; only a save writes the form back into the store. Copy and split
@@ -70,6 +74,9 @@ private:
     QString formProblem() const;
     void checkOverbooking();
     void warnOnPriceChange(double price);
+    void selectMainContact();
+    void setMainContact(const Guest &guest);
+    void applyContactDiscount();
 
     // Copy, split and export.
     void copyBooking();
@@ -80,12 +87,47 @@ private:
     QString summaryHtml() const;
     QString guestName(int guestId) const;
 
-    // Payments, services and correspondence.
+    // The form dialogs of the tabs: a euro amount, a day, and OK/Cancel
+    // with "PDF Export" where asked; true on OK.
+    static QDoubleSpinBox *euroField(QWidget *parent, const QString &name);
+    static QDateEdit *dayField(const QDate &day, QWidget *parent);
+    bool runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport);
+
+    // Payments.
     void refreshPaymentsTable();
     void addPayment();
     void deletePayment();
+
+    // Services (bookingdetailwindow_services.cpp).
     void refreshServicesTable();
+    void setStayPrice(double euros);
+    void updatePriceFromRoomType();
+    void onVatRateChanged(int index);
+    void onAccommodationCellChanged(int row, int column);
+    void onExtraCellChanged(int row, int column);
+    void onAgeDiscountCellChanged(int row, int column);
+    void addService();
+    void deleteService(int serviceId);
+
+    // Correspondence (bookingdetailwindow_correspondence.cpp).
     void refreshCorrespondenceTable();
+    void openCorrespondenceEntry(QTreeWidgetItem *item);
+    // What the context menu offers for an entry, as (text, action); an
+    // empty pair is a separator, an empty list no menu.
+    QList<QPair<QString, QString>> correspondenceMenuEntries(const QTreeWidgetItem *item) const;
+    void runCorrespondenceAction(int id, const QString &action);
+    void showCorrespondenceMenu(const QPoint &position);
+    void setInvoicePaidState(int invoiceId, const QString &action);
+    void showInvoice(int invoiceId);
+    void showOffer(int offerId);
+    void showConfirmation(int confirmationId);
+    bool autoSaveOnCorrespondence() const;
+    void documentSaved(bool mayClose);
+    void createOffer();
+    void createConfirmation();
+    void createInvoice();
+    void createLetter();
+    void editCorrespondence(int correspondenceId);
 
     DataStore *m_store = nullptr;
     Booking m_booking;
@@ -123,8 +165,18 @@ private:
     QLabel *m_paymentsPaidLabel = nullptr;
     QLabel *m_paymentsOpenLabel = nullptr;
     QComboBox *m_vatCombo = nullptr;
-    QTableWidget *m_servicesTable = nullptr;
-    QTableWidget *m_correspondenceTable = nullptr;
+    QTabWidget *m_servicesTabs = nullptr;
+    QTableWidget *m_accommodationTable = nullptr;
+    QTableWidget *m_extrasTable = nullptr;
+    QTableWidget *m_downPaymentTable = nullptr;
+    QTableWidget *m_ageDiscountTable = nullptr;
+    QPushButton *m_updatePriceButton = nullptr;
+    QDoubleSpinBox *m_discountSpin = nullptr;
+    QDoubleSpinBox *m_cityTaxSpin = nullptr;
+    QLabel *m_cityTaxTotalLabel = nullptr;
+    // Set while the services tab is filled: its handlers then do nothing.
+    bool m_loadingServices = false;
+    QTreeWidget *m_correspondenceTree = nullptr;
 
     // What the form showed after loading, so that a save the user did not
     // touch keeps values the boxes cannot hold.

@@ -1,7 +1,6 @@
 #include "booking/bookingdetailwindow.h"
 
 #include "booking/messageprompt.h"
-#include "booking/paymentdialog.h"
 #include "documents/currencyformat.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
@@ -10,7 +9,12 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 
-#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -97,15 +101,68 @@ void BookingDetailWindow::refreshPaymentsTable()
     m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(total - paid)));
 }
 
+QDoubleSpinBox *BookingDetailWindow::euroField(QWidget *parent, const QString &name)
+{
+    auto *field = new QDoubleSpinBox(parent);
+    field->setObjectName(name);
+    field->setRange(0, 100000);
+    field->setDecimals(2);
+    field->setSuffix(QStringLiteral(" €"));
+    return field;
+}
+
+QDateEdit *BookingDetailWindow::dayField(const QDate &day, QWidget *parent)
+{
+    auto *field = new QDateEdit(day, parent);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return field;
+}
+
+bool BookingDetailWindow::runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    if (pdfExport) {
+        // The booking's summary; the dialog stays open.
+        QPushButton *pdf = buttons->addButton(tr("PDF Export"), QDialogButtonBox::ActionRole);
+        connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
+    }
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void BookingDetailWindow::addPayment()
 {
     if (!m_store)
         return;
-    PaymentDialog dialog(m_store, &m_booking, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        refreshPaymentsTable();
-        updateSummary();
-    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("addPaymentDialog"));
+    dialog.setWindowTitle(tr("Zahlung hinzufügen"));
+    auto *form = new QFormLayout(&dialog);
+    QDateEdit *date = dayField(QDate::currentDate(), &dialog);
+    QDoubleSpinBox *amount = euroField(&dialog, QStringLiteral("paymentAmount"));
+    auto *method = new QLineEdit(&dialog);
+    method->setObjectName(QStringLiteral("paymentMethod"));
+    auto *notes = new QLineEdit(&dialog);
+    notes->setObjectName(QStringLiteral("paymentNotes"));
+    form->addRow(tr("Datum:"), date);
+    form->addRow(tr("Betrag:"), amount);
+    form->addRow(tr("Zahlungsart:"), method);
+    form->addRow(tr("Notizen:"), notes);
+    if (!runFormDialog(dialog, form, true))
+        return;
+
+    Payment payment;
+    payment.booking_id = m_booking.id;
+    payment.payment_date = QDateTime(date->date(), QTime(0, 0));
+    payment.setAmount(amount->value());
+    payment.method = method->text();
+    payment.notes = notes->text();
+    m_store->records().addPayment(payment);
+    refreshPaymentsTable();
+    updateSummary();
 }
 
 void BookingDetailWindow::deletePayment()
@@ -118,64 +175,6 @@ void BookingDetailWindow::deletePayment()
     m_store->records().deletePayment(id);
     refreshPaymentsTable();
     updateSummary();
-}
-
-QWidget *BookingDetailWindow::createServicesTab()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *vatRow = new QHBoxLayout;
-    vatRow->addWidget(new QLabel(tr("Mwst."), page));
-    m_vatCombo = new QComboBox(page);
-    m_vatCombo->setObjectName(QStringLiteral("vatCombo"));
-    vatRow->addWidget(m_vatCombo);
-    vatRow->addStretch();
-    layout->addLayout(vatRow);
-    m_servicesTable = recordTable({tr("Leistung"), tr("Von"), tr("Bis"), tr("Menge"), tr("Einzelpreis")}, page);
-    layout->addWidget(m_servicesTable);
-    return page;
-}
-
-void BookingDetailWindow::refreshServicesTable()
-{
-    if (!m_store || !m_servicesTable)
-        return;
-    if (m_vatCombo->count() == 0) {
-        for (const VatRate &rate : m_store->reference().vatRates())
-            m_vatCombo->addItem(QStringLiteral("%1 %").arg(rate.rate), rate.rate);
-        int index = m_vatCombo->findData(m_booking.vat_rate);
-        if (index < 0) {
-            m_vatCombo->addItem(QStringLiteral("%1 %").arg(m_booking.vat_rate), m_booking.vat_rate);
-            index = m_vatCombo->count() - 1;
-        }
-        m_vatCombo->setCurrentIndex(index);
-    }
-    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
-    m_servicesTable->setRowCount(0);
-    for (const Service &service : m_store->records().servicesForBooking(m_booking.id))
-        addRow(m_servicesTable, service.id,
-               {service.description, service.from_date.toString(QStringLiteral("dd.MM.yyyy")),
-                service.to_date.toString(QStringLiteral("dd.MM.yyyy")), QString::number(service.quantity),
-                money.format(service.unitPrice())});
-}
-
-QWidget *BookingDetailWindow::createCorrespondenceTab()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    m_correspondenceTable = recordTable({tr("Art"), tr("Betreff"), tr("Datum"), tr("Status")}, page);
-    layout->addWidget(m_correspondenceTable);
-    return page;
-}
-
-void BookingDetailWindow::refreshCorrespondenceTable()
-{
-    if (!m_store || !m_correspondenceTable)
-        return;
-    m_correspondenceTable->setRowCount(0);
-    for (const Correspondence &entry : m_store->records().correspondencesForBooking(m_booking.id))
-        addRow(m_correspondenceTable, entry.id,
-               {entry.type, entry.subject, entry.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), entry.status});
 }
 
 QWidget *BookingDetailWindow::createGuestHistoryTab()

@@ -1,14 +1,18 @@
 #include "booking/bookingdetailwindow.h"
 
+#include "booking/guestchooser.h"
 #include "booking/messageprompt.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/guestservice.h"
 #include "model/referencedata.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimeEdit>
@@ -117,4 +121,54 @@ void BookingDetailWindow::warnOnPriceChange(double price)
         || m_booking.status != BookingStatus::Tentative || qFuzzyCompare(price, m_booking.pricePerNight()))
         return;
     MessagePrompt::information(this, tr("Preisänderung"), tr("Der Preis einer vorläufigen Buchung wurde geändert."));
+}
+
+void BookingDetailWindow::selectMainContact()
+{
+    if (!m_store)
+        return;
+    GuestChooser::Request request;
+    request.store = m_store;
+    request.editor = this;
+    request.bookingId = m_booking.id;
+    const Room *room = m_store->reference().roomById(m_booking.room_id);
+    request.bookingLabel = room ? room->name : QString::number(m_booking.id);
+    // The guest window may outlive this window.
+    QPointer<BookingDetailWindow> self(this);
+    GuestChooser::open(request, [self](const Guest &guest) {
+        if (self)
+            self->setMainContact(guest);
+    });
+}
+
+void BookingDetailWindow::setMainContact(const Guest &guest)
+{
+    if (guest.id <= 0)
+        return;
+    m_booking.guest_id = guest.id;
+    m_mainContactEdit->setText(QStringLiteral("%1 %2").arg(guest.first_name, guest.last_name).trimmed());
+    applyContactDiscount();
+}
+
+void BookingDetailWindow::applyContactDiscount()
+{
+    if (!m_store || m_booking.guest_id <= 0)
+        return;
+    const Guest *guest = m_store->guestService().guestById(m_booking.guest_id);
+    if (!guest)
+        return;
+    QString key;
+    switch (m_booking.status) {
+    case BookingStatus::Tentative: key = QStringLiteral("tentative"); break;
+    case BookingStatus::Confirmed: key = QStringLiteral("confirmed"); break;
+    case BookingStatus::Guaranteed: key = QStringLiteral("guaranteed"); break;
+    case BookingStatus::CheckedIn: key = QStringLiteral("checked_in"); break;
+    case BookingStatus::Offer: key = QStringLiteral("offer"); break;
+    default: return;
+    }
+    if (!settingOn(QStringLiteral("discount_contact_") + key, false) || guest->discount == 0)
+        return;
+    if (m_discountSpin)
+        m_discountSpin->setValue(guest->discount);
+    updateNights();
 }

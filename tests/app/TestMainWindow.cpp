@@ -311,7 +311,8 @@ void TestMainWindow::menuEntriesAndShortcuts()
     QCOMPARE(entryTexts(window, "Bearbeiten"),
              (QStringList{"Suchen...", "Neue Buchung", "Neuer Gast", "Neues Zimmer", "-",
                           "Rückgängig", "Wiederholen", "-", "Einstellungen"}));
-    QCOMPARE(entryTexts(window, "Buchungen").size(), 9);
+    QCOMPARE(entryTexts(window, "Buchungen").size(), 10);
+    QVERIFY(menuEntry(window, "Buchungen", "Buchungsdetails"));
     QCOMPARE(entryTexts(window, "Verwaltung").size(), 15);
     QCOMPARE(entryTexts(window, "Listen").size(), 7);
     QCOMPARE(entryTexts(window, "Ansicht").size(), 12);

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "booking/bookingdetailwindow.h"
 #include "booking/bookingdialog.h"
 #include "booking/guestchooser.h"
 #include "booking/paymentdialog.h"
@@ -20,6 +21,7 @@
 #include "persistence/jsonpersistence.h"
 
 #include "../booking/promptrecorder.h"
+#include "menulookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -40,6 +42,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -127,6 +130,7 @@ private slots:
     void deleteGuestAsksTwice();
     void newRoomIsAddedAndSaved();
     void splitAndPaymentOfTheSelectedBooking();
+    void detailWindowOfTheSelectedBookingSaves();
     void invoiceCommandAsksWhenOneExists();
     void checkOutOpensTheInvoiceForm();
     void editorButtonsOpenTheDocumentForms();
@@ -677,6 +681,40 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     QCOMPARE(prompts->lastText(),
              QStringLiteral("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.at(0).id).arg(parts.at(1).id));
     QCOMPARE(parts.at(0).end_date, QDateTime(day.addDays(2), QTime(0, 0)));
+}
+
+void TestMainWindowBookings::detailWindowOfTheSelectedBookingSaves()
+{
+    MainWindow window;
+    fill(*window.dataStore());
+    QAction *entry = menuEntry(window, QStringLiteral("Buchungen"), QStringLiteral("Buchungsdetails"));
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie zuerst eine Buchung aus."));
+    QVERIFY(!window.findChild<BookingDetailWindow *>());
+
+    const QDate day = QDate::currentDate();
+    Booking stay;
+    stay.room_id = roomId;
+    stay.guest_id = guestId;
+    stay.start_date = QDateTime(day, QTime(14, 0));
+    stay.end_date = QDateTime(day.addDays(3), QTime(10, 0));
+    stay.setPricePerNight(70.0);
+    const int id = window.dataStore()->bookingService().addBooking(stay);
+    CalendarView *calendar = calendarOn(window, day);
+    calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
+    entry->trigger();
+    QPointer<BookingDetailWindow> details = window.findChild<BookingDetailWindow *>();
+    QVERIFY(details);
+    QVERIFY(details->isVisible());
+    QVERIFY(!details->isModal());
+    QCOMPARE(details->windowTitle(), QStringLiteral("Buchung #%1 - Details").arg(id));
+
+    details->findChild<QTextEdit *>(QStringLiteral("notesEdit"))->setPlainText(QStringLiteral("Spät da"));
+    details->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+    QTRY_VERIFY(!details);
+    QCOMPARE(window.dataStore()->bookingService().bookingById(id)->notes, QStringLiteral("Spät da"));
+    QTRY_COMPARE(bookingOnDisk(id).value(QStringLiteral("notes")).toString(), QStringLiteral("Spät da"));
 }
 
 void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()

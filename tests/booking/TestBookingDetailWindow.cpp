@@ -1,12 +1,15 @@
 #include "booking/bookingdetailwindow.h"
-#include "booking/paymentdialog.h"
+#include "booking/bookingdocuments.h"
+#include "booking/guestchooser.h"
 #include "booking/splitbookingdialog.h"
 #include "exchange/icalexporter.h"
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/documentrecords.h"
 #include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
 #include "icalcheck.h"
@@ -15,7 +18,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QTableWidget>
 #include <QLabel>
 #include <QProcess>
@@ -53,12 +61,32 @@ private slots:
     void guestHistoryListsOtherStaysLatestFirst();
     void paymentsAreAddedAndDeleted();
     void checkInSavesAndCloses();
+    void mainContactChoiceAppliesDiscount_data();
+    void mainContactChoiceAppliesDiscount();
+    void accommodationRowEditsThePrice_data();
+    void accommodationRowEditsThePrice();
+    void priceUpdateUsesBasePriceAndDiscount();
+    void stayEditsOfTheServicesTabReachTheSave();
+    void extrasAreAddedEditedAndDeleted();
+    void downPaymentsAreDeletedWithoutQuestion();
+    void correspondenceTreeGroupsDocuments();
+    void invoicePaidStateNeverPaysTwice();
+    void correspondenceEntryIsEdited_data();
+    void correspondenceEntryIsEdited();
+    void documentButtonsOpenThroughTheHooks();
 
 private:
     Booking stored(const Booking &booking);
     BookingDetailWindow *open(const Booking &booking);
     QPushButton *button(const char *name) const;
     void pressSave();
+    // Runs `fill` on the modal dialog of that object name once it is open.
+    void onDialog(const QString &name, const std::function<void(QDialog *)> &fill);
+    // Triggers the entry of the next popup menu that has this text.
+    void onMenu(const QString &entry, QStringList *entries = nullptr);
+    static QPushButton *buttonNamed(QWidget *parent, const QString &text);
+    QTreeWidgetItem *treeGroup(const QString &text) const;
+    void openMenuOn(QTreeWidgetItem *item);
 
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
@@ -117,6 +145,72 @@ void TestBookingDetailWindow::pressSave()
 {
     auto *box = window->findChild<QDialogButtonBox *>();
     QTest::mouseClick(box->button(QDialogButtonBox::Save), Qt::LeftButton);
+}
+
+void TestBookingDetailWindow::onDialog(const QString &name, const std::function<void(QDialog *)> &fill)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [timer, name, fill] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != name)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fill(dialog);
+    });
+    timer->start();
+}
+
+void TestBookingDetailWindow::onMenu(const QString &entry, QStringList *entries)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [timer, entry, entries] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (entries)
+                entries->append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (action->text() == entry)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    timer->start();
+}
+
+QPushButton *TestBookingDetailWindow::buttonNamed(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *TestBookingDetailWindow::treeGroup(const QString &text) const
+{
+    QTreeWidget *tree = window->m_correspondenceTree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == text)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void TestBookingDetailWindow::openMenuOn(QTreeWidgetItem *item)
+{
+    QTreeWidget *tree = window->m_correspondenceTree;
+    window->m_tabs->setCurrentIndex(3);
+    tree->scrollToItem(item);
+    emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
 }
 
 void TestBookingDetailWindow::loadAndSaveKeepTheBooking_data()
@@ -360,15 +454,27 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
     booking.setPricePerNight(100.0);
     booking = stored(booking);
     open(booking);
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = window->findChild<PaymentDialog *>();
-        QVERIFY(dialog);
-        dialog->findChild<QDoubleSpinBox *>()->setValue(50.0);
+    bool answered = false;
+    onDialog(QStringLiteral("addPaymentDialog"), [&](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Zahlung hinzufügen"));
+        // "PDF Export" leaves the dialog open; the save question is cancelled.
+        buttonNamed(dialog, "PDF Export")->click();
+        QCOMPARE(prompts->fileRequests.size(), 1);
+        dialog->findChild<QDateEdit *>()->setDate(QDate(2027, 6, 9));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"))->setValue(50.0);
+        dialog->findChild<QLineEdit *>(QStringLiteral("paymentMethod"))->setText(QStringLiteral("Bar"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("paymentNotes"))->setText(QStringLiteral("Anzahlung"));
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        answered = true;
     });
     QTest::mouseClick(button("addPaymentButton"), Qt::LeftButton);
     QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    QVERIFY(answered);
     QCOMPARE(store->records().totalPaidForBooking(booking.id), 50.0);
+    const Payment payment = store->records().paymentsForBooking(booking.id).first();
+    QCOMPARE(payment.payment_date, QDateTime(QDate(2027, 6, 9), QTime(0, 0)));
+    QCOMPARE(payment.method, QStringLiteral("Bar"));
+    QCOMPARE(payment.notes, QStringLiteral("Anzahlung"));
     QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50.00 ")));
     QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150.00 ")));
 
@@ -403,6 +509,494 @@ void TestBookingDetailWindow::checkInSavesAndCloses()
     window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     QVERIFY(!window->isVisible());
     QCOMPARE(store->bookingService().bookingById(booking.id)->adults, booking.adults);
+}
+
+void TestBookingDetailWindow::mainContactChoiceAppliesDiscount_data()
+{
+    QTest::addColumn<BookingStatus>("status");
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<double>("discount");
+    QTest::newRow("tentative with the setting") << BookingStatus::Tentative << true << 10.0;
+    QTest::newRow("tentative without it") << BookingStatus::Tentative << false << 0.0;
+    QTest::newRow("cancelled has no key") << BookingStatus::Cancelled << true << 0.0;
+}
+
+void TestBookingDetailWindow::mainContactChoiceAppliesDiscount()
+{
+    QFETCH(BookingStatus, status);
+    QFETCH(bool, setting);
+    QFETCH(double, discount);
+    QVariantMap settings;
+    settings.insert(QStringLiteral("discount_contact_tentative"), setting);
+    settings.insert(QStringLiteral("discount_contact_cancelled"), setting);
+    store->setSettings(ModelData::BookingSettings, settings);
+    Guest regular = Fixtures::namedGuest(QStringLiteral("Ida"), QStringLiteral("Stamm"));
+    regular.discount = 10.0;
+    regular.id = store->guestService().addGuest(regular);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2, status));
+    open(booking);
+
+    GuestChooser::Request asked;
+    GuestChooser::setOpener([&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+        asked = request;
+        chosen(regular);
+    });
+    QTest::mouseClick(button("mainContactButton"), Qt::LeftButton);
+    GuestChooser::setOpener({});
+    QCOMPARE(asked.store, store.get());
+    QCOMPARE(asked.bookingId, booking.id);
+    QCOMPARE(window->m_mainContactEdit->text(), QStringLiteral("Ida Stamm"));
+    QCOMPARE(window->m_discountSpin->value(), discount);
+    // The choice reaches the store with the save only.
+    QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, guestId);
+    pressSave();
+    QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, regular.id);
+}
+
+void TestBookingDetailWindow::accommodationRowEditsThePrice_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("price");
+    QTest::newRow("German amount") << 2 << QStringLiteral("12,50 €") << 12.5;
+    QTest::newRow("negative") << 2 << QStringLiteral("-5") << 0.0;
+    QTest::newRow("no number") << 2 << QStringLiteral("viel") << 80.0;
+    QTest::newRow("discount") << 3 << QStringLiteral("20") << 60.0;
+    QTest::newRow("discount beyond the price") << 3 << QStringLiteral("95") << 0.0;
+}
+
+void TestBookingDetailWindow::accommodationRowEditsThePrice()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(double, price);
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 3);
+    booking.setPricePerNight(80.0);
+    open(stored(booking));
+    QTableWidget *table = window->m_accommodationTable;
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("80.00"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
+    table->item(0, column)->setText(text);
+    // The row is filled anew from the working copy.
+    QTRY_COMPARE(table->item(0, 2)->text(), QString::number(price, 'f', 2));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0.00"));
+    QCOMPARE(window->workingBooking().pricePerNight(), price);
+    QCOMPARE(window->m_priceSpin->value(), price);
+    QVERIFY(prompts->requests.isEmpty());
+}
+
+void TestBookingDetailWindow::priceUpdateUsesBasePriceAndDiscount()
+{
+    RoomType type;
+    type.name = QStringLiteral("Suite");
+    type.setBasePrice(100.0);
+    Room suite;
+    suite.name = QStringLiteral("Suite 1");
+    suite.room_type_id = store->reference().addRoomType(type);
+    Booking booking = Fixtures::stay(store->reference().addRoom(suite), QDate(2027, 6, 10), 3);
+    booking.setPricePerNight(80.0);
+    open(stored(booking));
+    window->m_discountSpin->setValue(10.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 90.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 90.0);
+
+    // Without a base price each press takes the discount off again.
+    Booking plain = Fixtures::stay(1, QDate(2027, 7, 10), 3);
+    plain.setPricePerNight(80.0);
+    plain = stored(plain);
+    open(plain);
+    window->m_discountSpin->setValue(10.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 72.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 64.8);
+    pressSave();
+    QCOMPARE(store->bookingService().bookingById(plain.id)->pricePerNight(), 64.8);
+}
+
+void TestBookingDetailWindow::stayEditsOfTheServicesTabReachTheSave()
+{
+    VatRate reduced;
+    reduced.rate = 7.0;
+    store->reference().saveVatRate(reduced);
+    VatRate full;
+    full.rate = 19.0;
+    store->reference().saveVatRate(full);
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 3);
+    booking.price_unit = QStringLiteral("pro Stück");
+    booking.adults = 2;
+    booking.children = 1;
+    booking = stored(booking);
+    open(booking);
+
+    // A unit the list lacks shows the first entry and stays until one is picked.
+    auto *unit = qobject_cast<QComboBox *>(window->m_accommodationTable->cellWidget(0, 4));
+    QVERIFY(unit);
+    QCOMPARE(unit->currentText(), QStringLiteral("pro Nacht"));
+    QCOMPARE(window->workingBooking().price_unit, QStringLiteral("pro Stück"));
+    unit->setCurrentText(QStringLiteral("Pauschale"));
+
+    window->m_cityTaxSpin->setValue(2.5);
+    QCOMPARE(window->m_cityTaxTotalLabel->text(), QStringLiteral("22.50 €"));
+
+    QTableWidget *ages = window->m_ageDiscountTable;
+    ages->item(0, 1)->setText(QStringLiteral("12,5 %"));
+    ages->item(0, 2)->setText(QStringLiteral("-3"));
+    QCOMPARE(window->m_childSpin->value(), 0);
+    QCOMPARE(window->m_guestCountSpin->value(), 2);
+
+    window->m_vatCombo->setCurrentIndex(window->m_vatCombo->findData(19.0));
+    QCOMPARE(window->workingBooking().vat_rate, 19.0);
+
+    window->m_accommodationTable->item(0, 1)->setText(QStringLiteral("15.06.2027"));
+    QCOMPARE(window->m_departureDate->date(), QDate(2027, 6, 15));
+    QCOMPARE(window->m_nightsSpin->value(), 5);
+
+    pressSave();
+    const Booking *saved = store->bookingService().bookingById(booking.id);
+    QCOMPARE(saved->price_unit, QStringLiteral("Pauschale"));
+    QCOMPARE(saved->cityTaxPerNight(), 2.5);
+    QCOMPARE(saved->child_discount_rate, 12.5);
+    QCOMPARE(saved->children, 0);
+    QCOMPARE(saved->vat_rate, 19.0);
+    QCOMPARE(saved->end_date.date(), QDate(2027, 6, 15));
+}
+
+void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    for (const char *category : {"accommodation", "tax", "package"}) {
+        Service service;
+        service.booking_id = booking.id;
+        service.category = QLatin1String(category);
+        service.description = QLatin1String(category);
+        store->records().addService(service);
+    }
+    open(booking);
+    QTableWidget *extras = window->m_extrasTable;
+    QCOMPARE(extras->rowCount(), 1);
+    QCOMPARE(extras->item(0, 5)->text(), QStringLiteral("package"));
+
+    onDialog(QString(), [](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Leistung hinzufügen"));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("servicePrice"))->setValue(15.0);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("serviceDiscount"))->setValue(2.0);
+        dialog->findChild<QComboBox *>()->setCurrentText(QStringLiteral("pro Tag"));
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Frühstück"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("addServiceButton"), Qt::LeftButton);
+    QCOMPARE(extras->rowCount(), 2);
+    const Service added = store->records().servicesForBooking(booking.id).last();
+    QCOMPARE(added.description, QStringLiteral("Frühstück"));
+    QCOMPARE(added.unitPrice(), 15.0);
+    QCOMPARE(added.discountAmount(), 2.0);
+    QCOMPARE(added.price_unit, QStringLiteral("pro Tag"));
+    QCOMPARE(added.category, QStringLiteral("extra"));
+    QCOMPARE(added.vat_rate, 7.0);
+    QCOMPARE(added.quantity, 1);
+
+    // A new amount survives a following change of the unit.
+    extras->item(1, 2)->setText(QStringLiteral("18,40"));
+    qobject_cast<QComboBox *>(extras->cellWidget(1, 4))->setCurrentText(QStringLiteral("Pauschale"));
+    Service edited = store->records().servicesForBooking(booking.id).last();
+    QCOMPARE(edited.unitPrice(), 18.4);
+    QCOMPARE(edited.price_unit, QStringLiteral("Pauschale"));
+    extras->item(1, 0)->setText(QStringLiteral("kein Datum"));
+    QVERIFY(!store->records().servicesForBooking(booking.id).last().from_date.isValid());
+
+    extras->setCurrentCell(1, 5);
+    prompts->answers = {QMessageBox::No};
+    QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
+    QCOMPARE(store->records().servicesForBooking(booking.id).size(), 4);
+    extras->setCurrentCell(1, 5);
+    prompts->answers = {QMessageBox::Yes};
+    QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
+    QCOMPARE(store->records().servicesForBooking(booking.id).size(), 3);
+    QCOMPARE(prompts->titles(), (QStringList{"Leistung löschen", "Leistung löschen"}));
+}
+
+void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Payment payment;
+    payment.booking_id = booking.id;
+    payment.payment_date = QDateTime(QDate(2027, 5, 1), QTime(0, 0));
+    payment.setAmount(40.0);
+    payment.method = QStringLiteral("Überweisung");
+    store->records().addPayment(payment);
+    open(booking);
+    QTableWidget *down = window->m_downPaymentTable;
+    QCOMPARE(down->rowCount(), 1);
+    QCOMPARE(down->item(0, 1)->text(), QStringLiteral("40.00 €"));
+    QCOMPARE(down->item(0, 2)->text(), QStringLiteral("Überweisung"));
+
+    onDialog(QStringLiteral("addPaymentDialog"), [](QDialog *dialog) {
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"))->setValue(10.0);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("addDownPaymentButton"), Qt::LeftButton);
+    QCOMPARE(store->records().paymentsForBooking(booking.id).size(), 2);
+
+    window->refreshServicesTable();
+    down->setCurrentCell(0, 0);
+    QTest::mouseClick(button("deleteDownPaymentButton"), Qt::LeftButton);
+    QCOMPARE(store->records().totalPaidForBooking(booking.id), 10.0);
+    QCOMPARE(down->rowCount(), 1);
+    QVERIFY(prompts->requests.isEmpty());
+}
+
+void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    open(booking);
+    QTreeWidget *tree = window->m_correspondenceTree;
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Korrekturrechnung"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Briefe / E-Mails"));
+
+    Offer offer;
+    offer.booking_id = booking.id;
+    offer.offer_number = QStringLiteral("AN-1");
+    offer.issue_date = QDateTime(QDate(2027, 5, 2), QTime(9, 0));
+    offer.valid_until = QDateTime(QDate(2027, 5, 20), QTime(0, 0));
+    store->documents().addOffer(offer);
+    Confirmation confirmation;
+    confirmation.booking_id = booking.id;
+    confirmation.confirmation_number = QStringLiteral("BE-1");
+    confirmation.issue_date = offer.issue_date;
+    store->documents().addConfirmation(confirmation);
+    Invoice invoice;
+    invoice.booking_id = booking.id;
+    invoice.invoice_number = QStringLiteral("RE-1");
+    invoice.issue_date = offer.issue_date;
+    invoice.setTotalAmount(100.0);
+    store->invoicing().addInvoice(invoice);
+    Invoice correction = invoice;
+    correction.invoice_number.clear();
+    correction.setTotalAmount(-25.0);
+    store->invoicing().addInvoice(correction);
+    for (const char *type : {"Brief", "mail", "Notiz"}) {
+        Correspondence entry;
+        entry.booking_id = booking.id;
+        entry.type = QLatin1String(type);
+        entry.date = offer.issue_date;
+        store->records().addCorrespondence(entry);
+    }
+    window->refreshCorrespondenceTable();
+
+    QStringList groups;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        groups << tree->topLevelItem(i)->text(0);
+    QCOMPARE(groups, (QStringList{"Angebote", "Bestaetigungen", "Rechnungen", "Korrekturrechnung",
+                                  "Briefe / E-Mails"}));
+    QVERIFY(!(treeGroup(QStringLiteral("Angebote"))->flags() & Qt::ItemIsSelectable));
+    QCOMPARE(treeGroup(QStringLiteral("Angebote"))->child(0)->text(0),
+             QString(QChar(0xE8A5)) + QStringLiteral("  Nr. AN-1 vom 02.05.2027 | Gültig bis: 20.05.2027 | Offen"));
+    QCOMPARE(treeGroup(QStringLiteral("Bestaetigungen"))->child(0)->data(0, Qt::UserRole + 1).toString(),
+             QStringLiteral("bestätigung"));
+    QTreeWidgetItem *invoices = treeGroup(QStringLiteral("Rechnungen"));
+    QCOMPARE(invoices->childCount(), 2);
+    QCOMPARE(invoices->child(0)->text(0),
+             QString(QChar(0xF182)) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
+    QCOMPARE(invoices->child(0)->foreground(0).color(), QColor(244, 67, 54));
+    QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
+    QCOMPARE(corrections->childCount(), 1);
+    QCOMPARE(corrections->child(0)->text(0),
+             QString(QChar(0xE72B)) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25.00 €)"));
+    QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
+    QCOMPARE(letters->childCount(), 2);
+    QCOMPARE(letters->child(1)->text(0), QString(QChar(0xE715)) + QStringLiteral("  mail vom 02.05.2027"));
+
+    // Double-clicks open the viewers through the program's hook.
+    QList<QPair<BookingDocuments::Stored, int>> viewed;
+    BookingDocuments::setViewer([&](BookingDocuments::Stored kind, DataStore *, int id, QWidget *) {
+        viewed.append({kind, id});
+    });
+    for (QTreeWidgetItem *item : {invoices->child(0), corrections->child(0),
+                                  treeGroup(QStringLiteral("Angebote"))->child(0)})
+        emit tree->itemDoubleClicked(item, 0);
+    BookingDocuments::setViewer({});
+    QCOMPARE(viewed.size(), 3);
+    QCOMPARE(viewed.at(0).first, BookingDocuments::Stored::Invoice);
+    QCOMPARE(viewed.at(1).second, corrections->child(0)->data(0, Qt::UserRole).toInt());
+    QCOMPARE(viewed.at(2).first, BookingDocuments::Stored::Offer);
+}
+
+void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Invoice invoice;
+    invoice.booking_id = booking.id;
+    invoice.invoice_number = QStringLiteral("RE-7");
+    invoice.issue_date = QDateTime(QDate(2027, 6, 1), QTime(0, 0));
+    invoice.setTotalAmount(200.0);
+    const int id = store->invoicing().addInvoice(invoice);
+    open(booking);
+    auto invoiceEntry = [this] { return treeGroup(QStringLiteral("Rechnungen"))->child(0); };
+    auto answerDate = [this](const QDate &day) {
+        onDialog(QStringLiteral("paidDateDialog"), [day](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Zahlungsstatus"));
+            if (!day.isValid()) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QDateEdit *>()->setDate(day);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+
+    QStringList entries;
+    answerDate(QDate(2027, 6, 20));
+    onMenu(QStringLiteral("Als bezahlt markieren…"), &entries);
+    openMenuOn(invoiceEntry());
+    QCOMPARE(entries, (QStringList{"Als bezahlt markieren…", "-", "Rechnung anzeigen"}));
+    QCOMPARE(store->invoicing().invoiceById(id)->payments.size(), 1);
+    QVERIFY(invoiceEntry()->text(0).endsWith(QStringLiteral("Bezahlt am: 20.06.2027")));
+    QCOMPARE(window->m_invoicesLabel->text(), QStringLiteral("1 von 1 Rechnung bezahlt"));
+
+    // A new paid date moves the entry that settled the invoice.
+    entries.clear();
+    answerDate(QDate(2027, 6, 25));
+    onMenu(QStringLiteral("Bezahlt am ändern."), &entries);
+    openMenuOn(invoiceEntry());
+    QCOMPARE(entries, (QStringList{"Als offen markieren", "Bezahlt am ändern.", "-", "Rechnung anzeigen"}));
+    const Invoice *paid = store->invoicing().invoiceById(id);
+    QCOMPARE(paid->payments.size(), 1);
+    QCOMPARE(paid->payments.first().amount(), 200.0);
+    QCOMPARE(paid->paid_date.date(), QDate(2027, 6, 25));
+
+    // Cancelling the date question changes nothing.
+    answerDate(QDate());
+    onMenu(QStringLiteral("Bezahlt am ändern."));
+    openMenuOn(invoiceEntry());
+    QCOMPARE(store->invoicing().invoiceById(id)->paid_date.date(), QDate(2027, 6, 25));
+
+    onMenu(QStringLiteral("Als offen markieren"));
+    openMenuOn(invoiceEntry());
+    QVERIFY(invoiceEntry()->text(0).endsWith(QStringLiteral("| Offen")));
+    QVERIFY(store->invoicing().invoiceById(id)->payments.isEmpty());
+    QCOMPARE(window->m_invoicesLabel->text(), QStringLiteral("0 von 1 Rechnung bezahlt"));
+
+    // Paid up to the last cent counts as paid without the flag.
+    Invoice almost = *store->invoicing().invoiceById(id);
+    almost.paid_amount = almost.total_amount - 1;
+    store->invoicing().updateInvoice(almost);
+    window->refreshCorrespondenceTable();
+    entries.clear();
+    int shown = 0;
+    BookingDocuments::setViewer([&](BookingDocuments::Stored, DataStore *, int viewedId, QWidget *) {
+        shown = viewedId;
+    });
+    onMenu(QStringLiteral("Rechnung anzeigen"), &entries);
+    openMenuOn(invoiceEntry());
+    BookingDocuments::setViewer({});
+    QCOMPARE(entries.first(), QStringLiteral("Als offen markieren"));
+    QCOMPARE(shown, id);
+}
+
+void TestBookingDetailWindow::correspondenceEntryIsEdited_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("amount without status") << 12.0 << QStringLiteral("Offen");
+    QTest::newRow("no amount") << 0.0 << QString();
+}
+
+void TestBookingDetailWindow::correspondenceEntryIsEdited()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, status);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Correspondence letter;
+    letter.booking_id = booking.id;
+    letter.type = QStringLiteral("Brief");
+    letter.subject = QStringLiteral("Anreise");
+    letter.date = QDateTime(QDate(2027, 5, 2), QTime(9, 30));
+    const int id = store->records().addCorrespondence(letter);
+    open(booking);
+    QTreeWidgetItem *entry = treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0);
+
+    onDialog(QStringLiteral("correspondenceDialog"), [amount](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Schriftverkehr bearbeiten"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->currentText(), QStringLiteral("Brief"));
+        dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->setCurrentText(QStringLiteral("E-Mail"));
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("  Ihre Anreise  "));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("amountSpin"))->setValue(amount);
+        dialog->findChild<QTextEdit *>()->setPlainText(QStringLiteral("Guten Tag"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    onMenu(QStringLiteral("Bearbeiten"));
+    openMenuOn(entry);
+    Correspondence saved = store->records().correspondencesForBooking(booking.id).first();
+    QCOMPARE(saved.id, id);
+    QCOMPARE(saved.type, QStringLiteral("E-Mail"));
+    QCOMPARE(saved.subject, QStringLiteral("Ihre Anreise"));
+    QCOMPARE(saved.status, status);
+    QCOMPARE(saved.content, QStringLiteral("Guten Tag"));
+    QCOMPARE(saved.date, QDateTime(QDate(2027, 5, 2), QTime(0, 0)));
+    QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0)->text(0),
+             QString(QChar(0xE715)) + QStringLiteral("  E-Mail vom 02.05.2027"));
+
+    // A double-click opens the same dialog; Cancel keeps the entry.
+    onDialog(QStringLiteral("correspondenceDialog"), [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("verworfen"));
+        dialog->reject();
+    });
+    emit window->m_correspondenceTree->itemDoubleClicked(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0), 0);
+    QCOMPARE(store->records().correspondencesForBooking(booking.id).first().subject, QStringLiteral("Ihre Anreise"));
+}
+
+void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
+{
+    VatRate full;
+    full.rate = 19.0;
+    store->reference().saveVatRate(full);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    QStringList opened;
+    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
+        opened << (kind == BookingDocuments::Kind::Invoice ? QStringLiteral("invoice") : QStringLiteral("letter"));
+        if (kind == BookingDocuments::Kind::Letter) {
+            Correspondence letter;
+            letter.booking_id = booking.id;
+            letter.type = QStringLiteral("Brief");
+            letter.date = QDateTime(QDate(2027, 5, 2), QTime(0, 0));
+            store->records().addCorrespondence(letter);
+        }
+        return true;
+    });
+    BookingDocuments::setNewDocumentOpener(
+        [&](BookingDocuments::NewDocument kind, DataStore *, const Booking &, QWidget *) {
+            opened << (kind == BookingDocuments::NewDocument::Offer ? QStringLiteral("offer")
+                                                                    : QStringLiteral("confirmation"));
+            return true;
+        });
+
+    // Default settings: every document leaves the window open.
+    open(booking);
+    for (const char *name : {"createOfferButton", "createConfirmationButton", "createLetterButton"})
+        QTest::mouseClick(button(name), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->childCount(), 1);
+    // The invoice is made from the stored booking with the VAT box's rate.
+    window->m_vatCombo->setCurrentIndex(window->m_vatCombo->findData(19.0));
+    QTest::mouseClick(button("createInvoiceButton"), Qt::LeftButton);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->vat_rate, 19.0);
+    QCOMPARE(button("createInvoiceButton")->property("variant").toString(), QStringLiteral("primary"));
+
+    // With the setting a saved offer saves and closes, a confirmation never.
+    store->setSettings(ModelData::BookingSettings, {{QStringLiteral("auto_save_on_correspondence"), true}});
+    QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
+    QTest::mouseClick(button("createConfirmationButton"), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QTest::mouseClick(button("createOfferButton"), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(updated.size(), 1);
+    BookingDocuments::setOpener({});
+    BookingDocuments::setNewDocumentOpener({});
+    QCOMPARE(opened, (QStringList{"offer", "confirmation", "letter", "invoice", "confirmation", "offer"}));
 }
 
 QTEST_MAIN(TestBookingDetailWindow)
