@@ -328,13 +328,13 @@ void BookingDetailWindow::documentSaved(bool mayClose)
 
 void BookingDetailWindow::createOffer()
 {
-    if (m_store && BookingDocuments::openNew(BookingDocuments::NewDocument::Offer, m_store, m_booking, this))
+    if (m_store && BookingDocuments::open(BookingDocuments::Kind::Offer, m_store, m_booking, this))
         documentSaved(true);
 }
 
 void BookingDetailWindow::createConfirmation()
 {
-    if (m_store && BookingDocuments::openNew(BookingDocuments::NewDocument::Confirmation, m_store, m_booking, this))
+    if (m_store && BookingDocuments::open(BookingDocuments::Kind::Confirmation, m_store, m_booking, this))
         documentSaved(false);
 }
 

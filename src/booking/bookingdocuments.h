@@ -21,14 +21,8 @@ void setOpener(Opener opener);
 bool available();
 bool open(Kind kind, DataStore *store, const Booking &booking, QWidget *parent);
 
-// The booking detail window also makes offers and confirmations and shows
-// stored documents; the program installs these openers the same way.
-enum class NewDocument { Offer, Confirmation };
-using NewDocumentOpener =
-    std::function<bool(NewDocument kind, DataStore *store, const Booking &booking, QWidget *parent)>;
-void setNewDocumentOpener(NewDocumentOpener opener);
-bool openNew(NewDocument kind, DataStore *store, const Booking &booking, QWidget *parent);
-
+// The booking detail window also shows stored documents; the program
+// installs this viewer the same way.
 enum class Stored { Invoice, Offer, Confirmation };
 using Viewer = std::function<void(Stored kind, DataStore *store, int documentId, QWidget *parent)>;
 void setViewer(Viewer viewer);

@@ -3,28 +3,12 @@
 namespace BookingDocuments {
 
 namespace {
-NewDocumentOpener &currentNewDocumentOpener()
-{
-    static NewDocumentOpener opener;
-    return opener;
-}
-
 Viewer &currentViewer()
 {
     static Viewer viewer;
     return viewer;
 }
 } // namespace
-
-void setNewDocumentOpener(NewDocumentOpener opener)
-{
-    currentNewDocumentOpener() = std::move(opener);
-}
-
-bool openNew(NewDocument kind, DataStore *store, const Booking &booking, QWidget *parent)
-{
-    return currentNewDocumentOpener() ? currentNewDocumentOpener()(kind, store, booking, parent) : false;
-}
 
 void setViewer(Viewer viewer)
 {

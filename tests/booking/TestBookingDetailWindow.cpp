@@ -957,7 +957,13 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
     QStringList opened;
     BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
-        opened << (kind == BookingDocuments::Kind::Invoice ? QStringLiteral("invoice") : QStringLiteral("letter"));
+        const QMap<BookingDocuments::Kind, QString> names = {
+            {BookingDocuments::Kind::Invoice, QStringLiteral("invoice")},
+            {BookingDocuments::Kind::Letter, QStringLiteral("letter")},
+            {BookingDocuments::Kind::Offer, QStringLiteral("offer")},
+            {BookingDocuments::Kind::Confirmation, QStringLiteral("confirmation")},
+        };
+        opened << names.value(kind);
         if (kind == BookingDocuments::Kind::Letter) {
             Correspondence letter;
             letter.booking_id = booking.id;
@@ -967,12 +973,6 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
         }
         return true;
     });
-    BookingDocuments::setNewDocumentOpener(
-        [&](BookingDocuments::NewDocument kind, DataStore *, const Booking &, QWidget *) {
-            opened << (kind == BookingDocuments::NewDocument::Offer ? QStringLiteral("offer")
-                                                                    : QStringLiteral("confirmation"));
-            return true;
-        });
 
     // Default settings: every document leaves the window open.
     open(booking);
@@ -995,7 +995,6 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     QVERIFY(!window->isVisible());
     QCOMPARE(updated.size(), 1);
     BookingDocuments::setOpener({});
-    BookingDocuments::setNewDocumentOpener({});
     QCOMPARE(opened, (QStringList{"offer", "confirmation", "letter", "invoice", "confirmation", "offer"}));
 }
 
