@@ -68,13 +68,7 @@ void TestReportCsv::pythonReadsTheFile()
     QVERIFY(bytes.contains("12.50\r\n"));
 
     bool ok = false;
-    const QString out = OutsideTools::run(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),"
-                        "delimiter=';'))\nassert len(set(len(r) for r in rows))==1, rows\nprint(repr(rows))"),
-         path},
-        &ok);
+    const QString out = OutsideTools::pythonCsv(path, QStringLiteral("print(repr(rows))"), &ok);
     QVERIFY2(ok, qPrintable(out));
     QCOMPARE(out.trimmed(), QStringLiteral("[['Zimmer', 'Umsatz (€)'], ['Suite; \"Meer\"', '12.50'], "
                                            "['Zeile\\r\\nzwei', '0.00']]"));

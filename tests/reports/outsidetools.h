@@ -32,4 +32,16 @@ inline QString run(const QString &tool, const QStringList &arguments, bool *ok, 
     return *ok ? out : out + QString::fromUtf8(process.readAllStandardError());
 }
 
+// Reads a report CSV with python3's csv module into `rows`, checks that
+// every record has the same number of fields, then runs `printCode`.
+inline QString pythonCsv(const QString &path, const QString &printCode, bool *ok)
+{
+    const QString script = QStringLiteral("import csv,sys\n"
+                                          "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),"
+                                          "delimiter=';'))\n"
+                                          "assert len(set(len(r) for r in rows))==1, rows\n")
+                           + printCode;
+    return run(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, ok);
+}
+
 } // namespace OutsideTools

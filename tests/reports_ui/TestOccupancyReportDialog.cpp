@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 // The occupancy report on the shared frame: selectors, one computation per
 // change, table, charts, summary, and the CSV, Excel and print actions
 // pressed as a user would.
@@ -32,18 +34,22 @@ private slots:
     void printShowsSummaryAndTable();
     void withoutStore();
 
-private:
-    static QPushButton *button(QDialog &dialog, const QString &text)
-    {
-        for (QPushButton *b : dialog.findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    }
-    static void select(QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); }
 };
 
 namespace {
+
+QPushButton *button(QDialog &dialog, const QString &text)
+{
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+void select(QComboBox *box, int data)
+{
+    box->setCurrentIndex(box->findData(data));
+}
 
 void fillJuly(ReportStore &house)
 {
@@ -54,6 +60,20 @@ void fillJuly(ReportStore &house)
     house.stay(good, QDate(2025, 7, 1), QDate(2025, 7, 26), 100.0, 2);
     house.stay(fair, QDate(2025, 7, 1), QDate(2025, 7, 25));
 }
+
+// July 2025 of three rooms, full, 25 and 24 nights; the dialog shows it.
+struct JulyReport {
+    ReportStore house;
+    std::unique_ptr<OccupancyReportDialog> dialog;
+
+    JulyReport()
+    {
+        fillJuly(house);
+        dialog = std::make_unique<OccupancyReportDialog>(&house.store);
+        select(dialog->yearSelector(), 2025);
+        select(dialog->monthSelector(), 7);
+    }
+};
 
 } // namespace
 
@@ -91,11 +111,8 @@ void TestOccupancyReportDialog::selectorsAndRefreshes()
 
 void TestOccupancyReportDialog::monthTableColoursTheRate()
 {
-    ReportStore house;
-    fillJuly(house);
-    OccupancyReportDialog dialog(&house.store);
-    select(dialog.yearSelector(), 2025);
-    select(dialog.monthSelector(), 7);
+    JulyReport july;
+    OccupancyReportDialog &dialog = *july.dialog;
     QTableWidget *table = dialog.table();
     QCOMPARE(table->columnCount(), 7);
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Zimmer"));
@@ -148,11 +165,8 @@ void TestOccupancyReportDialog::emptyListHidesItsChart()
 void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
 {
     PromptRecorder prompts;
-    ReportStore house;
-    fillJuly(house);
-    OccupancyReportDialog dialog(&house.store);
-    select(dialog.yearSelector(), 2025);
-    select(dialog.monthSelector(), 7);
+    JulyReport july;
+    OccupancyReportDialog &dialog = *july.dialog;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.csv"));
     prompts.savePath = path;
@@ -165,14 +179,8 @@ void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
     QCOMPARE(prompts.lastText(), QStringLiteral("Die Statistik wurde erfolgreich nach %1 exportiert.").arg(path));
 
     bool ok = false;
-    const QString out = OutsideTools::run(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),"
-                        "delimiter=';'))\nassert len(set(len(r) for r in rows))==1, rows\n"
-                        "print(';'.join(rows[0]))\nprint(';'.join(rows[2]))\nprint(len(rows))"),
-         path},
-        &ok);
+    const QString out = OutsideTools::pythonCsv(
+        path, QStringLiteral("print(';'.join(rows[0]))\nprint(';'.join(rows[2]))\nprint(len(rows))"), &ok);
     QVERIFY2(ok, qPrintable(out));
     QCOMPARE(out.trimmed().split(QLatin1Char('\n')),
              QStringList({QStringLiteral("Zimmer;Nächte gesamt;Belegte Nächte;Belegungsrate (%);Buchungen;Gäste;Umsatz (€)"),
@@ -201,11 +209,8 @@ void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
 void TestOccupancyReportDialog::excelExportAndItsFailure()
 {
     PromptRecorder prompts;
-    ReportStore house;
-    fillJuly(house);
-    OccupancyReportDialog dialog(&house.store);
-    select(dialog.yearSelector(), 2025);
-    select(dialog.monthSelector(), 7);
+    JulyReport july;
+    OccupancyReportDialog &dialog = *july.dialog;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.xlsx"));
     prompts.savePath = path;
@@ -240,11 +245,8 @@ void TestOccupancyReportDialog::excelExportAndItsFailure()
 void TestOccupancyReportDialog::printShowsSummaryAndTable()
 {
     PromptRecorder prompts;
-    ReportStore house;
-    fillJuly(house);
-    OccupancyReportDialog dialog(&house.store);
-    select(dialog.yearSelector(), 2025);
-    select(dialog.monthSelector(), 7);
+    JulyReport july;
+    OccupancyReportDialog &dialog = *july.dialog;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
 

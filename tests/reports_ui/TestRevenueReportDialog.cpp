@@ -91,14 +91,8 @@ void TestRevenueReportDialog::csvExportAsPythonReadsIt()
     QCOMPARE(prompts.lastText(),
              QStringLiteral("Der Umsatz-Report wurde erfolgreich nach %1 exportiert.").arg(prompts.savePath));
     bool ok = false;
-    const QString out = OutsideTools::run(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),"
-                        "delimiter=';'))\nassert len(set(len(r) for r in rows))==1, rows\n"
-                        "print(';'.join(rows[0]))\nprint(';'.join(rows[1]))"),
-         prompts.savePath},
-        &ok);
+    const QString out = OutsideTools::pythonCsv(prompts.savePath,
+                                              QStringLiteral("print(';'.join(rows[0]))\nprint(';'.join(rows[1]))"), &ok);
     QVERIFY2(ok, qPrintable(out));
     QCOMPARE(out.trimmed().split(QLatin1Char('\n')),
              QStringList({QStringLiteral("Periode;Buchungen;Übernachtungen;Gästenächte;Umsatz (€);Ø Nachtpreis (€);"
