@@ -23,16 +23,6 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowReports()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowRevenueReport()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowPaymentMethodReport()
 {
     showNotYetAvailable();

@@ -1,0 +1,102 @@
+// Report timings on the ten-year fixture (100 rooms, 110,000 stays from
+// 2015 on). For the dialogs: from the user's change of a selector to an
+// idle event loop, with the table, charts and summary refilled, for one
+// whole year ("Gesamtjahr") of the occupancy report and each grouping of
+// the revenue report. For the ten years: the rows of both reports for
+// each year 2015-2024 in turn (the dialogs offer only the years around
+// today, so they are timed on 2023). Prints medians.
+
+#include "reports/occupancyreport.h"
+#include "reports/revenuereport.h"
+#include "reports_ui/occupancyreportdialog.h"
+#include "reports_ui/revenuereportdialog.h"
+#include "tenyearfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void report(const char *what, const std::vector<double> &values)
+{
+    std::printf("%-48s median %9.3f ms  max %9.3f ms  (n=%zu)\n", what, median(values),
+                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size());
+}
+
+double timeToIdle(const std::function<void()> &action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Times the change of the year selector to 2023, the fixture's last full
+// year; the change away from it in between is not timed.
+std::vector<double> yearChanges(ReportDialog &dialog, int runs)
+{
+    std::vector<double> times;
+    QComboBox *year = dialog.yearSelector();
+    for (int i = 0; i < runs; ++i) {
+        year->setCurrentIndex(year->findData(2024));
+        QCoreApplication::processEvents();
+        times.push_back(timeToIdle([&] { year->setCurrentIndex(year->findData(2023)); }));
+    }
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    DataStore store;
+    BenchFixture::buildTenYearModel(store);
+    const int runs = 7;
+
+    {
+        OccupancyReportDialog dialog(&store);
+        dialog.monthSelector()->setCurrentIndex(0);
+        dialog.show();
+        QCoreApplication::processEvents();
+        report("Belegungsstatistik, Gesamtjahr (dialog)", yearChanges(dialog, runs));
+    }
+    const char *groupings[] = {"Umsatz-Report, Gesamtjahr täglich (dialog)", "Umsatz-Report, Gesamtjahr wöchentlich (dialog)",
+                               "Umsatz-Report, Gesamtjahr monatlich (dialog)", "Umsatz-Report, Gesamtjahr jährlich (dialog)"};
+    for (int grouping = 0; grouping < 4; ++grouping) {
+        RevenueReportDialog dialog(&store);
+        dialog.monthSelector()->setCurrentIndex(0);
+        dialog.periodSelector()->setCurrentIndex(grouping);
+        dialog.show();
+        QCoreApplication::processEvents();
+        report(groupings[grouping], yearChanges(dialog, runs));
+    }
+
+    std::vector<double> occupancyTen;
+    std::vector<double> revenueTen;
+    for (int i = 0; i < 3; ++i) {
+        occupancyTen.push_back(timeToIdle([&] {
+            for (int year = 2015; year <= 2024; ++year)
+                OccupancyReport::calculate(store, year, 0);
+        }));
+        revenueTen.push_back(timeToIdle([&] {
+            for (int year = 2015; year <= 2024; ++year)
+                RevenueReport::calculate(store, year, 0, RevenueReport::Daily);
+        }));
+    }
+    report("Belegung, zehn Jahre (rows)", occupancyTen);
+    report("Umsatz täglich, zehn Jahre (rows)", revenueTen);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The report dialogs, each opened modally on the current model.
+
+#include "app/mainwindow.h"
+
+#include "reports_ui/occupancyreportdialog.h"
+#include "reports_ui/revenuereportdialog.h"
+
+namespace {
+
+template<typename Dialog> void runReport(DataStore *store, QWidget *parent)
+{
+    auto *dialog = new Dialog(store, parent);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+} // namespace
+
+void MainWindow::onShowReports()
+{
+    runReport<OccupancyReportDialog>(dataStore(), this);
+}
+
+void MainWindow::onShowRevenueReport()
+{
+    runReport<RevenueReportDialog>(dataStore(), this);
+}

@@ -1,0 +1,65 @@
+#include "reports/reportterms.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace ReportTerms {
+
+Period Period::month(int year, int month)
+{
+    return {QDate(year, month, 1), QDate(year, month, daysInMonth(year, month))};
+}
+
+Period Period::year(int year)
+{
+    return {QDate(year, 1, 1), QDate(year, 12, 31)};
+}
+
+int daysInMonth(int year, int month)
+{
+    return QDate(year, month, 1).daysInMonth();
+}
+
+QString monthName(int month)
+{
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("ReportTerms", "Januar"),    QT_TRANSLATE_NOOP("ReportTerms", "Februar"),
+        QT_TRANSLATE_NOOP("ReportTerms", "März"),      QT_TRANSLATE_NOOP("ReportTerms", "April"),
+        QT_TRANSLATE_NOOP("ReportTerms", "Mai"),       QT_TRANSLATE_NOOP("ReportTerms", "Juni"),
+        QT_TRANSLATE_NOOP("ReportTerms", "Juli"),      QT_TRANSLATE_NOOP("ReportTerms", "August"),
+        QT_TRANSLATE_NOOP("ReportTerms", "September"), QT_TRANSLATE_NOOP("ReportTerms", "Oktober"),
+        QT_TRANSLATE_NOOP("ReportTerms", "November"),  QT_TRANSLATE_NOOP("ReportTerms", "Dezember")};
+    if (month < 1 || month > 12)
+        return QString();
+    return QCoreApplication::translate("ReportTerms", names[month - 1]);
+}
+
+bool counts(const Booking &booking)
+{
+    return booking.status != BookingStatus::Cancelled && booking.status != BookingStatus::CancelledOnline;
+}
+
+bool touches(const Booking &booking, const Period &period)
+{
+    return booking.end_date.date() >= period.first && booking.start_date.date() <= period.last;
+}
+
+int nightsIn(const Booking &booking, const Period &period)
+{
+    const QDate from = std::max(booking.start_date.date(), period.first);
+    const QDate to = std::min(booking.end_date.date(), period.last.addDays(1));
+    return int(std::max<qint64>(0, from.daysTo(to)));
+}
+
+int bookingNights(const Booking &booking)
+{
+    return int(std::max<qint64>(1, booking.start_date.date().daysTo(booking.end_date.date())));
+}
+
+double proratedRevenue(const Booking &booking, const Period &period)
+{
+    return booking.totalPrice() * nightsIn(booking, period) / bookingNights(booking);
+}
+
+} // namespace ReportTerms

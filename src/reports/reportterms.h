@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/booking.h"
+
+#include <QDate>
+#include <QString>
+
+// The booking figures every report counts with: a period of whole days, a
+// stay touching it, its nights in it and its share of the revenue.
+namespace ReportTerms {
+
+// First and last day, both inclusive.
+struct Period {
+    QDate first;
+    QDate last;
+
+    static Period month(int year, int month);
+    static Period year(int year);
+};
+
+int daysInMonth(int year, int month);
+// German month name for 1..12, empty otherwise.
+QString monthName(int month);
+
+// Cancelled and cancelled-online stays count in no report.
+bool counts(const Booking &booking);
+// Departure not before the first day and arrival not after the last.
+bool touches(const Booking &booking, const Period &period);
+// Nights from the later of arrival and first day to the earlier of
+// departure and the day after the last day; never negative.
+int nightsIn(const Booking &booking, const Period &period);
+// Arrival to departure, at least 1.
+int bookingNights(const Booking &booking);
+// Total price × nights in the period ÷ booking nights, unrounded.
+double proratedRevenue(const Booking &booking, const Period &period);
+
+} // namespace ReportTerms

@@ -1,0 +1,97 @@
+#include "reports/revenuereport.h"
+
+#include "model/datastore.h"
+#include "reports/reportterms.h"
+
+#include <algorithm>
+
+using ReportTerms::Period;
+
+double RevenueRow::averageBookingValue() const
+{
+    return bookings >= 1 ? revenue / bookings : 0.0;
+}
+
+namespace RevenueReport {
+
+namespace {
+
+RevenueRow emptyRow(const QString &label, const QDate &start, const QDate &end)
+{
+    RevenueRow row;
+    row.label = label;
+    row.start = start;
+    row.end = end;
+    return row;
+}
+
+QList<RevenueRow> periods(const Period &range, int year, int month, int grouping)
+{
+    QList<RevenueRow> rows;
+    switch (grouping) {
+    case Yearly:
+        rows.append(emptyRow(QString::number(year), range.first, range.last));
+        break;
+    case Monthly:
+        for (int m = month > 0 ? month : 1; m <= (month > 0 ? month : 12); ++m) {
+            const Period p = Period::month(year, m);
+            rows.append(emptyRow(QStringLiteral("%1 %2").arg(ReportTerms::monthName(m)).arg(year), p.first, p.last));
+        }
+        break;
+    case Weekly:
+        for (QDate start = range.first; start <= range.last;) {
+            const QDate sunday = start.addDays(7 - start.dayOfWeek());
+            const QDate end = std::min(sunday, range.last);
+            rows.append(emptyRow(QStringLiteral("KW %1").arg(start.weekNumber()), start, end));
+            start = sunday.addDays(1);
+        }
+        break;
+    default:
+        for (QDate day = range.first; day <= range.last; day = day.addDays(1))
+            rows.append(emptyRow(day.toString(QStringLiteral("dd.MM.yyyy")), day, day));
+        break;
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<RevenueRow> calculate(const DataStore &store, int year, int month, int grouping)
+{
+    const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+    const QList<Booking> all = store.bookings();
+    QList<const Booking *> kept;
+    for (const Booking &booking : all) {
+        if (ReportTerms::counts(booking) && ReportTerms::touches(booking, range))
+            kept.append(&booking);
+    }
+
+    QList<RevenueRow> rows = periods(range, year, month, grouping);
+    for (RevenueRow &row : rows) {
+        const Period period{row.start, row.end};
+        const bool oneDay = row.start == row.end && grouping == Daily;
+        for (const Booking *stay : kept) {
+            const Booking &booking = *stay;
+            const int persons = booking.adults + booking.children;
+            if (oneDay) {
+                // The guest stays the night that begins on this day.
+                if (booking.start_date.date() > row.start || booking.end_date.date() <= row.start)
+                    continue;
+                row.bookings += 1;
+                row.nights += 1;
+                row.guestNights += persons;
+                row.revenue += booking.totalPrice() / ReportTerms::bookingNights(booking);
+            } else if (ReportTerms::touches(booking, period)) {
+                const int n = ReportTerms::nightsIn(booking, period);
+                row.bookings += 1;
+                row.nights += n;
+                row.guestNights += n * persons;
+                row.revenue += ReportTerms::proratedRevenue(booking, period);
+            }
+        }
+        row.averageNightlyPrice = row.nights > 0 ? row.revenue / row.nights : 0.0;
+    }
+    return rows;
+}
+
+} // namespace RevenueReport

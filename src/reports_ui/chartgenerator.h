@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+
+// One series of labelled values drawn as bars (kind 0), a pie (kind 1) or
+// a line (any other kind) on a dark background, with an optional title.
+// No interaction; it repaints when its data, title or kind change.
+class ChartGenerator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ChartGenerator(QWidget *parent = nullptr);
+
+    void setData(const QList<QPair<QString, double>> &data);
+    void setTitle(const QString &title);
+    void setChartType(int type);
+
+    const QList<QPair<QString, double>> &data() const { return m_data; }
+    QString title() const { return m_title; }
+    int chartType() const { return m_type; }
+
+    // Where the bars, pie and line go inside the widget.
+    QRect chartArea() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void drawBars(QPainter &painter, const QRect &area, double maximum);
+    void drawPie(QPainter &painter, const QRect &area);
+    void drawLine(QPainter &painter, const QRect &area, double maximum);
+    void drawValueAxis(QPainter &painter, const QRect &area, double maximum);
+    void drawAxes(QPainter &painter, const QRect &area);
+
+    QList<QPair<QString, double>> m_data;
+    QString m_title;
+    int m_type = 0;
+};

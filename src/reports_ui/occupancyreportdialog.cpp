@@ -1,0 +1,147 @@
+#include "reports_ui/occupancyreportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+#include <QTableWidget>
+
+namespace {
+
+QString percent(double rate)
+{
+    return QString::number(rate, 'f', 1);
+}
+
+ReportDialog::Texts occupancyTexts()
+{
+    ReportDialog::Texts texts;
+    texts.windowTitle = OccupancyReportDialog::tr("Belegungsstatistik");
+    texts.csvTitle = OccupancyReportDialog::tr("Belegungsstatistik exportieren");
+    texts.csvPattern = QStringLiteral("belegungsstatistik_%1.csv");
+    texts.xlsxTitle = OccupancyReportDialog::tr("Belegungsstatistik als Excel exportieren");
+    texts.xlsxPattern = QStringLiteral("belegungsstatistik_%1.xlsx");
+    texts.sheetName = OccupancyReportDialog::tr("Belegungsstatistik");
+    texts.successText = OccupancyReportDialog::tr("Die Statistik wurde erfolgreich nach %1 exportiert.");
+    return texts;
+}
+
+} // namespace
+
+OccupancyReportDialog::OccupancyReportDialog(DataStore *store, QWidget *parent)
+    : ReportDialog(store, occupancyTexts(), parent)
+{
+    m_view = new QComboBox(this);
+    m_view->addItem(tr("Nach Zimmer"), 0);
+    m_view->addItem(tr("Nach Monat"), 1);
+    addSelector(tr("Ansicht:"), m_view);
+    leftChart()->setTitle(tr("Belegungsrate (%)"));
+    leftChart()->setChartType(0);
+    rightChart()->setTitle(tr("Umsatz (€)"));
+    rightChart()->setChartType(0);
+    connect(m_view, &QComboBox::currentIndexChanged, this, &OccupancyReportDialog::refreshReport);
+    finishConstruction(this, &OccupancyReportDialog::onYearChanged, &OccupancyReportDialog::onMonthChanged);
+}
+
+QColor OccupancyReportDialog::rateColour(double rate)
+{
+    if (rate >= 80.0)
+        return QColor(QStringLiteral("#2e7d32"));
+    if (rate >= 50.0)
+        return QColor(QStringLiteral("#f57c00"));
+    return QColor(QStringLiteral("#c62828"));
+}
+
+void OccupancyReportDialog::onYearChanged()
+{
+    refreshReport();
+}
+
+void OccupancyReportDialog::onMonthChanged()
+{
+    refreshReport();
+}
+
+void OccupancyReportDialog::clearRows()
+{
+    m_rows.clear();
+}
+
+void OccupancyReportDialog::calculateRows(const DataStore &store, int year, int month)
+{
+    m_rows = OccupancyReport::calculate(store, year, month);
+}
+
+void OccupancyReportDialog::fillTable()
+{
+    const bool byRoom = monthSelector()->currentData().toInt() != 0 && m_view->currentData().toInt() == 0;
+    if (byRoom)
+        setTableHeaders({tr("Zimmer"), tr("Nächte gesamt"), tr("Belegte Nächte"), tr("Belegungsrate"), tr("Buchungen"),
+                         tr("Gäste"), tr("Umsatz")});
+    else
+        setTableHeaders({tr("Monat"), tr("Zimmernächte gesamt"), tr("Belegte Nächte"), tr("Belegungsrate"),
+                         tr("Buchungen"), tr("Gäste"), tr("Umsatz")});
+    for (const OccupancyRow &row : m_rows) {
+        addTableRow({row.label, QString::number(row.roomNights), QString::number(row.occupiedNights),
+                     QStringLiteral("%1 %").arg(percent(row.rate())), QString::number(row.bookings),
+                     QString::number(row.guests), formatAmount(row.revenue)});
+        table()->item(table()->rowCount() - 1, 3)->setForeground(rateColour(row.rate()));
+    }
+}
+
+void OccupancyReportDialog::fillChart()
+{
+    QList<QPair<QString, double>> rates;
+    QList<QPair<QString, double>> revenue;
+    for (const OccupancyRow &row : m_rows) {
+        rates.append({row.label, row.rate()});
+        revenue.append({row.label, row.revenue});
+    }
+    setChartData(leftChart(), rates);
+    setChartData(rightChart(), revenue);
+}
+
+bool OccupancyReportDialog::hasRows() const
+{
+    return !m_rows.isEmpty();
+}
+
+QString OccupancyReportDialog::summaryText() const
+{
+    OccupancyRow total;
+    for (const OccupancyRow &row : m_rows) {
+        total.roomNights += row.roomNights;
+        total.occupiedNights += row.occupiedNights;
+        total.bookings += row.bookings;
+        total.guests += row.guests;
+        total.revenue += row.revenue;
+    }
+    if (computedMonth() == 0)
+        return tr("Jahr %1: %2 Buchungen, %3 Gäste, Ø Belegung %4%, Umsatz %5")
+            .arg(computedYear())
+            .arg(total.bookings)
+            .arg(total.guests)
+            .arg(percent(total.rate()), formatAmount(total.revenue));
+    return tr("%1 %2: %3 Buchungen, %4 Gäste, Ø Belegung %5%, Umsatz %6")
+        .arg(monthName(computedMonth()))
+        .arg(computedYear())
+        .arg(total.bookings)
+        .arg(total.guests)
+        .arg(percent(total.rate()), formatAmount(total.revenue));
+}
+
+QStringList OccupancyReportDialog::csvHeader() const
+{
+    const QString first = computedMonth() == 0 ? tr("Monat") : tr("Zimmer");
+    const QString second = computedMonth() == 0 ? tr("Zimmernächte gesamt") : tr("Nächte gesamt");
+    return {first, second, tr("Belegte Nächte"), tr("Belegungsrate (%)"), tr("Buchungen"), tr("Gäste"), tr("Umsatz (€)")};
+}
+
+QList<QList<ReportCsv::Cell>> OccupancyReportDialog::csvRecords() const
+{
+    QList<QList<ReportCsv::Cell>> records;
+    for (const OccupancyRow &row : m_rows)
+        records.append({ReportCsv::text(row.label), ReportCsv::integer(row.roomNights),
+                        ReportCsv::integer(row.occupiedNights), ReportCsv::decimal(row.rate()),
+                        ReportCsv::integer(row.bookings), ReportCsv::integer(row.guests),
+                        ReportCsv::decimal(row.revenue)});
+    return records;
+}

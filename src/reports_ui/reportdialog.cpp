@@ -1,0 +1,238 @@
+#include "reports_ui/reportdialog.h"
+
+#include "documents/currencyformat.h"
+#include "documents/documentprinter.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "foundation/html.h"
+#include "reports/reportterms.h"
+#include "reports_ui/chartgenerator.h"
+#include "reports_ui/tableexport.h"
+#include "ui/messageprompt.h"
+
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+ReportDialog::ReportDialog(DataStore *store, const Texts &texts, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_texts(texts)
+{
+    setWindowTitle(texts.windowTitle);
+    setMinimumSize(1100, 720);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
+    layout->setContentsMargins(12, 12, 12, 12);
+
+    m_selectorRow = new QHBoxLayout;
+    m_selectorRow->setSpacing(8);
+    m_year = new QComboBox(this);
+    const int thisYear = QDate::currentDate().year();
+    for (int year = thisYear - 3; year <= thisYear + 1; ++year)
+        m_year->addItem(QString::number(year), year);
+    m_year->setCurrentIndex(m_year->findData(thisYear));
+    m_month = new QComboBox(this);
+    m_month->addItem(tr("Gesamtjahr"), 0);
+    for (int month = 1; month <= 12; ++month)
+        m_month->addItem(monthName(month), month);
+    m_month->setCurrentIndex(QDate::currentDate().month());
+    m_selectorRow->addWidget(new QLabel(tr("Jahr:"), this));
+    m_selectorRow->addWidget(m_year);
+    m_selectorRow->addWidget(new QLabel(tr("Monat:"), this));
+    m_selectorRow->addWidget(m_month);
+    m_ownSelectorPosition = m_selectorRow->count();
+    m_selectorRow->addStretch();
+    auto *csvButton = new QPushButton(tr("CSV exportieren"), this);
+    auto *excelButton = new QPushButton(tr("Excel exportieren"), this);
+    auto *printButton = new QPushButton(tr("Drucken"), this);
+    m_selectorRow->addWidget(csvButton);
+    m_selectorRow->addWidget(excelButton);
+    m_selectorRow->addWidget(printButton);
+    connect(csvButton, &QPushButton::clicked, this, &ReportDialog::onExportCsv);
+    connect(excelButton, &QPushButton::clicked, this, &ReportDialog::onExportExcel);
+    connect(printButton, &QPushButton::clicked, this, &ReportDialog::onPrintReport);
+    layout->addLayout(m_selectorRow);
+
+    m_summary = new QLabel(this);
+    m_summary->setProperty("variant", QStringLiteral("subtitle"));
+    layout->addWidget(m_summary);
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    auto *tablePane = new QWidget(splitter);
+    auto *tableLayout = new QVBoxLayout(tablePane);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    m_table = new QTableWidget(tablePane);
+    m_table->setAlternatingRowColors(true);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    tableLayout->addWidget(m_table);
+    auto *chartPane = new QWidget(splitter);
+    auto *chartLayout = new QHBoxLayout(chartPane);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    m_leftChart = new ChartGenerator(chartPane);
+    m_rightChart = new ChartGenerator(chartPane);
+    for (ChartGenerator *chart : {m_leftChart, m_rightChart}) {
+        chart->setMinimumHeight(240);
+        chartLayout->addWidget(chart);
+    }
+    splitter->addWidget(tablePane);
+    splitter->addWidget(chartPane);
+    splitter->setSizes({400, 300});
+    layout->addWidget(splitter, 1);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+ReportDialog::~ReportDialog() = default;
+
+void ReportDialog::addSelector(const QString &label, QComboBox *selector)
+{
+    m_selectorRow->insertWidget(m_ownSelectorPosition++, new QLabel(label, this));
+    m_selectorRow->insertWidget(m_ownSelectorPosition++, selector);
+}
+
+int ReportDialog::daysInMonth(int year, int month)
+{
+    return ReportTerms::daysInMonth(year, month);
+}
+
+QString ReportDialog::monthName(int month)
+{
+    const QString name = ReportTerms::monthName(month);
+    return name.isEmpty() ? QString::number(month) : name;
+}
+
+void ReportDialog::refreshReport()
+{
+    clearRows();
+    if (m_store) {
+        m_computedYear = m_year->currentData().toInt();
+        m_computedMonth = m_month->currentData().toInt();
+        calculateRows(*m_store, m_computedYear, m_computedMonth);
+    }
+    m_table->clear();
+    m_table->setRowCount(0);
+    fillTable();
+    m_table->resizeColumnsToContents();
+    fillChart();
+    m_summary->setText(hasRows() ? summaryText() : tr("Keine Daten verfügbar."));
+    emit refreshed();
+}
+
+void ReportDialog::setTableHeaders(const QStringList &labels)
+{
+    m_table->setColumnCount(int(labels.size()));
+    m_table->setHorizontalHeaderLabels(labels);
+}
+
+void ReportDialog::addTableRow(const QStringList &cells)
+{
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column)
+        m_table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+}
+
+void ReportDialog::setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data)
+{
+    chart->setData(data);
+    chart->setVisible(!data.isEmpty());
+}
+
+QString ReportDialog::formatAmount(double amount) const
+{
+    if (const CurrencyFormat *format = CurrencyFormat::defaultInstance())
+        return format->format(amount);
+    return CurrencyFormat().format(amount);
+}
+
+ReportCsv ReportDialog::makeCsv() const
+{
+    ReportCsv csv(m_texts.decimalComma);
+    csv.setHeader(csvHeader());
+    for (const QList<ReportCsv::Cell> &record : csvRecords())
+        csv.addRecord(record);
+    return csv;
+}
+
+QByteArray ReportDialog::csvData() const
+{
+    return makeCsv().data();
+}
+
+void ReportDialog::onExportCsv()
+{
+    const QString proposed = m_texts.csvPattern.arg(m_computedYear);
+    const QString path = MessagePrompt::saveFileName(
+        this, m_texts.decimalComma ? tr("CSV exportieren") : m_texts.csvTitle, proposed,
+        m_texts.decimalComma ? tr("CSV (*.csv)") : tr("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!makeCsv().write(path, &error)) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
+        return;
+    }
+    if (m_texts.decimalComma)
+        MessagePrompt::information(this, tr("Export"), tr("CSV wurde erfolgreich exportiert."));
+    else
+        MessagePrompt::information(this, tr("Exportiert"), m_texts.successText.arg(path));
+}
+
+void ReportDialog::onExportExcel()
+{
+    const QString path = MessagePrompt::saveFileName(this, m_texts.xlsxTitle, m_texts.xlsxPattern.arg(m_computedYear),
+                                                     tr("Excel-Dateien (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (TableExport::exportTable(m_table, m_texts.sheetName, path, &error))
+        MessagePrompt::information(this, tr("Exportiert"), m_texts.successText.arg(path));
+    else
+        MessagePrompt::warning(this, tr("Fehler"), tr("Export fehlgeschlagen: %1").arg(error));
+}
+
+QString ReportDialog::printHtml() const
+{
+    QString html = QStringLiteral("<p><b>%1</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>")
+                       .arg(Html::escape(m_summary->text()));
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        const QTableWidgetItem *header = m_table->horizontalHeaderItem(column);
+        html += QStringLiteral("<th>%1</th>").arg(Html::escape(header ? header->text() : QString()));
+    }
+    html += QStringLiteral("</tr>");
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        html += QStringLiteral("<tr>");
+        for (int column = 0; column < m_table->columnCount(); ++column) {
+            const QTableWidgetItem *item = m_table->item(row, column);
+            html += QStringLiteral("<td>%1</td>").arg(Html::escape(item ? item->text() : QString()));
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+void ReportDialog::onPrintReport()
+{
+    DocumentPrinter printer(m_store);
+    printer.loadSettings();
+    QString error;
+    if (!DocumentPrintDialogs::print(printer, printHtml(), this, &error)) {
+        // A cancelled dialog leaves no reason and says nothing.
+        if (!error.isEmpty())
+            MessagePrompt::warning(this, tr("Fehler"), error);
+        return;
+    }
+    MessagePrompt::information(this, tr("Drucken"), tr("Druckauftrag gesendet."));
+}

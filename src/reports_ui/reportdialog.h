@@ -1,0 +1,126 @@
+#pragma once
+
+#include "reports/reportcsv.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class ChartGenerator;
+class DataStore;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The frame every report dialog is built on: year and month selectors and
+// the report's own, a table, two charts, a summary line, CSV and Excel
+// export and print. A report fills in its texts and the four steps of a
+// refresh; the frame computes once on opening and once per selector
+// change.
+class ReportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // What differs between the reports' exports. %1 in the patterns and
+    // texts: the year of the last computation, or the chosen path.
+    struct Texts {
+        QString windowTitle;
+        QString csvTitle;
+        QString csvPattern;
+        QString xlsxTitle;
+        QString xlsxPattern;
+        QString sheetName;
+        QString successText;
+        // The VAT and city-tax files write a decimal comma.
+        bool decimalComma = false;
+    };
+
+    ~ReportDialog() override;
+
+    QTableWidget *table() const { return m_table; }
+    ChartGenerator *leftChart() const { return m_leftChart; }
+    ChartGenerator *rightChart() const { return m_rightChart; }
+    QLabel *summaryLabel() const { return m_summary; }
+    QComboBox *yearSelector() const { return m_year; }
+    QComboBox *monthSelector() const { return m_month; }
+    int computedYear() const { return m_computedYear; }
+    int computedMonth() const { return m_computedMonth; }
+
+    // The file's content as the CSV export writes it.
+    QByteArray csvData() const;
+    // The summary and the table as printed.
+    QString printHtml() const;
+
+    static int daysInMonth(int year, int month);
+
+signals:
+    // After every refresh; for tests and timing.
+    void refreshed();
+
+public slots:
+    void refreshReport();
+    void onExportCsv();
+    void onExportExcel();
+    void onPrintReport();
+
+protected:
+    ReportDialog(DataStore *store, const Texts &texts, QWidget *parent);
+
+    // Adds a label and selector of the report's own after the month
+    // selector; call before finishConstruction.
+    void addSelector(const QString &label, QComboBox *selector);
+    // Connects the year and month selectors and computes the first report.
+    template<typename Report>
+    void finishConstruction(Report *report, void (Report::*onYear)(), void (Report::*onMonth)());
+
+    // The four steps of a refresh. calculateRows gets the store (never
+    // null) and the year and month just read (month 0: whole year).
+    virtual void clearRows() = 0;
+    virtual void calculateRows(const DataStore &store, int year, int month) = 0;
+    virtual void fillTable() = 0;
+    virtual void fillChart() = 0;
+    virtual bool hasRows() const = 0;
+    virtual QString summaryText() const = 0;
+
+    // The CSV file: header and one record per computed row.
+    virtual QStringList csvHeader() const = 0;
+    virtual QList<QList<ReportCsv::Cell>> csvRecords() const = 0;
+
+    // Helpers for the steps.
+    void setTableHeaders(const QStringList &labels);
+    void addTableRow(const QStringList &cells);
+    void setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data);
+    QString formatAmount(double amount) const;
+    static QString monthName(int month);
+
+    DataStore *store() const { return m_store; }
+
+private:
+    ReportCsv makeCsv() const;
+
+    DataStore *m_store;
+    Texts m_texts;
+    QComboBox *m_year = nullptr;
+    QComboBox *m_month = nullptr;
+    QHBoxLayout *m_selectorRow = nullptr;
+    int m_ownSelectorPosition = 0;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_summary = nullptr;
+    ChartGenerator *m_leftChart = nullptr;
+    ChartGenerator *m_rightChart = nullptr;
+    int m_computedYear = 0;
+    int m_computedMonth = 0;
+};
+
+template<typename Report>
+void ReportDialog::finishConstruction(Report *report, void (Report::*onYear)(), void (Report::*onMonth)())
+{
+    connect(m_year, &QComboBox::currentIndexChanged, report, onYear);
+    connect(m_month, &QComboBox::currentIndexChanged, report, onMonth);
+    refreshReport();
+}

@@ -1,0 +1,132 @@
+#include "reports_ui/revenuereportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+namespace {
+
+ReportDialog::Texts revenueTexts()
+{
+    ReportDialog::Texts texts;
+    texts.windowTitle = RevenueReportDialog::tr("Umsatz-Report");
+    texts.csvTitle = RevenueReportDialog::tr("Umsatz-Report exportieren");
+    texts.csvPattern = QStringLiteral("umsatz_%1.csv");
+    texts.xlsxTitle = RevenueReportDialog::tr("Umsatz-Report als Excel exportieren");
+    texts.xlsxPattern = QStringLiteral("umsatz_%1.xlsx");
+    texts.sheetName = RevenueReportDialog::tr("Umsatz-Report");
+    texts.successText = RevenueReportDialog::tr("Der Umsatz-Report wurde erfolgreich nach %1 exportiert.");
+    return texts;
+}
+
+} // namespace
+
+RevenueReportDialog::RevenueReportDialog(DataStore *store, QWidget *parent)
+    : ReportDialog(store, revenueTexts(), parent)
+{
+    m_period = new QComboBox(this);
+    m_period->addItem(tr("Täglich"), RevenueReport::Daily);
+    m_period->addItem(tr("Wöchentlich"), RevenueReport::Weekly);
+    m_period->addItem(tr("Monatlich"), RevenueReport::Monthly);
+    m_period->addItem(tr("Jährlich"), RevenueReport::Yearly);
+    m_period->setCurrentIndex(m_period->findData(RevenueReport::Monthly));
+    addSelector(tr("Periode:"), m_period);
+    leftChart()->setTitle(tr("Umsatz (€)"));
+    leftChart()->setChartType(0);
+    rightChart()->setTitle(tr("Buchungen / Übernachtungen"));
+    rightChart()->setChartType(2);
+    connect(m_period, &QComboBox::currentIndexChanged, this, &RevenueReportDialog::onPeriodChanged);
+    finishConstruction(this, &RevenueReportDialog::onYearChanged, &RevenueReportDialog::onPeriodChanged);
+}
+
+void RevenueReportDialog::onPeriodChanged()
+{
+    refreshReport();
+}
+
+void RevenueReportDialog::onYearChanged()
+{
+    refreshReport();
+}
+
+void RevenueReportDialog::clearRows()
+{
+    m_rows.clear();
+}
+
+void RevenueReportDialog::calculateRows(const DataStore &store, int year, int month)
+{
+    m_grouping = m_period->currentData().toInt();
+    m_rows = RevenueReport::calculate(store, year, month, m_grouping);
+}
+
+void RevenueReportDialog::fillTable()
+{
+    setTableHeaders({tr("Periode"), tr("Buchungen"), tr("Übernachtungen"), tr("Gästenächte"), tr("Umsatz"),
+                     tr("Ø Nachtpreis"), tr("Ø Buchungswert")});
+    for (const RevenueRow &row : m_rows)
+        addTableRow({row.label, QString::number(row.bookings), QString::number(row.nights),
+                     QString::number(row.guestNights), formatAmount(row.revenue), formatAmount(row.averageNightlyPrice),
+                     formatAmount(row.averageBookingValue())});
+}
+
+void RevenueReportDialog::fillChart()
+{
+    QList<QPair<QString, double>> revenue;
+    QList<QPair<QString, double>> bookings;
+    for (const RevenueRow &row : m_rows) {
+        revenue.append({row.label, row.revenue});
+        bookings.append({row.label, double(row.bookings)});
+    }
+    setChartData(leftChart(), revenue);
+    setChartData(rightChart(), bookings);
+}
+
+bool RevenueReportDialog::hasRows() const
+{
+    return !m_rows.isEmpty();
+}
+
+QString RevenueReportDialog::summaryText() const
+{
+    int bookings = 0;
+    int nights = 0;
+    double revenue = 0.0;
+    for (const RevenueRow &row : m_rows) {
+        bookings += row.bookings;
+        nights += row.nights;
+        revenue += row.revenue;
+    }
+    const double average = nights > 0 ? revenue / nights : 0.0;
+    static const char *const words[] = {QT_TR_NOOP("Tages"), QT_TR_NOOP("Wochen"), QT_TR_NOOP("Monats"),
+                                        QT_TR_NOOP("Jahres")};
+    const QString word = tr(words[qBound(0, m_grouping, 3)]);
+    if (computedMonth() == 0)
+        return tr("Jahr %1 — %2: %3 Buchungen, %4 Übernachtungen, Umsatz %5, Ø Nachtpreis %6")
+            .arg(computedYear())
+            .arg(word)
+            .arg(bookings)
+            .arg(nights)
+            .arg(formatAmount(revenue), formatAmount(average));
+    return tr("%1 %2 — %3: %4 Buchungen, %5 Übernachtungen, Umsatz %6, Ø Nachtpreis %7")
+        .arg(monthName(computedMonth()))
+        .arg(computedYear())
+        .arg(word)
+        .arg(bookings)
+        .arg(nights)
+        .arg(formatAmount(revenue), formatAmount(average));
+}
+
+QStringList RevenueReportDialog::csvHeader() const
+{
+    return {tr("Periode"), tr("Buchungen"), tr("Übernachtungen"), tr("Gästenächte"), tr("Umsatz (€)"),
+            tr("Ø Nachtpreis (€)"), tr("Ø Buchungswert (€)")};
+}
+
+QList<QList<ReportCsv::Cell>> RevenueReportDialog::csvRecords() const
+{
+    QList<QList<ReportCsv::Cell>> records;
+    for (const RevenueRow &row : m_rows)
+        records.append({ReportCsv::text(row.label), ReportCsv::integer(row.bookings), ReportCsv::integer(row.nights),
+                        ReportCsv::integer(row.guestNights), ReportCsv::decimal(row.revenue),
+                        ReportCsv::decimal(row.averageNightlyPrice), ReportCsv::decimal(row.averageBookingValue())});
+    return records;
+}

@@ -1,0 +1,87 @@
+#include "reports/revenuereport.h"
+
+#include "reportstore.h"
+
+#include <QTest>
+
+// Rows of the revenue report per day, week, month and year.
+class TestRevenueReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupingsCountTheStays();
+    void weeksStayInsideTheYear();
+};
+
+void TestRevenueReport::groupingsCountTheStays()
+{
+    ReportStore house;
+    const int room = house.room(QStringLiteral("1"));
+    house.stay(room, QDate(2025, 3, 10), QDate(2025, 3, 12), 50.0, 2, 1);
+    house.stay(room, QDate(2025, 1, 28), QDate(2025, 2, 3), 100.0);
+    house.stay(room, QDate(2025, 3, 20), QDate(2025, 3, 22), 100.0, 1, 0, BookingStatus::Cancelled);
+
+    const QList<RevenueRow> days = RevenueReport::calculate(house.store, 2025, 3, RevenueReport::Daily);
+    QCOMPARE(days.size(), 31);
+    QCOMPARE(days.at(9).label, QStringLiteral("10.03.2025"));
+    for (int d : {9, 10}) {
+        QCOMPARE(days.at(d).bookings, 1);
+        QCOMPARE(days.at(d).nights, 1);
+        QCOMPARE(days.at(d).guestNights, 3);
+        QCOMPARE(days.at(d).revenue, 50.0);
+    }
+    QCOMPARE(days.at(11).bookings, 0);
+    QCOMPARE(days.at(11).averageBookingValue(), 0.0);
+
+    const QList<RevenueRow> months = RevenueReport::calculate(house.store, 2025, 0, RevenueReport::Monthly);
+    QCOMPARE(months.size(), 12);
+    QCOMPARE(months.at(0).label, QStringLiteral("Januar 2025"));
+    QCOMPARE(months.at(0).nights, 4);
+    QCOMPARE(months.at(1).nights, 2);
+    QCOMPARE(months.at(1).bookings, 1);
+    QCOMPARE(months.at(2).revenue, 100.0);
+    QCOMPARE(months.at(2).averageNightlyPrice, 50.0);
+
+    const QList<RevenueRow> year = RevenueReport::calculate(house.store, 2025, 3, RevenueReport::Yearly);
+    QCOMPARE(year.size(), 1);
+    QCOMPARE(year.at(0).label, QStringLiteral("2025"));
+    QCOMPARE(year.at(0).start, QDate(2025, 3, 1));
+    QCOMPARE(year.at(0).bookings, 1);
+
+    const QList<RevenueRow> empty = RevenueReport::calculate(house.store, 2023, 0, RevenueReport::Monthly);
+    QCOMPARE(empty.size(), 12);
+}
+
+void TestRevenueReport::weeksStayInsideTheYear()
+{
+    ReportStore house;
+    const int room = house.room(QStringLiteral("1"));
+    // Nights on both sides of each year end: only 2025's count.
+    house.stay(room, QDate(2024, 12, 30), QDate(2025, 1, 3));
+    house.stay(room, QDate(2025, 12, 30), QDate(2026, 1, 2));
+
+    const QList<RevenueRow> weeks = RevenueReport::calculate(house.store, 2025, 0, RevenueReport::Weekly);
+    QCOMPARE(weeks.size(), 53);
+    QCOMPARE(weeks.first().label, QStringLiteral("KW 1"));
+    QCOMPARE(weeks.first().start, QDate(2025, 1, 1));
+    QCOMPARE(weeks.first().end, QDate(2025, 1, 5));
+    QCOMPARE(weeks.at(1).start, QDate(2025, 1, 6));
+    QCOMPARE(weeks.last().label, QStringLiteral("KW 1"));
+    QCOMPARE(weeks.last().start, QDate(2025, 12, 29));
+    QCOMPARE(weeks.last().end, QDate(2025, 12, 31));
+
+    int nights = 0;
+    double revenue = 0.0;
+    for (const RevenueRow &row : weeks) {
+        nights += row.nights;
+        revenue += row.revenue;
+    }
+    const QList<RevenueRow> year = RevenueReport::calculate(house.store, 2025, 0, RevenueReport::Yearly);
+    QCOMPARE(nights, 4);
+    QCOMPARE(nights, year.first().nights);
+    QCOMPARE(revenue, year.first().revenue);
+}
+
+QTEST_GUILESS_MAIN(TestRevenueReport)
+#include "TestRevenueReport.moc"

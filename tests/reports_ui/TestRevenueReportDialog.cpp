@@ -1,0 +1,104 @@
+#include "reports_ui/revenuereportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+#include "../reports/outsidetools.h"
+#include "../reports/reportstore.h"
+#include "../ui/promptrecorder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The revenue report on the shared frame: period selector, table, charts,
+// summary and CSV export.
+class TestRevenueReportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void periodsTableAndSummary();
+    void csvExportAsPythonReadsIt();
+
+private:
+    static void select(QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); }
+};
+
+void TestRevenueReportDialog::periodsTableAndSummary()
+{
+    ReportStore house;
+    const int room = house.room(QStringLiteral("1"));
+    house.stay(room, QDate(2025, 1, 28), QDate(2025, 2, 3), 100.0, 2, 1);
+    RevenueReportDialog dialog(&house.store);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Umsatz-Report"));
+    QCOMPARE(dialog.periodSelector()->currentText(), QStringLiteral("Monatlich"));
+    QCOMPARE(dialog.leftChart()->chartType(), 0);
+    QCOMPARE(dialog.rightChart()->chartType(), 2);
+
+    QSignalSpy refreshes(&dialog, &ReportDialog::refreshed);
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 0);
+    QCOMPARE(refreshes.size(), 2);
+    QTableWidget *table = dialog.table();
+    QCOMPARE(table->rowCount(), 12);
+    QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Ø Buchungswert"));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Januar 2025"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("12"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("400,00 €"));
+    QCOMPARE(table->item(2, 6)->text(), QStringLiteral("0,00 €"));
+    QCOMPARE(dialog.summaryLabel()->text(),
+             QStringLiteral("Jahr 2025 — Monats: 2 Buchungen, 6 Übernachtungen, Umsatz 600,00 €, Ø Nachtpreis 100,00 €"));
+    QCOMPARE(dialog.rightChart()->data().size(), 12);
+
+    select(dialog.periodSelector(), RevenueReport::Weekly);
+    QCOMPARE(refreshes.size(), 3);
+    QCOMPARE(table->rowCount(), 53);
+    QCOMPARE(dialog.leftChart()->data().size(), 53);
+    QVERIFY(!dialog.leftChart()->isHidden());
+
+    select(dialog.monthSelector(), 2);
+    select(dialog.periodSelector(), RevenueReport::Daily);
+    QCOMPARE(table->rowCount(), 28);
+    QVERIFY2(dialog.summaryLabel()->text().startsWith(QStringLiteral("Februar 2025 — Tages: 2 Buchungen, 2 Übernachtungen")),
+             qPrintable(dialog.summaryLabel()->text()));
+
+    // A year without stays still has its rows and figures.
+    select(dialog.yearSelector(), QDate::currentDate().year() + 1);
+    select(dialog.periodSelector(), RevenueReport::Yearly);
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(dialog.summaryLabel()->text().contains(QStringLiteral(": 0 Buchungen, 0 Übernachtungen, Umsatz 0,00 €")));
+}
+
+void TestRevenueReportDialog::csvExportAsPythonReadsIt()
+{
+    PromptRecorder prompts;
+    ReportStore house;
+    const int room = house.room(QStringLiteral("1"));
+    house.stay(room, QDate(2025, 3, 10), QDate(2025, 3, 12), 62.5);
+    RevenueReportDialog dialog(&house.store);
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 3);
+    QTemporaryDir dir;
+    prompts.savePath = dir.filePath(QStringLiteral("u.csv"));
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("CSV exportieren"))
+            b->click();
+    QCOMPARE(prompts.fileRequests.last().title, QStringLiteral("Umsatz-Report exportieren"));
+    QCOMPARE(prompts.fileRequests.last().proposedName, QStringLiteral("umsatz_2025.csv"));
+    QCOMPARE(prompts.lastText(),
+             QStringLiteral("Der Umsatz-Report wurde erfolgreich nach %1 exportiert.").arg(prompts.savePath));
+    bool ok = false;
+    const QString out = OutsideTools::pythonCsv(prompts.savePath,
+                                              QStringLiteral("print(';'.join(rows[0]))\nprint(';'.join(rows[1]))"), &ok);
+    QVERIFY2(ok, qPrintable(out));
+    QCOMPARE(out.trimmed().split(QLatin1Char('\n')),
+             QStringList({QStringLiteral("Periode;Buchungen;Übernachtungen;Gästenächte;Umsatz (€);Ø Nachtpreis (€);"
+                                         "Ø Buchungswert (€)"),
+                          QStringLiteral("März 2025;1;2;2;125.00;62.50;125.00")}));
+}
+
+QTEST_MAIN(TestRevenueReportDialog)
+#include "TestRevenueReportDialog.moc"
