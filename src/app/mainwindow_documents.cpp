@@ -7,6 +7,8 @@
 #include "booking/simpleofferdialog.h"
 #include "documents_ui/confirmationdialog.h"
 #include "documents_ui/invoicedialog.h"
+#include "documents_ui/invoiceviewerdialog.h"
+#include "ui/messageprompt.h"
 #include "documents_ui/letterdialog.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -53,5 +55,15 @@ void MainWindow::installBookingDocuments()
             dialog.exec();
         }
         return saved;
+    });
+    // Stored documents of the booking detail window.
+    BookingDocuments::setViewer([](BookingDocuments::Stored kind, DataStore *store, int documentId,
+                                       QWidget *parent) {
+        if (kind != BookingDocuments::Stored::Invoice) {
+            MessagePrompt::information(parent, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
+            return;
+        }
+        InvoiceViewerDialog viewer(store, documentId, parent);
+        viewer.exec();
     });
 }

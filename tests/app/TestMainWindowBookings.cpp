@@ -852,6 +852,17 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
         if (form.first == BookingDocuments::Kind::DownPaymentInvoice)
             QVERIFY2(title.contains(QStringLiteral("Anzahlung")), qPrintable(title));
     }
+
+    // A stored invoice opens in the viewer.
+    QByteArray viewer;
+    QTimer::singleShot(0, this, [&viewer] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            viewer = dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    QVERIFY(BookingDocuments::view(BookingDocuments::Stored::Invoice, window.dataStore(), invoices.first().id, &editor));
+    QCOMPARE(viewer, QByteArray("InvoiceViewerDialog"));
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()
