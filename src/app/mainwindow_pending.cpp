@@ -58,17 +58,7 @@ void MainWindow::onExportData()
     showNotYetAvailable();
 }
 
-void MainWindow::onImportBankStatement()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onOpenMobileApp()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowOpenInvoices()
 {
     showNotYetAvailable();
 }

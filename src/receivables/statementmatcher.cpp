@@ -92,6 +92,11 @@ namespace StatementMatcher {
 
 qint64 openCents(const Invoice &invoice)
 {
+    // Without entries the stored state stands (a cancelled invoice counts
+    // as settled either way); only entries need the model's recount.
+    if (invoice.payments.isEmpty())
+        return InvoiceService::isInvoiceSettled(invoice) ? 0
+                                                         : std::max<qint64>(0, invoice.total_amount - invoice.paid_amount);
     Invoice copy = invoice;
     InvoiceService::updateInvoicePaymentState(copy);
     if (InvoiceService::isInvoiceSettled(copy))
@@ -208,6 +213,7 @@ namespace {
 class WordIndex
 {
 public:
+    void reserve(qsizetype size) { m_positions.reserve(size); }
     void add(const QString &word, int position)
     {
         if (word.isEmpty())
@@ -234,10 +240,16 @@ void sortUnique(QList<int> &positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
-QString lastNameOfGuest(const DataStore &store, int guestId)
+// Last names in lower case by guest id, taken once per pass: the model
+// looks guests up one by one through the whole list.
+QHash<int, QString> lastNamesById(const DataStore &store)
 {
-    const Guest *guest = store.guestService().guestById(guestId);
-    return guest ? guest->last_name.trimmed() : QString();
+    const QList<Guest> guests = store.guests();
+    QHash<int, QString> names;
+    names.reserve(guests.size());
+    for (const Guest &guest : guests)
+        names.insert(guest.id, guest.last_name.trimmed().toLower());
+    return names;
 }
 
 } // namespace
@@ -253,6 +265,11 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     QHash<int, int> positionOf;
     QList<QString> lastNames(invoices.size());
     WordIndex byNumber, byName;
+    byNumber.reserve(invoices.size());
+    byName.reserve(invoices.size());
+    open.reserve(invoices.size());
+    positionOf.reserve(invoices.size());
+    const QHash<int, QString> names = lastNamesById(*store);
     for (int i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
         positionOf.insert(invoice.id, i);
@@ -264,8 +281,8 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         const Booking *booking =
             invoice.booking_id > 0 ? store->bookingService().bookingById(invoice.booking_id) : nullptr;
         if (booking) {
-            lastNames[i] = lastNameOfGuest(*store, booking->guest_id);
-            byName.add(lastNames.at(i).toLower(), i);
+            lastNames[i] = names.value(booking->guest_id);
+            byName.add(lastNames.at(i), i);
         }
     }
     // Matches already made take their share first.
@@ -332,10 +349,12 @@ void BankStatementParser::matchBookings(const DataStore *store)
     QList<qint64> rest(bookings.size());
     QList<QString> lastNames(bookings.size());
     WordIndex byName;
+    byName.reserve(bookings.size());
+    const QHash<int, QString> names = lastNamesById(*store);
     for (int i = 0; i < bookings.size(); ++i) {
         rest[i] = bookings.at(i).totalPriceCents() - paid.value(bookings.at(i).id);
-        lastNames[i] = lastNameOfGuest(*store, bookings.at(i).guest_id);
-        byName.add(lastNames.at(i).toLower(), i);
+        lastNames[i] = names.value(bookings.at(i).guest_id);
+        byName.add(lastNames.at(i), i);
     }
 
     for (BankTransaction &t : m_transactions) {

@@ -289,7 +289,7 @@ void TestStatementMatcher::reimportBooksNothingTwice()
     // Another account's statement with the same lines is new.
     BankStatementParser other;
     QString error;
-    QVERIFY(other.parseMt940(QStringLiteral(":25:DE1\n:61:2507020702CR100,00NTRFNONREF\n:86:Rate\n"), &error));
+    QVERIFY(other.parseMt940(QStringLiteral(":25:DE1\n:61:2507020702CR100,00NTRF\n:86:Rate\n"), &error));
     other.markAlreadyImported(&f.store);
     QVERIFY(!other.transaction(0).alreadyImported);
 }
