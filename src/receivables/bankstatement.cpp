@@ -105,7 +105,10 @@ bool BankStatementParser::parseCsv(const QString &content, QChar separator, QStr
         return false;
     }
 
+    // Each reading starts from a fresh summary: an account of an earlier
+    // file must not mark this one's lines.
     m_transactions.clear();
+    m_summary = BankStatementSummary();
     const int needed = std::max(columns.date, columns.amount) + 1;
     for (int r = 1; r < records.size(); ++r) {
         QStringList cells = records.at(r);

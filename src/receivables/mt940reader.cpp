@@ -33,6 +33,7 @@ bool BankStatementParser::parseMt940(const QString &input, QString *error)
         text.append(QLatin1Char('\n'));
 
     m_transactions.clear();
+    m_summary = BankStatementSummary();
     BankTransaction pending;
     bool hasPending = false;
     const auto flush = [&]() {

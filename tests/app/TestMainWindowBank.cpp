@@ -5,6 +5,7 @@
 #include "receivables_ui/openinvoicesdialog.h"
 
 #include "../ui/promptrecorder.h"
+#include "../receivables_ui/windowbuttons.h"
 #include "menulookup.h"
 
 #include <QApplication>
@@ -19,15 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-QPushButton *button(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
 
 // Plays the user in the first modal dialog of type T that comes up.
 template<typename T>

@@ -136,8 +136,12 @@ void TestBankStatementParser::semicolonFile()
 {
     BankStatementParser parser;
     QString error;
+    QVERIFY(parser.parseMt940File(dataPath("statement_lf.sta"), &error));
     QVERIFY2(parser.parseCsvFile(dataPath("statement_semicolon.csv"), &error), qPrintable(error));
     QCOMPARE(parser.count(), 4);
+    // Nothing of the earlier statement's summary stays.
+    QVERIFY(parser.summary().accountId.isEmpty());
+    QCOMPARE(parser.summary().openingBalance, 0.0);
     // Quoted headings are found; a ";" inside quotes and "" stay text.
     const BankTransaction &first = parser.transaction(0);
     QCOMPARE(first.date, QDate(2024, 1, 2));

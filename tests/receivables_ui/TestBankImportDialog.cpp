@@ -1,6 +1,7 @@
 #include "receivables_ui/bankimportdialog.h"
 
 #include "../ui/promptrecorder.h"
+#include "windowbuttons.h"
 
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
@@ -21,15 +22,6 @@ namespace {
 QString statement(const char *name)
 {
     return QStringLiteral(QUELMONT_STATEMENT_DATA_DIR "/") + QLatin1String(name);
-}
-
-QPushButton *button(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
 }
 
 // What the semicolon fixture pays: RE-2024-001 (250.00, Müller), the stay

@@ -1,6 +1,7 @@
 #include "receivables_ui/openinvoicesdialog.h"
 
 #include "../ui/promptrecorder.h"
+#include "windowbuttons.h"
 
 #include "booking/bookingdetailwindow.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -23,15 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-QPushButton *button(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
 
 QAction *action(QMenu *menu, const QString &text)
 {
