@@ -6,8 +6,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 TEST_PACKAGES=(
     python3 sqlite3 poppler-utils qpdf oathtool argon2 jq
     python3-openpyxl python3-icalendar python3-jwt python3-aiosmtpd
-    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy
+    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs npm
 )
+
+# npm checkers, installed into the build tree where the tests look for them.
+NPM_TEST_PACKAGES=(mt940-js@1.0.0 tslib@2)
+
+install_npm_tools() {
+    mkdir -p "$BUILD_DIR/node-tools"
+    npm install --no-audit --no-fund --prefix "$BUILD_DIR/node-tools" "${NPM_TEST_PACKAGES[@]}"
+}
 
 # --sanitize: a second build with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder, and the same tests on it.
@@ -23,5 +31,6 @@ else
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     configure_and_build
 fi
+install_npm_tools
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 600 "$@"

@@ -43,22 +43,8 @@ void MainWindow::onShowCityTaxReport()
     showNotYetAvailable();
 }
 
-void MainWindow::onImportBankStatement()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onOpenMobileApp()
 {
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowOpenInvoices()
-{
-    if (!m_dataStore) {
-        MessagePrompt::warning(this, tr("Fehler"), tr("Daten nicht geladen."));
-        return;
-    }
     showNotYetAvailable();
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <QtGlobal>
+
+class BankStatementParser;
+class DataStore;
+struct BankTransaction;
+struct Invoice;
+
+namespace StatementMatcher {
+
+// What is still open on an invoice, in cents; 0 for a settled or
+// cancelled one. The one place the statement import and the open-invoices
+// list ask.
+qint64 openCents(const Invoice &invoice);
+bool isOpen(const Invoice &invoice);
+
+qint64 toCents(double euros);
+
+// Whether `word` stands in `text` as a whole word: no letter or digit
+// right before or after it ("5/2025" is not in "R15/2025").
+bool containsWord(const QString &text, const QString &word, Qt::CaseSensitivity cs);
+
+// The mark a booked line leaves in its payment's note, so a later import
+// of the same statement finds it: account, date, cents, reference,
+// purpose and the rank among equal lines of the statement.
+QString fingerprint(const QString &accountId, const BankTransaction &transaction, int rank);
+QString paymentNote(const BankTransaction &transaction, const QString &fingerprint);
+
+struct ApplyResult {
+    int count = 0;
+    double sum = 0.0;
+};
+
+// Books every matched line that is not already imported: an invoice match
+// as an invoice payment capped at what is open on the invoice then, a
+// booking match as a booking payment. Recomputes the payment states once.
+ApplyResult apply(DataStore &store, const BankStatementParser &parser);
+
+} // namespace StatementMatcher

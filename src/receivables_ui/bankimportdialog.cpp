@@ -1,0 +1,475 @@
+#include "receivables_ui/bankimportdialog.h"
+
+#include "receivables/statementmatcher.h"
+
+#include "documents/currencyformat.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "ui/messageprompt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+BankStatementImportDialog::FileChooser &fileChooser()
+{
+    static BankStatementImportDialog::FileChooser chooser;
+    return chooser;
+}
+
+enum DetailRow { Date, Amount, Counterparty, Purpose, Reference, Iban, Match, DetailRowCount };
+
+QPushButton *button(const QString &text, const char *variant = nullptr)
+{
+    auto *b = new QPushButton(text);
+    if (variant)
+        b->setProperty("variant", QString::fromLatin1(variant));
+    return b;
+}
+
+} // namespace
+
+BankStatementImportDialog::BankStatementImportDialog(DataStore *store, QWidget *parent)
+    : QDialog(parent), m_store(store)
+{
+    setWindowTitle(tr("Kontoauszug importieren"));
+    setMinimumSize(980, 720);
+    setupUi();
+}
+
+BankStatementImportDialog::~BankStatementImportDialog() = default;
+
+void BankStatementImportDialog::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+void BankStatementImportDialog::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto *fileRow = new QHBoxLayout;
+    m_fileLabel = new QLabel(tr("Keine Datei ausgewählt"));
+    m_fileLabel->setProperty("variant", QStringLiteral("secondary"));
+    fileRow->addWidget(m_fileLabel, 1);
+    QPushButton *select = button(tr("Datei auswählen..."), "primary");
+    connect(select, &QPushButton::clicked, this, &BankStatementImportDialog::onSelectFile);
+    fileRow->addWidget(select);
+    m_importButton = button(tr("Importieren"));
+    m_importButton->setEnabled(false);
+    connect(m_importButton, &QPushButton::clicked, this, &BankStatementImportDialog::onImport);
+    fileRow->addWidget(m_importButton);
+    layout->addLayout(fileRow);
+
+    m_summaryLabel = new QLabel(tr("Keine Daten geladen"));
+    m_summaryLabel->setProperty("variant", QStringLiteral("secondary"));
+    layout->addWidget(m_summaryLabel);
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(tr("Filter:")));
+    m_filter = new QComboBox;
+    m_filter->addItems({tr("Alle Transaktionen"), tr("Nicht zugeordnet"), tr("Automatisch zugeordnet"),
+                        tr("Manuell zugeordnet"), tr("Teilweise zugeordnet"), tr("Nur Eingänge"),
+                        tr("Nur Ausgänge")});
+    connect(m_filter, &QComboBox::currentIndexChanged, this, &BankStatementImportDialog::onFilterIndexChanged);
+    filterRow->addWidget(m_filter);
+    filterRow->addStretch();
+    const std::pair<QString, void (BankStatementImportDialog::*)()> actions[] = {
+        {tr("Auto-Zuordnung"), &BankStatementImportDialog::onAutoMatch},
+        {tr("Zuordnung löschen"), &BankStatementImportDialog::onClearMatch},
+        {tr("Alle auswählen"), &BankStatementImportDialog::onSelectAllMatched},
+        {tr("Auswahl aufheben"), &BankStatementImportDialog::onDeselectAll}};
+    for (const auto &[text, slot] : actions) {
+        QPushButton *b = button(text);
+        connect(b, &QPushButton::clicked, this, slot);
+        filterRow->addWidget(b);
+    }
+    layout->addLayout(filterRow);
+
+    m_table = new QTableWidget(0, 7);
+    m_table->setHorizontalHeaderLabels({tr("Datum"), tr("Betrag"), tr("Gegenpartei"), tr("Verwendungszweck"),
+                                        tr("Referenz"), tr("Status"), tr("Rechnung / Buchung")});
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    for (const int column : {0, 1, 5})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    connect(m_table, &QTableWidget::cellClicked, this, &BankStatementImportDialog::onPreviewRow);
+    connect(m_table, &QTableWidget::currentCellChanged, this,
+            &BankStatementImportDialog::onTransactionSelectionChanged);
+    layout->addWidget(m_table, 1);
+
+    auto *detailsBox = new QGroupBox(tr("Transaktionsdetails"));
+    auto *grid = new QGridLayout(detailsBox);
+    grid->setSpacing(8);
+    grid->setColumnStretch(1, 1);
+    const QStringList names = {tr("Datum:"), tr("Betrag:"), tr("Gegenpartei:"), tr("Verwendungszweck:"),
+                               tr("Referenz:"), tr("IBAN:"), tr("Zuordnung:")};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *value = new QLabel(QStringLiteral("-"));
+        if (i == Purpose)
+            value->setWordWrap(true);
+        grid->addWidget(new QLabel(names.at(i)), i, 0);
+        grid->addWidget(value, i, 1);
+        m_details << value;
+    }
+    auto *manualRow = new QHBoxLayout;
+    manualRow->addWidget(new QLabel(tr("Rechnung:")));
+    m_invoiceCombo = new QComboBox;
+    m_invoiceCombo->setMinimumWidth(280);
+    manualRow->addWidget(m_invoiceCombo, 1);
+    m_manualButton = button(tr("Manuell zuordnen"), "primary");
+    connect(m_manualButton, &QPushButton::clicked, this, &BankStatementImportDialog::onManualMatch);
+    manualRow->addWidget(m_manualButton);
+    grid->addLayout(manualRow, static_cast<int>(names.size()), 0, 1, 2);
+    layout->addWidget(detailsBox);
+
+    auto *bottom = new QHBoxLayout;
+    m_progress = new QProgressBar;
+    m_progress->hide();
+    bottom->addWidget(m_progress, 1);
+    m_statusLabel = new QLabel;
+    bottom->addWidget(m_statusLabel);
+    m_applyButton = button(tr("Zahlungen übernehmen"), "primary");
+    m_applyButton->setEnabled(false);
+    connect(m_applyButton, &QPushButton::clicked, this, &BankStatementImportDialog::onApplyMatches);
+    bottom->addWidget(m_applyButton);
+    QPushButton *close = button(tr("Schließen"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+}
+
+void BankStatementImportDialog::onSelectFile()
+{
+    const QString filter = tr("Bankauszüge (*.csv *.mt940 *.sta);;CSV-Dateien (*.csv);;MT940-Dateien (*.mt940 "
+                              "*.sta);;Alle Dateien (*.*)");
+    const QString path = fileChooser()
+        ? fileChooser()(this)
+        : QFileDialog::getOpenFileName(this, tr("Kontoauszug auswählen"), QDir::homePath(), filter);
+    if (path.isEmpty())
+        return;
+    m_path = path;
+    m_fileLabel->setText(QFileInfo(path).fileName());
+    m_importButton->setEnabled(true);
+    m_summaryLabel->setText(tr("Bereit zum Importieren"));
+}
+
+void BankStatementImportDialog::onImport()
+{
+    if (m_path.isEmpty())
+        return;
+    m_progress->setRange(0, 0);
+    m_progress->setValue(0);
+    m_progress->show();
+    const QString lower = m_path.toLower();
+    const bool mt940 = BankStatementParser::detectFormat(m_path) == QLatin1String("MT940")
+        || lower.endsWith(QLatin1String(".mt940")) || lower.endsWith(QLatin1String(".sta"));
+    QString error;
+    const bool ok = mt940 ? m_parser.parseMt940File(m_path, &error) : m_parser.parseCsvFile(m_path, &error);
+    m_progress->hide();
+    if (!ok) {
+        MessagePrompt::critical(this, tr("Import-Fehler"), error);
+        return;
+    }
+    m_parser.markAlreadyImported(m_store);
+    runMatchers();
+    populateTable();
+    updateSummary();
+    m_applyButton->setEnabled(true);
+    // Listing every open invoice takes a while on a large house; the list
+    // is made when a line is first shown in the detail pane.
+    m_invoiceComboFilled = false;
+}
+
+void BankStatementImportDialog::runMatchers()
+{
+    m_parser.matchInvoices(m_store);
+    m_parser.matchBookings(m_store);
+}
+
+void BankStatementImportDialog::onAutoMatch()
+{
+    runMatchers();
+    populateTable();
+    updateSummary();
+}
+
+void BankStatementImportDialog::onClearMatch()
+{
+    const int row = m_table->currentRow();
+    if (row < 0 || !m_table->item(row, 0))
+        return;
+    bool ok = false;
+    const int index = m_table->item(row, 0)->data(Qt::UserRole).toInt(&ok);
+    if (!ok)
+        return;
+    m_parser.clearMatch(index);
+    populateTable();
+    updateSummary();
+    onTransactionSelectionChanged();
+}
+
+void BankStatementImportDialog::onPreviewRow(int, int)
+{
+    onTransactionSelectionChanged();
+}
+
+void BankStatementImportDialog::onFilterChanged()
+{
+    populateTable();
+}
+
+void BankStatementImportDialog::onFilterIndexChanged(int)
+{
+    onFilterChanged();
+}
+
+void BankStatementImportDialog::onSelectAllMatched()
+{
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        m_table->selectRow(row);
+}
+
+void BankStatementImportDialog::onDeselectAll()
+{
+    m_table->clearSelection();
+}
+
+QString BankStatementImportDialog::statusText(const BankTransaction &t)
+{
+    if (t.alreadyImported)
+        return tr("Bereits importiert");
+    if (!t.isMatched)
+        return tr("Offen");
+    if (t.matchType == QLatin1String("auto"))
+        return tr("Auto");
+    if (t.matchType == QLatin1String("partial"))
+        return tr("Teilweise");
+    return tr("Manuell");
+}
+
+QColor BankStatementImportDialog::statusColor(const BankTransaction &t)
+{
+    if (t.alreadyImported)
+        return QColor(238, 238, 238);
+    if (!t.isMatched)
+        return QColor(255, 243, 224);
+    if (t.matchType == QLatin1String("auto"))
+        return QColor(232, 245, 233);
+    if (t.matchType == QLatin1String("partial"))
+        return QColor(255, 253, 231);
+    if (t.matchType == QLatin1String("manual"))
+        return QColor(227, 242, 253);
+    return QColor(255, 255, 255);
+}
+
+QString BankStatementImportDialog::detailWord(const BankTransaction &t)
+{
+    if (t.matchType == QLatin1String("auto"))
+        return tr("Automatisch");
+    if (t.matchType == QLatin1String("partial"))
+        return tr("Teilweise");
+    return tr("Manuell");
+}
+
+void BankStatementImportDialog::populateTable()
+{
+    m_table->setRowCount(0);
+    if (m_parser.count() == 0)
+        return;
+    const int filter = m_filter->currentIndex();
+    const auto admits = [filter](const BankTransaction &t) {
+        switch (filter) {
+        case 1: return !t.isMatched;
+        case 2: return t.isMatched && t.matchType == QLatin1String("auto");
+        case 3: return t.isMatched && t.matchType == QLatin1String("manual");
+        case 4: return t.isMatched && t.matchType == QLatin1String("partial");
+        case 5: return t.amount > 0;
+        case 6: return t.amount < 0;
+        default: return true;
+        }
+    };
+    QList<int> shown;
+    for (int i = 0; i < m_parser.count(); ++i) {
+        if (admits(m_parser.transaction(i)))
+            shown << i;
+    }
+    m_table->setUpdatesEnabled(false);
+    m_table->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < shown.size(); ++row) {
+        const int i = shown.at(row);
+        const BankTransaction &t = m_parser.transaction(i);
+        auto *date = new QTableWidgetItem(formatDate(t.date));
+        date->setData(Qt::UserRole, i);
+        m_table->setItem(row, 0, date);
+        auto *amount = new QTableWidgetItem(formatAmount(t.amount));
+        amount->setForeground(t.amount >= 0 ? QColor(46, 125, 50) : QColor(198, 40, 40));
+        m_table->setItem(row, 1, amount);
+        m_table->setItem(row, 2, new QTableWidgetItem(t.counterparty));
+        m_table->setItem(row, 3, new QTableWidgetItem(t.purpose));
+        m_table->setItem(row, 4, new QTableWidgetItem(t.reference));
+        auto *status = new QTableWidgetItem(statusText(t));
+        status->setBackground(statusColor(t));
+        m_table->setItem(row, 5, status);
+        QString target;
+        if (t.matchedInvoiceId > 0)
+            target = tr("Rechnung #%1").arg(t.matchedInvoiceId);
+        else if (t.matchedBookingId > 0)
+            target = tr("Buchung #%1").arg(t.matchedBookingId);
+        m_table->setItem(row, 6, new QTableWidgetItem(target));
+    }
+    m_table->setUpdatesEnabled(true);
+    m_statusLabel->setText(tr("%1 Transaktionen angezeigt").arg(m_table->rowCount()));
+}
+
+void BankStatementImportDialog::updateSummary()
+{
+    int matched = 0;
+    double sum = 0.0;
+    for (const BankTransaction &t : m_parser.transactions()) {
+        if (t.isMatched) {
+            ++matched;
+            sum += t.matchedAmount;
+        }
+    }
+    const BankStatementSummary &s = m_parser.summary();
+    m_summaryLabel->setText(tr("Zeitraum: %1 – %2 | Transaktionen: %3 | Eröffnungssaldo: %4 | Endsaldo: %5 | "
+                               "Zuordnung: %6/%7 (%8)")
+                                .arg(formatDate(s.startDate))
+                                .arg(formatDate(s.endDate))
+                                .arg(s.transactionCount)
+                                .arg(formatAmount(s.openingBalance))
+                                .arg(formatAmount(s.closingBalance))
+                                .arg(matched)
+                                .arg(m_parser.count())
+                                .arg(formatAmount(sum)));
+}
+
+void BankStatementImportDialog::onTransactionSelectionChanged()
+{
+    const int row = m_table->currentRow();
+    if (row < 0) {
+        m_shownIndex = -1;
+        for (QLabel *label : std::as_const(m_details))
+            label->setText(QStringLiteral("-"));
+        return;
+    }
+    const QTableWidgetItem *item = m_table->item(row, 0);
+    bool ok = false;
+    const int index = item ? item->data(Qt::UserRole).toInt(&ok) : -1;
+    if (!ok || index < 0 || index >= m_parser.count())
+        return;
+    m_shownIndex = index;
+    if (!m_invoiceComboFilled)
+        populateInvoiceCombo();
+    const BankTransaction &t = m_parser.transaction(index);
+    m_details[Date]->setText(formatDate(t.date));
+    m_details[Amount]->setText(formatAmount(t.amount));
+    m_details[Counterparty]->setText(t.counterparty);
+    m_details[Purpose]->setText(t.purpose);
+    m_details[Reference]->setText(t.reference);
+    m_details[Iban]->setText(t.iban);
+    QString match;
+    if (t.alreadyImported) {
+        match = tr("Bereits importiert");
+    } else if (t.isMatched) {
+        match = tr("%1: %2").arg(detailWord(t), formatAmount(t.matchedAmount));
+        if (t.matchedInvoiceId > 0)
+            match += tr(" → Rechnung #%1").arg(t.matchedInvoiceId);
+        else if (t.matchedBookingId > 0)
+            match += tr(" → Buchung #%1").arg(t.matchedBookingId);
+    } else {
+        match = tr("Nicht zugeordnet");
+    }
+    m_details[Match]->setText(match);
+}
+
+void BankStatementImportDialog::populateInvoiceCombo()
+{
+    if (!m_store)
+        return;
+    m_invoiceComboFilled = true;
+    m_invoiceCombo->clear();
+    m_invoiceCombo->addItem(tr("-- Keine --"), 0);
+    for (const Invoice &invoice : m_store->invoicing().openInvoices()) {
+        const QString number = invoice.invoice_number.isEmpty() ? QString::number(invoice.id) : invoice.invoice_number;
+        m_invoiceCombo->addItem(tr("#%1 — %2 (%3 offen)")
+                                    .arg(number, formatAmount(invoice.totalAmount()),
+                                         formatAmount(StatementMatcher::openCents(invoice) / 100.0)),
+                                invoice.id);
+    }
+}
+
+void BankStatementImportDialog::onManualMatch()
+{
+    // The line shown in the detail pane goes to the invoice of the combo,
+    // for no more than is open on it.
+    const int invoiceId = m_invoiceCombo->currentData().toInt();
+    if (!m_store || m_shownIndex < 0 || m_shownIndex >= m_parser.count() || invoiceId <= 0)
+        return;
+    const BankTransaction &t = m_parser.transaction(m_shownIndex);
+    const Invoice *invoice = m_store->invoicing().invoiceById(invoiceId);
+    if (!invoice || t.amount <= 0 || t.alreadyImported)
+        return;
+    const qint64 cents = std::min(StatementMatcher::toCents(t.amount), StatementMatcher::openCents(*invoice));
+    if (cents <= 0)
+        return;
+    const int shown = m_shownIndex;
+    m_parser.clearMatch(shown);
+    m_parser.setManualMatch(shown, invoiceId, cents / 100.0);
+    populateTable();
+    updateSummary();
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (m_table->item(row, 0)->data(Qt::UserRole).toInt() == shown) {
+            m_table->setCurrentCell(row, 0);
+            break;
+        }
+    }
+}
+
+void BankStatementImportDialog::onApplyMatches()
+{
+    if (!m_store)
+        return;
+    const StatementMatcher::ApplyResult result = StatementMatcher::apply(*m_store, m_parser);
+    if (result.count < 1) {
+        MessagePrompt::information(this, tr("Keine Zahlungen"), tr("Es wurden keine zugeordneten Zahlungen gefunden."));
+    } else {
+        MessagePrompt::information(this, tr("Zahlungen übernommen"),
+                                   tr("%1 Zahlungen mit einem Gesamtbetrag von %2 wurden erfolgreich übernommen.")
+                                       .arg(result.count)
+                                       .arg(formatAmount(result.sum)));
+    }
+    accept();
+}
+
+QString BankStatementImportDialog::formatDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString BankStatementImportDialog::formatAmount(double amount)
+{
+    // Before the program installs its format the plain default is used.
+    if (const CurrencyFormat *format = CurrencyFormat::defaultInstance())
+        return format->format(amount);
+    return CurrencyFormat().format(amount);
+}

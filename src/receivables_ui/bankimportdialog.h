@@ -1,0 +1,79 @@
+#pragma once
+
+#include "receivables/bankstatement.h"
+
+#include <QColor>
+#include <QDialog>
+
+#include <functional>
+
+class DataStore;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+// Reads a bank statement, shows which incoming lines pay which invoice or
+// booking, lets the user correct that and books the matches as payments.
+class BankStatementImportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit BankStatementImportDialog(DataStore *store, QWidget *parent = nullptr);
+    ~BankStatementImportDialog() override;
+
+    // Answers the file question instead of the system's dialog (tests and
+    // the benchmark); an empty chooser brings the dialog back.
+    using FileChooser = std::function<QString(QWidget *parent)>;
+    static void setFileChooser(FileChooser chooser);
+
+    const BankStatementParser &parser() const { return m_parser; }
+
+public slots:
+    void onSelectFile();
+    void onImport();
+    void onAutoMatch();
+    void onClearMatch();
+    void onPreviewRow(int row, int column);
+    void onTransactionSelectionChanged();
+    void onFilterChanged();
+    void onFilterIndexChanged(int index);
+    void onSelectAllMatched();
+    void onDeselectAll();
+    void onManualMatch();
+    void onApplyMatches();
+
+private:
+    friend class TestBankImportDialog;
+
+    void setupUi();
+    void populateTable();
+    void updateSummary();
+    void populateInvoiceCombo();
+    void runMatchers();
+    static QString formatDate(const QDate &date);
+    static QString formatAmount(double amount);
+    static QColor statusColor(const BankTransaction &transaction);
+    static QString statusText(const BankTransaction &transaction);
+    static QString detailWord(const BankTransaction &transaction);
+
+    DataStore *m_store = nullptr;
+    BankStatementParser m_parser;
+    QString m_path;
+    int m_shownIndex = -1;
+    bool m_invoiceComboFilled = true;
+
+    QLabel *m_fileLabel = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QLabel *m_summaryLabel = nullptr;
+    QComboBox *m_filter = nullptr;
+    QTableWidget *m_table = nullptr;
+    QList<QLabel *> m_details;
+    QComboBox *m_invoiceCombo = nullptr;
+    QPushButton *m_manualButton = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QPushButton *m_applyButton = nullptr;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+#include <functional>
+
+class DataStore;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+struct Invoice;
+
+// The receivables: every open invoice issued in the chosen year and month,
+// with what is open, its due and dunning state; from here invoices are
+// marked paid or open, viewed, saved as PDF and their bookings opened.
+class OpenInvoicesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit OpenInvoicesDialog(DataStore *store, QWidget *parent = nullptr);
+
+    // Answers the paid-date question (date null: cancelled) instead of the
+    // dialog; an empty asker brings the dialog back.
+    struct PaidDateAndMethod {
+        QDate date;
+        int paymentMethodId = 0;
+    };
+    using PaidDateAsker = std::function<PaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)>;
+    static void setPaidDateAsker(PaidDateAsker asker);
+
+public slots:
+    void refreshTable();
+    void onTableDoubleClicked(int row, int column);
+    void onTableContextMenu(const QPoint &pos);
+    void viewSelectedInvoice();
+    void openSelectedBooking();
+    void exportSelectedPdf();
+
+private:
+    friend class TestOpenInvoicesDialog;
+
+    void setupUi();
+    QList<Invoice> listedInvoices() const;
+    QList<Invoice> filterByPeriod(const QList<Invoice> &invoices) const;
+    int selectedInvoiceId() const;
+    void setInvoicePaidState(int invoiceId, const QString &action);
+    // The menu of a row, or null when the row holds no known invoice.
+    QMenu *buildContextMenu(int row);
+    void viewInvoice(int invoiceId);
+    void showPaymentTracking(int invoiceId);
+    void showReminders();
+    QString invoiceHtml(int invoiceId) const;
+
+    DataStore *m_store = nullptr;
+    QComboBox *m_yearCombo = nullptr;
+    QComboBox *m_monthCombo = nullptr;
+    QLabel *m_summaryLabel = nullptr;
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_viewButton = nullptr;
+    QPushButton *m_bookingButton = nullptr;
+};

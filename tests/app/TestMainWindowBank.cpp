@@ -1,0 +1,127 @@
+#include "app/mainwindow.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "receivables_ui/bankimportdialog.h"
+#include "receivables_ui/openinvoicesdialog.h"
+
+#include "../ui/promptrecorder.h"
+#include "../receivables_ui/windowbuttons.h"
+#include "menulookup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Plays the user in the first modal dialog of type T that comes up.
+template<typename T>
+class ModalPlayer
+{
+public:
+    ModalPlayer(QObject *context, std::function<void(T *)> play)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, context, [this, play] {
+            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog || m_played)
+                return;
+            m_played = true;
+            play(dialog);
+        });
+        m_timer.start(20);
+    }
+    bool played() const { return m_played; }
+
+private:
+    QTimer m_timer;
+    bool m_played = false;
+};
+
+} // namespace
+
+// The statement import and the open invoices as the main window's menus
+// run them.
+class TestMainWindowBank : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void importEntryBooksPayments();
+    void openInvoicesEntryListsInvoices();
+};
+
+void TestMainWindowBank::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+}
+
+void TestMainWindowBank::importEntryBooksPayments()
+{
+    PromptRecorder prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("auszug.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Buchungstag;Betrag;Verwendungszweck;Name\n02.01.2024;120,00;Rechnung RE-77;Kurz\n");
+    file.close();
+
+    MainWindow window;
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-77");
+    invoice.setTotalAmount(120.0);
+    const int id = window.dataStore()->invoicing().addInvoice(invoice);
+
+    BankStatementImportDialog::setFileChooser([path](QWidget *) { return path; });
+    ModalPlayer<BankStatementImportDialog> player(this, [](BankStatementImportDialog *dialog) {
+        button(dialog, QStringLiteral("Datei auswählen..."))->click();
+        button(dialog, QStringLiteral("Importieren"))->click();
+        button(dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+    });
+    QAction *entry = menuEntry(window, QStringLiteral("Verwaltung"), QStringLiteral("Kontoauszug importieren..."));
+    QVERIFY(entry);
+    entry->trigger();
+    BankStatementImportDialog::setFileChooser({});
+
+    QVERIFY(player.played());
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Zahlungen übernommen")});
+    QVERIFY(window.dataStore()->invoicing().invoiceById(id)->is_paid);
+}
+
+void TestMainWindowBank::openInvoicesEntryListsInvoices()
+{
+    PromptRecorder prompts;
+    MainWindow window;
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-78");
+    invoice.issue_date = QDateTime::currentDateTime();
+    invoice.setTotalAmount(80.0);
+    window.dataStore()->invoicing().addInvoice(invoice);
+
+    QString summary;
+    ModalPlayer<OpenInvoicesDialog> player(this, [&summary](OpenInvoicesDialog *dialog) {
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->property("variant") == QStringLiteral("subtitle"))
+                summary = label->text();
+        }
+        button(dialog, QStringLiteral("Schließen"))->click();
+    });
+    QAction *entry = menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Offene Rechnungen"));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(player.played());
+    QCOMPARE(summary, QStringLiteral("1 offene Rechnung · Offener Betrag: 80.00 €"));
+    QVERIFY(prompts.requests.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindowBank)
+#include "TestMainWindowBank.moc"

@@ -1,0 +1,298 @@
+#include "receivables/bankstatement.h"
+#include "receivables/statementmatcher.h"
+
+#include "fixtures/stays.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Line {
+    double amount;
+    QString purpose;
+    QString counterparty = QString();
+    QString reference = QString();
+};
+
+// A house with one guest "Weber" and her stay of two nights at 100.00.
+struct Fixture {
+    DataStore store;
+    int guestId = 0;
+    int bookingId = 0;
+
+    Fixture()
+    {
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Weber"));
+        guestId = store.guestService().addGuest(guest);
+        Booking booking = Fixtures::stay(1, QDate(2025, 6, 1), 2);
+        booking.guest_id = guestId;
+        booking.setPricePerNight(100.0);
+        bookingId = store.bookingService().addBooking(booking);
+    }
+    int addInvoice(const QString &number, double total, double paid = 0.0, int bookingId = 0)
+    {
+        Invoice invoice;
+        invoice.invoice_number = number;
+        invoice.booking_id = bookingId;
+        invoice.issue_date = QDateTime(QDate(2025, 6, 3), QTime(9, 0));
+        invoice.setTotalAmount(total);
+        const int id = store.invoicing().addInvoice(invoice);
+        if (paid > 0)
+            store.invoicing().addInvoicePayment(id, paid, QDate(2025, 6, 3));
+        return id;
+    }
+};
+
+void read(BankStatementParser &parser, const QList<Line> &lines)
+{
+    QString csv = QStringLiteral("Buchungstag;Betrag;Verwendungszweck;Name;Referenz\n");
+    for (const Line &l : lines)
+        csv += QStringLiteral("02.07.2025;%1;%2;%3;%4\n")
+                   .arg(QString::number(l.amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), l.purpose,
+                        l.counterparty, l.reference);
+    QString error;
+    QVERIFY2(parser.parseSemicolonCsv(csv, &error), qPrintable(error));
+}
+
+} // namespace
+
+class TestStatementMatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void invoicePass_data();
+    void invoicePass();
+    void firstFittingInvoiceInModelOrderWins();
+    void matchesReduceWhatIsOpen();
+    void bookingPassNeedsNameAndAmount_data();
+    void bookingPassNeedsNameAndAmount();
+    void manualMatchAndClear();
+    void applyBooksCappedPayments();
+    void reimportBooksNothingTwice();
+};
+
+void TestStatementMatcher::invoicePass_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("matched");
+
+    QTest::newRow("number and exact amount") << 250.0 << 0.0 << "RE-2025-7" << 250.0 << "Rechnung RE-2025-7" << "" << "" << "auto" << 250.0;
+    QTest::newRow("total paid again takes the rest") << 300.0 << 100.0 << "RE-8" << 300.0 << "RE-8" << "" << "" << "auto" << 200.0;
+    QTest::newRow("the rest") << 300.0 << 100.0 << "RE-8" << 200.0 << "RE-8" << "" << "" << "auto" << 200.0;
+    QTest::newRow("80 percent") << 100.0 << 0.0 << "RE-9" << 80.0 << "RE-9" << "" << "" << "partial" << 80.0;
+    QTest::newRow("below 80 percent") << 100.0 << 0.0 << "RE-9" << 79.99 << "RE-9" << "" << "" << "" << 0.0;
+    QTest::newRow("just over") << 100.0 << 0.0 << "RE-9" << 100.50 << "RE-9" << "" << "" << "partial" << 100.50;
+    QTest::newRow("101 percent") << 100.0 << 0.0 << "RE-9" << 101.0 << "RE-9" << "" << "" << "" << 0.0;
+    QTest::newRow("number in reference") << 100.0 << 0.0 << "RE-9" << 100.0 << "" << "" << "RE-9" << "auto" << 100.0;
+    QTest::newRow("other letter case") << 100.0 << 0.0 << "RE-9" << 100.0 << "re-9" << "" << "" << "" << 0.0;
+    QTest::newRow("number inside another") << 100.0 << 0.0 << "5/2025" << 100.0 << "R15/2025" << "" << "" << "" << 0.0;
+    QTest::newRow("number followed by digit") << 100.0 << 0.0 << "5/2025" << 100.0 << "5/20251" << "" << "" << "" << 0.0;
+    QTest::newRow("number as word") << 100.0 << 0.0 << "5/2025" << 100.0 << "Rg. 5/2025." << "" << "" << "auto" << 100.0;
+    QTest::newRow("name, exact amount") << 150.0 << 0.0 << "X-1" << 150.0 << "Urlaub" << "HANNA WEBER" << "" << "auto" << 150.0;
+    QTest::newRow("name in purpose") << 150.0 << 0.0 << "X-1" << 150.0 << "von weber" << "" << "" << "auto" << 150.0;
+    QTest::newRow("name only in reference") << 150.0 << 0.0 << "X-1" << 150.0 << "" << "" << "Weber" << "" << 0.0;
+    QTest::newRow("name inside a word") << 150.0 << 0.0 << "X-1" << 150.0 << "" << "Weberei GmbH" << "" << "" << 0.0;
+    QTest::newRow("name, amount a cent off") << 150.0 << 0.0 << "X-1" << 149.99 << "" << "Weber" << "" << "" << 0.0;
+    QTest::newRow("outgoing") << 100.0 << 0.0 << "RE-9" << -100.0 << "RE-9" << "" << "" << "" << 0.0;
+    QTest::newRow("paid invoice") << 100.0 << 100.0 << "RE-9" << 100.0 << "RE-9" << "" << "" << "" << 0.0;
+}
+
+void TestStatementMatcher::invoicePass()
+{
+    QFETCH(double, total);
+    QFETCH(double, paid);
+    QFETCH(QString, number);
+    QFETCH(double, amount);
+    QFETCH(QString, purpose);
+    QFETCH(QString, counterparty);
+    QFETCH(QString, reference);
+    QFETCH(QString, type);
+    QFETCH(double, matched);
+
+    Fixture f;
+    const int id = f.addInvoice(number, total, paid, f.bookingId);
+    BankStatementParser parser;
+    read(parser, {{amount, purpose, counterparty, reference}});
+    parser.matchInvoices(&f.store);
+    const BankTransaction &t = parser.transaction(0);
+    QCOMPARE(t.matchType, type);
+    QCOMPARE(t.isMatched, !type.isEmpty());
+    QCOMPARE(t.matchedInvoiceId, type.isEmpty() ? 0 : id);
+    QCOMPARE(t.matchedAmount, matched);
+    QCOMPARE(t.matchedBookingId, 0);
+}
+
+void TestStatementMatcher::firstFittingInvoiceInModelOrderWins()
+{
+    Fixture f;
+    const int first = f.addInvoice(QStringLiteral("A-1"), 100.0);
+    f.addInvoice(QStringLiteral("A-2"), 90.0);
+    BankStatementParser parser;
+    read(parser, {{90.0, QStringLiteral("A-1 A-2")}});
+    parser.matchInvoices(&f.store);
+    QCOMPARE(parser.transaction(0).matchType, QStringLiteral("partial"));
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, first);
+}
+
+void TestStatementMatcher::matchesReduceWhatIsOpen()
+{
+    Fixture f;
+    const int id = f.addInvoice(QStringLiteral("RE-1"), 250.0);
+    BankStatementParser parser;
+    read(parser, {{250.0, QStringLiteral("RE-1")}, {250.0, QStringLiteral("RE-1")}, {100.0, QStringLiteral("RE-1")}});
+    parser.matchInvoices(&f.store);
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, id);
+    QVERIFY(!parser.transaction(1).isMatched);
+    QVERIFY(!parser.transaction(2).isMatched);
+
+    // A further run after clearing starts from what the remaining matches
+    // leave open: the full total still fits, for the 150.00 left.
+    parser.clearMatch(0);
+    parser.setManualMatch(2, id, 100.0);
+    parser.matchInvoices(&f.store);
+    QCOMPARE(parser.transaction(0).matchType, QStringLiteral("auto"));
+    QCOMPARE(parser.transaction(0).matchedAmount, 150.0);
+    QVERIFY(!parser.transaction(1).isMatched);
+}
+
+void TestStatementMatcher::bookingPassNeedsNameAndAmount_data()
+{
+    QTest::addColumn<double>("alreadyPaid");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<bool>("matched");
+    QTest::newRow("name and total") << 0.0 << 200.0 << "H. Weber" << true;
+    QTest::newRow("name and rest") << 50.0 << 150.0 << "WEBER" << true;
+    QTest::newRow("name, other amount") << 0.0 << 120.0 << "Weber" << false;
+    QTest::newRow("amount, no name") << 0.0 << 200.0 << "Schmidt" << false;
+    QTest::newRow("name inside a word") << 0.0 << 200.0 << "Webermeister" << false;
+}
+
+void TestStatementMatcher::bookingPassNeedsNameAndAmount()
+{
+    QFETCH(double, alreadyPaid);
+    QFETCH(double, amount);
+    QFETCH(QString, counterparty);
+    QFETCH(bool, matched);
+    Fixture f;
+    if (alreadyPaid > 0) {
+        Payment payment;
+        payment.booking_id = f.bookingId;
+        payment.payment_date = QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+        payment.setAmount(alreadyPaid);
+        f.store.records().addPayment(payment);
+    }
+    BankStatementParser parser;
+    read(parser, {{amount, QStringLiteral("Urlaub"), counterparty}});
+    parser.matchInvoices(&f.store);
+    parser.matchBookings(&f.store);
+    const BankTransaction &t = parser.transaction(0);
+    QCOMPARE(t.isMatched, matched);
+    QCOMPARE(t.matchedBookingId, matched ? f.bookingId : 0);
+    QCOMPARE(t.matchType, matched ? QStringLiteral("auto_booking") : QString());
+    QCOMPARE(t.matchedAmount, matched ? amount : 0.0);
+}
+
+void TestStatementMatcher::manualMatchAndClear()
+{
+    BankStatementParser parser;
+    read(parser, {{10.0, QStringLiteral("x")}});
+    parser.setManualMatch(5, 1, 1.0);
+    parser.clearMatch(-1);
+    QVERIFY(!parser.transaction(0).isMatched);
+    parser.setManualMatch(0, 7, 4.5);
+    QCOMPARE(parser.transaction(0).matchType, QStringLiteral("manual"));
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, 7);
+    QCOMPARE(parser.transaction(0).matchedAmount, 4.5);
+    parser.clearMatch(0);
+    const BankTransaction &t = parser.transaction(0);
+    QVERIFY(!t.isMatched);
+    QCOMPARE(t.matchedInvoiceId, 0);
+    QCOMPARE(t.matchedAmount, 0.0);
+    QVERIFY(t.matchType.isEmpty());
+}
+
+void TestStatementMatcher::applyBooksCappedPayments()
+{
+    Fixture f;
+    const int invoiceId = f.addInvoice(QStringLiteral("RE-3"), 200.0);
+    BankStatementParser parser;
+    read(parser, {{150.0, QStringLiteral("a")}, {150.0, QStringLiteral("b")}, {200.0, QStringLiteral("Urlaub"), QStringLiteral("Weber")},
+                  {150.0, QStringLiteral("c")}});
+    parser.setManualMatch(0, invoiceId, 150.0);
+    parser.setManualMatch(1, invoiceId, 150.0);
+    parser.setManualMatch(3, invoiceId, 150.0);
+    parser.matchBookings(&f.store);
+    QCOMPARE(parser.transaction(2).matchedBookingId, f.bookingId);
+
+    const StatementMatcher::ApplyResult result = StatementMatcher::apply(f.store, parser);
+    QCOMPARE(result.count, 3);
+    QCOMPARE(result.sum, 150.0 + 50.0 + 200.0);
+    const Invoice *invoice = f.store.invoicing().invoiceById(invoiceId);
+    QCOMPARE(invoice->payments.size(), 2);
+    QCOMPARE(invoice->payments.at(1).amount_cents, 5000);
+    QVERIFY(invoice->is_paid);
+    QCOMPARE(invoice->paid_amount, 20000);
+    QVERIFY(invoice->payments.at(0).notes.startsWith(QStringLiteral("Kontoauszug:  | Ref:  | Import-ID: ")));
+
+    const QList<Payment> payments = f.store.records().paymentsForBooking(f.bookingId);
+    QCOMPARE(payments.size(), 1);
+    QCOMPARE(payments.at(0).amount_cents, 20000);
+    QCOMPARE(payments.at(0).method, QStringLiteral("Banküberweisung"));
+    QCOMPARE(payments.at(0).payment_date, QDateTime(QDate(2025, 7, 2), QTime(12, 0)));
+    QVERIFY(payments.at(0).notes.startsWith(QStringLiteral("Kontoauszug: Weber | Ref:  | Import-ID: ")));
+}
+
+void TestStatementMatcher::reimportBooksNothingTwice()
+{
+    Fixture f;
+    const int id = f.addInvoice(QStringLiteral("RE-4"), 500.0);
+    const QList<Line> lines = {{100.0, QStringLiteral("Rate")}, {100.0, QStringLiteral("Rate")},
+                               {100.0, QStringLiteral("Rate")}, {-5.0, QStringLiteral("Gebühr")}};
+    // Only two of three equal lines are booked the first time.
+    BankStatementParser first;
+    read(first, lines);
+    first.markAlreadyImported(&f.store);
+    first.setManualMatch(0, id, 100.0);
+    first.setManualMatch(1, id, 100.0);
+    QCOMPARE(StatementMatcher::apply(f.store, first).count, 2);
+
+    BankStatementParser again;
+    read(again, lines);
+    again.markAlreadyImported(&f.store);
+    QVERIFY(again.transaction(0).alreadyImported);
+    QVERIFY(again.transaction(1).alreadyImported);
+    QVERIFY(!again.transaction(2).alreadyImported);
+    QVERIFY(!again.transaction(3).alreadyImported);
+    // Imported lines are neither matched nor booked, not even by hand.
+    f.addInvoice(QStringLiteral("RE-5"), 100.0, 0.0, f.bookingId);
+    again.matchInvoices(&f.store);
+    QVERIFY(!again.transaction(0).isMatched);
+    again.setManualMatch(0, id, 100.0);
+    again.setManualMatch(2, id, 100.0);
+    QCOMPARE(StatementMatcher::apply(f.store, again).count, 1);
+    QCOMPARE(f.store.invoicing().invoiceById(id)->payments.size(), 3);
+
+    // Another account's statement with the same lines is new.
+    BankStatementParser other;
+    QString error;
+    QVERIFY(other.parseMt940(QStringLiteral(":25:DE1\n:61:2507020702CR100,00NTRF\n:86:Rate\n"), &error));
+    other.markAlreadyImported(&f.store);
+    QVERIFY(!other.transaction(0).alreadyImported);
+}
+
+QTEST_GUILESS_MAIN(TestStatementMatcher)
+#include "TestStatementMatcher.moc"

@@ -1,0 +1,270 @@
+#include "receivables_ui/bankimportdialog.h"
+
+#include "../ui/promptrecorder.h"
+#include "windowbuttons.h"
+
+#include "fixtures/stays.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString statement(const char *name)
+{
+    return QStringLiteral(QUELMONT_STATEMENT_DATA_DIR "/") + QLatin1String(name);
+}
+
+// What the semicolon fixture pays: RE-2024-001 (250.00, Müller), the stay
+// of Weber (1234.00) and one invoice of 50.00 left for a manual match.
+struct Fixture {
+    DataStore store;
+    int invoiceId = 0;
+    int smallInvoiceId = 0;
+    int bookingId = 0;
+
+    Fixture()
+    {
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Eva"), QStringLiteral("Weber"));
+        const int guestId = store.guestService().addGuest(guest);
+        Booking booking = Fixtures::stay(1, QDate(2024, 1, 1), 2);
+        booking.guest_id = guestId;
+        booking.setPricePerNight(617.0);
+        bookingId = store.bookingService().addBooking(booking);
+        invoiceId = addInvoice(QStringLiteral("RE-2024-001"), 250.0);
+        smallInvoiceId = addInvoice(QStringLiteral("RE-2024-050"), 50.0);
+    }
+    int addInvoice(const QString &number, double total)
+    {
+        Invoice invoice;
+        invoice.invoice_number = number;
+        invoice.issue_date = QDateTime(QDate(2024, 1, 1), QTime(8, 0));
+        invoice.setTotalAmount(total);
+        return store.invoicing().addInvoice(invoice);
+    }
+};
+
+QStringList column(const QTableWidget *table, int c)
+{
+    QStringList result;
+    for (int row = 0; row < table->rowCount(); ++row)
+        result << table->item(row, c)->text();
+    return result;
+}
+
+void importFile(BankStatementImportDialog &dialog, const QString &path)
+{
+    BankStatementImportDialog::setFileChooser([path](QWidget *) { return path; });
+    button(&dialog, QStringLiteral("Datei auswählen..."))->click();
+    button(&dialog, QStringLiteral("Importieren"))->click();
+}
+
+} // namespace
+
+class TestBankImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { BankStatementImportDialog::setFileChooser({}); }
+    void importProposesMatches();
+    void filters_data();
+    void filters();
+    void manualMatchClearAndAutoMatch();
+    void selectionButtons();
+    void applyBooksOnceAndReimportShowsImported();
+    void importErrors();
+};
+
+void TestBankImportDialog::importProposesMatches()
+{
+    Fixture f;
+    PromptRecorder prompts;
+    BankStatementImportDialog dialog(&f.store);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kontoauszug importieren"));
+    QVERIFY(!button(&dialog, QStringLiteral("Importieren"))->isEnabled());
+    QVERIFY(!button(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
+
+    BankStatementImportDialog::setFileChooser([](QWidget *) { return QString(); });
+    button(&dialog, QStringLiteral("Datei auswählen..."))->click();
+    QVERIFY(!button(&dialog, QStringLiteral("Importieren"))->isEnabled());
+
+    BankStatementImportDialog::setFileChooser([](QWidget *) { return statement("statement_semicolon.csv"); });
+    button(&dialog, QStringLiteral("Datei auswählen..."))->click();
+    QVERIFY(dialog.m_fileLabel->text() == QStringLiteral("statement_semicolon.csv"));
+    QCOMPARE(dialog.m_summaryLabel->text(), QStringLiteral("Bereit zum Importieren"));
+    button(&dialog, QStringLiteral("Importieren"))->click();
+    QVERIFY(prompts.requests.isEmpty());
+
+    const QTableWidget *table = dialog.m_table;
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(column(table, 5), (QStringList{"Auto", "Offen", "Manuell", "Offen"}));
+    QCOMPARE(column(table, 6),
+             (QStringList{QStringLiteral("Rechnung #%1").arg(f.invoiceId), "",
+                          QStringLiteral("Buchung #%1").arg(f.bookingId), ""}));
+    QCOMPARE(table->item(0, 5)->background().color(), QColor(232, 245, 233));
+    QCOMPARE(table->item(2, 5)->background().color(), QColor(255, 255, 255));
+    QCOMPARE(table->item(1, 1)->foreground().color(), QColor(198, 40, 40));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("02.01.2024"));
+    QCOMPARE(dialog.m_statusLabel->text(), QStringLiteral("4 Transaktionen angezeigt"));
+    QVERIFY(dialog.m_summaryLabel->text().startsWith(QStringLiteral("Zeitraum: 02.01.2024 – 05.01.2024 | Transaktionen: 4 |")));
+    QVERIFY(dialog.m_summaryLabel->text().contains(QStringLiteral("Zuordnung: 2/4")));
+    QVERIFY(button(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
+
+    // The detail pane follows the current row; the invoice list is made
+    // when the first line is shown.
+    QCOMPARE(dialog.m_invoiceCombo->count(), 0);
+    dialog.m_table->setCurrentCell(0, 0);
+    QCOMPARE(dialog.m_invoiceCombo->count(), 3);
+    QCOMPARE(dialog.m_invoiceCombo->itemData(0).toInt(), 0);
+    QVERIFY(dialog.m_invoiceCombo->itemText(1).startsWith(QStringLiteral("#RE-2024-001 — ")));
+    QCOMPARE(dialog.m_details.at(2)->text(), QStringLiteral("Müller, Jürgen"));
+    QVERIFY(dialog.m_details.at(6)->text().startsWith(QStringLiteral("Automatisch: ")));
+    QVERIFY(dialog.m_details.at(6)->text().endsWith(QStringLiteral(" → Rechnung #%1").arg(f.invoiceId)));
+    dialog.m_table->setCurrentCell(1, 0);
+    QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Nicht zugeordnet"));
+}
+
+void TestBankImportDialog::filters_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("all") << 0 << 4;
+    QTest::newRow("not matched") << 1 << 2;
+    QTest::newRow("auto, no booking matches") << 2 << 1;
+    QTest::newRow("manual") << 3 << 0;
+    QTest::newRow("partial") << 4 << 0;
+    QTest::newRow("incoming") << 5 << 3;
+    QTest::newRow("outgoing") << 6 << 1;
+}
+
+void TestBankImportDialog::filters()
+{
+    QFETCH(int, filter);
+    QFETCH(int, rows);
+    Fixture f;
+    BankStatementImportDialog dialog(&f.store);
+    importFile(dialog, statement("statement_semicolon.csv"));
+    dialog.m_filter->setCurrentIndex(filter);
+    QCOMPARE(dialog.m_table->rowCount(), rows);
+    QCOMPARE(dialog.m_statusLabel->text(), QStringLiteral("%1 Transaktionen angezeigt").arg(rows));
+}
+
+void TestBankImportDialog::manualMatchClearAndAutoMatch()
+{
+    Fixture f;
+    BankStatementImportDialog dialog(&f.store);
+    importFile(dialog, statement("statement_semicolon.csv"));
+
+    // Schmidt's 89.90 goes to the 50.00 invoice for what is open on it.
+    dialog.m_table->setCurrentCell(3, 0);
+    dialog.m_invoiceCombo->setCurrentIndex(dialog.m_invoiceCombo->findData(f.smallInvoiceId));
+    button(&dialog, QStringLiteral("Manuell zuordnen"))->click();
+    const BankTransaction &manual = dialog.parser().transaction(3);
+    QCOMPARE(manual.matchType, QStringLiteral("manual"));
+    QCOMPARE(manual.matchedInvoiceId, f.smallInvoiceId);
+    QCOMPARE(manual.matchedAmount, 50.0);
+    QCOMPARE(dialog.m_table->item(3, 5)->text(), QStringLiteral("Manuell"));
+    QCOMPARE(dialog.m_table->item(3, 5)->background().color(), QColor(227, 242, 253));
+    dialog.m_filter->setCurrentIndex(3);
+    QCOMPARE(dialog.m_table->rowCount(), 1);
+    dialog.m_filter->setCurrentIndex(0);
+
+    // An outgoing line takes no invoice.
+    dialog.m_table->setCurrentCell(1, 0);
+    button(&dialog, QStringLiteral("Manuell zuordnen"))->click();
+    QVERIFY(!dialog.parser().transaction(1).isMatched);
+
+    // Without a current row clearing does nothing.
+    dialog.m_table->setCurrentCell(-1, -1);
+    button(&dialog, QStringLiteral("Zuordnung löschen"))->click();
+    QVERIFY(dialog.parser().transaction(0).isMatched);
+
+    dialog.m_table->setCurrentCell(0, 0);
+    button(&dialog, QStringLiteral("Zuordnung löschen"))->click();
+    QVERIFY(!dialog.parser().transaction(0).isMatched);
+    QCOMPARE(dialog.m_details.at(0)->text(), QStringLiteral("-"));
+    button(&dialog, QStringLiteral("Auto-Zuordnung"))->click();
+    QCOMPARE(dialog.parser().transaction(0).matchType, QStringLiteral("auto"));
+    QCOMPARE(dialog.parser().transaction(3).matchType, QStringLiteral("manual"));
+}
+
+void TestBankImportDialog::selectionButtons()
+{
+    Fixture f;
+    BankStatementImportDialog dialog(&f.store);
+    importFile(dialog, statement("statement_semicolon.csv"));
+    button(&dialog, QStringLiteral("Alle auswählen"))->click();
+    QCOMPARE(dialog.m_table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(dialog.m_table->selectionModel()->selectedRows().first().row(), 3);
+    button(&dialog, QStringLiteral("Auswahl aufheben"))->click();
+    QVERIFY(dialog.m_table->selectionModel()->selectedRows().isEmpty());
+}
+
+void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
+{
+    Fixture f;
+    PromptRecorder prompts;
+    {
+        BankStatementImportDialog dialog(&f.store);
+        importFile(dialog, statement("statement_semicolon.csv"));
+        dialog.m_filter->setCurrentIndex(6); // hidden rows are booked too
+        button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Zahlungen übernommen")});
+    QVERIFY2(prompts.lastText().startsWith(QStringLiteral("2 Zahlungen mit einem Gesamtbetrag von ")), qPrintable(prompts.lastText()));
+    QVERIFY(prompts.lastText().endsWith(QStringLiteral(" wurden erfolgreich übernommen.")));
+    QVERIFY(f.store.invoicing().invoiceById(f.invoiceId)->is_paid);
+    QCOMPARE(f.store.records().paymentsForBooking(f.bookingId).size(), 1);
+
+    BankStatementImportDialog again(&f.store);
+    importFile(again, statement("statement_semicolon.csv"));
+    QCOMPARE(column(again.m_table, 5), (QStringList{"Bereits importiert", "Offen", "Bereits importiert", "Offen"}));
+    again.m_table->setCurrentCell(0, 0);
+    QCOMPARE(again.m_details.at(6)->text(), QStringLiteral("Bereits importiert"));
+    button(&again, QStringLiteral("Zahlungen übernehmen"))->click();
+    QCOMPARE(prompts.requests.last().title, QStringLiteral("Keine Zahlungen"));
+    QCOMPARE(prompts.lastText(), QStringLiteral("Es wurden keine zugeordneten Zahlungen gefunden."));
+    QCOMPARE(again.result(), int(QDialog::Accepted));
+    QCOMPARE(f.store.invoicing().invoiceById(f.invoiceId)->payments.size(), 1);
+    QCOMPARE(f.store.records().paymentsForBooking(f.bookingId).size(), 1);
+}
+
+void TestBankImportDialog::importErrors()
+{
+    Fixture f;
+    PromptRecorder prompts;
+    QTemporaryDir dir;
+    BankStatementImportDialog dialog(&f.store);
+    importFile(dialog, statement("statement_semicolon.csv"));
+
+    // The extension decides as well as the content.
+    const QString sta = dir.filePath(QStringLiteral("auszug.STA"));
+    QVERIFY(QFile::copy(statement("statement_semicolon.csv"), sta));
+    importFile(dialog, sta);
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Import-Fehler")});
+    QCOMPARE(prompts.lastText(), QStringLiteral("Keine Transaktionen im MT940-Format gefunden"));
+    QCOMPARE(dialog.m_table->rowCount(), 4);
+
+    importFile(dialog, dir.filePath(QStringLiteral("fehlt.csv")));
+    QCOMPARE(prompts.lastText(), QStringLiteral("Datei kann nicht geöffnet werden: %1").arg(dir.filePath("fehlt.csv")));
+
+    // An MT940 file without the extension is known by its fields.
+    const QString mt = dir.filePath(QStringLiteral("auszug.txt"));
+    QVERIFY(QFile::copy(statement("statement_lf.sta"), mt));
+    importFile(dialog, mt);
+    QCOMPARE(dialog.m_table->rowCount(), 5);
+}
+
+QTEST_MAIN(TestBankImportDialog)
+#include "TestBankImportDialog.moc"

@@ -1,0 +1,293 @@
+#include "receivables_ui/openinvoicesdialog.h"
+
+#include "../ui/promptrecorder.h"
+#include "windowbuttons.h"
+
+#include "booking/bookingdetailwindow.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "fixtures/stays.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QAction *action(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QStringList actionTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    return texts;
+}
+
+QDateTime thisMonth(int day)
+{
+    const QDate today = QDate::currentDate();
+    return QDateTime(QDate(today.year(), today.month(), std::min(day, today.daysInMonth())), QTime(9, 0));
+}
+
+// One booking of Jana Ott in "Zimmer 7" with two open invoices this
+// month, one of them partly paid; an open down payment; a paid invoice;
+// one from three years ago and one without an issue date.
+struct Fixture {
+    DataStore store;
+    int bookingId = 0;
+    int firstId = 0;
+    int partlyPaidId = 0;
+    int downPaymentId = 0;
+
+    Fixture()
+    {
+        Room room;
+        room.name = QStringLiteral("Zimmer 7");
+        const int roomId = store.reference().addRoom(room);
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Jana"), QStringLiteral("Ott"));
+        const int guestId = store.guestService().addGuest(guest);
+        Booking booking = Fixtures::stay(roomId, QDate::currentDate(), 2);
+        booking.guest_id = guestId;
+        bookingId = store.bookingService().addBooking(booking);
+
+        const QDate today = QDate::currentDate();
+        firstId = add(QStringLiteral("R1"), 100.0, thisMonth(1), QDateTime(today.addDays(-1), QTime(0, 0)));
+        partlyPaidId = add(QStringLiteral("R2"), 200.0, thisMonth(2), QDateTime(today, QTime(0, 0)));
+        store.invoicing().addInvoicePayment(partlyPaidId, 50.0, today);
+        downPaymentId = add(QStringLiteral("A1"), 80.0, thisMonth(3), QDateTime(), true);
+        const int paid = add(QStringLiteral("R3"), 30.0, thisMonth(1), QDateTime());
+        store.invoicing().markInvoicePaid(paid, today);
+        add(QStringLiteral("R0"), 40.0, QDateTime(today.addYears(-3), QTime(9, 0)), QDateTime());
+        add(QStringLiteral("RX"), 45.0, QDateTime(), QDateTime());
+    }
+    int add(const QString &number, double total, const QDateTime &issued, const QDateTime &due, bool downPayment = false)
+    {
+        Invoice invoice;
+        invoice.invoice_number = number;
+        invoice.booking_id = bookingId;
+        invoice.issue_date = issued;
+        invoice.due_date = due;
+        invoice.is_down_payment = downPayment;
+        invoice.setTotalAmount(total);
+        return store.invoicing().addInvoice(invoice);
+    }
+};
+
+QStringList numbers(const OpenInvoicesDialog &dialog)
+{
+    QStringList result;
+    const auto *table = dialog.findChild<QTableWidget *>();
+    for (int row = 0; row < table->rowCount(); ++row)
+        result << table->item(row, 0)->text();
+    return result;
+}
+
+} // namespace
+
+class TestOpenInvoicesDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        OpenInvoicesDialog::setPaidDateAsker({});
+        DocumentPrintDialogs::setFileAsker({});
+    }
+    void listsOpenInvoicesOfTheMonth();
+    void periodFilters();
+    void markPaidBooksOnlyTheRest();
+    void paidInvoiceMenuChangesDateAndReopens();
+    void buttonsAndMenuEntries();
+    void noModel();
+};
+
+void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
+{
+    Fixture f;
+    OpenInvoicesDialog dialog(&f.store);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Offene Rechnungen"));
+    const auto *table = dialog.m_table;
+    // Both open invoices of the booking, and the unpaid down payment.
+    QCOMPARE(numbers(dialog), (QStringList{"R1", "R2", "A1"}));
+    QCOMPARE(table->item(0, 0)->data(Qt::UserRole).toInt(), f.firstId);
+    QCOMPARE(table->item(0, 0)->data(Qt::UserRole + 1).toInt(), f.bookingId);
+    QCOMPARE(table->item(2, 0)->toolTip(), QStringLiteral("Anzahlungsrechnung"));
+    QVERIFY(table->item(0, 0)->toolTip().isEmpty());
+    QCOMPARE(table->item(0, 2)->foreground().color(), QColor(244, 67, 54)); // due yesterday
+    QVERIFY(table->item(1, 2)->foreground().color() != QColor(244, 67, 54)); // due today
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("—"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Ott, Jana"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Zimmer 7"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("200.00 €"));
+    QCOMPARE(table->item(1, 6)->text(), QStringLiteral("150.00 €"));
+    QCOMPARE(table->item(0, 7)->text(), QStringLiteral("—"));
+    QCOMPARE(table->item(1, 8)->text(), QStringLiteral("Teilweise bezahlt (50.00 €)"));
+    QCOMPARE(table->item(1, 8)->foreground().color(), QColor(255, 193, 7));
+    QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Offen"));
+    QCOMPARE(dialog.m_summaryLabel->text(),
+             QStringLiteral("3 offene Rechnungen · Offener Betrag: 330.00 € · 1 überfällig"));
+}
+
+void TestOpenInvoicesDialog::periodFilters()
+{
+    Fixture f;
+    OpenInvoicesDialog dialog(&f.store);
+    QCOMPARE(dialog.m_yearCombo->count(), 5);
+    dialog.m_yearCombo->setCurrentIndex(0); // all years, this month
+    QCOMPARE(numbers(dialog).size(), 4);
+    dialog.m_monthCombo->setCurrentIndex(0);
+    QCOMPARE(numbers(dialog), (QStringList{"R0", "R1", "R2", "A1"}));
+    dialog.m_yearCombo->setCurrentIndex(dialog.m_yearCombo->findData(QDate::currentDate().year() + 1));
+    QCOMPARE(dialog.m_summaryLabel->text(), QStringLiteral("Keine offenen Rechnungen."));
+}
+
+void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
+{
+    Fixture f;
+    OpenInvoicesDialog dialog(&f.store);
+    QDate asked;
+    OpenInvoicesDialog::setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
+        asked = initial;
+        return OpenInvoicesDialog::PaidDateAndMethod{};
+    });
+    std::unique_ptr<QMenu> menu(dialog.buildContextMenu(1));
+    QCOMPARE(actionTexts(menu.get()),
+             (QStringList{"Als bezahlt markieren…", "Teilzahlung erfassen…", "Zahlungs-Tracking…", "",
+                          "Rechnung anzeigen", "PDF Export", "Buchung öffnen"}));
+    action(menu.get(), QStringLiteral("Als bezahlt markieren…"))->trigger();
+    QCOMPARE(asked, QDate::currentDate());
+    QCOMPARE(numbers(dialog).size(), 3); // cancelled
+
+    const QDate paidOn = QDate::currentDate().addDays(-2);
+    OpenInvoicesDialog::setPaidDateAsker([&](QWidget *, DataStore *, const QDate &) {
+        return OpenInvoicesDialog::PaidDateAndMethod{paidOn, 0};
+    });
+    menu.reset(dialog.buildContextMenu(1));
+    action(menu.get(), QStringLiteral("Als bezahlt markieren…"))->trigger();
+    QCOMPARE(numbers(dialog), (QStringList{"R1", "A1"}));
+    const Invoice *invoice = f.store.invoicing().invoiceById(f.partlyPaidId);
+    QVERIFY(invoice->is_paid);
+    QCOMPARE(invoice->payments.size(), 2);
+    QCOMPARE(invoice->payments.at(1).amount_cents, 15000);
+    QCOMPARE(invoice->paid_amount, 20000);
+
+    QVERIFY(!dialog.buildContextMenu(7)); // below the last row
+}
+
+void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()
+{
+    Fixture f;
+    OpenInvoicesDialog dialog(&f.store);
+    const QDate first = QDate::currentDate().addDays(-5), moved = QDate::currentDate().addDays(-1);
+    f.store.invoicing().markInvoicePaid(f.firstId, first);
+    std::unique_ptr<QMenu> menu(dialog.buildContextMenu(0));
+    QCOMPARE(actionTexts(menu.get()).mid(0, 3),
+             (QStringList{"Als offen markieren", "Bezahlt am ändern.", "Zahlungs-Tracking…"}));
+    QDate asked;
+    OpenInvoicesDialog::setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
+        asked = initial;
+        return OpenInvoicesDialog::PaidDateAndMethod{moved, 0};
+    });
+    action(menu.get(), QStringLiteral("Bezahlt am ändern."))->trigger();
+    QCOMPARE(asked, first);
+    const Invoice *invoice = f.store.invoicing().invoiceById(f.firstId);
+    QCOMPARE(invoice->payments.size(), 1); // the settling entry moved
+    QCOMPARE(invoice->payments.at(0).payment_date.date(), moved);
+    QCOMPARE(invoice->paid_date.date(), moved);
+
+    action(menu.get(), QStringLiteral("Als offen markieren"))->trigger();
+    QVERIFY(!f.store.invoicing().invoiceById(f.firstId)->is_paid);
+    QCOMPARE(numbers(dialog), (QStringList{"R1", "R2", "A1"}));
+}
+
+void TestOpenInvoicesDialog::buttonsAndMenuEntries()
+{
+    Fixture f;
+    PromptRecorder prompts;
+    QTemporaryDir dir;
+    OpenInvoicesDialog dialog(&f.store);
+    dialog.show();
+
+    // Without a current row the buttons do nothing.
+    button(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
+    button(&dialog, QStringLiteral("Buchung öffnen"))->click();
+    QVERIFY(dialog.findChildren<BookingDetailWindow *>().isEmpty());
+
+    dialog.m_table->setCurrentCell(0, 0);
+    QString viewerText;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *viewer = dialog.findChild<QDialog *>(QStringLiteral("invoiceViewer"));
+        QVERIFY(viewer);
+        viewerText = viewer->findChild<QTextEdit *>() ? viewer->findChild<QTextEdit *>()->toPlainText() : QString();
+        viewer->reject();
+    });
+    button(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
+    QVERIFY2(viewerText.contains(QStringLiteral("R1")), qPrintable(viewerText));
+
+    dialog.m_table->setCurrentCell(1, 0);
+    QTimer::singleShot(0, &dialog, [&] { dialog.findChild<QDialog *>(QStringLiteral("invoiceViewer"))->reject(); });
+    dialog.onTableDoubleClicked(1, 3);
+
+    dialog.m_table->setCurrentCell(0, 0);
+    button(&dialog, QStringLiteral("Buchung öffnen"))->click();
+    const auto windows = dialog.findChildren<BookingDetailWindow *>();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first()->workingBooking().id, f.bookingId);
+    windows.first()->close();
+
+    const QString pdf = dir.filePath(QStringLiteral("r1.pdf"));
+    QString proposed;
+    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+        proposed = start;
+        return pdf;
+    });
+    dialog.m_table->setCurrentCell(0, 0);
+    std::unique_ptr<QMenu> menu(dialog.buildContextMenu(0));
+    action(menu.get(), QStringLiteral("PDF Export"))->trigger();
+    QVERIFY2(proposed.endsWith(QStringLiteral("Rechnung_R1.pdf")), qPrintable(proposed));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+
+    action(menu.get(), QStringLiteral("Teilzahlung erfassen…"))->trigger();
+    action(menu.get(), QStringLiteral("Zahlungs-Tracking…"))->trigger();
+    button(&dialog, QStringLiteral("Erinnerungen"))->click();
+    QCOMPARE(prompts.titles(), (QStringList{"Zahlungs-Tracking", "Zahlungs-Tracking", "Erinnerungen"}));
+    QCOMPARE(prompts.lastText(), QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+
+    f.store.invoicing().markInvoicePaid(f.firstId, QDate::currentDate());
+    button(&dialog, QStringLiteral("Aktualisieren"))->click();
+    QCOMPARE(numbers(dialog), (QStringList{"R2", "A1"}));
+    button(&dialog, QStringLiteral("Schließen"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestOpenInvoicesDialog::noModel()
+{
+    OpenInvoicesDialog dialog(nullptr);
+    QCOMPARE(dialog.m_summaryLabel->text(), QStringLiteral("Keine Daten geladen."));
+    QCOMPARE(dialog.m_table->rowCount(), 0);
+}
+
+QTEST_MAIN(TestOpenInvoicesDialog)
+#include "TestOpenInvoicesDialog.moc"
