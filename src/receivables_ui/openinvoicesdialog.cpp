@@ -1,5 +1,11 @@
 #include "receivables_ui/openinvoicesdialog.h"
 
+#include "documents_ui/invoiceviewerdialog.h"
+#include "receivables/invoicepaymentstate.h"
+#include "receivables/paymentreminderservice.h"
+#include "receivables_ui/paymentreminderdialog.h"
+#include "receivables_ui/paymenttrackingdialog.h"
+
 #include "receivables/statementmatcher.h"
 
 #include "booking/bookingdetailwindow.h"
@@ -25,7 +31,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,8 +43,6 @@ OpenInvoicesDialog::PaidDateAsker &paidDateAsker()
     return asker;
 }
 
-const QColor kPaidColor(129, 199, 132);
-const QColor kPartlyPaidColor(255, 193, 7);
 const QColor kOpenColor(244, 67, 54);
 const QString kDash = QStringLiteral("—");
 
@@ -51,26 +54,6 @@ QString euros(double amount)
 bool isPaid(const Invoice &invoice)
 {
     return !StatementMatcher::isOpen(invoice);
-}
-
-QString statusText(const Invoice &invoice)
-{
-    if (isPaid(invoice)) {
-        const QDate date = invoice.paid_date.isValid() ? invoice.paid_date.date()
-            : invoice.issue_date.isValid()             ? invoice.issue_date.date()
-                                                       : QDate::currentDate();
-        return QStringLiteral("Bezahlt am: %1").arg(date.toString(QStringLiteral("dd.MM.yyyy")));
-    }
-    if (invoice.paid_amount > 1)
-        return QStringLiteral("Teilweise bezahlt (%1 €)").arg(QString::number(invoice.paidAmount(), 'f', 2));
-    return QStringLiteral("Offen");
-}
-
-QColor statusColor(const Invoice &invoice)
-{
-    if (isPaid(invoice))
-        return kPaidColor;
-    return invoice.paid_amount > 1 ? kPartlyPaidColor : kOpenColor;
 }
 
 OpenInvoicesDialog::PaidDateAndMethod askPaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)
@@ -268,12 +251,14 @@ void OpenInvoicesDialog::refreshTable()
         auto *openItem = new QTableWidgetItem(euros(open));
         openItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, 6, openItem);
-        m_table->setItem(row, 7,
-                         new QTableWidgetItem(invoice.dunning_level < 1
-                                                  ? kDash
-                                                  : tr("Stufe %1").arg(invoice.dunning_level)));
-        auto *status = new QTableWidgetItem(statusText(invoice));
-        status->setForeground(statusColor(invoice));
+        auto *level = new QTableWidgetItem(invoice.dunning_level < 1
+                                               ? kDash
+                                               : PaymentReminderService::levelName(invoice.dunning_level));
+        if (invoice.dunning_level >= 1)
+            level->setForeground(PaymentReminderService::levelColor(invoice.dunning_level));
+        m_table->setItem(row, 7, level);
+        auto *status = new QTableWidgetItem(InvoicePaymentState::text(invoice));
+        status->setForeground(InvoicePaymentState::color(invoice));
         m_table->setItem(row, 8, status);
     }
     m_table->resizeColumnsToContents();
@@ -391,20 +376,9 @@ QString OpenInvoicesDialog::invoiceHtml(int invoiceId) const
 
 void OpenInvoicesDialog::viewInvoice(int invoiceId)
 {
-    const QString html = invoiceHtml(invoiceId);
-    if (html.isEmpty())
+    if (!m_store || !m_store->invoicing().invoiceById(invoiceId))
         return;
-    QDialog viewer(this);
-    viewer.setObjectName(QStringLiteral("invoiceViewer"));
-    viewer.setWindowTitle(tr("Rechnung"));
-    viewer.resize(820, 900);
-    auto *layout = new QVBoxLayout(&viewer);
-    auto *browser = new QTextBrowser;
-    browser->setHtml(html);
-    layout->addWidget(browser);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);
-    layout->addWidget(buttons);
+    InvoiceViewerDialog viewer(m_store, invoiceId, this);
     viewer.exec();
     refreshTable();
 }
@@ -453,16 +427,20 @@ void OpenInvoicesDialog::exportSelectedPdf()
     }
 }
 
-void OpenInvoicesDialog::showPaymentTracking(int)
+void OpenInvoicesDialog::showPaymentTracking(int invoiceId)
 {
-    // The payment tracking window is not part of the program yet.
-    MessagePrompt::information(this, tr("Zahlungs-Tracking"), tr("Diese Funktion ist noch nicht verfügbar."));
+    if (!m_store || invoiceId <= 0)
+        return;
+    PaymentTrackingDialog tracking(m_store, invoiceId, this);
+    tracking.exec();
     refreshTable();
 }
 
 void OpenInvoicesDialog::showReminders()
 {
-    // The dunning dialog is not part of the program yet.
-    MessagePrompt::information(this, tr("Erinnerungen"), tr("Diese Funktion ist noch nicht verfügbar."));
+    if (!m_store)
+        return;
+    PaymentReminderDialog reminders(m_store, this);
+    reminders.exec();
     refreshTable();
 }

@@ -252,13 +252,13 @@ void TestInvoiceDialog::pdfMailedToServer()
                                                    {"email_user", "hotel@example.org"},
                                                    {"email_tls", false}});
     const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
-    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
     InvoiceDialog::setUrlOpener([](const QUrl &) { return true; });
     InvoiceDialog dialog(&f.store, f.booking);
     // The mail program sends on its own: nothing goes out from here.
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
-    DocumentPrintDialogs::setFileAsker({});
+    DialogPrompts::setSaveFileAsker({});
     InvoiceDialog::setUrlOpener({});
     QCOMPARE(f.boxes, QStringList{QStringLiteral("E-Mail|Rechnung per E-Mail gesendet.")});
 

@@ -1,3 +1,4 @@
+#include "ui/dialogprompts.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "model/bookingservice.h"
@@ -105,20 +106,20 @@ void TestInvoiceViewerDialog::statusAndButtons()
     QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Summe (inkl. Mwst.):")));
 
     int printed = 0;
-    DocumentPrintDialogs::setPrintAsker([&printed](QPrinter &, QWidget *) {
+    DialogPrompts::setPrintAsker([&printed](QPrinter &, QWidget *) {
         ++printed;
         return false;
     });
     QTemporaryDir dir;
     QString proposed;
-    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return dir.filePath(QStringLiteral("r.pdf"));
     });
     button(viewer, QStringLiteral("Drucken"))->click();
     button(viewer, QStringLiteral("PDF Export"))->click();
-    DocumentPrintDialogs::setPrintAsker({});
-    DocumentPrintDialogs::setFileAsker({});
+    DialogPrompts::setPrintAsker({});
+    DialogPrompts::setSaveFileAsker({});
     QCOMPARE(printed, 1);
     // The number's slash does not make a folder of the proposed name.
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Rechnung_7_2025.pdf"));

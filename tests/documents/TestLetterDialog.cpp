@@ -1,3 +1,4 @@
+#include "ui/dialogprompts.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/letterdialog.h"
@@ -138,12 +139,12 @@ void TestLetterDialog::printAndPreview()
     Fixture f;
     LetterDialog dialog(&f.store, f.booking);
     int printed = 0;
-    DocumentPrintDialogs::setPrintAsker([&printed](QPrinter &, QWidget *) {
+    DialogPrompts::setPrintAsker([&printed](QPrinter &, QWidget *) {
         ++printed;
         return false;
     });
     entry(dialog, QStringLiteral("Drucken..."))->trigger();
-    DocumentPrintDialogs::setPrintAsker({});
+    DialogPrompts::setPrintAsker({});
     QCOMPARE(printed, 1);
     bool previewed = false;
     QTimer::singleShot(0, this, [&previewed] {

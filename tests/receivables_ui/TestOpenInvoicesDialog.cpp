@@ -1,4 +1,6 @@
 #include "receivables_ui/openinvoicesdialog.h"
+#include "documents_ui/invoiceviewerdialog.h"
+#include "ui/dialogprompts.h"
 
 #include "../ui/promptrecorder.h"
 #include "windowbuttons.h"
@@ -111,7 +113,7 @@ private slots:
     void cleanup()
     {
         OpenInvoicesDialog::setPaidDateAsker({});
-        DocumentPrintDialogs::setFileAsker({});
+        DialogPrompts::setSaveFileAsker({});
     }
     void listsOpenInvoicesOfTheMonth();
     void periodFilters();
@@ -236,16 +238,16 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     dialog.m_table->setCurrentCell(0, 0);
     QString viewerText;
     QTimer::singleShot(0, &dialog, [&] {
-        auto *viewer = dialog.findChild<QDialog *>(QStringLiteral("invoiceViewer"));
+        auto *viewer = qobject_cast<InvoiceViewerDialog *>(QApplication::activeModalWidget());
         QVERIFY(viewer);
-        viewerText = viewer->findChild<QTextEdit *>() ? viewer->findChild<QTextEdit *>()->toPlainText() : QString();
+        viewerText = viewer->html();
         viewer->reject();
     });
     button(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
     QVERIFY2(viewerText.contains(QStringLiteral("R1")), qPrintable(viewerText));
 
     dialog.m_table->setCurrentCell(1, 0);
-    QTimer::singleShot(0, &dialog, [&] { dialog.findChild<QDialog *>(QStringLiteral("invoiceViewer"))->reject(); });
+    QTimer::singleShot(0, &dialog, [&] { QApplication::activeModalWidget()->close(); });
     dialog.onTableDoubleClicked(1, 3);
 
     dialog.m_table->setCurrentCell(0, 0);
@@ -257,7 +259,7 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
 
     const QString pdf = dir.filePath(QStringLiteral("r1.pdf"));
     QString proposed;
-    DocumentPrintDialogs::setFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return pdf;
     });
@@ -269,11 +271,24 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
 
+    // Both payment entries open the payment tracking of that invoice, the
+    // button the dunning window.
+    QStringList opened;
+    const auto closeNext = [&] {
+        QTimer::singleShot(0, &dialog, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+    };
+    closeNext();
     action(menu.get(), QStringLiteral("Teilzahlung erfassen…"))->trigger();
+    closeNext();
     action(menu.get(), QStringLiteral("Zahlungs-Tracking…"))->trigger();
+    closeNext();
     button(&dialog, QStringLiteral("Erinnerungen"))->click();
-    QCOMPARE(prompts.titles(), (QStringList{"Zahlungs-Tracking", "Zahlungs-Tracking", "Erinnerungen"}));
-    QCOMPARE(prompts.lastText(), QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    QCOMPARE(opened, (QStringList{"PaymentTrackingDialog", "PaymentTrackingDialog", "PaymentReminderDialog"}));
 
     f.store.invoicing().markInvoicePaid(f.firstId, QDate::currentDate());
     button(&dialog, QStringLiteral("Aktualisieren"))->click();

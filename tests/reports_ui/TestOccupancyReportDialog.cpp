@@ -1,3 +1,4 @@
+#include "ui/dialogprompts.h"
 #include "reports_ui/occupancyreportdialog.h"
 
 #include "documents_ui/documentprintdialogs.h"
@@ -251,17 +252,17 @@ void TestOccupancyReportDialog::printShowsSummaryAndTable()
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
 
     // Cancelled: no message, nothing printed.
-    DocumentPrintDialogs::setPrintAsker([](QPrinter &, QWidget *) { return false; });
+    DialogPrompts::setPrintAsker([](QPrinter &, QWidget *) { return false; });
     button(dialog, QStringLiteral("Drucken"))->click();
     QVERIFY(prompts.requests.isEmpty());
 
-    DocumentPrintDialogs::setPrintAsker([pdf](QPrinter &printer, QWidget *) {
+    DialogPrompts::setPrintAsker([pdf](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     });
     button(dialog, QStringLiteral("Drucken"))->click();
-    DocumentPrintDialogs::setPrintAsker({});
+    DialogPrompts::setPrintAsker({});
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Drucken")});
     QCOMPARE(prompts.lastText(), QStringLiteral("Druckauftrag gesendet."));
 
