@@ -6,13 +6,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 TEST_PACKAGES=(
     python3 sqlite3 poppler-utils qpdf oathtool argon2 jq
     python3-openpyxl python3-icalendar python3-jwt python3-aiosmtpd
-    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs npm
+    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs
 )
 
 # npm checkers, installed into the build tree where the tests look for them.
 NPM_TEST_PACKAGES=(mt940-js@1.0.0 tslib@2)
 
 install_npm_tools() {
+    # A Node.js from outside Debian brings its own npm, which Debian's npm
+    # package cannot be installed beside; ask for the package only when
+    # there is no npm at all.
+    command -v npm >/dev/null 2>&1 || install_missing npm
     mkdir -p "$BUILD_DIR/node-tools"
     npm install --no-audit --no-fund --prefix "$BUILD_DIR/node-tools" "${NPM_TEST_PACKAGES[@]}"
 }
