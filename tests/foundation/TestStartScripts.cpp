@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Runs scripts/run.sh and scripts/test.sh against stand-ins for dpkg, cmake,
+// Runs scripts/run.sh and scripts/test.sh against stand-ins for dpkg, npm, cmake,
 // ctest and the program that only write down how they were called, so the
 // test sees what each script asks to be built without building anything.
 class TestStartScripts : public QObject
@@ -51,6 +51,8 @@ void TestStartScripts::init()
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("build/src/app")));
     const QString record = QStringLiteral("echo \"$(basename \"$0\") $*\" >> '%1'\n").arg(m_log);
     writeStandIn(QStringLiteral("bin/dpkg"), QStringLiteral("exit 0\n"));
+    // test.sh fetches its npm checkers; here nothing leaves the machine.
+    writeStandIn(QStringLiteral("bin/npm"), QStringLiteral("exit 0\n"));
     writeStandIn(QStringLiteral("bin/cmake"), record);
     writeStandIn(QStringLiteral("bin/ctest"), record);
     writeStandIn(QStringLiteral("build/src/app/quelmont"), record);
