@@ -23,17 +23,14 @@ QList<PaymentPeriodCell> periods(const Period &range, int year, int month, int g
     };
     if (grouping == Yearly) {
         cell(QString::number(year), range.first, range.last);
-    } else if (grouping == Quarterly) {
-        const int from = month > 0 ? (month - 1) / 3 + 1 : 1;
-        const int to = month > 0 ? from : 4;
-        for (int q = from; q <= to; ++q)
-            cell(QStringLiteral("Q%1 %2").arg(q).arg(year), Period::month(year, 3 * q - 2).first,
-                 Period::month(year, 3 * q).last);
     } else {
-        for (int m = month > 0 ? month : 1; m <= (month > 0 ? month : 12); ++m) {
-            const Period p = Period::month(year, m);
-            cell(QStringLiteral("%1 %2").arg(ReportTerms::monthName(m)).arg(year), p.first, p.last);
-        }
+        const int quarter = (month - 1) / 3 + 1;
+        const QList<ReportTerms::LabelledPeriod> list = grouping == Quarterly
+                                                            ? ReportTerms::quarters(year, month > 0 ? quarter : 1,
+                                                                                    month > 0 ? quarter : 4)
+                                                            : ReportTerms::months(year, month);
+        for (const ReportTerms::LabelledPeriod &p : list)
+            cell(p.label, p.period.first, p.period.last);
     }
     return cells;
 }

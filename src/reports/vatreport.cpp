@@ -101,15 +101,11 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
     QList<VatReportRow> rows;
     if (grouping == Yearly) {
         rows.append(emptyRow(QString::number(year), range.first, range.last));
-    } else if (grouping == Quarterly) {
-        for (int q = 1; q <= 4; ++q)
-            rows.append(emptyRow(QStringLiteral("Q%1 %2").arg(q).arg(year), Period::month(year, 3 * q - 2).first,
-                                 Period::month(year, 3 * q).last));
     } else {
-        for (int m = month > 0 ? month : 1; m <= (month > 0 ? month : 12); ++m) {
-            const Period p = Period::month(year, m);
-            rows.append(emptyRow(QStringLiteral("%1 %2").arg(ReportTerms::monthName(m)).arg(year), p.first, p.last));
-        }
+        const QList<ReportTerms::LabelledPeriod> periods =
+            grouping == Quarterly ? ReportTerms::quarters(year, 1, 4) : ReportTerms::months(year, month);
+        for (const ReportTerms::LabelledPeriod &p : periods)
+            rows.append(emptyRow(p.label, p.period.first, p.period.last));
     }
 
     for (VatReportRow &row : rows) {
