@@ -23,11 +23,6 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowPaymentMethodReport()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowVatReport()
 {
     showNotYetAvailable();

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "reports_ui/occupancyreportdialog.h"
+#include "reports_ui/paymentmethodreportdialog.h"
 #include "reports_ui/revenuereportdialog.h"
 
 namespace {
@@ -24,4 +25,9 @@ void MainWindow::onShowReports()
 void MainWindow::onShowRevenueReport()
 {
     runReport<RevenueReportDialog>(dataStore(), this);
+}
+
+void MainWindow::onShowPaymentMethodReport()
+{
+    runReport<PaymentMethodReportDialog>(dataStore(), this);
 }

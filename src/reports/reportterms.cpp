@@ -16,6 +16,23 @@ Period Period::year(int year)
     return {QDate(year, 1, 1), QDate(year, 12, 31)};
 }
 
+QList<LabelledPeriod> months(int year, int month)
+{
+    QList<LabelledPeriod> list;
+    for (int m = month > 0 ? month : 1; m <= (month > 0 ? month : 12); ++m)
+        list.append({QStringLiteral("%1 %2").arg(monthName(m)).arg(year), Period::month(year, m)});
+    return list;
+}
+
+QList<LabelledPeriod> quarters(int year, int first, int last)
+{
+    QList<LabelledPeriod> list;
+    for (int q = first; q <= last; ++q)
+        list.append({QStringLiteral("Q%1 %2").arg(q).arg(year),
+                     {Period::month(year, 3 * q - 2).first, Period::month(year, 3 * q).last}});
+    return list;
+}
+
 int daysInMonth(int year, int month)
 {
     return QDate(year, month, 1).daysInMonth();

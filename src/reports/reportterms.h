@@ -3,6 +3,7 @@
 #include "model/booking.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 // The booking figures every report counts with: a period of whole days, a
@@ -17,6 +18,16 @@ struct Period {
     static Period month(int year, int month);
     static Period year(int year);
 };
+
+// A period with the label a report shows for it.
+struct LabelledPeriod {
+    QString label;
+    Period period;
+};
+// The month (1..12) alone, or all twelve for 0; labelled "März 2025".
+QList<LabelledPeriod> months(int year, int month);
+// Quarters first..last of the year; labelled "Q2 2025".
+QList<LabelledPeriod> quarters(int year, int first, int last);
 
 int daysInMonth(int year, int month);
 // German month name for 1..12, empty otherwise.

@@ -33,10 +33,8 @@ QList<RevenueRow> periods(const Period &range, int year, int month, int grouping
         rows.append(emptyRow(QString::number(year), range.first, range.last));
         break;
     case Monthly:
-        for (int m = month > 0 ? month : 1; m <= (month > 0 ? month : 12); ++m) {
-            const Period p = Period::month(year, m);
-            rows.append(emptyRow(QStringLiteral("%1 %2").arg(ReportTerms::monthName(m)).arg(year), p.first, p.last));
-        }
+        for (const ReportTerms::LabelledPeriod &p : ReportTerms::months(year, month))
+            rows.append(emptyRow(p.label, p.period.first, p.period.last));
         break;
     case Weekly:
         for (QDate start = range.first; start <= range.last;) {

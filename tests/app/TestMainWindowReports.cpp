@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
-// The two report entries of the "Verwaltung" menu open their dialogs on the
+// The report entries of the "Verwaltung" menu open their dialogs on the
 // window's model, modally, and the dialog closes with its button.
 class TestMainWindowReports : public QObject
 {
@@ -41,6 +41,7 @@ void TestMainWindowReports::menuEntriesOpenTheReports_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("occupancy") << QStringLiteral("Berichte") << QStringLiteral("Belegungsstatistik");
     QTest::newRow("revenue") << QStringLiteral("Umsatz-Report") << QStringLiteral("Umsatz-Report");
+    QTest::newRow("payment methods") << QStringLiteral("Zahlungsarten-Report") << QStringLiteral("Zahlungsarten-Report");
 }
 
 void TestMainWindowReports::menuEntriesOpenTheReports()

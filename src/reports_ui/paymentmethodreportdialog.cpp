@@ -1,0 +1,179 @@
+#include "reports_ui/paymentmethodreportdialog.h"
+
+#include "model/datastore.h"
+#include "reports_ui/chartgenerator.h"
+
+#include <QTableWidget>
+
+namespace {
+
+ReportDialog::Texts paymentMethodTexts()
+{
+    ReportDialog::Texts texts;
+    texts.windowTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report");
+    texts.csvTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report exportieren");
+    texts.csvPattern = QStringLiteral("zahlungsarten_%1.csv");
+    texts.xlsxTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report als Excel exportieren");
+    texts.xlsxPattern = QStringLiteral("zahlungsarten_%1.xlsx");
+    texts.sheetName = PaymentMethodReportDialog::tr("Zahlungsarten-Report");
+    texts.successText = PaymentMethodReportDialog::tr("Der Zahlungsarten-Report wurde erfolgreich nach %1 exportiert.");
+    return texts;
+}
+
+} // namespace
+
+PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *parent)
+    : ReportDialog(store, paymentMethodTexts(), parent)
+{
+    m_period = new QComboBox(this);
+    m_period->addItem(tr("Monatlich"), PaymentMethodReport::Monthly);
+    m_period->addItem(tr("Quartalsweise"), PaymentMethodReport::Quarterly);
+    m_period->addItem(tr("Jährlich"), PaymentMethodReport::Yearly);
+    addSelector(tr("Periode:"), m_period);
+    // The filter offers the methods active when the window opens.
+    m_filter = new QComboBox(this);
+    m_filter->addItem(tr("Alle"), 0);
+    if (store) {
+        for (const PaymentMethod &method : store->paymentMethods()) {
+            if (method.is_active)
+                m_filter->addItem(method.name, method.id);
+        }
+    }
+    addSelector(tr("Zahlungsart:"), m_filter);
+    leftChart()->setTitle(tr("Umsatz pro Zahlungsart (€)"));
+    leftChart()->setChartType(0);
+    rightChart()->setTitle(tr("Anzahl Zahlungen"));
+    rightChart()->setChartType(0);
+    connect(m_period, &QComboBox::currentIndexChanged, this, &PaymentMethodReportDialog::onPeriodChanged);
+    connect(m_filter, &QComboBox::currentIndexChanged, this, &PaymentMethodReportDialog::onMethodFilterChanged);
+    finishConstruction<ReportDialog>(this, &ReportDialog::refreshReport, &ReportDialog::refreshReport);
+}
+
+void PaymentMethodReportDialog::onPeriodChanged()
+{
+    refreshReport();
+}
+
+void PaymentMethodReportDialog::onMethodFilterChanged()
+{
+    refreshReport();
+}
+
+void PaymentMethodReportDialog::clearRows()
+{
+    m_rows.clear();
+}
+
+void PaymentMethodReportDialog::calculateRows(const DataStore &store, int year, int month)
+{
+    m_rows = PaymentMethodReport::calculate(store, year, month, m_period->currentData().toInt(),
+                                            m_filter->currentData().toInt());
+}
+
+PaymentMethodRow PaymentMethodReportDialog::totals() const
+{
+    PaymentMethodRow sum;
+    sum.name = tr("Gesamt");
+    if (!m_rows.isEmpty())
+        sum.periods = m_rows.first().periods;
+    for (PaymentPeriodCell &cell : sum.periods) {
+        cell.count = 0;
+        cell.total = 0.0;
+    }
+    for (const PaymentMethodRow &row : m_rows) {
+        for (int i = 0; i < row.periods.size() && i < sum.periods.size(); ++i) {
+            sum.periods[i].count += row.periods.at(i).count;
+            sum.periods[i].total += row.periods.at(i).total;
+        }
+        sum.count += row.count;
+        sum.total += row.total;
+    }
+    return sum;
+}
+
+void PaymentMethodReportDialog::fillTable()
+{
+    const PaymentMethodRow sum = totals();
+    QStringList headers{tr("Zahlungsart"), tr("Kürzel")};
+    for (int i = 0; i < sum.periods.size(); ++i)
+        headers << tr("Anzahl") << tr("Betrag");
+    headers << tr("Gesamt Anzahl") << tr("Gesamt Betrag");
+    setTableHeaders(headers);
+
+    const auto cells = [this](const PaymentMethodRow &row) {
+        QStringList texts{row.name, row.abbreviation};
+        for (const PaymentPeriodCell &cell : row.periods)
+            texts << QString::number(cell.count) << formatAmount(cell.total);
+        return texts << QString::number(row.count) << formatAmount(row.total);
+    };
+    for (const PaymentMethodRow &row : m_rows)
+        addTableRow(cells(row));
+    addTableRow(cells(sum));
+    const int last = table()->rowCount() - 1;
+    for (int column = 0; column < table()->columnCount(); ++column) {
+        QTableWidgetItem *item = table()->item(last, column);
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+    }
+}
+
+void PaymentMethodReportDialog::fillChart()
+{
+    QList<QPair<QString, double>> amounts;
+    QList<QPair<QString, double>> counts;
+    for (const PaymentMethodRow &row : m_rows) {
+        amounts.append({row.name, row.total});
+        counts.append({row.name, double(row.count)});
+    }
+    setChartData(leftChart(), amounts);
+    setChartData(rightChart(), counts);
+}
+
+bool PaymentMethodReportDialog::hasRows() const
+{
+    return !m_rows.isEmpty();
+}
+
+QString PaymentMethodReportDialog::summaryText() const
+{
+    const PaymentMethodRow sum = totals();
+    const QString word = m_period->currentText();
+    if (computedMonth() == 0)
+        return tr("Jahr %1 (%2) — %3 Zahlungsvorgänge, Umsatz %4")
+            .arg(computedYear())
+            .arg(word)
+            .arg(sum.count)
+            .arg(formatAmount(sum.total));
+    return tr("%1 %2 (%3) — %4 Zahlungsvorgänge, Umsatz %5")
+        .arg(monthName(computedMonth()))
+        .arg(computedYear())
+        .arg(word)
+        .arg(sum.count)
+        .arg(formatAmount(sum.total));
+}
+
+QStringList PaymentMethodReportDialog::csvHeader() const
+{
+    QStringList header{tr("Zahlungsart"), tr("Kürzel")};
+    if (!m_rows.isEmpty()) {
+        for (const PaymentPeriodCell &cell : m_rows.first().periods)
+            header << tr("Anzahl %1").arg(cell.label) << tr("Betrag %1").arg(cell.label);
+    }
+    return header << tr("Gesamt Anzahl") << tr("Gesamt Betrag");
+}
+
+QList<QList<ReportCsv::Cell>> PaymentMethodReportDialog::csvRecords() const
+{
+    const auto record = [](const PaymentMethodRow &row, const QString &abbreviation) {
+        QList<ReportCsv::Cell> cells{ReportCsv::text(row.name), ReportCsv::text(abbreviation)};
+        for (const PaymentPeriodCell &cell : row.periods)
+            cells << ReportCsv::integer(cell.count) << ReportCsv::decimal(cell.total);
+        return cells << ReportCsv::integer(row.count) << ReportCsv::decimal(row.total);
+    };
+    QList<QList<ReportCsv::Cell>> records;
+    for (const PaymentMethodRow &row : m_rows)
+        records.append(record(row, row.abbreviation));
+    records.append(record(totals(), QString()));
+    return records;
+}

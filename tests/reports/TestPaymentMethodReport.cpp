@@ -1,0 +1,136 @@
+#include "reports/paymentmethodreport.h"
+
+#include "paymentfixture.h"
+
+#include <QTest>
+
+// Rows of the payment-method report: booking payments by method text,
+// invoice entries by method id, the rest under "Ohne Zahlungsart".
+class TestPaymentMethodReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixtureToTheCent();
+    void filterAndPeriods();
+    void methodMatching_data();
+    void methodMatching();
+
+private:
+    static const PaymentMethodRow *row(const QList<PaymentMethodRow> &rows, const QString &name)
+    {
+        for (const PaymentMethodRow &r : rows)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    }
+};
+
+void TestPaymentMethodReport::fixtureToTheCent()
+{
+    DataStore store;
+    PaymentFixture::load(store);
+    const QList<PaymentMethodRow> rows = PaymentMethodReport::calculate(store, 2025, 0, PaymentMethodReport::Monthly, 0);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.last().name, QStringLiteral("Ohne Zahlungsart"));
+    QCOMPARE(rows.last().methodId, 0);
+    const struct {
+        const char *name;
+        int month;
+        double total;
+    } expected[] = {{"Bar", 3, 100.0}, {"EC-Karte", 3, 50.0}, {"Überweisung", 4, 200.0}, {"Ohne Zahlungsart", 4, 30.0}};
+    int count = 0;
+    double total = 0.0;
+    for (const auto &e : expected) {
+        const PaymentMethodRow *r = row(rows, QString::fromUtf8(e.name));
+        QVERIFY2(r, e.name);
+        QCOMPARE(r->periods.size(), 12);
+        QCOMPARE(r->periods.at(e.month - 1).count, 1);
+        QCOMPARE(r->periods.at(e.month - 1).total, e.total);
+        QCOMPARE(r->count, 1);
+        QCOMPARE(r->total, e.total);
+        count += r->count;
+        total += r->total;
+    }
+    QCOMPARE(rows.at(0).periods.at(2).label, QStringLiteral("März 2025"));
+    QCOMPARE(count, 4);
+    QCOMPARE(total, 380.0);
+
+    // Another year: rows with zeros and no unknown row.
+    const QList<PaymentMethodRow> empty = PaymentMethodReport::calculate(store, 2024, 0, PaymentMethodReport::Yearly, 0);
+    QCOMPARE(empty.size(), 3);
+    QCOMPARE(empty.at(0).count, 0);
+}
+
+void TestPaymentMethodReport::filterAndPeriods()
+{
+    DataStore store;
+    PaymentFixture::load(store);
+    const int transfer = PaymentFixture::methodId(store, QStringLiteral("Überweisung"));
+    const QList<PaymentMethodRow> one = PaymentMethodReport::calculate(store, 2025, 0, PaymentMethodReport::Quarterly, transfer);
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(one.at(0).periods.size(), 4);
+    QCOMPARE(one.at(0).periods.at(1).label, QStringLiteral("Q2 2025"));
+    QCOMPARE(one.at(0).periods.at(1).count, 1);
+    QCOMPARE(one.at(0).total, 200.0);
+
+    // A month keeps its quarter's dates but only that month's payments.
+    PaymentFixture::bookingPayment(store, QDate(2025, 5, 31), 12.5, QStringLiteral("Bar"));
+    const QList<PaymentMethodRow> may = PaymentMethodReport::calculate(store, 2025, 5, PaymentMethodReport::Quarterly, 0);
+    QCOMPARE(may.size(), 3);
+    QCOMPARE(may.at(0).periods.size(), 1);
+    QCOMPARE(may.at(0).periods.at(0).label, QStringLiteral("Q2 2025"));
+    QCOMPARE(may.at(0).periods.at(0).start, QDate(2025, 4, 1));
+    QCOMPARE(may.at(0).total, 12.5);
+    QCOMPARE(may.at(2).total, 0.0);
+
+    const QList<PaymentMethodRow> year = PaymentMethodReport::calculate(store, 2025, 3, PaymentMethodReport::Yearly, 0);
+    QCOMPARE(year.at(0).periods.size(), 1);
+    QCOMPARE(year.at(0).periods.at(0).label, QStringLiteral("2025"));
+    QCOMPARE(year.at(0).periods.at(0).end, QDate(2025, 3, 31));
+    QCOMPARE(year.at(1).total, 50.0);
+}
+
+void TestPaymentMethodReport::methodMatching_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("firstInactive");
+    QTest::addColumn<QString>("counted"); // row name, empty: nowhere
+    QTest::newRow("abbreviation") << QStringLiteral("UEW") << false << QStringLiteral("Überweisung");
+    QTest::newRow("other letter case") << QStringLiteral("bar") << false << QStringLiteral("Ohne Zahlungsart");
+    QTest::newRow("same name: earlier wins") << QStringLiteral("Gutschein") << false << QStringLiteral("Gutschein");
+    QTest::newRow("earlier inactive") << QStringLiteral("Gutschein") << true << QString();
+}
+
+void TestPaymentMethodReport::methodMatching()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, firstInactive);
+    QFETCH(QString, counted);
+    DataStore store;
+    PaymentMethod first;
+    first.name = QStringLiteral("Gutschein");
+    first.is_active = !firstInactive;
+    const int firstId = store.reference().addPaymentMethod(first);
+    PaymentMethod second;
+    second.name = QStringLiteral("Gutschein");
+    second.abbreviation = QStringLiteral("GS");
+    store.reference().addPaymentMethod(second);
+    PaymentFixture::addMethods(store);
+    PaymentFixture::bookingPayment(store, QDate(2025, 6, 1), 40.0, text);
+
+    const QList<PaymentMethodRow> rows = PaymentMethodReport::calculate(store, 2025, 6, PaymentMethodReport::Yearly, 0);
+    int count = 0;
+    for (const PaymentMethodRow &r : rows) {
+        count += r.count;
+        if (r.count > 0) {
+            QCOMPARE(r.name, counted);
+            if (counted == QStringLiteral("Gutschein"))
+                QCOMPARE(r.methodId, firstId);
+        }
+    }
+    QCOMPARE(count, counted.isEmpty() ? 0 : 1);
+}
+
+QTEST_GUILESS_MAIN(TestPaymentMethodReport)
+#include "TestPaymentMethodReport.moc"

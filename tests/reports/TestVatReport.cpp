@@ -1,0 +1,127 @@
+#include "reports/vatreport.h"
+
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+
+#include <QTest>
+
+// Rows of the VAT pre-return: columns by rate, tax-free positions, down
+// payments counted once, cancelled invoices left out.
+class TestVatReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixtureToTheCent();
+    void rates_data();
+    void rates();
+    void periodsAndBoundaries();
+
+private:
+    struct Line {
+        double gross;
+        double rate;
+    };
+    static int invoice(DataStore &store, const QDateTime &issued, const QList<Line> &lines, int bookingId = 0,
+                       bool downPayment = false, bool cancelled = false)
+    {
+        Invoice invoice;
+        invoice.invoice_number = QStringLiteral("R-%1").arg(store.invoiceCount() + 1);
+        invoice.issue_date = issued;
+        invoice.booking_id = bookingId;
+        invoice.is_down_payment = downPayment;
+        if (cancelled)
+            invoice.storno_date = issued.addDays(1);
+        for (const Line &line : lines)
+            invoice.positions.append(InvoicePosition(QStringLiteral("Position"), line.gross, line.rate, 1));
+        return store.invoicing().addInvoice(invoice);
+    }
+    static QDateTime at(int month, int day) { return QDateTime(QDate(2025, month, day), QTime(12, 0)); }
+    // The row as the CSV line writes it, to the cent.
+    static QString line(const VatReportRow &row)
+    {
+        QStringList fields{row.label, QString::number(row.invoiceCount)};
+        for (double v : {row.net19, row.net7, row.taxFree, row.vat19, row.vat7, row.totalVat, row.gross})
+            fields << QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        return fields.join(QLatin1Char(';'));
+    }
+};
+
+void TestVatReport::fixtureToTheCent()
+{
+    DataStore store;
+    invoice(store, at(3, 12), {{119.0, 19.0}, {107.0, 7.0}, {50.0, 0.0}});
+    invoice(store, at(3, 20), {{500.0, 19.0}}, 0, false, true); // cancelled
+    invoice(store, at(4, 2), {{119.0, 19.0}}, 7, true);
+    invoice(store, at(5, 15), {{357.0, 19.0}}, 7);
+
+    const QList<VatReportRow> months = VatReport::calculate(store, 2025, 0, VatReport::Monthly);
+    QCOMPARE(months.size(), 12);
+    QCOMPARE(line(months.at(2)), QStringLiteral("März 2025;1;100,00;100,00;50,00;19,00;7,00;26,00;276,00"));
+    QCOMPARE(line(months.at(3)), QStringLiteral("April 2025;1;100,00;0,00;0,00;19,00;0,00;19,00;119,00"));
+    QCOMPARE(line(months.at(4)), QStringLiteral("Mai 2025;1;200,00;0,00;0,00;38,00;0,00;38,00;238,00"));
+    QCOMPARE(line(months.at(0)), QStringLiteral("Januar 2025;0;0,00;0,00;0,00;0,00;0,00;0,00;0,00"));
+
+    const QList<VatReportRow> year = VatReport::calculate(store, 2025, 0, VatReport::Yearly);
+    QCOMPARE(year.size(), 1);
+    QCOMPARE(line(year.first()), QStringLiteral("2025;3;400,00;100,00;50,00;76,00;7,00;83,00;633,00"));
+
+    // A final invoice that deducts the down payment in a negative line
+    // counts as it stands.
+    invoice(store, at(6, 1), {{119.0, 19.0}}, 8, true);
+    invoice(store, at(6, 30), {{357.0, 19.0}, {-119.0, 19.0}}, 8);
+    const QList<VatReportRow> june = VatReport::calculate(store, 2025, 6, VatReport::Monthly);
+    QCOMPARE(line(june.first()), QStringLiteral("Juni 2025;2;300,00;0,00;0,00;57,00;0,00;57,00;357,00"));
+}
+
+void TestVatReport::rates_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("expected"); // net19;net7;taxFree;vat19;vat7
+    QTest::newRow("10 % is reduced") << 10.0 << QStringLiteral("0,00;100,00;0,00;0,00;10,00");
+    QTest::newRow("10.01 % is standard") << 10.01 << QStringLiteral("100,00;0,00;0,00;10,01;0,00");
+    QTest::newRow("16 % at its own rate") << 16.0 << QStringLiteral("100,00;0,00;0,00;16,00;0,00");
+    QTest::newRow("5 % at its own rate") << 5.0 << QStringLiteral("0,00;100,00;0,00;0,00;5,00");
+    QTest::newRow("0 % is tax-free") << 0.0 << QStringLiteral("0,00;0,00;100,00;0,00;0,00");
+    QTest::newRow("negative rate in the reduced net") << -5.0 << QStringLiteral("0,00;100,00;0,00;0,00;0,00");
+}
+
+void TestVatReport::rates()
+{
+    QFETCH(double, rate);
+    QFETCH(QString, expected);
+    DataStore store;
+    const double gross = rate > 0 ? 100.0 * (1.0 + rate / 100.0) : 100.0;
+    invoice(store, at(8, 8), {{gross, rate}});
+    const QList<VatReportRow> rows = VatReport::calculate(store, 2025, 8, VatReport::Yearly);
+    QCOMPARE(line(rows.first()).section(QLatin1Char(';'), 2, 6), expected);
+}
+
+void TestVatReport::periodsAndBoundaries()
+{
+    DataStore store;
+    invoice(store, QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)), {{10.0, 0.0}});
+    invoice(store, QDateTime(QDate(2025, 4, 1), QTime(0, 0)), {{20.0, 0.0}});
+
+    const QList<VatReportRow> march = VatReport::calculate(store, 2025, 3, VatReport::Monthly);
+    QCOMPARE(march.size(), 1);
+    QCOMPARE(march.first().invoiceCount, 1);
+    QCOMPARE(march.first().gross, 10.0);
+
+    // Quarters ignore the chosen month.
+    const QList<VatReportRow> quarters = VatReport::calculate(store, 2025, 3, VatReport::Quarterly);
+    QCOMPARE(quarters.size(), 4);
+    QCOMPARE(quarters.at(1).label, QStringLiteral("Q2 2025"));
+    QCOMPARE(quarters.at(1).start, QDate(2025, 4, 1));
+    QCOMPARE(quarters.at(1).end, QDate(2025, 6, 30));
+    QCOMPARE(quarters.at(0).gross, 10.0);
+    QCOMPARE(quarters.at(1).gross, 20.0);
+
+    const QList<VatReportRow> yearOfMonth = VatReport::calculate(store, 2025, 4, VatReport::Yearly);
+    QCOMPARE(yearOfMonth.first().label, QStringLiteral("2025"));
+    QCOMPARE(yearOfMonth.first().start, QDate(2025, 4, 1));
+    QCOMPARE(yearOfMonth.first().gross, 20.0);
+}
+
+QTEST_GUILESS_MAIN(TestVatReport)
+#include "TestVatReport.moc"

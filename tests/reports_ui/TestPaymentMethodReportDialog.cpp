@@ -1,0 +1,134 @@
+#include "reports_ui/paymentmethodreportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+#include "../reports/outsidetools.h"
+#include "../reports/paymentfixture.h"
+#include "../ui/promptrecorder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The payment-method report on the shared frame: period and method
+// selectors, the bold totals row, charts, summary and CSV export.
+class TestPaymentMethodReportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableTotalsAndSelectors();
+    void csvExportAsPythonReadsIt_data();
+    void csvExportAsPythonReadsIt();
+
+private:
+    static void select(QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); }
+};
+
+void TestPaymentMethodReportDialog::tableTotalsAndSelectors()
+{
+    DataStore store;
+    PaymentFixture::load(store);
+    PaymentMethod old;
+    old.name = QStringLiteral("Scheck");
+    old.is_active = false;
+    store.reference().addPaymentMethod(old);
+    PaymentMethodReportDialog dialog(&store);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zahlungsarten-Report"));
+    QCOMPARE(dialog.periodSelector()->currentText(), QStringLiteral("Monatlich"));
+    QCOMPARE(dialog.methodFilter()->count(), 4); // "Alle" and the active methods
+    QCOMPARE(dialog.methodFilter()->itemText(3), QStringLiteral("Überweisung"));
+
+    QSignalSpy refreshes(&dialog, &ReportDialog::refreshed);
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 0);
+    QTableWidget *table = dialog.table();
+    QCOMPARE(table->columnCount(), 28);
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Anzahl"));
+    QCOMPARE(table->horizontalHeaderItem(27)->text(), QStringLiteral("Gesamt Betrag"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("EC"));
+    QCOMPARE(table->item(1, 7)->text(), QStringLiteral("50,00 €"));
+    QCOMPARE(table->item(3, 0)->text(), QStringLiteral("Ohne Zahlungsart"));
+    QCOMPARE(table->item(3, 9)->text(), QStringLiteral("30,00 €"));
+    QCOMPARE(table->item(4, 0)->text(), QStringLiteral("Gesamt"));
+    QCOMPARE(table->item(4, 6)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(4, 26)->text(), QStringLiteral("4"));
+    QCOMPARE(table->item(4, 27)->text(), QStringLiteral("380,00 €"));
+    QVERIFY(table->item(4, 27)->font().bold());
+    QVERIFY(!table->item(0, 27)->font().bold());
+    QCOMPARE(dialog.summaryLabel()->text(),
+             QStringLiteral("Jahr 2025 (Monatlich) — 4 Zahlungsvorgänge, Umsatz 380,00 €"));
+    QCOMPARE(dialog.leftChart()->data().size(), 4);
+    QCOMPARE(dialog.rightChart()->data().at(0).second, 1.0);
+
+    select(dialog.periodSelector(), PaymentMethodReport::Quarterly);
+    select(dialog.monthSelector(), 4);
+    QCOMPARE(table->columnCount(), 6);
+    QCOMPARE(dialog.summaryLabel()->text(),
+             QStringLiteral("April 2025 (Quartalsweise) — 2 Zahlungsvorgänge, Umsatz 230,00 €"));
+
+    // One method: its row and a totals row with the same figures.
+    dialog.methodFilter()->setCurrentIndex(3);
+    QCOMPARE(refreshes.size(), 5);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(1, 5)->text(), table->item(0, 5)->text());
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("200,00 €"));
+}
+
+void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt_data()
+{
+    QTest::addColumn<bool>("withMethods");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("fixture") << true
+                             << QStringList{QStringLiteral("Zahlungsart;Kürzel;Anzahl 2025;Betrag 2025;Gesamt Anzahl;"
+                                                           "Gesamt Betrag"),
+                                            QStringLiteral("Bar;BAR;1;100.00;1;100.00"),
+                                            QStringLiteral("EC-Karte;EC;1;50.00;1;50.00"),
+                                            QStringLiteral("Überweisung;UEW;1;200.00;1;200.00"),
+                                            QStringLiteral("Ohne Zahlungsart;;1;30.00;1;30.00"),
+                                            QStringLiteral("Gesamt;;4;380.00;4;380.00")};
+    QTest::newRow("no active method") << false
+                                      << QStringList{QStringLiteral("Zahlungsart;Kürzel;Gesamt Anzahl;Gesamt Betrag"),
+                                                     QStringLiteral("Gesamt;;0;0.00")};
+}
+
+void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt()
+{
+    QFETCH(bool, withMethods);
+    QFETCH(QStringList, lines);
+    PromptRecorder prompts;
+    DataStore store;
+    if (withMethods)
+        PaymentFixture::load(store);
+    PaymentMethodReportDialog dialog(&store);
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 0);
+    select(dialog.periodSelector(), PaymentMethodReport::Yearly);
+    if (!withMethods) {
+        QCOMPARE(dialog.table()->rowCount(), 1);
+        QCOMPARE(dialog.table()->columnCount(), 4);
+        QVERIFY(dialog.leftChart()->isHidden());
+        QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));
+    }
+    QTemporaryDir dir;
+    prompts.savePath = dir.filePath(QStringLiteral("z.csv"));
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("CSV exportieren"))
+            b->click();
+    QCOMPARE(prompts.fileRequests.last().title, QStringLiteral("Zahlungsarten-Report exportieren"));
+    QCOMPARE(prompts.fileRequests.last().proposedName, QStringLiteral("zahlungsarten_2025.csv"));
+    QCOMPARE(prompts.lastText(),
+             QStringLiteral("Der Zahlungsarten-Report wurde erfolgreich nach %1 exportiert.").arg(prompts.savePath));
+    bool ok = false;
+    const QString out =
+        OutsideTools::pythonCsv(prompts.savePath, QStringLiteral("for r in rows: print(';'.join(r))"), &ok);
+    QVERIFY2(ok, qPrintable(out));
+    QCOMPARE(out.trimmed().split(QLatin1Char('\n')), lines);
+}
+
+QTEST_MAIN(TestPaymentMethodReportDialog)
+#include "TestPaymentMethodReportDialog.moc"
