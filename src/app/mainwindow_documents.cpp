@@ -8,6 +8,7 @@
 #include "documents_ui/confirmationdialog.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
+#include "receivables_ui/paymenttrackingdialog.h"
 #include "ui/messageprompt.h"
 #include "documents_ui/letterdialog.h"
 #include "model/bookingservice.h"
@@ -55,6 +56,10 @@ void MainWindow::installBookingDocuments()
             dialog.exec();
         }
         return saved;
+    });
+    InvoiceViewerDialog::setPaymentsOpener([](DataStore *store, int invoiceId, QWidget *parent) {
+        PaymentTrackingDialog tracking(store, invoiceId, parent);
+        tracking.exec();
     });
     // Stored documents of the booking detail window.
     BookingDocuments::setViewer([](BookingDocuments::Stored kind, DataStore *store, int documentId,

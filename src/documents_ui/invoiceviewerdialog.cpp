@@ -219,12 +219,28 @@ void InvoiceViewerDialog::sendEmail()
                                 QStringLiteral("E-Mail konnte nicht gesendet werden:\n%1").arg(error));
 }
 
+namespace {
+InvoiceViewerDialog::PaymentsOpener &paymentsOpener()
+{
+    static InvoiceViewerDialog::PaymentsOpener opener;
+    return opener;
+}
+} // namespace
+
+void InvoiceViewerDialog::setPaymentsOpener(PaymentsOpener opener)
+{
+    paymentsOpener() = std::move(opener);
+}
+
 void InvoiceViewerDialog::showPayments()
 {
     if (!m_store || !m_records.invoice)
         return;
-    // The payment tracking window is not part of the program yet.
-    MessagePrompt::information(this, QStringLiteral("Info"), QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    if (paymentsOpener())
+        paymentsOpener()(m_store, m_invoiceId, this);
+    else
+        MessagePrompt::information(this, QStringLiteral("Info"),
+                                   QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
     const Invoice *current = m_store->invoicing().invoiceById(m_invoiceId);
     if (!current) {
         m_records.invoice.reset();

@@ -3,6 +3,8 @@
 #include "documents/documentprinter.h"
 #include "documents/invoicedocumenthtml.h"
 
+#include <functional>
+
 #include <QDialog>
 
 #include <memory>
@@ -26,6 +28,12 @@ public:
     QString generateHtml() const;
     QString formatAmount(double euros) const;
     static QString stripRtf(const QString &text);
+
+    // How "Zahlungen…" opens the payments of the invoice: that window lives
+    // in an area above this one, so the program installs it. Without one
+    // the button says the function is not available.
+    using PaymentsOpener = std::function<void(DataStore *store, int invoiceId, QWidget *parent)>;
+    static void setPaymentsOpener(PaymentsOpener opener);
 
     void printInvoice();
     void exportPdf();

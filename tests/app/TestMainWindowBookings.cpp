@@ -853,16 +853,30 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
             QVERIFY2(title.contains(QStringLiteral("Anzahlung")), qPrintable(title));
     }
 
-    // A stored invoice opens in the viewer.
+    // A stored invoice opens in the viewer, whose "Zahlungen…" opens the
+    // payment tracking.
     QByteArray viewer;
-    QTimer::singleShot(0, this, [&viewer] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            viewer = dialog->metaObject()->className();
-            dialog->reject();
+    QByteArray payments;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        viewer = dialog->metaObject()->className();
+        QTimer::singleShot(0, this, [&payments] {
+            if (auto *tracking = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                payments = tracking->metaObject()->className();
+                tracking->reject();
+            }
+        });
+        for (QPushButton *candidate : dialog->findChildren<QPushButton *>()) {
+            if (candidate->text() == QStringLiteral("Zahlungen…"))
+                candidate->click();
         }
+        dialog->reject();
     });
     QVERIFY(BookingDocuments::view(BookingDocuments::Stored::Invoice, window.dataStore(), invoices.first().id, &editor));
     QCOMPARE(viewer, QByteArray("InvoiceViewerDialog"));
+    QCOMPARE(payments, QByteArray("PaymentTrackingDialog"));
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()

@@ -127,8 +127,17 @@ void TestInvoiceViewerDialog::statusAndButtons()
     QVERIFY(PdfTools::text(dir.filePath(QStringLiteral("r.pdf"))).contains(QStringLiteral("Rechnungsnummer: 7/2025")));
 
     // Paid meanwhile: the status line follows after the payments step.
-    QVERIFY(f.store.invoicing().markInvoicePaid(f.invoiceId, QDate(2025, 3, 10), 0));
+    // "Zahlungen…" opens the installed payments window for this invoice;
+    // the invoice is paid meanwhile.
+    int paymentsOf = 0;
+    InvoiceViewerDialog::setPaymentsOpener([&](DataStore *store, int invoiceId, QWidget *parent) {
+        paymentsOf = invoiceId;
+        QVERIFY(parent == &viewer);
+        QVERIFY(store->invoicing().markInvoicePaid(invoiceId, QDate(2025, 3, 10), 0));
+    });
     button(viewer, QStringLiteral("Zahlungen…"))->click();
+    InvoiceViewerDialog::setPaymentsOpener({});
+    QCOMPARE(paymentsOf, f.invoiceId);
     QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #4caf50;'>") + QChar(0xE73E)
                                  + QStringLiteral("  Bezahlt am: 10.03.2025</span>"));
     button(viewer, QStringLiteral("Schließen"))->click();
