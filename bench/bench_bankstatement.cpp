@@ -3,6 +3,7 @@
 // from the click on "Importieren" to an idle event loop, and booked from
 // the click on "Zahlungen übernehmen" to an idle event loop.
 
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "model/guestservice.h"
@@ -23,14 +24,7 @@
 
 namespace {
 
-double timeToIdle(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using BenchTiming::timeToIdle;
 
 QPushButton *button(QWidget *dialog, const QString &text)
 {

@@ -6,6 +6,7 @@
 // each year 2015-2024 in turn (the dialogs offer only the years around
 // today, so they are timed on 2023). Prints medians.
 
+#include "benchtiming.h"
 #include "reports/occupancyreport.h"
 #include "reports/revenuereport.h"
 #include "reports_ui/occupancyreportdialog.h"
@@ -22,26 +23,8 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-void report(const char *what, const std::vector<double> &values)
-{
-    std::printf("%-48s median %9.3f ms  max %9.3f ms  (n=%zu)\n", what, median(values),
-                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size());
-}
-
-double timeToIdle(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using BenchTiming::report;
+using BenchTiming::timeToIdle;
 
 // Times the change of the year selector to 2023, the fixture's last full
 // year; the change away from it in between is not timed.
