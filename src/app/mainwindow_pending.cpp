@@ -23,21 +23,6 @@ void MainWindow::onGlobalSearch()
     showNotYetAvailable();
 }
 
-void MainWindow::onShowVatReport()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowGuestOriginReport()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowCityTaxReport()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onOpenMobileApp()
 {
     showNotYetAvailable();

@@ -2,9 +2,12 @@
 
 #include "app/mainwindow.h"
 
+#include "reports_ui/citytaxreportdialog.h"
+#include "reports_ui/guestoriginreportdialog.h"
 #include "reports_ui/occupancyreportdialog.h"
 #include "reports_ui/paymentmethodreportdialog.h"
 #include "reports_ui/revenuereportdialog.h"
+#include "reports_ui/vatreportdialog.h"
 
 namespace {
 
@@ -30,4 +33,19 @@ void MainWindow::onShowRevenueReport()
 void MainWindow::onShowPaymentMethodReport()
 {
     runReport<PaymentMethodReportDialog>(dataStore(), this);
+}
+
+void MainWindow::onShowVatReport()
+{
+    runReport<VatReportDialog>(dataStore(), this);
+}
+
+void MainWindow::onShowGuestOriginReport()
+{
+    runReport<GuestOriginReportDialog>(dataStore(), this);
+}
+
+void MainWindow::onShowCityTaxReport()
+{
+    runReport<CityTaxReportDialog>(dataStore(), this);
 }

@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <cmath>
@@ -39,15 +40,21 @@ bool deductsItself(const Invoice &invoice)
     return false;
 }
 
+// The kept down payments by booking, so a final invoice finds its own
+// without going through every invoice of the file.
+using DownPayments = QHash<int, QList<const Invoice *>>;
+
 // What the invoice adds to the return, by rate.
-RateSums countedSums(const Invoice &invoice, const QList<const Invoice *> &kept)
+RateSums countedSums(const Invoice &invoice, const DownPayments &downPayments)
 {
     RateSums sums = sumsByRate(invoice);
     if (invoice.is_down_payment || invoice.booking_id == 0 || deductsItself(invoice))
         return sums;
-    for (const Invoice *earlier : kept) {
-        if (!earlier->is_down_payment || earlier->booking_id != invoice.booking_id
-            || earlier->issue_date > invoice.issue_date)
+    const auto found = downPayments.constFind(invoice.booking_id);
+    if (found == downPayments.cend())
+        return sums;
+    for (const Invoice *earlier : *found) {
+        if (earlier->issue_date > invoice.issue_date)
             continue;
         const RateSums paid = sumsByRate(*earlier);
         for (auto it = paid.cbegin(); it != paid.cend(); ++it) {
@@ -93,9 +100,13 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
     const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
     const QList<Invoice> invoices = store.invoices();
     QList<const Invoice *> kept;
+    DownPayments downPayments;
     for (const Invoice &invoice : invoices) {
-        if (!invoice.storno_date.isValid())
-            kept.append(&invoice);
+        if (invoice.storno_date.isValid())
+            continue;
+        kept.append(&invoice);
+        if (invoice.is_down_payment && invoice.booking_id != 0)
+            downPayments[invoice.booking_id].append(&invoice);
     }
 
     QList<VatReportRow> rows;
@@ -114,7 +125,7 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
             if (issued < row.start || issued > row.end)
                 continue;
             row.invoiceCount += 1;
-            const RateSums sums = countedSums(*invoice, kept);
+            const RateSums sums = countedSums(*invoice, downPayments);
             for (auto it = sums.cbegin(); it != sums.cend(); ++it)
                 add(row, it.key(), it.value());
         }

@@ -126,8 +126,13 @@ void ReportDialog::refreshReport()
     fillTable();
     m_table->resizeColumnsToContents();
     fillChart();
-    m_summary->setText(hasRows() ? summaryText() : tr("Keine Daten verfügbar."));
+    m_summary->setText(hasRows() ? summaryText() : noDataText());
     emit refreshed();
+}
+
+QString ReportDialog::noDataText() const
+{
+    return tr("Keine Daten verfügbar.");
 }
 
 void ReportDialog::setTableHeaders(const QStringList &labels)

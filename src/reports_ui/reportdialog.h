@@ -86,6 +86,8 @@ protected:
     virtual void fillChart() = 0;
     virtual bool hasRows() const = 0;
     virtual QString summaryText() const = 0;
+    // The summary without rows.
+    virtual QString noDataText() const;
 
     // The CSV file: header and one record per computed row.
     virtual QStringList csvHeader() const = 0;

@@ -1,0 +1,112 @@
+#include "reports/citytaxreport.h"
+
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "reports/reportterms.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMap>
+
+using ReportTerms::Period;
+
+namespace CityTaxReport {
+
+namespace {
+
+void add(CityTaxFigures &sum, const CityTaxFigures &part)
+{
+    sum.bookings += part.bookings;
+    sum.nights += part.nights;
+    sum.guests += part.guests;
+    sum.cityTax += part.cityTax;
+    sum.netLodging += part.netLodging;
+    sum.grossLodging += part.grossLodging;
+}
+
+bool counts(const Booking &booking)
+{
+    return booking.status != BookingStatus::NoShow && ReportTerms::counts(booking);
+}
+
+QString cityOfRoom(const DataStore &store, int roomId)
+{
+    const Room *room = store.reference().roomById(roomId);
+    const Property *property = room ? store.reference().propertyById(room->property_id) : nullptr;
+    if (!property || property->city.isEmpty())
+        return QCoreApplication::translate("CityTaxReportDialog", "Unbekannt");
+    return property->city;
+}
+
+QList<CityTaxPeriodRow> emptyPeriods(int year, int month, int grouping)
+{
+    QList<ReportTerms::LabelledPeriod> periods;
+    if (grouping == Yearly) {
+        const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+        periods.append({QString::number(year), range});
+    } else if (grouping == Quarterly) {
+        periods = ReportTerms::quarters(year, 1, 4);
+    } else {
+        periods = ReportTerms::months(year, month);
+    }
+    QList<CityTaxPeriodRow> rows;
+    for (const ReportTerms::LabelledPeriod &p : periods) {
+        CityTaxPeriodRow row;
+        row.label = p.label;
+        row.first = p.period.first;
+        row.last = p.period.last;
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
+{
+    CityTaxRows result;
+    if (!store.invoicing().isCityTaxEnabled())
+        return result;
+    const QList<Booking> bookings = store.bookings();
+    // Counted once here: asking per stay would go through every entry each time.
+    QHash<int, int> guestEntries;
+    for (const BookingGuest &entry : store.snapshot().booking_guests)
+        guestEntries[entry.booking_id] += 1;
+    QHash<int, QString> cityByRoom;
+
+    result.periods = emptyPeriods(year, month, grouping);
+    for (CityTaxPeriodRow &row : result.periods) {
+        const Period period{row.first, row.last};
+        QMap<QString, CityTaxCityRow> byCity;
+        for (const Booking &booking : bookings) {
+            if (!counts(booking) || !ReportTerms::touches(booking, period))
+                continue;
+            const int nights = ReportTerms::nightsIn(booking, period);
+            if (nights < 1)
+                continue;
+            const double share = double(nights) / ReportTerms::bookingNights(booking);
+            const double gross = booking.totalPrice();
+            const double net = booking.vat_rate > 0.0 ? gross / (booking.vat_rate / 100.0 + 1.0) : gross;
+            CityTaxFigures figures;
+            figures.bookings = 1;
+            figures.nights = nights;
+            figures.guests = guestEntries.value(booking.id);
+            figures.cityTax = store.invoicing().cityTaxForBooking(booking.id) * share;
+            figures.grossLodging = gross * share;
+            figures.netLodging = net * share;
+            add(row, figures);
+
+            auto city = cityByRoom.constFind(booking.room_id);
+            if (city == cityByRoom.cend())
+                city = cityByRoom.insert(booking.room_id, cityOfRoom(store, booking.room_id));
+            CityTaxCityRow &cityRow = byCity[*city];
+            cityRow.city = *city;
+            add(cityRow, figures);
+        }
+        result.cities.append(byCity.values());
+    }
+    return result;
+}
+
+} // namespace CityTaxReport

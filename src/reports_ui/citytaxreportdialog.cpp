@@ -1,0 +1,157 @@
+#include "reports_ui/citytaxreportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+#include <algorithm>
+
+namespace {
+
+ReportDialog::Texts cityTaxTexts()
+{
+    ReportDialog::Texts texts;
+    texts.windowTitle = CityTaxReportDialog::tr("CityTax / Kurtaxe");
+    texts.csvPattern = QStringLiteral("CityTax_Report_%1.csv");
+    texts.xlsxTitle = CityTaxReportDialog::tr("CityTax-Report als Excel exportieren");
+    texts.xlsxPattern = QStringLiteral("citytax_%1.xlsx");
+    texts.sheetName = CityTaxReportDialog::tr("CityTax-Report");
+    texts.successText = CityTaxReportDialog::tr("Der CityTax-Report wurde erfolgreich nach %1 exportiert.");
+    texts.decimalComma = true;
+    return texts;
+}
+
+} // namespace
+
+CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
+    : ReportDialog(store, cityTaxTexts(), parent)
+{
+    m_period = new QComboBox(this);
+    m_period->addItem(tr("Monatlich"), CityTaxReport::Monthly);
+    m_period->addItem(tr("Quartalsweise"), CityTaxReport::Quarterly);
+    m_period->addItem(tr("Jährlich"), CityTaxReport::Yearly);
+    addSelector(tr("Periode:"), m_period);
+    m_view = new QComboBox(this);
+    m_view->addItem(tr("Nach Periode"), ByPeriod);
+    m_view->addItem(tr("Nach Stadt"), ByCity);
+    addSelector(tr("Ansicht:"), m_view);
+    leftChart()->setTitle(tr("CityTax (€)"));
+    leftChart()->setChartType(0);
+    rightChart()->setTitle(tr("Beherbergungs-Umsatz (€)"));
+    rightChart()->setChartType(2);
+    connect(m_period, &QComboBox::currentIndexChanged, this, &CityTaxReportDialog::onPeriodChanged);
+    connect(m_view, &QComboBox::currentIndexChanged, this, &CityTaxReportDialog::onViewModeChanged);
+    finishConstruction(this, &CityTaxReportDialog::onYearChanged, &CityTaxReportDialog::onPeriodChanged);
+}
+
+void CityTaxReportDialog::onPeriodChanged()
+{
+    refreshReport();
+}
+
+void CityTaxReportDialog::onYearChanged()
+{
+    refreshReport();
+}
+
+void CityTaxReportDialog::onViewModeChanged()
+{
+    refreshReport();
+}
+
+void CityTaxReportDialog::clearRows()
+{
+    m_rows = CityTaxRows();
+}
+
+void CityTaxReportDialog::calculateRows(const DataStore &store, int year, int month)
+{
+    m_rows = CityTaxReport::calculate(store, year, month, m_period->currentData().toInt());
+}
+
+bool CityTaxReportDialog::byCity() const
+{
+    return m_view->currentData().toInt() == ByCity;
+}
+
+QList<QPair<QString, CityTaxFigures>> CityTaxReportDialog::viewRows() const
+{
+    QList<QPair<QString, CityTaxFigures>> rows;
+    if (byCity()) {
+        for (const CityTaxCityRow &row : m_rows.cities)
+            rows.append({row.city, row});
+    } else {
+        for (const CityTaxPeriodRow &row : m_rows.periods)
+            rows.append({row.label, row});
+    }
+    return rows;
+}
+
+QStringList CityTaxReportDialog::csvHeader() const
+{
+    return {byCity() ? tr("Stadt") : tr("Periode"), tr("Buchungen"), tr("Übernachtungen"), tr("Gäste"), tr("CityTax"),
+            tr("Netto-Beherbergung"), tr("Brutto-Beherbergung"), tr("Ø CityTax/Nacht")};
+}
+
+void CityTaxReportDialog::fillTable()
+{
+    setTableHeaders(csvHeader());
+    for (const auto &[label, f] : viewRows())
+        addTableRow({label, QString::number(f.bookings), QString::number(f.nights), QString::number(f.guests),
+                     formatAmount(f.cityTax), formatAmount(f.netLodging), formatAmount(f.grossLodging),
+                     formatAmount(f.perNight())});
+}
+
+void CityTaxReportDialog::fillChart()
+{
+    QList<QPair<QString, double>> tax;
+    QList<QPair<QString, double>> lodging;
+    for (const auto &[label, f] : viewRows()) {
+        tax.append({label, f.cityTax});
+        lodging.append({label, f.grossLodging});
+    }
+    setChartData(leftChart(), tax);
+    setChartData(rightChart(), lodging);
+}
+
+bool CityTaxReportDialog::hasRows() const
+{
+    return !m_rows.periods.isEmpty();
+}
+
+QString CityTaxReportDialog::noDataText() const
+{
+    return tr("Keine Daten verfügbar. CityTax ist möglicherweise nicht aktiviert.");
+}
+
+QString CityTaxReportDialog::summaryText() const
+{
+    CityTaxFigures sum;
+    for (const CityTaxPeriodRow &row : m_rows.periods) {
+        sum.bookings += row.bookings;
+        sum.nights += row.nights;
+        sum.guests += row.guests;
+        sum.cityTax += row.cityTax;
+        sum.netLodging += row.netLodging;
+        sum.grossLodging += row.grossLodging;
+    }
+    static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
+    const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
+    const QString head = computedMonth() == 0
+                             ? tr("Jahr %1").arg(computedYear())
+                             : QStringLiteral("%1 %2").arg(monthName(computedMonth())).arg(computedYear());
+    return tr("%1 — %2: %3 Buchungen, %4 Übernachtungen, %5 Gäste, CityTax %6, Netto %7, Brutto %8")
+        .arg(head, tr(words[grouping]))
+        .arg(sum.bookings)
+        .arg(sum.nights)
+        .arg(sum.guests)
+        .arg(formatAmount(sum.cityTax), formatAmount(sum.netLodging), formatAmount(sum.grossLodging));
+}
+
+QList<QList<ReportCsv::Cell>> CityTaxReportDialog::csvRecords() const
+{
+    QList<QList<ReportCsv::Cell>> records;
+    for (const auto &[label, f] : viewRows())
+        records.append({ReportCsv::text(label), ReportCsv::integer(f.bookings), ReportCsv::integer(f.nights),
+                        ReportCsv::integer(f.guests), ReportCsv::decimal(f.cityTax), ReportCsv::decimal(f.netLodging),
+                        ReportCsv::decimal(f.grossLodging), ReportCsv::decimal(f.perNight())});
+    return records;
+}

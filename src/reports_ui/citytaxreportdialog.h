@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reports/citytaxreport.h"
+#include "reports_ui/reportdialog.h"
+
+// "CityTax / Kurtaxe": stays, nights, guests, city tax and lodging revenue
+// per period, or per city of the properties.
+class CityTaxReportDialog : public ReportDialog
+{
+    Q_OBJECT
+
+public:
+    enum View { ByPeriod = 0, ByCity = 1 };
+
+    explicit CityTaxReportDialog(DataStore *store, QWidget *parent = nullptr);
+
+    QComboBox *periodSelector() const { return m_period; }
+    QComboBox *viewSelector() const { return m_view; }
+    const CityTaxRows &rows() const { return m_rows; }
+
+private slots:
+    void onPeriodChanged();
+    void onYearChanged();
+    void onViewModeChanged();
+
+private:
+    void clearRows() override;
+    void calculateRows(const DataStore &store, int year, int month) override;
+    void fillTable() override;
+    void fillChart() override;
+    bool hasRows() const override;
+    QString summaryText() const override;
+    QString noDataText() const override;
+    QStringList csvHeader() const override;
+    QList<QList<ReportCsv::Cell>> csvRecords() const override;
+
+    bool byCity() const;
+    // The rows of the current view: the label or city and its figures.
+    QList<QPair<QString, CityTaxFigures>> viewRows() const;
+
+    QComboBox *m_period = nullptr;
+    QComboBox *m_view = nullptr;
+    CityTaxRows m_rows;
+};

@@ -1,0 +1,124 @@
+#include "reports_ui/guestoriginreportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+namespace {
+
+ReportDialog::Texts guestOriginTexts()
+{
+    ReportDialog::Texts texts;
+    texts.windowTitle = GuestOriginReportDialog::tr("Gast-Herkunft");
+    texts.csvTitle = GuestOriginReportDialog::tr("Gast-Herkunft exportieren");
+    texts.csvPattern = QStringLiteral("gastherkunft_%1.csv");
+    texts.xlsxTitle = GuestOriginReportDialog::tr("Gast-Herkunft als Excel exportieren");
+    texts.xlsxPattern = QStringLiteral("gastherkunft_%1.xlsx");
+    texts.sheetName = GuestOriginReportDialog::tr("Gast-Herkunft");
+    texts.successText = GuestOriginReportDialog::tr("Die Gast-Herkunft wurde erfolgreich nach %1 exportiert.");
+    return texts;
+}
+
+} // namespace
+
+GuestOriginReportDialog::GuestOriginReportDialog(DataStore *store, QWidget *parent)
+    : ReportDialog(store, guestOriginTexts(), parent)
+{
+    m_grouping = new QComboBox(this);
+    m_grouping->addItem(tr("Land"), GuestOriginReport::Country);
+    m_grouping->addItem(tr("Bundesland (nur DE)"), GuestOriginReport::FederalState);
+    m_grouping->addItem(tr("Land + Bundesland"), GuestOriginReport::CountryAndState);
+    addSelector(tr("Gruppierung:"), m_grouping);
+    leftChart()->setTitle(tr("Gäste"));
+    leftChart()->setChartType(0);
+    rightChart()->setTitle(tr("Umsatz (€)"));
+    rightChart()->setChartType(1);
+    connect(m_grouping, &QComboBox::currentIndexChanged, this, &GuestOriginReportDialog::onGroupByChanged);
+    finishConstruction(this, &GuestOriginReportDialog::onYearChanged, &GuestOriginReportDialog::onPeriodChanged);
+}
+
+void GuestOriginReportDialog::onPeriodChanged()
+{
+    refreshReport();
+}
+
+void GuestOriginReportDialog::onYearChanged()
+{
+    refreshReport();
+}
+
+void GuestOriginReportDialog::onGroupByChanged()
+{
+    refreshReport();
+}
+
+void GuestOriginReportDialog::clearRows()
+{
+    m_rows.clear();
+}
+
+void GuestOriginReportDialog::calculateRows(const DataStore &store, int year, int month)
+{
+    m_rows = GuestOriginReport::calculate(store, year, month, m_grouping->currentData().toInt());
+}
+
+void GuestOriginReportDialog::fillTable()
+{
+    setTableHeaders({tr("Herkunft"), tr("Gäste"), tr("Buchungen"), tr("Übernachtungen"), tr("Umsatz"),
+                     tr("Ø Nächte/Buchung")});
+    for (const GuestOriginRow &row : m_rows)
+        addTableRow({row.origin, QString::number(row.guests), QString::number(row.bookings), QString::number(row.stays),
+                     formatAmount(row.revenue), QString::number(row.averageStays, 'f', 1)});
+}
+
+void GuestOriginReportDialog::fillChart()
+{
+    QList<QPair<QString, double>> guests;
+    QList<QPair<QString, double>> revenue;
+    for (const GuestOriginRow &row : m_rows) {
+        guests.append({row.origin, double(row.guests)});
+        revenue.append({row.origin, row.revenue});
+    }
+    setChartData(leftChart(), guests);
+    setChartData(rightChart(), revenue);
+}
+
+bool GuestOriginReportDialog::hasRows() const
+{
+    return !m_rows.isEmpty();
+}
+
+QString GuestOriginReportDialog::summaryText() const
+{
+    GuestOriginRow sum;
+    for (const GuestOriginRow &row : m_rows) {
+        sum.guests += row.guests;
+        sum.bookings += row.bookings;
+        sum.stays += row.stays;
+        sum.revenue += row.revenue;
+    }
+    const QString head = computedMonth() == 0
+                             ? tr("Jahr %1").arg(computedYear())
+                             : QStringLiteral("%1 %2").arg(monthName(computedMonth())).arg(computedYear());
+    return tr("%1 — %2 Herkunftsbereiche, %3 Gäste, %4 Buchungen, %5 Übernachtungen, Umsatz %6")
+        .arg(head)
+        .arg(m_rows.size())
+        .arg(sum.guests)
+        .arg(sum.bookings)
+        .arg(sum.stays)
+        .arg(formatAmount(sum.revenue));
+}
+
+QStringList GuestOriginReportDialog::csvHeader() const
+{
+    return {tr("Herkunft"),       tr("Gäste"),      tr("Buchungen"),
+            tr("Übernachtungen"), tr("Umsatz (€)"), tr("Ø Nächte/Buchung")};
+}
+
+QList<QList<ReportCsv::Cell>> GuestOriginReportDialog::csvRecords() const
+{
+    QList<QList<ReportCsv::Cell>> records;
+    for (const GuestOriginRow &row : m_rows)
+        records.append({ReportCsv::text(row.origin), ReportCsv::integer(row.guests), ReportCsv::integer(row.bookings),
+                        ReportCsv::integer(row.stays), ReportCsv::decimal(row.revenue),
+                        ReportCsv::decimal(row.averageStays, 1)});
+    return records;
+}

@@ -1,0 +1,141 @@
+#include "reports_ui/vatreportdialog.h"
+
+#include "reports_ui/chartgenerator.h"
+
+#include <algorithm>
+
+namespace {
+
+ReportDialog::Texts vatTexts()
+{
+    ReportDialog::Texts texts;
+    texts.windowTitle = VatReportDialog::tr("USt-Voranmeldung");
+    texts.csvPattern = QStringLiteral("USt_Voranmeldung_%1.csv");
+    texts.xlsxTitle = VatReportDialog::tr("USt-Voranmeldung als Excel exportieren");
+    texts.xlsxPattern = QStringLiteral("ust_voranmeldung_%1.xlsx");
+    texts.sheetName = VatReportDialog::tr("USt-Voranmeldung");
+    texts.successText = VatReportDialog::tr("Die USt-Voranmeldung wurde erfolgreich nach %1 exportiert.");
+    texts.decimalComma = true;
+    return texts;
+}
+
+QStringList columnLabels()
+{
+    return {VatReportDialog::tr("Periode"),    VatReportDialog::tr("Rechnungen"), VatReportDialog::tr("Netto (19%)"),
+            VatReportDialog::tr("Netto (7%)"), VatReportDialog::tr("Steuerfrei"), VatReportDialog::tr("MwSt 19%"),
+            VatReportDialog::tr("MwSt 7%"),    VatReportDialog::tr("Gesamt-MwSt"), VatReportDialog::tr("Brutto-Umsatz")};
+}
+
+QList<double> amounts(const VatReportRow &row)
+{
+    return {row.net19, row.net7, row.taxFree, row.vat19, row.vat7, row.totalVat, row.gross};
+}
+
+} // namespace
+
+VatReportDialog::VatReportDialog(DataStore *store, QWidget *parent)
+    : ReportDialog(store, vatTexts(), parent)
+{
+    m_period = new QComboBox(this);
+    m_period->addItem(tr("Monatlich"), VatReport::Monthly);
+    m_period->addItem(tr("Quartalsweise"), VatReport::Quarterly);
+    m_period->addItem(tr("Jährlich"), VatReport::Yearly);
+    addSelector(tr("Periode:"), m_period);
+    leftChart()->setTitle(tr("Umsatzsteuer (€)"));
+    leftChart()->setChartType(0);
+    rightChart()->setTitle(tr("Netto-Umsatz (€)"));
+    rightChart()->setChartType(2);
+    connect(m_period, &QComboBox::currentIndexChanged, this, &VatReportDialog::onPeriodChanged);
+    finishConstruction(this, &VatReportDialog::onYearChanged, &VatReportDialog::onPeriodChanged);
+}
+
+void VatReportDialog::onPeriodChanged()
+{
+    refreshReport();
+}
+
+void VatReportDialog::onYearChanged()
+{
+    refreshReport();
+}
+
+void VatReportDialog::clearRows()
+{
+    m_rows.clear();
+}
+
+void VatReportDialog::calculateRows(const DataStore &store, int year, int month)
+{
+    m_rows = VatReport::calculate(store, year, month, m_period->currentData().toInt());
+}
+
+void VatReportDialog::fillTable()
+{
+    setTableHeaders(columnLabels());
+    for (const VatReportRow &row : m_rows) {
+        QStringList cells{row.label, QString::number(row.invoiceCount)};
+        for (double amount : amounts(row))
+            cells << formatAmount(amount);
+        addTableRow(cells);
+    }
+}
+
+void VatReportDialog::fillChart()
+{
+    QList<QPair<QString, double>> vat;
+    QList<QPair<QString, double>> net;
+    for (const VatReportRow &row : m_rows) {
+        vat.append({row.label, row.totalVat});
+        net.append({row.label, row.net19 + row.net7 + row.taxFree});
+    }
+    setChartData(leftChart(), vat);
+    setChartData(rightChart(), net);
+}
+
+bool VatReportDialog::hasRows() const
+{
+    return !m_rows.isEmpty();
+}
+
+QString VatReportDialog::summaryText() const
+{
+    VatReportRow sum;
+    for (const VatReportRow &row : m_rows) {
+        sum.invoiceCount += row.invoiceCount;
+        sum.net19 += row.net19;
+        sum.net7 += row.net7;
+        sum.taxFree += row.taxFree;
+        sum.vat19 += row.vat19;
+        sum.vat7 += row.vat7;
+        sum.totalVat += row.totalVat;
+        sum.gross += row.gross;
+    }
+    static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
+    const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
+    const QString head = computedMonth() == 0
+                             ? tr("Jahr %1").arg(computedYear())
+                             : QStringLiteral("%1 %2").arg(monthName(computedMonth())).arg(computedYear());
+    return tr("%1 — %2: %3 Rechnungen, Netto (19%) %4, Netto (7%) %5, Steuerfrei %6, MwSt 19% %7, MwSt 7% %8, "
+              "Gesamt-MwSt %9, Brutto %10")
+        .arg(head, tr(words[grouping]))
+        .arg(sum.invoiceCount)
+        .arg(formatAmount(sum.net19), formatAmount(sum.net7), formatAmount(sum.taxFree), formatAmount(sum.vat19),
+             formatAmount(sum.vat7), formatAmount(sum.totalVat), formatAmount(sum.gross));
+}
+
+QStringList VatReportDialog::csvHeader() const
+{
+    return columnLabels();
+}
+
+QList<QList<ReportCsv::Cell>> VatReportDialog::csvRecords() const
+{
+    QList<QList<ReportCsv::Cell>> records;
+    for (const VatReportRow &row : m_rows) {
+        QList<ReportCsv::Cell> cells{ReportCsv::text(row.label), ReportCsv::integer(row.invoiceCount)};
+        for (double amount : amounts(row))
+            cells << ReportCsv::decimal(amount);
+        records.append(cells);
+    }
+    return records;
+}
