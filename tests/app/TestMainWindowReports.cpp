@@ -42,6 +42,9 @@ void TestMainWindowReports::menuEntriesOpenTheReports_data()
     QTest::newRow("occupancy") << QStringLiteral("Berichte") << QStringLiteral("Belegungsstatistik");
     QTest::newRow("revenue") << QStringLiteral("Umsatz-Report") << QStringLiteral("Umsatz-Report");
     QTest::newRow("payment methods") << QStringLiteral("Zahlungsarten-Report") << QStringLiteral("Zahlungsarten-Report");
+    QTest::newRow("VAT") << QStringLiteral("USt-Voranmeldung...") << QStringLiteral("USt-Voranmeldung");
+    QTest::newRow("guest origin") << QStringLiteral("Gast-Herkunft...") << QStringLiteral("Gast-Herkunft");
+    QTest::newRow("city tax") << QStringLiteral("CityTax / Kurtaxe...") << QStringLiteral("CityTax / Kurtaxe");
 }
 
 void TestMainWindowReports::menuEntriesOpenTheReports()
