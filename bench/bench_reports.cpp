@@ -1,16 +1,23 @@
 // Report timings on the ten-year fixture (100 rooms, 110,000 stays from
 // 2015 on). For the dialogs: from the user's change of a selector to an
 // idle event loop, with the table, charts and summary refilled, for one
-// whole year ("Gesamtjahr") of the occupancy report and each grouping of
-// the revenue report. For the ten years: the rows of both reports for
+// whole year ("Gesamtjahr") of the occupancy report, each grouping of
+// the revenue report, and the payment-method, VAT, guest-origin and
+// city-tax reports (monthly; the house is put in a city that charges
+// city tax, and the first, uncached run is in the maximum). For the ten years: the rows of both reports for
 // each year 2015-2024 in turn (the dialogs offer only the years around
 // today, so they are timed on 2023). Prints medians.
 
 #include "benchtiming.h"
 #include "reports/occupancyreport.h"
 #include "reports/revenuereport.h"
+#include "model/referencedata.h"
+#include "reports_ui/citytaxreportdialog.h"
+#include "reports_ui/guestoriginreportdialog.h"
 #include "reports_ui/occupancyreportdialog.h"
+#include "reports_ui/paymentmethodreportdialog.h"
 #include "reports_ui/revenuereportdialog.h"
+#include "reports_ui/vatreportdialog.h"
 #include "tenyearfixture.h"
 
 #include <QApplication>
@@ -40,6 +47,34 @@ std::vector<double> yearChanges(ReportDialog &dialog, int runs)
     return times;
 }
 
+// Every room in one property of a city with a fixed city tax, switched on.
+void chargeCityTax(DataStore &store)
+{
+    Property property;
+    property.name = QStringLiteral("Haupthaus");
+    property.city = QStringLiteral("Ostrel");
+    const int propertyId = store.reference().addProperty(property);
+    for (Room room : store.rooms()) {
+        room.property_id = propertyId;
+        store.reference().updateRoom(room);
+    }
+    CityTaxConfig rule;
+    rule.city_name = property.city;
+    rule.amount = 2.0;
+    rule.amount_type = QStringLiteral("fixed");
+    store.reference().saveCityTaxConfig(rule);
+    store.setSettings(ModelData::TaxSettings, {{QStringLiteral("city_tax_enabled"), true}});
+}
+
+template<typename Dialog> void timeDialog(DataStore &store, const char *what, int runs)
+{
+    Dialog dialog(&store);
+    dialog.monthSelector()->setCurrentIndex(0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    report(what, yearChanges(dialog, runs));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,6 +101,12 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         report(groupings[grouping], yearChanges(dialog, runs));
     }
+
+    chargeCityTax(store);
+    timeDialog<PaymentMethodReportDialog>(store, "Zahlungsarten-Report, Gesamtjahr (dialog)", runs);
+    timeDialog<VatReportDialog>(store, "USt-Voranmeldung, Gesamtjahr (dialog)", runs);
+    timeDialog<GuestOriginReportDialog>(store, "Gast-Herkunft, Gesamtjahr (dialog)", runs);
+    timeDialog<CityTaxReportDialog>(store, "CityTax / Kurtaxe, Gesamtjahr (dialog)", runs);
 
     std::vector<double> occupancyTen;
     std::vector<double> revenueTen;

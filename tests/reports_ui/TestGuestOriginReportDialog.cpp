@@ -106,7 +106,7 @@ void TestGuestOriginReportDialog::groupingTableAndSummary()
     QCOMPARE(dialog.summaryLabel()->text(),
              QStringLiteral("Jahr 2025 — 2 Herkunftsbereiche, 2 Gäste, 2 Buchungen, 16 Übernachtungen, Umsatz 750,00 €"));
     QCOMPARE(dialog.leftChart()->data().size(), 2);
-    QCOMPARE(dialog.rightChart()->data().at(0).second, 600.0);
+    QCOMPARE(dialog.rightChart()->data().at(1), qMakePair(QStringLiteral("Bayern"), 600.0));
 }
 
 void TestGuestOriginReportDialog::exportsAsPythonReadsThem()
