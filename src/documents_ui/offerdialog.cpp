@@ -153,10 +153,12 @@ QWidget *OfferDialog::createServicesTab()
     layout->setContentsMargins(15, 15, 15, 15);
     const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    layout->addWidget(subtitle(QStringLiteral("Buchung: Nr. %1 / %2 / %3")
+    QLabel *heading = subtitle(QStringLiteral("Buchung: Nr. %1 / %2 / %3")
                                    .arg(QString::number(m_booking.id), room ? room->name : QStringLiteral("Unbekannt"),
                                         guest ? QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name)
-                                              : QStringLiteral("Unbekannt"))));
+                                              : QStringLiteral("Unbekannt")));
+    heading->setObjectName(QStringLiteral("heading"));
+    layout->addWidget(heading);
 
     auto *print = new QGroupBox(QStringLiteral("Ausdrucken"));
     auto *printRow = new QHBoxLayout(print);
@@ -228,15 +230,19 @@ QWidget *OfferDialog::createTextsTab()
     form->addRow(QStringLiteral("Vorlage:"), singleEntry(QStringLiteral("Es sind noch keine Vorlagen erstellt worden")));
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());
+    m_salutation->setObjectName(QStringLiteral("salutation"));
     form->addRow(QStringLiteral("Anrede:"), m_salutation);
     m_introText = textEdit(QStringLiteral("wir danken Ihnen für Ihr Interesse an unserem Haus und bieten Ihnen wie folgt an:"));
+    m_introText->setObjectName(QStringLiteral("introText"));
     form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
     m_downPaymentText = textEdit(QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von %2 €.")
                                      .arg(QDate::currentDate().addDays(14).toString(DayFormat),
                                           QString::number(0.3 * offerTotal(), 'f', 2)));
+    m_downPaymentText->setObjectName(QStringLiteral("downPaymentText"));
     form->addRow(QStringLiteral("Anzahlungstexte:"), m_downPaymentText);
     m_closingText = textEdit(QStringLiteral("Wir hoffen, Ihnen ein interessantes Angebot unterbreitet zu haben und würden "
                                             "uns über eine Zusage von Ihnen sehr freuen."));
+    m_closingText->setObjectName(QStringLiteral("closingText"));
     form->addRow(QStringLiteral("Schlusstext:"), m_closingText);
     return tab;
 }
@@ -248,6 +254,7 @@ QWidget *OfferDialog::createOptionsTab()
     const QDate inMonth = QDate::currentDate().addDays(30);
     auto *validRow = new QHBoxLayout;
     m_validUntil = dateEdit(inMonth);
+    m_validUntil->setObjectName(QStringLiteral("validUntil"));
     validRow->addWidget(m_validUntil);
     m_unlimited = new QCheckBox(QStringLiteral("Unbefristet"));
     validRow->addWidget(m_unlimited);
