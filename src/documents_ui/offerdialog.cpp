@@ -116,6 +116,7 @@ OfferDialog::OfferDialog(DataStore *store, const Booking &booking, QWidget *pare
     auto *buttons = new QHBoxLayout;
     auto *action = new QPushButton(QStringLiteral("Aktion ▾"));
     action->setProperty("variant", QStringLiteral("primary"));
+    action->setProperty("class", QStringLiteral("action-button"));
     action->setMenu(createActionMenu());
     buttons->addWidget(action);
     buttons->addStretch();
