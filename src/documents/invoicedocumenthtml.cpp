@@ -12,9 +12,6 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
