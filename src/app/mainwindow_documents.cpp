@@ -4,12 +4,13 @@
 #include "app/mainwindow.h"
 
 #include "booking/bookingdocuments.h"
-#include "booking/simpleofferdialog.h"
 #include "documents_ui/confirmationdialog.h"
+#include "documents_ui/confirmationviewerdialog.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
+#include "documents_ui/offerdialog.h"
+#include "documents_ui/offerviewerdialog.h"
 #include "receivables_ui/paymenttrackingdialog.h"
-#include "ui/messageprompt.h"
 #include "documents_ui/letterdialog.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -50,9 +51,8 @@ void MainWindow::installBookingDocuments()
             QObject::connect(&dialog, &ConfirmationDialog::confirmationSaved, &dialog, [&saved] { saved = true; });
             dialog.exec();
         } else if (kind == BookingDocuments::Kind::Offer) {
-            // The simple offer form until the full offer editor exists.
-            SimpleOfferDialog dialog(store, booking, parent);
-            QObject::connect(&dialog, &SimpleOfferDialog::offerSaved, &dialog, [&saved] { saved = true; });
+            OfferDialog dialog(store, booking, parent);
+            QObject::connect(&dialog, &OfferDialog::offerSaved, &dialog, [&saved] { saved = true; });
             dialog.exec();
         }
         return saved;
@@ -64,11 +64,15 @@ void MainWindow::installBookingDocuments()
     // Stored documents of the booking detail window.
     BookingDocuments::setViewer([](BookingDocuments::Stored kind, DataStore *store, int documentId,
                                        QWidget *parent) {
-        if (kind != BookingDocuments::Stored::Invoice) {
-            MessagePrompt::information(parent, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
-            return;
+        if (kind == BookingDocuments::Stored::Offer) {
+            OfferViewerDialog viewer(store, documentId, parent);
+            viewer.exec();
+        } else if (kind == BookingDocuments::Stored::Confirmation) {
+            ConfirmationViewerDialog viewer(store, documentId, parent);
+            viewer.exec();
+        } else {
+            InvoiceViewerDialog viewer(store, documentId, parent);
+            viewer.exec();
         }
-        InvoiceViewerDialog viewer(store, documentId, parent);
-        viewer.exec();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "documents/currencyformat.h"
 #include "documents/invoicelinebuilder.h"
+#include "documents/letterdocumentparts.h"
 #include "foundation/html.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -11,9 +12,6 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
@@ -46,19 +44,12 @@ QString esc(const QString &text)
     return Html::escape(text);
 }
 
-QString date(const QDateTime &value)
-{
-    return value.date().toString(QStringLiteral("dd.MM.yyyy"));
-}
+using LetterDocumentParts::rate;
 
-QString date(const QDate &value)
+template<typename Day>
+QString date(const Day &value)
 {
-    return value.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QString rate(double percent)
-{
-    return QString::number(percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+    return LetterDocumentParts::day(value);
 }
 
 QString styleSheet(const QVariantMap &print, const Colours &c)
@@ -117,77 +108,19 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     return css;
 }
 
-QString postalLine(const QString &zip, const QString &city)
-{
-    return zip + (!zip.isEmpty() && !city.isEmpty() ? QStringLiteral(" ") : QString()) + city;
-}
-
-QString logo(const QVariantMap &print)
-{
-    const QString path = print.value(QStringLiteral("logo_path")).toString();
-    if (!print.value(QStringLiteral("show_logo"), false).toBool() || path.isEmpty() || !QFile::exists(path))
-        return QString();
-    QImage image;
-    if (!image.load(path))
-        return QString();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("<img class='logo' src='data:image/png;base64,%1' alt='Logo'/>")
-        .arg(QString::fromLatin1(bytes.toBase64()));
-}
-
 QString senderLine(const Records &r)
 {
     if (!r.store)
         return QString();
-    const QVariantMap sender = group(r.store, ModelData::SenderSettings);
-    const auto value = [&sender](const char *key) { return sender.value(QLatin1String(key)).toString(); };
-    QStringList lines;
-    const auto add = [&lines](const QString &prefix, const QString &text) {
-        if (!text.isEmpty())
-            lines << prefix + esc(text) + QStringLiteral("<br>");
-    };
-    add(QString(), value("company"));
-    add(QString(), value("street"));
-    add(QString(), postalLine(value("zip"), value("city")));
-    add(QStringLiteral("Tel: "), value("phone"));
-    add(QStringLiteral("E-Mail: "), value("email"));
-    add(QStringLiteral("Web: "), value("website"));
-    add(QStringLiteral("USt-IdNr.: "), value("tax_id"));
-    return lines.isEmpty() ? QString() : QStringLiteral("<div class='sender-address'>%1</div>").arg(lines.join(QString()));
-}
-
-QString address(const Records &r)
-{
-    QString html = QStringLiteral("<div class='address'>");
-    if (r.guest) {
-        const Guest &g = *r.guest;
-        html += QStringLiteral("<p>%1%2 %3<br>")
-                    .arg(g.company_name.isEmpty() ? QString() : esc(g.company_name) + QStringLiteral("<br>"),
-                         esc(g.first_name), esc(g.last_name));
-        for (const QString &line : {g.street, g.street2, postalLine(g.zip, g.city),
-                                    g.country == QLatin1String("Deutschland") ? QString() : g.country}) {
-            if (!line.isEmpty())
-                html += esc(line) + QStringLiteral("<br>");
-        }
-        html += QStringLiteral("</p>");
-    }
-    return html + QStringLiteral("</div>");
+    const QString lines = LetterDocumentParts::senderLines(group(r.store, ModelData::SenderSettings), true);
+    return lines.isEmpty() ? QString() : QStringLiteral("<div class='sender-address'>%1</div>").arg(lines);
 }
 
 QString greeting(const Records &r)
 {
     if (r.invoiceTemplate && !r.invoiceTemplate->salutation.isEmpty())
         return esc(r.invoiceTemplate->salutation);
-    if (r.guest) {
-        if (r.guest->first_name.isEmpty() && !r.guest->last_name.isEmpty())
-            return QStringLiteral("Hallo %1,").arg(esc(r.guest->last_name));
-        if (!r.guest->first_name.isEmpty())
-            return QStringLiteral("Hallo %1,").arg(esc(r.guest->first_name));
-    }
-    return QStringLiteral("Hallo,");
+    return LetterDocumentParts::greeting(r.guest ? &*r.guest : nullptr);
 }
 
 QString cell(const char *column, const QString &content)
@@ -437,11 +370,11 @@ QString generate(const Records &r)
 
     QString html = QStringLiteral("<html><head><style>") + styleSheet(print, colours)
                    + QStringLiteral("</style></head><body>");
-    html += logo(print);
+    html += LetterDocumentParts::logo(print);
     html += senderLine(r);
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>") + esc(stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
-    html += address(r);
+    html += LetterDocumentParts::guestAddress(r.guest ? &*r.guest : nullptr);
 
     html += QStringLiteral("<div class='invoice-info'>");
     if (settings.value(QStringLiteral("show_invoice_number"), true).toBool())

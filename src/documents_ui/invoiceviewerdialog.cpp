@@ -1,9 +1,11 @@
 #include "documents_ui/invoiceviewerdialog.h"
 
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/documentviewerframe.h"
 #include "documents_ui/mailsending.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
+#include "receivables/invoicepaymentstate.h"
 #include "ui/messageprompt.h"
 
 #include <QDateTime>
@@ -16,44 +18,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-bool isPaid(const Invoice &invoice)
-{
-    return invoice.is_paid || (invoice.totalAmount() > 0.0 && invoice.paidAmount() >= invoice.totalAmount() - 0.01);
-}
-
-QString statusColour(const Invoice &invoice)
-{
-    if (isPaid(invoice))
-        return QStringLiteral("#4caf50");
-    return invoice.paidAmount() > 0.01 ? QStringLiteral("#ffc107") : QStringLiteral("#f44336");
-}
-
-QString statusText(const Invoice &invoice)
-{
-    if (isPaid(invoice)) {
-        const QDate day = invoice.paid_date.isValid()    ? invoice.paid_date.date()
-                          : invoice.issue_date.isValid() ? invoice.issue_date.date()
-                                                         : QDate::currentDate();
-        return QStringLiteral("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
-    }
-    if (invoice.paidAmount() > 0.01)
-        return QStringLiteral("Teilweise bezahlt (%1 €)").arg(QString::number(invoice.paidAmount(), 'f', 2));
-    return QStringLiteral("Offen");
-}
-
-// Only the file name of the number counts, so no number leads out of the
-// folder the file is meant for.
-QString safeFilePart(const QString &text)
-{
-    QString part = text;
-    part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    part.replace(QStringLiteral(".."), QStringLiteral("_"));
-    return part;
-}
-
-} // namespace
 
 InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent)
     : QDialog(parent)
@@ -114,9 +78,10 @@ void InvoiceViewerDialog::loadInvoice()
 QString InvoiceViewerDialog::statusLine() const
 {
     const Invoice &invoice = *m_records.invoice;
-    const QChar glyph = isPaid(invoice) ? QChar(0xE73E) : QChar(0xE7BA);
+    const QChar glyph = InvoicePaymentState::isPaid(invoice) ? QChar(0xE73E) : QChar(0xE7BA);
     return QStringLiteral("<b>Status:</b> <span style='color: %1;'>%2%3</span>")
-        .arg(statusColour(invoice), QString(glyph) + QStringLiteral("  "), statusText(invoice).toHtmlEscaped());
+        .arg(InvoicePaymentState::color(invoice).name(), QString(glyph) + QStringLiteral("  "),
+             InvoicePaymentState::text(invoice).toHtmlEscaped());
 }
 
 QString InvoiceViewerDialog::html() const
@@ -161,7 +126,7 @@ void InvoiceViewerDialog::exportPdf()
         return;
     const DocumentPrinter fallback; // A4, 15 mm
     DocumentPrintDialogs::saveAsPdf(m_printer ? *m_printer : fallback, document, this,
-                                    QStringLiteral("Rechnung_%1.pdf").arg(safeFilePart(m_records.invoice->invoice_number)));
+                                    QStringLiteral("Rechnung_%1.pdf").arg(DocumentViewerFrame::safeFilePart(m_records.invoice->invoice_number)));
 }
 
 void InvoiceViewerDialog::sendEmail()
@@ -193,7 +158,7 @@ void InvoiceViewerDialog::sendEmail()
     const Invoice &invoice = *m_records.invoice;
     const QString path = folder.filePath(
         QStringLiteral("Rechnung_%1_%2.pdf")
-            .arg(safeFilePart(invoice.invoice_number),
+            .arg(DocumentViewerFrame::safeFilePart(invoice.invoice_number),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
     QString error;
     if (!folder.isValid() || !DocumentPrinter().writePdf(document, path, &error)) {

@@ -13,6 +13,7 @@
 #include "model/bookingrecords.h"
 #include "fixtures/stays.h"
 #include "model/datastore.h"
+#include "model/documentrecords.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
@@ -833,7 +834,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
 
     // The offer, confirmation and down-payment commands reach their forms.
     const QList<QPair<BookingDocuments::Kind, QByteArray>> forms = {
-        {BookingDocuments::Kind::Offer, "SimpleOfferDialog"},
+        {BookingDocuments::Kind::Offer, "OfferDialog"},
         {BookingDocuments::Kind::Confirmation, "ConfirmationDialog"},
         {BookingDocuments::Kind::DownPaymentInvoice, "InvoiceDialog"},
     };
@@ -877,6 +878,31 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     QVERIFY(BookingDocuments::view(BookingDocuments::Stored::Invoice, window.dataStore(), invoices.first().id, &editor));
     QCOMPARE(viewer, QByteArray("InvoiceViewerDialog"));
     QCOMPARE(payments, QByteArray("PaymentTrackingDialog"));
+
+    // Stored offers and confirmations open in their own viewers.
+    Offer offer;
+    offer.booking_id = stay.id;
+    offer.offer_number = QStringLiteral("AN-1");
+    const int offerId = window.dataStore()->documents().addOffer(offer);
+    Confirmation confirmation;
+    confirmation.booking_id = stay.id;
+    confirmation.confirmation_number = QStringLiteral("BE-1");
+    const int confirmationId = window.dataStore()->documents().addConfirmation(confirmation);
+    const QList<std::tuple<BookingDocuments::Stored, int, QString>> storedDocuments = {
+        {BookingDocuments::Stored::Offer, offerId, QStringLiteral("OfferViewerDialog|Angebot AN-1")},
+        {BookingDocuments::Stored::Confirmation, confirmationId, QStringLiteral("ConfirmationViewerDialog|Bestätigung BE-1")},
+    };
+    for (const auto &[kind, id, expected] : storedDocuments) {
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char('|') + dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        QVERIFY(BookingDocuments::view(kind, window.dataStore(), id, &editor));
+        QCOMPARE(shown, expected);
+    }
 }
 
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()

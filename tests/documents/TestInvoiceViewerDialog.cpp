@@ -138,7 +138,7 @@ void TestInvoiceViewerDialog::statusAndButtons()
     button(viewer, QStringLiteral("Zahlungen…"))->click();
     InvoiceViewerDialog::setPaymentsOpener({});
     QCOMPARE(paymentsOf, f.invoiceId);
-    QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #4caf50;'>") + QChar(0xE73E)
+    QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #81c784;'>") + QChar(0xE73E)
                                  + QStringLiteral("  Bezahlt am: 10.03.2025</span>"));
     button(viewer, QStringLiteral("Schließen"))->click();
     QCOMPARE(viewer.result(), int(QDialog::Accepted));

@@ -1,0 +1,278 @@
+#include "documents/confirmationdocumenthtml.h"
+
+#include "documents/currencyformat.h"
+#include "documents/invoicedocumenthtml.h"
+#include "documents/invoicelinebuilder.h"
+#include "documents/letterdocumentparts.h"
+#include "foundation/html.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+namespace ConfirmationDocumentHtml {
+
+namespace {
+
+using LetterDocumentParts::day;
+using LetterDocumentParts::rate;
+
+struct Colours {
+    QString text, background, strong, light, muted;
+};
+
+Colours coloursFor(bool dark)
+{
+    if (dark)
+        return {"#e0e0e0", "#1e1e1e", "#e0e0e0", "#3e3e3e", "#999999"};
+    return {"#000000", "#ffffff", "#000000", "#dddddd", "#666666"};
+}
+
+QVariantMap group(const DataStore *store, ModelData::SettingsGroup which)
+{
+    return store ? store->settings(which) : QVariantMap();
+}
+
+QString styleSheet(const QVariantMap &print, const Colours &c)
+{
+    const int size = print.value(QStringLiteral("font_size"), 11).toInt();
+    const int small = std::max(8, size - 2);
+    const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
+    const int margin = print.value(QStringLiteral("margin"), 20).toInt();
+    QString css = QStringLiteral("body { font-family: %1, sans-serif; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
+                      .arg(Html::escape(family)).arg(size).arg(margin).arg(c.text, c.background);
+    for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }",
+                             ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }",
+                             ".invoice-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; }",
+                             ".salutation { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.4; }",
+                             ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }"})
+        css += QString::fromUtf8(rule).arg(size);
+    css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
+    css += QStringLiteral(".invoice-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
+    css += QStringLiteral(".invoice-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+    css += QStringLiteral(".invoice-table th:first-child { text-align: left; }");
+    css += QStringLiteral(".invoice-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
+    css += QStringLiteral(".invoice-table td:first-child { text-align: left; }"
+                          ".invoice-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
+                          ".invoice-table .col-people { width: 60px; text-align: right; }"
+                          ".invoice-table .col-qty { width: 60px; text-align: right; }"
+                          ".invoice-table .col-price { width: 90px; text-align: right; }"
+                          ".invoice-table .col-vat { width: 70px; text-align: right; }"
+                          ".invoice-table .col-total { width: 100px; text-align: right; }"
+                          ".total-row { font-weight: bold; }");
+    css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
+    css += QStringLiteral(".invoice-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".vat-breakdown { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".vat-breakdown-title { margin: 0 0 4px 0; }.vat-breakdown-line { margin: 0; }");
+    css += QStringLiteral(".payment-section { margin-top: 15px; padding-top: 12px; border-top: 1px solid %1; }").arg(c.light);
+    css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.3; }").arg(small).arg(c.light);
+    css += QStringLiteral(".room-name { font-weight: bold; display: block; margin-bottom: 2px; }");
+    css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }");
+    css += QStringLiteral(".sender-address { text-align: right; font-size: %1pt; margin-bottom: 10px; color: %2; }").arg(small).arg(c.muted);
+    return css;
+}
+
+const QString kBreak = QStringLiteral("<br style='line-height: 1.8;'>");
+
+QString personsLine(int people)
+{
+    return kBreak + QStringLiteral("%1 %2 %3").arg(QStringLiteral("für")).arg(people)
+                        .arg(people < 2 ? QStringLiteral("Person") : QStringLiteral("Personen"));
+}
+
+QString row(const QString &description, const QString &people, const QString &quantity, const QString &price,
+            double vat, const QString &total)
+{
+    return QStringLiteral("<tr><td class='col-desc'>%1</td><td class='col-people'>%2</td><td class='col-qty'>%3</td>"
+                          "<td class='col-price'>%4</td><td class='col-vat'>%5%</td><td class='col-total'>%6</td></tr>")
+        .arg(description, people, quantity, price, rate(vat), total);
+}
+
+// Each row carries the booking's own rate; one without gets the fallback.
+double bookingRate(const Booking &booking)
+{
+    return booking.vat_rate > 0.0 ? booking.vat_rate : FallbackVatRate;
+}
+
+QString table(const Records &r, double *running)
+{
+    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+    QString html = QStringLiteral("<table class='invoice-table'><tr><th class='col-desc'></th>"
+                                  "<th class='col-people'>%1</th><th class='col-qty'>%2</th><th class='col-price'>%3</th>"
+                                  "<th class='col-vat'>%4</th><th class='col-total'>%5</th></tr>")
+                       .arg(QStringLiteral("Pers."), QStringLiteral("Menge"), QStringLiteral("E-Preis"),
+                            QStringLiteral("Mwst."), QStringLiteral("Gesamt"));
+    const Confirmation &confirmation = *r.confirmation;
+    if (!confirmation.positions.isEmpty()) {
+        for (const ConfirmationPosition &p : confirmation.positions) {
+            *running += p.totalAmount();
+            QString description = QStringLiteral("<span class='room-name'>%1</span>").arg(Html::escape(p.label));
+            if (p.people_count > 0)
+                description += personsLine(p.people_count);
+            const bool dated = p.date_from.isValid() && p.date_to.isValid();
+            if (dated)
+                description += kBreak + QStringLiteral("%1 - %2").arg(day(p.date_from), day(p.date_to));
+            if (p.unitPrice() > 0.0)
+                description += kBreak + QStringLiteral("%1 %2 %3").arg(QStringLiteral("Preis:"),
+                                                                        Html::escape(formatAmount(r, p.unitPrice())),
+                                                                        QStringLiteral("pro Nacht"));
+            qint64 quantity = p.amount() > 0.0 ? qint64(p.amount()) : 0;
+            if (quantity == 0 && dated)
+                quantity = std::max<qint64>(1, p.date_from.daysTo(p.date_to));
+            html += row(description, p.people_count >= 1 ? QString::number(p.people_count) : QString(),
+                        QString::number(quantity), cellMoney(p.unitPrice()), p.vat_rate, cellMoney(p.totalAmount()));
+        }
+    } else if (r.booking) {
+        for (const Booking &b : InvoiceLineBuilder::bookingsOfGroup(r.store, *r.booking)) {
+            const Room *room = r.store ? r.store->reference().roomById(b.room_id) : nullptr;
+            const QString name = room ? Html::escape(room->name) : QStringLiteral("Unterkunft");
+            const int people = b.adults + b.children;
+            const double vat = bookingRate(b);
+            *running += b.totalPrice();
+            const QString description =
+                QStringLiteral("<span class='room-name'>%1</span>").arg(name) + personsLine(people) + kBreak
+                + QStringLiteral("%1 - %2").arg(day(b.start_date), day(b.end_date)) + kBreak
+                + QStringLiteral("%1 %2 %3").arg(QStringLiteral("Preis:"), Html::escape(formatAmount(r, b.pricePerNight())),
+                                                 QStringLiteral("pro Nacht"));
+            html += row(description, QString::number(people), QString::number(b.nights()),
+                        cellMoney(b.pricePerNight()), vat, cellMoney(b.totalPrice()));
+            if (!r.store)
+                continue;
+            for (const Service &s : r.store->records().servicesForBooking(b.id)) {
+                if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
+                    continue;
+                *running += s.totalPrice();
+                html += row(Html::escape(s.description) + QStringLiteral("<br>") + name, QString(),
+                            QString::number(s.quantity), cellMoney(s.unitPrice()), s.vat_rate > 0.0 ? s.vat_rate : vat,
+                            cellMoney(s.totalPrice()));
+            }
+        }
+    }
+    return html;
+}
+
+double grandTotal(const Records &r, double running)
+{
+    if (r.confirmation->totalAmount() > 0.0)
+        return r.confirmation->totalAmount();
+    if (running > 0.0)
+        return running;
+    if (r.booking)
+        return InvoiceLineBuilder::bookingTotal(r.store, *r.booking);
+    return 0.0;
+}
+
+// Net euros per rate: the stored positions, else those the booking gives,
+// whose missing rates take the rows' fallback so both agree.
+QMap<double, double> netPerRate(const Records &r)
+{
+    QList<ConfirmationPosition> positions = r.confirmation->positions;
+    if (positions.isEmpty() && r.booking) {
+        positions = InvoiceLineBuilder::confirmationPositionsFromBooking(r.store, *r.booking);
+        for (ConfirmationPosition &position : positions) {
+            if (position.vat_rate <= 0.0)
+                position.vat_rate = FallbackVatRate;
+        }
+    }
+    QMap<double, double> net;
+    for (const ConfirmationPosition &p : positions)
+        net[p.vat_rate] += p.totalAmount() / (p.vat_rate / 100.0 + 1.0);
+    return net;
+}
+
+QString breakdown(const Records &r)
+{
+    const QMap<double, double> net = netPerRate(r);
+    if (net.isEmpty())
+        return QString();
+    QString html = QStringLiteral("<div class='vat-breakdown'><p class='vat-breakdown-title'>%1</p>")
+                       .arg(QStringLiteral("Der Gesamtbetrag setzt sich wie folgt zusammen:"));
+    for (auto it = net.cbegin(); it != net.cend(); ++it)
+        html += QStringLiteral("<p class='vat-breakdown-line'>%1% MwSt. %2 Gesamt (netto) %3</p>")
+                    .arg(rate(it.key()), formatAmount(r, it.value() * it.key() / 100.0), formatAmount(r, it.value()));
+    return html + QStringLiteral("</div>");
+}
+
+} // namespace
+
+Records load(const DataStore *store, int confirmationId)
+{
+    Records r;
+    r.store = store;
+    r.dark = InvoiceDocumentHtml::darkTheme(store);
+    const Confirmation *confirmation = store ? store->documents().confirmationById(confirmationId) : nullptr;
+    if (!confirmation)
+        return r;
+    r.confirmation = *confirmation;
+    if (const Booking *booking = store->bookingService().bookingById(confirmation->booking_id)) {
+        r.booking = *booking;
+        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
+            r.guest = *guest;
+        if (const Room *room = store->reference().roomById(booking->room_id))
+            r.room = *room;
+    }
+    if (!confirmation->letter_layout_id.isEmpty()) {
+        if (const LetterLayout *layout = store->reference().letterLayoutById(confirmation->letter_layout_id))
+            r.letterLayout = *layout;
+    }
+    return r;
+}
+
+QString formatAmount(const Records &records, double euros)
+{
+    return CurrencyFormat::fromDataStore(records.store).format(euros);
+}
+
+QString generate(const Records &r)
+{
+    if (!r.confirmation)
+        return QString();
+    const Confirmation &confirmation = *r.confirmation;
+    const QVariantMap print = group(r.store, ModelData::PrintSettings);
+    const Colours colours = coloursFor(r.dark);
+    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+
+    QString html = QStringLiteral("<html><head><style>") + styleSheet(print, colours)
+                   + QStringLiteral("</style></head><body>");
+    html += LetterDocumentParts::logo(print);
+    const QString sender = LetterDocumentParts::senderLines(group(r.store, ModelData::SenderSettings), true);
+    if (!sender.isEmpty())
+        html += QStringLiteral("<div class='sender-address'>%1</div>").arg(sender);
+    if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
+        html += QStringLiteral("<div class='header'>")
+                + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
+    html += LetterDocumentParts::guestAddress(r.guest ? &*r.guest : nullptr);
+    html += QStringLiteral("<div class='invoice-info'><p><strong>%1</strong> %2<br><strong>%3</strong> %4</p></div>")
+                .arg(QStringLiteral("Bestätigungsnummer:"), Html::escape(confirmation.confirmation_number),
+                     QStringLiteral("Bestätigungsdatum:"), day(confirmation.issue_date));
+    html += QStringLiteral("<div class='salutation'><p>%1</p></div>")
+                .arg(LetterDocumentParts::greeting(r.guest ? &*r.guest : nullptr));
+    html += QStringLiteral("<div class='intro-text'><p>%1</p></div>")
+                .arg(confirmation.begin_string.isEmpty()
+                         ? QStringLiteral("hiermit bestätigen wir Ihnen gerne die nachfolgende Buchung:")
+                         : Html::escapeLines(confirmation.begin_string));
+    html += QStringLiteral("<div class='section-title'>%1</div>").arg(QStringLiteral("Leistungen"));
+    double running = 0.0;
+    html += table(r, &running);
+    html += QStringLiteral("<tr class='total-row'><td colspan='5' style='text-align: right;'><strong>%1</strong></td>"
+                           "<td class='col-total'><strong>%2</strong></td></tr></table>")
+                .arg(QStringLiteral("Gesamtbetrag:"), cellMoney(grandTotal(r, running)));
+    html += breakdown(r);
+    html += QStringLiteral("<div class='payment-section'><p>%1</p></div>")
+                .arg(confirmation.end_string.isEmpty()
+                         ? QStringLiteral("Wir freuen uns auf Ihren Besuch und wünschen Ihnen eine angenehme Anreise.")
+                         : Html::escapeLines(confirmation.end_string));
+    if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
+        html += QStringLiteral("<div class='footer'>")
+                + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace ConfirmationDocumentHtml

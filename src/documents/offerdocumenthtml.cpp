@@ -1,0 +1,255 @@
+#include "documents/offerdocumenthtml.h"
+
+#include "documents/currencyformat.h"
+#include "documents/invoicedocumenthtml.h"
+#include "documents/invoicelinebuilder.h"
+#include "documents/letterdocumentparts.h"
+#include "foundation/html.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+#include <algorithm>
+
+namespace OfferDocumentHtml {
+
+namespace {
+
+using LetterDocumentParts::day;
+using LetterDocumentParts::rate;
+
+struct Colours {
+    QString text, background, strong, light, muted, infoBox, validity, validityBar;
+};
+
+Colours coloursFor(bool dark)
+{
+    if (dark)
+        return {"#e0e0e0", "#1e1e1e", "#e0e0e0", "#3e3e3e", "#999999", "#2d2d30", "#424242", "#ffb74d"};
+    return {"#000000", "#ffffff", "#000000", "#dddddd", "#666666", "#e3f2fd", "#fff3cd", "#ffc107"};
+}
+
+QVariantMap group(const DataStore *store, ModelData::SettingsGroup which)
+{
+    return store ? store->settings(which) : QVariantMap();
+}
+
+QString styleSheet(const QVariantMap &print, const Colours &c)
+{
+    const int size = print.value(QStringLiteral("font_size"), 11).toInt();
+    const int small = std::max(8, size - 2);
+    const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
+    const int margin = print.value(QStringLiteral("margin"), 20).toInt();
+    QString css = QStringLiteral("body { font-family: %1, sans-serif; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
+                      .arg(Html::escape(family)).arg(size).arg(margin).arg(c.text, c.background);
+    css += QStringLiteral(".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }").arg(size);
+    css += QStringLiteral(".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".offer-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; background-color: %2; padding: 15px; border-radius: 5px; }").arg(size).arg(c.infoBox);
+    css += QStringLiteral(".offer-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
+    css += QStringLiteral(".offer-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+    css += QStringLiteral(".offer-table th:first-child { text-align: left; }");
+    css += QStringLiteral(".offer-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
+    css += QStringLiteral(".offer-table td:first-child { text-align: left; }"
+                          ".offer-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
+                          ".offer-table .col-people { width: 60px; text-align: right; }"
+                          ".offer-table .col-qty { width: 60px; text-align: right; }"
+                          ".offer-table .col-price { width: 90px; text-align: right; }"
+                          ".offer-table .col-vat { width: 70px; text-align: right; }"
+                          ".offer-table .col-total { width: 100px; text-align: right; }"
+                          ".total-row { font-weight: bold; }");
+    css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
+    css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.3; }").arg(small).arg(c.light);
+    css += QStringLiteral(".sender-address { text-align: right; font-size: %1pt; margin-bottom: 10px; color: %2; }").arg(small).arg(c.muted);
+    css += QStringLiteral(".validity { background-color: %1; padding: 10px; border-left: 4px solid %2; margin: 20px 0; }").arg(c.validity, c.validityBar);
+    return css;
+}
+
+QString row(const QString &description, const QString &people, const QString &quantity, const QString &price,
+            double vat, const QString &total)
+{
+    const QString right = QStringLiteral("<td style='text-align: right;'>");
+    return QStringLiteral("<tr><td>") + description + QStringLiteral("</td>") + right + people + QStringLiteral("</td>")
+           + right + quantity + QStringLiteral("</td>") + right + price + QStringLiteral("</td>") + right + rate(vat)
+           + QStringLiteral("%</td>") + right + total + QStringLiteral("</td></tr>");
+}
+
+QString address(const Records &r)
+{
+    QString html = QStringLiteral("<div class='address'>");
+    if (!r.offer->recipient_address.isEmpty()) {
+        html += QStringLiteral("<p>") + Html::escapeLines(r.offer->recipient_address) + QStringLiteral("</p>");
+    } else if (r.guest) {
+        const Guest &g = *r.guest;
+        html += QStringLiteral("<p><strong>%1 %2</strong><br>").arg(Html::escape(g.first_name), Html::escape(g.last_name));
+        if (!g.street.isEmpty())
+            html += Html::escape(g.street) + QStringLiteral("<br>");
+        if (!g.zip.isEmpty() || !g.city.isEmpty())
+            html += QStringLiteral("%1 %2<br>").arg(Html::escape(g.zip), Html::escape(g.city));
+        html += QStringLiteral("</p>");
+    }
+    return html + QStringLiteral("</div>");
+}
+
+QString infoBox(const Offer &offer)
+{
+    QString html = QStringLiteral("<div class='offer-info'><p><strong>Angebotsnummer:</strong> %1<br>"
+                                  "<strong>Angebotsdatum:</strong> %2<br>")
+                       .arg(Html::escape(offer.offer_number), day(offer.issue_date));
+    if (offer.valid_until.isValid())
+        html += QStringLiteral("<strong>Gültig bis:</strong> %1<br>").arg(day(offer.valid_until));
+    if (offer.is_accepted && offer.accepted_date.isValid())
+        html += QStringLiteral("<strong>Angenommen am:</strong> %1<br>").arg(day(offer.accepted_date));
+    return html + QStringLiteral("</p></div>");
+}
+
+QString validityNotice(const Offer &offer, const QDate &today)
+{
+    if (!offer.valid_until.isValid())
+        return QString();
+    const QDate until = offer.valid_until.date();
+    QString text;
+    if (until < today) {
+        text = QStringLiteral("<strong>Abgelaufen:</strong> Dieses Angebot ist seit dem %1 nicht mehr gültig.").arg(day(until));
+    } else {
+        const qint64 days = today.daysTo(until);
+        text = QStringLiteral("<strong>Gültig bis:</strong> %1 (%2 Tag%3)")
+                   .arg(day(until)).arg(days).arg(days == 1 ? QString() : QStringLiteral("e"));
+    }
+    return QStringLiteral("<div class='validity'>") + text + QStringLiteral("</div>");
+}
+
+QString table(const Records &r)
+{
+    const Offer &offer = *r.offer;
+    const double defaultRate = group(r.store, ModelData::InvoiceSettings).value(QStringLiteral("default_vat_rate"), 19.0).toDouble();
+    const auto money = [&r](double euros) { return Html::escape(formatAmount(r, euros)); };
+    QString html = QStringLiteral("<table class='offer-table'><tr><th>Bezeichnung</th>"
+                                  "<th style='text-align: right;'>Personen</th>"
+                                  "<th style='text-align: right;'>Menge</th>"
+                                  "<th style='text-align: right;'>Einzelpreis</th>"
+                                  "<th style='text-align: right;'>Mwst.</th>"
+                                  "<th style='text-align: right;'>Gesamt</th></tr>");
+    double running = 0.0;
+    if (!offer.positions.isEmpty()) {
+        for (const OfferPosition &p : offer.positions) {
+            running += p.totalAmount();
+            QString description = Html::escape(p.label);
+            if (!p.room_name.isEmpty())
+                description += QStringLiteral("<br><small>%1</small>").arg(Html::escape(p.room_name));
+            if (p.date_from.isValid() && p.date_to.isValid())
+                description += QStringLiteral("<br><small>%1 bis %2</small>").arg(day(p.date_from), day(p.date_to));
+            const QString quantity = p.amount() > 0.0
+                                         ? QString::number(p.amount(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
+                                         : QString();
+            html += row(description, p.people_count >= 1 ? QString::number(p.people_count) : QString(), quantity,
+                        money(p.unitPrice()), p.vat_rate, money(p.totalAmount()));
+        }
+    } else if (r.booking) {
+        for (const Booking &b : InvoiceLineBuilder::bookingsOfGroup(r.store, *r.booking)) {
+            const Room *room = r.store ? r.store->reference().roomById(b.room_id) : nullptr;
+            const double vat = b.vat_rate > 0.0 ? b.vat_rate : defaultRate;
+            running += b.totalPrice();
+            const QString description = (room ? Html::escape(room->name) : QStringLiteral("Unterkunft"))
+                                        + QStringLiteral("<br><small>%1 bis %2</small>").arg(day(b.start_date), day(b.end_date));
+            html += row(description, QString::number(b.adults + b.children), QString::number(b.nights()),
+                        money(b.pricePerNight()), vat, money(b.totalPrice()));
+            if (!r.store)
+                continue;
+            for (const Service &s : r.store->records().servicesForBooking(b.id)) {
+                if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
+                    continue;
+                running += s.totalPrice();
+                QString serviceText = Html::escape(s.description);
+                if (room)
+                    serviceText += QStringLiteral("<br><small>%1</small>").arg(Html::escape(room->name));
+                html += row(serviceText, QString(), QString::number(s.quantity), money(s.unitPrice()),
+                            s.vat_rate > 0.0 ? s.vat_rate : defaultRate, money(s.totalPrice()));
+            }
+        }
+    }
+    html += QStringLiteral("<tr class='total-row'><td colspan='5' style='text-align: right;'><strong>Gesamtbetrag:</strong></td>"
+                           "<td style='text-align: right;'><strong>%1</strong></td></tr></table>")
+                .arg(money(running > 0.0 ? running : offer.totalAmount()));
+    return html;
+}
+
+} // namespace
+
+Records around(const DataStore *store, const Offer &offer)
+{
+    Records r;
+    r.store = store;
+    r.dark = InvoiceDocumentHtml::darkTheme(store);
+    r.offer = offer;
+    if (!store)
+        return r;
+    if (const Booking *booking = store->bookingService().bookingById(offer.booking_id)) {
+        r.booking = *booking;
+        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
+            r.guest = *guest;
+        if (const Room *room = store->reference().roomById(booking->room_id))
+            r.room = *room;
+    }
+    if (!offer.letter_layout_id.isEmpty()) {
+        if (const LetterLayout *layout = store->reference().letterLayoutById(offer.letter_layout_id))
+            r.letterLayout = *layout;
+    }
+    return r;
+}
+
+Records load(const DataStore *store, int offerId)
+{
+    const Offer *offer = store ? store->documents().offerById(offerId) : nullptr;
+    if (!offer) {
+        Records none;
+        none.store = store;
+        none.dark = InvoiceDocumentHtml::darkTheme(store);
+        return none;
+    }
+    return around(store, *offer);
+}
+
+QString formatAmount(const Records &records, double euros)
+{
+    return CurrencyFormat::fromDataStore(records.store).format(euros);
+}
+
+QString generate(const Records &r, const QDate &today)
+{
+    if (!r.offer)
+        return QString();
+    const Offer &offer = *r.offer;
+    const QVariantMap print = group(r.store, ModelData::PrintSettings);
+    QString html = QStringLiteral("<html><head><style>") + styleSheet(print, coloursFor(r.dark))
+                   + QStringLiteral("</style></head><body>");
+    const QString sender = LetterDocumentParts::senderLines(group(r.store, ModelData::SenderSettings), false);
+    if (!sender.isEmpty())
+        html += QStringLiteral("<div class='sender-address' style='text-align: right; font-size: 9pt; margin-bottom: 10px;'>")
+                + sender + QStringLiteral("</div>");
+    if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
+        html += QStringLiteral("<div class='header'>")
+                + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
+    else
+        html += QStringLiteral("<div class='header'><h1>Angebot</h1></div>");
+    html += address(r);
+    html += infoBox(offer);
+    html += validityNotice(offer, today);
+    html += QStringLiteral("<p>%1</p>").arg(offer.begin_string.isEmpty()
+                                                ? QStringLiteral("hiermit erhalten Sie von uns das nachfolgende Angebot:")
+                                                : Html::escapeLines(offer.begin_string));
+    html += QStringLiteral("<h2>Angebotene Leistungen</h2>");
+    html += table(r);
+    if (!offer.end_string.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(offer.end_string) + QStringLiteral("</p>");
+    else if (!offer.notes.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(offer.notes) + QStringLiteral("</p>");
+    if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
+        html += QStringLiteral("<div class='footer'>")
+                + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace OfferDocumentHtml

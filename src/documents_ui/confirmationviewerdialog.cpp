@@ -1,0 +1,95 @@
+#include "documents_ui/confirmationviewerdialog.h"
+
+#include "documents/invoicedocumenthtml.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/documentviewerframe.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+ConfirmationViewerDialog::ConfirmationViewerDialog(DataStore *store, int confirmationId, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_printer(std::make_unique<DocumentPrinter>(store))
+{
+    m_records = ConfirmationDocumentHtml::load(store, confirmationId);
+    const bool named = m_records.confirmation && !m_records.confirmation->confirmation_number.isEmpty();
+    setWindowTitle(named ? QStringLiteral("Bestätigung %1").arg(m_records.confirmation->confirmation_number)
+                         : QStringLiteral("Bestätigung anzeigen"));
+    setMinimumSize(800, 900);
+    setupUi();
+    loadConfirmation();
+}
+
+ConfirmationViewerDialog::~ConfirmationViewerDialog() = default;
+
+void ConfirmationViewerDialog::setupUi()
+{
+    const DocumentViewerFrame::Widgets frame = DocumentViewerFrame::build(this);
+    m_status = frame.status;
+    m_view = frame.view;
+    if (m_records.confirmation) {
+        const bool confirmed = m_records.confirmation->status == 1;
+        DocumentViewerFrame::showStatus(
+            m_status, confirmed ? QColor(129, 199, 132) : QColor(255, 193, 7),
+            QString(QChar(confirmed ? 0xE73E : 0xE7BA)) + QStringLiteral("  ")
+                + (confirmed ? QStringLiteral("Bestätigt") : QStringLiteral("Offen")));
+    }
+    const auto add = [&](const QString &text, void (ConfirmationViewerDialog::*action)()) {
+        auto *button = new QPushButton(text);
+        connect(button, &QPushButton::clicked, this, action);
+        frame.buttons->addWidget(button);
+    };
+    add(QStringLiteral("Drucken"), &ConfirmationViewerDialog::printConfirmation);
+    add(QStringLiteral("PDF Export"), &ConfirmationViewerDialog::exportPdf);
+    frame.buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Schließen"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    frame.buttons->addWidget(close);
+}
+
+void ConfirmationViewerDialog::loadConfirmation()
+{
+    m_view->setHtml(m_records.confirmation ? generateHtml()
+                                           : QStringLiteral("<p>Bestätigung konnte nicht geladen werden.</p>"));
+}
+
+QString ConfirmationViewerDialog::generateHtml() const
+{
+    ConfirmationDocumentHtml::Records records = m_records;
+    records.dark = InvoiceDocumentHtml::darkTheme(m_store);
+    return ConfirmationDocumentHtml::generate(records);
+}
+
+QString ConfirmationViewerDialog::formatAmount(double euros) const
+{
+    return ConfirmationDocumentHtml::formatAmount(m_records, euros);
+}
+
+QString ConfirmationViewerDialog::stripRtf(const QString &text)
+{
+    return InvoiceDocumentHtml::stripRtf(text);
+}
+
+void ConfirmationViewerDialog::printConfirmation()
+{
+    if (!m_records.confirmation)
+        return;
+    const QString document = generateHtml();
+    if (!document.isEmpty())
+        DocumentPrintDialogs::print(*m_printer, document, this);
+}
+
+void ConfirmationViewerDialog::exportPdf()
+{
+    if (!m_records.confirmation)
+        return;
+    const QString document = generateHtml();
+    if (document.isEmpty())
+        return;
+    DocumentPrintDialogs::saveAsPdf(*m_printer, document, this,
+                                    QStringLiteral("Bestaetigung_%1.pdf")
+                                        .arg(DocumentViewerFrame::safeFilePart(m_records.confirmation->confirmation_number)));
+}

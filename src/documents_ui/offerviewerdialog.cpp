@@ -1,0 +1,98 @@
+#include "documents_ui/offerviewerdialog.h"
+
+#include "documents/invoicedocumenthtml.h"
+#include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/documentviewerframe.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+OfferViewerDialog::OfferViewerDialog(DataStore *store, int offerId, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_records(OfferDocumentHtml::load(store, offerId))
+    , m_printer(std::make_unique<DocumentPrinter>(store))
+{
+    const bool named = m_records.offer && !m_records.offer->offer_number.isEmpty();
+    setWindowTitle(named ? QStringLiteral("Angebot %1").arg(m_records.offer->offer_number)
+                         : QStringLiteral("Angebot anzeigen"));
+    setMinimumSize(800, 900);
+    setupUi();
+    loadOffer();
+}
+
+OfferViewerDialog::~OfferViewerDialog() = default;
+
+void OfferViewerDialog::setupUi()
+{
+    const DocumentViewerFrame::Widgets frame = DocumentViewerFrame::build(this);
+    m_status = frame.status;
+    m_view = frame.view;
+    if (m_records.offer) {
+        switch (m_records.offer->status) {
+        case 1:
+            DocumentViewerFrame::showStatus(m_status, QColor(129, 199, 132),
+                                            QString(QChar(0xE73E)) + QStringLiteral("  Angenommen"));
+            break;
+        case 2:
+            // U+E711: the cancel cross of the same icon font.
+            DocumentViewerFrame::showStatus(m_status, QColor(244, 67, 54),
+                                            QString(QChar(0xE711)) + QStringLiteral(" Abgelehnt"));
+            break;
+        default:
+            DocumentViewerFrame::showStatus(m_status, QColor(255, 193, 7), QStringLiteral("Offen"));
+        }
+    }
+    const auto add = [&](const QString &text, void (OfferViewerDialog::*action)()) {
+        auto *button = new QPushButton(text);
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, action);
+        frame.buttons->addWidget(button);
+    };
+    add(QStringLiteral("Drucken"), &OfferViewerDialog::printOffer);
+    add(QStringLiteral("PDF Export"), &OfferViewerDialog::exportPdf);
+    frame.buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Schließen"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    frame.buttons->addWidget(close);
+}
+
+void OfferViewerDialog::loadOffer()
+{
+    m_view->setHtml(m_records.offer ? buildOfferHtml()
+                                    : QStringLiteral("<p>Angebot konnte nicht geladen werden.</p>"));
+}
+
+QString OfferViewerDialog::buildOfferHtml() const
+{
+    OfferDocumentHtml::Records records = m_records;
+    records.dark = InvoiceDocumentHtml::darkTheme(m_store);
+    return OfferDocumentHtml::generate(records);
+}
+
+QString OfferViewerDialog::formatAmount(double euros) const
+{
+    return OfferDocumentHtml::formatAmount(m_records, euros);
+}
+
+QString OfferViewerDialog::stripRtf(const QString &text)
+{
+    return InvoiceDocumentHtml::stripRtf(text);
+}
+
+void OfferViewerDialog::printOffer()
+{
+    // What the view shows, also the could-not-load text.
+    DocumentPrintDialogs::print(*m_printer, m_view->toHtml(), this);
+}
+
+void OfferViewerDialog::exportPdf()
+{
+    if (!m_records.offer)
+        return;
+    DocumentPrintDialogs::saveAsPdf(*m_printer, m_view->toHtml(), this,
+                                    QStringLiteral("Angebot_%1.pdf")
+                                        .arg(DocumentViewerFrame::safeFilePart(m_records.offer->offer_number)));
+}
