@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Unpacks an update package (a zip archive) in-process. The whole archive
+// Unpacks an update package (a zip archive) in-process with libzip, never
+// through a shell or another program. The whole archive
 // is refused when any entry is absolute, names a drive, holds a backslash
 // or a ".." segment, is a symbolic link, would land outside the
 // destination, or when the entries or their sizes pass the limits.
@@ -19,8 +20,8 @@ public:
     }
 
     // Creates the destination when missing. On failure returns false with
-    // the reason in *error; files written before the failure stay under
-    // the destination.
+    // the reason in *error; a refused name or size writes nothing, a
+    // failure while writing leaves what was written under the destination.
     bool extract(const QString &zipPath, const QString &destination, QString *error = nullptr) const;
 
     // Whether an entry name may be unpacked at all.
