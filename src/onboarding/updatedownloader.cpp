@@ -119,7 +119,10 @@ void UpdateDownloader::onDownloadProgress(qint64 received, qint64 total)
 
 void UpdateDownloader::onReadyRead()
 {
-    if (!m_reply || !m_file.isOpen())
+    if (!m_reply || !m_file.isOpen() || !m_reply->isOpen() || m_reply->error() != QNetworkReply::NoError)
+        return;
+    // An error page is no package; the reply's error reports it.
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
     const QByteArray chunk = m_reply->readAll();
     // More than the manifest announced is not the signed package.
@@ -200,5 +203,8 @@ void UpdateDownloader::finish(bool success, const QString &message)
     m_finished = true;
     if (m_file.isOpen())
         m_file.close();
+    // The download and its work folder are done with; a kept update has
+    // been moved out of it.
+    m_work.reset();
     emit downloadFinished(success, success ? QString() : message);
 }
