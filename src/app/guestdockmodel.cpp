@@ -269,7 +269,8 @@ QVariant GuestDockModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
     const Row &row = m_rows.at(index.row());
-    if (role == Qt::DisplayRole) {
+    // The tip shows a text whole where the column elides it.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case NameColumn:
             return row.name;

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/settingssecretcodec.h"
 #include "app/startup.h"
+#include "app/updatestartup.h"
 
 #include "onboarding_ui/firstadmindialog.h"
 #include "onboarding_ui/welcomedialog.h"
@@ -68,8 +69,7 @@ int main(int argc, char *argv[])
     QObject::connect(ThemeManager::instance(), &ThemeManager::themeChanged, &window,
                      [&window] { applyDarkTitleBar(&window, ThemeManager::instance()->isDark()); });
 
-    // The automatic update check ("updateSettings/auto_check") is armed here
-    // once the onboarding area provides the update checker.
+    UpdateStartup::arm(&app, &window);
 
     return app.exec();
 }

@@ -144,9 +144,19 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // Dock sizes set before the window is laid out do not hold.
+    fitGuestDockWidth();
     // The calendar is laid out but not painted yet: its first picture is
     // already the days around today, not the start of its range.
     scrollCalendarToDate(QDate::currentDate());
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A window made larger gives the guest dock the width it lacked.
+    if (m_shownOnce)
+        fitGuestDockWidth();
 }
 
 void MainWindow::setupSessionEnd()

@@ -178,6 +178,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void onAutoSave();
@@ -306,6 +307,9 @@ private:
     // program, and the window's fixed sizes scaled from their unscaled base.
     void setupViewZoomShortcuts();
     void applyViewZoom();
+    // Widens the guest dock where it is too narrow to show its status
+    // column whole.
+    void fitGuestDockWidth();
     void rescaleIconButtons(QObject *container, int basePointSize);
     // Data export (mainwindow_export.cpp); false when nothing was written.
     bool runExport(int format, const QDate &from, const QDate &to);

@@ -45,6 +45,20 @@ QDateEdit *makeDateField(QWidget *parent, const QDate &date)
     return edit;
 }
 
+// A field label and its field as one tool bar item, so that a narrow
+// window moves both behind the overflow button instead of leaving the
+// label alone at the bar's end.
+QWidget *labelledField(QWidget *parent, QLabel *label, QWidget *field)
+{
+    auto *pair = new QWidget(parent);
+    auto *layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return pair;
+}
+
 } // namespace
 
 void MainWindow::setupToolbars()
@@ -126,18 +140,15 @@ void MainWindow::setupToolbars()
     commandBar->addSeparator();
 
     const QDate today = QDate::currentDate();
-    commandBar->addWidget(makeFieldLabel(this, tr("Von:")));
     m_dateFromEdit = makeDateField(this, today);
     connect(m_dateFromEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
-    commandBar->addWidget(m_dateFromEdit);
-    commandBar->addWidget(makeFieldLabel(this, tr("bis")));
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Von:")), m_dateFromEdit));
     m_dateToEdit = makeDateField(this, today.addMonths(2));
     connect(m_dateToEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
-    commandBar->addWidget(m_dateToEdit);
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("bis")), m_dateToEdit));
 
     commandBar->addSeparator();
 
-    commandBar->addWidget(makeFieldLabel(this, tr("Ansicht:")));
     m_viewProfileCombo = new QComboBox(this);
     m_viewProfileCombo->setMinimumWidth(120);
     m_viewProfileCombo->setMaximumWidth(180);
@@ -145,7 +156,7 @@ void MainWindow::setupToolbars()
     populateViewProfileCombo();
     connect(m_viewProfileCombo, &QComboBox::currentIndexChanged, this,
             &MainWindow::onViewProfileChanged);
-    commandBar->addWidget(m_viewProfileCombo);
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Ansicht:")), m_viewProfileCombo));
 
     m_viewProfilesButton = makeButton(this, tr("Profile..."), "subtle",
         tr("Ansichts-Profile verwalten (speichern, löschen, bearbeiten)"));
@@ -163,14 +174,13 @@ void MainWindow::setupToolbars()
 
     commandBar->addSeparator();
 
-    commandBar->addWidget(makeFieldLabel(this, tr("Sprache:")));
     m_languageCombo = new QComboBox(this);
     m_languageCombo->setMinimumWidth(100);
     m_languageCombo->setMaximumWidth(140);
     m_languageCombo->setToolTip(tr("Anzeigesprache ändern"));
     populateLanguageCombo();
     connect(m_languageCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onLanguageChanged);
-    commandBar->addWidget(m_languageCombo);
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Sprache:")), m_languageCombo));
 
     commandBar->addSeparator();
 

@@ -4,20 +4,66 @@
 #include "app/mainwindow.h"
 
 #include "app/appzoomkeyfilter.h"
+#include "app/guestdockmodel.h"
 #include "calendar/calendarview.h"
 #include "ui/iconfont.h"
+#include "model/bookingstatus.h"
 #include "ui/uiscalemanager.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDockWidget>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+// Width the guest dock needs to show its status column whole beside the
+// name and room columns at their set widths.
+int guestDockFitWidth(QDockWidget *dock, QTreeView *tree, int cellPadding)
+{
+    tree->ensurePolished();
+    int longest = 0;
+    const QFontMetrics metrics(tree->font());
+    for (int status = 0; status <= int(BookingStatus::CancelledOnline); ++status) {
+        if (status != int(BookingStatus::Cancelled) && status != int(BookingStatus::CancelledOnline))
+            longest = std::max(longest, metrics.horizontalAdvance(bookingStatusDisplayName(status)));
+    }
+    const int status = std::max(tree->header()->sectionSizeHint(GuestDockModel::StatusColumn), longest + cellPadding);
+    const int content = tree->columnWidth(GuestDockModel::NameColumn) + tree->columnWidth(GuestDockModel::RoomsColumn)
+        + status;
+    int frame = 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+    if (QWidget *holder = dock->widget(); holder && holder->layout()) {
+        const QMargins margins = holder->layout()->contentsMargins();
+        frame += margins.left() + margins.right();
+    }
+    frame += 2 * dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dock);
+    return content + frame;
+}
+
+} // namespace
+
+void MainWindow::fitGuestDockWidth()
+{
+    if (!m_guestDock || !m_guestTree)
+        return;
+    // The padding is the cells' padding of the style sheet, the text
+    // margins and the room of a sort indicator.
+    const int width = guestDockFitWidth(m_guestDock, m_guestTree, UiScaleManager::instance()->scaled(40));
+    if (m_guestDock->width() < width)
+        resizeDocks({m_guestDock}, {width}, Qt::Horizontal);
+}
 
 void MainWindow::setupViewZoomShortcuts()
 {
@@ -75,8 +121,12 @@ void MainWindow::applyViewZoom()
     }
     for (QDateEdit *edit : {m_dateFromEdit, m_dateToEdit}) {
         if (edit) {
-            edit->setMinimumWidth(s(100));
-            edit->setMaximumWidth(s(120));
+            // Never narrower than the date it shows in the current font.
+            edit->setMinimumWidth(0);
+            edit->setMaximumWidth(QWIDGETSIZE_MAX);
+            const int fit = edit->sizeHint().width();
+            edit->setMinimumWidth(std::max(s(100), fit));
+            edit->setMaximumWidth(std::max(s(120), fit));
         }
     }
     if (m_viewProfileCombo) {
@@ -100,6 +150,7 @@ void MainWindow::applyViewZoom()
     if (m_guestTree) {
         m_guestTree->setColumnWidth(0, s(140));
         m_guestTree->setColumnWidth(1, s(90));
+        fitGuestDockWidth();
     }
     for (QToolBar *toolbar : findChildren<QToolBar *>())
         rescaleIconButtons(toolbar, 11);

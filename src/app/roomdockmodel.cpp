@@ -178,6 +178,8 @@ QVariant RoomDockModel::data(const QModelIndex &index, int role) const
     if (const RoomRow *room = roomAt(index)) {
         switch (role) {
         case Qt::DisplayRole:
+        // The list elides a long name; the tip shows it whole.
+        case Qt::ToolTipRole:
             return QStringLiteral("%1 (%2/%3)").arg(room->name).arg(room->guests).arg(room->capacity);
         case Qt::ForegroundRole:
             return QBrush(!room->active        ? kInactiveRoomColor

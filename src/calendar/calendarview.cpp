@@ -451,6 +451,8 @@ void CalendarView::reloadRooms()
 
         auto *label = new QTableWidgetItem(QStringLiteral("%1 (%2/%3)").arg(room.name).arg(occupied).arg(capacity));
         label->setData(Qt::UserRole, room.id);
+        label->setData(RoomNameRole, room.name);
+        label->setToolTip(label->text());
         label->setFlags(Qt::ItemIsEnabled);
         if (capacity > 0) {
             if (occupied >= capacity)

@@ -51,6 +51,9 @@ class CalendarView : public QTableWidget
     Q_PROPERTY(int currentProfileId READ currentProfileId)
 
 public:
+    // Data role of a room row's label item: the room's name alone.
+    static constexpr int RoomNameRole = Qt::UserRole + 1;
+
     CalendarView(DataStore *store, QWidget *parent = nullptr);
     ~CalendarView() override;
 
@@ -206,6 +209,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void setUpTable();
@@ -217,7 +221,13 @@ private:
     struct BarPaintSettings;
     void paintBooking(QPainter &painter, const Booking &booking, bool hovered, bool selected,
                       const BarPaintSettings &settings);
-    const QStaticText &barStaticText(const Booking &booking, const BarPaintSettings &settings);
+    struct BarText {
+        QStaticText text;
+        QFont font; // the bar font, made smaller where the lines would not fit
+        int width = 0; // the width its lines were shortened to
+    };
+    // Laid out to fit a text area of the given size.
+    const BarText &barStaticText(const Booking &booking, const BarPaintSettings &settings, const QSize &area);
     void paintRoomColumn(QPainter &painter, int w0);
     void paintDrawPreview(QPainter &painter);
     void setHoveredBooking(int bookingId);
@@ -289,6 +299,7 @@ private:
     int m_zoomLevel = 0;
     double m_scaleFactor = 1.0;
     bool m_adjustingColumns = false;        // own width changes are not saved
-    QHash<int, QStaticText> m_barTexts;     // booking id -> laid-out bar text; lives with the cache
+    QHash<int, BarText> m_barTexts;         // booking id -> laid-out bar text; lives with the cache
     QFont m_barTextFont;
+    int m_barTextHeight = 0;
 };

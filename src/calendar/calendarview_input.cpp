@@ -12,9 +12,11 @@
 #include "model/bookingservice.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -387,4 +389,21 @@ void CalendarView::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableWidget::keyPressEvent(event);
+}
+
+bool CalendarView::viewportEvent(QEvent *event)
+{
+    // The room column is painted pinned at the left edge, wherever the
+    // table has scrolled its own column 0: its tip follows the painting.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = rowAt(help->pos().y());
+        if (help->pos().x() < roomColumnPaintWidth() && row >= 0) {
+            if (const QTableWidgetItem *label = item(row, 0)) {
+                QToolTip::showText(help->globalPos(), label->toolTip(), viewport());
+                return true;
+            }
+        }
+    }
+    return QTableWidget::viewportEvent(event);
 }

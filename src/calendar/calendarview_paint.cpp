@@ -9,6 +9,8 @@
 #include "model/guestservice.h"
 #include "ui/thememanager.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,6 +26,12 @@ QColor brighter(const QColor &color, int delta, int alpha)
     return QColor(std::min(255, color.red() + delta), std::min(255, color.green() + delta),
                   std::min(255, color.blue() + delta), std::min(255, alpha));
 }
+
+// Margin of a bar's text above and below its lines, and the least it
+// shrinks to in a low bar; the smallest point size a low bar shrinks to.
+constexpr int BarTextInset = 6;
+constexpr int MinBarTextInset = 2;
+constexpr int MinBarFontPointSize = 6;
 
 QPen barPen(const QColor &color, int width)
 {
@@ -42,6 +50,24 @@ QPair<int, int> rowsInView(const QTableWidget *table)
     if (last < 0)
         last = table->rowCount() - 1;
     return {first, last};
+}
+
+// The room's label shortened to width: a long name loses its end to an
+// ellipsis while the occupancy count behind it stays whole.
+QString roomLabelText(const QTableWidgetItem *label, const QFontMetrics &metrics, int width)
+{
+    const QString text = label->text();
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString name = label->data(CalendarView::RoomNameRole).toString();
+    if (!name.isEmpty() && text.startsWith(name)) {
+        const QString count = text.mid(name.size());
+        const int room = width - metrics.horizontalAdvance(count);
+        const QString shortName = metrics.elidedText(name, Qt::ElideRight, room);
+        if (room > 0 && !shortName.isEmpty())
+            return shortName + count;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -255,40 +281,70 @@ void CalendarView::paintBooking(QPainter &painter, const Booking &booking, bool 
     }
 
     if (m_dataStore) {
-        const QRectF textRect = bar.adjusted(8, 6, -8, -6);
-        const QStaticText &text = barStaticText(booking, settings);
+        // The lines keep their 6 px margin where the bar is tall enough;
+        // in a lower bar the margin shrinks first, then the font.
+        const QSize fit(int(bar.width()) - 16, int(bar.height()) - 2 * MinBarTextInset);
+        const BarText &text = barStaticText(booking, settings, fit);
+        const qreal inset = qBound(qreal(MinBarTextInset), (bar.height() - text.text.size().height()) / 2,
+                                   qreal(BarTextInset));
+        const QRectF textRect = bar.adjusted(8, inset, -8, -inset);
         // The bar's saved state is restored below, clip included.
         // Whole-pixel clips stay rectangles for the raster engine.
-        const QRect clip = textRect.toRect();
+        const QRect clip = textRect.toAlignedRect();
         painter.setClipRect(clip.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+        painter.setFont(text.font);
         painter.setPen(QColor(0, 0, 0, 120));
-        painter.drawStaticText(textRect.topLeft() + QPointF(1, 1), text);
+        painter.drawStaticText(textRect.topLeft() + QPointF(1, 1), text.text);
         painter.setClipRect(clip, Qt::IntersectClip);
         painter.setPen(Qt::white);
-        painter.drawStaticText(textRect.topLeft(), text);
-        if (bar.height() > 45)
-            painter.drawText(textRect, Qt::AlignRight | Qt::AlignBottom,
-                             BookingBarStyle::priceText(m_dataStore, booking));
+        painter.drawStaticText(textRect.topLeft(), text.text);
+        if (bar.height() > 45) {
+            // Only where it leaves the lines whole: below them or beside them.
+            const QString price = BookingBarStyle::priceText(m_dataStore, booking);
+            const QFontMetricsF metrics(text.font);
+            const QSizeF lines = text.text.size();
+            const bool below = lines.height() + metrics.height() <= textRect.height();
+            const bool beside = lines.width() + metrics.horizontalAdvance(price) + 8 <= textRect.width();
+            if (below || beside)
+                painter.drawText(textRect, Qt::AlignRight | Qt::AlignBottom, price);
+        }
     }
     painter.restore();
 }
 
-const QStaticText &CalendarView::barStaticText(const Booking &booking, const BarPaintSettings &settings)
+const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking, const BarPaintSettings &settings,
+                                                         const QSize &area)
 {
     // Laid out once per booking while the cache lasts; hovering and
-    // scrolling only place it again.
-    if (m_barTextFont != settings.font) {
+    // scrolling only place it again, except for a bar whose visible width
+    // changes under the room column.
+    if (m_barTextFont != settings.font || m_barTextHeight != area.height()) {
         m_barTexts.clear();
         m_barTextFont = settings.font;
+        m_barTextHeight = area.height();
     }
     auto it = m_barTexts.find(booking.id);
-    if (it == m_barTexts.end()) {
-        QString text = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QStaticText prepared(text);
-        prepared.setTextFormat(Qt::PlainText);
-        prepared.setPerformanceHint(QStaticText::AggressiveCaching);
-        prepared.prepare(QTransform(), settings.font);
+    if (it == m_barTexts.end() || it->width != area.width()) {
+        const QStringList lines =
+            BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking).split(QLatin1Char('\n'));
+        BarText prepared{QStaticText(), settings.font, area.width()};
+        prepared.text.setTextFormat(Qt::PlainText);
+        prepared.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        // Lower bars take a smaller font; a line longer than the bar ends
+        // in an ellipsis instead of being cut.
+        const auto layOut = [&prepared, &lines] {
+            const QFontMetrics metrics(prepared.font);
+            QStringList shown;
+            for (const QString &line : lines)
+                shown << metrics.elidedText(line, Qt::ElideRight, std::max(0, prepared.width));
+            prepared.text.setText(shown.join(QChar::LineSeparator));
+            prepared.text.prepare(QTransform(), prepared.font);
+        };
+        layOut();
+        while (prepared.text.size().height() > area.height() && prepared.font.pointSize() > MinBarFontPointSize) {
+            prepared.font.setPointSize(prepared.font.pointSize() - 1);
+            layOut();
+        }
         it = m_barTexts.insert(booking.id, prepared);
     }
     return it.value();
@@ -322,7 +378,8 @@ void CalendarView::paintRoomColumn(QPainter &painter, int w0)
         if (row == rowCount() - 1)
             painter.drawLine(QPointF(0, top + height - 0.5), QPointF(w0, top + height - 0.5));
         painter.setPen(textColor);
-        painter.drawText(QRect(5, top, w0 - 10, height), Qt::AlignLeft | Qt::AlignVCenter, label->text());
+        painter.drawText(QRect(5, top, w0 - 10, height), Qt::AlignLeft | Qt::AlignVCenter,
+                         roomLabelText(label, painter.fontMetrics(), w0 - 10));
     }
     painter.restore();
 }

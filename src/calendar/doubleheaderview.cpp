@@ -10,6 +10,11 @@
 
 #include <algorithm>
 
+namespace {
+// Room left and right of a pinned month name.
+constexpr int MonthLabelPadding = 6;
+}
+
 DoubleHeaderView::DoubleHeaderView(CalendarView *table, QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent)
     , m_table(table)
@@ -136,7 +141,24 @@ void DoubleHeaderView::paintMonthRow(QPainter &painter, const QRect &rect)
         painter.setPen(outline);
         painter.drawRect(cell);
         painter.setPen(theme->textPrimaryColor());
-        painter.drawText(cell, Qt::AlignCenter, monthLabel(d0.addDays(span.first - 1)));
+        // Centred on the month, but held inside the part of it that is in
+        // view, so the name stays readable once the 1st is scrolled away.
+        const QRect shown = cell.intersected(QRect(w0, rect.top(), rect.width() - w0, rect.height()));
+        // A month nearly scrolled out shortens its name rather than cut it.
+        const QString label = painter.fontMetrics().elidedText(monthLabel(d0.addDays(span.first - 1)),
+                                                               Qt::ElideRight, shown.width() - 2 * MonthLabelPadding);
+        if (label.isEmpty())
+            continue;
+        const int textWidth = painter.fontMetrics().horizontalAdvance(label) + 2 * MonthLabelPadding;
+        QRect place(cell.center().x() - textWidth / 2, rect.top(), textWidth, rect.height());
+        if (place.right() > shown.right())
+            place.moveRight(shown.right());
+        if (place.left() < shown.left())
+            place.moveLeft(shown.left());
+        painter.save();
+        painter.setClipRect(shown);
+        painter.drawText(place, Qt::AlignCenter, label);
+        painter.restore();
     }
 }
 

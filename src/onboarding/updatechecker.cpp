@@ -1,0 +1,65 @@
+#include "onboarding/updatechecker.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+UpdateChecker::UpdateChecker(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    connect(m_network, &QNetworkAccessManager::finished, this, &UpdateChecker::onReplyFinished);
+}
+
+QString UpdateChecker::builtInFeedUrl()
+{
+    return QStringLiteral("https://updates.quelmont.de/ostrel/version.json");
+}
+
+void UpdateChecker::checkForUpdates(const QString &feedUrl, const QVersionNumber &currentVersion)
+{
+    m_currentVersion = currentVersion;
+    const QUrl url(feedUrl.isEmpty() ? builtInFeedUrl() : feedUrl);
+    // Only a verified server may offer an update: nothing is sent
+    // anywhere else.
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        QTimer::singleShot(0, this, [this] { emit checkFailed(QStringLiteral("Update feed must use https")); });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("QuelmontOstrel/%1 (Windows; UpdateChecker)").arg(currentVersion.toString()));
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setSslConfiguration(m_tls);
+    m_network->get(request);
+}
+
+void UpdateChecker::onReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        emit checkFailed(reply->errorString());
+        return;
+    }
+    // A redirect that was followed must still have ended on https.
+    if (reply->url().scheme() != QLatin1String("https")) {
+        emit checkFailed(QStringLiteral("Update feed must use https"));
+        return;
+    }
+    UpdateManifest manifest;
+    QString error;
+    if (!UpdateManifest::fromSignedFeed(reply->readAll(), m_publicKey, &manifest, &error)) {
+        emit checkFailed(error);
+        return;
+    }
+    m_manifest = manifest;
+    const QVersionNumber latest = QVersionNumber::fromString(m_manifest.latest);
+    if (QVersionNumber::compare(latest, m_currentVersion) > 0)
+        emit updateAvailable(m_manifest.latest, m_manifest.changelog, m_manifest.downloadUrl);
+    else
+        emit noUpdateAvailable();
+}
