@@ -72,11 +72,20 @@ public:
     // when that thread does not answer within the time or the server stops.
     ApiResponse runOnOwnerThread(const std::function<ApiResponse()> &work, int timeoutMs = 10000);
 
+    // The meta routes.
+    ApiResponse handleHealth(const ApiRequest &request);
+    ApiResponse handleInfo(const ApiRequest &request);
+    ApiResponse handleMetrics(const ApiRequest &request);
+    ApiResponse handleOpenApi(const ApiRequest &request);
+
 signals:
     void statsUpdated(const QJsonObject &stats);
     void listeningChanged(bool listening, quint16 port);
 
 private:
+    using Operation = ApiResponse (RestApiServer::*)(const ApiRequest &);
+    struct Route;
+    ApiResponse runRoute(const Route &route, const ApiRequest &request, const QString &requestId);
     ApiResponse dispatch(const ApiRequest &request, const QString &requestId);
     ApiResponse refuseEarly(int status, const QString &message, const ApiRequest &request);
     void finish(const ApiRequest &request, const ApiResponse &response, qint64 startMs);
