@@ -40,9 +40,12 @@ QString peerText(const sockaddr *address)
     return QString::fromLatin1(text);
 }
 
+struct RequestState;
+
 // One TCP connection, from accept to close.
 struct ConnState
 {
+    RequestState *pending = nullptr; // the request on it, until it completes
     MHD_socket fd = MHD_INVALID_SOCKET;
     MHD_Daemon *daemon = nullptr;
     QString peer;
@@ -147,21 +150,40 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
             self->perPeer.erase(it);
     }
     *socketContext = nullptr;
+    // A request whose head never completed may not be reported as done.
+    delete state->pending;
     delete state;
     self->wake.notify_all();
 }
 
-void *HttpServer::Impl::onUri(void *, const char *uri, MHD_Connection *)
+namespace {
+
+ConnState *connectionState(MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnState *>(info->socket_context) : nullptr;
+}
+
+} // namespace
+
+void *HttpServer::Impl::onUri(void *, const char *uri, MHD_Connection *connection)
 {
     auto *state = new RequestState;
     state->rawTarget = QByteArray(uri ? uri : "");
+    if (ConnState *conn = connectionState(connection)) {
+        delete conn->pending;
+        conn->pending = state;
+    }
     return state;
 }
 
-void HttpServer::Impl::onCompleted(void *, MHD_Connection *, void **requestContext,
+void HttpServer::Impl::onCompleted(void *, MHD_Connection *connection, void **requestContext,
                                    MHD_RequestTerminationCode)
 {
-    delete static_cast<RequestState *>(*requestContext);
+    auto *state = static_cast<RequestState *>(*requestContext);
+    if (ConnState *conn = connectionState(connection); conn && conn->pending == state)
+        conn->pending = nullptr;
+    delete state;
     *requestContext = nullptr;
 }
 
@@ -193,8 +215,7 @@ MHD_Result HttpServer::Impl::refuse(MHD_Connection *connection, int status, cons
 MHD_Result HttpServer::Impl::startRequest(MHD_Connection *connection, RequestState *state,
                                           const char *method)
 {
-    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    auto *conn = info ? static_cast<ConnState *>(info->socket_context) : nullptr;
+    ConnState *conn = connectionState(connection);
     if (conn)
         conn->headDone = true;
 
@@ -265,6 +286,10 @@ MHD_Result HttpServer::Impl::onRequest(void *cls, MHD_Connection *connection, co
     if (!state) {
         state = new RequestState;
         *requestContext = state;
+        if (ConnState *conn = connectionState(connection)) {
+            delete conn->pending;
+            conn->pending = state;
+        }
     }
     if (!state->started) {
         state->started = true;
