@@ -1,7 +1,8 @@
 // The REST server beside a one-worker nginx on loopback, with wrk: a fixed
 // 25 KB JSON body, 16 connections, keep-alive and "Connection: close".
-// Our side runs the whole request road (key, rate limit, request log,
-// counters) and then answers the fixed body. A 1 ms timer on the GUI
+// Our side runs the whole request road of a real route (key, rate limit,
+// "/api/v2/health", request log, counters) and then answers the fixed body
+// in place of the health object. A 1 ms timer on the GUI
 // thread records the longest gap it sees while wrk runs.
 //
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
@@ -111,12 +112,19 @@ int main(int argc, char **argv)
     RestApiServer server(nullptr);
     server.setApiKey("bench-key");
     server.setDataReady(true);
+    if (app.arguments().contains("--no-log"))
+        server.setLoggingEnabled(false);
     // The bench path goes the whole way through the gates, the log and the
     // counters, then answers the fixed body.
+    // "--transport-only": the fixed body straight from the transport, to
+    // tell the library's share from ours.
+    const bool transportOnly = app.arguments().contains("--transport-only");
     HttpServer http(
         [&](const ApiRequest &request) {
-            ApiResponse response = server.handleRequest(request);
-            if (response.statusCode == 404 && request.path == QLatin1String("/bench")) {
+            ApiResponse response;
+            if (!transportOnly)
+                response = server.handleRequest(request);
+            if (response.statusCode == 200 && request.path == QLatin1String("/api/v2/health")) {
                 response.statusCode = 200;
                 response.body = body;
                 response.headers.insert("Content-Type", "application/json; charset=utf-8");
@@ -152,7 +160,7 @@ int main(int argc, char **argv)
     std::printf("body %lld bytes, 16 connections, 2 wrk threads, 8 s each\n", qint64(body.size()));
     for (bool close : {false, true}) {
         qint64 gapOurs = 0;
-        const Figures a = runWrk(ours, "/bench", close, &gapOurs);
+        const Figures a = runWrk(ours, "/api/v2/health", close, &gapOurs);
         const Figures b = runWrk(theirs, "/bench", close, nullptr);
         std::printf("%-22s quelmont %9.0f req/s p99 %-8s | nginx %9.0f req/s p99 %-8s | ratio %.2f | GUI gap max %lld ms\n",
                     close ? "Connection: close" : "keep-alive asked", a.rps, qPrintable(a.p99), b.rps,

@@ -17,10 +17,12 @@ ApiResponse RestApiServer::handleHealth(const ApiRequest &)
     health.insert(QStringLiteral("version"), QStringLiteral("2.0.0"));
     health.insert(QStringLiteral("api_version"), QStringLiteral("v2"));
     health.insert(QStringLiteral("mobile_dashboard"), true);
-    health.insert(QStringLiteral("endpoints"), QJsonArray::fromStringList({
+    // Fixed texts, built once.
+    static const QJsonArray endpoints = QJsonArray::fromStringList({
         "/api/v2/health", "/api/v2/info", "/api/v2/bookings", "/api/v2/guests", "/api/v2/rooms",
         "/api/v2/invoices", "/api/v2/reports", "/api/v2/webhooks", "/api/v2/mobile/dashboard",
-        "/api/v2/mobile/calendar", "/api/v2/uploads/guest-photos"}));
+        "/api/v2/mobile/calendar", "/api/v2/uploads/guest-photos"});
+    health.insert(QStringLiteral("endpoints"), endpoints);
     return ApiEnvelope::successResponse(health, 200);
 }
 
@@ -28,7 +30,7 @@ ApiResponse RestApiServer::handleInfo(const ApiRequest &)
 {
     QJsonObject info;
     info.insert(QStringLiteral("version"), QStringLiteral("2.0.0"));
-    info.insert(QStringLiteral("endpoints"), QJsonArray::fromStringList({
+    static const QJsonArray endpoints = QJsonArray::fromStringList({
         "GET /api/v2/health", "GET /api/v2/info", "GET /api/v2/metrics",
         "GET|POST /api/v2/bookings", "GET|PUT|DELETE /api/v2/bookings/:id", "POST /api/v2/bookings/bulk",
         "GET|POST /api/v2/guests", "GET|PUT|DELETE /api/v2/guests/:id", "POST /api/v2/guests/:id/merge",
@@ -37,7 +39,8 @@ ApiResponse RestApiServer::handleInfo(const ApiRequest &)
         "GET /api/v2/invoices/:id/pdf", "POST /api/v2/invoices/:id/payment",
         "POST /api/v2/invoices/:id/reminder", "POST /api/v2/reports", "GET /api/v2/reports/jobs/:id",
         "GET|POST /api/v2/webhooks", "DELETE /api/v2/webhooks/:id", "GET /api/v2/mobile/dashboard",
-        "GET /api/v2/mobile/calendar", "POST /api/v2/uploads/guest-photos"}));
+        "GET /api/v2/mobile/calendar", "POST /api/v2/uploads/guest-photos"});
+    info.insert(QStringLiteral("endpoints"), endpoints);
     info.insert(QStringLiteral("authentication"), QJsonArray{
         QStringLiteral("OAuth2 (Authorization Code + PKCE) \u2014 preferred"),
         QStringLiteral("X-API-Key (legacy, deprecated)")});
