@@ -30,9 +30,10 @@ bool RateLimiter::checkRateLimit(const QString &key, ApiResponse &response)
             slot = std::make_shared<TokenBucket>(m_tier);
         bucket = slot;
     }
-    const bool admitted = bucket->tryConsume(1);
-    const QString limit = QString::number(bucket->capacity());
-    const QString reset = QString::number(bucket->resetTime() / 1000);
+    const TokenBucket::Outcome outcome = bucket->consume(1);
+    const bool admitted = outcome.admitted;
+    const QString limit = QString::number(outcome.capacity);
+    const QString reset = QString::number(outcome.resetTime / 1000);
     if (!admitted) {
         response.statusCode = 429;
         response.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8"));
@@ -44,7 +45,7 @@ bool RateLimiter::checkRateLimit(const QString &key, ApiResponse &response)
     }
     response.headers.insert(QStringLiteral("X-RateLimit-Limit"), limit);
     response.headers.insert(QStringLiteral("X-RateLimit-Remaining"),
-                            admitted ? QString::number(bucket->availableTokens()) : QStringLiteral("0"));
+                            admitted ? QString::number(outcome.remaining) : QStringLiteral("0"));
     response.headers.insert(QStringLiteral("X-RateLimit-Reset"), reset);
     return admitted;
 }

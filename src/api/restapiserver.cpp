@@ -120,13 +120,11 @@ std::shared_ptr<DataStore> RestApiServer::dataStore() const
 
 void RestApiServer::setDataReady(bool ready)
 {
-    QMutexLocker locker(&m_mutex);
     m_dataReady = ready;
 }
 
 bool RestApiServer::isDataReady() const
 {
-    QMutexLocker locker(&m_mutex);
     return m_dataReady;
 }
 
@@ -195,11 +193,7 @@ bool RestApiServer::isLoggingEnabled() const
 
 QString RestApiServer::nextRequestId()
 {
-    quint64 number = 0;
-    {
-        QMutexLocker locker(&m_requestIdMutex);
-        number = ++m_requestCounter;
-    }
+    const quint64 number = ++m_requestCounter;
     return QStringLiteral("req_%1_%2")
         .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")))
         .arg(number, 6, 10, QLatin1Char('0'));

@@ -93,7 +93,7 @@ private:
 
     mutable QMutex m_mutex; // model, flags, port
     std::shared_ptr<DataStore> m_model;
-    bool m_dataReady = false;
+    std::atomic<bool> m_dataReady{false};
     bool m_enabled = false;
     quint16 m_port = 0;
     QHostAddress m_bindAddress;
@@ -104,8 +104,7 @@ private:
     ApiAuthenticator m_auth;
     RateLimiter m_rateLimiter;
     ApiMetrics m_metrics;
-    QMutex m_requestIdMutex;
-    quint64 m_requestCounter = 0;
+    std::atomic<quint64> m_requestCounter{0};
 
     std::unique_ptr<ApiLogger> m_logger;
     std::unique_ptr<HttpServer> m_http;

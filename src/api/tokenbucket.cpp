@@ -75,3 +75,14 @@ qint64 TokenBucket::resetTime()
         return nowMs();
     return m_lastRefill + qint64((m_capacity - m_tokens) / m_refillRate * 1000.0);
 }
+
+TokenBucket::Outcome TokenBucket::consume(int n)
+{
+    QMutexLocker locker(&m_lock);
+    Outcome outcome;
+    outcome.admitted = tryConsume(n);
+    outcome.capacity = int(m_capacity);
+    outcome.remaining = int(m_tokens);
+    outcome.resetTime = resetTime();
+    return outcome;
+}

@@ -21,6 +21,16 @@ public:
     // Milliseconds since the epoch (UTC) when the bucket is full again.
     qint64 resetTime();
 
+    struct Outcome
+    {
+        bool admitted = false;
+        int capacity = 0;
+        int remaining = 0;
+        qint64 resetTime = 0;
+    };
+    // tryConsume and the figures after it, under one lock.
+    Outcome consume(int n = 1);
+
 private:
     QRecursiveMutex m_lock;
     double m_tokens = 0;
