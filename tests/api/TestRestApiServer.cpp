@@ -2,6 +2,7 @@
 #include "httpclient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -107,16 +108,26 @@ private slots:
     void hundredAndFirstRequestIs429()
     {
         auto server = makeServer();
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 0; i < 100; ++i)
             QCOMPARE(TestHttp::get(m_port, "/x", {{"X-API-Key", "k-123"}}).status, 404);
-        const Answer answer = TestHttp::get(m_port, "/x", {{"X-API-Key", "k-123"}});
+        // A token comes back every 600 ms; a slow machine may earn a few.
+        Answer answer;
+        int extra = 0;
+        for (; extra < 20; ++extra) {
+            answer = TestHttp::get(m_port, "/x", {{"X-API-Key", "k-123"}});
+            if (answer.status != 404)
+                break;
+        }
         QCOMPARE(answer.status, 429);
+        QVERIFY2(extra <= clock.elapsed() / 600 + 1, qPrintable(QString::number(extra)));
         QCOMPARE(answer.body, QByteArray(R"({"code":429,"error":"Rate limit exceeded","success":false})"));
         QCOMPARE(answer.headers.value("x-ratelimit-remaining"), QStringLiteral("0"));
         QVERIFY(answer.headers.value("x-request-id").startsWith("req_"));
         QVERIFY(!answer.headers.contains("x-api-version"));
-        QCOMPARE(server->metrics().totalRequests(), qint64(101));
-        QCOMPARE(server->metrics().totalErrors(), qint64(101));
+        QCOMPARE(server->metrics().totalRequests(), qint64(101 + extra));
+        QCOMPARE(server->metrics().totalErrors(), qint64(101 + extra));
     }
 
     void requestIdsCount()
