@@ -6,11 +6,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 TEST_PACKAGES=(
     python3 sqlite3 poppler-utils qpdf oathtool argon2 jq
     python3-openpyxl python3-icalendar python3-jwt python3-aiosmtpd
-    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs
+    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs iproute2
 )
 
 # npm checkers, installed into the build tree where the tests look for them.
-NPM_TEST_PACKAGES=(mt940-js@1.0.0 tslib@2)
+NPM_TEST_PACKAGES=(mt940-js@1.0.0 tslib@2 @apidevtools/swagger-parser@10.1.1)
 
 install_npm_tools() {
     # A Node.js from outside Debian brings its own npm, which Debian's npm

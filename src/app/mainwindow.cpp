@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "api/restapiserver.h"
+
 #include "app/appcontext.h"
 
 #include "app/datafolder.h"
@@ -83,8 +85,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_hourlyTimer->start(3600000);
     m_birthdayNoticeShown = false;
 
-    // The REST API server, push notifications and cloud backup are created
-    // here once their areas are part of the build.
+    setupRestApi();
+    // Push notifications and cloud backup are created here once their
+    // areas are part of the build.
 
     restoreWindowState();
     updateStatusBar();
@@ -133,7 +136,9 @@ MainWindow::~MainWindow()
         m_autoSaveTimer->stop();
     if (m_hourlyTimer)
         m_hourlyTimer->stop();
-    // Services go before the model they point at.
+    // Services go before the model they point at; the REST server's last
+    // requests finish first.
+    m_restApi.reset();
     m_dataStore.reset();
     m_context.reset();
 }
@@ -244,6 +249,8 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         disconnect(old.get(), nullptr, this, nullptr);
     m_dataStore = model;
     connect(m_dataStore.get(), &DataStore::changed, this, &MainWindow::onModelChanged);
+    if (m_restApi)
+        m_restApi->setDataStore(m_dataStore);
     if (m_calendarView)
         m_calendarView->setDataStore(m_dataStore.get());
     if (m_roomModel)

@@ -27,6 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QDockWidget;
 class QLabel;
+class RestApiServer;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -129,6 +130,10 @@ public:
     // decided what replaces it): nothing is saved and no outside change
     // (REST API) is accepted before.
     bool isDataReady() const { return m_dataReady; }
+    // The local REST API (mainwindow_restapi.cpp); null only while the
+    // window is built or torn down.
+    RestApiServer *restApiServer() const { return m_restApi.get(); }
+    QLabel *restApiStatusLabel() const { return m_restApiStatus; }
     // Saves and waits until the file is in place; the result of that save.
     bool saveDataAndWait();
     void waitForPendingSaves();
@@ -502,6 +507,11 @@ private:
     QSet<quint64> m_quietSaveIds;    // saves whose caller reports the outcome
     bool m_lastSaveOk = true;
     bool m_dataReady = false;
+    void setDataReady(bool ready);
+    void setupRestApi();
+    void updateRestApiStatus();
+    std::unique_ptr<RestApiServer> m_restApi;
+    QLabel *m_restApiStatus = nullptr;
     bool m_prepareUndoCleared = false;
     bool m_quickStartOffered = false;
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore

@@ -50,7 +50,7 @@ void MainWindow::setupDataSaving()
     qRegisterMetaType<LoadedStoreResult>("LoadedStoreResult");
     // A data file found at start is the only copy of the data until it has
     // been taken over; without one there is nothing to protect.
-    m_dataReady = !dataFileHasContent();
+    setDataReady(!dataFileHasContent());
     m_saver = new AsyncDataSaver(this);
     connect(m_saver, &AsyncDataSaver::saveFinished, this, &MainWindow::onSaveFinished);
 }
@@ -70,7 +70,7 @@ bool MainWindow::setUnloadedDataFileAside()
         if (aside.isEmpty()) {
             // It cannot be moved: then it must not be written over either.
             m_saveBlocked = true;
-            m_dataReady = true;
+            setDataReady(true);
             return false;
         }
         qWarning("[MainWindow] data file set aside as %s", qPrintable(aside));
@@ -78,7 +78,7 @@ bool MainWindow::setUnloadedDataFileAside()
             m_statusBar->showMessage(tr("Bisherige Datendatei aufbewahrt als: %1").arg(aside), 10000);
     }
     m_saveBlocked = false;
-    m_dataReady = true;
+    setDataReady(true);
     return true;
 }
 
@@ -145,7 +145,7 @@ void MainWindow::applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher)
     if (result.ok && loaded && (!loaded->roomList().isEmpty() || !loaded->bookingList().isEmpty())) {
         showBusyMessage(true, tr("Daten werden übernommen..."));
         setDataStore(loaded.release());
-        m_dataReady = true;
+        setDataReady(true);
         scheduleRefreshAllViews();
         return;
     }
@@ -222,14 +222,14 @@ void MainWindow::prepareDatabase()
         if (!m_dataStore)
             setDataStore(new DataStore);
         if (JsonPersistence::loadFromFile(*m_dataStore, m_dataFilePath)) {
-            m_dataReady = true;
+            setDataReady(true);
             if (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty())
                 return;
             warnEmptyDataFile(this);
             restoreLatestBackup();
             return;
         }
-        m_dataReady = false;
+        setDataReady(false);
         setUnloadedDataFileAside();
         if (askRestoreAfterLoadError(this, tr("Die Datendatei ist beschädigt.")))
             restoreLatestBackup();
@@ -239,7 +239,7 @@ void MainWindow::prepareDatabase()
     }
 
     // No data file, or an empty one: nothing on disk to protect.
-    m_dataReady = true;
+    setDataReady(true);
     FirstStartFlags::removePendingDemoData();
     if (!FirstStartFlags::isQuickStartDone() && !m_quickStartOffered) {
         m_quickStartOffered = true;

@@ -133,7 +133,7 @@ void MainWindow::onSaveAs()
     }
     m_dataFilePath = path;
     // The file the user chose holds this model now.
-    m_dataReady = true;
+    setDataReady(true);
     m_saveBlocked = false;
     if (m_statusBar)
         m_statusBar->showMessage(tr("Gespeichert: %1").arg(QFileInfo(path).fileName()), 2000);

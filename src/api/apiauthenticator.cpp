@@ -1,0 +1,140 @@
+#include "api/apiauthenticator.h"
+
+#include "users/cryptoutil.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+namespace {
+
+QByteArray digest(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+ApiAuthenticator::ApiAuthenticator() = default;
+
+void ApiAuthenticator::setApiKey(const QString &key)
+{
+    QMutexLocker locker(&m_mutex);
+    m_apiKey = key;
+    m_keyDigest = key.isEmpty() ? QByteArray() : digest(key);
+}
+
+QString ApiAuthenticator::apiKey() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_apiKey;
+}
+
+void ApiAuthenticator::setValidator(std::shared_ptr<const AccessTokenValidator> validator)
+{
+    QMutexLocker locker(&m_mutex);
+    m_validator = std::move(validator);
+}
+
+std::shared_ptr<const AccessTokenValidator> ApiAuthenticator::validator() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_validator;
+}
+
+QString ApiAuthenticator::extractBearerToken(const ApiRequest &request)
+{
+    const QString authorization = request.header(QStringLiteral("authorization"));
+    if (authorization.left(7).compare(QLatin1String("Bearer "), Qt::CaseInsensitive) != 0)
+        return QString();
+    return authorization.mid(7);
+}
+
+QString ApiAuthenticator::clientId(const ApiRequest &request)
+{
+    QString credential = extractBearerToken(request);
+    if (credential.isEmpty())
+        credential = request.header(QStringLiteral("x-api-key"));
+    if (credential.isEmpty())
+        return QString();
+    return QString::fromLatin1(digest(credential).toHex().left(32));
+}
+
+bool ApiAuthenticator::usableToken(const QString &token, AccessTokenInfo *info) const
+{
+    const auto validator = this->validator();
+    if (!validator)
+        return false;
+    const AccessTokenInfo result = validator->validateAccessToken(token);
+    if (info)
+        *info = result;
+    // Codes and refresh tokens are no access; neither is an expired token.
+    return result.valid && result.kind == AccessTokenInfo::Kind::Access
+        && (!result.expiresAt.isValid() || result.expiresAt > QDateTime::currentDateTimeUtc());
+}
+
+bool ApiAuthenticator::throttled(const QString &peer, qint64 now)
+{
+    QMutexLocker locker(&m_mutex);
+    auto it = m_failures.find(peer);
+    if (it == m_failures.end())
+        return false;
+    QList<qint64> &times = it.value();
+    while (!times.isEmpty() && now - times.first() >= 60000)
+        times.removeFirst();
+    if (times.isEmpty()) {
+        m_failures.erase(it);
+        return false;
+    }
+    return times.size() >= maxFailuresPerMinute;
+}
+
+void ApiAuthenticator::noteFailure(const QString &peer, qint64 now)
+{
+    QMutexLocker locker(&m_mutex);
+    m_failures[peer].append(now);
+}
+
+ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &request)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (throttled(request.peerAddress, now))
+        return Result::Throttled;
+
+    const QString bearer = extractBearerToken(request);
+    if (!bearer.isEmpty() && bearer.contains(QLatin1Char('.')) && usableToken(bearer, nullptr))
+        return Result::Authenticated;
+
+    QByteArray keyDigest;
+    {
+        QMutexLocker locker(&m_mutex);
+        keyDigest = m_keyDigest;
+    }
+    QString presented = request.header(QStringLiteral("x-api-key"));
+    if (presented.isEmpty())
+        presented = bearer;
+    // Digests of equal length, compared without an early exit: the time
+    // tells neither the key's length nor where the texts differ.
+    if (!keyDigest.isEmpty() && !presented.isEmpty()
+        && CryptoUtil::constantTimeEquals(digest(presented), keyDigest))
+        return Result::Authenticated;
+
+    noteFailure(request.peerAddress, now);
+    return Result::Refused;
+}
+
+bool ApiAuthenticator::hasScope(const ApiRequest &request, const QString &scope) const
+{
+    const QString bearer = extractBearerToken(request);
+    if (bearer.isEmpty() || !validator())
+        return true;
+    AccessTokenInfo info;
+    if (!usableToken(bearer, &info))
+        return false;
+    if (scope == QLatin1String("read"))
+        return info.scopes.contains(QLatin1String("read"));
+    if (scope == QLatin1String("write"))
+        return info.scopes.contains(QLatin1String("write")) || info.scopes.contains(QLatin1String("admin"));
+    if (scope == QLatin1String("admin"))
+        return info.scopes.contains(QLatin1String("admin"));
+    return false;
+}

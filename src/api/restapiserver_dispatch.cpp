@@ -1,0 +1,202 @@
+#include "api/restapiserver.h"
+
+#include "api/apienvelope.h"
+#include "api/apipaths.h"
+
+namespace {
+
+// An id segment names a record only as a plain decimal number above 0.
+int recordId(const QString &segment)
+{
+    if (segment.isEmpty() || segment.size() > 9)
+        return 0;
+    for (const QChar c : segment)
+        if (!c.isDigit() || c.unicode() > '9')
+            return 0;
+    return segment.toInt();
+}
+
+} // namespace
+
+// What one route does: the scope it needs ("" for none) and its operation;
+// an operation not built yet answers 501.
+struct RestApiServer::Route
+{
+    QString scope;
+    Operation operation = nullptr;
+    bool needsModel = false;
+};
+
+ApiResponse RestApiServer::runRoute(const Route &route, const ApiRequest &request, const QString &requestId)
+{
+    if (!route.operation)
+        return ApiEnvelope::errorResponse(501, QStringLiteral("Not Implemented"), requestId);
+    if (route.needsModel && !dataStore())
+        return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
+    if (!route.scope.isEmpty() && !hasScope(request, route.scope))
+        return ApiEnvelope::errorResponse(403, QStringLiteral("Forbidden - insufficient_scope"));
+    ApiResponse response = (this->*route.operation)(request);
+    return response;
+}
+
+ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &requestId)
+{
+    QString unstripped = request.path;
+    if (unstripped.endsWith(QLatin1Char('/')))
+        unstripped.chop(1);
+    const QString path = ApiPaths::stripVersionPrefix(unstripped);
+    const QString &method = request.method;
+
+    const auto refuse = [&](int status, const QString &message) {
+        return ApiEnvelope::errorResponse(status, message, requestId);
+    };
+    const auto notAllowed = [&] { return refuse(405, QStringLiteral("Method Not Allowed")); };
+    const auto run = [&](const Route &route) { return runRoute(route, request, requestId); };
+    // Data reads and changes: built with their own work.
+    const Route read{QStringLiteral("read"), nullptr, true};
+    const Route write{QStringLiteral("write"), nullptr, true};
+    const Route admin{QStringLiteral("admin"), nullptr, true};
+    const Route open{QString(), nullptr, false};
+    const auto byMethod = [&](std::initializer_list<std::pair<const char *, Route>> routes) {
+        for (const auto &entry : routes)
+            if (method == QLatin1String(entry.first))
+                return run(entry.second);
+        return notAllowed();
+    };
+
+    if (request.apiVersion == ApiVersion::V1) {
+        if (path == QLatin1String("/health"))
+            return run(open);
+        if (path == QLatin1String("/bookings") || path == QLatin1String("/guests")
+            || path == QLatin1String("/rooms"))
+            return run(read);
+        if (path.startsWith(QLatin1String("/bookings/")))
+            return recordId(path.mid(10)) > 0 ? run(read) : refuse(400, QStringLiteral("Invalid booking ID"));
+        if (path.startsWith(QLatin1String("/guests/")))
+            return recordId(path.mid(8)) > 0 ? run(read) : refuse(400, QStringLiteral("Invalid guest ID"));
+        if (path.startsWith(QLatin1String("/rooms/"))) {
+            QString segment = path.mid(7);
+            if (segment.endsWith(QLatin1String("/bookings")))
+                segment.chop(9);
+            return recordId(segment) > 0 ? run(read) : refuse(400, QStringLiteral("Invalid room ID"));
+        }
+        return refuse(404, QStringLiteral("Not Found"));
+    }
+
+    if (path == QLatin1String("/health"))
+        return run({QString(), &RestApiServer::handleHealth, false});
+    if (path == QLatin1String("/info"))
+        return run({QString(), &RestApiServer::handleInfo, false});
+    if (path == QLatin1String("/metrics"))
+        return run({QString(), &RestApiServer::handleMetrics, false});
+    if (path == QLatin1String("/openapi.json") || path == QLatin1String("/openapi"))
+        return run({QString(), &RestApiServer::handleOpenApi, false});
+
+    if (path == QLatin1String("/bookings"))
+        return byMethod({{"GET", read}, {"POST", write}});
+    if (path == QLatin1String("/bookings/bulk"))
+        return byMethod({{"POST", write}});
+    if (path == QLatin1String("/bookings/export/async") || path == QLatin1String("/bookings/export"))
+        return byMethod({{"POST", read}, {"GET", read}});
+    if (path.startsWith(QLatin1String("/bookings/"))) {
+        if (recordId(path.mid(10)) <= 0)
+            return refuse(400, QStringLiteral("Invalid booking ID"));
+        return byMethod({{"GET", read}, {"PUT", write}, {"DELETE", admin}});
+    }
+
+    if (path == QLatin1String("/guests"))
+        return byMethod({{"GET", read}, {"POST", write}});
+    if (path == QLatin1String("/guests/export/csv"))
+        return byMethod({{"GET", read}});
+    if (path == QLatin1String("/guests/export/async") || path == QLatin1String("/guests/export"))
+        return byMethod({{"POST", read}, {"GET", read}});
+    if (path.startsWith(QLatin1String("/guests/"))) {
+        const QString segment = path.mid(8);
+        if (recordId(segment) > 0)
+            return byMethod({{"GET", read}, {"PUT", write}, {"DELETE", admin}});
+        const int merge = segment.indexOf(QLatin1String("/merge"));
+        if (merge >= 0 && recordId(segment.left(merge)) > 0 && method == QLatin1String("POST"))
+            return run(write);
+        return refuse(400, QStringLiteral("Invalid guest ID"));
+    }
+
+    // Report creation is POST "/reports"; a GET here asks for nothing.
+    if (path == QLatin1String("/exports"))
+        return notAllowed();
+    if (path.startsWith(QLatin1String("/exports/"))) {
+        const QString segment = path.mid(9);
+        const int slash = segment.indexOf(QLatin1Char('/'));
+        const QString jobId = slash > 0 ? segment.left(slash) : segment;
+        if (jobId.isEmpty())
+            return refuse(400, QStringLiteral("Missing export job id"));
+        return byMethod({{"GET", read}});
+    }
+
+    if (path == QLatin1String("/rooms"))
+        return byMethod({{"GET", read}});
+    if (path.startsWith(QLatin1String("/rooms/"))) {
+        const QString segment = path.mid(7);
+        if (segment.endsWith(QLatin1String("/bookings"))) {
+            if (recordId(segment.left(segment.size() - 9)) > 0 && method == QLatin1String("GET"))
+                return run(read);
+            return refuse(400, QStringLiteral("Invalid room ID"));
+        }
+        if (recordId(segment) <= 0)
+            return refuse(400, QStringLiteral("Invalid room ID"));
+        return byMethod({{"GET", read}});
+    }
+
+    if (path == QLatin1String("/invoices"))
+        return byMethod({{"GET", read}});
+    if (path.startsWith(QLatin1String("/invoices/"))) {
+        const QString segment = path.mid(10);
+        if (recordId(segment) > 0)
+            return byMethod({{"GET", read}});
+        const struct { const char *word; const char *method; } actions[] = {
+            {"/pdf", "GET"}, {"/payment", "POST"}, {"/reminder", "POST"}};
+        for (const auto &action : actions) {
+            const int at = segment.indexOf(QLatin1String(action.word));
+            if (at < 0)
+                continue;
+            if (recordId(segment.left(at)) > 0 && method == QLatin1String(action.method))
+                return run(method == QLatin1String("GET") ? read : write);
+            break;
+        }
+        return refuse(400, QStringLiteral("Invalid invoice ID"));
+    }
+
+    if (path == QLatin1String("/reports"))
+        return byMethod({{"POST", write}});
+    if (path.startsWith(QLatin1String("/reports/jobs/")) || path.startsWith(QLatin1String("/reports/download/")))
+        return byMethod({{"GET", read}});
+
+    if (path == QLatin1String("/webhooks"))
+        return byMethod({{"GET", read}, {"POST", write}});
+    if (path.startsWith(QLatin1String("/webhooks/"))) {
+        if (recordId(path.mid(10)) > 0 && method == QLatin1String("DELETE"))
+            return run(write);
+        return refuse(400, QStringLiteral("Invalid webhook ID"));
+    }
+
+    if (path == QLatin1String("/mobile/dashboard") || path == QLatin1String("/mobile/calendar"))
+        return byMethod({{"GET", read}});
+    // Delta sync hands out invoices, so it is a read like the others.
+    if (path == QLatin1String("/sync"))
+        return byMethod({{"POST", read}});
+    if (path == QLatin1String("/push/register") || path == QLatin1String("/push/unregister"))
+        return byMethod({{"POST", write}});
+    if (path == QLatin1String("/push/devices"))
+        return byMethod({{"GET", read}});
+    if (path == QLatin1String("/uploads/guest-photos"))
+        return byMethod({{"POST", write}});
+    if (path == QLatin1String("/payments/stripe/webhook") || path == QLatin1String("/payments/paypal/webhook"))
+        return byMethod({{"POST", open}});
+    if (path == QLatin1String("/payments/stripe/intent") || path == QLatin1String("/payments/stripe/refund")
+        || path == QLatin1String("/payments/paypal/order") || path == QLatin1String("/payments/paypal/capture")
+        || path == QLatin1String("/payments/paypal/refund"))
+        return byMethod({{"POST", write}});
+    // The mobile page answers only without the version prefix.
+    if (unstripped == QLatin1String("/mobile"))
+        return run(open);
+    return refuse(404, QStringLiteral("Not Found"));
+}

@@ -1,0 +1,45 @@
+#include "app/mainwindow.h"
+
+#include "api/apisettings.h"
+#include "api/restapiserver.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+void MainWindow::setupRestApi()
+{
+    m_restApi = std::make_unique<RestApiServer>(m_dataStore);
+    m_restApi->setDataReady(m_dataReady);
+    m_restApiStatus = new QLabel(this);
+    m_restApiStatus->setObjectName(QStringLiteral("restApiStatus"));
+    statusBar()->addPermanentWidget(m_restApiStatus);
+    connect(m_restApi.get(), &RestApiServer::listeningChanged, this, &MainWindow::updateRestApiStatus);
+    if (m_restApi->isEnabled())
+        m_restApi->start();
+    updateRestApiStatus();
+}
+
+void MainWindow::setDataReady(bool ready)
+{
+    m_dataReady = ready;
+    if (m_restApi)
+        m_restApi->setDataReady(ready);
+}
+
+void MainWindow::updateRestApiStatus()
+{
+    if (!m_restApi || !m_restApiStatus)
+        return;
+    if (m_restApi->isListening()) {
+        m_restApiStatus->setText(tr("REST API: aktiv auf Port %1").arg(m_restApi->port()));
+        m_restApiStatus->setToolTip(tr("Lokale REST API unter http://127.0.0.1:%1/api/v2/").arg(m_restApi->port()));
+    } else if (m_restApi->isEnabled()) {
+        m_restApiStatus->setText(tr("REST API: nicht gestartet"));
+        m_restApiStatus->setToolTip(tr("Der Port %1 konnte nicht belegt werden: %2")
+                                        .arg(m_restApi->port() ? m_restApi->port() : ApiSettings::defaultPort)
+                                        .arg(m_restApi->lastError()));
+    } else {
+        m_restApiStatus->setText(tr("REST API: aus"));
+        m_restApiStatus->setToolTip(QString());
+    }
+}

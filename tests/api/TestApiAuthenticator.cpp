@@ -1,0 +1,145 @@
+#include "api/apiauthenticator.h"
+
+#include <QtTest>
+
+namespace {
+
+// Stands in for the OAuth2 server: tokens by name.
+class FakeValidator : public AccessTokenValidator
+{
+public:
+    QHash<QString, AccessTokenInfo> tokens;
+    mutable int calls = 0;
+    AccessTokenInfo validateAccessToken(const QString &token) const override
+    {
+        ++calls;
+        return tokens.value(token);
+    }
+};
+
+ApiRequest request(const QMap<QString, QString> &headers, const QString &peer = "127.0.0.1")
+{
+    ApiRequest r;
+    r.valid = true;
+    r.headers = headers;
+    r.peerAddress = peer;
+    return r;
+}
+
+AccessTokenInfo token(QStringList scopes, AccessTokenInfo::Kind kind = AccessTokenInfo::Kind::Access,
+                      int expiresInSeconds = 3600)
+{
+    AccessTokenInfo info;
+    info.valid = true;
+    info.kind = kind;
+    info.scopes = scopes;
+    info.expiresAt = QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds);
+    return info;
+}
+
+} // namespace
+
+class TestApiAuthenticator : public QObject
+{
+    Q_OBJECT
+
+    using R = ApiAuthenticator::Result;
+
+private slots:
+    void apiKey_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("x-api-key") << "secret" << "x-api-key" << "secret" << true;
+        QTest::newRow("bearer lower case") << "secret" << "authorization" << "bearer secret" << true;
+        QTest::newRow("wrong key") << "secret" << "x-api-key" << "secreT" << false;
+        QTest::newRow("prefix of key") << "secret" << "x-api-key" << "secre" << false;
+        QTest::newRow("no key configured") << "" << "x-api-key" << "" << false;
+        QTest::newRow("no credential") << "secret" << "user-agent" << "curl" << false;
+        QTest::newRow("basic scheme") << "secret" << "authorization" << "Basic secret" << false;
+    }
+
+    void apiKey()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QString, header);
+        QFETCH(QString, value);
+        QFETCH(bool, ok);
+        ApiAuthenticator auth;
+        auth.setApiKey(configured);
+        QCOMPARE(auth.authenticate(request({{header, value}})) == R::Authenticated, ok);
+    }
+
+    void clientIds()
+    {
+        const QString viaHeader = ApiAuthenticator::clientId(request({{"x-api-key", "k1"}}));
+        QCOMPARE(viaHeader, ApiAuthenticator::clientId(request({{"authorization", "Bearer k1"}})));
+        QCOMPARE(viaHeader.size(), 32);
+        QVERIFY(!viaHeader.contains("k1"));
+        QVERIFY(ApiAuthenticator::clientId(request({})).isEmpty());
+        // Two tokens of one issuer share their first 32 characters.
+        const QString head = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.";
+        QVERIFY(ApiAuthenticator::clientId(request({{"authorization", "Bearer " + head + "a"}}))
+                != ApiAuthenticator::clientId(request({{"authorization", "Bearer " + head + "b"}})));
+        // The bearer token wins over the header.
+        QCOMPARE(ApiAuthenticator::clientId(request({{"x-api-key", "k1"}, {"authorization", "Bearer t"}})),
+                 ApiAuthenticator::clientId(request({{"x-api-key", "t"}})));
+    }
+
+    void oauthTokens()
+    {
+        auto validator = std::make_shared<FakeValidator>();
+        validator->tokens.insert("a.rw", token({"read", "write"}));
+        validator->tokens.insert("a.admin", token({"admin"}));
+        validator->tokens.insert("a.old", token({"read"}, AccessTokenInfo::Kind::Access, -10));
+        validator->tokens.insert("a.refresh", token({"read"}, AccessTokenInfo::Kind::Refresh));
+        validator->tokens.insert("a.code", token({"read"}, AccessTokenInfo::Kind::AuthorizationCode));
+        ApiAuthenticator auth;
+        auth.setApiKey("secret");
+        const auto bearer = [](const QString &t) { return request({{"authorization", "Bearer " + t}}); };
+
+        // Without a server every scope is held and dotted tokens are keys.
+        QCOMPARE(auth.authenticate(bearer("a.rw")), R::Refused);
+        QVERIFY(auth.hasScope(bearer("a.rw"), "admin"));
+
+        auth.setValidator(validator);
+        QCOMPARE(auth.authenticate(bearer("a.rw")), R::Authenticated);
+        QVERIFY(auth.hasScope(bearer("a.rw"), "read"));
+        QVERIFY(auth.hasScope(bearer("a.rw"), "write"));
+        QVERIFY(!auth.hasScope(bearer("a.rw"), "admin"));
+        QVERIFY(!auth.hasScope(bearer("a.rw"), "other"));
+        QVERIFY(auth.hasScope(bearer("a.admin"), "write"));
+        QVERIFY(!auth.hasScope(bearer("a.admin"), "read"));
+        for (const QString &t : {QStringLiteral("a.old"), QStringLiteral("a.refresh"), QStringLiteral("a.code")}) {
+            QCOMPARE(auth.authenticate(bearer(t)), R::Refused);
+            QVERIFY(!auth.hasScope(bearer(t), "read"));
+        }
+        // The key as a bearer token: let in, but without any scope.
+        QCOMPARE(auth.authenticate(bearer("secret")), R::Authenticated);
+        QVERIFY(!auth.hasScope(bearer("secret"), "read"));
+        // The header key lets in even beside a foreign bearer token.
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}, {"authorization", "Bearer other"}})),
+                 R::Authenticated);
+    }
+
+    void failuresAreThrottledPerPeer()
+    {
+        auto validator = std::make_shared<FakeValidator>();
+        ApiAuthenticator auth;
+        auth.setApiKey("secret");
+        auth.setValidator(validator);
+        for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i)
+            QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, "10.0.0.5")), R::Refused);
+        const int calls = validator->calls;
+        // Refused before the credential is looked at, even the right one.
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.5")), R::Throttled);
+        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer x.y"}}, "10.0.0.5")), R::Throttled);
+        QCOMPARE(validator->calls, calls);
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.6")), R::Authenticated);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiAuthenticator)
+#include "TestApiAuthenticator.moc"

@@ -1,0 +1,263 @@
+#include "api/apienvelope.h"
+#include "api/httpserver.h"
+#include "httpclient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using TestHttp::Answer;
+
+// The transport: what reaches the handler, the limits and time-outs, the
+// connection cap, and closing after every answer.
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpServer> makeServer(HttpLimits limits = HttpLimits())
+    {
+        auto server = std::make_unique<HttpServer>(
+            [this](const ApiRequest &request) {
+                ++m_handled;
+                QJsonObject echo;
+                echo.insert(QStringLiteral("method"), request.method);
+                echo.insert(QStringLiteral("target"), request.target);
+                echo.insert(QStringLiteral("path"), request.path);
+                echo.insert(QStringLiteral("query"), request.query);
+                echo.insert(QStringLiteral("body"), request.body);
+                echo.insert(QStringLiteral("key"), request.header(QStringLiteral("x-api-key")));
+                echo.insert(QStringLiteral("peer"), request.peerAddress);
+                ApiResponse response = ApiEnvelope::successResponse(echo, 200);
+                response.headers.insert(QStringLiteral("X-Request-ID"), QStringLiteral("req_1"));
+                return response;
+            },
+            [](int status, const QString &message, const ApiRequest &) {
+                return ApiEnvelope::errorResponse(status, message, QStringLiteral("req_early"));
+            },
+            limits);
+        m_port = TestHttp::freePort();
+        if (!server->listen(QHostAddress::LocalHost, m_port))
+            qFatal("cannot listen: %s", qPrintable(server->errorString()));
+        return server;
+    }
+
+    static QJsonObject data(const Answer &answer)
+    {
+        return QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("data")).toObject();
+    }
+
+    std::atomic<int> m_handled{0};
+    quint16 m_port = 0;
+
+private slots:
+    void init() { m_handled = 0; }
+
+    void requestReachesHandlerOnce()
+    {
+        auto server = makeServer();
+        const QByteArray body(2000, 'x');
+        const Answer answer = TestHttp::exchange(
+            m_port,
+            {"POST /api/v2/bookings?page=2&q=a%20b HTTP/1.1\r\nHost: x\r\nX-API-Key:  abc  \r\n"
+             "Content-Length: 2000\r\n\r\n",
+             body.left(700), body.mid(700)},
+            150);
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.closed);
+        QCOMPARE(m_handled.load(), 1);
+        const QJsonObject echo = data(answer);
+        QCOMPARE(echo.value("method").toString(), QStringLiteral("POST"));
+        QCOMPARE(echo.value("target").toString(), QStringLiteral("/api/v2/bookings?page=2&q=a%20b"));
+        QCOMPARE(echo.value("path").toString(), QStringLiteral("/api/v2/bookings"));
+        QCOMPARE(echo.value("query").toString(), QStringLiteral("page=2&q=a%20b"));
+        QCOMPARE(echo.value("body").toString(), QString::fromLatin1(body));
+        QCOMPARE(echo.value("key").toString(), QStringLiteral("abc"));
+        QCOMPARE(echo.value("peer").toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(answer.headers.value("connection"), QStringLiteral("close"));
+        QCOMPARE(answer.headers.value("content-length").toInt(), answer.body.size());
+        QCOMPARE(answer.headers.value("x-request-id"), QStringLiteral("req_1"));
+    }
+
+    void lineBreaksInBodyStay()
+    {
+        auto server = makeServer();
+        const QByteArray body = "{\r\n\"a\": 1\n}";
+        const Answer answer = TestHttp::exchange(
+            m_port, {"PUT /x HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                     + "\r\n\r\n" + body});
+        QCOMPARE(data(answer).value("body").toString(), QString::fromLatin1(body));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("header block over 16 KiB")
+            << QByteArray("GET /x HTTP/1.1\r\nHost: x\r\nX-Big: " + QByteArray(20480, 'a') + "\r\n\r\n")
+            << 431 << "Request Header Fields Too Large";
+        QTest::newRow("body over 1 MiB")
+            << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n") << 413
+            << "Payload Too Large";
+        QTest::newRow("upload over 10 MiB")
+            << QByteArray("POST /api/v2/uploads/guest-photos HTTP/1.1\r\nHost: x\r\nContent-Length: 10600000\r\n\r\n")
+            << 413 << "Payload Too Large";
+        QTest::newRow("two lengths")
+            << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
+            << 400 << "Bad Request";
+        QTest::newRow("length not a number")
+            << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 1x\r\n\r\nab") << 400 << "";
+        QTest::newRow("chunked body over 1 MiB")
+            << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "100001\r\n" + QByteArray(0x100001, 'z') + "\r\n0\r\n\r\n")
+            << 413 << "Payload Too Large";
+    }
+
+    void refusals()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        auto server = makeServer();
+        const Answer answer = TestHttp::exchange(m_port, {request});
+        QCOMPARE(answer.status, status);
+        QVERIFY(answer.closed);
+        QCOMPARE(m_handled.load(), 0);
+        if (!error.isEmpty()) {
+            const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+            QCOMPARE(body.value("error").toString(), error);
+            QCOMPARE(body.value("code").toInt(), status);
+        }
+    }
+
+    void uploadUnderItsLimitIsRead()
+    {
+        auto server = makeServer();
+        const QByteArray body(2 * 1048576, 'p');
+        const Answer answer = TestHttp::exchange(
+            m_port, {"POST /uploads/guest-photos HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n", body});
+        QCOMPARE(answer.status, 200);
+    }
+
+    void bigBodyRefusedBeforeItIsRead()
+    {
+        auto server = makeServer();
+        // Only the head is sent: the answer must not wait for the body.
+        const Answer answer = TestHttp::exchange(
+            m_port, {"POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n"}, 0, 3000);
+        QCOMPARE(answer.status, 413);
+        QVERIFY(answer.elapsedMs < 2000);
+    }
+
+    void silentAndSlowClientsAreClosed_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("silent") << QList<QByteArray>{QByteArray("GET")} << 0;
+        QList<QByteArray> dribble;
+        const QByteArray head = "GET /x HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
+        for (char c : head)
+            dribble.append(QByteArray(1, c));
+        QTest::newRow("one byte every 100 ms") << dribble << 100;
+    }
+
+    void silentAndSlowClientsAreClosed()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(int, delayMs);
+        HttpLimits limits;
+        limits.idleTimeoutSeconds = 2;
+        limits.headDeadlineMs = 1500;
+        auto server = makeServer(limits);
+        const Answer answer = TestHttp::exchange(m_port, chunks, delayMs, 8000);
+        QVERIFY(answer.closed);
+        QCOMPARE(answer.status, 0);
+        QVERIFY2(answer.elapsedMs < 4000, qPrintable(QString::number(answer.elapsedMs)));
+        QCOMPARE(m_handled.load(), 0);
+    }
+
+    void fullServerAnswers503AtOnce()
+    {
+        auto server = makeServer();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 64; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
+            QVERIFY(socket->waitForConnected(2000));
+            held.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(server->openConnections(), 64);
+        const Answer answer = TestHttp::get(m_port, QStringLiteral("/x"));
+        QCOMPARE(answer.status, 503);
+        QVERIFY(answer.elapsedMs < 2000);
+        held.clear();
+        QTRY_COMPARE(server->openConnections(), 0);
+        QCOMPARE(TestHttp::get(m_port, QStringLiteral("/x")).status, 200);
+    }
+
+    void closingKeepsOpenConnections()
+    {
+        auto server = makeServer();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("GET /late HTTP/1.1\r\nHost: x\r\n");
+        socket.waitForBytesWritten(1000);
+        QTRY_COMPARE(server->openConnections(), 1);
+        server->close();
+        QVERIFY(!server->isListening());
+        socket.write("\r\n");
+        QByteArray raw;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+            raw += socket.readAll();
+        raw += socket.readAll();
+        QCOMPARE(TestHttp::parse(raw).status, 200);
+        QTcpSocket refused;
+        refused.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(!refused.waitForConnected(1000));
+    }
+
+    void portInUseIsReported()
+    {
+        auto server = makeServer();
+        HttpServer second([](const ApiRequest &) { return ApiResponse(); },
+                          [](int, const QString &, const ApiRequest &) { return ApiResponse(); });
+        QVERIFY(!second.listen(QHostAddress::LocalHost, m_port));
+        QVERIFY(!second.errorString().isEmpty());
+        QVERIFY(!second.isListening());
+    }
+
+    // Outside checks: curl sees a length equal to the body, and ss lists
+    // the socket on the loopback address only.
+    void curlAndSs()
+    {
+        auto server = makeServer();
+        QByteArray out;
+        QCOMPARE(TestHttp::run(QStringLiteral("curl"),
+                               {QStringLiteral("-si"), QStringLiteral("http://127.0.0.1:%1/x").arg(m_port)},
+                               &out), 0);
+        const Answer answer = TestHttp::parse(out);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.headers.value("content-length").toInt(), answer.body.size());
+        QCOMPARE(TestHttp::run(QStringLiteral("ss"), {QStringLiteral("-ltnH")}, &out), 0);
+        const QString port = QStringLiteral(":%1").arg(m_port);
+        int lines = 0;
+        for (const QByteArray &line : out.split('\n')) {
+            if (!QString::fromLatin1(line).contains(port + QLatin1Char(' ')))
+                continue;
+            ++lines;
+            QVERIFY2(line.contains("127.0.0.1" + port.toLatin1()), line.constData());
+        }
+        QCOMPARE(lines, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "TestHttpServer.moc"

@@ -1,0 +1,84 @@
+// The main window's REST API: started when the preferences say so, its
+// state and port in the status bar, and requests answered from the model
+// the window holds.
+
+#include "api/restapiserver.h"
+#include "app/mainwindow.h"
+#include "../api/httpclient.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestMainWindowRestApi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    }
+
+    void init()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        QSettings().clear();
+    }
+
+    void offUnlessEnabled()
+    {
+        MainWindow window;
+        QVERIFY(window.restApiServer());
+        QVERIFY(!window.restApiServer()->isListening());
+        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: aus"));
+    }
+
+    void enabledServerShowsItsPortAndAnswers()
+    {
+        const quint16 port = TestHttp::freePort();
+        QSettings().setValue("rest_api/enabled", true);
+        QSettings().setValue("rest_api/port", port);
+        {
+            // The key is stored the way the server keeps it.
+            RestApiServer keeper(nullptr);
+            keeper.setApiKey("window-key");
+        }
+        MainWindow window;
+        QVERIFY(window.restApiServer()->isListening());
+        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: aktiv auf Port %1").arg(port));
+        QVERIFY(window.isDataReady());
+        const TestHttp::Answer answer = TestHttp::get(port, "/api/v2/metrics?format=json", {{"X-API-Key", "window-key"}});
+        QCOMPARE(answer.status, 200);
+        const QJsonObject data = QJsonDocument::fromJson(answer.body).object().value("data").toObject();
+        QVERIFY(data.contains("rooms_count"));
+
+        window.restApiServer()->setEnabled(false);
+        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: aus"));
+        QCOMPARE(QSettings().value("rest_api/enabled").toBool(), false);
+    }
+
+    void portInUseIsShown()
+    {
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, 0));
+        QSettings().setValue("rest_api/enabled", true);
+        QSettings().setValue("rest_api/port", blocker.serverPort());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("REST API server failed to start on port .*"));
+        MainWindow window;
+        QVERIFY(!window.restApiServer()->isListening());
+        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: nicht gestartet"));
+        QVERIFY(window.restApiStatusLabel()->toolTip().contains(QString::number(blocker.serverPort())));
+    }
+};
+
+QTEST_MAIN(TestMainWindowRestApi)
+#include "TestMainWindowRestApi.moc"
