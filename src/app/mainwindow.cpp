@@ -83,8 +83,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_hourlyTimer->start(3600000);
     m_birthdayNoticeShown = false;
 
-    // The REST API server, push notifications and cloud backup are created
-    // here once their areas are part of the build.
+    setupCloudBackup();
+    // The REST API server and push notifications are created here once
+    // their areas are part of the build.
 
     restoreWindowState();
     updateStatusBar();
@@ -212,7 +213,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     saveWindowState();
-    // The backup on close joins here with the cloud backup service.
+    backupOnClose();
     m_closeHandled = true;
     event->accept();
 }
