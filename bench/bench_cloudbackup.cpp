@@ -67,6 +67,7 @@ int main(int argc, char **argv)
 
     const int runs = 7;
     std::vector<double> cp;
+    std::vector<double> cpSynced;
     std::vector<double> backup;
     QDateTime clock(QDate(2026, 1, 1), QTime(0, 0));
     CloudBackupService service;
@@ -75,6 +76,13 @@ int main(int argc, char **argv)
         QTemporaryDir target;
         const QString copy = target.filePath(QStringLiteral("copy.json"));
         cp.push_back(elapsedMs([&] { QProcess::execute(QStringLiteral("cp"), {dataFile, copy}); }));
+        // The save file puts its copy on the disk before it is renamed;
+        // cp followed by sync of the copy does the same work.
+        const QString synced = target.filePath(QStringLiteral("synced.json"));
+        cpSynced.push_back(elapsedMs([&] {
+            QProcess::execute(QStringLiteral("cp"), {dataFile, synced});
+            QProcess::execute(QStringLiteral("sync"), {synced});
+        }));
         QTemporaryDir folder;
         localFolder(service)->setFolderPath(folder.path());
         service.selectProvider(QStringLiteral("local_folder"));
@@ -90,8 +98,10 @@ int main(int argc, char **argv)
         clock = clock.addSecs(1);
     }
     BenchTiming::report("cp of the data file", cp);
+    BenchTiming::report("cp and sync of the data file", cpSynced);
     BenchTiming::report("backup of the data file", backup);
     std::printf("backup / cp: %.2f (at most 2)\n", BenchTiming::median(backup) / BenchTiming::median(cp));
+    std::printf("backup / (cp and sync): %.2f\n", BenchTiming::median(backup) / BenchTiming::median(cpSynced));
 
     // 5,000 backups in one folder: list them, then one backup that prunes
     // the folder down to the keep count.

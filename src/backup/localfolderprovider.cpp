@@ -25,11 +25,13 @@ enum class CopyResult { Copied, DestinationNotWritable, SourceNotReadable, Faile
 CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
                     const ChunkedCopy::Progress &progress)
 {
+    // Unbuffered: the pieces are large already, a second copy through Qt's
+    // buffers only costs time.
     QSaveFile destination(destinationPath);
-    if (!destination.open(QIODevice::WriteOnly))
+    if (!destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return CopyResult::DestinationNotWritable;
     QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         destination.cancelWriting();
         return CopyResult::SourceNotReadable;
     }
