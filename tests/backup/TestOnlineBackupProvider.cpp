@@ -62,9 +62,9 @@ private slots:
         QFETCH(bool, signedIn);
         if (token == QLatin1String("PROTECTED"))
             token = SecretProtector().protect(QStringLiteral("tok"));
-        // A few seconds spare for the "61 s" row, so the test does not race
-        // the clock: the boundary is checked with 60 and 61.
-        const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds + (signedIn ? 1 : 0));
+        // Read back within the same second: 61 s left is still more than a
+        // minute, 60 s is not.
+        const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds);
         for (const QString id : {"google_drive", "dropbox", "onedrive"}) {
             clearStore();
             storeTokens(id, token.isEmpty() ? QVariant() : QVariant(token),
