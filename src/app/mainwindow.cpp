@@ -86,8 +86,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_birthdayNoticeShown = false;
 
     setupRestApi();
-    // Push notifications and cloud backup are created here once their
-    // areas are part of the build.
+    setupCloudBackup();
+    // Push notifications are created here once their area is part of the
+    // build.
 
     restoreWindowState();
     updateStatusBar();
@@ -227,7 +228,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     saveWindowState();
-    // The backup on close joins here with the cloud backup service.
+    backupOnClose();
     m_closeHandled = true;
     event->accept();
 }

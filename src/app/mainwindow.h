@@ -359,6 +359,9 @@ private:
     // modal; its edits are saved once they pause and when it closes.
     void runObjectManagementWindow(int tab);
     void showNotYetAvailable();
+    // mainwindow_backup.cpp
+    void setupCloudBackup();
+    void backupOnClose();
     // Refills the view-profile combo without applying what it selects.
     void populateViewProfileCombo();
     int currentViewProfileId() const;

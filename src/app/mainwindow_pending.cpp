@@ -13,11 +13,6 @@ void MainWindow::showNotYetAvailable()
     QMessageBox::information(this, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
 }
 
-void MainWindow::onCloudBackup()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onGlobalSearch()
 {
     showNotYetAvailable();

@@ -26,6 +26,12 @@ PrintAsker &printAsker()
     return asker;
 }
 
+FolderAsker &folderAsker()
+{
+    static FolderAsker asker;
+    return asker;
+}
+
 } // namespace
 
 void setSaveFileAsker(FileAsker asker)
@@ -41,6 +47,11 @@ void setOpenFileAsker(FileAsker asker)
 void setPrintAsker(PrintAsker asker)
 {
     printAsker() = std::move(asker);
+}
+
+void setFolderAsker(FolderAsker asker)
+{
+    folderAsker() = std::move(asker);
 }
 
 QString askSaveFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter)
@@ -63,6 +74,13 @@ bool askPrint(QPrinter &printer, QWidget *parent)
         return printAsker()(printer, parent);
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString askExistingFolder(QWidget *parent, const QString &title, const QString &startDir)
+{
+    if (folderAsker())
+        return folderAsker()(parent, title, startDir);
+    return QFileDialog::getExistingDirectory(parent, title, startDir, QFileDialog::ShowDirsOnly);
 }
 
 } // namespace DialogPrompts

@@ -17,13 +17,18 @@ using FileAsker = std::function<QString(QWidget *parent, const QString &title, c
                                         const QString &filter)>;
 // Returns true when the user accepted the print dialog for `printer`.
 using PrintAsker = std::function<bool(QPrinter &printer, QWidget *parent)>;
+// Returns the chosen folder, empty when the user gave up.
+using FolderAsker = std::function<QString(QWidget *parent, const QString &title, const QString &startDir)>;
 
 void setSaveFileAsker(FileAsker asker);
 void setOpenFileAsker(FileAsker asker);
 void setPrintAsker(PrintAsker asker);
+void setFolderAsker(FolderAsker asker);
 
 QString askSaveFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter);
 QString askOpenFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter);
 bool askPrint(QPrinter &printer, QWidget *parent);
+// Folders only.
+QString askExistingFolder(QWidget *parent, const QString &title, const QString &startDir);
 
 } // namespace DialogPrompts

@@ -1,0 +1,8 @@
+#include "backup/cloudbackupprovider.h"
+
+CloudBackupProvider::CloudBackupProvider(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<CloudBackupEntry>();
+    qRegisterMetaType<QList<CloudBackupEntry>>();
+}

@@ -1,0 +1,191 @@
+#include "backup/localfolderprovider.h"
+
+#include "backup/backupnames.h"
+#include "backup/chunkedcopy.h"
+#include "settings/cloudbackupkeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+QString message(const char *text)
+{
+    return QCoreApplication::translate("CloudBackupService", text);
+}
+
+enum class CopyResult { Copied, DestinationNotWritable, SourceNotReadable, Failed };
+
+// Through a save file: the destination is replaced only by a complete copy.
+CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
+                    const ChunkedCopy::Progress &progress)
+{
+    // Unbuffered: the pieces are large already, a second copy through Qt's
+    // buffers only costs time.
+    QSaveFile destination(destinationPath);
+    if (!destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return CopyResult::DestinationNotWritable;
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        destination.cancelWriting();
+        return CopyResult::SourceNotReadable;
+    }
+    const bool copied = ChunkedCopy::copy(source, destination, source.size(), progress);
+    source.close();
+    if (!copied) {
+        destination.cancelWriting();
+        return CopyResult::Failed;
+    }
+    return destination.commit() ? CopyResult::Copied : CopyResult::Failed;
+}
+
+} // namespace
+
+LocalFolderProvider::LocalFolderProvider(QObject *parent)
+    : CloudBackupProvider(parent)
+{
+    m_folderPath = CloudBackupKeys::openStore()->value(QLatin1String(CloudBackupKeys::localFolderPath)).toString();
+}
+
+bool LocalFolderProvider::isFolderUsable() const
+{
+    return !m_folderPath.isEmpty() && QFileInfo(m_folderPath).isDir();
+}
+
+QString LocalFolderProvider::pathInFolder(const QString &remoteName) const
+{
+    return QDir(m_folderPath).filePath(remoteName);
+}
+
+void LocalFolderProvider::authenticate()
+{
+    if (isFolderUsable())
+        emit authFinished(true, message("Lokaler Ordner bereit."));
+    else
+        emit authFinished(false, message("Kein Zielordner konfiguriert oder Ordner existiert nicht."));
+}
+
+void LocalFolderProvider::signOut()
+{
+    m_folderPath.clear();
+    CloudBackupKeys::openStore()->remove(QLatin1String(CloudBackupKeys::localFolderPath));
+    emit authFinished(true, message("Lokaler Ordner zurückgesetzt."));
+}
+
+void LocalFolderProvider::upload(const QString &localPath, const QString &remoteName)
+{
+    if (!isFolderUsable()) {
+        emit uploadFinished(false, message("Zielordner nicht konfiguriert oder nicht erreichbar: %1").arg(m_folderPath));
+        return;
+    }
+    if (!QFileInfo(localPath).isFile()) {
+        emit uploadFinished(false, message("Quelldatei nicht gefunden: %1").arg(localPath));
+        return;
+    }
+    const QString destination = pathInFolder(remoteName);
+    const CopyResult result = copyFile(localPath, destination, [this](qint64 done, qint64 total) {
+        emit uploadProgress(done, total);
+    });
+    switch (result) {
+    case CopyResult::Copied:
+        emit uploadFinished(true, message("Sicherung erfolgreich: %1").arg(destination));
+        break;
+    case CopyResult::DestinationNotWritable:
+        emit uploadFinished(false, message("Zieldatei kann nicht geschrieben werden: %1").arg(destination));
+        break;
+    case CopyResult::SourceNotReadable:
+        emit uploadFinished(false, message("Quelldatei kann nicht gelesen werden: %1").arg(localPath));
+        break;
+    case CopyResult::Failed:
+        emit uploadFinished(false, message("Fehler beim Speichern der Sicherung: %1").arg(destination));
+        break;
+    }
+}
+
+void LocalFolderProvider::download(const QString &remoteName, const QString &localPath)
+{
+    // Only a backup of this folder may be read: a name from outside must not
+    // reach any other file.
+    if (!BackupNames::isBareBackupName(remoteName)) {
+        emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(remoteName));
+        return;
+    }
+    const QString source = pathInFolder(remoteName);
+    if (!QFileInfo(source).isFile()) {
+        emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(source));
+        return;
+    }
+    const CopyResult result = copyFile(source, localPath, [this](qint64 done, qint64 total) {
+        emit downloadProgress(done, total);
+    });
+    switch (result) {
+    case CopyResult::Copied:
+        emit downloadFinished(true, message("Wiederherstellung erfolgreich: %1").arg(localPath));
+        break;
+    case CopyResult::DestinationNotWritable:
+        emit downloadFinished(false, message("Zieldatei kann nicht geschrieben werden: %1").arg(localPath));
+        break;
+    case CopyResult::SourceNotReadable:
+        emit downloadFinished(false, message("Quelldatei kann nicht gelesen werden: %1").arg(source));
+        break;
+    case CopyResult::Failed:
+        emit downloadFinished(false, message("Fehler beim Wiederherstellen: %1").arg(localPath));
+        break;
+    }
+}
+
+void LocalFolderProvider::listBackups()
+{
+    if (!isFolderUsable()) {
+        emit listFinished(false, {}, message("Zielordner nicht konfiguriert oder nicht erreichbar."));
+        return;
+    }
+    QDir folder(m_folderPath);
+    folder.setNameFilters(BackupNames::filePatterns());
+    // Hidden entries stay out; QDir's name filters ignore case by default.
+    QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::vector<std::pair<QDateTime, QFileInfo>> sorted;
+    sorted.reserve(size_t(files.size()));
+    for (const QFileInfo &file : files)
+        sorted.emplace_back(file.lastModified(), file);
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return a.second.fileName() < b.second.fileName();
+    });
+    QList<CloudBackupEntry> entries;
+    entries.reserve(qsizetype(sorted.size()));
+    for (const auto &[modified, file] : sorted) {
+        CloudBackupEntry entry;
+        entry.id = file.fileName();
+        entry.name = entry.id;
+        entry.size = file.size();
+        const QDateTime born = file.birthTime();
+        entry.created = born.isValid() ? born : modified;
+        entry.providerId = providerId();
+        entries.append(entry);
+    }
+    emit listFinished(true, entries, message("%1 Sicherungen gefunden.").arg(entries.size()));
+}
+
+void LocalFolderProvider::deleteBackup(const QString &remoteName)
+{
+    if (!BackupNames::isBareBackupName(remoteName)) {
+        emit deleteFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(remoteName));
+        return;
+    }
+    const QString path = pathInFolder(remoteName);
+    if (!QFileInfo(path).isFile()) {
+        emit deleteFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(path));
+        return;
+    }
+    if (QFile::remove(path))
+        emit deleteFinished(true, message("Sicherung gelöscht: %1").arg(path));
+    else
+        emit deleteFinished(false, message("Sicherungsdatei konnte nicht gelöscht werden: %1").arg(path));
+}
