@@ -110,6 +110,8 @@ void ParallelZqdbImporter::cancel()
 
 void waitForZqdbImport(ParallelZqdbImporter &importer, const std::function<bool()> &cancelRequested)
 {
+    if (cancelRequested && cancelRequested())
+        importer.cancel();
     if (!importer.isRunning())
         return;
     // A local loop instead of polling: it wakes for events and for the end
