@@ -15,7 +15,8 @@ namespace LegacyFixture {
 
 inline QString script(const QString &name)
 {
-    return QStringLiteral(QUELMONT_TEST_DATA_DIR "/") + name;
+    // Beside this header, whichever test folder includes it.
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
 }
 
 // Builds `target` from the script; the tool's complaint on failure.
