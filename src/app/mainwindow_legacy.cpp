@@ -39,7 +39,8 @@ void MainWindow::resyncInvoicesFromLinkedZqdb()
                 m_statusBar->showMessage(tr("Abgleich mit %1 fehlgeschlagen: %2").arg(fileName, error), 8000);
             return;
         }
-        const ZqdbImporter::Result &result = importer->result();
+        // A copy: the importer goes once control is back in the event loop.
+        const ZqdbImporter::Result result = importer->result();
         const int count = ZqdbImporter::countChangedInvoices(result, store->invoices());
         if (count == 0)
             return;

@@ -20,15 +20,44 @@ const QStringList kTotalColumns = {QStringLiteral("RE_GESAMT"), QStringLiteral("
                                    QStringLiteral("amount")};
 const QStringList kStornoColumns = {QStringLiteral("RE_STORNO_DATE"), QStringLiteral("storno_date")};
 
-// Field positions looked up once per query instead of once per row.
-int column(const QSqlRecord &record, const QStringList &candidates)
+// Reads only the columns it needs: of each candidate group the first one
+// the table has (compared without case). `index` gets each group's place in
+// the result, -1 for an absent group. Names go into the statement only
+// when they are plain identifiers.
+bool selectColumns(const QSqlDatabase &db, QSqlQuery &query, const QString &table, const QList<QStringList> &groups,
+                   QList<int> &index)
 {
-    for (const QString &candidate : candidates) {
-        const int index = record.indexOf(candidate);
-        if (index >= 0)
-            return index;
+    if (!isSafeTableName(table))
+        return false;
+    QStringList present;
+    {
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA table_info([%1])").arg(table)))
+            return false;
+        while (pragma.next())
+            present << pragma.value(1).toString();
     }
-    return -1;
+    QStringList selected;
+    index.clear();
+    for (const QStringList &group : groups) {
+        int found = -1;
+        for (const QString &candidate : group) {
+            for (const QString &column : std::as_const(present)) {
+                if (column.compare(candidate, Qt::CaseInsensitive) == 0 && isSafeTableName(column)) {
+                    found = int(selected.size());
+                    selected << QStringLiteral("[%1]").arg(column);
+                    break;
+                }
+            }
+            if (found >= 0)
+                break;
+        }
+        index << found;
+    }
+    if (selected.isEmpty())
+        return false;
+    query.setForwardOnly(true);
+    return query.exec(QStringLiteral("SELECT %1 FROM [%2]").arg(selected.join(QLatin1Char(',')), table));
 }
 
 QVariant at(const QSqlQuery &query, int index)
@@ -47,20 +76,18 @@ void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
     if (table.isEmpty())
         return;
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(selectAllFromTable(table)))
+    QList<int> c;
+    if (!selectColumns(db, query, table,
+                       {kKeyColumns, kTotalColumns, {QStringLiteral("RE_STATUS")}, {QStringLiteral("paid_complete")},
+                        {QStringLiteral("invoicePartialPayment")}, kStornoColumns,
+                        {QStringLiteral("printed_invoice_number_with_format")},
+                        {QStringLiteral("printed_invoice_number")}, {QStringLiteral("printed_invoice_number_format")}},
+                       c))
         return;
-    const QSqlRecord record = query.record();
-    const int key = column(record, kKeyColumns);
-    const int total = column(record, kTotalColumns);
-    const int status = column(record, {QStringLiteral("RE_STATUS")});
-    const int paidComplete = column(record, {QStringLiteral("paid_complete")});
-    const int partial = column(record, {QStringLiteral("invoicePartialPayment")});
-    const int storno = column(record, kStornoColumns);
-    const int formatted = column(record, {QStringLiteral("printed_invoice_number_with_format")});
-    const int counter = column(record, {QStringLiteral("printed_invoice_number")});
-    const int format = column(record, {QStringLiteral("printed_invoice_number_format")});
-
+    const int key = c[0], total = c[1], status = c[2], paidComplete = c[3], partial = c[4], storno = c[5],
+              formatted = c[6], counter = c[7], format = c[8];
+    if (key < 0)
+        return; // rows without a key are skipped, so all of them are
     QSet<QString> ambiguous;
     int row = 0;
     while (query.next()) {
@@ -108,16 +135,14 @@ void readPayments(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
     if (table.isEmpty())
         return;
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(selectAllFromTable(table)))
+    QList<int> c;
+    if (!selectColumns(db, query, table,
+                       {{QStringLiteral("invoice_number")}, {QStringLiteral("id")}, {QStringLiteral("paid_on")},
+                        {QStringLiteral("amount")}, {QStringLiteral("payment_method_id")},
+                        {QStringLiteral("user_identifier")}},
+                       c))
         return;
-    const QSqlRecord record = query.record();
-    const int number = column(record, {QStringLiteral("invoice_number")});
-    const int id = column(record, {QStringLiteral("id")});
-    const int paidOn = column(record, {QStringLiteral("paid_on")});
-    const int amount = column(record, {QStringLiteral("amount")});
-    const int method = column(record, {QStringLiteral("payment_method_id")});
-    const int user = column(record, {QStringLiteral("user_identifier")});
+    const int number = c[0], id = c[1], paidOn = c[2], amount = c[3], method = c[4], user = c[5];
     int row = 0;
     while (query.next()) {
         if (stopRequested(cancelled, ++row))
