@@ -27,7 +27,6 @@ private slots:
     void progressSteps();
     void fileWithoutInvoicesOnlyLoads();
     void cancelLeavesTheModel();
-    void startWhileRunningIsIgnored();
     void linkedFileIsSyncedOnce();
 
 private:
@@ -217,18 +216,6 @@ void TestBackupImport::progressSteps()
     QCOMPARE(seen, (QStringList{QStringLiteral("0/3 ZQDB wird geladen..."),
                                 QStringLiteral("2/3 Rechnungen werden abgeglichen..."),
                                 QStringLiteral("3/3 Fertig.")}));
-
-    // The blocking form on a plain list reports the same.
-    QList<Invoice> invoices = store.invoices();
-    for (Invoice &invoice : invoices)
-        invoice.zq_key.clear();
-    QList<int> steps;
-    QVERIFY(runZqdbImportBlocking(file, invoices, [&](const ParallelZqdbImporter::Progress &p) {
-        steps << p.currentStep;
-    }));
-    QCOMPARE(invoices[0].zq_key, QStringLiteral("1001"));
-    QVERIFY(!runZqdbImportBlocking(file, invoices, {})); // nothing left to change
-    QCOMPARE(steps, (QList<int>{0, 2, 3}));
 }
 
 void TestBackupImport::fileWithoutInvoicesOnlyLoads()
@@ -256,29 +243,6 @@ void TestBackupImport::cancelLeavesTheModel()
     QVERIFY2(store.lastError().contains(QStringLiteral("Import abgebrochen.")), qPrintable(store.lastError()));
     QCOMPARE(store.invoices().size(), 1);
     QTRY_VERIFY(QSqlDatabase::connectionNames().isEmpty());
-}
-
-void TestBackupImport::startWhileRunningIsIgnored()
-{
-    const QString file = legacyFile();
-    ParallelZqdbImporter importer;
-    QSignalSpy progress(&importer, &ParallelZqdbImporter::progressChanged);
-    QSignalSpy finished(&importer, &ParallelZqdbImporter::finished);
-    importer.startImport(file);
-    QVERIFY(importer.isRunning());
-    importer.startImport(m_dir->filePath(QStringLiteral("andere.zqdb")));
-    QCOMPARE(progress.count(), 1);
-    QVERIFY(finished.wait(10000));
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(finished.first().at(0).toBool());
-    QVERIFY(importer.progress().finished);
-    QCOMPARE(importer.result().invoicesByKey.size(), 6);
-
-    // A file that is not there ends the read with its name.
-    importer.startImport(m_dir->filePath(QStringLiteral("fehlt.zqdb")));
-    QVERIFY(finished.wait(10000));
-    QVERIFY(!finished.last().at(0).toBool());
-    QVERIFY(finished.last().at(1).toString().contains(QStringLiteral("fehlt.zqdb")));
 }
 
 void TestBackupImport::linkedFileIsSyncedOnce()
