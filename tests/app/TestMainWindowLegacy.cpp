@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -34,6 +36,7 @@ private slots:
     void resyncAsksFirst();
     void backupImportOfZqdb();
     void unreadableZqdbIsReported();
+    void cancelKeepsTheModel();
 
 private:
     static void addInvoices(DataStore &store);
@@ -185,6 +188,49 @@ void TestMainWindowLegacy::unreadableZqdbIsReported()
     // Neither ".json" nor ".zqdb".
     triggerImport(window, m_dir->filePath(QStringLiteral("gaeste.csv")));
     QCOMPARE(prompts.lastText(), QStringLiteral("Nur .json- oder .zqdb-Dateien werden unterstützt."));
+}
+
+void TestMainWindowLegacy::cancelKeepsTheModel()
+{
+    PromptRecorder prompts;
+    // Large enough that the read is still running when "Abbrechen" is pressed.
+    QCOMPARE(LegacyFixture::sqlite(m_legacy, QStringLiteral(
+                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 400000) "
+                 "INSERT INTO b_rechnung (id, RE_NUMBER, RE_BOOKINGID, RE_GESAMT) "
+                 "SELECT 100000 + x, 'K' || x, 1, 10 FROM n;")),
+             QString());
+    DataStore companion;
+    addInvoices(companion);
+    QVERIFY(JsonPersistence::saveToFile(companion, m_dir->filePath(QStringLiteral("data/quelmon_data.json"))));
+
+    MainWindow window;
+    Invoice mine;
+    mine.booking_id = 1;
+    mine.invoice_number = QStringLiteral("MEINE");
+    window.dataStore()->invoicing().addInvoice(mine);
+    bool pressed = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&pressed] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress || pressed)
+            return;
+        const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            if (button->text() == QStringLiteral("Abbrechen")) {
+                pressed = true;
+                button->click();
+            }
+        }
+    });
+    cancel.start(5);
+    triggerImport(window, m_legacy);
+    cancel.stop();
+
+    QVERIFY(pressed);
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Fehler")});
+    QVERIFY2(prompts.lastText().contains(QStringLiteral("Import abgebrochen.")), qPrintable(prompts.lastText()));
+    QCOMPARE(window.dataStore()->invoices().size(), 1);
+    QCOMPARE(window.dataStore()->invoices().first().invoice_number, QStringLiteral("MEINE"));
 }
 
 QTEST_MAIN(TestMainWindowLegacy)
