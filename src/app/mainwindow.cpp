@@ -115,14 +115,7 @@ MainWindow::MainWindow(QWidget *parent)
         m_dataStore->invoicing().updateInvoicePaymentStates();
         updateStatusBar();
     });
-    QTimer::singleShot(8000, this, [this] {
-        if (!m_dataStore)
-            return;
-        if (m_dataStore->invoicing().syncInvoicesFromLinkedZqdb()) {
-            m_dataStore->invoicing().updateInvoicePaymentStates();
-            updateStatusBar();
-        }
-    });
+    QTimer::singleShot(8000, this, &MainWindow::resyncInvoicesFromLinkedZqdb);
 }
 
 MainWindow::~MainWindow()

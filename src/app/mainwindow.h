@@ -147,6 +147,10 @@ public:
     // Project commands and backup import (mainwindow_project.cpp).
     void replaceDataStore(DataStore *model);
     QString importValidationReport() const;
+    // The start-up re-sync from the older-format file that the load linked
+    // (mainwindow_legacy.cpp): reads it in the background, asks before it
+    // changes any invoice, and uses the link once either way.
+    void resyncInvoicesFromLinkedZqdb();
     void scrollCalendarToDate(const QDate &date);
     // Puts the day at the calendar's left edge, beside the room column;
     // the range moves to start a month before a day that lies before it.
@@ -297,6 +301,9 @@ private slots:
     void onNavigateFastForward();
 
 private:
+    // Loads a ".zqdb" with its JSON data file into the current model, with
+    // a progress window; false with the reason in `error`.
+    bool importZqdbBackup(const QString &path, QString &error);
     void setupCalendarPage();
     // Sets both date fields, then rebuilds the calendar's days once.
     void setDateRangeFields(const QDate &start, const QDate &end);

@@ -8,6 +8,8 @@
 #include "model/bookingservice.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "ui/dialogprompts.h"
+#include "ui/messageprompt.h"
 #include "users/rights.h"
 
 #include <QDialog>
@@ -289,7 +291,7 @@ void MainWindow::onImportBackup()
     const QDir beside(QDir::cleanPath(m_dataDir + QStringLiteral("/../backups")));
     if (beside.exists() && !beside.entryList({QStringLiteral("*.zqdb")}, QDir::Files).isEmpty())
         startDir = beside.absolutePath();
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = DialogPrompts::askOpenFile(
         this, tr("Backup importieren (JSON oder ZQDB)"), startDir,
         tr("Quelmont-Backups (*.json *.zqdb);;JSON-Backup (*.json);;Quelmont Ostrel (*.zqdb);;Alle Dateien (*.*)"));
     if (path.isEmpty())
@@ -302,15 +304,13 @@ void MainWindow::onImportBackup()
     if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
         ok = JsonPersistence::loadFromFileWithError(*m_dataStore, path, error);
     } else if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive)) {
-        // DataStore::importBackup takes over here once the reader of the
-        // older format is part of the program.
-        error = tr("Der Import von .zqdb-Dateien ist noch nicht verfügbar.");
+        ok = importZqdbBackup(path, error);
     } else {
         error = tr("Nur .json- oder .zqdb-Dateien werden unterstützt.");
     }
     if (!ok) {
-        QMessageBox::warning(this, tr("Fehler"),
-                             error.isEmpty() ? tr("Import der Backup-Datei fehlgeschlagen.") : error);
+        MessagePrompt::warning(this, tr("Fehler"),
+                               error.isEmpty() ? tr("Import der Backup-Datei fehlgeschlagen.") : error);
         return;
     }
 
@@ -321,11 +321,11 @@ void MainWindow::onImportBackup()
     saveDataAndWait();
     const QString report = importValidationReport();
     if (!report.isEmpty())
-        QMessageBox::information(this, tr("Import-Validierung"), report);
+        MessagePrompt::information(this, tr("Import-Validierung"), report);
     QString text = tr("Backup wurde erfolgreich importiert:\n%1").arg(QFileInfo(path).fileName());
     if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive))
         text += tr("\n\n(Zimmer/Buchungen aus JSON, Rechnungen/Zahlungen aus der ZQDB abgeglichen.)");
-    QMessageBox::information(this, tr("Import erfolgreich"), text);
+    MessagePrompt::information(this, tr("Import erfolgreich"), text);
     if (m_statusBar)
         m_statusBar->showMessage(tr("Backup importiert: %1").arg(QFileInfo(path).fileName()), 5000);
 }

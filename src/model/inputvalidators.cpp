@@ -6,24 +6,26 @@ namespace InputValidators {
 
 namespace {
 
-// The expressions use the engine defaults on purpose: \d and \s stay ASCII,
-// and "$" also accepts a single trailing line feed.
+// The expressions use the engine defaults, so \d and \s stay ASCII. The
+// checks are anchored as a whole: "$" alone would let a trailing line feed
+// through into an address or a postal code.
 const QRegularExpression &emailPattern()
 {
     static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}$"));
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}")));
     return re;
 }
 
 const QRegularExpression &postalCodePattern()
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9\\- ]{3,10}$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9\\- ]{3,10}")));
     return re;
 }
 
 const QRegularExpression &germanPostalCodePattern()
 {
-    static const QRegularExpression re(QStringLiteral("^\\d{5}$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("\\d{5}")));
     return re;
 }
 

@@ -423,27 +423,30 @@ const PaymentPlan *InvoiceService::activePaymentPlanForInvoice(int invoiceId) co
 
 // ---- Older file format -----------------------------------------------------
 
-bool InvoiceService::syncInvoicesFromLinkedZqdb()
+QString InvoiceService::takeLinkedZqdbPath()
 {
-    QString path;
-    {
-        QWriteLocker locker(lock());
-        if (d().linked_zqdb_path.isEmpty())
-            return false;
-        // Taken once: a second call waits for the next load to link a file.
-        path = d().linked_zqdb_path;
-        d().linked_zqdb_path.clear();
-    }
-    const bool changed = syncInvoicesFromZqdb(path);
-    updateInvoicePaymentStates();
-    return changed;
+    QWriteLocker locker(lock());
+    QString path = d().linked_zqdb_path;
+    d().linked_zqdb_path.clear();
+    return path;
 }
 
-bool InvoiceService::syncInvoicesFromZqdb(const QString &path)
+bool InvoiceService::reconcileInvoices(const std::function<bool(QList<Invoice> &)> &merge)
 {
-    // The reader of the older file format is not part of this program yet.
-    // Without it the file cannot be read, so nothing changes and the result
-    // says so; the caller treats it like an unreadable file.
-    Q_UNUSED(path);
-    return false;
+    ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    bool changed = merge && merge(d().invoices);
+    for (Invoice &invoice : d().invoices) {
+        const bool wasPaid = invoice.is_paid;
+        const qint64 paidAmount = invoice.paid_amount;
+        const QDateTime paidDate = invoice.paid_date;
+        updateInvoicePaymentState(invoice);
+        if (invoice.is_paid != wasPaid || qAbs(invoice.paid_amount - paidAmount) > kToleranceCents
+            || invoice.paid_date != paidDate)
+            changed = true;
+    }
+    m_store.resetCaches();
+    if (changed)
+        notice.commit();
+    return changed;
 }

@@ -79,13 +79,14 @@ public:
     const PaymentPlan *activePaymentPlanForInvoice(int invoiceId) const;
 
     // ---- Older file format ----
-    // Takes and clears the older-format file linked by the last load, syncs
-    // from it and recomputes the payment states; false when none was linked
-    // or nothing changed.
-    bool syncInvoicesFromLinkedZqdb();
-    // False while the program has no reader for that format: nothing is
-    // read and nothing changes.
-    bool syncInvoicesFromZqdb(const QString &path);
+    // Takes the older-format file linked by the last load and clears the
+    // link, so it is used once; empty when none was linked.
+    QString takeLinkedZqdbPath();
+    // Runs `merge` on the stored invoices under the write lock, then the
+    // payment-state pass; true when the merge reported a change or the pass
+    // changed a paid flag, paid amount or paid date. The readers of the
+    // older format (which the model does not know) bring the merge.
+    bool reconcileInvoices(const std::function<bool(QList<Invoice> &)> &merge);
 
     // ---- Invoice data and city tax ----
     // "accommodation", "services", "down_payments" (lists of item hashes)

@@ -46,6 +46,7 @@ void TestInputValidators::name_data()
     QTest::newRow("tab") << QStringLiteral("Max\tMuster") << false;
     QTest::newRow("underscore") << QStringLiteral("max_muster") << false;
     QTest::newRow("at sign") << QStringLiteral("max@muster") << false;
+    QTest::newRow("line feed") << QStringLiteral("Muster\n") << false;
 }
 
 void TestInputValidators::name()
@@ -60,7 +61,8 @@ void TestInputValidators::email_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::newRow("plain") << QStringLiteral("anna.schmidt+tag@example-mail.de") << true;
-    QTest::newRow("trailing line feed") << QStringLiteral("anna@example.de\n") << true;
+    QTest::newRow("trailing line feed") << QStringLiteral("a@b.de\n") << false;
+    QTest::newRow("control character") << QStringLiteral("anna@exam\u0007ple.de") << false;
     QTest::newRow("no dot after at") << QStringLiteral("anna@localhost") << false;
     QTest::newRow("one-letter tld") << QStringLiteral("anna@example.d") << false;
     QTest::newRow("umlaut") << QStringLiteral("jürgen@example.de") << false;
@@ -87,6 +89,7 @@ void TestInputValidators::phone_data()
     QTest::newRow("21 digits") << QString(21, QLatin1Char('1')) << false;
     QTest::newRow("letters") << QStringLiteral("0800 FLOWERS") << false;
     QTest::newRow("dots") << QStringLiteral("030.123.456") << false;
+    QTest::newRow("trailing line feed") << QStringLiteral("0301234567\n") << false;
     QTest::newRow("empty") << QString() << false;
 }
 
@@ -110,6 +113,8 @@ void TestInputValidators::postalCodes_data()
     QTest::newRow("six digits") << QStringLiteral("101155") << true << false;
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢٣٤٥") << false << false;
     QTest::newRow("umlaut") << QStringLiteral("MÜ123") << false << false;
+    QTest::newRow("trailing line feed") << QStringLiteral("10115\n") << false << false;
+    QTest::newRow("control character") << QStringLiteral("101\u000115") << false << false;
 }
 
 void TestInputValidators::postalCodes()

@@ -64,7 +64,8 @@ private slots:
     void openInvoicesListsEveryUnsettledInvoice();
     void documentsOfBookingAndGroup();
     void paymentPlans();
-    void olderFormatSeamReportsNothingChanged();
+    void linkedLegacyFileIsTakenOnce();
+    void reconcileReportsMergeAndPaymentState();
 };
 
 void TestInvoices::nextInvoiceNumber_data()
@@ -408,11 +409,43 @@ void TestInvoices::paymentPlans()
     QCOMPARE(store.invoicing().paymentPlanById(planId), nullptr);
 }
 
-void TestInvoices::olderFormatSeamReportsNothingChanged()
+void TestInvoices::linkedLegacyFileIsTakenOnce()
 {
     DataStore store;
-    QVERIFY(!store.invoicing().syncInvoicesFromLinkedZqdb());
-    QVERIFY(!store.invoicing().syncInvoicesFromZqdb(QStringLiteral("/nonexistent/alt.zqdb")));
+    QVERIFY(store.invoicing().takeLinkedZqdbPath().isEmpty());
+    store.setLinkedZqdbPath(QStringLiteral("/data/backups/alt.zqdb"));
+    QCOMPARE(store.invoicing().takeLinkedZqdbPath(), QStringLiteral("/data/backups/alt.zqdb"));
+    QVERIFY(store.invoicing().takeLinkedZqdbPath().isEmpty());
+    QVERIFY(store.linkedZqdbPath().isEmpty());
+}
+
+void TestInvoices::reconcileReportsMergeAndPaymentState()
+{
+    DataStore store;
+    Invoice invoice;
+    invoice.booking_id = 1;
+    invoice.invoice_number = QStringLiteral("R1");
+    invoice.setTotalAmount(100.0);
+    const int id = store.invoicing().addInvoice(invoice);
+
+    QSignalSpy changes(&store, &DataStore::changed);
+    // Nothing merged and nothing to derive: no change, no signal.
+    QVERIFY(!store.invoicing().reconcileInvoices([](QList<Invoice> &) { return false; }));
+    QCOMPARE(changes.count(), 0);
+
+    // A merge that only adds a payment: the pass derives the paid state.
+    QVERIFY(store.invoicing().reconcileInvoices([](QList<Invoice> &list) {
+        InvoicePayment payment;
+        payment.setAmount(100.0);
+        payment.payment_date = QDateTime(QDate(2024, 3, 10), QTime(0, 0));
+        list[0].payments.append(payment);
+        return false;
+    }));
+    QCOMPARE(changes.count(), 1);
+    const Invoice *stored = store.invoicing().invoiceById(id);
+    QVERIFY(stored->is_paid);
+    QCOMPARE(stored->paid_amount, 10000);
+    QCOMPARE(stored->paid_date.date(), QDate(2024, 3, 10));
 }
 
 QTEST_GUILESS_MAIN(TestInvoices)

@@ -1,0 +1,317 @@
+#include "exchange/legacyfile.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QLocale>
+
+#include <cmath>
+
+namespace LegacyFile {
+
+namespace {
+
+QSet<QString> lowerTableNames(const QSqlDatabase &db, bool *ok)
+{
+    QSet<QString> names;
+    QSqlQuery query(db);
+    *ok = query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    if (!*ok)
+        return names;
+    while (query.next())
+        names.insert(query.value(0).toString().toLower());
+    return names;
+}
+
+} // namespace
+
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2").arg(QLatin1String(ConnectionPrefix)).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+bool openReadOnly(const QString &path, const QString &connectionName, QString &error)
+{
+    closeLegacyConnection(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    // The older file is never written, not even a journal beside it.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    const QString fileName = QFileInfo(path).fileName();
+    if (QFileInfo(path).size() == 0 || !db.open()) {
+        const QString reason = db.lastError().text().trimmed();
+        error = QCoreApplication::translate("ZqdbImporter", "Die Datei %1 ist keine lesbare ZQDB-Datei.")
+                    .arg(fileName);
+        if (!reason.isEmpty())
+            error += QLatin1Char('\n') + reason;
+        return false;
+    }
+    // SQLite opens anything; only the first read tells a database from
+    // another file.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString reason = probe.lastError().text().trimmed();
+        error = QCoreApplication::translate("ZqdbImporter", "Die Datei %1 ist keine lesbare ZQDB-Datei.")
+                    .arg(fileName);
+        if (!reason.isEmpty())
+            error += QLatin1Char('\n') + reason;
+        return false;
+    }
+    return true;
+}
+
+QString findTable(const QSqlDatabase &db, const QStringList &candidates)
+{
+    bool ok = false;
+    const QSet<QString> names = lowerTableNames(db, &ok);
+    if (!ok)
+        return QString();
+    for (const QString &candidate : candidates) {
+        if (names.contains(candidate.toLower()))
+            return candidate;
+    }
+    return QString();
+}
+
+QString findTableAsStored(const QSqlDatabase &db, const QStringList &candidates)
+{
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString &candidate : candidates) {
+        for (const QString &table : tables) {
+            if (table.compare(candidate, Qt::CaseInsensitive) == 0)
+                return table;
+        }
+    }
+    return QString();
+}
+
+QVariant columnValue(const QSqlRecord &record, const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        const int index = record.indexOf(candidate); // ignores case
+        if (index >= 0)
+            return record.value(index);
+    }
+    return QVariant();
+}
+
+bool isSafeTableName(const QString &name)
+{
+    // Anchored as a whole: "$" alone would let a trailing line feed in.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]+")));
+    return pattern.match(name).hasMatch();
+}
+
+QString selectAllFromTable(const QString &name)
+{
+    if (!isSafeTableName(name))
+        return QString();
+    return QStringLiteral("SELECT * FROM [%1]").arg(name);
+}
+
+int variantToInt(const QVariant &value, int defaultValue)
+{
+    bool ok = false;
+    const int result = value.toInt(&ok);
+    return ok ? result : defaultValue;
+}
+
+double variantToDouble(const QVariant &value, double defaultValue)
+{
+    bool ok = false;
+    const double direct = value.toDouble(&ok);
+    if (ok)
+        return direct;
+    QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    text.remove(QLatin1Char(' '));
+    if (text.contains(QLatin1Char(',')) && text.contains(QLatin1Char('.')))
+        text.remove(QLatin1Char('.'));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double parsed = QLocale::c().toDouble(text, &ok);
+    return ok ? parsed : defaultValue;
+}
+
+QDateTime variantToDateTime(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QDateTime();
+    if (value.canConvert<QDateTime>()) {
+        const QDateTime direct = value.toDateTime();
+        if (direct.isValid())
+            return direct;
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return QDateTime();
+    QDateTime result = QDateTime::fromString(text, Qt::ISODate);
+    if (result.isValid())
+        return result;
+    result = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (result.isValid())
+        return result;
+    QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        return date.startOfDay();
+    result = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    if (result.isValid())
+        return result;
+    date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (date.isValid())
+        return date.startOfDay();
+    return QDateTime();
+}
+
+void closeLegacyConnection(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QStringList companionFileNames()
+{
+    return {QStringLiteral("quelmon_backup_import.json"), QStringLiteral("quelmon_data.json")};
+}
+
+QString findCompanionJson(const QString &legacyPath)
+{
+    const QString folder = QFileInfo(legacyPath).absolutePath();
+    const QString data = folder + QStringLiteral("/../data");
+    const QStringList candidates = {
+        data + QStringLiteral("/quelmon_backup_import.json"),
+        data + QStringLiteral("/quelmon_data.json"),
+        folder + QStringLiteral("/quelmon_backup_import.json"),
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
+
+QString findBookingPriceTable(const QSqlDatabase &db)
+{
+    static const QSet<QString> bookingColumns = {
+        QStringLiteral("booking_id"), QStringLiteral("bu_id"), QStringLiteral("buchung_id"),
+        QStringLiteral("le_buchung"), QStringLiteral("le_buchung_id"), QStringLiteral("buchung"),
+        QStringLiteral("bu")};
+    static const QSet<QString> priceColumns = {
+        QStringLiteral("preis"), QStringLiteral("price"), QStringLiteral("betrag"),
+        QStringLiteral("amount"), QStringLiteral("gesamt"), QStringLiteral("total"),
+        QStringLiteral("le_preis"), QStringLiteral("le_betrag"), QStringLiteral("le_gesamt")};
+
+    QSqlQuery catalogue(db);
+    if (!catalogue.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+        return QString();
+    QStringList tables;
+    while (catalogue.next())
+        tables << catalogue.value(0).toString();
+    for (const QString &table : std::as_const(tables)) {
+        if (!isSafeTableName(table))
+            continue;
+        QSqlQuery info(db);
+        if (!info.exec(QStringLiteral("PRAGMA table_info([%1])").arg(table)))
+            continue;
+        bool hasBooking = false;
+        bool hasPrice = false;
+        while (info.next()) {
+            const QString column = info.value(1).toString().toLower();
+            hasBooking = hasBooking || bookingColumns.contains(column);
+            hasPrice = hasPrice || priceColumns.contains(column);
+        }
+        if (hasBooking && hasPrice)
+            return table;
+    }
+    return QString();
+}
+
+QDateTime jsonDateTime(const QJsonObject &object, const QString &member)
+{
+    const QJsonValue value = object.value(member);
+    if (!value.isString())
+        return QDateTime();
+    return QDateTime::fromString(value.toString(), Qt::ISODate);
+}
+
+QDate jsonDate(const QJsonObject &object, const QString &member)
+{
+    const QJsonValue value = object.value(member);
+    if (!value.isString())
+        return QDate();
+    return QDate::fromString(value.toString(), Qt::ISODate);
+}
+
+int mapLegacyStatusCode(int code)
+{
+    static const int table[] = {1, 1, 2, 0, 3, 4, 5, 7, 1, 6, 8};
+    if (code < 0 || code > 10)
+        return 1;
+    return table[code];
+}
+
+double priceUnitFactor(const QString &unit, int nights)
+{
+    const double n = qMax(1, nights);
+    const QString u = unit.trimmed().toLower();
+    if (u.contains(QLatin1String("pauschale")))
+        return 1.0;
+    double days = 0.0;
+    if (u.contains(QLatin1String("jahr")))
+        days = 365.0;
+    else if (u.contains(QLatin1String("monat")))
+        days = 30.0;
+    else if (u.contains(QLatin1String("woche")))
+        days = 7.0;
+    else
+        return n;
+    const double quotient = n / days;
+    return u.contains(QLatin1String("tagebezogen")) ? quotient : std::ceil(quotient);
+}
+
+QString formatNumber(const QString &format, int counter)
+{
+    QString result = format;
+    const QString number = QString::number(counter);
+    result.replace(QStringLiteral("######"), number);
+    result.replace(QStringLiteral("####"), number);
+    return result;
+}
+
+QString recipientName(const QSqlRecord &record)
+{
+    return QStringLiteral("%1 %2")
+        .arg(columnValue(record, {QStringLiteral("firstname")}).toString(),
+             columnValue(record, {QStringLiteral("lastname")}).toString())
+        .trimmed();
+}
+
+QString recipientAddress(const QSqlRecord &record)
+{
+    const QString street = columnValue(record, {QStringLiteral("street")}).toString().trimmed();
+    const QString place = QStringLiteral("%1 %2")
+                              .arg(columnValue(record, {QStringLiteral("zip")}).toString().trimmed(),
+                                   columnValue(record, {QStringLiteral("city")}).toString().trimmed())
+                              .trimmed();
+    // An absent address stays empty instead of a lone ",".
+    if (street.isEmpty())
+        return place;
+    if (place.isEmpty())
+        return street;
+    return street + QStringLiteral(", ") + place;
+}
+
+} // namespace LegacyFile

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Shared pieces of every reader of the older native data file (".zqdb", an
+// SQLite database that this program only reads). Table and column names
+// differ between versions of that file, so readers name candidates and the
+// first one present wins. No function here reports an error: a failed
+// look-up gives an empty text, an invalid value or the caller's default.
+// Safe on any thread; a connection stays on the thread that opened it.
+namespace LegacyFile {
+
+// Prefix of the connections the readers open; each run adds a number of
+// its own, so two readers never share one.
+inline constexpr const char *ConnectionPrefix = "Quelmont_zqdb_import";
+
+// A connection name that no other run of this process uses.
+QString uniqueConnectionName();
+
+// Registers `connectionName` and opens `path` read-only with Qt's SQLite
+// driver, then reads the catalogue once, so that a file that is no
+// database fails here and not later as "no tables". The connection is
+// left registered either way; `error` says why it failed.
+bool openReadOnly(const QString &path, const QString &connectionName, QString &error);
+
+// The first candidate that the file has (compared without case), spelled
+// as in the list; empty when none is there or the catalogue fails.
+QString findTable(const QSqlDatabase &db, const QStringList &candidates);
+// The same, but spelled as the database lists the table.
+QString findTableAsStored(const QSqlDatabase &db, const QStringList &candidates);
+
+// The value of the first candidate column the record has (even when the
+// cell is NULL); an invalid value when it has none.
+QVariant columnValue(const QSqlRecord &record, const QStringList &candidates);
+
+// True when the whole name consists of ASCII letters, digits and '_'.
+// Every table name put into a statement goes through here.
+bool isSafeTableName(const QString &name);
+// "SELECT * FROM [name]" for a safe name, else empty text (which fails to
+// execute and so reads as no rows).
+QString selectAllFromTable(const QString &name);
+
+int variantToInt(const QVariant &value, int defaultValue);
+// Numbers in C notation, or German texts ("1.234,56", "1 234,5").
+double variantToDouble(const QVariant &value, double defaultValue);
+// A stored date-time, ISO 8601, "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",
+// "dd.MM.yyyy HH:mm:ss" or "dd.MM.yyyy" (local time); invalid otherwise.
+QDateTime variantToDateTime(const QVariant &value);
+
+// Closes and removes the connection when it is registered.
+void closeLegacyConnection(const QString &connectionName);
+
+// The JSON data file that holds the rooms and bookings of the same
+// business: "<folder>/../data/quelmon_backup_import.json", then
+// "<folder>/../data/quelmon_data.json", then
+// "<folder>/quelmon_backup_import.json"; empty when none exists.
+QString findCompanionJson(const QString &legacyPath);
+// The names findCompanionJson looks for, for messages.
+QStringList companionFileNames();
+
+// The first table with a booking column and a price column, or empty.
+QString findBookingPriceTable(const QSqlDatabase &db);
+
+QDateTime jsonDateTime(const QJsonObject &object, const QString &member);
+QDate jsonDate(const QJsonObject &object, const QString &member);
+
+// Status codes of the older file mapped onto booking statuses 0 to 8.
+int mapLegacyStatusCode(int code);
+// How many times a unit price counts for a stay of `nights`.
+double priceUnitFactor(const QString &unit, int nights);
+
+// A number format with "######" or "####" standing for the counter.
+QString formatNumber(const QString &format, int counter);
+// "first last", trimmed.
+QString recipientName(const QSqlRecord &record);
+// "street, zip city", leaving out what is empty; empty when all are.
+QString recipientAddress(const QSqlRecord &record);
+
+} // namespace LegacyFile
