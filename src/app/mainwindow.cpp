@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/bookingoverviewpanel.h"
 
 #include "app/datafolder.h"
 #include "app/guestdockmodel.h"
+#include "app/helpoverlay.h"
 #include "app/roomdockmodel.h"
 #include "booking/bookingdialog.h"
 #include "booking/paymentdialog.h"
@@ -240,6 +242,8 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         m_roomModel->setDataStore(m_dataStore.get());
     if (m_guestModel)
         m_guestModel->setDataStore(m_dataStore.get());
+    if (m_bookingOverviewPanel)
+        m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }
 
 void MainWindow::bindDialogToModel(QDialog *dialog)
@@ -273,6 +277,8 @@ void MainWindow::refreshAllViews()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The figures follow the data that were just loaded or replaced.
     refreshDashboard();
+    if (m_bookingOverviewPanel)
+        m_bookingOverviewPanel->refreshBookingOverview();
     showBusyMessage(false, QString());
     updateStatusBar();
 }
@@ -281,7 +287,8 @@ void MainWindow::scheduleRefreshAllViews()
 {
     QTimer::singleShot(0, this, [this] {
         refreshAllViews();
-        // The first-use tour follows here once it is part of the program.
+        if (HelpOverlay::shouldShow())
+            onShowHelpOverlay();
     });
 }
 

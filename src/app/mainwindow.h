@@ -18,6 +18,7 @@
 #include <memory>
 
 class AppContext;
+class BookingOverviewPanel;
 class DataStore;
 class KpiCard;
 class QAction;
@@ -292,6 +293,7 @@ private slots:
 
 private:
     void setupCalendarPage();
+    void setupBookingOverview();
     // Sets both date fields, then rebuilds the calendar's days once.
     void setDateRangeFields(const QDate &start, const QDate &end);
     void createCalendarView();
@@ -386,10 +388,6 @@ private:
     KpiCard *m_kpiOccupancy = nullptr;
     KpiCard *m_kpiRevenue = nullptr;
 
-    int m_bookingPage = 1;
-    QPushButton *m_bookingPrevButton = nullptr;
-    QPushButton *m_bookingNextButton = nullptr;
-
     CalendarView *m_calendarView = nullptr;
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
@@ -445,7 +443,7 @@ private:
     QComboBox *m_guestStatusFilter = nullptr;
     QPushButton *m_newGuestButton = nullptr;
 
-    QWidget *m_bookingOverviewPanel = nullptr;
+    BookingOverviewPanel *m_bookingOverviewPanel = nullptr;
 
     QToolBar *m_multiSelectBar = nullptr;
     QLabel *m_multiSelectLabel = nullptr;

@@ -18,11 +18,6 @@ void MainWindow::onCloudBackup()
     showNotYetAvailable();
 }
 
-void MainWindow::onGlobalSearch()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onShowVatReport()
 {
     showNotYetAvailable();
@@ -39,26 +34,6 @@ void MainWindow::onShowCityTaxReport()
 }
 
 void MainWindow::onOpenMobileApp()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowHelpOverlay()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowArchive()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowCashBook()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onManageExtras()
 {
     showNotYetAvailable();
 }
