@@ -103,6 +103,14 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
     m_searchEdit->setFocus();
 }
 
+GlobalSearchDialog::~GlobalSearchDialog()
+{
+    // The views outlive the index (they go with the widget), and may still
+    // ask for a cell while they are taken down.
+    for (GlobalSearchResultModel *model : m_models)
+        model->setHits(nullptr, {});
+}
+
 QTableView *GlobalSearchDialog::table(int tab) const
 {
     return tab >= 0 && tab < GlobalSearchIndex::KindCount ? m_tables[tab] : nullptr;
@@ -182,7 +190,7 @@ void GlobalSearchDialog::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QTableView *view = table(m_tabWidget->currentIndex());
-        if (view && view->hasFocus() && view->selectionModel()->hasSelection()) {
+        if (view && focusWidget() == view && view->selectionModel()->hasSelection()) {
             const QModelIndexList selected = view->selectionModel()->selectedIndexes();
             if (!selected.isEmpty()) {
                 onResultDoubleClicked(selected.first().row(), selected.first().column());

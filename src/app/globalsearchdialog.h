@@ -23,6 +23,7 @@ class GlobalSearchDialog : public QDialog
 
 public:
     GlobalSearchDialog(DataStore *store, QWidget *parent = nullptr);
+    ~GlobalSearchDialog() override;
 
     static constexpr int DebounceMs = 300;
 
