@@ -4,9 +4,14 @@
 // file questions answered by the prompt recorder.
 
 #include "app/bookingoverviewpanel.h"
+#include "app/globalsearchdialog.h"
+#include "app/helpoverlay.h"
 #include "app/mainwindow.h"
 #include "booking/bookingdialog.h"
+#include "booking/roomdialog.h"
 #include "calendar/calendarview.h"
+#include "documents_ui/invoiceviewerdialog.h"
+#include "masterdata/guestmanagementwindow.h"
 #include "fixtures/stays.h"
 #include "model/bookingitems.h"
 #include "model/bookingrecords.h"
@@ -19,6 +24,7 @@
 
 #include "../onboarding_ui/modaldriver.h"
 #include "../ui/promptrecorder.h"
+#include "menulookup.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -115,6 +121,9 @@ private slots:
     void overviewPagesFiltersAndOpens();
     void overviewPagingStaysOnItsBooking();
     void overviewButtonsAndExport();
+    void globalSearchOpensWhatItFinds();
+    void helpTourFromTheMenuAndAtStart();
+    void aboutBox();
 
 private:
     std::unique_ptr<PromptRecorder> m_prompts;
@@ -545,6 +554,138 @@ void TestMainWindowTools::overviewButtonsAndExport()
     QTRY_COMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QVERIFY(isNew);
+}
+
+void TestMainWindowTools::globalSearchOpensWhatItFinds()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
+    const int guestId = model->guestService().addGuest(guest);
+    Room room;
+    room.name = QStringLiteral("Hannover");
+    const int roomId = model->reference().addRoom(room);
+    Booking booking = Fixtures::stay(roomId, QDate::currentDate(), 2);
+    booking.guest_id = guestId;
+    const int bookingId = model->bookingService().addBooking(booking);
+    Invoice invoice;
+    invoice.booking_id = bookingId;
+    invoice.invoice_number = QStringLiteral("RE-9");
+    const int invoiceId = model->invoicing().addInvoice(invoice);
+
+    // Each tab's hit opens its record: the guest window on the guest, the
+    // booking editor, the room dialog (modal, in front of the search) and
+    // the invoice viewer.
+    ModalDriver driver;
+    QStringList opened;
+    driver.expect("BookingDialog", [&](QWidget *dialog) {
+        opened << QStringLiteral("booking %1").arg(static_cast<BookingDialog *>(dialog)->workingBooking().id);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    driver.expect("RoomDialog", [&](QWidget *dialog) {
+        bool shown = false;
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            shown = shown || edit->text() == QLatin1String("Hannover");
+        opened << QStringLiteral("room %1").arg(shown);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    for (int tab = 0; tab < 4; ++tab) {
+        QAction *entry = menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Suchen..."));
+        QVERIFY(entry);
+        entry->trigger();
+        GlobalSearchDialog *dialog = nullptr;
+        for (GlobalSearchDialog *open : window.findChildren<GlobalSearchDialog *>())
+            if (open->isVisible())
+                dialog = open;
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isModal());
+        dialog->findChild<QLineEdit *>()->setText(tab == 3 ? QStringLiteral("re-9") : QStringLiteral("hann"));
+        dialog->performSearch();
+        dialog->findChild<QTabWidget *>()->setCurrentIndex(tab);
+        QPointer<GlobalSearchDialog> guard(dialog);
+        doubleClickRow(dialog->table(tab), 0, 1);
+        QTRY_VERIFY(!guard); // deleted once closed
+    }
+    QTRY_COMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QCOMPARE(opened, (QStringList{QStringLiteral("booking %1").arg(bookingId), "room 1"}));
+    auto *guests = window.findChild<GuestManagementWindow *>();
+    QVERIFY(guests);
+    QCOMPARE(guests->currentGuest(), guestId);
+    guests->close();
+    InvoiceViewerDialog *viewer = window.findChild<InvoiceViewerDialog *>();
+    QVERIFY(viewer && viewer->isVisible());
+    viewer->close();
+
+    // A new model closes an open search.
+    menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Suchen..."))->trigger();
+    QPointer<GlobalSearchDialog> open = window.findChild<GlobalSearchDialog *>();
+    QVERIFY(open);
+    window.replaceDataStore(new DataStore);
+    QTRY_VERIFY(!open);
+}
+
+void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
+{
+    const auto visibleTours = [](MainWindow &window) {
+        QList<HelpOverlay *> tours;
+        for (HelpOverlay *tour : window.findChildren<HelpOverlay *>())
+            if (tour->isVisible())
+                tours << tour;
+        return tours;
+    };
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The tour was ended before: the start shows none, the menu does.
+        window.scheduleRefreshAllViews();
+        QTest::qWait(50);
+        QVERIFY(visibleTours(window).isEmpty());
+        QAction *entry = menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Hilfe-Overlay anzeigen"));
+        entry->trigger();
+        QCOMPARE(visibleTours(window).size(), 1);
+        HelpOverlay *tour = visibleTours(window).first();
+        QCOMPARE(tour->stepCount(), 8);
+        QCOMPARE(tour->findChild<QLabel *>(QStringLiteral("helpOverlayTitle"))->text(),
+                 QStringLiteral("<b>Auswahl-Modus</b> (1/8)"));
+        for (int step = 0; step < 7; ++step)
+            tour->findChild<QPushButton *>(QStringLiteral("helpOverlayNext"))->click();
+        QCOMPARE(tour->findChild<QLabel *>(QStringLiteral("helpOverlayTitle"))->text(),
+                 QStringLiteral("<b>Navigation</b> (8/8)"));
+        tour->findChild<QPushButton *>(QStringLiteral("helpOverlayClose"))->click();
+        QVERIFY(visibleTours(window).isEmpty());
+        // F1 starts it as well.
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::Key_F1));
+        QTest::keyClick(&window, Qt::Key_F1);
+        QTRY_COMPARE(visibleTours(window).size(), 1);
+    }
+    // Never ended: the window's first refresh starts it by itself.
+    QSettings().remove(QStringLiteral("helpOverlayShown"));
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.scheduleRefreshAllViews();
+        QTRY_COMPARE(visibleTours(window).size(), 1);
+        for (QPushButton *button : visibleTours(window).first()->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Überspringen"))
+                button->click();
+        QCOMPARE(QSettings().value(QStringLiteral("helpOverlayShown")).toBool(), true);
+    }
+}
+
+void TestMainWindowTools::aboutBox()
+{
+    MainWindow window;
+    ModalDriver driver;
+    driver.expectBox(QMessageBox::Ok);
+    menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Über"))->trigger();
+    QCOMPARE(driver.pending(), 0);
+    QCOMPARE(driver.boxes.size(), 1);
+    QVERIFY(driver.boxes.first().startsWith(QStringLiteral("Über Quelmont Ostrel: Quelmont - Belegungsplanung\n\n"
+                                                            "Version 1.0")));
+    QVERIFY(driver.boxes.first().endsWith(QStringLiteral("- Cloud-Sicherung")));
 }
 
 QTEST_MAIN(TestMainWindowTools)
