@@ -52,6 +52,8 @@ HelpOverlay::HelpOverlay(QWidget *parent)
     m_closeButton = new QPushButton(tr("×"), this);
     m_closeButton->setObjectName(QStringLiteral("helpOverlayClose"));
     m_closeButton->setFixedSize(32, 32);
+    // The general button padding would leave no room for the glyph.
+    m_closeButton->setStyleSheet(QStringLiteral("padding: 0px;"));
 
     connect(m_backButton, &QPushButton::clicked, this, &HelpOverlay::previousStep);
     connect(m_nextButton, &QPushButton::clicked, this, &HelpOverlay::nextStep);
