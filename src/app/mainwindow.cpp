@@ -20,6 +20,8 @@
 #include "ui/settingsnotifier.h"
 #include "users/user.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -287,7 +289,11 @@ void MainWindow::scheduleRefreshAllViews()
 {
     QTimer::singleShot(0, this, [this] {
         refreshAllViews();
-        if (HelpOverlay::shouldShow())
+        if (!HelpOverlay::shouldShow())
+            return;
+        // A later load or model change does not stack a second tour.
+        const QList<HelpOverlay *> tours = findChildren<HelpOverlay *>();
+        if (std::none_of(tours.cbegin(), tours.cend(), [](const HelpOverlay *tour) { return tour->isVisible(); }))
             onShowHelpOverlay();
     });
 }

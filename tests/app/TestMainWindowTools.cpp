@@ -668,6 +668,10 @@ void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.scheduleRefreshAllViews();
         QTRY_COMPARE(visibleTours(window).size(), 1);
+        // A further refresh while it runs does not stack a second one.
+        window.scheduleRefreshAllViews();
+        QTest::qWait(50);
+        QCOMPARE(visibleTours(window).size(), 1);
         for (QPushButton *button : visibleTours(window).first()->findChildren<QPushButton *>())
             if (button->text() == QStringLiteral("Überspringen"))
                 button->click();
