@@ -10,11 +10,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,7 +35,16 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(5);
 
-    auto *bar = new QHBoxLayout;
+    // The bar is wider than a small screen leaves the calendar page; it
+    // scrolls sideways rather than widen the window.
+    m_barScroll = new QScrollArea(this);
+    m_barScroll->setFrameShape(QFrame::NoFrame);
+    m_barScroll->setWidgetResizable(true);
+    m_barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *barHost = new QWidget(m_barScroll);
+    auto *bar = new QHBoxLayout(barHost);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(10);
     bar->addWidget(new QLabel(tr("Anzeigen:"), this));
     m_statusCombo = new QComboBox(this);
@@ -75,7 +87,11 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     bar->addWidget(m_searchEdit);
     m_searchButton = iconButton(int(IconFont::Icon::Search), tr("Suchen"));
     bar->addWidget(m_searchButton);
-    layout->addLayout(bar);
+    m_barScroll->setWidget(barHost);
+    layout->addWidget(m_barScroll);
+    connect(m_barScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &BookingOverviewPanel::updateBarHeight);
+    updateBarHeight();
 
     m_table = new QTableWidget(0, BookingOverview::ColumnCount, this);
     m_table->setHorizontalHeaderLabels(BookingOverview::headers());
@@ -88,6 +104,8 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSortingEnabled(true);
+    // On a small screen the list gives way before the calendar does.
+    m_table->setMinimumHeight(1);
     layout->addWidget(m_table);
 
     auto *paging = new QHBoxLayout;
@@ -138,14 +156,51 @@ QPushButton *BookingOverviewPanel::iconButton(int icon, const QString &toolTip)
     return button;
 }
 
+bool BookingOverviewPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        updateMaximumHeight();
+    }
+    return QWidget::event(event);
+}
+
+bool BookingOverviewPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        updateMaximumHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookingOverviewPanel::updateMaximumHeight()
+{
+    // Up to its full height, but on a short page the calendar keeps the
+    // larger part.
+    int height = m_fullHeight;
+    if (const QWidget *page = parentWidget())
+        height = qMin(height, qMax(minimumSizeHint().height(), page->height() / 5));
+    setMaximumHeight(height);
+}
+
+void BookingOverviewPanel::updateBarHeight()
+{
+    QScrollBar *sideways = m_barScroll->horizontalScrollBar();
+    const int extra = sideways->maximum() > 0 ? sideways->sizeHint().height() : 0;
+    m_barScroll->setFixedHeight(m_barScroll->widget()->sizeHint().height() + extra);
+}
+
 void BookingOverviewPanel::applyScale(const std::function<int(int)> &scaled)
 {
-    setMaximumHeight(scaled(180));
+    m_fullHeight = scaled(180);
+    updateMaximumHeight();
     m_fromEdit->setMaximumWidth(scaled(110));
     m_toEdit->setMaximumWidth(scaled(110));
     m_searchEdit->setMaximumWidth(scaled(200));
     for (int column = 0; column < BookingOverview::ColumnCount; ++column)
         m_table->setColumnWidth(column, scaled(ColumnWidths[column]));
+    updateBarHeight();
 }
 
 void BookingOverviewPanel::setDataStore(DataStore *store)

@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QTimer;
 
@@ -52,15 +53,23 @@ signals:
     void newBookingRequested();
     void settingsRequested();
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void updateMaximumHeight();
     QPushButton *iconButton(int icon, const QString &toolTip);
     // Refills; with `keepFirstBooking` the page follows the booking that
     // headed it, so that outside changes do not shift what is shown.
     void fill(bool keepFirstBooking);
+    void updateBarHeight();
 
     DataStore *m_store = nullptr;
+    int m_fullHeight = 180; // at the current zoom
     int m_page = 1;
     int m_pageFirstBooking = 0; // first booking of the page shown, before sorting
+    QScrollArea *m_barScroll = nullptr;
     QComboBox *m_statusCombo = nullptr;
     QComboBox *m_unitCombo = nullptr;
     QLineEdit *m_searchEdit = nullptr;
