@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -53,11 +52,11 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
 
     m_tabWidget = new QTabWidget(this);
     for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind) {
+        // The model sorts itself: a proxy would sort every search's hits
+        // again through their cells.
         auto *model = new GlobalSearchResultModel(GlobalSearchIndex::Kind(kind), this);
-        auto *sorted = new QSortFilterProxyModel(this);
-        sorted->setSourceModel(model);
         auto *view = new QTableView(m_tabWidget);
-        view->setModel(sorted);
+        view->setModel(model);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setAlternatingRowColors(true);

@@ -3,6 +3,10 @@
 #include "documents/currencyformat.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,7 +71,86 @@ void GlobalSearchResultModel::setHits(const GlobalSearchIndex *index, QList<int>
     beginResetModel();
     m_index = index;
     m_positions = std::move(positions);
+    sortPositions();
     endResetModel();
+}
+
+void GlobalSearchResultModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rowsBefore;
+    for (const QModelIndex &index : before)
+        rowsBefore << m_positions.value(index.row(), -1);
+    sortPositions();
+    // Selections and the current row stay on their hits.
+    QHash<int, int> rowOf;
+    if (!before.isEmpty()) {
+        for (int row = 0; row < m_positions.size(); ++row)
+            rowOf.insert(m_positions.at(row), row);
+    }
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i)
+        after << index(rowOf.value(rowsBefore.at(i), -1), before.at(i).column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GlobalSearchResultModel::sortPositions()
+{
+    if (!m_index || m_sortColumn < 0 || m_sortColumn >= columnCount() || m_positions.size() < 2)
+        return;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    struct Keyed {
+        int position;
+        const QString *key;
+    };
+    const auto byKey = [descending](const Keyed &a, const Keyed &b) {
+        return descending ? *b.key < *a.key : *a.key < *b.key;
+    };
+    const bool stored = storedText(m_index->entry(m_positions.first()), m_sortColumn) != nullptr;
+    if (!stored) {
+        // Formatted when shown (amounts): keyed for this sort only.
+        std::vector<QString> made;
+        std::vector<Keyed> rows;
+        made.reserve(m_positions.size());
+        rows.reserve(m_positions.size());
+        for (int position : m_positions) {
+            made.push_back(text(m_index->entry(position), m_sortColumn));
+            rows.push_back({position, &made.back()});
+        }
+        std::stable_sort(rows.begin(), rows.end(), byKey);
+        for (int row = 0; row < int(rows.size()); ++row)
+            m_positions[row] = rows[row].position;
+        return;
+    }
+    if (m_sortedGeneration != m_index->generation() || m_sortedColumn != m_sortColumn
+        || m_sortedOrder != m_sortOrder) {
+        std::vector<Keyed> all;
+        for (int position = 0; position < m_index->size(); ++position) {
+            const GlobalSearchIndex::Entry &entry = m_index->entry(position);
+            if (entry.kind == m_kind)
+                all.push_back({position, storedText(entry, m_sortColumn)});
+        }
+        std::stable_sort(all.begin(), all.end(), byKey);
+        m_sortedEntries.clear();
+        m_sortedEntries.reserve(all.size());
+        for (const Keyed &keyed : all)
+            m_sortedEntries.push_back(keyed.position);
+        m_sortedGeneration = m_index->generation();
+        m_sortedColumn = m_sortColumn;
+        m_sortedOrder = m_sortOrder;
+    }
+    std::vector<bool> hit(m_index->size(), false);
+    for (int position : m_positions)
+        hit[position] = true;
+    int row = 0;
+    for (int position : m_sortedEntries) {
+        if (hit[position])
+            m_positions[row++] = position;
+    }
 }
 
 int GlobalSearchResultModel::rowCount(const QModelIndex &parent) const
@@ -80,26 +163,36 @@ int GlobalSearchResultModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(headersOf(m_kind).size());
 }
 
-QString GlobalSearchResultModel::text(const GlobalSearchIndex::Entry &e, int column) const
+const QString *GlobalSearchResultModel::storedText(const GlobalSearchIndex::Entry &e, int column) const
 {
     if (column == idColumn())
-        return QString::number(e.id);
+        return &e.idText;
     switch (m_kind) {
-    case GlobalSearchIndex::GuestHit:
-        return column == 0 ? e.title : column == 1 ? e.subtitle : e.details;
+    case GlobalSearchIndex::GuestHit: {
+        const QString *cells[] = {&e.title, &e.subtitle, &e.details};
+        return cells[column];
+    }
     case GlobalSearchIndex::BookingHit: {
-        const QString cells[] = {QString(), e.subtitle, e.details, e.dateText, e.state, money(e.amount)};
+        const QString *cells[] = {nullptr, &e.subtitle, &e.details, &e.dateText, &e.state, nullptr};
         return cells[column];
     }
     case GlobalSearchIndex::RoomHit: {
-        const QString cells[] = {e.title, e.subtitle, e.details, e.state};
+        const QString *cells[] = {&e.title, &e.subtitle, &e.details, &e.state};
         return cells[column];
     }
     default: {
-        const QString cells[] = {QString(), e.title, e.subtitle, money(e.amount), e.state, e.due};
+        const QString *cells[] = {nullptr, &e.title, &e.subtitle, nullptr, &e.state, &e.due};
         return cells[column];
     }
     }
+}
+
+QString GlobalSearchResultModel::text(const GlobalSearchIndex::Entry &e, int column) const
+{
+    if (const QString *stored = storedText(e, column))
+        return *stored;
+    // The amounts follow the currency settings of the moment.
+    return money(e.amount);
 }
 
 QVariant GlobalSearchResultModel::data(const QModelIndex &index, int role) const

@@ -83,9 +83,10 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         Entry e;
         e.kind = GuestHit;
         e.id = guest.id;
+        e.idText = QString::number(guest.id);
         const QString name = guestNames.value(guest.id);
         e.haystack = haystack({name, guest.first_name, guest.last_name, guest.company_name, guest.email, guest.city},
-                              {guest.phone, guest.zip, QString::number(guest.id)});
+                              {guest.phone, guest.zip, e.idText});
         e.title = name;
         e.subtitle = guest.email.isEmpty() ? guest.phone : guest.email;
         e.details = QStringLiteral("%1 %2").arg(guest.zip, guest.city).trimmed();
@@ -97,11 +98,12 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         Entry e;
         e.kind = BookingHit;
         e.id = booking.id;
+        e.idText = QString::number(booking.id);
         const QString guest = guestNames.contains(booking.guest_id) ? guestNames.value(booking.guest_id) : unknownText();
         const QString room = roomNames.contains(booking.room_id) ? roomNames.value(booking.room_id) : unknownText();
         e.state = bookingStatusDisplayName(booking.status);
         e.stateColor = bookingStateColor(booking.status);
-        e.haystack = haystack({guest, room, booking.notes, e.state}, {QString::number(booking.id)});
+        e.haystack = haystack({guest, room, booking.notes, e.state}, {e.idText});
         e.subtitle = guest;
         e.details = room;
         e.dateText = QStringLiteral("%1 – %2").arg(booking.start_date.date().toString(dateFormat),
@@ -114,12 +116,13 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         Entry e;
         e.kind = RoomHit;
         e.id = room.id;
+        e.idText = QString::number(room.id);
         const bool typed = typeNames.contains(room.room_type_id);
         const QString type = typeNames.value(room.room_type_id);
         e.haystack = typed ? haystack({room.name, room.floor, room.building, room.description, type},
-                                      {QString::number(room.id)})
+                                      {e.idText})
                            : haystack({room.name, room.floor, room.building, room.description},
-                                      {QString::number(room.id)});
+                                      {e.idText});
         e.title = room.name;
         e.subtitle = type;
         const QString place = QStringLiteral("%1 / %2").arg(room.floor, room.building);
@@ -132,6 +135,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         Entry e;
         e.kind = InvoiceHit;
         e.id = invoice.id;
+        e.idText = QString::number(invoice.id);
         QString name = invoice.recipient_name;
         if (name.isEmpty()) {
             const auto guest = bookingGuest.constFind(invoice.booking_id);
@@ -142,7 +146,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         }
         e.amount = invoice.totalAmount();
         e.haystack = haystack({invoice.invoice_number, name, invoice.notes},
-                              {QString::number(invoice.id), QString::number(e.amount, 'f', 2)});
+                              {e.idText, QString::number(e.amount, 'f', 2)});
         e.title = invoice.invoice_number.isEmpty() ? QStringLiteral("#%1").arg(invoice.id) : invoice.invoice_number;
         e.subtitle = name;
         if (invoice.is_paid) {
@@ -164,6 +168,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         m_entries.append(std::move(e));
     }
     m_built = true;
+    ++m_generation;
 }
 
 QList<int> GlobalSearchIndex::search(const QString &term) const

@@ -19,6 +19,7 @@ public:
     struct Entry {
         int kind = GuestHit;
         int id = 0;
+        QString idText;   // the id as the "ID" column shows it
         QString haystack; // the compared texts, joined by a separator no term holds
         QString title;
         QString subtitle;
@@ -39,8 +40,12 @@ public:
     {
         m_entries.clear();
         m_built = false;
+        ++m_generation;
     }
     bool isBuilt() const { return m_built; }
+    // Changes with every build, so that what callers derived from the
+    // entries can tell it is out of date.
+    int generation() const { return m_generation; }
 
     // The term as the search field gives it: trimmed and lower-cased here.
     static QString normalisedTerm(const QString &text);
@@ -55,4 +60,5 @@ public:
 private:
     QList<Entry> m_entries;
     bool m_built = false;
+    int m_generation = 0;
 };
