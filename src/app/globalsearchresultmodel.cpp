@@ -100,7 +100,7 @@ void GlobalSearchResultModel::sort(int column, Qt::SortOrder order)
 
 void GlobalSearchResultModel::sortPositions()
 {
-    if (!m_index || m_sortColumn < 0 || m_sortColumn >= columnCount() || m_positions.size() < 2)
+    if (!m_index || m_sortColumn < 0 || m_sortColumn >= columnCount())
         return;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     struct Keyed {
@@ -110,8 +110,13 @@ void GlobalSearchResultModel::sortPositions()
     const auto byKey = [descending](const Keyed &a, const Keyed &b) {
         return descending ? *b.key < *a.key : *a.key < *b.key;
     };
-    const bool stored = storedText(m_index->entry(m_positions.first()), m_sortColumn) != nullptr;
+    // Every row of a kind keeps a column's text, or none does.
+    GlobalSearchIndex::Entry probe;
+    probe.kind = m_kind;
+    const bool stored = storedText(probe, m_sortColumn) != nullptr;
     if (!stored) {
+        if (m_positions.size() < 2)
+            return;
         // Formatted when shown (amounts): keyed for this sort only.
         std::vector<QString> made;
         std::vector<Keyed> rows;
