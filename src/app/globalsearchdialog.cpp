@@ -3,6 +3,7 @@
 #include "app/globalsearchresultmodel.h"
 #include "model/datastore.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -131,7 +132,11 @@ void GlobalSearchDialog::performSearch()
         // The views hold positions into the old index until they are refilled.
         for (GlobalSearchResultModel *model : m_models)
             model->setHits(nullptr, {});
+        // Once per opening and per change of the data; on a large house
+        // it takes a moment.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         m_index.build(*m_dataStore, QDateTime::currentDateTime());
+        QApplication::restoreOverrideCursor();
         m_indexStale = false;
     }
     QList<int> byKind[GlobalSearchIndex::KindCount];
