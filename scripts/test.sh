@@ -10,7 +10,7 @@ TEST_PACKAGES=(
 )
 
 # npm checkers, installed into the build tree where the tests look for them.
-NPM_TEST_PACKAGES=(mt940-js@1.0.0 tslib@2 @apidevtools/swagger-parser@10.1.1)
+NPM_TEST_PACKAGES=(mt940-js@1.0.0 tslib@2 @apidevtools/swagger-parser@10.1.1 csv-parse@5.6.0)
 
 install_npm_tools() {
     # A Node.js from outside Debian brings its own npm, which Debian's npm

@@ -3,9 +3,11 @@
 #include "api/restapiserver.h"
 
 #include "app/appcontext.h"
+#include "app/bookingoverviewpanel.h"
 
 #include "app/datafolder.h"
 #include "app/guestdockmodel.h"
+#include "app/helpoverlay.h"
 #include "app/roomdockmodel.h"
 #include "booking/bookingdialog.h"
 #include "booking/paymentdialog.h"
@@ -19,6 +21,8 @@
 #include "model/invoiceservice.h"
 #include "ui/settingsnotifier.h"
 #include "users/user.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -251,6 +255,8 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         m_roomModel->setDataStore(m_dataStore.get());
     if (m_guestModel)
         m_guestModel->setDataStore(m_dataStore.get());
+    if (m_bookingOverviewPanel)
+        m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }
 
 void MainWindow::bindDialogToModel(QDialog *dialog)
@@ -284,6 +290,8 @@ void MainWindow::refreshAllViews()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The figures follow the data that were just loaded or replaced.
     refreshDashboard();
+    if (m_bookingOverviewPanel)
+        m_bookingOverviewPanel->refreshBookingOverview();
     showBusyMessage(false, QString());
     updateStatusBar();
 }
@@ -292,7 +300,12 @@ void MainWindow::scheduleRefreshAllViews()
 {
     QTimer::singleShot(0, this, [this] {
         refreshAllViews();
-        // The first-use tour follows here once it is part of the program.
+        if (!HelpOverlay::shouldShow())
+            return;
+        // A later load or model change does not stack a second tour.
+        const QList<HelpOverlay *> tours = findChildren<HelpOverlay *>();
+        if (std::none_of(tours.cbegin(), tours.cend(), [](const HelpOverlay *tour) { return tour->isVisible(); }))
+            onShowHelpOverlay();
     });
 }
 

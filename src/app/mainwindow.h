@@ -18,6 +18,7 @@
 #include <memory>
 
 class AppContext;
+class BookingOverviewPanel;
 class DataStore;
 class KpiCard;
 class QAction;
@@ -305,6 +306,7 @@ private:
     // a progress window; false with the reason in `error`.
     bool importZqdbBackup(const QString &path, QString &error);
     void setupCalendarPage();
+    void setupBookingOverview();
     // Sets both date fields, then rebuilds the calendar's days once.
     void setDateRangeFields(const QDate &start, const QDate &end);
     void createCalendarView();
@@ -405,10 +407,6 @@ private:
     KpiCard *m_kpiOccupancy = nullptr;
     KpiCard *m_kpiRevenue = nullptr;
 
-    int m_bookingPage = 1;
-    QPushButton *m_bookingPrevButton = nullptr;
-    QPushButton *m_bookingNextButton = nullptr;
-
     CalendarView *m_calendarView = nullptr;
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
@@ -464,7 +462,7 @@ private:
     QComboBox *m_guestStatusFilter = nullptr;
     QPushButton *m_newGuestButton = nullptr;
 
-    QWidget *m_bookingOverviewPanel = nullptr;
+    BookingOverviewPanel *m_bookingOverviewPanel = nullptr;
 
     QToolBar *m_multiSelectBar = nullptr;
     QLabel *m_multiSelectLabel = nullptr;

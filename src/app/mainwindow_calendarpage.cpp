@@ -2,6 +2,7 @@
 // line, the undo/redo texts, the two drawing modes, the shown date range,
 // the language combo and the selections of the side lists.
 
+#include "app/bookingoverviewpanel.h"
 #include "app/guestdockmodel.h"
 #include "app/mainwindow.h"
 #include "app/roomdockmodel.h"
@@ -51,7 +52,8 @@ void MainWindow::setupCalendarPage()
     m_calendarPlaceholder->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_calendarPlaceholder, 1);
 
-    // The booking overview panel goes here (stretch 0) once it exists.
+    setupBookingOverview();
+    layout->addWidget(m_bookingOverviewPanel, 0);
 
     m_navigationBar = new QWidget(this);
     m_navigationBar->setObjectName(QStringLiteral("commandBar"));

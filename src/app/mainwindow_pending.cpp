@@ -13,32 +13,7 @@ void MainWindow::showNotYetAvailable()
     QMessageBox::information(this, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
 }
 
-void MainWindow::onGlobalSearch()
-{
-    showNotYetAvailable();
-}
-
 void MainWindow::onOpenMobileApp()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowHelpOverlay()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowArchive()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onShowCashBook()
-{
-    showNotYetAvailable();
-}
-
-void MainWindow::onManageExtras()
 {
     showNotYetAvailable();
 }

@@ -5,6 +5,7 @@
 
 #include "app/appzoomkeyfilter.h"
 #include "app/guestdockmodel.h"
+#include "app/bookingoverviewpanel.h"
 #include "calendar/calendarview.h"
 #include "ui/iconfont.h"
 #include "model/bookingstatus.h"
@@ -157,11 +158,9 @@ void MainWindow::applyViewZoom()
     // The window's and the docks' minimum sizes stay unscaled: they are
     // what lets the window fit a small screen at every zoom.
     if (m_bookingOverviewPanel) {
-        m_bookingOverviewPanel->setMaximumHeight(s(180));
+        m_bookingOverviewPanel->applyScale(s);
         rescaleIconButtons(m_bookingOverviewPanel, 11);
     }
-    if (m_bookingPrevButton)
-        rescaleIconButtons(m_bookingPrevButton->parentWidget(), 11);
 
     if (normal && size() != before)
         resize(before);

@@ -21,6 +21,12 @@ const QList<Glyph> &glyphs()
         {Icon::AddGuest, "add-guest", 0xE710, 0xE7FE},      // person_add
         {Icon::Warning, "warning", 0xE7BA, 0xE002},
         {Icon::InvoicesPaid, "invoices-paid", 0xF182, 0xEF6E}, // receipt_long
+        {Icon::Add, "add", 0xE710, 0xE145},
+        {Icon::Refresh, "refresh", 0xE72C, 0xE5D5},
+        {Icon::Settings, "settings", 0xE713, 0xE8B8},
+        {Icon::Clear, "clear", 0xE711, 0xE14C},
+        {Icon::Export, "export", 0xE74E, 0xE161},           // save
+        {Icon::Search, "search", 0xE721, 0xE8B6},
         {Icon::More, "more", 0xE712, 0xE5D3},               // more_horiz
     };
     return table;

@@ -23,6 +23,12 @@ enum class Icon {
     AddGuest,
     Warning,
     InvoicesPaid,
+    Add,
+    Refresh,
+    Settings,
+    Clear,
+    Export,
+    Search,
     More,
 };
 

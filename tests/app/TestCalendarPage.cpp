@@ -2,6 +2,7 @@
 // buttons, the shown range, and the roads from a double click and from a
 // drawn range to the model.
 
+#include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
 #include "booking/bookingdialog.h"
 #include "calendar/calendarview.h"
@@ -31,10 +32,20 @@
 
 namespace {
 
+// Inside the booking overview below the calendar.
+bool inOverview(QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<BookingOverviewPanel *>(widget))
+            return true;
+    return false;
+}
+
 QPushButton *buttonWithText(QWidget &window, const QString &text)
 {
+    // The booking overview has buttons of its own ("Auswählen").
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        if (button->text() == text)
+        if (button->text() == text && !inOverview(button))
             return button;
     }
     return nullptr;
@@ -215,7 +226,9 @@ void TestCalendarPage::dateFieldsSetTheRange()
 {
     MainWindow window;
     auto *calendar = window.findChild<CalendarView *>();
-    const QList<QDateEdit *> fields = window.findChildren<QDateEdit *>();
+    // The command bar's range, not the booking overview's date window.
+    QList<QDateEdit *> fields = window.findChildren<QDateEdit *>();
+    fields.removeIf([](QDateEdit *field) { return inOverview(field); });
     QCOMPARE(fields.size(), 2);
 
     fields.at(0)->setDate(QDate(2026, 3, 15));

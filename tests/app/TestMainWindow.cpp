@@ -1,3 +1,4 @@
+#include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
 
 #include "fixtures/stays.h"
@@ -618,10 +619,20 @@ void TestMainWindow::panelSwitchesKeepTheirOwnState()
 
 namespace {
 
+// Inside the booking overview below the calendar.
+bool inOverview(QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<BookingOverviewPanel *>(widget))
+            return true;
+    return false;
+}
+
 QPushButton *buttonWithText(QMainWindow &window, const QString &text)
 {
+    // The booking overview has buttons of its own ("Auswählen").
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        if (button->text() == text)
+        if (button->text() == text && !inOverview(button))
             return button;
     }
     return nullptr;
@@ -668,7 +679,9 @@ void TestMainWindow::multiSelectionBarNeedsTwoBookings()
 void TestMainWindow::monthArrowsMoveTheRange()
 {
     MainWindow window;
-    const QList<QDateEdit *> fields = window.findChildren<QDateEdit *>();
+    // The command bar's range, not the booking overview's date window.
+    QList<QDateEdit *> fields = window.findChildren<QDateEdit *>();
+    fields.removeIf([](QDateEdit *field) { return inOverview(field); });
     QCOMPARE(fields.size(), 2);
     QCOMPARE(fields.at(0)->date(), QDate::currentDate());
     QCOMPARE(fields.at(1)->date(), QDate::currentDate().addMonths(2));

@@ -1,0 +1,354 @@
+#include "app/bookingoverviewpanel.h"
+
+#include "foundation/atomicfile.h"
+#include "model/bookingoverview.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "ui/iconfont.h"
+#include "ui/messageprompt.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const int ColumnWidths[] = {120, 60, 80, 150, 150, 100, 250, 80, 150, 150};
+} // namespace
+
+BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("card"));
+    setMaximumHeight(180);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setSpacing(5);
+
+    // The bar is wider than a small screen leaves the calendar page; it
+    // scrolls sideways rather than widen the window.
+    m_barScroll = new QScrollArea(this);
+    m_barScroll->setFrameShape(QFrame::NoFrame);
+    m_barScroll->setWidgetResizable(true);
+    m_barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *barHost = new QWidget(m_barScroll);
+    auto *bar = new QHBoxLayout(barHost);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(10);
+    bar->addWidget(new QLabel(tr("Anzeigen:"), this));
+    m_statusCombo = new QComboBox(this);
+    m_statusCombo->addItems({tr("Alle Buchungen"), tr("Vorgemerkt"), tr("Bestätigt"), tr("Garantiert"),
+                             tr("Eingecheckt"), tr("Ausgecheckt"), tr("Warteliste"), tr("Angebot")});
+    bar->addWidget(m_statusCombo);
+    m_unitCombo = new QComboBox(this);
+    m_unitCombo->addItems({tr("Ohne Einschränk..."), tr("Nur Ferienwohnungen"), tr("Nur Zimmer")});
+    bar->addWidget(m_unitCombo);
+    auto *select = new QPushButton(tr("Auswählen"), this);
+    bar->addWidget(select);
+    QPushButton *add = iconButton(int(IconFont::Icon::Add), tr("Neue Buchung"));
+    QPushButton *refresh = iconButton(int(IconFont::Icon::Refresh), tr("Aktualisieren"));
+    QPushButton *settings = iconButton(int(IconFont::Icon::Settings), tr("Einstellungen"));
+    bar->addWidget(add);
+    bar->addWidget(refresh);
+    bar->addWidget(settings);
+    bar->addWidget(new QLabel(tr("Von:"), this));
+    m_fromEdit = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+    bar->addWidget(m_fromEdit);
+    bar->addWidget(new QLabel(tr("Bis:"), this));
+    m_toEdit = new QDateEdit(QDate::currentDate().addMonths(1), this);
+    bar->addWidget(m_toEdit);
+    for (QDateEdit *edit : {m_fromEdit, m_toEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setMaximumWidth(110);
+    }
+    auto *filterButton = new QPushButton(tr("Filtern"), this);
+    bar->addWidget(filterButton);
+    QPushButton *clear = iconButton(int(IconFont::Icon::Clear), tr("Filter zurücksetzen"));
+    QPushButton *exportButton = iconButton(int(IconFont::Icon::Export), tr("CSV Export"));
+    bar->addWidget(clear);
+    bar->addWidget(exportButton);
+    bar->addStretch();
+    bar->addWidget(new QLabel(tr("Suchen:"), this));
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setPlaceholderText(tr("Suchbegriff"));
+    m_searchEdit->setMaximumWidth(200);
+    bar->addWidget(m_searchEdit);
+    m_searchButton = iconButton(int(IconFont::Icon::Search), tr("Suchen"));
+    bar->addWidget(m_searchButton);
+    m_barScroll->setWidget(barHost);
+    layout->addWidget(m_barScroll);
+    connect(m_barScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &BookingOverviewPanel::updateBarHeight);
+    updateBarHeight();
+
+    m_table = new QTableWidget(0, BookingOverview::ColumnCount, this);
+    m_table->setHorizontalHeaderLabels(BookingOverview::headers());
+    for (int column = 0; column < BookingOverview::ColumnCount; ++column)
+        m_table->setColumnWidth(column, ColumnWidths[column]);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSortingEnabled(true);
+    // On a small screen the list gives way before the calendar does.
+    m_table->setMinimumHeight(1);
+    layout->addWidget(m_table);
+
+    auto *paging = new QHBoxLayout;
+    m_prevButton = iconButton(int(IconFont::Icon::ChevronLeft), QString());
+    m_prevButton->setEnabled(false);
+    m_pageLabel = new QLabel(tr("Seite 1 von 1"), this);
+    m_nextButton = iconButton(int(IconFont::Icon::ChevronRight), QString());
+    m_nextButton->setEnabled(false);
+    m_countLabel = new QLabel(tr("0 Buchungen gefunden"), this);
+    paging->addWidget(m_prevButton);
+    paging->addWidget(m_pageLabel);
+    paging->addWidget(m_nextButton);
+    paging->addStretch();
+    paging->addWidget(m_countLabel);
+    layout->addLayout(paging);
+
+    // Changes from anywhere (REST, bulk actions, editors) come in bursts;
+    // the list is rebuilt once they are through.
+    m_changeRefresh = new QTimer(this);
+    m_changeRefresh->setSingleShot(true);
+    m_changeRefresh->setInterval(0);
+    connect(m_changeRefresh, &QTimer::timeout, this, [this] { fill(true); });
+
+    connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &BookingOverviewPanel::onBookingFilterChanged);
+    connect(m_unitCombo, &QComboBox::currentIndexChanged, this, &BookingOverviewPanel::onBookingFilterChanged);
+    connect(select, &QPushButton::clicked, this, &BookingOverviewPanel::openSelectedOverviewBooking);
+    connect(add, &QPushButton::clicked, this, &BookingOverviewPanel::newBookingRequested);
+    connect(refresh, &QPushButton::clicked, this, &BookingOverviewPanel::refreshBookingOverview);
+    connect(settings, &QPushButton::clicked, this, &BookingOverviewPanel::settingsRequested);
+    connect(filterButton, &QPushButton::clicked, this, &BookingOverviewPanel::onFilterBookingsByDate);
+    connect(clear, &QPushButton::clicked, this, &BookingOverviewPanel::onClearDateFilter);
+    connect(exportButton, &QPushButton::clicked, this, &BookingOverviewPanel::onExportBookingOverview);
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, &BookingOverviewPanel::onBookingSearch);
+    connect(m_searchButton, &QPushButton::clicked, this, &BookingOverviewPanel::onBookingSearch);
+    connect(m_table, &QTableWidget::cellClicked, this, &BookingOverviewPanel::onBookingOverviewClicked);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, &BookingOverviewPanel::onBookingOverviewDoubleClicked);
+    connect(m_prevButton, &QPushButton::clicked, this, &BookingOverviewPanel::onBookingPrevPage);
+    connect(m_nextButton, &QPushButton::clicked, this, &BookingOverviewPanel::onBookingNextPage);
+}
+
+QPushButton *BookingOverviewPanel::iconButton(int icon, const QString &toolTip)
+{
+    auto *button = new QPushButton(this);
+    IconFont::setupButton(button, IconFont::glyph(IconFont::Icon(icon)), 28, 28, 11);
+    button->setToolTip(toolTip);
+    button->setProperty("baseIconW", 28);
+    button->setProperty("baseIconH", 28);
+    return button;
+}
+
+bool BookingOverviewPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        updateMaximumHeight();
+    }
+    return QWidget::event(event);
+}
+
+bool BookingOverviewPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        updateMaximumHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookingOverviewPanel::updateMaximumHeight()
+{
+    // Up to its full height, but on a short page the calendar keeps the
+    // larger part.
+    int height = m_fullHeight;
+    if (const QWidget *page = parentWidget())
+        height = qMin(height, qMax(minimumSizeHint().height(), page->height() / 5));
+    setMaximumHeight(height);
+}
+
+void BookingOverviewPanel::updateBarHeight()
+{
+    QScrollBar *sideways = m_barScroll->horizontalScrollBar();
+    const int extra = sideways->maximum() > 0 ? sideways->sizeHint().height() : 0;
+    m_barScroll->setFixedHeight(m_barScroll->widget()->sizeHint().height() + extra);
+}
+
+void BookingOverviewPanel::applyScale(const std::function<int(int)> &scaled)
+{
+    m_fullHeight = scaled(180);
+    updateMaximumHeight();
+    m_fromEdit->setMaximumWidth(scaled(110));
+    m_toEdit->setMaximumWidth(scaled(110));
+    m_searchEdit->setMaximumWidth(scaled(200));
+    for (int column = 0; column < BookingOverview::ColumnCount; ++column)
+        m_table->setColumnWidth(column, scaled(ColumnWidths[column]));
+    updateBarHeight();
+}
+
+void BookingOverviewPanel::setDataStore(DataStore *store)
+{
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    m_shownCells.clear();
+    if (m_store) {
+        connect(m_store, &DataStore::changed, m_changeRefresh, qOverload<>(&QTimer::start));
+        connect(m_store, &QObject::destroyed, this, [this] { m_store = nullptr; });
+    }
+    m_pageFirstBooking = 0;
+    refreshBookingOverview();
+}
+
+void BookingOverviewPanel::refreshBookingOverview()
+{
+    fill(true);
+}
+
+void BookingOverviewPanel::fill(bool keepFirstBooking)
+{
+    m_changeRefresh->stop();
+    if (!m_store)
+        return;
+    BookingOverview::Query query;
+    query.status = BookingOverview::statusFilterValues().value(m_statusCombo->currentIndex(), -1);
+    query.search = m_searchEdit->text();
+    query.from = m_fromEdit->date();
+    query.to = m_toEdit->date();
+    const QList<Booking> bookings = BookingOverview::filter(*m_store, query);
+
+    if (keepFirstBooking && m_pageFirstBooking > 0) {
+        const int holding = BookingOverview::pageHolding(bookings, m_pageFirstBooking);
+        if (holding > 0)
+            m_page = holding;
+    }
+    const BookingOverview::Page page = BookingOverview::page(int(bookings.size()), m_page);
+    m_page = page.page;
+    m_pageFirstBooking = page.first < page.end ? bookings.at(page.first).id : 0;
+
+    // Sorting while rows are added would move rows between the cells
+    // that are still being written.
+    m_table->setSortingEnabled(false);
+    m_table->setRowCount(0);
+    m_table->setRowCount(page.end - page.first);
+    m_shownCells.clear();
+    for (int i = page.first; i < page.end; ++i) {
+        const Booking &booking = bookings.at(i);
+        const QStringList cells = BookingOverview::cells(*m_store, booking);
+        m_shownCells.insert(booking.id, cells);
+        const int row = i - page.first;
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells.at(column));
+            if (column == BookingOverview::StatusName) {
+                item->setData(Qt::UserRole, booking.id);
+                item->setForeground(bookingStatusColor(booking.status));
+            }
+            m_table->setItem(row, column, item);
+        }
+    }
+    m_table->setSortingEnabled(true);
+
+    m_countLabel->setText(tr("%1 Buchungen gefunden").arg(bookings.size()));
+    m_pageLabel->setText(tr("Seite %1 von %2").arg(page.page).arg(page.pageCount));
+    m_prevButton->setEnabled(page.page > 1);
+    m_nextButton->setEnabled(page.page < page.pageCount);
+}
+
+void BookingOverviewPanel::onBookingFilterChanged()
+{
+    fill(false);
+}
+
+void BookingOverviewPanel::onBookingSearch()
+{
+    fill(false);
+}
+
+void BookingOverviewPanel::onBookingPrevPage()
+{
+    if (m_page < 2)
+        return;
+    --m_page;
+    fill(false);
+}
+
+void BookingOverviewPanel::onBookingNextPage()
+{
+    ++m_page;
+    fill(false);
+}
+
+void BookingOverviewPanel::onFilterBookingsByDate()
+{
+    m_page = 1;
+    fill(false);
+}
+
+void BookingOverviewPanel::onClearDateFilter()
+{
+    m_fromEdit->setDate(QDate::currentDate().addMonths(-1));
+    m_toEdit->setDate(QDate::currentDate().addMonths(1));
+    m_page = 1;
+    fill(false);
+}
+
+void BookingOverviewPanel::onBookingOverviewClicked(int row, int /*column*/)
+{
+    const QTableWidgetItem *item = m_table->item(row, BookingOverview::Number);
+    const Booking *booking = item && m_store ? m_store->bookingService().bookingById(item->text().toInt()) : nullptr;
+    if (booking)
+        emit dateFocused(booking->start_date.date());
+}
+
+void BookingOverviewPanel::onBookingOverviewDoubleClicked(int row, int /*column*/)
+{
+    const QTableWidgetItem *item = m_table->item(row, BookingOverview::StatusName);
+    const int id = item ? item->data(Qt::UserRole).toInt() : 0;
+    if (m_store && m_store->bookingService().bookingById(id))
+        emit bookingActivated(id);
+}
+
+void BookingOverviewPanel::openSelectedOverviewBooking()
+{
+    const QList<QTableWidgetItem *> selected = m_table->selectedItems();
+    if (!selected.isEmpty())
+        onBookingOverviewDoubleClicked(selected.first()->row(), 0);
+}
+
+void BookingOverviewPanel::onExportBookingOverview()
+{
+    const QString path = MessagePrompt::saveFileName(window(), tr("Buchungsübersicht exportieren"),
+                                                     QDir::homePath() + QStringLiteral("/buchungen.csv"),
+                                                     tr("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // The page in the order shown, each row from what the model gave it.
+    QList<QStringList> rows;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_table->item(row, BookingOverview::StatusName);
+        rows.append(m_shownCells.value(item ? item->data(Qt::UserRole).toInt() : 0));
+    }
+    QString error;
+    if (!AtomicFile::write(path, BookingOverview::csv(rows), &error)) {
+        MessagePrompt::warning(window(), tr("Fehler"), tr("Datei konnte nicht geschrieben werden."));
+        return;
+    }
+    MessagePrompt::information(window(), tr("Export"), tr("Buchungsübersicht exportiert."));
+}

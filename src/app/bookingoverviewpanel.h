@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class DataStore;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+class QTimer;
+
+// The booking overview on the calendar page: the bookings of the model in
+// pages of 50, narrowed by status, a search text and a date window, with
+// the page shown written as CSV. It asks the main window for everything
+// beyond its own list through its signals.
+class BookingOverviewPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BookingOverviewPanel(QWidget *parent = nullptr);
+
+    // The panel follows the model's changes; null empties nothing.
+    void setDataStore(DataStore *store);
+    int page() const { return m_page; }
+    // Its fixed sizes from their unscaled base, for the interface zoom.
+    void applyScale(const std::function<int(int)> &scaled);
+
+public slots:
+    void refreshBookingOverview();
+    void onBookingFilterChanged();
+    void onBookingSearch();
+    void onBookingPrevPage();
+    void onBookingNextPage();
+    void onFilterBookingsByDate();
+    void onClearDateFilter();
+    void onExportBookingOverview();
+    void onBookingOverviewClicked(int row, int column);
+    void onBookingOverviewDoubleClicked(int row, int column);
+    void openSelectedOverviewBooking();
+
+signals:
+    void bookingActivated(int bookingId);
+    void dateFocused(const QDate &date);
+    void newBookingRequested();
+    void settingsRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateMaximumHeight();
+    QPushButton *iconButton(int icon, const QString &toolTip);
+    // Refills; with `keepFirstBooking` the page follows the booking that
+    // headed it, so that outside changes do not shift what is shown.
+    void fill(bool keepFirstBooking);
+    void updateBarHeight();
+
+    DataStore *m_store = nullptr;
+    int m_fullHeight = 180; // at the current zoom
+    int m_page = 1;
+    int m_pageFirstBooking = 0; // first booking of the page shown, before sorting
+    QScrollArea *m_barScroll = nullptr;
+    QComboBox *m_statusCombo = nullptr;
+    QComboBox *m_unitCombo = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    QDateEdit *m_fromEdit = nullptr;
+    QDateEdit *m_toEdit = nullptr;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QPushButton *m_prevButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
+    QTimer *m_changeRefresh = nullptr;
+    QHash<int, QStringList> m_shownCells; // by booking id, for the export
+};

@@ -1,0 +1,129 @@
+#include "app/cashbookdialog.h"
+
+#include "foundation/atomicfile.h"
+#include "model/datastore.h"
+#include "ui/messageprompt.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *totalLabel(const QString &text, const char *objectName, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    QFont font = label->font();
+    font.setPointSize(13);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QString euros(qint64 cents)
+{
+    return QLocale::system().toString(double(cents) / 100.0, 'f', 2);
+}
+
+} // namespace
+
+CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_dataDir(dataDir)
+{
+    setWindowTitle(tr("Kassenbuch"));
+    setMinimumSize(900, 600);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *range = new QHBoxLayout;
+    m_fromEdit = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+    m_fromEdit->setCalendarPopup(true);
+    m_toEdit = new QDateEdit(QDate::currentDate(), this);
+    m_toEdit->setCalendarPopup(true);
+    range->addWidget(new QLabel(tr("Von:"), this));
+    range->addWidget(m_fromEdit);
+    range->addWidget(new QLabel(tr("Bis:"), this));
+    range->addWidget(m_toEdit);
+    range->addStretch();
+    layout->addLayout(range);
+
+    auto *totals = new QHBoxLayout;
+    m_incomeLabel = totalLabel(tr("Einnahmen: € 0,00"), "success", this);
+    m_expenseLabel = totalLabel(tr("Ausgaben: € 0,00"), "error", this);
+    m_balanceLabel = totalLabel(tr("Saldo: € 0,00"), "accent", this);
+    totals->addWidget(m_incomeLabel);
+    totals->addWidget(m_expenseLabel);
+    totals->addWidget(m_balanceLabel);
+    totals->addStretch();
+    layout->addLayout(totals);
+
+    m_table = new QTableWidget(0, 7, this);
+    m_table->setHorizontalHeaderLabels({tr("Datum"), tr("Buchungs-Nr"), tr("Gast"), tr("Zimmer"), tr("Zweck"),
+                                        tr("Betrag"), tr("Methode")});
+    // A cash book is a record: what it lists is what the model holds.
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table);
+
+    auto *buttons = new QHBoxLayout;
+    auto *exportButton = new QPushButton(tr("CSV Export"), this);
+    auto *close = new QPushButton(tr("Schließen"), this);
+    buttons->addWidget(exportButton);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(m_fromEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
+    connect(m_toEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
+    connect(exportButton, &QPushButton::clicked, this, &CashBookDialog::exportCashBookCsv);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    fillCashBook();
+}
+
+void CashBookDialog::fillCashBook()
+{
+    if (!m_store)
+        return;
+    const CashBook::Result result = CashBook::compute(*m_store, m_fromEdit->date(), m_toEdit->date());
+    m_rows = result.rows;
+    m_table->setRowCount(0);
+    m_table->setRowCount(int(m_rows.size()));
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const CashBook::Row &entry = m_rows.at(row);
+        for (int column = 0; column < entry.cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(entry.cells.at(column));
+            if (column == 5)
+                item->setForeground(QColor(entry.expense ? QStringLiteral("#f44336") : QStringLiteral("#4caf50")));
+            m_table->setItem(row, column, item);
+        }
+    }
+    m_incomeLabel->setText(tr("Einnahmen: € %1").arg(euros(result.incomeCents)));
+    m_expenseLabel->setText(tr("Ausgaben: € %1").arg(euros(result.expenseCents)));
+    m_balanceLabel->setText(tr("Saldo: € %1").arg(euros(result.balanceCents())));
+}
+
+void CashBookDialog::exportCashBookCsv()
+{
+    QWidget *owner = parentWidget() ? parentWidget() : this;
+    QString path = MessagePrompt::saveFileName(owner, tr("CSV exportieren"), m_dataDir, tr("CSV Files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".csv")))
+        path += QLatin1String(".csv");
+    QString error;
+    if (!AtomicFile::write(path, CashBook::csv(m_rows), &error)) {
+        MessagePrompt::warning(this, tr("Fehler"),
+                               tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
+        return;
+    }
+    MessagePrompt::information(owner, tr("Erfolg"), tr("CSV exportiert:\n%1").arg(path));
+}

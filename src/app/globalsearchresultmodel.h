@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/globalsearchindex.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include <vector>
+
+// The hits of one kind as a table: the rows are positions in the index,
+// the cells its prepared texts. The "ID" column carries the record id
+// under the user role.
+class GlobalSearchResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    GlobalSearchResultModel(GlobalSearchIndex::Kind kind, QObject *parent = nullptr);
+
+    GlobalSearchIndex::Kind kind() const { return m_kind; }
+    int idColumn() const;
+    // Columns that take the free width; the others fit their contents.
+    QList<int> stretchedColumns() const;
+
+    void setHits(const GlobalSearchIndex *index, QList<int> positions);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Orders the rows by a column's text, as compared by QString; the
+    // order is kept for the hits of later searches.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    QString text(const GlobalSearchIndex::Entry &entry, int column) const;
+    // The text of a column that the entry holds as it is shown; null for
+    // the columns that are formatted when shown.
+    const QString *storedText(const GlobalSearchIndex::Entry &entry, int column) const;
+    void sortPositions();
+
+    GlobalSearchIndex::Kind m_kind;
+    const GlobalSearchIndex *m_index = nullptr;
+    QList<int> m_positions;
+    // Every entry of this kind in the order of the sort column, made once
+    // per index: a search then only picks its hits out of it.
+    std::vector<int> m_sortedEntries;
+    int m_sortedGeneration = -1;
+    int m_sortedColumn = -1;
+    Qt::SortOrder m_sortedOrder = Qt::AscendingOrder;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};

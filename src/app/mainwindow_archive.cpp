@@ -1,0 +1,26 @@
+// The archive and cash book windows from the command bar.
+
+#include "app/archivedialog.h"
+#include "app/cashbookdialog.h"
+#include "app/mainwindow.h"
+
+#include "model/datastore.h"
+
+void MainWindow::onShowArchive()
+{
+    auto *dialog = new ArchiveDialog(m_dataStore.get(), m_dataDir, this);
+    if (m_dataStore)
+        bindDialogToModel(dialog);
+    connect(dialog, &ArchiveDialog::bookingOpened, this, &MainWindow::onBookingDoubleClicked);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::onShowCashBook()
+{
+    auto *dialog = new CashBookDialog(m_dataStore.get(), m_dataDir, this);
+    if (m_dataStore)
+        bindDialogToModel(dialog);
+    dialog->exec();
+    dialog->deleteLater();
+}

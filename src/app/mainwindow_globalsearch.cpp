@@ -1,0 +1,41 @@
+// "Suchen..." of the edit menu: the global search and what opening a hit
+// opens.
+
+#include "app/globalsearchdialog.h"
+#include "app/mainwindow.h"
+
+#include "booking/roomdialog.h"
+#include "documents_ui/invoiceviewerdialog.h"
+#include "model/datastore.h"
+#include "model/referencedata.h"
+
+void MainWindow::onGlobalSearch()
+{
+    auto *dialog = new GlobalSearchDialog(m_dataStore.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // It closes when the model is replaced, so it never searches a model
+    // that is gone.
+    if (m_dataStore)
+        bindDialogToModel(dialog);
+    connect(dialog, &GlobalSearchDialog::guestSelected, this, [this](int id) { openGuestManagementWindow(id); });
+    connect(dialog, &GlobalSearchDialog::bookingSelected, this, &MainWindow::onBookingDoubleClicked);
+    connect(dialog, &GlobalSearchDialog::roomSelected, this, [this](int id) {
+        const Room *room = m_dataStore ? m_dataStore->reference().roomById(id) : nullptr;
+        if (!room)
+            return;
+        auto *roomDialog = new RoomDialog(m_dataStore.get(), room, this);
+        bindDialogToModel(roomDialog);
+        connect(roomDialog, &RoomDialog::roomSaved, this, &MainWindow::onRoomSaved);
+        roomDialog->exec();
+        roomDialog->deleteLater();
+    });
+    connect(dialog, &GlobalSearchDialog::invoiceSelected, this, [this](int id) {
+        if (!m_dataStore)
+            return;
+        auto *viewer = new InvoiceViewerDialog(m_dataStore.get(), id, this);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        bindDialogToModel(viewer);
+        viewer->show();
+    });
+    dialog->show();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DataStore;
+
+// The booking payments of a date range as the cash book lists, sums and
+// exports them.
+namespace CashBook {
+
+struct Row {
+    int paymentId = 0;
+    bool expense = false; // amount below zero
+    QStringList cells;    // the seven column texts
+};
+
+struct Result {
+    QList<Row> rows;
+    qint64 incomeCents = 0;
+    qint64 expenseCents = 0; // summed as a positive amount
+    qint64 balanceCents() const { return incomeCents - expenseCents; }
+};
+
+QStringList headers();
+// Payments from the first day's start to the end of the last day, both
+// days included, in the model's order.
+Result compute(const DataStore &store, const QDate &from, const QDate &to);
+
+// Semicolon-separated, quoted where needed and guarded against formulas.
+QByteArray csv(const QList<Row> &rows);
+
+} // namespace CashBook

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class DataStore;
+
+// What the global search looks through: one entry per guest, booking,
+// room and invoice, with its compared texts prepared once (lower-cased
+// where the comparison ignores case) and the texts its result row shows.
+// A search is then one substring test per entry.
+class GlobalSearchIndex
+{
+public:
+    enum Kind { GuestHit = 0, BookingHit = 1, RoomHit = 2, InvoiceHit = 3, KindCount = 4 };
+
+    struct Entry {
+        int kind = GuestHit;
+        int id = 0;
+        QString idText;   // the id as the "ID" column shows it
+        QString haystack; // the compared texts, joined by a separator no term holds
+        QString title;
+        QString subtitle;
+        QString details;
+        QString dateText;
+        // Bookings and invoices: their state and its colour (invalid: the
+        // default); rooms: the building in `state`.
+        QString state;
+        QColor stateColor;
+        double amount = 0.0; // booking total or invoice total, in euros
+        QString due;         // invoices: due date, "dd.MM.yyyy"
+    };
+
+    // Prepares the entries from copies of the model's lists; `now` decides
+    // which unpaid invoices are overdue.
+    void build(const DataStore &store, const QDateTime &now);
+    void clear()
+    {
+        m_entries.clear();
+        m_built = false;
+        ++m_generation;
+    }
+    bool isBuilt() const { return m_built; }
+    // Changes with every build, so that what callers derived from the
+    // entries can tell it is out of date.
+    int generation() const { return m_generation; }
+
+    // The term as the search field gives it: trimmed and lower-cased here.
+    static QString normalisedTerm(const QString &text);
+    // Positions of the entries that hold the (normalised) term, in the
+    // order guests, bookings, rooms, invoices, each in model order. An
+    // empty term finds nothing.
+    QList<int> search(const QString &term) const;
+
+    const Entry &entry(int position) const { return m_entries.at(position); }
+    int size() const { return int(m_entries.size()); }
+
+private:
+    QList<Entry> m_entries;
+    bool m_built = false;
+    int m_generation = 0;
+};

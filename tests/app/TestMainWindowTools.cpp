@@ -1,0 +1,696 @@
+// The tool windows of the command bar (extras, archive, cash book) and the
+// booking overview of the calendar page, each pressed where the user
+// presses it: dialogs are played by the modal driver, message boxes and
+// file questions answered by the prompt recorder.
+
+#include "app/bookingoverviewpanel.h"
+#include "app/globalsearchdialog.h"
+#include "app/helpoverlay.h"
+#include "app/mainwindow.h"
+#include "booking/bookingdialog.h"
+#include "booking/roomdialog.h"
+#include "calendar/calendarview.h"
+#include "documents_ui/invoiceviewerdialog.h"
+#include "masterdata/guestmanagementwindow.h"
+#include "fixtures/stays.h"
+#include "model/bookingitems.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "ui/iconfont.h"
+
+#include "../onboarding_ui/modaldriver.h"
+#include "../ui/promptrecorder.h"
+#include "menulookup.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+QPushButton *buttonIn(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>())
+        if (button->text() == text || (button->text().length() == 1 && button->toolTip() == text))
+            return button;
+    return nullptr;
+}
+
+QPushButton *commandBarButton(MainWindow &window, const QString &text)
+{
+    return buttonIn(window.findChild<QToolBar *>(QStringLiteral("commandBar")), text);
+}
+
+// Answers the next text and number questions in turn; an empty text or a
+// negative number cancels.
+void answerText(ModalDriver &driver, const QString &text)
+{
+    driver.expect("QInputDialog", [text](QWidget *widget) {
+        auto *dialog = static_cast<QInputDialog *>(widget);
+        if (text.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+}
+
+void answerNumber(ModalDriver &driver, double value, QStringList *seen = nullptr)
+{
+    driver.expect("QInputDialog", [value, seen](QWidget *widget) {
+        auto *dialog = static_cast<QInputDialog *>(widget);
+        if (seen)
+            *seen << dialog->windowTitle() + QLatin1Char('=') + QString::number(dialog->doubleValue(), 'f', 2);
+        if (value < 0) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDoubleValue(value);
+        dialog->accept();
+    });
+}
+
+void doubleClickRow(QTableView *table, int row, int column)
+{
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    // The view takes a double click on the row it was first clicked on.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QStringList columnTexts(const QTableWidget *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindowTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void extrasAddEditDelete();
+    void archiveListsAndExports();
+    void cashBookTotalsAndExport();
+    void overviewPagesFiltersAndOpens();
+    void overviewPagingStaysOnItsBooking();
+    void overviewButtonsAndExport();
+    void globalSearchOpensWhatItFinds();
+    void helpTourFromTheMenuAndAtStart();
+    void aboutBox();
+
+private:
+    std::unique_ptr<PromptRecorder> m_prompts;
+    QTemporaryDir m_dir;
+};
+
+void TestMainWindowTools::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
+    // No tour over the window in these tests.
+    QSettings().setValue(QStringLiteral("helpOverlayShown"), true);
+}
+
+void TestMainWindowTools::init()
+{
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+    m_prompts = std::make_unique<PromptRecorder>();
+}
+
+void TestMainWindowTools::cleanup()
+{
+    m_prompts.reset();
+}
+
+void TestMainWindowTools::extrasAddEditDelete()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Service kept;
+    kept.description = QStringLiteral("Parkplatz");
+    kept.setUnitPrice(8);
+    kept.price_unit = QStringLiteral("Tag");
+    model->records().addGlobalService(kept);
+
+    ModalDriver driver;
+    QStringList prices;
+    QStringList rows;
+    driver.expect("ExtrasDialog", [&](QWidget *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>();
+        QVERIFY(table->isColumnHidden(0));
+        QCOMPARE(columnTexts(table, 1), QStringList{"Parkplatz"});
+        // Added, then edited and deleted in the same opening.
+        buttonIn(dialog, QStringLiteral("Hinzufügen"))->click();
+        QCOMPARE(table->rowCount(), 2);
+        rows << columnTexts(table, 2).join(QLatin1Char(' ')) + QLatin1Char('/') + table->item(1, 3)->text() + '/'
+                    + table->item(1, 4)->text();
+        buttonIn(dialog, QStringLiteral("Hinzufügen"))->click(); // name cancelled
+        buttonIn(dialog, QStringLiteral("Hinzufügen"))->click(); // price cancelled
+        QCOMPARE(table->rowCount(), 2);
+        table->setCurrentCell(1, 1);
+        buttonIn(dialog, QStringLiteral("Bearbeiten"))->click(); // name cancelled, price taken
+        rows << table->item(1, 1)->text() + QLatin1Char('=') + table->item(1, 2)->text();
+        table->setCurrentCell(0, 2);
+        buttonIn(dialog, QStringLiteral("Löschen"))->click(); // answered No
+        buttonIn(dialog, QStringLiteral("Löschen"))->click(); // answered Yes
+        rows << columnTexts(table, 1).join(QLatin1Char(','));
+        buttonIn(dialog, QStringLiteral("Schließen"))->click();
+    });
+    answerText(driver, QStringLiteral("Frühstück"));
+    answerNumber(driver, 12.5, &prices);
+    answerText(driver, QString());
+    answerText(driver, QStringLiteral("Sekt"));
+    answerNumber(driver, -1);
+    answerText(driver, QString());
+    answerNumber(driver, 20, &prices);
+    m_prompts->answers = {QMessageBox::No, QMessageBox::Yes};
+
+    commandBarButton(window, QStringLiteral("Extraposten"))->click();
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QCOMPARE(driver.pending(), 0);
+    QCOMPARE(rows, (QStringList{"8.00 12.50/Stück/extra", "Frühstück=20.00", "Frühstück"}));
+    QCOMPARE(prices, (QStringList{"Preis=0.00", "Preis=12.50"}));
+    QCOMPARE(m_prompts->titles(), (QStringList{"Löschen", "Löschen"}));
+    QVERIFY(m_prompts->requests.first().parent == nullptr);
+
+    const QList<Service> services = model->records().globalServices();
+    QCOMPARE(services.size(), 1);
+    QCOMPARE(services.first().description, QStringLiteral("Frühstück"));
+    QCOMPARE(services.first().unit_price, 2000);
+    QCOMPARE(services.first().price_unit, QStringLiteral("Stück"));
+    QCOMPARE(services.first().category, QStringLiteral("extra"));
+    QCOMPARE(services.first().booking_id, 0);
+}
+
+void TestMainWindowTools::archiveListsAndExports()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    const int year = QDate::currentDate().year();
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Weber;\"Nord\""));
+    Booking turn = Fixtures::stay(0, QDate(year - 1, 12, 28), QDate(year, 1, 2), BookingStatus::CheckedOut);
+    turn.guest_id = model->guestService().addGuest(guest);
+    const int turnId = model->bookingService().addBooking(turn);
+    Booking cancelled = Fixtures::stay(0, QDate(year, 1, 10), 2, BookingStatus::Cancelled);
+    model->bookingService().addBooking(cancelled);
+    Booking open = Fixtures::stay(0, QDate(year, 1, 20), 2);
+    model->bookingService().addBooking(open);
+
+    const QString written = m_dir.filePath(QStringLiteral("archiv.CSV"));
+    m_prompts->savePath = written;
+    ModalDriver driver;
+    QStringList seen;
+    driver.expect("ArchiveDialog", [&](QWidget *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>();
+        const QList<QComboBox *> combos = dialog->findChildren<QComboBox *>();
+        QComboBox *years = combos.at(0);
+        QComboBox *statuses = combos.at(1);
+        QCOMPARE(years->count(), 6);
+        QCOMPARE(years->itemText(5), QString::number(year - 5));
+        seen << columnTexts(table, 4).join(',');
+        QCOMPARE(table->item(1, 4)->foreground().color(), QColor(QStringLiteral("#f44336")));
+        years->setCurrentIndex(1);
+        seen << columnTexts(table, 0).join(',');
+        statuses->setCurrentIndex(2); // Storniert
+        seen << columnTexts(table, 0).join(',');
+        QCOMPARE(table->columnSpan(0, 0), 7);
+        years->setCurrentIndex(0);
+        statuses->setCurrentIndex(1); // Abgereist
+        buttonIn(dialog, QStringLiteral("CSV Export"))->click();
+        // The booking of a row opens in the booking editor.
+        doubleClickRow(table, 0, 3);
+        buttonIn(dialog, QStringLiteral("Schließen"))->click();
+    });
+    driver.expect("BookingDialog", [&](QWidget *dialog) {
+        seen << QString::number(static_cast<BookingDialog *>(dialog)->workingBooking().id);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    commandBarButton(window, QStringLiteral("Archive"))->click();
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QCOMPARE(driver.pending(), 0);
+    QCOMPARE(seen, (QStringList{"Ausgecheckt,Storniert", QStringLiteral("#%1").arg(turnId),
+                                "Keine archivierten Buchungen für diesen Zeitraum", QString::number(turnId)}));
+
+    // The name in capitals gets the extension all the same.
+    QFile file(written + QStringLiteral(".csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.first(), QByteArray("Buchung;Zeitraum;Gast;Zimmer;Status;Umsatz;Rechnung\r"));
+    QVERIFY(lines.at(1).contains(";\"Weber;\"\"Nord\"\", Anna\";"));
+    QCOMPARE(m_prompts->titles(), QStringList{"Erfolg"});
+    QCOMPARE(m_prompts->fileRequests.first().title, QStringLiteral("Archiv exportieren"));
+
+    // A file that cannot be written is reported.
+    m_prompts->requests.clear();
+    // A folder where the file should go.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("belegt.csv")));
+    m_prompts->savePath = m_dir.filePath(QStringLiteral("belegt"));
+    driver.expect("ArchiveDialog", [&](QWidget *dialog) {
+        buttonIn(dialog, QStringLiteral("CSV Export"))->click();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    commandBarButton(window, QStringLiteral("Archive"))->click();
+    QCOMPARE(m_prompts->titles(), QStringList{"Fehler"});
+    QVERIFY(m_prompts->lastText().startsWith(QStringLiteral("Datei konnte nicht geschrieben werden.")));
+}
+
+void TestMainWindowTools::cashBookTotalsAndExport()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Booking stay = Fixtures::stay(0, QDate::currentDate(), 1);
+    const int bookingId = model->bookingService().addBooking(stay);
+    const QDate today = QDate::currentDate();
+    const QList<QPair<qint64, QDateTime>> payments = {{12000, QDateTime(today, QTime(23, 59, 59))},
+                                                      {-5000, QDateTime(today, QTime(8, 0))},
+                                                      {999, QDateTime(today.addDays(1), QTime(0, 0))}};
+    for (const auto &[cents, when] : payments) {
+        Payment payment;
+        payment.booking_id = bookingId;
+        payment.amount_cents = cents;
+        payment.payment_date = when;
+        payment.notes = QStringLiteral("Zweck");
+        model->records().addPayment(payment);
+    }
+    const QString written = m_dir.filePath(QStringLiteral("kasse"));
+    m_prompts->savePath = written;
+    ModalDriver driver;
+    QStringList seen;
+    driver.expect("CashBookDialog", [&](QWidget *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>();
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50.00 €"));
+        QCOMPARE(table->item(1, 5)->foreground().color(), QColor(QStringLiteral("#f44336")));
+        QCOMPARE(table->item(0, 5)->foreground().color(), QColor(QStringLiteral("#4caf50")));
+        for (const char *name : {"success", "error", "accent"})
+            seen << dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        // Whatever a cell shows, the export writes what the model holds.
+        table->item(0, 4)->setText(QStringLiteral("verändert"));
+        buttonIn(dialog, QStringLiteral("CSV Export"))->click();
+        // A start after the end lists nothing.
+        dialog->findChildren<QDateEdit *>().at(0)->setDate(today.addDays(1));
+        QCOMPARE(table->rowCount(), 0);
+        seen << dialog->findChild<QLabel *>(QStringLiteral("accent"))->text();
+        buttonIn(dialog, QStringLiteral("Schließen"))->click();
+    });
+    commandBarButton(window, QStringLiteral("Kassenbuch"))->click();
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QCOMPARE(driver.pending(), 0);
+    const QLocale locale = QLocale::system();
+    QCOMPARE(seen, (QStringList{QStringLiteral("Einnahmen: € ") + locale.toString(120.0, 'f', 2),
+                                QStringLiteral("Ausgaben: € ") + locale.toString(50.0, 'f', 2),
+                                QStringLiteral("Saldo: € ") + locale.toString(70.0, 'f', 2),
+                                QStringLiteral("Saldo: € ") + locale.toString(0.0, 'f', 2)}));
+    QFile file(written + QStringLiteral(".csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY(!data.contains("verändert"));
+    QCOMPARE(data.count("Zweck"), 3); // the header and two payments
+    QCOMPARE(m_prompts->titles(), QStringList{"Erfolg"});
+    QCOMPARE(m_prompts->lastText(), QStringLiteral("CSV exportiert:\n%1.csv").arg(written));
+}
+
+namespace {
+
+BookingOverviewPanel *shownPanel(MainWindow &window)
+{
+    window.resize(1500, 950);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    return window.findChild<BookingOverviewPanel *>();
+}
+
+QTableWidget *overviewTable(BookingOverviewPanel *panel)
+{
+    return panel->findChild<QTableWidget *>();
+}
+
+QString pageText(BookingOverviewPanel *panel)
+{
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Seite ")))
+            return label->text();
+    return QString();
+}
+
+QString countText(BookingOverviewPanel *panel)
+{
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        if (label->text().endsWith(QStringLiteral("Buchungen gefunden")))
+            return label->text();
+    return QString();
+}
+
+// So many bookings starting today, each in a room of its own name.
+QList<int> addStays(DataStore *model, int count, BookingStatus status = BookingStatus::Confirmed)
+{
+    QList<int> ids;
+    for (int i = 0; i < count; ++i) {
+        Booking booking = Fixtures::stay(0, QDate::currentDate().addDays(i % 20), 1, status);
+        ids << model->bookingService().addBooking(booking);
+    }
+    return ids;
+}
+
+} // namespace
+
+void TestMainWindowTools::overviewPagesFiltersAndOpens()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
+    const int guestId = model->guestService().addGuest(guest);
+    Booking hers = Fixtures::stay(0, QDate::currentDate().addDays(2), 3, BookingStatus::Tentative);
+    hers.guest_id = guestId;
+    const int hersId = model->bookingService().addBooking(hers);
+    const QList<int> ids = addStays(model, 50);
+    BookingOverviewPanel *panel = shownPanel(window);
+    QVERIFY(panel);
+    QTableWidget *table = overviewTable(panel);
+    QTRY_COMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden"));
+    QCOMPARE(pageText(panel), QStringLiteral("Seite 1 von 2"));
+    QCOMPARE(table->rowCount(), 50);
+    const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
+    QPushButton *prev = nullptr;
+    QPushButton *next = nullptr;
+    for (QPushButton *button : buttons) {
+        if (button->text() == IconFont::glyph(IconFont::Icon::ChevronLeft))
+            prev = button;
+        if (button->text() == IconFont::glyph(IconFont::Icon::ChevronRight))
+            next = button;
+    }
+    QVERIFY(prev && next);
+    QVERIFY(!prev->isEnabled());
+    QVERIFY(next->isEnabled());
+    next->click();
+    QCOMPARE(pageText(panel), QStringLiteral("Seite 2 von 2"));
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(prev->isEnabled());
+    QVERIFY(!next->isEnabled());
+    prev->click();
+    QCOMPARE(pageText(panel), QStringLiteral("Seite 1 von 2"));
+
+    // The status filter keeps the page and clamps it.
+    next->click();
+    panel->findChildren<QComboBox *>().at(0)->setCurrentIndex(1); // Vorgemerkt
+    QCOMPARE(pageText(panel), QStringLiteral("Seite 1 von 1"));
+    QCOMPARE(columnTexts(table, 0), QStringList{"Vorläufig"});
+    panel->findChildren<QComboBox *>().at(0)->setCurrentIndex(0);
+
+    // The search runs on Return or the button, trimmed and in any case.
+    auto *search = panel->findChild<QLineEdit *>();
+    search->setText(QStringLiteral("  KURZ "));
+    QCOMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden")); // not yet
+    buttonIn(panel, QStringLiteral("Suchen"))->click();
+    QCOMPARE(countText(panel), QStringLiteral("1 Buchungen gefunden"));
+    search->clear();
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden"));
+
+    // The date window applies once "Filtern" is pressed, and is reset.
+    QList<QDateEdit *> dates = panel->findChildren<QDateEdit *>();
+    dates.at(0)->setDate(QDate::currentDate().addDays(10));
+    QCOMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden"));
+    buttonIn(panel, QStringLiteral("Filtern"))->click();
+    QCOMPARE(countText(panel), QStringLiteral("23 Buchungen gefunden"));
+    buttonIn(panel, QStringLiteral("Filter zurücksetzen"))->click();
+    QCOMPARE(dates.at(0)->date(), QDate::currentDate().addMonths(-1));
+    QCOMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden"));
+
+    // After sorting by "Name", a double click opens the booking shown in
+    // the row clicked, whatever column.
+    table->sortByColumn(8, Qt::DescendingOrder);
+    QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Kurz, Hanna"));
+    ModalDriver driver;
+    QList<int> opened;
+    const auto record = [&opened](QWidget *dialog) {
+        opened << static_cast<BookingDialog *>(dialog)->workingBooking().id;
+        static_cast<QDialog *>(dialog)->reject();
+    };
+    driver.expect("BookingDialog", record);
+    doubleClickRow(table, 0, 5);
+    // "Auswählen" opens the selected row; without a selection nothing.
+    driver.expect("BookingDialog", record);
+    table->clearSelection();
+    buttonIn(panel, QStringLiteral("Auswählen"))->click();
+    table->selectRow(1);
+    const int second = table->item(1, 0)->data(Qt::UserRole).toInt();
+    buttonIn(panel, QStringLiteral("Auswählen"))->click();
+    QTRY_COMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QCOMPARE(opened, (QList<int>{hersId, second}));
+    QVERIFY(ids.contains(second));
+
+    // A click moves the calendar to the booking's start.
+    QSignalSpy focused(panel, &BookingOverviewPanel::dateFocused);
+    buttonIn(panel, QStringLiteral("Aktualisieren"))->click();
+    const QRect cell = table->visualItemRect(table->item(0, 4));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(focused.size(), 1);
+    QCOMPARE(focused.first().first().toDate(), QDate::currentDate().addDays(2));
+}
+
+void TestMainWindowTools::overviewPagingStaysOnItsBooking()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    const QList<int> ids = addStays(model, 120);
+    BookingOverviewPanel *panel = shownPanel(window);
+    QVERIFY(panel);
+    QTableWidget *table = overviewTable(panel);
+    QTRY_COMPARE(pageText(panel), QStringLiteral("Seite 1 von 3"));
+    panel->onBookingNextPage();
+    panel->onBookingNextPage();
+    QCOMPARE(table->rowCount(), 20);
+    // Bookings before the page go while it is shown (another client, a
+    // bulk action): the page follows the booking that headed it instead
+    // of sliding on to others.
+    for (int i = 0; i < 10; ++i)
+        model->bookingService().deleteBooking(ids.at(i));
+    QTRY_COMPARE(pageText(panel), QStringLiteral("Seite 2 von 3"));
+    QVERIFY(columnTexts(table, 2).contains(QString::number(ids.at(100))));
+    // That booking gone as well, the page is clamped into what is left.
+    for (int i = 10; i < 101; ++i)
+        model->bookingService().deleteBooking(ids.at(i));
+    QTRY_COMPARE(pageText(panel), QStringLiteral("Seite 1 von 1"));
+    QCOMPARE(table->rowCount(), 19);
+    QVERIFY(table->isSortingEnabled());
+}
+
+void TestMainWindowTools::overviewButtonsAndExport()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("=Weber, \"A\""));
+    Booking booking = Fixtures::stay(0, QDate::currentDate(), 2);
+    booking.guest_id = model->guestService().addGuest(guest);
+    model->bookingService().addBooking(booking);
+    addStays(model, 19);
+    BookingOverviewPanel *panel = shownPanel(window);
+    QVERIFY(panel);
+    QTRY_COMPARE(countText(panel), QStringLiteral("20 Buchungen gefunden"));
+
+    const QString written = m_dir.filePath(QStringLiteral("seite.csv"));
+    m_prompts->savePath = written;
+    buttonIn(panel, QStringLiteral("CSV Export"))->click();
+    QCOMPARE(m_prompts->fileRequests.first().title, QStringLiteral("Buchungsübersicht exportieren"));
+    QCOMPARE(m_prompts->fileRequests.first().proposedName, QDir::homePath() + QStringLiteral("/buchungen.csv"));
+    QCOMPARE(m_prompts->titles(), QStringList{"Export"});
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QCOMPARE(data.count("\r\n"), 21);
+    QVERIFY(data.contains("\"'=Weber, \"\"A\"\", Anna\""));
+
+    m_prompts->requests.clear();
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("ordner.csv")));
+    m_prompts->savePath = m_dir.filePath(QStringLiteral("ordner.csv"));
+    buttonIn(panel, QStringLiteral("CSV Export"))->click();
+    QCOMPARE(m_prompts->titles(), QStringList{"Fehler"});
+    QCOMPARE(m_prompts->lastText(), QStringLiteral("Datei konnte nicht geschrieben werden."));
+
+    // "Neue Buchung" opens the booking editor for a new booking, and
+    // "Einstellungen" the settings window, through its right.
+    ModalDriver driver;
+    bool isNew = false;
+    driver.expect("BookingDialog", [&](QWidget *dialog) {
+        isNew = !static_cast<BookingDialog *>(dialog)->isEditMode();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    driver.expect("SettingsWindow", [](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    buttonIn(panel, QStringLiteral("Neue Buchung"))->click();
+    buttonIn(panel, QStringLiteral("Einstellungen"))->click();
+    QTRY_COMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QVERIFY(isNew);
+}
+
+void TestMainWindowTools::globalSearchOpensWhatItFinds()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
+    const int guestId = model->guestService().addGuest(guest);
+    Room room;
+    room.name = QStringLiteral("Hannover");
+    const int roomId = model->reference().addRoom(room);
+    Booking booking = Fixtures::stay(roomId, QDate::currentDate(), 2);
+    booking.guest_id = guestId;
+    const int bookingId = model->bookingService().addBooking(booking);
+    Invoice invoice;
+    invoice.booking_id = bookingId;
+    invoice.invoice_number = QStringLiteral("RE-9");
+    const int invoiceId = model->invoicing().addInvoice(invoice);
+
+    // Each tab's hit opens its record: the guest window on the guest, the
+    // booking editor, the room dialog (modal, in front of the search) and
+    // the invoice viewer.
+    ModalDriver driver;
+    QStringList opened;
+    driver.expect("BookingDialog", [&](QWidget *dialog) {
+        opened << QStringLiteral("booking %1").arg(static_cast<BookingDialog *>(dialog)->workingBooking().id);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    driver.expect("RoomDialog", [&](QWidget *dialog) {
+        bool shown = false;
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            shown = shown || edit->text() == QLatin1String("Hannover");
+        opened << QStringLiteral("room %1").arg(shown);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    for (int tab = 0; tab < 4; ++tab) {
+        QAction *entry = menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Suchen..."));
+        QVERIFY(entry);
+        entry->trigger();
+        GlobalSearchDialog *dialog = nullptr;
+        for (GlobalSearchDialog *open : window.findChildren<GlobalSearchDialog *>())
+            if (open->isVisible())
+                dialog = open;
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isModal());
+        dialog->findChild<QLineEdit *>()->setText(tab == 3 ? QStringLiteral("re-9") : QStringLiteral("hann"));
+        dialog->performSearch();
+        dialog->findChild<QTabWidget *>()->setCurrentIndex(tab);
+        QPointer<GlobalSearchDialog> guard(dialog);
+        doubleClickRow(dialog->table(tab), 0, 1);
+        QTRY_VERIFY(!guard); // deleted once closed
+    }
+    QTRY_COMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
+    QCOMPARE(opened, (QStringList{QStringLiteral("booking %1").arg(bookingId), "room 1"}));
+    auto *guests = window.findChild<GuestManagementWindow *>();
+    QVERIFY(guests);
+    QCOMPARE(guests->currentGuest(), guestId);
+    guests->close();
+    InvoiceViewerDialog *viewer = window.findChild<InvoiceViewerDialog *>();
+    QVERIFY(viewer && viewer->isVisible());
+    viewer->close();
+
+    // A new model closes an open search.
+    menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Suchen..."))->trigger();
+    QPointer<GlobalSearchDialog> open = window.findChild<GlobalSearchDialog *>();
+    QVERIFY(open);
+    window.replaceDataStore(new DataStore);
+    QTRY_VERIFY(!open);
+}
+
+void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
+{
+    const auto visibleTours = [](MainWindow &window) {
+        QList<HelpOverlay *> tours;
+        for (HelpOverlay *tour : window.findChildren<HelpOverlay *>())
+            if (tour->isVisible())
+                tours << tour;
+        return tours;
+    };
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The tour was ended before: the start shows none, the menu does.
+        window.scheduleRefreshAllViews();
+        QTest::qWait(50);
+        QVERIFY(visibleTours(window).isEmpty());
+        QAction *entry = menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Hilfe-Overlay anzeigen"));
+        entry->trigger();
+        QCOMPARE(visibleTours(window).size(), 1);
+        HelpOverlay *tour = visibleTours(window).first();
+        QCOMPARE(tour->stepCount(), 8);
+        QCOMPARE(tour->findChild<QLabel *>(QStringLiteral("helpOverlayTitle"))->text(),
+                 QStringLiteral("<b>Auswahl-Modus</b> (1/8)"));
+        for (int step = 0; step < 7; ++step)
+            tour->findChild<QPushButton *>(QStringLiteral("helpOverlayNext"))->click();
+        QCOMPARE(tour->findChild<QLabel *>(QStringLiteral("helpOverlayTitle"))->text(),
+                 QStringLiteral("<b>Navigation</b> (8/8)"));
+        tour->findChild<QPushButton *>(QStringLiteral("helpOverlayClose"))->click();
+        QVERIFY(visibleTours(window).isEmpty());
+        // F1 starts it as well.
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::Key_F1));
+        QTest::keyClick(&window, Qt::Key_F1);
+        QTRY_COMPARE(visibleTours(window).size(), 1);
+    }
+    // Never ended: the window's first refresh starts it by itself.
+    QSettings().remove(QStringLiteral("helpOverlayShown"));
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.scheduleRefreshAllViews();
+        QTRY_COMPARE(visibleTours(window).size(), 1);
+        // A further refresh while it runs does not stack a second one.
+        window.scheduleRefreshAllViews();
+        QTest::qWait(50);
+        QCOMPARE(visibleTours(window).size(), 1);
+        for (QPushButton *button : visibleTours(window).first()->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Überspringen"))
+                button->click();
+        QCOMPARE(QSettings().value(QStringLiteral("helpOverlayShown")).toBool(), true);
+    }
+}
+
+void TestMainWindowTools::aboutBox()
+{
+    MainWindow window;
+    ModalDriver driver;
+    driver.expectBox(QMessageBox::Ok);
+    menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Über"))->trigger();
+    QCOMPARE(driver.pending(), 0);
+    QCOMPARE(driver.boxes.size(), 1);
+    QVERIFY(driver.boxes.first().startsWith(QStringLiteral("Über Quelmont Ostrel: Quelmont - Belegungsplanung\n\n"
+                                                            "Version 1.0")));
+    QVERIFY(driver.boxes.first().endsWith(QStringLiteral("- Cloud-Sicherung")));
+}
+
+QTEST_MAIN(TestMainWindowTools)
+#include "TestMainWindowTools.moc"

@@ -1,0 +1,199 @@
+#include "model/bookingoverview.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include "fixtures/stays.h"
+#include "csvcheck.h"
+
+#include <QtTest>
+
+// Which bookings the overview keeps, how it pages them, what a row shows
+// and the CSV of a page read back by two outside parsers.
+class TestBookingOverview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filter_data();
+    void filter();
+    void paging_data();
+    void paging();
+    void pageHoldingFollowsTheBooking();
+    void rowCells();
+    void csvOfAPage();
+};
+
+namespace {
+
+const QDate Today(2026, 6, 15);
+
+// Bookings by name: a (Anna Weber, room "Meerblick", invoice RE-2026-077,
+// tentative), b (cancelled, no guest), c (ends on the window's first day),
+// d (starts on its last day), e (after the window).
+struct Fixture {
+    DataStore store;
+    QMap<QString, int> ids;
+
+    Fixture()
+    {
+        Room room;
+        room.name = QStringLiteral("Meerblick");
+        const int roomId = store.reference().addRoom(room);
+        Guest anna = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Weber"));
+        const int guestId = store.guestService().addGuest(anna);
+        add(QStringLiteral("a"), Fixtures::stay(roomId, Today, 2, BookingStatus::Tentative), guestId);
+        add(QStringLiteral("b"), Fixtures::stay(0, Today.addDays(3), 2, BookingStatus::Cancelled), 0);
+        add(QStringLiteral("c"), Fixtures::stay(0, Today.addMonths(-1).addDays(-3), Today.addMonths(-1)), 0);
+        add(QStringLiteral("d"), Fixtures::stay(0, Today.addMonths(1), 2), 0);
+        add(QStringLiteral("e"), Fixtures::stay(0, Today.addMonths(1).addDays(1), 2), 0);
+        Invoice invoice;
+        invoice.booking_id = ids.value(QStringLiteral("a"));
+        invoice.invoice_number = QStringLiteral("RE-2026-077");
+        store.invoicing().addInvoice(invoice);
+    }
+    void add(const QString &name, Booking booking, int guestId)
+    {
+        booking.guest_id = guestId;
+        ids.insert(name, store.bookingService().addBooking(booking));
+    }
+    QString kept(const BookingOverview::Query &query)
+    {
+        QString names;
+        for (const Booking &booking : BookingOverview::filter(store, query))
+            names += ids.key(booking.id);
+        return names;
+    }
+};
+
+} // namespace
+
+void TestBookingOverview::filter_data()
+{
+    QTest::addColumn<int>("entry"); // status filter entry
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("all in the window, edges included") << 0 << "" << "abcd";
+    QTest::newRow("Vorgemerkt keeps status 0") << 1 << "" << "a";
+    QTest::newRow("cancelled only under all") << 2 << "" << "cd";
+    QTest::newRow("guest name, capitals and blanks") << 0 << "  WEB " << "a";
+    QTest::newRow("room name") << 0 << "meer" << "a";
+    QTest::newRow("invoice number") << 0 << "re-2026" << "a";
+    QTest::newRow("nothing") << 0 << "zzz" << "";
+}
+
+void TestBookingOverview::filter()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, search);
+    QFETCH(QString, kept);
+    Fixture fixture;
+    BookingOverview::Query query;
+    query.status = BookingOverview::statusFilterValues().at(entry);
+    query.search = search;
+    query.from = Today.addMonths(-1);
+    query.to = Today.addMonths(1);
+    QCOMPARE(fixture.kept(query), kept);
+}
+
+void TestBookingOverview::paging_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty") << 0 << 1 << 1 << 1 << 0;
+    QTest::newRow("50 make one page") << 50 << 1 << 1 << 1 << 50;
+    QTest::newRow("51, second page holds one") << 51 << 2 << 2 << 2 << 1;
+    QTest::newRow("page 3 of a list shrunk to 60") << 60 << 3 << 2 << 2 << 10;
+    QTest::newRow("below 1") << 10 << 0 << 1 << 1 << 10;
+}
+
+void TestBookingOverview::paging()
+{
+    QFETCH(int, count);
+    QFETCH(int, requested);
+    const BookingOverview::Page page = BookingOverview::page(count, requested);
+    QTEST(page.page, "page");
+    QTEST(page.pageCount, "pages");
+    QTEST(page.end - page.first, "rows");
+}
+
+void TestBookingOverview::pageHoldingFollowsTheBooking()
+{
+    QList<Booking> list;
+    for (int id = 1; id <= 120; ++id) {
+        Booking booking;
+        booking.id = id;
+        list.append(booking);
+    }
+    QCOMPARE(BookingOverview::pageHolding(list, 51), 2);
+    // Ten bookings before it are gone: it moved to the first page.
+    list.erase(list.begin(), list.begin() + 10);
+    QCOMPARE(BookingOverview::pageHolding(list, 51), 1);
+    QCOMPARE(BookingOverview::pageHolding(list, 5), 0);
+}
+
+void TestBookingOverview::rowCells()
+{
+    Fixture fixture;
+    const Booking *a = fixture.store.bookingService().bookingById(fixture.ids.value(QStringLiteral("a")));
+    Booking booking = *a;
+    booking.adults = 2;
+    booking.children = 1;
+    booking.created_at = QDateTime(QDate(2026, 2, 2), QTime(9, 5, 7));
+    const QStringList cells = BookingOverview::cells(fixture.store, booking);
+    QCOMPARE(cells.size(), int(BookingOverview::ColumnCount));
+    QCOMPARE(cells.at(0), QStringLiteral("Vorläufig"));
+    QCOMPARE(cells.at(1), QStringLiteral("○"));
+    QCOMPARE(cells.at(3), QStringLiteral("Mon, 15. Jun 2026"));
+    QCOMPARE(cells.at(5), QStringLiteral("Meerblick"));
+    QCOMPARE(cells.at(6), QString()); // no room type
+    QCOMPARE(cells.at(7), QStringLiteral("3"));
+    QCOMPARE(cells.at(8), QStringLiteral("Weber, Anna"));
+    QCOMPARE(cells.at(9), QStringLiteral("02. 02. 2026 09:05:07"));
+    const Booking *b = fixture.store.bookingService().bookingById(fixture.ids.value(QStringLiteral("b")));
+    QCOMPARE(BookingOverview::cells(fixture.store, *b).at(8), QString());
+}
+
+void TestBookingOverview::csvOfAPage()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 20; ++i) {
+        QStringList cells = {QStringLiteral("Bestätigt"), QStringLiteral("○"), QString::number(i + 1),
+                             QStringLiteral("Mon, 15. Jun 2026"), QStringLiteral("Wed, 17. Jun 2026"),
+                             QStringLiteral("Zimmer"), QString(), QStringLiteral("2"),
+                             QStringLiteral("Weber, Anna"), QString()};
+        if (i == 19) {
+            // A name that a spreadsheet would run, with a quote and a line break.
+            cells[8] = QStringLiteral("=HYPERLINK(\"x\")\nzwei");
+            cells[2] = QStringLiteral("-20");
+        }
+        rows.append(cells);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(BookingOverview::csv(rows));
+    file.close();
+
+    const QString expected = QStringList(21, QStringLiteral("10")).join(QLatin1Char(',')) + QStringLiteral("|-20");
+    QString error;
+    QCOMPARE(CsvCheck::pythonFieldCounts(path, QLatin1Char(','), &error), expected);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(CsvCheck::csvParseFieldCounts(path, QLatin1Char(','), &error), expected);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY(data.startsWith("Buchung,Status,Res-Nr,Von,Bis,Objekt,Mieteinheit,Personen,Name,Angelegt am\r\n"));
+    QVERIFY(data.contains(",\"Mon, 15. Jun 2026\","));
+    QVERIFY(data.contains("\"'=HYPERLINK(\"\"x\"\")\nzwei\""));
+}
+
+QTEST_GUILESS_MAIN(TestBookingOverview)
+#include "TestBookingOverview.moc"

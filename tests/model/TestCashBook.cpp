@@ -1,0 +1,123 @@
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/cashbook.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+
+#include "fixtures/stays.h"
+#include "csvcheck.h"
+
+#include <QtTest>
+
+// The payments of a range, their totals and their CSV.
+class TestCashBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void range_data();
+    void range();
+    void rowsAndTotals();
+    void csvKeepsItsColumns();
+};
+
+namespace {
+
+const QDate Day(2026, 6, 15);
+
+struct Fixture {
+    DataStore store;
+    int bookingId = 0;
+
+    Fixture()
+    {
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Weber"));
+        Booking booking = Fixtures::stay(0, Day, 2);
+        booking.guest_id = store.guestService().addGuest(guest);
+        bookingId = store.bookingService().addBooking(booking);
+    }
+    void pay(qint64 cents, const QDateTime &when, const QString &notes = QString(), int booking = -1)
+    {
+        Payment payment;
+        payment.booking_id = booking < 0 ? bookingId : booking;
+        payment.amount_cents = cents;
+        payment.payment_date = when;
+        payment.notes = notes;
+        payment.method = QStringLiteral("Bar");
+        store.records().addPayment(payment);
+    }
+};
+
+} // namespace
+
+void TestCashBook::range_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("the day itself") << Day << Day << 3;
+    QTest::newRow("start after end") << Day.addDays(1) << Day << 0;
+    QTest::newRow("the day after only") << Day.addDays(1) << Day.addDays(1) << 1;
+}
+
+void TestCashBook::range()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    Fixture fixture;
+    fixture.pay(1000, QDateTime(Day, QTime(0, 0)));
+    fixture.pay(1000, QDateTime(Day, QTime(23, 59, 59)));
+    fixture.pay(1000, QDateTime(Day, QTime(23, 59, 59, 500)));
+    fixture.pay(1000, QDateTime(Day.addDays(1), QTime(0, 0)));
+    const CashBook::Result result = CashBook::compute(fixture.store, from, to);
+    QTEST(int(result.rows.size()), "rows");
+    if (result.rows.isEmpty())
+        QCOMPARE(result.incomeCents + result.expenseCents + result.balanceCents(), 0);
+}
+
+void TestCashBook::rowsAndTotals()
+{
+    Fixture fixture;
+    fixture.pay(0, QDateTime(Day, QTime(9, 0)), QStringLiteral("Null"));
+    fixture.pay(-5000, QDateTime(Day, QTime(10, 0)), QStringLiteral("Erstattung"));
+    fixture.pay(12345, QDateTime(Day, QTime(11, 0)), QStringLiteral("Anzahlung"));
+    fixture.pay(700, QDateTime(Day, QTime(12, 0)), QStringLiteral("ohne Buchung"), 999);
+    const CashBook::Result result = CashBook::compute(fixture.store, Day, Day);
+    QCOMPARE(result.rows.size(), 4);
+    QCOMPARE(result.incomeCents, 13045);
+    QCOMPARE(result.expenseCents, 5000);
+    QCOMPARE(result.balanceCents(), 8045);
+    QVERIFY(!result.rows.at(0).expense); // zero counts as income
+    QVERIFY(result.rows.at(1).expense);
+    QCOMPARE(result.rows.at(1).cells,
+             (QStringList{"15.06.2026", QStringLiteral("#%1").arg(fixture.bookingId), "Weber, Anna", "-",
+                          "Erstattung", "-50.00 €", "Bar"}));
+    QCOMPARE(result.rows.at(3).cells.mid(1, 3), (QStringList{"-", "-", "-"}));
+}
+
+void TestCashBook::csvKeepsItsColumns()
+{
+    Fixture fixture;
+    fixture.pay(-5000, QDateTime(Day, QTime(10, 0)), QStringLiteral("Rück; \"zahlung\"\nzwei"));
+    fixture.pay(100, QDateTime(Day, QTime(11, 0)), QStringLiteral("@SUM(A1)"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kasse.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(CashBook::csv(CashBook::compute(fixture.store, Day, Day).rows));
+    file.close();
+    const QString expected = QStringLiteral("7,7,7|Weber, Anna");
+    QString error;
+    QCOMPARE(CsvCheck::pythonFieldCounts(path, QLatin1Char(';'), &error), expected);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(CsvCheck::csvParseFieldCounts(path, QLatin1Char(';'), &error), expected);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY(data.startsWith("Datum;Buchungs-Nr;Gast;Zimmer;Zweck;Betrag;Methode\r\n"));
+    QVERIFY(data.contains(";'@SUM(A1);"));
+    QVERIFY(data.contains(";'-50.00 €;"));
+}
+
+QTEST_GUILESS_MAIN(TestCashBook)
+#include "TestCashBook.moc"

@@ -1,0 +1,199 @@
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/globalsearchindex.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include "fixtures/stays.h"
+
+#include <QtTest>
+
+// What the global search finds for a term, and the texts of its hits.
+class TestGlobalSearchIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void matching_data();
+    void matching();
+    void hitTexts();
+    void invoiceStates_data();
+    void invoiceStates();
+
+private:
+    DataStore m_store;
+    QMap<QString, int> m_ids; // record name -> id
+    GlobalSearchIndex m_index;
+};
+
+namespace {
+const QDateTime Now(QDate(2026, 6, 15), QTime(12, 0));
+}
+
+void TestGlobalSearchIndex::initTestCase()
+{
+    // Guests: Anna, ANNA, Hanna; one with a postal code in capitals and a
+    // phone; one company without a name.
+    const QList<QPair<QString, Guest>> guests = {
+        {QStringLiteral("anna"), Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Weber"))},
+        {QStringLiteral("ANNA"), Fixtures::namedGuest(QStringLiteral("ANNA"), QStringLiteral("Berg"))},
+        {QStringLiteral("hanna"), Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"))},
+        {QStringLiteral("uk"), Fixtures::namedGuest(QStringLiteral("Tom"), QStringLiteral("Smith"))},
+    };
+    for (auto [name, guest] : guests) {
+        if (name == QLatin1String("uk")) {
+            guest.zip = QStringLiteral("AB1 2CD");
+            guest.city = QStringLiteral("LONDON");
+            guest.phone = QStringLiteral("+44 7712 000");
+        }
+        if (name == QLatin1String("anna"))
+            guest.email = QStringLiteral("anna@example.org");
+        m_ids.insert(QStringLiteral("guest ") + name, m_store.guestService().addGuest(guest));
+    }
+    RoomType type;
+    type.name = QStringLiteral("Suite");
+    const int typeId = m_store.reference().addRoomType(type);
+    Room room;
+    room.name = QStringLiteral("Turm");
+    room.room_type_id = typeId;
+    room.floor = QStringLiteral("2");
+    room.building = QStringLiteral("Altbau");
+    m_ids.insert(QStringLiteral("room Turm"), m_store.reference().addRoom(room));
+    Room bare;
+    bare.name = QStringLiteral("Keller");
+    m_ids.insert(QStringLiteral("room Keller"), m_store.reference().addRoom(bare));
+
+    Booking stay = Fixtures::stay(m_ids.value(QStringLiteral("room Turm")), QDate(2026, 7, 1), 3,
+                                  BookingStatus::Tentative);
+    stay.guest_id = m_ids.value(QStringLiteral("guest hanna"));
+    m_ids.insert(QStringLiteral("booking hanna"), m_store.bookingService().addBooking(stay));
+    Booking orphan = Fixtures::stay(999, QDate(2026, 8, 1), 1);
+    orphan.guest_id = 998;
+    m_ids.insert(QStringLiteral("booking orphan"), m_store.bookingService().addBooking(orphan));
+
+    Invoice named;
+    named.invoice_number = QStringLiteral("RE-77");
+    named.setTotalAmount(1234.5);
+    named.booking_id = m_ids.value(QStringLiteral("booking hanna"));
+    m_ids.insert(QStringLiteral("invoice hanna"), m_store.invoicing().addInvoice(named));
+    Invoice nameless;
+    nameless.setTotalAmount(10);
+    m_ids.insert(QStringLiteral("invoice nameless"), m_store.invoicing().addInvoice(nameless));
+
+    m_index.build(m_store, Now);
+}
+
+void TestGlobalSearchIndex::matching_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("found"); // record names, in search order
+    QTest::newRow("anna in any case, inside Hanna")
+        << "anna" << QStringList{"guest anna", "guest ANNA", "guest hanna", "booking hanna", "invoice hanna"};
+    QTest::newRow("typed in capitals with blanks") << "  HANNA " << QStringList{"guest hanna", "booking hanna",
+                                                                              "invoice hanna"};
+    QTest::newRow("postal code stored in capitals") << "ab1" << QStringList{};
+    QTest::newRow("city in any case") << "london" << QStringList{"guest uk"};
+    QTest::newRow("phone as stored") << "7712" << QStringList{"guest uk"};
+    QTest::newRow("e-mail") << "example.org" << QStringList{"guest anna"};
+    QTest::newRow("room type and building") << "suite" << QStringList{"room Turm"};
+    QTest::newRow("status name") << "vorläufig" << QStringList{"booking hanna"};
+    QTest::newRow("amount with a point") << "1234.5" << QStringList{"invoice hanna"};
+    QTest::newRow("amount with a comma") << "1234,50" << QStringList{};
+    QTest::newRow("missing guest, room and name")
+        << "unbekannt" << QStringList{"booking orphan", "invoice nameless"};
+    QTest::newRow("blanks only") << "   " << QStringList{};
+}
+
+void TestGlobalSearchIndex::matching()
+{
+    QFETCH(QString, term);
+    QFETCH(QStringList, found);
+    QStringList names;
+    for (int position : m_index.search(GlobalSearchIndex::normalisedTerm(term))) {
+        const GlobalSearchIndex::Entry &entry = m_index.entry(position);
+        const QString kinds[] = {QStringLiteral("guest "), QStringLiteral("booking "), QStringLiteral("room "),
+                                 QStringLiteral("invoice ")};
+        for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
+            if (it.value() == entry.id && it.key().startsWith(kinds[entry.kind]))
+                names << it.key();
+        }
+    }
+    QCOMPARE(names, found);
+}
+
+void TestGlobalSearchIndex::hitTexts()
+{
+    QHash<QString, const GlobalSearchIndex::Entry *> byName;
+    for (int i = 0; i < m_index.size(); ++i) {
+        const GlobalSearchIndex::Entry &entry = m_index.entry(i);
+        for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it)
+            if (it.value() == entry.id)
+                byName.insert(it.key().section(QLatin1Char(' '), 0, 0) + QString::number(entry.kind) + it.key(), &entry);
+    }
+    const auto entry = [&](int kind, const QString &name) {
+        const GlobalSearchIndex::Entry *found =
+            byName.value(name.section(QLatin1Char(' '), 0, 0) + QString::number(kind) + name);
+        return found ? *found : GlobalSearchIndex::Entry();
+    };
+    const GlobalSearchIndex::Entry uk = entry(0, QStringLiteral("guest uk"));
+    QCOMPARE(uk.title, QStringLiteral("Smith, Tom"));
+    QCOMPARE(uk.subtitle, QStringLiteral("+44 7712 000")); // no e-mail: the phone
+    QCOMPARE(uk.details, QStringLiteral("AB1 2CD LONDON"));
+    QCOMPARE(entry(0, QStringLiteral("guest hanna")).details, QString());
+
+    const GlobalSearchIndex::Entry hanna = entry(1, QStringLiteral("booking hanna"));
+    QCOMPARE(hanna.subtitle, QStringLiteral("Kurz, Hanna"));
+    QCOMPARE(hanna.details, QStringLiteral("Turm"));
+    QCOMPARE(hanna.dateText, QStringLiteral("01.07.2026 – 04.07.2026"));
+    QCOMPARE(hanna.state, QStringLiteral("Vorläufig"));
+    QCOMPARE(hanna.stateColor, QColor(200, 150, 50));
+    QCOMPARE(entry(1, QStringLiteral("booking orphan")).stateColor.isValid(), false);
+
+    QCOMPARE(entry(2, QStringLiteral("room Turm")).details, QStringLiteral("2 / Altbau"));
+    QCOMPARE(entry(2, QStringLiteral("room Turm")).subtitle, QStringLiteral("Suite"));
+    QCOMPARE(entry(2, QStringLiteral("room Keller")).details, QString());
+
+    QCOMPARE(entry(3, QStringLiteral("invoice hanna")).subtitle, QStringLiteral("Kurz, Hanna"));
+    const GlobalSearchIndex::Entry nameless = entry(3, QStringLiteral("invoice nameless"));
+    QCOMPARE(nameless.title, QStringLiteral("#%1").arg(m_ids.value(QStringLiteral("invoice nameless"))));
+    QCOMPARE(nameless.subtitle, QStringLiteral("Unbekannt"));
+}
+
+void TestGlobalSearchIndex::invoiceStates_data()
+{
+    QTest::addColumn<bool>("paid");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QDateTime>("due");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QColor>("color");
+    const QDateTime yesterday = Now.addDays(-1);
+    QTest::newRow("paid though overdue") << true << 1 << yesterday << "Bezahlt" << QColor(46, 160, 67);
+    QTest::newRow("overdue") << false << 0 << yesterday << "Überfällig" << QColor(200, 120, 50);
+    QTest::newRow("open") << false << 0 << Now.addDays(1) << "Offen" << QColor(100, 150, 220);
+    QTest::newRow("no due date") << false << 0 << QDateTime() << "Offen" << QColor(100, 150, 220);
+    QTest::newRow("dunning level 2") << false << 2 << yesterday << "Mahnung 2" << QColor(180, 60, 60);
+}
+
+void TestGlobalSearchIndex::invoiceStates()
+{
+    QFETCH(bool, paid);
+    QFETCH(int, level);
+    QFETCH(QDateTime, due);
+    DataStore store;
+    Invoice invoice;
+    invoice.is_paid = paid;
+    invoice.dunning_level = level;
+    invoice.due_date = due;
+    store.invoicing().addInvoice(invoice);
+    GlobalSearchIndex index;
+    index.build(store, Now);
+    QCOMPARE(index.size(), 1);
+    QTEST(index.entry(0).state, "state");
+    QTEST(index.entry(0).stateColor, "color");
+    QCOMPARE(index.entry(0).due, due.isValid() ? due.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+}
+
+QTEST_GUILESS_MAIN(TestGlobalSearchIndex)
+#include "TestGlobalSearchIndex.moc"
