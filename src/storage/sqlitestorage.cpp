@@ -66,20 +66,17 @@ bool SQLiteStorage::save(const QString &path, QString &error)
         if (!db.open()) {
             error = tr("SQLite-Datenbank konnte nicht erstellt werden: %1").arg(db.lastError().text());
         } else {
-            ok = createSchema(db, error);
-            if (ok) {
-                // One transaction: the rows land all together or not at all.
-                if (!db.transaction()) {
-                    error = db.lastError().text();
-                    ok = false;
-                } else if (!saveAll(db, error)) {
-                    db.rollback();
-                    ok = false;
-                } else if (!db.commit()) {
-                    error = db.lastError().text();
-                    db.rollback();
-                    ok = false;
-                }
+            // One transaction for the tables and the rows: they land all
+            // together or not at all, with one sync of the disk.
+            if (!db.transaction()) {
+                error = tr("SQLite-Datenbank konnte nicht erstellt werden: %1").arg(db.lastError().text());
+            } else if (!createSchema(db, error) || !saveAll(db, error)) {
+                db.rollback();
+            } else if (!db.commit()) {
+                error = db.lastError().text();
+                db.rollback();
+            } else {
+                ok = true;
             }
             db.close();
         }
