@@ -254,6 +254,7 @@ private slots:
         c.bookings.first().status = BookingStatus::NewOnline;
         c.bookings.first().price_per_night = 1999;
         c.bookings.first().check_in_time = QTime(14, 30);
+        c.bookings.first().check_out_time = QTime();
         c.bookings[1].status = static_cast<BookingStatus>(42);
         c.guests.first().birthday = QDate(1980, 4, 3);
         c.next_id = 57;
