@@ -285,12 +285,12 @@ private slots:
         } checks[] = {
             {"SELECT value || ' ' || typeof(value) FROM Quelmont_meta WHERE key = 'version'", "2 text"},
             {"SELECT value || ' ' || typeof(value) FROM Quelmont_meta WHERE key = 'next_id'", "57 text"},
-            {"SELECT status FROM bookings WHERE id = %1", "new_online"},
+            {"SELECT status FROM bookings WHERE id = BOOKING", "new_online"},
             {"SELECT status FROM bookings WHERE id = 0", "confirmed"},
-            {"SELECT price_per_night || ' ' || typeof(price_per_night) FROM bookings WHERE id = %1", "19.99 real"},
-            {"SELECT check_in_time || ' ' || typeof(check_out_time) FROM bookings WHERE id = %1", "14:30:00 null"},
+            {"SELECT price_per_night || ' ' || typeof(price_per_night) FROM bookings WHERE id = BOOKING", "19.99 real"},
+            {"SELECT check_in_time || ' ' || typeof(check_out_time) FROM bookings WHERE id = BOOKING", "14:30:00 null"},
             {"SELECT typeof(start_date) FROM bookings WHERE id = 0", "null"},
-            {"SELECT birthday FROM guests WHERE id = %2", "1980-04-03"},
+            {"SELECT birthday FROM guests WHERE id = GUEST", "1980-04-03"},
             {"SELECT typeof(birthday) FROM guests WHERE id = 0", "null"},
             {"SELECT booking_id || ' ' || is_global FROM services WHERE is_global = 1 LIMIT 1", "0 1"},
             {"SELECT count(*) FROM services", QString::number(c.services.size() + c.global_services.size())},
@@ -301,7 +301,10 @@ private slots:
             {"SELECT typeof(updated_at) FROM offers LIMIT 1", "null"},
         };
         for (const auto &check : checks)
-            QCOMPARE(cli(path, QString::fromLatin1(check.sql).arg(booking, guest)), check.expected);
+            QCOMPARE(cli(path, QString::fromLatin1(check.sql)
+                                   .replace(QLatin1String("BOOKING"), booking)
+                                   .replace(QLatin1String("GUEST"), guest)),
+                     check.expected);
     }
 
     // Every save writes the file anew: two saves of one model are the same
