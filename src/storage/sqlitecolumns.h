@@ -53,12 +53,16 @@ inline QVariant dateTime(const QDateTime &value)
 {
     return value.isValid() ? QVariant(value.toString(Qt::ISODate)) : nullText();
 }
+// Arrivals, departures and document dates repeat a lot, and every local
+// date-time read costs a trip through the C library's time-zone code. The
+// cache is per thread and small, so it needs no lock.
+QDateTime readDateTimeText(const QString &text);
 inline QVariant time(const QTime &value)
 {
     return value.isValid() ? QVariant(value.toString(QStringLiteral("HH:mm:ss"))) : nullText();
 }
 inline QDate readDate(const QVariant &v) { return QDate::fromString(v.toString(), Qt::ISODate); }
-inline QDateTime readDateTime(const QVariant &v) { return QDateTime::fromString(v.toString(), Qt::ISODate); }
+inline QDateTime readDateTime(const QVariant &v) { return readDateTimeText(v.toString()); }
 
 } // namespace SqliteValue
 

@@ -66,8 +66,12 @@ bool SQLiteStorage::save(const QString &path, QString &error)
         if (!db.open()) {
             error = tr("SQLite-Datenbank konnte nicht erstellt werden: %1").arg(db.lastError().text());
         } else {
+            // A new file that replaces the target only when complete needs
+            // no journal on disk: the rows of the one transaction are
+            // synced once, at the commit.
+            QSqlQuery(QStringLiteral("PRAGMA journal_mode = MEMORY"), db);
             // One transaction for the tables and the rows: they land all
-            // together or not at all, with one sync of the disk.
+            // together or not at all.
             if (!db.transaction()) {
                 error = tr("SQLite-Datenbank konnte nicht erstellt werden: %1").arg(db.lastError().text());
             } else if (!createSchema(db, error) || !saveAll(db, error)) {
@@ -124,7 +128,7 @@ bool SQLiteStorage::load(const QString &path, QString &error)
         if (!db.open()) {
             error = tr("SQLite-Datenbank konnte nicht geöffnet werden: %1").arg(db.lastError().text());
         } else {
-            ok = loadAll(db, error);
+            ok = loadAll(db, path, error);
             db.close();
         }
     }

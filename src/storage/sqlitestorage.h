@@ -36,7 +36,8 @@ public:
 private:
     bool createSchema(QSqlDatabase &db, QString &error);
     bool saveAll(QSqlDatabase &db, QString &error);
-    bool loadAll(QSqlDatabase &db, QString &error);
+    bool loadAll(QSqlDatabase &db, const QString &path, QString &error);
+    bool readSettings(QSqlDatabase &db, QString &error);
     QString connectionName(const char *kind) const;
 
     ModelData m_data;

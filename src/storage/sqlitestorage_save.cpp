@@ -3,6 +3,7 @@
 #include "storage/sqlitestorage.h"
 
 #include "storage/sqlitesettings.h"
+#include "storage/sqlitestatement.h"
 #include "storage/sqlitetables.h"
 #include "storage/storagesecrets.h"
 
@@ -18,29 +19,21 @@ template<typename R>
 class TableWriter
 {
 public:
-    TableWriter(QSqlDatabase &db, const Table<R> &table) : m_table(table), m_query(db) {}
+    TableWriter(QSqlDatabase &db, const Table<R> &table) : m_db(db), m_table(table) {}
 
-    bool prepare(QString &error)
-    {
-        if (m_query.prepare(m_table.insertStatement()))
-            return true;
-        error = m_query.lastError().text();
-        return false;
-    }
+    bool prepare(QString &error) { return m_statement.prepare(m_db, m_table.insertStatement(), error); }
 
     bool write(const R &record, const RowPlace &place, QString &error)
     {
         for (std::size_t i = 0; i < m_table.columns.size(); ++i)
-            m_query.bindValue(int(i), m_table.columns[i].bind(record, place));
-        if (m_query.exec())
-            return true;
-        error = m_query.lastError().text();
-        return false;
+            m_statement.bind(int(i), m_table.columns[i].bind(record, place));
+        return m_statement.exec(error);
     }
 
 private:
+    QSqlDatabase &m_db;
     const Table<R> &m_table;
-    QSqlQuery m_query;
+    SqliteStatement m_statement;
 };
 
 template<typename R>
