@@ -61,7 +61,8 @@ inline QVariant time(const QTime &value)
 {
     return value.isValid() ? QVariant(value.toString(QStringLiteral("HH:mm:ss"))) : nullText();
 }
-inline QDate readDate(const QVariant &v) { return QDate::fromString(v.toString(), Qt::ISODate); }
+QDate readDateText(const QString &text);
+inline QDate readDate(const QVariant &v) { return readDateText(v.toString()); }
 inline QDateTime readDateTime(const QVariant &v) { return readDateTimeText(v.toString()); }
 
 } // namespace SqliteValue

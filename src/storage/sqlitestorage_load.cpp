@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,10 +50,40 @@ bool readTable(QSqlDatabase &db, const Table<R> &table, QString &error, Target t
     return false;
 }
 
+// A whole list. Rows come in stored order; when their places in the list
+// ("list_index") say otherwise, the new records are put in list order.
 template<typename R>
 bool readList(QSqlDatabase &db, const Table<R> &table, QList<R> &list, QString &error)
 {
-    return readTable(db, table, error, [&list](const SqliteStatement &) { return &list; });
+    const int placeColumn = table.indexOf(QStringLiteral("list_index"));
+    if (placeColumn < 0 || !table.orderBy.isEmpty())
+        return readTable(db, table, error, [&list](const SqliteStatement &) { return &list; });
+    const qsizetype first = list.size();
+    std::vector<int> places;
+    bool ordered = true;
+    if (!readTable(db, table, error, [&](const SqliteStatement &query) {
+            const int place = query.value(placeColumn).toInt();
+            if (!places.empty() && place < places.back())
+                ordered = false;
+            places.push_back(place);
+            return &list;
+        }))
+        return false;
+    if (ordered)
+        return true;
+    std::vector<std::size_t> order(places.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) {
+        return places[a] < places[b];
+    });
+    QList<R> sorted;
+    sorted.reserve(list.size());
+    for (qsizetype i = 0; i < first; ++i)
+        sorted.append(std::move(list[i]));
+    for (std::size_t i : order)
+        sorted.append(std::move(list[first + qsizetype(i)]));
+    list = std::move(sorted);
+    return true;
 }
 
 // The lines of owners: each row goes to the first owner with its id,

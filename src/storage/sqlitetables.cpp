@@ -15,7 +15,8 @@ Table<R> listTable(const char *name, Columns<R> &columns)
     Table<R> table;
     table.name = QString::fromLatin1(name);
     table.columns = columns.take();
-    table.orderBy = QStringLiteral("list_index");
+    // Read back in stored order and put in list order in memory, which
+    // is cheaper than a sort inside SQLite.
     return table;
 }
 
