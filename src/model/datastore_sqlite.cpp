@@ -81,9 +81,13 @@ bool DataStore::loadFromSqlite(const QString &path, QString &error)
         setLastError(error);
         return false;
     }
-    if (!hasDesigns) {
+    {
+        // Neither the older-format link nor, in a file without them, the
+        // designs belong to the database: they stay the model's.
         QReadLocker locker(&m_lock);
-        content.document_defaults = m_d.document_defaults;
+        content.linked_zqdb_path = m_d.linked_zqdb_path;
+        if (!hasDesigns)
+            content.document_defaults = m_d.document_defaults;
     }
     replaceContent(std::move(content));
     return true;

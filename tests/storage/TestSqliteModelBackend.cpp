@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(loaded.bookingService().bookingById(bookingId)->notes, Fixtures::fullBooking().notes);
     }
 
-    // A file without designs (the first layout) leaves the model's own.
+    // A file without designs (the first layout) leaves the model's own, and
+    // a load never touches the link to an older-format file.
     void designsStayWhenTheFileHasNone()
     {
         QTemporaryDir dir;
@@ -102,10 +103,12 @@ private slots:
 
         DataStore store;
         fillStore(store);
+        store.setLinkedZqdbPath(QStringLiteral("/daten/alt.zqdb"));
         const QList<DocumentDesign> designs = store.snapshot().document_defaults;
         QVERIFY(!designs.isEmpty());
         QVERIFY(store.loadFromSqlite(path));
         QCOMPARE(store.snapshot().document_defaults, designs);
+        QCOMPARE(store.linkedZqdbPath(), QStringLiteral("/daten/alt.zqdb"));
         QVERIFY(store.guests().isEmpty());
     }
 
