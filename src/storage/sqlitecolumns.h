@@ -367,8 +367,7 @@ private:
 };
 
 // One table: its name, its columns and, for a key over two columns or more,
-// the table constraint. Rows of a list carry their place in "list_index"
-// and are read back in that order.
+// the table constraint. Rows of a list carry their place in "list_index".
 template<typename R>
 struct Table {
     QString name;

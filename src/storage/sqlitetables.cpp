@@ -7,7 +7,8 @@ namespace {
 constexpr const char *Key = "PRIMARY KEY";
 
 // A table of one record list: its further members, then the row's place in
-// the list, read back in that order.
+// the list. The rows are read in stored order and put in list order in
+// memory, which is cheaper than a sort inside SQLite.
 template<typename R>
 Table<R> listTable(const char *name, Columns<R> &columns)
 {
@@ -15,8 +16,6 @@ Table<R> listTable(const char *name, Columns<R> &columns)
     Table<R> table;
     table.name = QString::fromLatin1(name);
     table.columns = columns.take();
-    // Read back in stored order and put in list order in memory, which
-    // is cheaper than a sort inside SQLite.
     return table;
 }
 
