@@ -15,6 +15,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELMONT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELMONT_SANITIZED 1
+#endif
+#endif
+#ifndef QUELMONT_SANITIZED
+#define QUELMONT_SANITIZED 0
+#endif
+
 namespace {
 
 void fillStore(DataStore &store)
@@ -183,7 +194,11 @@ private slots:
     {
         QTest::addColumn<bool>("tenYears");
         QTest::newRow("every field") << false;
+        // Half a million rows through each file take minutes under the
+        // sanitizers; there the every-field row checks the same code.
+#if !QUELMONT_SANITIZED
         QTest::newRow("ten years") << true;
+#endif
     }
     void dataFileSurvivesTheDatabase()
     {
