@@ -57,21 +57,27 @@ void SqliteStatement::bind(int index, const QVariant &value)
         break;
     case QMetaType::QString: {
         const QString *text = static_cast<const QString *>(value.constData());
-        if (text->isNull()) {
+        if (text->isNull())
             sqlite3_bind_null(m_statement, position);
-        } else {
-            sqlite3_bind_text16(m_statement, position, text->utf16(), int(text->size() * sizeof(QChar)),
-                                SQLITE_TRANSIENT);
-        }
+        else
+            bindText(position, text->toUtf8());
         break;
     }
-    default: {
-        const QString text = value.toString();
-        sqlite3_bind_text16(m_statement, position, text.utf16(), int(text.size() * sizeof(QChar)),
-                            SQLITE_TRANSIENT);
+    default:
+        bindText(position, value.toString().toUtf8());
         break;
     }
-    }
+}
+
+void SqliteStatement::bindText(int position, QByteArray utf8)
+{
+    // The bytes stay here until the statement has run, so SQLite need not
+    // copy them.
+    if (m_texts.size() < qsizetype(position))
+        m_texts.resize(position);
+    QByteArray &kept = m_texts[position - 1];
+    kept = std::move(utf8);
+    sqlite3_bind_text(m_statement, position, kept.constData(), int(kept.size()), SQLITE_STATIC);
 }
 
 bool SqliteStatement::exec(QString &error)
@@ -102,9 +108,11 @@ QVariant SqliteStatement::value(int index) const
     case SQLITE_FLOAT:
         return sqlite3_column_double(m_statement, index);
     case SQLITE_TEXT: {
-        const void *text = sqlite3_column_text16(m_statement, index);
-        const int bytes = sqlite3_column_bytes16(m_statement, index);
-        return QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar)));
+        // UTF-8 as stored: SQLite hands out its own bytes, with no copy of
+        // its own (a UTF-16 text would be converted in SQLite's allocator,
+        // which all connections share under one lock).
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, index));
     }
     case SQLITE_BLOB: {
         const void *data = sqlite3_column_blob(m_statement, index);

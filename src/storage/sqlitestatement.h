@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +37,9 @@ public:
     QVariant value(int index) const;
 
 private:
+    void bindText(int position, QByteArray utf8);
+
+    QList<QByteArray> m_texts; // bound texts, kept until the next bind
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
 };
