@@ -72,6 +72,17 @@ public:
     // properties, default payment methods); then emits a change of kind All.
     void replaceContent(ModelData &&data);
 
+    // ---- SQLite database file (through the installed SqliteBackend) ----
+    // Writes the content; false keeps the reason as the last error.
+    bool saveToSqlite(const QString &path);
+    // Replaces the whole content by the file's in one step, or changes
+    // nothing: a missing file only hands its text back, any other failure
+    // also becomes the last error.
+    bool loadFromSqlite(const QString &path, QString &error);
+    bool loadFromSqlite(const QString &path);
+    // The file begins with the SQLite header text.
+    static bool isSqliteFile(const QString &path);
+
     // ---- Settings groups ----
     // A read is a copy of the whole group; a write merges the given keys in
     // and never removes one.

@@ -1,0 +1,417 @@
+#pragma once
+
+#include "foundation/money.h"
+#include "model/bookingstatus.h"
+#include "model/fieldtable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <cmath>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+// The columns of one table of the database file: for each, its name, its
+// declaration, the binder that turns a record into the bound value and the
+// reader that puts a column value back into the record. The INSERT, the
+// SELECT and the CREATE of a table all follow one such list.
+
+// Where a row stands beside its own values: the id of the record whose list
+// holds it, its place in that list and, for services, which list.
+struct RowPlace {
+    int ownerId = 0;
+    int index = 0;
+    bool global = false;
+};
+
+template<typename R>
+struct Column {
+    QString name;
+    QString declaration;                                    // type and constraint
+    std::function<QVariant(const R &, const RowPlace &)> bind;
+    std::function<void(R &, const QVariant &)> read;        // empty: no field behind it
+    std::ptrdiff_t offset = -1;                             // member's place in R, -1 for none
+};
+
+namespace SqliteValue {
+
+inline QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+inline QVariant text(const QString &value) { return value.isNull() ? nullText() : QVariant(value); }
+inline QVariant date(const QDate &value) { return value.isValid() ? QVariant(value.toString(Qt::ISODate)) : nullText(); }
+inline QVariant dateTime(const QDateTime &value)
+{
+    return value.isValid() ? QVariant(value.toString(Qt::ISODate)) : nullText();
+}
+// Arrivals, departures and document dates repeat a lot, and every local
+// date-time read costs a trip through the C library's time-zone code. The
+// cache is per thread and small, so it needs no lock.
+QDateTime readDateTimeText(const QString &text);
+inline QVariant time(const QTime &value)
+{
+    return value.isValid() ? QVariant(value.toString(QStringLiteral("HH:mm:ss"))) : nullText();
+}
+QDate readDateText(const QString &text);
+inline QDate readDate(const QVariant &v) { return readDateText(v.toString()); }
+inline QDateTime readDateTime(const QVariant &v) { return readDateTimeText(v.toString()); }
+
+} // namespace SqliteValue
+
+// Lists inside a record that have no table of their own travel as one JSON
+// text: records by their data-file keys, dates in their file forms.
+namespace SqliteJson {
+
+template<typename T> QJsonValue toJson(const T &value);
+template<typename T> void fromJson(const QJsonValue &json, T &value);
+
+template<typename T> struct IsList : std::false_type {};
+template<typename U> struct IsList<QList<U>> : std::true_type {};
+
+template<typename T>
+QJsonValue toJson(const T &value)
+{
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double> || std::is_same_v<T, bool>)
+        return QJsonValue(value);
+    else if constexpr (std::is_same_v<T, qint64>)
+        return QJsonValue(value);
+    else if constexpr (std::is_same_v<T, QString>)
+        return QJsonValue(value);
+    else if constexpr (std::is_same_v<T, QDate>)
+        return QJsonValue(value.isValid() ? value.toString(Qt::ISODate) : QString());
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return QJsonValue(value.isValid() ? value.toString(Qt::ISODate) : QString());
+    else if constexpr (std::is_same_v<T, QTime>)
+        return QJsonValue(value.isValid() ? value.toString(QStringLiteral("HH:mm:ss")) : QString());
+    else if constexpr (std::is_same_v<T, BookingStatus>)
+        return QJsonValue(bookingStatusKey(value));
+    else if constexpr (IsList<T>::value) {
+        QJsonArray array;
+        for (const auto &element : value)
+            array.append(toJson(element));
+        return array;
+    } else {
+        QJsonObject object;
+        std::apply([&](const auto &...field) {
+            ((field.key.empty() ? void()
+                                : void(object.insert(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())),
+                                                     toJson(value.*field.member)))),
+             ...);
+        }, FieldTable<T>::fields);
+        return object;
+    }
+}
+
+template<typename T>
+void fromJson(const QJsonValue &json, T &value)
+{
+    if constexpr (std::is_same_v<T, int>)
+        value = json.toInt();
+    else if constexpr (std::is_same_v<T, qint64>)
+        value = qint64(json.toInteger());
+    else if constexpr (std::is_same_v<T, double>)
+        value = json.toDouble();
+    else if constexpr (std::is_same_v<T, bool>)
+        value = json.toBool();
+    else if constexpr (std::is_same_v<T, QString>)
+        value = json.toString();
+    else if constexpr (std::is_same_v<T, QDate>)
+        value = QDate::fromString(json.toString(), Qt::ISODate);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        value = QDateTime::fromString(json.toString(), Qt::ISODate);
+    else if constexpr (std::is_same_v<T, QTime>)
+        value = QTime::fromString(json.toString(), QStringLiteral("HH:mm:ss"));
+    else if constexpr (std::is_same_v<T, BookingStatus>)
+        value = bookingStatusFromKey(json.toString());
+    else if constexpr (IsList<T>::value) {
+        value.clear();
+        const QJsonArray array = json.toArray();
+        value.reserve(array.size());
+        for (const QJsonValue &element : array) {
+            typename T::value_type item{};
+            fromJson(element, item);
+            value.append(item);
+        }
+    } else {
+        const QJsonObject object = json.toObject();
+        std::apply([&](const auto &...field) {
+            ((field.key.empty() ? void()
+                                : void([&] {
+                                      const QString key = QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
+                                      if (object.contains(key))
+                                          fromJson(object.value(key), value.*field.member);
+                                  }())),
+             ...);
+        }, FieldTable<T>::fields);
+    }
+}
+
+template<typename T>
+QVariant text(const T &list)
+{
+    return QString::fromUtf8(QJsonDocument(toJson(list).toArray()).toJson(QJsonDocument::Compact));
+}
+
+template<typename T>
+void read(const QVariant &v, T &list)
+{
+    fromJson(QJsonDocument::fromJson(v.toString().toUtf8()).array(), list);
+}
+
+} // namespace SqliteJson
+
+// How a column holds its field. Each kind gives the declared type, the
+// binder and the reader.
+namespace ColumnKind {
+
+struct Int {        // ids and whole numbers
+    static constexpr const char *type = "INTEGER";
+    static QVariant bind(int v) { return v; }
+    static void read(int &f, const QVariant &v) { f = v.toInt(); }
+};
+struct Cents {      // money kept exactly, as whole cents
+    static constexpr const char *type = "INTEGER";
+    static QVariant bind(qint64 v) { return v; }
+    static void read(qint64 &f, const QVariant &v) { f = v.toLongLong(); }
+};
+struct Flag {
+    static constexpr const char *type = "INTEGER";
+    static QVariant bind(bool v) { return v ? 1 : 0; }
+    static void read(bool &f, const QVariant &v) { f = v.toInt() != 0; }
+};
+struct Euros {      // cents as euros, 1999 -> 19.99
+    static constexpr const char *type = "REAL";
+    static QVariant bind(qint64 v) { return ::Money::toEuros(v); }
+    static void read(qint64 &f, const QVariant &v) { f = ::Money::fromEuros(v.toDouble()); }
+};
+struct Number {
+    static constexpr const char *type = "REAL";
+    static QVariant bind(double v) { return v; }
+    static void read(double &f, const QVariant &v) { f = v.toDouble(); }
+};
+struct Quantity {   // a whole quantity in a REAL column, cut toward zero on reading
+    static constexpr const char *type = "REAL";
+    static QVariant bind(int v) { return v; }
+    static void read(int &f, const QVariant &v) { f = int(std::trunc(v.toDouble())); }
+};
+struct Text {
+    static constexpr const char *type = "TEXT";
+    static QVariant bind(const QString &v) { return SqliteValue::text(v); }
+    static void read(QString &f, const QVariant &v) { f = v.toString(); }
+};
+struct Date {
+    static constexpr const char *type = "TEXT";
+    static QVariant bind(const QDate &v) { return SqliteValue::date(v); }
+    static void read(QDate &f, const QVariant &v) { f = SqliteValue::readDate(v); }
+};
+struct DateTime {
+    static constexpr const char *type = "TEXT";
+    static QVariant bind(const QDateTime &v) { return SqliteValue::dateTime(v); }
+    static void read(QDateTime &f, const QVariant &v) { f = SqliteValue::readDateTime(v); }
+};
+struct Time {       // read back by the ISO rule, which also takes "HH:mm"
+    static constexpr const char *type = "TEXT";
+    static QVariant bind(const QTime &v) { return SqliteValue::time(v); }
+    static void read(QTime &f, const QVariant &v) { f = QTime::fromString(v.toString(), Qt::ISODate); }
+};
+struct TimeExact {  // read back only in the form "HH:mm:ss"
+    static constexpr const char *type = "TEXT";
+    static QVariant bind(const QTime &v) { return SqliteValue::time(v); }
+    static void read(QTime &f, const QVariant &v)
+    {
+        f = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+    }
+};
+struct Status {
+    static constexpr const char *type = "TEXT";
+    static QVariant bind(BookingStatus v) { return bookingStatusKey(v); }
+    static void read(BookingStatus &f, const QVariant &v) { f = bookingStatusFromKey(v.toString()); }
+};
+struct Json {       // a list inside the record, as one JSON text
+    static constexpr const char *type = "TEXT";
+    template<typename T> static QVariant bind(const T &v) { return SqliteJson::text(v); }
+    template<typename T> static void read(T &f, const QVariant &v) { SqliteJson::read(v, f); }
+};
+
+// The kind a member gets when the table names no kind for it.
+template<typename T> struct Natural;
+template<> struct Natural<int> { using type = Int; };
+template<> struct Natural<qint64> { using type = Euros; };
+template<> struct Natural<bool> { using type = Flag; };
+template<> struct Natural<double> { using type = Number; };
+template<> struct Natural<QString> { using type = Text; };
+template<> struct Natural<QDate> { using type = Date; };
+template<> struct Natural<QDateTime> { using type = DateTime; };
+template<> struct Natural<QTime> { using type = TimeExact; };
+template<> struct Natural<BookingStatus> { using type = Status; };
+template<typename U> struct Natural<QList<U>> { using type = Json; };
+
+} // namespace ColumnKind
+
+// Offset of a member within a record, to tell which members a table maps.
+template<typename R, typename O, typename T>
+std::ptrdiff_t memberOffset(T O::*member)
+{
+    static const R probe{};
+    return reinterpret_cast<const char *>(&(probe.*member)) - reinterpret_cast<const char *>(&probe);
+}
+
+// Builds the column list of a table in column order.
+template<typename R>
+class Columns
+{
+public:
+    // A column that holds a member by the given kind.
+    template<typename Kind, typename O, typename T>
+    Columns &add(const char *name, T O::*member, const char *constraint = nullptr)
+    {
+        Column<R> c;
+        c.name = QString::fromLatin1(name);
+        c.declaration = declaration(Kind::type, constraint);
+        c.bind = [member](const R &r, const RowPlace &) { return QVariant(Kind::bind(r.*member)); };
+        c.read = [member](R &r, const QVariant &v) { Kind::read(r.*member, v); };
+        c.offset = memberOffset<R>(member);
+        m_columns.push_back(std::move(c));
+        return *this;
+    }
+
+    // A column of the layout that no field stands behind: always NULL.
+    Columns &blank(const char *name, const char *type)
+    {
+        Column<R> c;
+        c.name = QString::fromLatin1(name);
+        c.declaration = QString::fromLatin1(type);
+        c.bind = [](const R &, const RowPlace &) { return QVariant(QMetaType::fromType<QString>()); };
+        m_columns.push_back(std::move(c));
+        return *this;
+    }
+
+    // A column whose value comes from where the row stands.
+    Columns &placed(const char *name, const char *type, std::function<QVariant(const RowPlace &)> value)
+    {
+        Column<R> c;
+        c.name = QString::fromLatin1(name);
+        c.declaration = QString::fromLatin1(type);
+        c.bind = [value](const R &, const RowPlace &place) { return value(place); };
+        m_columns.push_back(std::move(c));
+        return *this;
+    }
+
+    Columns &custom(Column<R> column)
+    {
+        m_columns.push_back(std::move(column));
+        return *this;
+    }
+
+    // A member kept in a table of its own (the lines of an invoice...).
+    template<typename O, typename T>
+    Columns &elsewhere(T O::*member)
+    {
+        m_elsewhere.insert(memberOffset<R>(member));
+        return *this;
+    }
+
+    // One column for each member of the record's field table that no
+    // column above holds, named by its data-file key, so that nothing the
+    // data file keeps is lost. Members kept in memory only have no key.
+    Columns &rest()
+    {
+        QSet<std::ptrdiff_t> mapped = m_elsewhere;
+        QSet<QString> names;
+        for (const Column<R> &c : m_columns) {
+            if (c.offset >= 0)
+                mapped.insert(c.offset);
+            names.insert(c.name);
+        }
+        std::apply([&](const auto &...field) { (addRest(field, mapped, names), ...); }, FieldTable<R>::fields);
+        return *this;
+    }
+
+    std::vector<Column<R>> take() { return std::move(m_columns); }
+
+private:
+    static QString declaration(const char *type, const char *constraint)
+    {
+        QString text = QString::fromLatin1(type);
+        if (constraint)
+            text += QLatin1Char(' ') + QString::fromLatin1(constraint);
+        return text;
+    }
+
+    template<typename F>
+    void addRest(const F &field, const QSet<std::ptrdiff_t> &mapped, QSet<QString> &names)
+    {
+        if (field.key.empty() || mapped.contains(memberOffset<R>(field.member)))
+            return;
+        using T = std::remove_reference_t<decltype(std::declval<R &>().*field.member)>;
+        using Kind = typename ColumnKind::Natural<T>::type;
+        QString name = QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
+        if (names.contains(name))
+            name += QStringLiteral("_value");
+        names.insert(name);
+        const QByteArray latin = name.toLatin1();
+        add<Kind>(latin.constData(), field.member);
+    }
+
+    std::vector<Column<R>> m_columns;
+    QSet<std::ptrdiff_t> m_elsewhere;
+};
+
+// One table: its name, its columns and, for a key over two columns or more,
+// the table constraint. Rows of a list carry their place in "list_index".
+template<typename R>
+struct Table {
+    QString name;
+    std::vector<Column<R>> columns;
+    QString key;     // table constraint, empty when a column carries the key
+    QString orderBy; // column list of ORDER BY, empty for none
+
+    QStringList columnNames() const
+    {
+        QStringList names;
+        for (const Column<R> &c : columns)
+            names << c.name;
+        return names;
+    }
+    QString createStatement() const
+    {
+        QStringList parts;
+        for (const Column<R> &c : columns)
+            parts << QStringLiteral("    %1 %2").arg(c.name, c.declaration);
+        if (!key.isEmpty())
+            parts << QStringLiteral("    ") + key;
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(name, parts.join(QStringLiteral(",\n")));
+    }
+    QString insertStatement() const
+    {
+        QStringList marks;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+            .arg(name, columnNames().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    QString selectStatement() const
+    {
+        QString text = QStringLiteral("SELECT %1 FROM %2").arg(columnNames().join(QStringLiteral(", ")), name);
+        if (!orderBy.isEmpty())
+            text += QStringLiteral(" ORDER BY ") + orderBy;
+        return text;
+    }
+    int indexOf(const QString &column) const
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].name == column)
+                return int(i);
+        }
+        return -1;
+    }
+};
