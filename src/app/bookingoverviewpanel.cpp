@@ -71,7 +71,7 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     for (QDateEdit *edit : {m_fromEdit, m_toEdit}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        edit->setMaximumWidth(110);
+        fitDateEdit(edit, 110);
     }
     auto *filterButton = new QPushButton(tr("Filtern"), this);
     bar->addWidget(filterButton);
@@ -184,6 +184,14 @@ void BookingOverviewPanel::updateMaximumHeight()
     setMaximumHeight(height);
 }
 
+void BookingOverviewPanel::fitDateEdit(QDateEdit *edit, int width)
+{
+    // The usual width, but never so narrow that the date is cut: larger
+    // interface scales and fonts need more than the fixed figure.
+    edit->setMinimumWidth(edit->sizeHint().width());
+    edit->setMaximumWidth(qMax(width, edit->sizeHint().width()));
+}
+
 void BookingOverviewPanel::updateBarHeight()
 {
     QScrollBar *sideways = m_barScroll->horizontalScrollBar();
@@ -195,8 +203,8 @@ void BookingOverviewPanel::applyScale(const std::function<int(int)> &scaled)
 {
     m_fullHeight = scaled(180);
     updateMaximumHeight();
-    m_fromEdit->setMaximumWidth(scaled(110));
-    m_toEdit->setMaximumWidth(scaled(110));
+    fitDateEdit(m_fromEdit, scaled(110));
+    fitDateEdit(m_toEdit, scaled(110));
     m_searchEdit->setMaximumWidth(scaled(200));
     for (int column = 0; column < BookingOverview::ColumnCount; ++column)
         m_table->setColumnWidth(column, scaled(ColumnWidths[column]));

@@ -63,6 +63,7 @@ private:
     // Refills; with `keepFirstBooking` the page follows the booking that
     // headed it, so that outside changes do not shift what is shown.
     void fill(bool keepFirstBooking);
+    static void fitDateEdit(QDateEdit *edit, int width);
     void updateBarHeight();
 
     DataStore *m_store = nullptr;
