@@ -542,7 +542,10 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
                 consider(int(i));
         }
     } else {
+        // The rooms' hash order depends on its history, so each month's
+        // positions are sorted: an edited index answers as a rebuilt one.
         for (int key = firstKey; key <= lastKey; ++key) {
+            const qsizetype monthStart = result.size();
             for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
                 const auto bucket = room->constFind(key);
                 if (bucket != room->cend()) {
@@ -550,9 +553,12 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
                         consider(position);
                 }
             }
+            std::sort(result.begin() + monthStart, result.end());
         }
+        const qsizetype longStart = result.size();
         for (int position : std::as_const(m_longStays))
             consider(position);
+        std::sort(result.begin() + longStart, result.end());
     }
 
     if (listOrder) {
