@@ -1,0 +1,83 @@
+#pragma once
+
+#include "api/webhooksubscription.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Delivers API events to subscribed outside systems as signed POSTs, with
+// retries. Subscriptions live in the settings store; queue and history in
+// memory only.
+class WebhooksManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        std::function<QDateTime()> clock; // current time; the system clock when empty
+        int retryIntervalMs = 30000;
+        int transferTimeoutMs = 10000;
+        int maxQueued = 1000;
+        bool allowLocalTargets = false;
+        QString secretKeyFile; // the protector's default when empty
+    };
+
+    static constexpr int historyLimit = 100;
+
+    explicit WebhooksManager(QObject *parent = nullptr);
+    explicit WebhooksManager(const Options &options, QObject *parent = nullptr);
+    ~WebhooksManager() override;
+
+    QList<WebhookSubscription> subscriptions() const;
+    std::optional<WebhookSubscription> subscription(qint32 id) const;
+    // The new id, or 0 when the URL is refused or the secret cannot be kept
+    // safe; error then says why.
+    qint32 addSubscription(const WebhookSubscription &subscription, QString *error = nullptr);
+    bool updateSubscription(const WebhookSubscription &subscription, QString *error = nullptr);
+    bool removeSubscription(qint32 id);
+
+    void trigger(const QString &event, const QJsonObject &payload);
+
+    QList<WebhookDelivery> pendingDeliveries() const;
+    QList<WebhookDelivery> deliveryHistory() const;
+    int inFlightCount() const;
+
+    static QString sign(const QByteArray &payload, const QByteArray &secret);
+    static bool verifySignature(const QByteArray &payload, const QByteArray &secret, const QString &signature);
+
+public slots:
+    void onDeliveryFinished();
+    void processRetryQueue();
+
+private:
+    QDateTime now() const;
+    void loadSubscriptions();
+    void saveSubscriptions();
+    qint32 nextIdLocked() const;
+    void sendDelivery(const WebhookDelivery &delivery);
+    void finishAttempt(QNetworkReply *reply, WebhookDelivery delivery);
+    void scheduleRetry(WebhookDelivery delivery);
+    void recordDelivery(const WebhookDelivery &delivery);
+    void recordLocked(const WebhookDelivery &delivery);
+    void enqueueLocked(const WebhookDelivery &delivery);
+
+    Options m_options;
+    mutable QMutex m_mutex;
+    QList<WebhookSubscription> m_subscriptions;
+    QList<WebhookDelivery> m_queue;
+    QList<WebhookDelivery> m_history;
+    qint32 m_lastId = 0; // never given out again, even after a removal
+    int m_inFlight = 0;
+    QNetworkAccessManager *m_http = nullptr;
+    QTimer *m_retryTimer = nullptr;
+};
