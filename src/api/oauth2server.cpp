@@ -100,6 +100,9 @@ OAuth2Server::OAuth2Server(DataStore *model, UserManager *users, QObject *parent
     m_http = std::make_unique<HttpServer>(
         [this](const ApiRequest &request) { return handle(request); },
         [this](int status, const QString &message, const ApiRequest &) {
+            // An oversized head counts as too large a request here, like the body.
+            if (status == 431)
+                status = 413;
             ApiResponse response = errorResponse(status, status == 503 ? QStringLiteral("temporarily_unavailable")
                                                                        : QStringLiteral("invalid_request"),
                                                  message);

@@ -93,6 +93,7 @@ private slots:
         QCoreApplication::setOrganizationName("Quelmont");
         QCoreApplication::setApplicationName("Quelmont");
         QSettings().clear();
+        QFile::remove(UserManager().usersFilePath());
         m_users = std::make_unique<UserManager>();
         User anna;
         anna.username = "anna";
@@ -106,6 +107,7 @@ private slots:
 
     void init()
     {
+        QSettings().remove("oauth2/clients");
         m_server = std::make_unique<OAuth2Server>(nullptr, m_users.get());
         QVERIFY(m_server->registerClient("Kasse", {Redirect}, {"read", "write", "admin"}, &m_id, &m_secret));
     }
@@ -189,7 +191,7 @@ private slots:
     {
         QSignalSpy issued(m_server.get(), &OAuth2Server::tokenIssued);
         const QString code = codeOf(approve(m_id, {{"redirect_uri", Redirect}, {"code_challenge", Challenge},
-                                                   {"code_challenge_method", "S256"}, {"scope", "read+write"}}));
+                                                   {"code_challenge_method", "S256"}, {"scope", "read write"}}));
         QVERIFY(!code.isEmpty());
         const QList<QPair<QString, QString>> good = {{"grant_type", "authorization_code"}, {"code", code},
                                                      {"redirect_uri", Redirect}, {"code_verifier", Verifier}};
@@ -272,6 +274,15 @@ private slots:
             "response_type=code&client_id=" + id + "&username=anna&password=Anna-Passwort-1&approve=yes"));
         QCOMPARE(r.statusCode, 400);
         QVERIFY(!r.headers.contains("Location"));
+    }
+
+    void formPlusIsABlank()
+    {
+        QCOMPARE(OAuth2Server::parseFormBody("scope=read+write&a=%2B&b").value("scope"), QString("read write"));
+        QCOMPARE(OAuth2Server::parseFormBody("scope=read+write&a=%2B&b").value("a"), QString("+"));
+        const ApiResponse r = m_server->handle(request("POST", "/oauth/authorize",
+            "response_type=code&client_id=" + m_id + "&scope=read+write&username=anna&password=Anna-Passwort-1&approve=yes"));
+        QCOMPARE(r.statusCode, 302);
     }
 
     void codeCarriesTheSignedInUser()

@@ -1,4 +1,7 @@
 import sys, urllib.request, urllib.parse, urllib.error, json
+sys.stderr = sys.stdout
+import os
+os.environ['OAUTHLIB_INSECURE_TRANSPORT'] = '1'  # the server only listens on loopback
 from oauthlib.oauth2 import WebApplicationClient
 base, cid, secret, redirect = sys.argv[1:5]
 client = WebApplicationClient(cid)
