@@ -1,3 +1,4 @@
+#include "api/apiauthenticator.h"
 #include "api/oauth2jwt.h"
 #include "api/oauth2server.h"
 #include "httpclient.h"
@@ -363,6 +364,26 @@ private slots:
             QCOMPARE(json(r), QJsonObject({{"active", false}}));
             QVERIFY(!m_server->validateAccessToken(QString::fromLatin1(tok)).valid);
         }
+    }
+
+    void restAuthenticatorTakesOnlyAccessTokens()
+    {
+        ApiAuthenticator auth;
+        // The test owns the server; the authenticator only borrows it.
+        auth.setValidator(std::shared_ptr<const AccessTokenValidator>(m_server.get(), [](const AccessTokenValidator *) {}));
+        const QJsonObject grant = codeGrant();
+        auto call = [&](const QString &tok) {
+            ApiRequest r = request("GET", "/api/v2/rooms", {}, {{"authorization", "Bearer " + tok}});
+            r.peerAddress = "127.0.0.1";
+            return r;
+        };
+        const ApiRequest withAccess = call(grant.value("access_token").toString());
+        QCOMPARE(auth.authenticate(withAccess), ApiAuthenticator::Result::Authenticated);
+        QVERIFY(auth.hasScope(withAccess, "write"));
+        QVERIFY(!auth.hasScope(withAccess, "admin"));
+        QCOMPARE(auth.authenticate(call(grant.value("refresh_token").toString())), ApiAuthenticator::Result::Refused);
+        const QString code = codeOf(approve(m_id, {}));
+        QCOMPARE(auth.authenticate(call(code)), ApiAuthenticator::Result::Refused);
     }
 
     void replacedKeyEndsEarlierTokens()
