@@ -1,0 +1,447 @@
+#include "api_ui/oauth2clientdialog.h"
+
+#include "api/oauth2server.h"
+#include "ui/messageprompt.h"
+#include "ui/statusbadge.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Dash = QStringLiteral("\u2014");
+
+QString shortId(const QString &id)
+{
+    return id.size() <= 24 ? id : id.left(12) + QStringLiteral("...") + id.right(8);
+}
+
+QString localTime(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+} // namespace
+
+OAuth2ClientDialog::OAuth2ClientDialog(OAuth2Server *server, QWidget *parent)
+    : QDialog(parent)
+    , m_server(server)
+{
+    setWindowTitle(tr("OAuth2 Client Management"));
+    setMinimumSize(900, 600);
+    setupUi();
+    loadClients();
+}
+
+void OAuth2ClientDialog::setupUi()
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(12);
+    m_layout->setContentsMargins(16, 16, 16, 16);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(buildListPage());
+    m_registerPage = buildRegisterPage();
+    m_stack->addWidget(m_registerPage);
+    m_layout->addWidget(m_stack, 1);
+    onItemSelectionChanged();
+}
+
+QWidget *OAuth2ClientDialog::buildListPage()
+{
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(12);
+
+    auto *top = new QHBoxLayout;
+    m_search = new QLineEdit(page);
+    m_search->setPlaceholderText(tr("Search clients by name or ID..."));
+    m_search->setMinimumWidth(280);
+    m_refresh = new QPushButton(tr("Refresh"), page);
+    m_newClient = new QPushButton(tr("+ New Client"), page);
+    m_newClient->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #0078d4; color: white; border-radius: 8px; padding: 6px 16px; font-weight: 600; }"
+        "QPushButton:hover { background-color: #106ebe; }"));
+    top->addWidget(m_search);
+    top->addStretch();
+    top->addWidget(m_refresh);
+    top->addWidget(m_newClient);
+    layout->addLayout(top);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, page);
+    m_table = new QTableWidget(0, 6, splitter);
+    m_table->setHorizontalHeaderLabels({tr("Name"), tr("Client ID"), tr("Scopes"), tr("Redirect URIs"),
+                                        tr("Created"), tr("Active")});
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::Stretch);
+    header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    header->setStretchLastSection(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setAlternatingRowColors(true);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setSortingEnabled(false);
+
+    m_details = new QGroupBox(tr("Client Details"), splitter);
+    auto *details = new QVBoxLayout(m_details);
+    m_detailName = new QLabel(tr("Name: %1").arg(Dash), m_details);
+    m_detailId = new QLabel(tr("ID: %1").arg(Dash), m_details);
+    m_detailId->setWordWrap(true);
+    m_detailId->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detailScopes = new QLabel(tr("Scopes: %1").arg(Dash), m_details);
+    m_detailRedirects = new QLabel(tr("Redirect URIs: %1").arg(Dash), m_details);
+    m_detailRedirects->setWordWrap(true);
+    m_detailCreated = new QLabel(tr("Created: %1").arg(Dash), m_details);
+    m_detailActive = new QLabel(tr("Active: %1").arg(Dash), m_details);
+    m_detailSecret = new QLabel(tr("Secret: %1").arg(Dash), m_details);
+    m_detailSecret->setWordWrap(true);
+    m_detailSecret->setStyleSheet(QStringLiteral("QLabel { color: #d32f2f; }"));
+    m_detailSecret->hide();
+    for (QLabel *label : {m_detailName, m_detailId, m_detailScopes, m_detailRedirects, m_detailCreated,
+                          m_detailActive, m_detailSecret})
+        details->addWidget(label);
+    details->addStretch();
+    auto *actions = new QHBoxLayout;
+    m_copyId = new QPushButton(tr("Copy ID"), m_details);
+    m_copySecret = new QPushButton(tr("Copy Secret"), m_details);
+    m_toggleActive = new QPushButton(tr("Deactivate"), m_details);
+    m_delete = new QPushButton(tr("Delete"), m_details);
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #d32f2f; }"));
+    actions->addWidget(m_copyId);
+    actions->addWidget(m_copySecret);
+    actions->addWidget(m_toggleActive);
+    actions->addStretch();
+    actions->addWidget(m_delete);
+    details->addLayout(actions);
+    splitter->addWidget(m_table);
+    splitter->addWidget(m_details);
+    splitter->setSizes({600, 300});
+    layout->addWidget(splitter, 1);
+
+    auto *bottom = new QHBoxLayout;
+    m_close = new QPushButton(tr("Close"), page);
+    bottom->addStretch();
+    bottom->addWidget(m_close);
+    layout->addLayout(bottom);
+
+    connect(m_search, &QLineEdit::textChanged, this, &OAuth2ClientDialog::onSearchTextChanged);
+    connect(m_refresh, &QPushButton::clicked, this, &OAuth2ClientDialog::onRefreshList);
+    connect(m_newClient, &QPushButton::clicked, this, &OAuth2ClientDialog::onAddClient);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &OAuth2ClientDialog::onItemSelectionChanged);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, &OAuth2ClientDialog::onRowDoubleClicked);
+    connect(m_copyId, &QPushButton::clicked, this, &OAuth2ClientDialog::onCopyClientId);
+    connect(m_copySecret, &QPushButton::clicked, this, &OAuth2ClientDialog::onCopyClientSecret);
+    connect(m_toggleActive, &QPushButton::clicked, this, &OAuth2ClientDialog::onToggleActive);
+    connect(m_delete, &QPushButton::clicked, this, &OAuth2ClientDialog::onDeleteClient);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    return page;
+}
+
+QWidget *OAuth2ClientDialog::buildRegisterPage()
+{
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(12);
+    auto *title = new QLabel(tr("Register New OAuth2 Client"), page);
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 18px; font-weight: 600; }"));
+    layout->addWidget(title);
+
+    auto *formLayout = new QFormLayout;
+    formLayout->setSpacing(8);
+    m_appName = new QLineEdit(page);
+    m_appName->setPlaceholderText(tr("e.g. Housekeeping Mobile App, Booking Portal Sync"));
+    m_redirectUris = new QPlainTextEdit(page);
+    m_redirectUris->setMaximumHeight(100);
+    m_redirectUris->setPlaceholderText(tr("One URI per line, e.g.\nhttp://127.0.0.1:8080/callback\nhttps://app.example.com/oauth/callback"));
+    auto *scopes = new QHBoxLayout;
+    m_scopeRead = new QCheckBox(tr("read"), page);
+    m_scopeRead->setChecked(true);
+    m_scopeWrite = new QCheckBox(tr("write"), page);
+    m_scopeAdmin = new QCheckBox(tr("admin"), page);
+    scopes->addWidget(m_scopeRead);
+    scopes->addWidget(m_scopeWrite);
+    scopes->addWidget(m_scopeAdmin);
+    scopes->addStretch();
+    formLayout->addRow(tr("App Name:"), m_appName);
+    formLayout->addRow(tr("Redirect URIs:"), m_redirectUris);
+    formLayout->addRow(tr("Scopes:"), scopes);
+    layout->addLayout(formLayout);
+
+    auto *credentials = new QGroupBox(tr("Generated Credentials"), page);
+    auto *credentialsLayout = new QVBoxLayout(credentials);
+    m_newClientId = new QLabel(credentials);
+    m_newClientSecret = new QLabel(credentials);
+    for (QLabel *label : {m_newClientId, m_newClientSecret}) {
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        credentialsLayout->addWidget(label);
+    }
+    m_newClientSecret->setStyleSheet(QStringLiteral("QLabel { color: #d32f2f; font-weight: 600; }"));
+    resetCredentials();
+    layout->addWidget(credentials);
+    layout->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(tr("Cancel"), page);
+    m_create = new QPushButton(tr("Create Client"), page);
+    m_create->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #0078d4; color: white; border-radius: 8px; padding: 6px 20px; font-weight: 600; }"
+        "QPushButton:hover { background-color: #106ebe; }"));
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
+    layout->addLayout(buttons);
+
+    connect(m_create, &QPushButton::clicked, this, &OAuth2ClientDialog::createClient);
+    connect(m_cancel, &QPushButton::clicked, this, &OAuth2ClientDialog::showListPage);
+    return page;
+}
+
+void OAuth2ClientDialog::resetCredentials()
+{
+    m_newClientId->setText(tr("Client ID: (will appear after creation)"));
+    m_newClientSecret->setText(tr("Client Secret: (will appear after creation)"));
+}
+
+void OAuth2ClientDialog::resetRegisterForm()
+{
+    m_appName->clear();
+    m_redirectUris->clear();
+    m_scopeRead->setChecked(true);
+    m_scopeWrite->setChecked(false);
+    m_scopeAdmin->setChecked(false);
+}
+
+void OAuth2ClientDialog::showListPage()
+{
+    m_stack->setCurrentIndex(0);
+    resetCredentials();
+}
+
+void OAuth2ClientDialog::loadClients()
+{
+    if (!m_server)
+        return;
+    m_table->setRowCount(0);
+    const QString filter = m_search->text().trimmed().toLower();
+    for (const OAuth2Client &client : m_server->clients()) {
+        if (!filter.isEmpty() && !client.name.toLower().contains(filter) && !client.id.toLower().contains(filter))
+            continue;
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        auto *name = new QTableWidgetItem(client.name);
+        name->setData(Qt::UserRole, client.id);
+        m_table->setItem(row, 0, name);
+        auto *id = new QTableWidgetItem(shortId(client.id));
+        id->setToolTip(client.id);
+        m_table->setItem(row, 1, id);
+        m_table->setItem(row, 2, new QTableWidgetItem(client.scopes.join(QStringLiteral(", "))));
+        QString uris = client.redirectUris.join(QStringLiteral(", "));
+        if (uris.size() > 50)
+            uris = uris.left(47) + QStringLiteral("...");
+        auto *redirects = new QTableWidgetItem(uris);
+        redirects->setToolTip(client.redirectUris.join(QLatin1Char('\n')));
+        m_table->setItem(row, 3, redirects);
+        m_table->setItem(row, 4, new QTableWidgetItem(localTime(client.createdAt)));
+        m_table->setCellWidget(row, 5, new StatusBadge(client.active ? tr("Active") : tr("Inactive"),
+                                                       client.active ? StatusBadge::Success : StatusBadge::Danger,
+                                                       m_table));
+    }
+    m_table->resizeRowsToContents();
+}
+
+int OAuth2ClientDialog::selectedRow() const
+{
+    const QList<QTableWidgetItem *> items = m_table->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->row();
+}
+
+QString OAuth2ClientDialog::selectedClientId() const
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return QString();
+    const QTableWidgetItem *item = m_table->item(row, 0);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void OAuth2ClientDialog::onItemSelectionChanged()
+{
+    const int row = selectedRow();
+    const bool selected = row >= 0;
+    m_copyId->setEnabled(selected);
+    m_toggleActive->setEnabled(selected);
+    m_delete->setEnabled(selected);
+    // The secret is never kept, so there is nothing to copy later.
+    m_copySecret->setEnabled(false);
+    if (selected) {
+        showClientDetails(row);
+        return;
+    }
+    m_detailName->setText(tr("Name: %1").arg(Dash));
+    m_detailId->setText(tr("ID: %1").arg(Dash));
+    m_detailScopes->setText(tr("Scopes: %1").arg(Dash));
+    m_detailRedirects->setText(tr("Redirect URIs: %1").arg(Dash));
+    m_detailCreated->setText(tr("Created: %1").arg(Dash));
+    m_detailActive->setText(tr("Active: %1").arg(Dash));
+    m_detailSecret->hide();
+}
+
+void OAuth2ClientDialog::showClientDetails(int)
+{
+    const QString id = selectedClientId();
+    if (id.isEmpty() || !m_server)
+        return;
+    for (const OAuth2Client &client : m_server->clients()) {
+        if (client.id != id)
+            continue;
+        m_detailName->setText(tr("Name: %1").arg(client.name));
+        m_detailId->setText(tr("ID: %1").arg(client.id));
+        m_detailScopes->setText(tr("Scopes: %1").arg(client.scopes.join(QStringLiteral(", "))));
+        m_detailRedirects->setText(tr("Redirect URIs:\n%1").arg(client.redirectUris.join(QLatin1Char('\n'))));
+        m_detailCreated->setText(tr("Created: %1").arg(localTime(client.createdAt)));
+        m_detailActive->setText(tr("Active: %1").arg(client.active ? tr("Yes") : tr("No")));
+        m_toggleActive->setText(client.active ? tr("Deactivate") : tr("Activate"));
+        m_detailSecret->hide();
+        return;
+    }
+}
+
+void OAuth2ClientDialog::onRowDoubleClicked(int row, int)
+{
+    showClientDetails(row);
+}
+
+void OAuth2ClientDialog::onSearchTextChanged(const QString &)
+{
+    loadClients();
+}
+
+void OAuth2ClientDialog::onRefreshList()
+{
+    loadClients();
+}
+
+void OAuth2ClientDialog::onAddClient()
+{
+    resetRegisterForm();
+    resetCredentials();
+    m_stack->setCurrentIndex(1);
+}
+
+void OAuth2ClientDialog::createClient()
+{
+    const QString name = m_appName->text().trimmed();
+    if (name.isEmpty()) {
+        MessagePrompt::warning(this, tr("Validation Error"), tr("Please enter an app name."));
+        return;
+    }
+    QStringList uris;
+    for (const QString &line : m_redirectUris->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString uri = line.trimmed();
+        if (!uri.isEmpty())
+            uris.append(uri);
+    }
+    // A code may only go to an address the owner can trust.
+    for (const QString &uri : std::as_const(uris)) {
+        if (!OAuth2Server::isAcceptableRedirectUri(uri)) {
+            MessagePrompt::warning(this, tr("Validation Error"),
+                                   tr("Redirect URIs must be absolute https URIs, http URIs on 127.0.0.1 or "
+                                      "localhost, or an app's own scheme, without a fragment:\n%1").arg(uri));
+            return;
+        }
+    }
+    QStringList scopes;
+    if (m_scopeRead->isChecked())
+        scopes << QStringLiteral("read");
+    if (m_scopeWrite->isChecked())
+        scopes << QStringLiteral("write");
+    if (m_scopeAdmin->isChecked())
+        scopes << QStringLiteral("admin");
+    if (scopes.isEmpty())
+        scopes << QStringLiteral("read");
+    QString id, secret;
+    if (!m_server || !m_server->registerClient(name, uris, scopes, &id, &secret)) {
+        MessagePrompt::critical(this, tr("Error"), tr("Failed to register client."));
+        return;
+    }
+    m_newClientId->setText(tr("Client ID: %1").arg(id));
+    m_newClientSecret->setText(tr("Client Secret: %1  (copy now — shown only once!)").arg(secret));
+    MessagePrompt::information(this, tr("Client Created"),
+                               tr("Client '%1' registered successfully.\n\nCopy the secret now — it will not be shown again!").arg(name));
+    resetRegisterForm();
+}
+
+void OAuth2ClientDialog::onDeleteClient()
+{
+    const QString id = selectedClientId();
+    if (id.isEmpty() || !m_server)
+        return;
+    QString name;
+    bool found = false;
+    for (const OAuth2Client &client : m_server->clients()) {
+        if (client.id == id) {
+            name = client.name;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    MessagePrompt::Request request;
+    request.parent = this;
+    request.icon = QMessageBox::Warning;
+    request.title = tr("Delete Client");
+    request.text = tr("Are you sure you want to delete the client '%1'?\n\nThis will revoke all tokens for this client and cannot be undone.").arg(name);
+    request.buttons = QMessageBox::Yes | QMessageBox::Cancel;
+    request.defaultButton = QMessageBox::Cancel;
+    if (MessagePrompt::show(request) != QMessageBox::Yes)
+        return;
+    if (!m_server->removeClient(id)) {
+        MessagePrompt::critical(this, tr("Error"), tr("Failed to delete client."));
+        return;
+    }
+    loadClients();
+    onItemSelectionChanged();
+    MessagePrompt::information(this, tr("Deleted"), tr("Client deleted successfully."));
+}
+
+void OAuth2ClientDialog::onCopyClientId()
+{
+    const QString id = selectedClientId();
+    if (id.isEmpty())
+        return;
+    QApplication::clipboard()->setText(id);
+    MessagePrompt::information(this, tr("Copied"), tr("Client ID copied to clipboard."));
+}
+
+void OAuth2ClientDialog::onCopyClientSecret()
+{
+    MessagePrompt::information(this, tr("Info"),
+                               tr("The client secret is only shown once during client creation for security reasons. "
+                                  "If you lost the secret, delete this client and create a new one."));
+}
+
+void OAuth2ClientDialog::onToggleActive()
+{
+    MessagePrompt::information(this, tr("Not Implemented"),
+                               tr("Activating/Deactivating clients requires an API update. "
+                                  "For now, you can delete and recreate the client if needed."));
+}
