@@ -9,12 +9,14 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "users/auditlogger.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -113,6 +115,8 @@ class TestBookingEndpoints : public QObject
     }
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void init()
     {
         QCoreApplication::setOrganizationName("QuelmontTest");
@@ -365,6 +369,12 @@ private slots:
         QCOMPARE(m_sink->events.first().first, QStringLiteral("booking.updated"));
         QCOMPARE(m_sink->events.first().second.value("cancelled").toBool(), true);
         QCOMPARE(m_sink->events.first().second.value("status").toString(), QStringLiteral("Storniert"));
+        // The trail names the API client, not whoever sits at the window.
+        const QList<AuditLogEntry> trail = AuditLogger::instance().entriesForEntity(AuditEntity::Booking, m_stay1);
+        QVERIFY(!trail.isEmpty());
+        QCOMPARE(trail.last().action, AuditAction::Cancel);
+        QVERIFY(trail.last().username.startsWith("api:"));
+        QCOMPARE(trail.last().username.size(), 4 + 32);
 
         Invoice invoice;
         invoice.booking_id = m_stay2;
