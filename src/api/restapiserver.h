@@ -6,6 +6,8 @@
 #include "api/apimetrics.h"
 #include "api/ratelimiter.h"
 
+struct Booking;
+
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QMutex>
@@ -18,6 +20,8 @@
 class ApiLogger;
 class DataStore;
 class HttpServer;
+class ResourceJson;
+class WebhookEventSink;
 
 // The local REST API: listens on 127.0.0.1 (another address only when the
 // preferences name one), authenticates, rate-limits and dispatches every
@@ -78,6 +82,18 @@ public:
     ApiResponse handleMetrics(const ApiRequest &request);
     ApiResponse handleOpenApi(const ApiRequest &request);
 
+    // Where webhook events go; null (the default) raises none.
+    void setWebhookSink(std::shared_ptr<WebhookEventSink> sink);
+    std::shared_ptr<WebhookEventSink> webhookSink() const;
+
+    // The booking routes (restapiserver_bookings.cpp).
+    ApiResponse handleListBookings(const ApiRequest &request);
+    ApiResponse handleGetBooking(const ApiRequest &request);
+    ApiResponse handleCreateBooking(const ApiRequest &request);
+    ApiResponse handleUpdateBooking(const ApiRequest &request);
+    ApiResponse handleDeleteBooking(const ApiRequest &request);
+    ApiResponse handleBulkBookings(const ApiRequest &request);
+
 signals:
     void statsUpdated(const QJsonObject &stats);
     void listeningChanged(bool listening, quint16 port);
@@ -90,9 +106,14 @@ private:
     ApiResponse refuseEarly(int status, const QString &message, const ApiRequest &request);
     void finish(const ApiRequest &request, const ApiResponse &response, qint64 startMs);
     void logRequest(const ApiRequest &request, const ApiResponse &response, qint64 durationMs);
+    // The representations over a fresh snapshot of the model.
+    ResourceJson resources(const std::shared_ptr<DataStore> &model) const;
+    QJsonObject bookingWithLinks(const ResourceJson &resources, const Booking &booking) const;
+    void raise(const QString &event, const QJsonObject &payload) const;
 
     mutable QMutex m_mutex; // model, flags, port
     std::shared_ptr<DataStore> m_model;
+    std::shared_ptr<WebhookEventSink> m_webhooks;
     std::atomic<bool> m_dataReady{false};
     bool m_enabled = false;
     quint16 m_port = 0;

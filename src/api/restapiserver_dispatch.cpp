@@ -92,16 +92,21 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path == QLatin1String("/openapi.json") || path == QLatin1String("/openapi"))
         return run({QString(), &RestApiServer::handleOpenApi, false});
 
+    // The booking operations check model and scopes themselves: bulk needs
+    // admin only for some of its operations.
     if (path == QLatin1String("/bookings"))
-        return byMethod({{"GET", read}, {"POST", write}});
+        return byMethod({{"GET", {QString(), &RestApiServer::handleListBookings, false}},
+                         {"POST", {QString(), &RestApiServer::handleCreateBooking, false}}});
     if (path == QLatin1String("/bookings/bulk"))
-        return byMethod({{"POST", write}});
+        return byMethod({{"POST", {QString(), &RestApiServer::handleBulkBookings, false}}});
     if (path == QLatin1String("/bookings/export/async") || path == QLatin1String("/bookings/export"))
         return byMethod({{"POST", read}, {"GET", read}});
     if (path.startsWith(QLatin1String("/bookings/"))) {
         if (recordId(path.mid(10)) <= 0)
             return refuse(400, QStringLiteral("Invalid booking ID"));
-        return byMethod({{"GET", read}, {"PUT", write}, {"DELETE", admin}});
+        return byMethod({{"GET", {QString(), &RestApiServer::handleGetBooking, false}},
+                         {"PUT", {QString(), &RestApiServer::handleUpdateBooking, false}},
+                         {"DELETE", {QString(), &RestApiServer::handleDeleteBooking, false}}});
     }
 
     if (path == QLatin1String("/guests"))

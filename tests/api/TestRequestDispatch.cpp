@@ -104,7 +104,7 @@ print("ok")
         QTest::newRow("health") << "GET" << "/api/v2/health" << 200 << "" << "2.0.0";
         QTest::newRow("health by POST, no prefix") << "POST" << "/health" << 200 << "" << "2.0.0";
         QTest::newRow("v1 health") << "GET" << "/api/v1/health" << 501 << "Not Implemented" << "1.0.0 (deprecated)";
-        QTest::newRow("bookings trailing slash") << "GET" << "/api/v2/bookings/" << 501 << "Not Implemented" << "2.0.0";
+        QTest::newRow("guests trailing slash") << "GET" << "/api/v2/guests/" << 501 << "Not Implemented" << "2.0.0";
         QTest::newRow("booking abc") << "GET" << "/api/v2/bookings/abc" << 400 << "Invalid booking ID" << "2.0.0";
         QTest::newRow("booking 0") << "GET" << "/api/v2/bookings/0" << 400 << "Invalid booking ID" << "2.0.0";
         QTest::newRow("booking +5") << "GET" << "/api/v2/bookings/+5" << 400 << "Invalid booking ID" << "2.0.0";

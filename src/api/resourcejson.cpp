@@ -1,0 +1,243 @@
+#include "api/resourcejson.h"
+
+#include "model/bookingstatus.h"
+#include "model/guestrepository.h"
+#include "model/invoiceservice.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+ResourceJson::ResourceJson(std::shared_ptr<const ModelData> data)
+    : m_data(std::move(data))
+{
+}
+
+QString ResourceJson::dateTimeText(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(Qt::ISODate) : QString();
+}
+
+void ResourceJson::buildIndexes() const
+{
+    if (m_indexed || !m_data)
+        return;
+    m_indexed = true;
+    for (int i = 0; i < m_data->guests.size(); ++i)
+        m_guestAt.insert(m_data->guests.at(i).id, i);
+    for (int i = 0; i < m_data->rooms.size(); ++i)
+        m_roomAt.insert(m_data->rooms.at(i).id, i);
+    for (int i = 0; i < m_data->room_types.size(); ++i)
+        m_roomTypeAt.insert(m_data->room_types.at(i).id, i);
+}
+
+// Apart from the small lists: a page of bookings needs none of this.
+void ResourceJson::buildBookingIndexes() const
+{
+    if (m_bookingsIndexed || !m_data)
+        return;
+    m_bookingsIndexed = true;
+    m_bookingAt.reserve(m_data->bookings.size());
+    for (int i = 0; i < m_data->bookings.size(); ++i) {
+        const Booking &b = m_data->bookings.at(i);
+        m_bookingAt.insert(b.id, i);
+        ++m_bookingsPerGuest[b.guest_id];
+        ++m_bookingsPerRoom[b.room_id];
+    }
+}
+
+const Guest *ResourceJson::findGuest(int id) const
+{
+    buildIndexes();
+    const auto it = m_guestAt.constFind(id);
+    return it == m_guestAt.cend() ? nullptr : &m_data->guests.at(*it);
+}
+
+const Room *ResourceJson::findRoom(int id) const
+{
+    buildIndexes();
+    const auto it = m_roomAt.constFind(id);
+    return it == m_roomAt.cend() ? nullptr : &m_data->rooms.at(*it);
+}
+
+const Booking *ResourceJson::findBooking(int id) const
+{
+    buildBookingIndexes();
+    const auto it = m_bookingAt.constFind(id);
+    return it == m_bookingAt.cend() ? nullptr : &m_data->bookings.at(*it);
+}
+
+QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
+{
+    // The portal access code stays in the model: it is the guest's key to
+    // the portal and no API client or webhook receiver needs it.
+    QJsonObject o{
+        {QStringLiteral("id"), b.id},
+        {QStringLiteral("room_id"), b.room_id},
+        {QStringLiteral("guest_id"), b.guest_id},
+        {QStringLiteral("start_date"), dateTimeText(b.start_date)},
+        {QStringLiteral("end_date"), dateTimeText(b.end_date)},
+        {QStringLiteral("status"), bookingStatusDisplayName(b.status)},
+        {QStringLiteral("adults"), b.adults},
+        {QStringLiteral("children"), b.children},
+        {QStringLiteral("price_per_night"), b.pricePerNight()},
+        {QStringLiteral("currency_code"), b.currency_code},
+        {QStringLiteral("nights"), b.nights()},
+        {QStringLiteral("total_price"), b.totalPrice()},
+        {QStringLiteral("notes"), b.notes},
+        {QStringLiteral("group_id"), b.group_id},
+        {QStringLiteral("package_id"), b.package_id},
+        {QStringLiteral("label_id"), b.label_id},
+        {QStringLiteral("created_at"), dateTimeText(b.created_at)},
+        {QStringLiteral("updated_at"), dateTimeText(b.updated_at)},
+    };
+    if (!compact && m_data) {
+        if (const Guest *g = findGuest(b.guest_id))
+            o.insert(QStringLiteral("guest"), guest(*g, true));
+        if (const Room *r = findRoom(b.room_id))
+            o.insert(QStringLiteral("room"), QJsonObject{{QStringLiteral("id"), r->id},
+                                                         {QStringLiteral("name"), r->name}});
+    }
+    return o;
+}
+
+QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
+{
+    QJsonObject o{
+        {QStringLiteral("id"), g.id},
+        {QStringLiteral("first_name"), g.first_name},
+        {QStringLiteral("last_name"), g.last_name},
+        // "Last, First" and "First Last" (or the company).
+        {QStringLiteral("full_name"), guestDisplayName(g)},
+        {QStringLiteral("display_name"), guestFullName(g)},
+    };
+    if (compact)
+        return o;
+    int bookingCount = g.booking_count;
+    if (m_data) {
+        buildBookingIndexes();
+        bookingCount = m_bookingsPerGuest.value(g.id);
+    }
+    o.insert(QStringLiteral("email"), g.email);
+    o.insert(QStringLiteral("phone"), g.phone);
+    o.insert(QStringLiteral("street"), g.street);
+    o.insert(QStringLiteral("zip"), g.zip);
+    o.insert(QStringLiteral("city"), g.city);
+    o.insert(QStringLiteral("country"), g.country);
+    o.insert(QStringLiteral("company_name"), g.company_name);
+    o.insert(QStringLiteral("is_company"), g.is_company);
+    o.insert(QStringLiteral("birthday"),
+             g.birthday.isValid() ? g.birthday.toString(Qt::ISODate) : QString());
+    o.insert(QStringLiteral("discount"), g.discount);
+    o.insert(QStringLiteral("booking_count"), bookingCount);
+    o.insert(QStringLiteral("notes"), g.notes);
+    o.insert(QStringLiteral("created_at"), dateTimeText(g.created_at));
+    o.insert(QStringLiteral("updated_at"), dateTimeText(g.updated_at));
+    return o;
+}
+
+QJsonObject ResourceJson::roomType(const RoomType &t)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), t.id},
+        {QStringLiteral("name"), t.name},
+        {QStringLiteral("code"), t.code},
+        {QStringLiteral("base_capacity"), t.base_capacity},
+        {QStringLiteral("max_capacity"), t.max_capacity},
+        {QStringLiteral("base_price"), t.basePrice()},
+    };
+}
+
+QJsonObject ResourceJson::room(const Room &r) const
+{
+    QJsonObject o{
+        {QStringLiteral("id"), r.id},
+        {QStringLiteral("name"), r.name},
+        {QStringLiteral("room_type_id"), r.room_type_id},
+        {QStringLiteral("property_id"), r.property_id},
+        {QStringLiteral("floor"), r.floor},
+        {QStringLiteral("building"), r.building},
+        {QStringLiteral("description"), r.description},
+        {QStringLiteral("is_active"), r.is_active},
+    };
+    if (m_data) {
+        buildIndexes();
+        buildBookingIndexes();
+        const auto it = m_roomTypeAt.constFind(r.room_type_id);
+        if (it != m_roomTypeAt.cend())
+            o.insert(QStringLiteral("room_type"), roomType(m_data->room_types.at(*it)));
+        o.insert(QStringLiteral("booking_count"), m_bookingsPerRoom.value(r.id));
+    }
+    return o;
+}
+
+QString ResourceJson::invoiceStatus(const Invoice &invoice, const QDate &today)
+{
+    if (invoice.storno_date.isValid())
+        return QStringLiteral("cancelled");
+    // The same rule as the invoice list and the dunning run.
+    if (InvoiceService::isInvoiceSettled(invoice))
+        return QStringLiteral("paid");
+    const QDate due = invoice.due_date.date();
+    if (!due.isValid() || due < today)
+        return QStringLiteral("overdue");
+    return QStringLiteral("sent");
+}
+
+QJsonObject ResourceJson::invoice(const Invoice &inv) const
+{
+    // Positions are gross; the net total takes each one's VAT out. One rate
+    // for all positions is the invoice's rate, differing rates give null.
+    double net = 0.0;
+    QJsonValue vatRate = 0.0;
+    if (inv.positions.isEmpty()) {
+        net = inv.totalAmount();
+    } else {
+        vatRate = inv.positions.first().vat_rate;
+        for (const InvoicePosition &p : inv.positions) {
+            net += p.totalAmount() / (1.0 + p.vat_rate / 100.0);
+            if (p.vat_rate != inv.positions.first().vat_rate)
+                vatRate = QJsonValue::Null;
+        }
+        net = std::round(net * 100.0) / 100.0;
+    }
+
+    QJsonArray items;
+    for (const InvoicePosition &p : inv.positions)
+        items.append(QJsonObject{{QStringLiteral("description"), p.label},
+                                 {QStringLiteral("quantity"), p.amount},
+                                 {QStringLiteral("unit_price"), p.unitPrice()},
+                                 {QStringLiteral("total"), p.totalAmount()}});
+    QJsonArray payments;
+    for (const InvoicePayment &pay : inv.payments) {
+        QString method = QStringLiteral("transfer");
+        if (m_data && pay.payment_method_id > 0) {
+            for (const PaymentMethod &pm : m_data->payment_methods)
+                if (pm.id == pay.payment_method_id)
+                    method = pm.name;
+        }
+        payments.append(QJsonObject{{QStringLiteral("amount"), pay.amount()},
+                                    {QStringLiteral("method"), method},
+                                    {QStringLiteral("date"), dateTimeText(pay.payment_date)}});
+    }
+
+    QJsonObject o{
+        {QStringLiteral("id"), inv.id},
+        {QStringLiteral("booking_id"), inv.booking_id},
+        {QStringLiteral("invoice_number"), inv.invoice_number},
+        {QStringLiteral("issue_date"), dateTimeText(inv.issue_date)},
+        {QStringLiteral("due_date"), dateTimeText(inv.due_date)},
+        {QStringLiteral("status"), invoiceStatus(inv, QDate::currentDate())},
+        {QStringLiteral("total_net"), net},
+        {QStringLiteral("total_gross"), inv.totalAmount()},
+        {QStringLiteral("currency_code"), inv.currency_code},
+        {QStringLiteral("vat_rate"), vatRate},
+        {QStringLiteral("notes"), inv.notes},
+        {QStringLiteral("created_at"), dateTimeText(inv.created_at)},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("payments"), payments},
+    };
+    if (inv.updated_at.isValid())
+        o.insert(QStringLiteral("updated_at"), dateTimeText(inv.updated_at));
+    return o;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/modeldata.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+#include <memory>
+
+// The one JSON form of each record in REST answers and webhook payloads.
+// The records are read through a snapshot of the model (shared containers,
+// nothing copied), so the forms can be built on any thread; without a
+// snapshot the embedded and counted members are left out.
+class ResourceJson
+{
+public:
+    ResourceJson() = default;
+    explicit ResourceJson(std::shared_ptr<const ModelData> data);
+
+    bool hasModel() const { return m_data != nullptr; }
+    const ModelData *data() const { return m_data.get(); }
+
+    // Compact: no embedded guest and room.
+    QJsonObject booking(const Booking &booking, bool compact = false) const;
+    // Compact: id and the four name members only.
+    QJsonObject guest(const Guest &guest, bool compact = false) const;
+    QJsonObject room(const Room &room) const;
+    static QJsonObject roomType(const RoomType &type);
+    QJsonObject invoice(const Invoice &invoice) const;
+
+    // "cancelled", "paid", "overdue" or "sent", by the model's payment rule.
+    static QString invoiceStatus(const Invoice &invoice, const QDate &today);
+    // ISO date-time, "" when not valid.
+    static QString dateTimeText(const QDateTime &value);
+
+    const Guest *findGuest(int id) const;
+    const Room *findRoom(int id) const;
+    const Booking *findBooking(int id) const;
+
+private:
+    void buildIndexes() const;
+    void buildBookingIndexes() const;
+
+    std::shared_ptr<const ModelData> m_data;
+    // Built on first use: id -> position, and booking counts.
+    mutable bool m_indexed = false;
+    mutable bool m_bookingsIndexed = false;
+    mutable QHash<int, int> m_guestAt;
+    mutable QHash<int, int> m_roomAt;
+    mutable QHash<int, int> m_roomTypeAt;
+    mutable QHash<int, int> m_bookingAt;
+    mutable QHash<int, int> m_bookingsPerGuest;
+    mutable QHash<int, int> m_bookingsPerRoom;
+};

@@ -1,0 +1,585 @@
+#include "api/restapiserver.h"
+
+#include "api/apienvelope.h"
+#include "api/apipaths.h"
+#include "api/resourcejson.h"
+#include "api/webhookeventsink.h"
+
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+#include "users/auditlogger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QStringList kBookingRelations{QStringLiteral("guest"), QStringLiteral("room"),
+                                    QStringLiteral("invoices")};
+
+ApiResponse fail(int status, const QString &message)
+{
+    return ApiEnvelope::errorResponse(status, message);
+}
+
+ApiResponse noModel()
+{
+    return fail(500, QStringLiteral("DataStore not available"));
+}
+
+ApiResponse forbidden()
+{
+    return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+}
+
+QString invalidDateText()
+{
+    return QStringLiteral("Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)");
+}
+
+// The id segment after "/bookings/"; the dispatcher has checked it.
+int bookingIdOf(const ApiRequest &request)
+{
+    QString path = ApiPaths::stripVersionPrefix(request.path);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.mid(int(sizeof("/bookings/")) - 1).toInt();
+}
+
+bool parseObject(const ApiRequest &request, QJsonObject &out)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
+                                                                                  : request.bodyBytes,
+                                                      &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    out = doc.object();
+    return true;
+}
+
+// A JSON number without a fractional part, in int range.
+bool wholeNumber(const QJsonValue &value, int &out)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        return false;
+    out = int(d);
+    return true;
+}
+
+// A numeric query parameter; anything that is no 32-bit number is 0.
+int queryNumber(const QMap<QString, QString> &query, const QString &key, int fallback)
+{
+    if (!query.contains(key))
+        return fallback;
+    bool ok = false;
+    const int value = query.value(key).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// Writes take storage keys only: a display name such as "Storniert" read
+// as "confirmed" would silently un-cancel a booking sent back unchanged.
+bool readStatus(const QJsonValue &value, BookingStatus &out)
+{
+    if (!value.isString())
+        return false;
+    const QString key = value.toString().trimmed().toLower();
+    const BookingStatus status = bookingStatusFromKey(key);
+    if (bookingStatusKey(status) != key)
+        return false;
+    out = status;
+    return true;
+}
+
+// Invalid dates count as lying before every valid one.
+bool dateBefore(const QDate &a, const QDate &b)
+{
+    if (!a.isValid())
+        return b.isValid();
+    if (!b.isValid())
+        return false;
+    return a < b;
+}
+
+struct Refusal
+{
+    int status = 0; // 0: none
+    QString message;
+    explicit operator bool() const { return status != 0; }
+};
+
+enum class Reading { Create, Change, BulkCreate, BulkChange };
+
+// Takes the members of a booking body into `booking`. A create starts from
+// a default booking; a change from the stored copy and changes only the
+// members present.
+Refusal readBookingMembers(const QJsonObject &body, Booking &booking, Reading mode)
+{
+    const bool creating = mode == Reading::Create || mode == Reading::BulkCreate;
+    const bool bulk = mode == Reading::BulkCreate || mode == Reading::BulkChange;
+    const auto present = [&](const char *key) { return body.contains(QLatin1String(key)); };
+    const auto value = [&](const char *key) { return body.value(QLatin1String(key)); };
+
+    const auto readId = [&](const char *key, int &field) -> Refusal {
+        if (!present(key))
+            return {};
+        int number = 0;
+        if (wholeNumber(value(key), number)) {
+            field = number;
+            return {};
+        }
+        // A room id sent as text is an error, never room 0.
+        if (mode == Reading::BulkChange)
+            return {400, QStringLiteral("Invalid %1").arg(QLatin1String(key))};
+        if (creating)
+            field = 0;
+        return {};
+    };
+    if (Refusal r = readId("room_id", booking.room_id))
+        return r;
+    if (Refusal r = readId("guest_id", booking.guest_id))
+        return r;
+
+    for (const auto &[key, field] : {std::pair<const char *, QDateTime *>{"start_date", &booking.start_date},
+                                     std::pair<const char *, QDateTime *>{"end_date", &booking.end_date}}) {
+        if (!present(key) || (!creating && value(key).isNull()))
+            continue;
+        // A creation keeps what it parsed; checkComplete and checkStay
+        // refuse the empty and the invalid in their order.
+        const QDateTime parsed = QDateTime::fromString(value(key).toString(), Qt::ISODate);
+        if (!creating && !parsed.isValid())
+            return {400, invalidDateText()};
+        *field = parsed;
+    }
+
+    if (present("status") && !value("status").isNull()) {
+        if (!readStatus(value("status"), booking.status))
+            return {400, QStringLiteral("Invalid status")};
+    }
+
+    int number = 0;
+    if (present("adults") && wholeNumber(value("adults"), number))
+        booking.adults = number;
+    booking.adults = qMax(1, booking.adults);
+    if (present("children") && wholeNumber(value("children"), number))
+        booking.children = number;
+    booking.children = qMax(0, booking.children);
+    if (present("price_per_night") && value("price_per_night").isDouble())
+        booking.setPricePerNight(value("price_per_night").toDouble());
+    if (present("notes") && value("notes").isString())
+        booking.notes = value("notes").toString();
+    if (bulk)
+        return {};
+    if (present("currency_code") && value("currency_code").isString())
+        booking.currency_code = value("currency_code").toString();
+    for (const auto &[key, field] : {std::pair<const char *, int *>{"group_id", &booking.group_id},
+                                     std::pair<const char *, int *>{"package_id", &booking.package_id},
+                                     std::pair<const char *, int *>{"label_id", &booking.label_id},
+                                     std::pair<const char *, int *>{"agent_id", &booking.agent_id}}) {
+        if (present(key) && wholeNumber(value(key), number))
+            *field = number;
+    }
+    if (present("commission_rate") && value("commission_rate").isDouble())
+        booking.commission_rate = value("commission_rate").toDouble();
+    return {};
+}
+
+Refusal checkComplete(const QJsonObject &body, const Booking &booking)
+{
+    if (booking.room_id < 1 || booking.guest_id < 1
+        || body.value(QStringLiteral("start_date")).toString().isEmpty()
+        || body.value(QStringLiteral("end_date")).toString().isEmpty())
+        return {400, QStringLiteral("Missing required fields: room_id, guest_id, start_date, end_date")};
+    return {};
+}
+
+// The checks every stored stay passes, whichever route stores it. GUI
+// thread: the look-ups are the model's lock-free ones.
+Refusal checkStay(DataStore &model, const Booking &booking, const Booking *stored)
+{
+    if (!booking.start_date.isValid() || !booking.end_date.isValid())
+        return {400, invalidDateText()};
+    if (booking.start_date >= booking.end_date)
+        return {400, QStringLiteral("start_date must be before end_date")};
+    if ((!stored || stored->room_id != booking.room_id) && !model.reference().roomById(booking.room_id))
+        return {404, QStringLiteral("Room not found")};
+    if ((!stored || stored->guest_id != booking.guest_id) && !model.guestService().guestById(booking.guest_id))
+        return {404, QStringLiteral("Guest not found")};
+    // Data from before this rule may already overlap: a change that keeps
+    // room, days and status is not held to it.
+    const bool staysPut = stored && stored->room_id == booking.room_id
+                          && stored->start_date == booking.start_date
+                          && stored->end_date == booking.end_date && stored->status == booking.status;
+    if (!staysPut && model.bookingService().overlapsOtherBooking(booking, booking.id))
+        return {409, QStringLiteral("Room is not available for the requested period")};
+    return {};
+}
+
+void audit(AuditAction action, const Booking &booking, const QString &clientId, const QString &description)
+{
+    AuditLogger::instance().logForUser(action, AuditEntity::Booking, booking.id,
+                                       QStringLiteral("Buchung #%1").arg(booking.id), description,
+                                       QStringLiteral("api:%1").arg(clientId), 0);
+}
+
+} // namespace
+
+void RestApiServer::setWebhookSink(std::shared_ptr<WebhookEventSink> sink)
+{
+    QMutexLocker locker(&m_mutex);
+    m_webhooks = std::move(sink);
+}
+
+std::shared_ptr<WebhookEventSink> RestApiServer::webhookSink() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_webhooks;
+}
+
+void RestApiServer::raise(const QString &event, const QJsonObject &payload) const
+{
+    if (const auto sink = webhookSink())
+        sink->trigger(event, payload);
+}
+
+ResourceJson RestApiServer::resources(const std::shared_ptr<DataStore> &model) const
+{
+    if (!model)
+        return ResourceJson();
+    return ResourceJson(std::make_shared<const ModelData>(model->snapshot()));
+}
+
+QJsonObject RestApiServer::bookingWithLinks(const ResourceJson &resources, const Booking &booking) const
+{
+    return ApiEnvelope::addLinks(resources.booking(booking, false),
+                                 QStringLiteral("/bookings/%1").arg(booking.id), kBookingRelations, port());
+}
+
+// ---- Reads: on the connection's thread, over a snapshot ----
+
+ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const int page = queryNumber(query, QStringLiteral("page"), 1);
+    const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    const QString status = query.value(QStringLiteral("status"));
+    const int guestId = queryNumber(query, QStringLiteral("guest_id"), 0);
+    const int roomId = queryNumber(query, QStringLiteral("room_id"), 0);
+    const QString fromText = query.value(QStringLiteral("from"));
+    const QString toText = query.value(QStringLiteral("to"));
+    const QDate from = QDate::fromString(fromText, Qt::ISODate);
+    const QDate to = QDate::fromString(toText, Qt::ISODate);
+
+    const ResourceJson res = resources(model);
+    const auto matches = [&](const Booking &b) {
+        if (!status.isEmpty() && bookingStatusDisplayName(b.status) != status)
+            return false;
+        if (guestId >= 1 && b.guest_id != guestId)
+            return false;
+        if (roomId >= 1 && b.room_id != roomId)
+            return false;
+        if (!fromText.isEmpty() && dateBefore(b.end_date.date(), from))
+            return false;
+        if (!toText.isEmpty() && dateBefore(to, b.start_date.date()))
+            return false;
+        return true;
+    };
+
+    const qint64 offset = (qint64(page) - 1) * pageSize;
+    qint64 total = 0;
+    QJsonArray items;
+    for (const Booking &b : res.data()->bookings) {
+        if (!matches(b))
+            continue;
+        if (total >= offset && items.size() < pageSize)
+            items.append(res.booking(b, false));
+        ++total;
+    }
+
+    const quint16 linkPort = port();
+    QJsonObject result{
+        {QStringLiteral("data"),
+         ApiEnvelope::addItemLinks(items, QStringLiteral("/bookings"), kBookingRelations, linkPort)},
+        {QStringLiteral("meta"),
+         QJsonObject{{QStringLiteral("page"), page},
+                     {QStringLiteral("page_size"), pageSize},
+                     {QStringLiteral("total"), total},
+                     {QStringLiteral("total_pages"), qMax<qint64>(1, (total + pageSize - 1) / pageSize)}}},
+    };
+    result = ApiEnvelope::addLinks(result, QStringLiteral("/bookings"), {}, linkPort);
+    result = ApiEnvelope::addPaginationLinks(result, QStringLiteral("/bookings"), page, pageSize, total, linkPort);
+    return ApiEnvelope::successResponse(result);
+}
+
+ApiResponse RestApiServer::handleGetBooking(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    const ResourceJson res = resources(model);
+    const Booking *booking = res.findBooking(bookingIdOf(request));
+    if (!booking)
+        return fail(404, QStringLiteral("Booking not found"));
+    return ApiEnvelope::successResponse(bookingWithLinks(res, *booking));
+}
+
+// ---- Writes: through the model's services on the GUI thread ----
+
+ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    QJsonObject body;
+    if (!parseObject(request, body))
+        return fail(400, QStringLiteral("Invalid JSON body"));
+
+    Booking booking;
+    const Refusal read = readBookingMembers(body, booking, Reading::Create);
+    if (Refusal r = checkComplete(body, booking))
+        return fail(r.status, r.message);
+    if (read)
+        return fail(read.status, read.message);
+
+    return runOnOwnerThread([this, model, booking, clientId = request.clientId]() mutable {
+        if (Refusal r = checkStay(*model, booking, nullptr))
+            return fail(r.status, r.message);
+        const int id = model->bookingService().addBooking(booking);
+        if (id <= 0)
+            return fail(500, QStringLiteral("Failed to create booking"));
+        const ResourceJson res = resources(model);
+        const Booking *stored = res.findBooking(id);
+        if (!stored)
+            return fail(500, QStringLiteral("Booking created but not retrievable"));
+        audit(AuditAction::Create, *stored, clientId, QStringLiteral("Buchung über die API angelegt"));
+        raise(QStringLiteral("booking.created"), res.booking(*stored, false));
+        return ApiEnvelope::successResponse(bookingWithLinks(res, *stored), 201);
+    });
+}
+
+ApiResponse RestApiServer::handleUpdateBooking(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    const int id = bookingIdOf(request);
+    QJsonObject body;
+    const bool bodyOk = parseObject(request, body);
+
+    return runOnOwnerThread([this, model, id, bodyOk, body, clientId = request.clientId] {
+        const Booking *stored = model->bookingService().bookingById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Booking not found"));
+        if (!bodyOk)
+            return fail(400, QStringLiteral("Invalid JSON body"));
+        const Booking before = *stored;
+        Booking copy = before;
+        if (Refusal r = readBookingMembers(body, copy, Reading::Change))
+            return fail(r.status, r.message);
+        if (Refusal r = checkStay(*model, copy, &before))
+            return fail(r.status, r.message);
+        if (!model->bookingService().updateBooking(copy))
+            return fail(500, QStringLiteral("Failed to update booking"));
+        const ResourceJson res = resources(model);
+        const Booking *after = res.findBooking(id);
+        if (!after)
+            return fail(500, QStringLiteral("Failed to update booking"));
+        audit(AuditAction::Update, *after, clientId, QStringLiteral("Buchung über die API geändert"));
+        return ApiEnvelope::successResponse(bookingWithLinks(res, *after));
+    });
+}
+
+ApiResponse RestApiServer::handleDeleteBooking(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("admin")))
+        return forbidden();
+    const int id = bookingIdOf(request);
+    const bool force = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("force"))
+                       == QLatin1String("true");
+
+    return runOnOwnerThread([this, model, id, force, clientId = request.clientId] {
+        const Booking *stored = model->bookingService().bookingById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Booking not found"));
+        const Booking before = *stored;
+        if (force) {
+            if (!model->bookingService().deleteBooking(id))
+                return fail(500, QStringLiteral("Failed to delete booking"));
+            audit(AuditAction::Delete, before, clientId, QStringLiteral("Buchung über die API gelöscht"));
+            return ApiEnvelope::successResponse(
+                QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("booking_id"), id}});
+        }
+        // The status of this booking alone, under the model's lock; the
+        // rest of its group keeps theirs.
+        if (!model->bookingService().setBookingStatus(id, BookingStatus::Cancelled))
+            return fail(500, QStringLiteral("Failed to cancel booking"));
+        const ResourceJson res = resources(model);
+        if (const Booking *after = res.findBooking(id)) {
+            audit(AuditAction::Cancel, *after, clientId, QStringLiteral("Buchung über die API storniert"));
+            QJsonObject payload = res.booking(*after, false);
+            payload.insert(QStringLiteral("cancelled"), true);
+            raise(QStringLiteral("booking.updated"), payload);
+        }
+        return ApiEnvelope::successResponse(
+            QJsonObject{{QStringLiteral("cancelled"), true}, {QStringLiteral("booking_id"), id}});
+    });
+}
+
+// ---- Bulk ----
+
+ApiResponse RestApiServer::handleBulkBookings(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    QJsonObject body;
+    if (!parseObject(request, body))
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const QString operation = body.value(QStringLiteral("operation")).toString().toLower();
+    const QJsonArray items = body.value(QStringLiteral("items")).toArray();
+    if (items.isEmpty() || items.size() > 100)
+        return fail(400, QStringLiteral("Bulk operations require 1-100 items"));
+    const QStringList operations{QStringLiteral("create"), QStringLiteral("update"), QStringLiteral("delete"),
+                                 QStringLiteral("cancel")};
+    if (!operations.contains(operation))
+        return fail(400, QStringLiteral("Invalid operation. Supported: create, update, delete, cancel"));
+    if ((operation == QLatin1String("delete") || operation == QLatin1String("cancel"))
+        && !hasScope(request, QStringLiteral("admin")))
+        return forbidden();
+
+    return runOnOwnerThread([this, model, operation, items, clientId = request.clientId] {
+        BookingService &bookings = model->bookingService();
+        QJsonArray created, updated, deleted, errors;
+        const auto error = [&errors](int id, const QString &message) {
+            QJsonObject e{{QStringLiteral("error"), message}};
+            if (id > 0)
+                e.insert(QStringLiteral("id"), id);
+            errors.append(e);
+        };
+
+        for (const QJsonValue &item : items) {
+            if (operation == QLatin1String("create")) {
+                if (!item.isObject()) {
+                    error(0, QStringLiteral("Invalid item format"));
+                    continue;
+                }
+                Booking booking;
+                const Refusal read = readBookingMembers(item.toObject(), booking, Reading::BulkCreate);
+                if (checkComplete(item.toObject(), booking)) {
+                    error(0, QStringLiteral("Missing required fields"));
+                    continue;
+                }
+                Refusal r = read ? read : checkStay(*model, booking, nullptr);
+                if (r) {
+                    error(0, r.message);
+                    continue;
+                }
+                const int id = bookings.addBooking(booking);
+                if (id < 1) {
+                    error(0, QStringLiteral("Failed to create booking"));
+                    continue;
+                }
+                audit(AuditAction::Create, booking, clientId, QStringLiteral("Buchung über die API angelegt (Sammelauftrag)"));
+                created.append(id);
+            } else if (operation == QLatin1String("update")) {
+                if (!item.isObject()) {
+                    error(0, QStringLiteral("Invalid item format"));
+                    continue;
+                }
+                int id = 0;
+                wholeNumber(item.toObject().value(QStringLiteral("id")), id);
+                if (id <= 0) {
+                    error(0, QStringLiteral("Missing booking id"));
+                    continue;
+                }
+                const Booking *stored = bookings.bookingById(id);
+                if (!stored) {
+                    error(id, QStringLiteral("Booking not found"));
+                    continue;
+                }
+                const Booking before = *stored;
+                Booking copy = before;
+                Refusal r = readBookingMembers(item.toObject(), copy, Reading::BulkChange);
+                if (!r)
+                    r = checkStay(*model, copy, &before);
+                if (r) {
+                    error(id, r.message);
+                    continue;
+                }
+                if (!bookings.updateBooking(copy)) {
+                    error(id, QStringLiteral("Failed to update booking"));
+                    continue;
+                }
+                audit(AuditAction::Update, copy, clientId, QStringLiteral("Buchung über die API geändert (Sammelauftrag)"));
+                updated.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), QStringLiteral("updated")}});
+            } else {
+                int id = 0;
+                if (item.isDouble())
+                    wholeNumber(item, id);
+                else if (item.isObject())
+                    wholeNumber(item.toObject().value(QStringLiteral("id")), id);
+                if (id <= 0) {
+                    error(0, QStringLiteral("Missing booking id"));
+                    continue;
+                }
+                const Booking *stored = bookings.bookingById(id);
+                if (operation == QLatin1String("delete")) {
+                    const Booking before = stored ? *stored : Booking();
+                    if (!stored || !bookings.deleteBooking(id)) {
+                        error(id, QStringLiteral("Failed to delete booking"));
+                        continue;
+                    }
+                    audit(AuditAction::Delete, before, clientId, QStringLiteral("Buchung über die API gelöscht (Sammelauftrag)"));
+                } else {
+                    if (!stored) {
+                        error(id, QStringLiteral("Booking not found"));
+                        continue;
+                    }
+                    const Booking before = *stored;
+                    if (!bookings.setBookingStatus(id, BookingStatus::Cancelled)) {
+                        error(id, QStringLiteral("Failed to cancel booking"));
+                        continue;
+                    }
+                    audit(AuditAction::Cancel, before, clientId, QStringLiteral("Buchung über die API storniert (Sammelauftrag)"));
+                }
+                deleted.append(id);
+            }
+        }
+
+        const int successCount = int(created.size() + updated.size() + deleted.size());
+        const int errorCount = int(errors.size());
+        QJsonObject result{{QStringLiteral("operation"), operation},
+                           {QStringLiteral("success_count"), successCount},
+                           {QStringLiteral("error_count"), errorCount}};
+        if (!created.isEmpty())
+            result.insert(QStringLiteral("created"), created);
+        if (!updated.isEmpty())
+            result.insert(QStringLiteral("updated"), updated);
+        if (!deleted.isEmpty())
+            result.insert(QStringLiteral("deleted"), deleted);
+        if (!errors.isEmpty())
+            result.insert(QStringLiteral("errors"), errors);
+        const int status = errorCount == 0 ? 200 : successCount == 0 ? 400 : 207;
+        return ApiEnvelope::successResponse(result, status);
+    });
+}

@@ -1,0 +1,491 @@
+#include "api/apiauthenticator.h"
+#include "api/resourcejson.h"
+#include "api/restapiserver.h"
+#include "api/webhookeventsink.h"
+#include "httpclient.h"
+
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "users/auditlogger.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+class RecordingSink : public WebhookEventSink
+{
+public:
+    QList<QPair<QString, QJsonObject>> events;
+    void trigger(const QString &event, const QJsonObject &payload) override { events.append({event, payload}); }
+};
+
+class Tokens : public AccessTokenValidator
+{
+public:
+    AccessTokenInfo validateAccessToken(const QString &token) const override
+    {
+        AccessTokenInfo info;
+        info.valid = token == QLatin1String("tok.write");
+        info.scopes = {QStringLiteral("write")};
+        return info;
+    }
+};
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+} // namespace
+
+// The booking routes, called through the server's whole road; the outside
+// checks go over HTTP with curl, jq and python3.
+class TestBookingEndpoints : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<DataStore> m_model;
+    std::unique_ptr<RestApiServer> m_server;
+    std::shared_ptr<RecordingSink> m_sink;
+    int m_room1 = 0, m_room2 = 0, m_guest1 = 0, m_guest2 = 0;
+    int m_stay1 = 0, m_stay2 = 0, m_cancelled = 0;
+
+    struct Reply
+    {
+        int status = 0;
+        QJsonObject body;
+        QJsonObject data() const { return body.value("data").toObject(); }
+        QString error() const { return body.value("error").toString(); }
+    };
+
+    Reply call(const QString &method, const QString &target, const QByteArray &body = {},
+               const QString &bearer = {})
+    {
+        ApiRequest request;
+        request.method = method;
+        request.target = target;
+        request.path = target.section(QLatin1Char('?'), 0, 0);
+        request.query = target.section(QLatin1Char('?'), 1);
+        if (bearer.isEmpty())
+            request.headers.insert("x-api-key", "key");
+        else
+            request.headers.insert("authorization", "Bearer " + bearer);
+        request.bodyBytes = body;
+        request.body = QString::fromUtf8(body);
+        request.valid = true;
+        const ApiResponse response = m_server->handleRequest(request);
+        return {response.statusCode, QJsonDocument::fromJson(response.body).object()};
+    }
+
+    int addBooking(int room, const char *from, const char *to, BookingStatus status = BookingStatus::Confirmed,
+                   int guest = 0)
+    {
+        Booking b;
+        b.room_id = room;
+        b.guest_id = guest ? guest : m_guest1;
+        b.start_date = at(from);
+        b.end_date = at(to);
+        b.status = status;
+        return m_model->bookingService().addBooking(b);
+    }
+
+    // Runs a program without blocking this thread, which serves the writes.
+    QByteArray runOutside(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess process;
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(program, arguments);
+        if (!process.waitForStarted(5000))
+            qFatal("%s is missing", qPrintable(program));
+        process.write(input);
+        process.closeWriteChannel();
+        if (!finished.wait(30000))
+            qFatal("%s did not finish", qPrintable(program));
+        return process.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        QCoreApplication::setOrganizationName("QuelmontTest");
+        QSettings().setValue("rest_api/rate_limit_tier", 2);
+        m_model = std::make_shared<DataStore>();
+        Room r1; r1.name = "101";
+        Room r2; r2.name = "102";
+        m_room1 = m_model->reference().addRoom(r1);
+        m_room2 = m_model->reference().addRoom(r2);
+        Guest g1; g1.first_name = "Anna"; g1.last_name = "Berg";
+        Guest g2; g2.is_company = true; g2.company_name = "Kranich GmbH";
+        m_guest1 = m_model->guestService().addGuest(g1);
+        m_guest2 = m_model->guestService().addGuest(g2);
+        m_stay1 = addBooking(m_room1, "2026-03-05T15:00:00", "2026-03-10T11:00:00");
+        m_stay2 = addBooking(m_room2, "2026-03-11T15:00:00", "2026-03-14T11:00:00", BookingStatus::CheckedIn, m_guest2);
+        m_cancelled = addBooking(m_room1, "2026-04-01T15:00:00", "2026-04-05T11:00:00", BookingStatus::Cancelled);
+        m_server = std::make_unique<RestApiServer>(m_model);
+        m_server->setApiKey("key");
+        m_server->setDataReady(true);
+        m_sink = std::make_shared<RecordingSink>();
+        m_server->setWebhookSink(m_sink);
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_model.reset();
+    }
+
+    void bookingRepresentation()
+    {
+        const Reply reply = call("GET", QStringLiteral("/api/v2/bookings/%1").arg(m_stay2));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject b = reply.data();
+        QCOMPARE(b.value("status").toString(), QStringLiteral("Eingecheckt"));
+        QCOMPARE(b.value("start_date").toString(), QStringLiteral("2026-03-11T15:00:00"));
+        QCOMPARE(b.value("nights").toInt(), 3);
+        // The model gave the booking a portal code; it stays out of answers.
+        QVERIFY(!m_model->bookingService().bookingById(m_stay2)->portal_access_code.isEmpty());
+        QVERIFY(!b.contains("portal_access_code"));
+        const QJsonObject guest = b.value("guest").toObject();
+        QCOMPARE(guest.value("display_name").toString(), QStringLiteral("Kranich GmbH"));
+        QVERIFY(!guest.contains("email")); // compact
+        QCOMPARE(b.value("room").toObject().value("name").toString(), QStringLiteral("102"));
+        const QJsonObject links = b.value("_links").toObject();
+        QVERIFY(links.contains("guest") && links.contains("room") && links.contains("invoices"));
+
+        QCOMPARE(call("GET", "/api/v2/bookings/999").error(), QStringLiteral("Booking not found"));
+
+        // A compact booking and the full guest.
+        const ResourceJson res(std::make_shared<const ModelData>(m_model->snapshot()));
+        QVERIFY(!res.booking(*res.findBooking(m_stay1), true).contains("guest"));
+        const QJsonObject anna = res.guest(*res.findGuest(m_guest1));
+        QCOMPARE(anna.value("full_name").toString(), QStringLiteral("Berg, Anna"));
+        QCOMPARE(anna.value("display_name").toString(), QStringLiteral("Anna Berg"));
+        QCOMPARE(anna.value("booking_count").toInt(), 2); // the cancelled one counts
+        QCOMPARE(anna.value("birthday").toString(), QString());
+        QCOMPARE(res.room(*res.findRoom(m_room1)).value("booking_count").toInt(), 2);
+    }
+
+    void invoiceRepresentation_data()
+    {
+        QTest::addColumn<bool>("storno");
+        QTest::addColumn<bool>("paidFlag");
+        QTest::addColumn<int>("paidCents");
+        QTest::addColumn<int>("dueInDays");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("cancelled beats paid and overdue") << true << true << 11900 << -3 << "cancelled";
+        QTest::newRow("paid flag") << false << true << 0 << -3 << "paid";
+        QTest::newRow("paid in full") << false << false << 11900 << -3 << "paid";
+        // The model lets a cent of rounding count as paid.
+        QTest::newRow("one cent short") << false << false << 11899 << -1 << "paid";
+        QTest::newRow("two cents short, due yesterday") << false << false << 11898 << -1 << "overdue";
+        QTest::newRow("due today") << false << false << 0 << 0 << "sent";
+    }
+
+    void invoiceRepresentation()
+    {
+        QFETCH(bool, storno);
+        QFETCH(bool, paidFlag);
+        QFETCH(int, paidCents);
+        QFETCH(int, dueInDays);
+        QFETCH(QString, status);
+        Invoice invoice;
+        invoice.total_amount = 11900;
+        invoice.is_paid = paidFlag;
+        invoice.paid_amount = paidCents;
+        invoice.due_date = QDateTime(QDate::currentDate().addDays(dueInDays), QTime(12, 0));
+        if (storno)
+            invoice.storno_date = QDateTime::currentDateTime();
+        invoice.positions.append(InvoicePosition("Zimmer", 107.0, 7.0, 1));
+        invoice.positions.append(InvoicePosition("Frühstück", 12.0, 7.0, 1));
+        const QJsonObject o = ResourceJson().invoice(invoice);
+        QCOMPARE(o.value("status").toString(), status);
+        QCOMPARE(o.value("total_gross").toDouble(), 119.0);
+        QCOMPARE(o.value("total_net").toDouble(), 111.21);
+        QCOMPARE(o.value("vat_rate").toDouble(), 7.0);
+        QVERIFY(!o.contains("updated_at"));
+    }
+
+    void invoiceWithMixedRates()
+    {
+        Invoice invoice;
+        invoice.positions.append(InvoicePosition("Zimmer", 107.0, 7.0, 1));
+        invoice.positions.append(InvoicePosition("Minibar", 11.9, 19.0, 1));
+        const QJsonObject o = ResourceJson().invoice(invoice);
+        QVERIFY(o.value("vat_rate").isNull());
+        QCOMPARE(o.value("total_net").toDouble(), 110.0);
+        QCOMPARE(o.value("status").toString(), QStringLiteral("overdue")); // no due date
+    }
+
+    void listFilters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("onPage");
+        QTest::newRow("none") << "" << 3 << 25 << 3;
+        QTest::newRow("page size 0") << "?page_size=0" << 3 << 1 << 1;
+        QTest::newRow("page size 500") << "?page_size=500" << 3 << 100 << 3;
+        QTest::newRow("page beyond") << "?page=9" << 3 << 25 << 0;
+        QTest::newRow("display name") << "?status=Eingecheckt" << 1 << 25 << 1;
+        QTest::newRow("key is no display name") << "?status=checked_in" << 0 << 25 << 0;
+        QTest::newRow("guest") << "?guest_id=%g1" << 2 << 25 << 2;
+        QTest::newRow("guest 0 does not filter") << "?guest_id=0" << 3 << 25 << 3;
+        QTest::newRow("room") << "?room_id=%r2" << 1 << 25 << 1;
+        QTest::newRow("from is inclusive") << "?from=2026-03-10" << 3 << 25 << 3;
+        QTest::newRow("from after departure") << "?from=2026-03-11" << 2 << 25 << 2;
+        QTest::newRow("to is inclusive") << "?to=2026-03-11" << 2 << 25 << 2;
+        QTest::newRow("to no date") << "?to=x" << 0 << 25 << 0;
+        QTest::newRow("from no date") << "?from=x" << 3 << 25 << 3;
+    }
+
+    void listFilters()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, total);
+        QFETCH(int, pageSize);
+        QFETCH(int, onPage);
+        query.replace("%g1", QString::number(m_guest1)).replace("%r2", QString::number(m_room2));
+        const Reply reply = call("GET", "/api/v2/bookings" + query);
+        QCOMPARE(reply.status, 200);
+        const QJsonObject meta = reply.data().value("meta").toObject();
+        QCOMPARE(meta.value("total").toInt(), total);
+        QCOMPARE(meta.value("page_size").toInt(), pageSize);
+        QVERIFY(meta.value("total_pages").toInt() >= 1);
+        const QJsonArray items = reply.data().value("data").toArray();
+        QCOMPARE(items.size(), onPage);
+        for (const QJsonValue &item : items)
+            QVERIFY(item.toObject().value("_links").toObject().contains("self"));
+        QVERIFY(reply.data().value("_links").toObject().contains("self"));
+    }
+
+    void create_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        // %r1, %g1: room 101 and Anna; room 101 holds 5.-10. March and a
+        // cancelled 1.-5. April.
+        QTest::newRow("back to back") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-03-10T15:00:00","end_date":"2026-03-12T11:00:00"})" << 201 << "";
+        QTest::newRow("on a cancelled stay") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-04-02T15:00:00","end_date":"2026-04-03T11:00:00"})" << 201 << "";
+        QTest::newRow("overlap") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-03-09T15:00:00","end_date":"2026-03-12T11:00:00"})" << 409 << "Room is not available for the requested period";
+        QTest::newRow("end equals start") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-01T15:00:00"})" << 400 << "start_date must be before end_date";
+        QTest::newRow("room as text") << R"({"room_id":"%r1","guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Missing required fields: room_id, guest_id, start_date, end_date";
+        QTest::newRow("bad date") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"1. Mai","end_date":"2026-05-02T11:00:00"})" << 400 << "Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)";
+        QTest::newRow("no room") << R"({"room_id":9999,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 404 << "Room not found";
+        QTest::newRow("no guest") << R"({"room_id":%r1,"guest_id":9999,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 404 << "Guest not found";
+        QTest::newRow("display name as status") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00","status":"Storniert"})" << 400 << "Invalid status";
+        QTest::newRow("status not a text") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00","status":6})" << 400 << "Invalid status";
+        QTest::newRow("array body") << "[]" << 400 << "Invalid JSON body";
+    }
+
+    void create()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        body.replace("%r1", QString::number(m_room1)).replace("%g1", QString::number(m_guest1));
+        const int before = m_model->bookingCount();
+        const Reply reply = call("POST", "/api/v2/bookings", body.toUtf8());
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.error(), error);
+        QCOMPARE(m_model->bookingCount(), before + (status == 201 ? 1 : 0));
+        QCOMPARE(m_sink->events.size(), status == 201 ? 1 : 0);
+        if (status == 201) {
+            QCOMPARE(m_sink->events.first().first, QStringLiteral("booking.created"));
+            QVERIFY(!m_sink->events.first().second.contains("portal_access_code"));
+            QVERIFY(!reply.data().contains("portal_access_code"));
+        }
+    }
+
+    void createReadsMembers()
+    {
+        const QString body = QStringLiteral(R"({"room_id":%1,"guest_id":%2,"start_date":"2026-06-01T15:00:00","end_date":"2026-06-03T11:00:00","status":" CHECKED_IN ","adults":0,"children":-2,"price_per_night":80.5})")
+                                 .arg(m_room2).arg(m_guest1);
+        const Reply reply = call("POST", "/api/v2/bookings", body.toUtf8());
+        QCOMPARE(reply.status, 201);
+        const Booking *b = m_model->bookingService().bookingById(reply.data().value("id").toInt());
+        QVERIFY(b);
+        QCOMPARE(b->status, BookingStatus::CheckedIn);
+        QCOMPARE(b->adults, 1);
+        QCOMPARE(b->children, 0);
+        QCOMPARE(b->price_per_night, qint64(8050));
+        QCOMPARE(reply.data().value("total_price").toDouble(), 161.0);
+    }
+
+    void update()
+    {
+        const QString path = QStringLiteral("/api/v2/bookings/%1").arg(m_cancelled);
+        // GET then PUT the same object back: still cancelled.
+        const QJsonObject got = call("GET", path).data();
+        Reply reply = call("PUT", path, QJsonDocument(got).toJson());
+        QCOMPARE(reply.status, 400); // its "status" is a display name
+        QCOMPARE(reply.error(), QStringLiteral("Invalid status"));
+        QJsonObject sentBack = got;
+        sentBack.insert("status", QJsonValue::Null);
+        sentBack.insert("notes", "neu");
+        reply = call("PUT", path, QJsonDocument(sentBack).toJson());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(m_model->bookingService().bookingById(m_cancelled)->status, BookingStatus::Cancelled);
+        QCOMPARE(m_model->bookingService().bookingById(m_cancelled)->notes, QStringLiteral("neu"));
+
+        const QString stay2 = QStringLiteral("/api/v2/bookings/%1").arg(m_stay2);
+        // Onto the days of another stay of room 101.
+        reply = call("PUT", stay2, QStringLiteral(R"({"room_id":%1,"start_date":"2026-03-08T15:00:00"})").arg(m_room1).toUtf8());
+        QCOMPARE(reply.status, 409);
+        reply = call("PUT", stay2, R"({"end_date":"morgen"})");
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.error(), QStringLiteral("Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)"));
+        reply = call("PUT", stay2, R"({"end_date":"2026-03-11T10:00:00"})");
+        QCOMPARE(reply.error(), QStringLiteral("start_date must be before end_date"));
+        QCOMPARE(call("PUT", "/api/v2/bookings/999", "{}").error(), QStringLiteral("Booking not found"));
+        reply = call("PUT", stay2, R"({"adults":3,"room_id":"x"})");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.data().value("adults").toInt(), 3);
+        QCOMPARE(reply.data().value("room_id").toInt(), m_room2);
+        QVERIFY(m_sink->events.isEmpty());
+    }
+
+    void cancelAndRemove()
+    {
+        QSignalSpy changed(m_model.get(), &DataStore::changed);
+        Reply reply = call("DELETE", QStringLiteral("/api/v2/bookings/%1").arg(m_stay1));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.data().value("cancelled").toBool(), true);
+        QCOMPARE(m_model->bookingService().bookingById(m_stay1)->status, BookingStatus::Cancelled);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m_sink->events.size(), 1);
+        QCOMPARE(m_sink->events.first().first, QStringLiteral("booking.updated"));
+        QCOMPARE(m_sink->events.first().second.value("cancelled").toBool(), true);
+        QCOMPARE(m_sink->events.first().second.value("status").toString(), QStringLiteral("Storniert"));
+        // The trail names the API client, not whoever sits at the window.
+        const QList<AuditLogEntry> trail = AuditLogger::instance().entriesForEntity(AuditEntity::Booking, m_stay1);
+        QVERIFY(!trail.isEmpty());
+        QCOMPARE(trail.last().action, AuditAction::Cancel);
+        QVERIFY(trail.last().username.startsWith("api:"));
+        QCOMPARE(trail.last().username.size(), 4 + 32);
+
+        Invoice invoice;
+        invoice.booking_id = m_stay2;
+        const int invoiceId = m_model->invoicing().addInvoice(invoice);
+        reply = call("DELETE", QStringLiteral("/api/v2/bookings/%1?force=TRUE").arg(m_stay2));
+        QVERIFY(reply.data().value("cancelled").toBool()); // only "true" removes
+        reply = call("DELETE", QStringLiteral("/api/v2/bookings/%1?force=true").arg(m_stay2));
+        QCOMPARE(reply.data().value("deleted").toBool(), true);
+        QVERIFY(!m_model->bookingService().bookingById(m_stay2));
+        QCOMPARE(m_model->invoicing().invoiceById(invoiceId)->booking_id, 0);
+        QCOMPARE(m_sink->events.size(), 2);
+        QCOMPARE(call("DELETE", "/api/v2/bookings/999").status, 404);
+
+        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        QCOMPARE(call("DELETE", QStringLiteral("/api/v2/bookings/%1").arg(m_stay1), {}, "tok.write").status, 403);
+        QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"cancel","items":[1]})", "tok.write").status, 403);
+        QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"update","items":[{"id":1}]})", "tok.write").status, 400);
+    }
+
+    void bulk_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("successes");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("three creates, one bad")
+            << R"({"operation":"CREATE","items":[{"room_id":%r2,"guest_id":%g1,"start_date":"2026-07-01T15:00:00","end_date":"2026-07-03T11:00:00"},{"room_id":%r2,"guest_id":%g1,"start_date":"2026-07-05T15:00:00"},{"room_id":%r2,"guest_id":%g1,"start_date":"2026-07-03T15:00:00","end_date":"2026-07-04T11:00:00"}]})"
+            << 207 << 2 << QStringList{"Missing required fields"};
+        QTest::newRow("overlap with an earlier item")
+            << R"({"operation":"create","items":[{"room_id":%r2,"guest_id":%g1,"start_date":"2026-07-01T15:00:00","end_date":"2026-07-03T11:00:00"},{"room_id":%r2,"guest_id":%g1,"start_date":"2026-07-02T15:00:00","end_date":"2026-07-04T11:00:00"}]})"
+            << 207 << 1 << QStringList{"Room is not available for the requested period"};
+        QTest::newRow("create checks like the single route")
+            << R"({"operation":"create","items":[{"room_id":9999,"guest_id":%g1,"start_date":"2026-07-01T15:00:00","end_date":"2026-07-03T11:00:00"},{"room_id":%r2,"guest_id":%g1,"start_date":"2026-07-03T15:00:00","end_date":"2026-07-01T11:00:00"},{"room_id":%r2,"guest_id":%g1,"start_date":"x","end_date":"2026-07-01T11:00:00"},7]})"
+            << 400 << 0 << QStringList{"Room not found", "start_date must be before end_date", "Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)", "Invalid item format"};
+        QTest::newRow("update: room as text")
+            << R"({"operation":"update","items":[{"id":%s1,"room_id":"%r2"},{"id":%s1,"notes":"ok"},{"id":999}]})"
+            << 207 << 1 << QStringList{"Invalid room_id", "Booking not found"};
+        QTest::newRow("delete twice, mixed forms")
+            << R"({"operation":"delete","items":[%s1,{"id":%s1},"7"]})"
+            << 207 << 1 << QStringList{"Failed to delete booking", "Missing booking id"};
+        QTest::newRow("cancel") << R"({"operation":"cancel","items":[%s1,999]})"
+            << 207 << 1 << QStringList{"Booking not found"};
+    }
+
+    void bulk()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(int, successes);
+        QFETCH(QStringList, errors);
+        body.replace("%r2", QString::number(m_room2)).replace("%g1", QString::number(m_guest1))
+            .replace("%s1", QString::number(m_stay1));
+        const Reply reply = call("POST", "/api/v2/bookings/bulk", body.toUtf8());
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.body.value("success").toBool(), status != 400);
+        QCOMPARE(reply.data().value("success_count").toInt(), successes);
+        QCOMPARE(reply.data().value("error_count").toInt(), errors.size());
+        QStringList got;
+        for (const QJsonValue &e : reply.data().value("errors").toArray())
+            got << e.toObject().value("error").toString();
+        QCOMPARE(got, errors);
+        QCOMPARE(reply.data().value("operation").toString(), reply.data().value("operation").toString().toLower());
+        QVERIFY(m_sink->events.isEmpty());
+    }
+
+    void bulkRefusals()
+    {
+        QString many = R"({"operation":"nothing","items":[)";
+        for (int i = 0; i < 101; ++i)
+            many += i ? ",1" : "1";
+        many += "]}";
+        QCOMPARE(call("POST", "/api/v2/bookings/bulk", many.toUtf8()).error(), QStringLiteral("Bulk operations require 1-100 items"));
+        QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"create"})").error(), QStringLiteral("Bulk operations require 1-100 items"));
+        QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"move","items":[1]})").error(),
+                 QStringLiteral("Invalid operation. Supported: create, update, delete, cancel"));
+        // The model stays untouched by the refusals.
+        QCOMPARE(m_model->bookingCount(), 3);
+    }
+
+    // Outside clients over HTTP: curl and python3's http.client, jq on the
+    // answers.
+    void outsideClients()
+    {
+        const quint16 port = TestHttp::freePort();
+        QVERIFY(m_server->start(port));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port);
+        const QString create = QStringLiteral(R"({"room_id":%1,"guest_id":%2,"start_date":"2026-03-10T15:00:00","end_date":"2026-03-11T11:00:00"})")
+                                   .arg(m_room1).arg(m_guest1);
+        QByteArray out = runOutside("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "X-API-Key: key",
+                                             "-H", "Content-Type: application/json", "-d", create, base + "/bookings"});
+        QCOMPARE(out, QByteArray("201"));
+        QCOMPARE(m_sink->events.size(), 1);
+
+        const QByteArray script = QStringLiteral(R"PY(
+import http.client, json
+c = http.client.HTTPConnection("127.0.0.1", %1)
+c.request("PUT", "/api/v2/bookings/%2", body=json.dumps({"room_id": %3, "start_date": "2026-03-06T15:00:00", "end_date": "2026-03-08T11:00:00"}), headers={"X-API-Key": "key"})
+r = c.getresponse(); print(r.status, json.loads(r.read())["error"])
+)PY").arg(port).arg(m_stay2).arg(m_room1).toUtf8();
+        out = runOutside("python3", {"-"}, script);
+        QCOMPARE(out.trimmed(), QByteArray("409 Room is not available for the requested period"));
+
+        // No answer of the list carries an access code.
+        const QByteArray list = runOutside("curl", {"-s", "-H", "X-API-Key: key", base + "/bookings?page_size=100"});
+        out = runOutside("jq", {"[.. | objects | select(has(\"portal_access_code\"))] | length"}, list);
+        QCOMPARE(out.trimmed(), QByteArray("0"));
+        out = runOutside("jq", {".data.meta.total"}, list);
+        QCOMPARE(out.trimmed(), QByteArray("4"));
+        m_server->stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookingEndpoints)
+#include "TestBookingEndpoints.moc"
