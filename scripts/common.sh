@@ -10,7 +10,7 @@ BUILD_PACKAGES=(
     qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools qt6-translations-l10n
     libgl-dev fonts-dejavu-core fonts-material-design-icons-iconfont zlib1g-dev
     pkg-config libsodium-dev libqrencode-dev libical-dev libcurl4-openssl-dev libxlsxwriter-dev
-    libsimdjson-dev libmicrohttpd-dev
+    libsimdjson-dev libmicrohttpd-dev libssl-dev
 )
 
 install_missing() {
