@@ -52,9 +52,11 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_handled)
+        // A dialog met before is skipped: once a nested dialog closes, the
+        // one beneath is the active modal again until its step goes on.
+        if (!modal || wasHandled(modal))
             return;
-        m_handled = modal;
+        m_handled.append(modal);
         const QString name = QString::fromLatin1(modal->metaObject()->className());
         if (m_steps.isEmpty() || m_steps.first().className != name) {
             unexpected << name + QStringLiteral(": ") + modal->windowTitle();
@@ -75,7 +77,16 @@ private:
         });
     }
 
+    bool wasHandled(QWidget *modal) const
+    {
+        for (const QPointer<QWidget> &seen : m_handled) {
+            if (seen == modal)
+                return true;
+        }
+        return false;
+    }
+
     QTimer m_timer;
     QList<Expected> m_steps;
-    QPointer<QWidget> m_handled;
+    QList<QPointer<QWidget>> m_handled;
 };
