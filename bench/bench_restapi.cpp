@@ -5,11 +5,17 @@
 // in place of the health object. A 1 ms timer on the GUI
 // thread records the longest gap it sees while wrk runs.
 //
+// "--bookings": the real booking list of the ten-year fixture instead,
+// "/api/v2/bookings?page_size=100", beside nginx serving that same answer
+// saved as a file.
+//
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
 
 #include "api/apienvelope.h"
 #include "api/httpserver.h"
 #include "api/restapiserver.h"
+
+#include "tenyearfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,16 +108,36 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName("QuelmontBench");
     QSettings().setValue("rest_api/rate_limit_tier", 2);
 
+    const bool bookings = app.arguments().contains("--bookings");
+    std::shared_ptr<DataStore> model;
+    if (bookings) {
+        model = std::make_shared<DataStore>();
+        BenchFixture::buildTenYearModel(*model);
+    }
+    const QString path = bookings ? QStringLiteral("/api/v2/bookings?page_size=100") : QStringLiteral("/api/v2/health");
+
+    RestApiServer server(model);
+    server.setApiKey("bench-key");
+    server.setDataReady(true);
+
     QTemporaryDir dir;
-    const QByteArray body = fixedBody();
+    QByteArray body = fixedBody();
+    if (bookings) {
+        ApiRequest first;
+        first.method = QStringLiteral("GET");
+        first.path = QStringLiteral("/api/v2/bookings");
+        first.target = path;
+        first.query = QStringLiteral("page_size=100");
+        first.valid = true;
+        first.peerAddress = QStringLiteral("127.0.0.1");
+        first.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("bench-key"));
+        body = server.handleRequest(first).body;
+    }
     QFile file(dir.path() + "/bench.json");
     file.open(QIODevice::WriteOnly);
     file.write(body);
     file.close();
 
-    RestApiServer server(nullptr);
-    server.setApiKey("bench-key");
-    server.setDataReady(true);
     if (app.arguments().contains("--no-log"))
         server.setLoggingEnabled(false);
     // The bench path goes the whole way through the gates, the log and the
@@ -124,6 +150,8 @@ int main(int argc, char **argv)
             ApiResponse response;
             if (!transportOnly)
                 response = server.handleRequest(request);
+            if (bookings && !transportOnly)
+                return response;
             if (response.statusCode == 200 && request.path == QLatin1String("/api/v2/health")) {
                 response.statusCode = 200;
                 response.body = body;
@@ -160,7 +188,7 @@ int main(int argc, char **argv)
     std::printf("body %lld bytes, 16 connections, 2 wrk threads, 8 s each\n", qint64(body.size()));
     for (bool close : {false, true}) {
         qint64 gapOurs = 0;
-        const Figures a = runWrk(ours, "/api/v2/health", close, &gapOurs);
+        const Figures a = runWrk(ours, path, close, &gapOurs);
         const Figures b = runWrk(theirs, "/bench", close, nullptr);
         std::printf("%-22s quelmont %9.0f req/s p99 %-8s | nginx %9.0f req/s p99 %-8s | ratio %.2f | GUI gap max %lld ms\n",
                     close ? "Connection: close" : "keep-alive asked", a.rps, qPrintable(a.p99), b.rps,
