@@ -358,9 +358,13 @@ private slots:
     {
         m_fcm->setStatuses({401, 200});
         auto manager = configuredManager();
+        QSignalSpy reports(manager.get(), &PushNotificationManager::deliveryReport);
         manager->sendToToken("t", "T", "B", {}, "high");
-        QTRY_COMPARE(manager->pendingMessages().first().lastError.isEmpty(), false);
-        QTRY_COMPARE(m_fcm->requests.size(), 1);
+        // The retry must come after the 401 is handled: until then the
+        // message is in flight and is rightly not sent again.
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().at(1).toBool(), false);
+        QCOMPARE(m_fcm->requests.size(), 1);
         m_now = m_now.addSecs(30);
         manager->processRetryQueue();
         QTRY_COMPARE(m_fcm->requests.size(), 2);
