@@ -118,6 +118,12 @@ QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
         buildBookingIndexes();
         bookingCount = m_bookingsPerGuest.value(g.id);
     }
+    return guestWithCount(g, bookingCount);
+}
+
+QJsonObject ResourceJson::guestWithCount(const Guest &g, int bookingCount) const
+{
+    QJsonObject o = guest(g, true);
     o.insert(QStringLiteral("email"), g.email);
     o.insert(QStringLiteral("phone"), g.phone);
     o.insert(QStringLiteral("street"), g.street);

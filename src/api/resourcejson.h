@@ -24,6 +24,9 @@ public:
     QJsonObject booking(const Booking &booking, bool compact = false) const;
     // Compact: id and the four name members only.
     QJsonObject guest(const Guest &guest, bool compact = false) const;
+    // The full form with a booking count the caller has (the model's guest
+    // index), so no pass over the bookings is needed.
+    QJsonObject guestWithCount(const Guest &guest, int bookingCount) const;
     QJsonObject room(const Room &room) const;
     static QJsonObject roomType(const RoomType &type);
     QJsonObject invoice(const Invoice &invoice) const;

@@ -94,6 +94,40 @@ public:
     ApiResponse handleDeleteBooking(const ApiRequest &request);
     ApiResponse handleBulkBookings(const ApiRequest &request);
 
+    // The guest routes (restapiserver_guests.cpp).
+    ApiResponse handleListGuests(const ApiRequest &request);
+    ApiResponse handleCreateGuest(const ApiRequest &request);
+    ApiResponse handleGetGuest(const ApiRequest &request);
+    ApiResponse handleUpdateGuest(const ApiRequest &request);
+    ApiResponse handleDeleteGuest(const ApiRequest &request);
+    ApiResponse handleMergeGuests(const ApiRequest &request);
+    ApiResponse handleExportGuestsCsv(const ApiRequest &request);
+    // Quoted when it holds a comma, quote, CR or LF; a text a spreadsheet
+    // would run as a formula gets a leading apostrophe.
+    static QString escapeCsvField(const QString &value);
+
+    // The room routes (restapiserver_rooms.cpp).
+    ApiResponse handleListRooms(const ApiRequest &request);
+    ApiResponse handleGetRoom(const ApiRequest &request);
+    ApiResponse handleRoomBookings(const ApiRequest &request);
+
+    // The invoice routes (restapiserver_invoices.cpp).
+    ApiResponse handleListInvoices(const ApiRequest &request);
+    ApiResponse handleGetInvoice(const ApiRequest &request);
+    ApiResponse handleInvoicePdf(const ApiRequest &request);
+    ApiResponse handleInvoicePayment(const ApiRequest &request);
+    ApiResponse handleInvoiceReminder(const ApiRequest &request);
+
+    // Version 1, read-only (restapiserver_v1.cpp).
+    ApiResponse handleV1Health(const ApiRequest &request);
+    ApiResponse handleV1ListBookings(const ApiRequest &request);
+    ApiResponse handleV1GetBooking(const ApiRequest &request);
+    ApiResponse handleV1ListGuests(const ApiRequest &request);
+    ApiResponse handleV1GetGuest(const ApiRequest &request);
+    ApiResponse handleV1ListRooms(const ApiRequest &request);
+    ApiResponse handleV1GetRoom(const ApiRequest &request);
+    ApiResponse handleV1RoomBookings(const ApiRequest &request);
+
 signals:
     void statsUpdated(const QJsonObject &stats);
     void listeningChanged(bool listening, quint16 port);

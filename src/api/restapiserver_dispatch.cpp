@@ -57,6 +57,8 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     const Route write{QStringLiteral("write"), nullptr, true};
     const Route admin{QStringLiteral("admin"), nullptr, true};
     const Route open{QString(), nullptr, false};
+    // Operations that check model and scope themselves.
+    const auto own = [](Operation operation) { return Route{QString(), operation, false}; };
     const auto byMethod = [&](std::initializer_list<std::pair<const char *, Route>> routes) {
         for (const auto &entry : routes)
             if (method == QLatin1String(entry.first))
@@ -66,19 +68,27 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
 
     if (request.apiVersion == ApiVersion::V1) {
         if (path == QLatin1String("/health"))
-            return run(open);
-        if (path == QLatin1String("/bookings") || path == QLatin1String("/guests")
-            || path == QLatin1String("/rooms"))
-            return run(read);
+            return run(own(&RestApiServer::handleV1Health));
+        if (path == QLatin1String("/bookings"))
+            return run(own(&RestApiServer::handleV1ListBookings));
+        if (path == QLatin1String("/guests"))
+            return run(own(&RestApiServer::handleV1ListGuests));
+        if (path == QLatin1String("/rooms"))
+            return run(own(&RestApiServer::handleV1ListRooms));
         if (path.startsWith(QLatin1String("/bookings/")))
-            return recordId(path.mid(10)) > 0 ? run(read) : refuse(400, QStringLiteral("Invalid booking ID"));
+            return recordId(path.mid(10)) > 0 ? run(own(&RestApiServer::handleV1GetBooking))
+                                              : refuse(400, QStringLiteral("Invalid booking ID"));
         if (path.startsWith(QLatin1String("/guests/")))
-            return recordId(path.mid(8)) > 0 ? run(read) : refuse(400, QStringLiteral("Invalid guest ID"));
+            return recordId(path.mid(8)) > 0 ? run(own(&RestApiServer::handleV1GetGuest))
+                                             : refuse(400, QStringLiteral("Invalid guest ID"));
         if (path.startsWith(QLatin1String("/rooms/"))) {
             QString segment = path.mid(7);
-            if (segment.endsWith(QLatin1String("/bookings")))
+            const bool bookings = segment.endsWith(QLatin1String("/bookings"));
+            if (bookings)
                 segment.chop(9);
-            return recordId(segment) > 0 ? run(read) : refuse(400, QStringLiteral("Invalid room ID"));
+            if (recordId(segment) <= 0)
+                return refuse(400, QStringLiteral("Invalid room ID"));
+            return run(own(bookings ? &RestApiServer::handleV1RoomBookings : &RestApiServer::handleV1GetRoom));
         }
         return refuse(404, QStringLiteral("Not Found"));
     }
@@ -110,18 +120,21 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     }
 
     if (path == QLatin1String("/guests"))
-        return byMethod({{"GET", read}, {"POST", write}});
+        return byMethod({{"GET", own(&RestApiServer::handleListGuests)},
+                         {"POST", own(&RestApiServer::handleCreateGuest)}});
     if (path == QLatin1String("/guests/export/csv"))
-        return byMethod({{"GET", read}});
+        return byMethod({{"GET", own(&RestApiServer::handleExportGuestsCsv)}});
     if (path == QLatin1String("/guests/export/async") || path == QLatin1String("/guests/export"))
         return byMethod({{"POST", read}, {"GET", read}});
     if (path.startsWith(QLatin1String("/guests/"))) {
         const QString segment = path.mid(8);
         if (recordId(segment) > 0)
-            return byMethod({{"GET", read}, {"PUT", write}, {"DELETE", admin}});
+            return byMethod({{"GET", own(&RestApiServer::handleGetGuest)},
+                             {"PUT", own(&RestApiServer::handleUpdateGuest)},
+                             {"DELETE", own(&RestApiServer::handleDeleteGuest)}});
         const int merge = segment.indexOf(QLatin1String("/merge"));
         if (merge >= 0 && recordId(segment.left(merge)) > 0 && method == QLatin1String("POST"))
-            return run(write);
+            return run(own(&RestApiServer::handleMergeGuests));
         return refuse(400, QStringLiteral("Invalid guest ID"));
     }
 
@@ -138,33 +151,35 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     }
 
     if (path == QLatin1String("/rooms"))
-        return byMethod({{"GET", read}});
+        return byMethod({{"GET", own(&RestApiServer::handleListRooms)}});
     if (path.startsWith(QLatin1String("/rooms/"))) {
         const QString segment = path.mid(7);
         if (segment.endsWith(QLatin1String("/bookings"))) {
             if (recordId(segment.left(segment.size() - 9)) > 0 && method == QLatin1String("GET"))
-                return run(read);
+                return run(own(&RestApiServer::handleRoomBookings));
             return refuse(400, QStringLiteral("Invalid room ID"));
         }
         if (recordId(segment) <= 0)
             return refuse(400, QStringLiteral("Invalid room ID"));
-        return byMethod({{"GET", read}});
+        return byMethod({{"GET", own(&RestApiServer::handleGetRoom)}});
     }
 
     if (path == QLatin1String("/invoices"))
-        return byMethod({{"GET", read}});
+        return byMethod({{"GET", own(&RestApiServer::handleListInvoices)}});
     if (path.startsWith(QLatin1String("/invoices/"))) {
         const QString segment = path.mid(10);
         if (recordId(segment) > 0)
-            return byMethod({{"GET", read}});
-        const struct { const char *word; const char *method; } actions[] = {
-            {"/pdf", "GET"}, {"/payment", "POST"}, {"/reminder", "POST"}};
+            return byMethod({{"GET", own(&RestApiServer::handleGetInvoice)}});
+        const struct { const char *word; const char *method; Operation operation; } actions[] = {
+            {"/pdf", "GET", &RestApiServer::handleInvoicePdf},
+            {"/payment", "POST", &RestApiServer::handleInvoicePayment},
+            {"/reminder", "POST", &RestApiServer::handleInvoiceReminder}};
         for (const auto &action : actions) {
             const int at = segment.indexOf(QLatin1String(action.word));
             if (at < 0)
                 continue;
             if (recordId(segment.left(at)) > 0 && method == QLatin1String(action.method))
-                return run(method == QLatin1String("GET") ? read : write);
+                return run(own(action.operation));
             break;
         }
         return refuse(400, QStringLiteral("Invalid invoice ID"));

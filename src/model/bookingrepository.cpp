@@ -497,6 +497,13 @@ QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
     return copiesAt(m_guestIndex, guestId);
 }
 
+int BookingRepository::bookingCountForGuest(int guestId) const
+{
+    rebuildIndexes();
+    const auto it = m_guestIndex.constFind(guestId);
+    return it == m_guestIndex.cend() ? 0 : int(it->size());
+}
+
 QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const QDateTime &end,
                                                    bool listOrder) const
 {

@@ -58,6 +58,8 @@ public:
 
     QList<Booking> bookingsForRoom(int roomId) const;
     QList<Booking> bookingsForGuest(int guestId) const;
+    // The guest's bookings of any status, counted from the guest index.
+    int bookingCountForGuest(int guestId) const;
     // Every booking whose period overlaps [start, end), any status, in list
     // order.
     QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;

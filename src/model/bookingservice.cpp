@@ -139,6 +139,16 @@ QList<Booking> BookingService::bookingsForGuest(int guestId) const
     return bookingRepo().bookingsForGuest(guestId);
 }
 
+QHash<int, int> BookingService::bookingCountsForGuests(const QList<int> &guestIds) const
+{
+    QReadLocker locker(lock());
+    QHash<int, int> counts;
+    counts.reserve(guestIds.size());
+    for (int id : guestIds)
+        counts.insert(id, bookingRepo().bookingCountForGuest(id));
+    return counts;
+}
+
 QList<Booking> BookingService::bookingsInRange(const QDateTime &start, const QDateTime &end) const
 {
     QReadLocker locker(lock());

@@ -3,6 +3,7 @@
 #include "model/modelservice.h"
 #include "model/bookingundostack.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QDateTime>
@@ -80,6 +81,9 @@ public:
 
     QList<Booking> bookingsForRoom(int roomId) const;
     QList<Booking> bookingsForGuest(int guestId) const;
+    // Booking counts (any status) of the guests, from the guest index under
+    // one read lock; a guest without bookings maps to 0.
+    QHash<int, int> bookingCountsForGuests(const QList<int> &guestIds) const;
     QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
     QList<Booking> bookingsInGroup(int groupId) const;
     bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,

@@ -1,0 +1,368 @@
+#include "api/restapiserver.h"
+
+#include "api/resourcejson.h"
+#include "api/resthandlerkit.h"
+#include "api/webhookeventsink.h"
+
+#include "foundation/csv.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "users/auditlogger.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+using namespace RestHandlerKit;
+
+namespace {
+
+const QStringList kGuestRelations{QStringLiteral("merge")};
+
+int guestIdOf(const ApiRequest &request)
+{
+    return pathId(request, QStringLiteral("/guests/"));
+}
+
+QString guestPath(int id)
+{
+    return QStringLiteral("/guests/%1").arg(id);
+}
+
+// The lower-cased text "q" is looked for in.
+QString searchText(const Guest &g)
+{
+    return QStringList{guestDisplayName(g), g.email, g.phone, g.zip, g.city}
+        .join(QLatin1Char(' '))
+        .toLower();
+}
+
+bool matchesSearch(const Guest &g, const QString &needle)
+{
+    return needle.isEmpty() || searchText(g).contains(needle);
+}
+
+int bookingCount(const DataStore &model, int guestId)
+{
+    return model.bookingService().bookingCountsForGuests({guestId}).value(guestId);
+}
+
+QJsonObject fullGuest(const DataStore &model, const Guest &g)
+{
+    return ResourceJson().guestWithCount(g, bookingCount(model, g.id));
+}
+
+// Text members replace the field only when they are strings, and so on:
+// a member of the wrong type leaves the field as it was.
+void readGuestMembers(const QJsonObject &body, Guest &g, bool creating)
+{
+    const std::pair<const char *, QString Guest::*> texts[] = {
+        {"first_name", &Guest::first_name}, {"last_name", &Guest::last_name},
+        {"email", &Guest::email},           {"phone", &Guest::phone},
+        {"street", &Guest::street},         {"zip", &Guest::zip},
+        {"city", &Guest::city},             {"country", &Guest::country},
+        {"company_name", &Guest::company_name}, {"notes", &Guest::notes},
+    };
+    for (const auto &[key, field] : texts) {
+        const QJsonValue v = body.value(QLatin1String(key));
+        if (v.isString())
+            g.*field = v.toString();
+    }
+    const QJsonValue company = body.value(QStringLiteral("is_company"));
+    if (company.isBool())
+        g.is_company = company.toBool();
+    const QJsonValue discount = body.value(QStringLiteral("discount"));
+    if (discount.isDouble() && std::isfinite(discount.toDouble()))
+        g.discount = discount.toDouble();
+    if (!body.contains(QStringLiteral("birthday")))
+        return;
+    const QJsonValue birthday = body.value(QStringLiteral("birthday"));
+    const QDate date = QDate::fromString(birthday.toString(), Qt::ISODate);
+    if (birthday.isString() && date.isValid())
+        g.birthday = date;
+    else if (creating || !birthday.isString() || birthday.toString().isEmpty())
+        g.birthday = QDate();
+}
+
+void audit(AuditAction action, int guestId, const QString &guestName, const QString &clientId,
+           const QString &description)
+{
+    AuditLogger::instance().logForUser(action, AuditEntity::Guest, guestId, guestName, description,
+                                       QStringLiteral("api:%1").arg(clientId), 0);
+}
+
+QString discountText(double discount)
+{
+    return QString::number(discount, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QString RestApiServer::escapeCsvField(const QString &value)
+{
+    return Csv::field(Csv::guardFormula(value), QLatin1Char(','));
+}
+
+// ---- Reads: on the connection's thread, over a snapshot ----
+
+ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const int page = queryNumber(query, QStringLiteral("page"), 1);
+    const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    const QString needle = query.value(QStringLiteral("q")).toLower();
+
+    const ResourceJson res = resources(model);
+    const qint64 offset = (qint64(page) - 1) * pageSize;
+    qint64 total = 0;
+    QList<const Guest *> onPage;
+    for (const Guest &g : res.data()->guests) {
+        if (!matchesSearch(g, needle))
+            continue;
+        if (total >= offset && onPage.size() < pageSize)
+            onPage.append(&g);
+        ++total;
+    }
+    QList<int> ids;
+    ids.reserve(onPage.size());
+    for (const Guest *g : onPage)
+        ids.append(g->id);
+    const QHash<int, int> counts = model->bookingService().bookingCountsForGuests(ids);
+    QJsonArray items;
+    for (const Guest *g : onPage)
+        items.append(res.guestWithCount(*g, counts.value(g->id)));
+    return ApiEnvelope::paginatedResponse(items, page, pageSize, total);
+}
+
+ApiResponse RestApiServer::handleGetGuest(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    const int id = guestIdOf(request);
+    const ResourceJson res = resources(model);
+    const Guest *g = res.findGuest(id);
+    if (!g)
+        return fail(404, QStringLiteral("Guest not found"));
+    return ApiEnvelope::successResponse(
+        ApiEnvelope::addLinks(fullGuest(*model, *g), guestPath(id), kGuestRelations, port()));
+}
+
+ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QString needle = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("q")).toLower();
+    const ResourceJson res = resources(model);
+
+    QString text = QStringLiteral("ID,First Name,Last Name,Email,Phone,Street,ZIP,City,Country,Company,"
+                                  "Is Company,Birthday,Discount,Notes,Created At\n");
+    for (const Guest &g : res.data()->guests) {
+        if (!matchesSearch(g, needle))
+            continue;
+        const QStringList cells{
+            QString::number(g.id),
+            escapeCsvField(g.first_name),
+            escapeCsvField(g.last_name),
+            escapeCsvField(g.email),
+            escapeCsvField(g.phone),
+            escapeCsvField(g.street),
+            escapeCsvField(g.zip),
+            escapeCsvField(g.city),
+            escapeCsvField(g.country),
+            escapeCsvField(g.company_name),
+            g.is_company ? QStringLiteral("yes") : QStringLiteral("no"),
+            g.birthday.isValid() ? g.birthday.toString(Qt::ISODate) : QString(),
+            discountText(g.discount),
+            escapeCsvField(g.notes),
+            ResourceJson::dateTimeText(g.created_at),
+        };
+        text += cells.join(QLatin1Char(','));
+        text += QLatin1Char('\n');
+    }
+
+    ApiResponse response;
+    response.statusCode = 200;
+    response.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("text/csv; charset=utf-8"));
+    response.headers.insert(QStringLiteral("Content-Disposition"),
+                            QStringLiteral("attachment; filename=\"Quelmont_guests.csv\""));
+    response.body = text.toUtf8();
+    return response;
+}
+
+// ---- Writes: through the guest service on the GUI thread ----
+
+ApiResponse RestApiServer::handleCreateGuest(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    QJsonObject body;
+    if (!parseObject(request, body))
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    Guest guest;
+    readGuestMembers(body, guest, true);
+    if (!body.value(QStringLiteral("first_name")).isString() || !body.value(QStringLiteral("last_name")).isString()
+        || guest.first_name.isEmpty() || guest.last_name.isEmpty())
+        return fail(400, QStringLiteral("Missing required fields: first_name, last_name"));
+    guest.created_at = guest.updated_at = QDateTime::currentDateTime();
+
+    return runOnOwnerThread([this, model, guest]() mutable {
+        const int id = model->guestService().addGuest(guest);
+        if (id <= 0)
+            return fail(500, QStringLiteral("Failed to create guest"));
+        const Guest *stored = model->guestService().guestById(id);
+        if (!stored)
+            return fail(500, QStringLiteral("Guest created but not retrievable"));
+        const QJsonObject json = fullGuest(*model, *stored);
+        raise(QStringLiteral("guest.created"), json);
+        return ApiEnvelope::successResponse(ApiEnvelope::addLinks(json, guestPath(id), {}, port()), 201);
+    });
+}
+
+ApiResponse RestApiServer::handleUpdateGuest(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    const int id = guestIdOf(request);
+    QJsonObject body;
+    const bool bodyOk = parseObject(request, body);
+
+    return runOnOwnerThread([this, model, id, bodyOk, body] {
+        const Guest *stored = model->guestService().guestById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Guest not found"));
+        if (!bodyOk)
+            return fail(400, QStringLiteral("Invalid JSON body"));
+        Guest copy = *stored;
+        readGuestMembers(body, copy, false);
+        copy.updated_at = QDateTime::currentDateTime();
+        if (!model->guestService().updateGuest(copy))
+            return fail(500, QStringLiteral("Failed to update guest"));
+        const Guest *after = model->guestService().guestById(id);
+        return ApiEnvelope::successResponse(ApiEnvelope::addLinks(fullGuest(*model, after ? *after : copy),
+                                                                  guestPath(id), kGuestRelations, port()));
+    });
+}
+
+ApiResponse RestApiServer::handleDeleteGuest(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("admin")))
+        return forbidden();
+    const int id = guestIdOf(request);
+    const bool force = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("force"))
+                       == QLatin1String("true");
+
+    return runOnOwnerThread([model, id, force, clientId = request.clientId] {
+        const Guest *stored = model->guestService().guestById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Guest not found"));
+        const Guest before = *stored;
+        const QList<Booking> bookings = model->bookingService().bookingsForGuest(id);
+
+        if (!bookings.isEmpty() && !force) {
+            QJsonArray ids;
+            for (const Booking &b : bookings)
+                ids.append(b.id);
+            const QJsonObject body{
+                {QStringLiteral("success"), false},
+                {QStringLiteral("error"),
+                 QStringLiteral("Guest has active bookings. Use ?force=true to anonymize (GDPR).")},
+                {QStringLiteral("code"), 409},
+                {QStringLiteral("booking_count"), qint64(bookings.size())},
+                {QStringLiteral("booking_ids"), ids},
+            };
+            ApiResponse response;
+            response.statusCode = 409;
+            response.headers.insert(QStringLiteral("Content-Type"),
+                                    QStringLiteral("application/json; charset=utf-8"));
+            response.body = ApiEnvelope::compact(body);
+            return response;
+        }
+
+        if (!bookings.isEmpty()) {
+            // Kept, so that its bookings still point at it.
+            Guest anonymous = before;
+            anonymous.first_name = QStringLiteral("Anonym");
+            anonymous.last_name = QStringLiteral("ID-%1").arg(id);
+            for (QString Guest::*field : {&Guest::email, &Guest::phone, &Guest::street, &Guest::zip,
+                                          &Guest::city, &Guest::country, &Guest::company_name})
+                anonymous.*field = QString();
+            anonymous.birthday = QDate();
+            anonymous.notes = QStringLiteral("[GDPR anonymized]");
+            anonymous.updated_at = QDateTime::currentDateTime();
+            if (!model->guestService().updateGuest(anonymous))
+                return fail(500, QStringLiteral("Failed to anonymize guest"));
+            // The entry names no personal data of the guest any more.
+            audit(AuditAction::Update, id, guestDisplayName(anonymous), clientId,
+                  QStringLiteral("Gast über die API anonymisiert (DSGVO)"));
+            return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("anonymized"), true},
+                                                            {QStringLiteral("guest_id"), id},
+                                                            {QStringLiteral("reason"),
+                                                             QStringLiteral("GDPR deletion request")}});
+        }
+
+        if (!model->guestService().deleteGuest(id))
+            return fail(500, QStringLiteral("Failed to delete guest"));
+        audit(AuditAction::Delete, id, guestDisplayName(before), clientId,
+              QStringLiteral("Gast über die API gelöscht"));
+        return ApiEnvelope::successResponse(
+            QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("guest_id"), id}});
+    });
+}
+
+ApiResponse RestApiServer::handleMergeGuests(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    const int targetId = guestIdOf(request);
+    QJsonObject body;
+    const bool bodyOk = parseObject(request, body);
+
+    return runOnOwnerThread([model, targetId, bodyOk, body, clientId = request.clientId] {
+        GuestService &guests = model->guestService();
+        const Guest *target = guests.guestById(targetId);
+        if (!target)
+            return fail(404, QStringLiteral("Target guest not found"));
+        if (!bodyOk)
+            return fail(400, QStringLiteral("Invalid JSON body"));
+        int sourceId = 0;
+        wholeNumber(body.value(QStringLiteral("source_guest_id")), sourceId);
+        if (sourceId <= 0)
+            return fail(400, QStringLiteral("Missing required field: source_guest_id"));
+        const Guest *source = guests.guestById(sourceId);
+        if (!source)
+            return fail(404, QStringLiteral("Source guest not found"));
+        if (sourceId == targetId)
+            return fail(400, QStringLiteral("Cannot merge a guest into itself"));
+        const QString sourceName = guestDisplayName(*source);
+        const QString targetName = guestDisplayName(*target);
+        if (!guests.mergeGuests(targetId, sourceId))
+            return fail(500, QStringLiteral("Failed to merge guests"));
+        audit(AuditAction::Merge, targetId, targetName, clientId,
+              QStringLiteral("Gast #%1 (%2) über die API zusammengeführt").arg(sourceId).arg(sourceName));
+        const int transferred = int(model->bookingService().bookingsForGuest(targetId).size());
+        return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("merged"), true},
+                                                        {QStringLiteral("target_guest_id"), targetId},
+                                                        {QStringLiteral("source_guest_id"), sourceId},
+                                                        {QStringLiteral("bookings_transferred"), transferred}});
+    });
+}

@@ -1,0 +1,346 @@
+#include "api/restapiserver.h"
+
+#include "api/resourcejson.h"
+#include "api/resthandlerkit.h"
+#include "api/webhookeventsink.h"
+
+#include "documents/documentprinter.h"
+#include "documents/documenttemplateengine.h"
+#include "foundation/money.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "users/auditlogger.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <optional>
+
+using namespace RestHandlerKit;
+
+namespace {
+
+const QStringList kInvoiceRelations{QStringLiteral("pdf"), QStringLiteral("payment"), QStringLiteral("reminder")};
+// Beyond any stay a guest house bills; also keeps the cents in range.
+constexpr double kMaxPaymentEuros = 1000000.0;
+
+int invoiceIdOf(const ApiRequest &request)
+{
+    return pathId(request, QStringLiteral("/invoices/"));
+}
+
+const Invoice *findInvoice(const ResourceJson &res, int id)
+{
+    for (const Invoice &inv : res.data()->invoices)
+        if (inv.id == id)
+            return &inv;
+    return nullptr;
+}
+
+qint64 entriesCents(const Invoice &invoice)
+{
+    qint64 sum = 0;
+    for (const InvoicePayment &p : invoice.payments)
+        sum += p.amount_cents;
+    return sum;
+}
+
+// "Rechnung_<number>.pdf" with the characters no file name may hold
+// replaced, so a client saving it under that name stays in its folder.
+QString pdfFileName(const QString &number)
+{
+    QString name = QStringLiteral("Rechnung_%1.pdf").arg(number);
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    return name;
+}
+
+// ISO 8601 date and time; a date alone is the start of that day.
+QDateTime parsePaymentDate(const QString &text)
+{
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+    if (when.isValid())
+        return when;
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    return day.isValid() ? day.startOfDay() : QDateTime();
+}
+
+void audit(AuditAction action, const Invoice &invoice, const QString &clientId, const QString &description)
+{
+    AuditLogger::instance().logForUser(action, AuditEntity::Invoice, invoice.id, invoice.invoice_number,
+                                       description, QStringLiteral("api:%1").arg(clientId), 0);
+}
+
+} // namespace
+
+// ---- Reads: on the connection's thread, over a snapshot ----
+
+ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const int page = queryNumber(query, QStringLiteral("page"), 1);
+    const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    const QString status = query.value(QStringLiteral("status")).toLower();
+    const int bookingId = queryNumber(query, QStringLiteral("booking_id"), 0);
+    const QString fromText = query.value(QStringLiteral("from"));
+    const QString toText = query.value(QStringLiteral("to"));
+    const QDate from = QDate::fromString(fromText, Qt::ISODate);
+    const QDate to = QDate::fromString(toText, Qt::ISODate);
+    const QDate today = QDate::currentDate();
+
+    const ResourceJson res = resources(model);
+    const qint64 offset = (qint64(page) - 1) * pageSize;
+    qint64 total = 0;
+    QJsonArray items;
+    for (const Invoice &inv : res.data()->invoices) {
+        if (!status.isEmpty() && ResourceJson::invoiceStatus(inv, today) != status)
+            continue;
+        if (bookingId > 0 && inv.booking_id != bookingId)
+            continue;
+        if (!fromText.isEmpty() && dateBefore(inv.issue_date.date(), from))
+            continue;
+        if (!toText.isEmpty() && dateBefore(to, inv.issue_date.date()))
+            continue;
+        if (total >= offset && items.size() < pageSize)
+            items.append(ApiEnvelope::addLinks(res.invoice(inv), QStringLiteral("/invoices/%1").arg(inv.id),
+                                               kInvoiceRelations, port()));
+        ++total;
+    }
+    return ApiEnvelope::paginatedResponse(items, page, pageSize, total);
+}
+
+ApiResponse RestApiServer::handleGetInvoice(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const int id = invoiceIdOf(request);
+    const ResourceJson res = resources(model);
+    const Invoice *inv = findInvoice(res, id);
+    if (!inv)
+        return fail(404, QStringLiteral("Invoice not found"));
+    return ApiEnvelope::successResponse(ApiEnvelope::addLinks(
+        res.invoice(*inv), QStringLiteral("/invoices/%1").arg(id), kInvoiceRelations, port()));
+}
+
+ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const int id = invoiceIdOf(request);
+
+    // The page is put together on the GUI thread, from copies of the
+    // records (the style and design look-ups are the model's lock-free
+    // ones); the slow part, laying it out into PDF, runs here.
+    struct Page
+    {
+        QString html;
+        QString number;
+        DocumentPrinter printer;
+    };
+    auto page = std::make_shared<Page>();
+    const ApiResponse built = runOnOwnerThread([model, id, page] {
+        const Invoice *stored = model->invoicing().invoiceById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Invoice not found"));
+        const Invoice invoice = *stored;
+        std::optional<Booking> booking;
+        std::optional<Guest> guest;
+        std::optional<Room> room;
+        if (const Booking *b = model->bookingService().bookingById(invoice.booking_id)) {
+            booking = *b;
+            if (const Guest *g = model->guestService().guestById(b->guest_id))
+                guest = *g;
+            if (const Room *r = model->reference().roomById(b->room_id))
+                room = *r;
+        }
+        const DocumentTemplateEngine engine(model.get());
+        const auto document = engine.buildInvoiceDocument(&invoice, booking ? &*booking : nullptr,
+                                                          guest ? &*guest : nullptr, room ? &*room : nullptr,
+                                                          false);
+        if (!document)
+            return fail(500, QStringLiteral("Failed to create invoice template"));
+        page->html = document->generateHtml();
+        page->number = invoice.invoice_number;
+        page->printer = DocumentPrinter(model.get());
+        page->printer.loadSettings();
+        return ApiResponse();
+    });
+    if (built.statusCode != 200)
+        return built;
+
+    const QByteArray pdf = page->printer.renderPdf(page->html);
+    if (pdf.isEmpty())
+        return fail(500, QStringLiteral("Failed to render invoice PDF"));
+    return ApiEnvelope::successResponse(QJsonObject{
+        {QStringLiteral("invoice_id"), id},
+        {QStringLiteral("invoice_number"), page->number},
+        {QStringLiteral("status"), QStringLiteral("pdf_ready")},
+        {QStringLiteral("content_type"), QStringLiteral("application/pdf")},
+        {QStringLiteral("filename"), pdfFileName(page->number)},
+        {QStringLiteral("generated_at"), ApiEnvelope::timestampNow()},
+        {QStringLiteral("size_bytes"), qint64(pdf.size())},
+        {QStringLiteral("pdf_base64"), QString::fromLatin1(pdf.toBase64())},
+    });
+}
+
+// ---- Writes: on the GUI thread ----
+
+ApiResponse RestApiServer::handleInvoicePayment(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    const int id = invoiceIdOf(request);
+    QJsonObject body;
+    const bool bodyOk = parseObject(request, body);
+
+    return runOnOwnerThread([this, model, id, bodyOk, body, clientId = request.clientId] {
+        InvoiceService &invoicing = model->invoicing();
+        const Invoice *stored = invoicing.invoiceById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Invoice not found"));
+        if (!bodyOk)
+            return fail(400, QStringLiteral("Invalid JSON body"));
+        const QJsonValue amountValue = body.value(QStringLiteral("amount"));
+        const double amount = amountValue.isDouble() ? amountValue.toDouble() : 0.0;
+        // A payment that rounds to no cent would be recorded as nothing.
+        if (!std::isfinite(amount) || amount <= 0.0 || amount > kMaxPaymentEuros || Money::fromEuros(amount) <= 0)
+            return fail(400, QStringLiteral("Missing or invalid required field: amount"));
+        const QString dateText = body.value(QStringLiteral("payment_date")).toString();
+        const QDateTime paymentDate = dateText.isEmpty() ? QDateTime::currentDateTime() : parsePaymentDate(dateText);
+        if (!paymentDate.isValid())
+            return fail(400, QStringLiteral("Invalid payment_date format. Use ISO 8601"));
+        int methodId = 0;
+        wholeNumber(body.value(QStringLiteral("payment_method_id")), methodId);
+        const QString notes = body.value(QStringLiteral("notes")).toString();
+        // Money on a cancelled invoice belongs to no open claim.
+        if (stored->storno_date.isValid())
+            return fail(409, QStringLiteral("Invoice is cancelled"));
+
+        const Invoice before = *stored;
+        const bool wasSettled = InvoiceService::isInvoiceSettled(before);
+        Invoice invoice = before;
+        InvoicePayment entry;
+        entry.invoice_number = invoice.invoice_number;
+        entry.payment_date = paymentDate;
+        entry.setAmount(amount);
+        entry.payment_method_id = methodId;
+        entry.notes = notes;
+        entry.status = 1;
+        invoice.payments.append(entry);
+
+        // The model's rule over the payment entries; an amount recorded
+        // without entries (marked paid, imported) still counts.
+        InvoiceService::updateInvoicePaymentState(invoice);
+        const qint64 carried = std::max(before.paid_amount, entriesCents(before)) + entry.amount_cents;
+        if (invoice.paid_amount < carried)
+            invoice.paid_amount = carried;
+        const bool settled = wasSettled || InvoiceService::isInvoiceSettled(invoice);
+        if (settled) {
+            invoice.is_paid = true;
+            if (invoice.total_amount > 0)
+                invoice.paid_amount = invoice.total_amount;
+            // Paid once is paid on that day; later money does not move it.
+            invoice.paid_date = wasSettled && before.paid_date.isValid() ? before.paid_date : paymentDate;
+        }
+        if (!invoicing.updateInvoice(invoice))
+            return fail(500, QStringLiteral("Failed to record payment"));
+        audit(AuditAction::PaymentReceived, invoice, clientId,
+              QStringLiteral("Zahlung über die API erfasst: %1 €").arg(entry.amount(), 0, 'f', 2));
+
+        if (settled && !wasSettled) {
+            QJsonObject payload = ResourceJson(std::make_shared<const ModelData>(model->snapshot())).invoice(invoice);
+            payload.insert(QStringLiteral("payment_amount"), amount);
+            payload.insert(QStringLiteral("payment_date"), ResourceJson::dateTimeText(paymentDate));
+            raise(QStringLiteral("invoice.paid"), payload);
+        }
+        return ApiEnvelope::successResponse(QJsonObject{
+            {QStringLiteral("payment_recorded"), true},
+            {QStringLiteral("invoice_id"), id},
+            {QStringLiteral("amount_paid"), amount},
+            {QStringLiteral("total_paid"), invoice.paidAmount()},
+            {QStringLiteral("total_amount"), invoice.totalAmount()},
+            {QStringLiteral("is_fully_paid"), invoice.is_paid},
+            {QStringLiteral("payment_date"), ResourceJson::dateTimeText(paymentDate)},
+            {QStringLiteral("remaining"),
+             Money::toEuros(std::max<qint64>(0, invoice.total_amount - invoice.paid_amount))},
+        });
+    });
+}
+
+ApiResponse RestApiServer::handleInvoiceReminder(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    const int id = invoiceIdOf(request);
+    QJsonObject body;
+    parseObject(request, body); // anything but an object counts as {}
+
+    return runOnOwnerThread([model, id, body, clientId = request.clientId] {
+        InvoiceService &invoicing = model->invoicing();
+        const Invoice *stored = invoicing.invoiceById(id);
+        if (!stored)
+            return fail(404, QStringLiteral("Invoice not found"));
+        // The derived state, as the list and the dunning run see it: an
+        // invoice paid up without its flag is paid too.
+        const QDate today = QDate::currentDate();
+        const QString status = ResourceJson::invoiceStatus(*stored, today);
+        if (status == QLatin1String("cancelled"))
+            return fail(409, QStringLiteral("Invoice is cancelled"));
+        if (status == QLatin1String("paid"))
+            return fail(409, QStringLiteral("Invoice is already paid"));
+        int level = stored->dunning_level + 1;
+        wholeNumber(body.value(QStringLiteral("level")), level);
+        if (level < 1 || level > 3)
+            return fail(400, QStringLiteral("Invalid reminder level. Must be 1, 2 or 3"));
+        const QString message = body.value(QStringLiteral("message")).toString();
+
+        Invoice invoice = *stored;
+        const QDateTime now = QDateTime::currentDateTime();
+        invoice.dunning_level = level;
+        invoice.last_reminder_date = now;
+        invoice.reminder_history.append(now);
+        if (!invoicing.updateInvoice(invoice))
+            return fail(500, QStringLiteral("Failed to update invoice reminder state"));
+        audit(AuditAction::Update, invoice, clientId,
+              QStringLiteral("Mahnstufe %1 über die API erfasst").arg(level));
+
+        QJsonObject data{
+            {QStringLiteral("reminder_sent"), true},
+            {QStringLiteral("invoice_id"), id},
+            {QStringLiteral("invoice_number"), invoice.invoice_number},
+            {QStringLiteral("reminder_level"), level},
+            {QStringLiteral("reminder_date"), ResourceJson::dateTimeText(now)},
+            {QStringLiteral("due_date"), ResourceJson::dateTimeText(invoice.due_date)},
+            {QStringLiteral("days_overdue"), qint64(invoice.due_date.date().daysTo(today))},
+            {QStringLiteral("outstanding_amount"), Money::toEuros(invoice.total_amount - invoice.paid_amount)},
+            {QStringLiteral("_links"),
+             QJsonObject{{QStringLiteral("self"), QStringLiteral("/api/v2/invoices/%1").arg(id)},
+                         {QStringLiteral("pdf"), QStringLiteral("/api/v2/invoices/%1/pdf").arg(id)},
+                         {QStringLiteral("payment"), QStringLiteral("/api/v2/invoices/%1/payment").arg(id)}}},
+        };
+        if (!message.isEmpty())
+            data.insert(QStringLiteral("custom_message"), message);
+        return ApiEnvelope::successResponse(data);
+    });
+}
