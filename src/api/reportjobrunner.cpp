@@ -39,7 +39,11 @@ ReportJobRunner::ReportJobRunner(QObject *parent)
 ReportJobRunner::~ReportJobRunner()
 {
     m_sweepTimer.stop();
-    setHeld(false);
+    {
+        QMutexLocker locker(&m_mutex);
+        qDeleteAll(m_heldBack);
+        m_heldBack.clear();
+    }
     // Queued jobs never start; running ones finish into the folder, which
     // goes with every file in it.
     m_pool.clear();
@@ -116,7 +120,15 @@ QJsonObject ReportJobRunner::create(const QString &reportType, const QString &fo
         answer = toJson(*job, port);
     }
     sweep();
-    m_pool.start(new ReportGeneratorRunnable(job, *this, directory()));
+    auto *runnable = new ReportGeneratorRunnable(job, *this, directory());
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_held) {
+            m_heldBack.append(runnable);
+            return answer;
+        }
+    }
+    m_pool.start(runnable);
     return answer;
 }
 
@@ -170,14 +182,13 @@ void ReportJobRunner::setCreatedAt(const QString &id, const QDateTime &createdAt
 
 void ReportJobRunner::setHeld(bool held)
 {
-    if (held == m_held)
-        return;
-    m_held = held;
-    // Reserved threads count as busy, so the pool starts nothing new.
-    for (int i = 0; i < MaxRunning; ++i) {
-        if (held)
-            m_pool.reserveThread();
-        else
-            m_pool.releaseThread();
+    QList<QRunnable *> start;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_held = held;
+        if (!held)
+            start.swap(m_heldBack);
     }
+    for (QRunnable *runnable : std::as_const(start))
+        m_pool.start(runnable);
 }

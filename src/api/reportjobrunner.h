@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QRunnable;
 class QTemporaryDir;
 
 // The table of report and export jobs and the pool that runs them. Jobs
@@ -79,5 +80,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QThreadPool m_pool;
     QTimer m_sweepTimer;
-    bool m_held = false; // owner thread only
+    bool m_held = false; // guarded by the mutex
+    QList<QRunnable *> m_heldBack;
 };

@@ -129,6 +129,12 @@ ReportTable guestsExport(const ModelData &data)
     return table;
 }
 
+// One character alone (the "-" of a missing name) is never a formula.
+QString guarded(const QString &value)
+{
+    return value.size() > 1 ? Csv::guardFormula(value) : value;
+}
+
 QString decimalText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -193,10 +199,10 @@ QString csvLine(const ReportTable &table, const QList<QVariant> &row)
             line.append(decimalText(value.toDouble()));
             break;
         case Kind::Text:
-            line.append(Csv::field(Csv::guardFormula(value.toString()), QLatin1Char(',')));
+            line.append(Csv::field(guarded(value.toString()), QLatin1Char(',')));
             break;
         case Kind::Quoted:
-            line.append(Csv::quoted(Csv::guardFormula(value.toString())));
+            line.append(Csv::quoted(guarded(value.toString())));
             break;
         case Kind::Plain:
             line.append(Csv::field(value.toString(), QLatin1Char(',')));
