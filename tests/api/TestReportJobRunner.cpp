@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -184,6 +185,24 @@ private slots:
         QCOMPARE(asExport.headers.value("Content-Disposition"),
                  QStringLiteral("attachment; filename=\"Quelmont_export_%1.%2\"").arg(id, fileName.section('.', -1)));
         QCOMPARE(asExport.raw, file.raw);
+
+        // Outside check of the file as downloaded.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file.raw) == file.raw.size());
+        out.close();
+        QByteArray output;
+        if (format == "pdf") {
+            QCOMPARE(TestHttp::run("qpdf", {"--check", path}, &output), 0);
+        } else {
+            const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+            const QString script = format == "excel"
+                ? "import openpyxl,sys; print(openpyxl.load_workbook(sys.argv[1]).sheetnames[0])"
+                : "import csv,sys; print(next(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))[0])";
+            QCOMPARE(TestHttp::run(python.isEmpty() ? "python3" : python, {"-c", script, path}, &output), 0);
+            QCOMPARE(output.trimmed(), format == "excel" ? type.toUtf8() : QByteArray("ID"));
+        }
     }
 
     void createRefusals_data()
