@@ -8,7 +8,6 @@
 //   GUI thread sees meanwhile.
 // Run with QT_QPA_PLATFORM=offscreen.
 
-#include "api/reportjobrunner.h"
 #include "api/restapiserver.h"
 
 #include "benchtiming.h"

@@ -2,8 +2,6 @@
 
 #include "api/reportgeneratorrunnable.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -167,8 +167,7 @@ ReportTable sheetTable(const QString &reportType, const ModelData &data, const Q
         return revenue(data);
     if (reportType == QLatin1String("guest_origin"))
         return guestOrigin(data);
-    ReportTable table = genericTable(reportType, nowUtc, true);
-    return table;
+    return genericTable(reportType, nowUtc, true);
 }
 
 QString amountText(qint64 cents)
