@@ -136,6 +136,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The same probe with nothing to do: what the machine's load alone
+    // takes from the GUI thread.
+    const qint64 idleGap = whileGuiRuns([] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+    std::printf("GUI gap max with no job, 2 s: %lld ms\n", idleGap);
+
     const int runs = 5;
     std::vector<double> exportMs, pdfMs, gaps;
     qint64 csvBytes = 0, pdfBytes = 0;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -29,6 +30,8 @@ ReportJobRunner::ReportJobRunner(QObject *parent)
     else
         qWarning("Report job folder not created: %s", qPrintable(m_dir->errorString()));
     m_pool.setMaxThreadCount(MaxRunning);
+    // Background work: the window and the request threads come first.
+    m_pool.setThreadPriority(QThread::LowPriority);
     m_sweepTimer.setInterval(60 * 60 * 1000);
     connect(&m_sweepTimer, &QTimer::timeout, this, [this] { sweep(); });
     m_sweepTimer.start();
