@@ -364,6 +364,18 @@ private slots:
         QCOMPARE(swept.status, 404);
         QCOMPARE(swept.error(), QStringLiteral("Report job not found"));
         QVERIFY(!QFile::exists(oldFile));
+
+        // A job swept before its generator ran still runs, and leaves no
+        // file behind.
+        jobs.setHeld(true);
+        const QString late = createReport(R"({"report_type":"booking_list","format":"excel"})");
+        jobs.setCreatedAt(late, now.addSecs(-25 * 3600));
+        jobs.sweep(now);
+        jobs.setHeld(false);
+        QVERIFY(jobs.waitForIdle());
+        QCOMPARE(call("GET", "/api/v2/reports/jobs/" + late).status, 404);
+        QCOMPARE(QDir(jobs.directory()).entryList(QDir::Files),
+                 QStringList{"Quelmont_report_" + young + ".csv"});
     }
 
     void filesArePrivateAndGoAtShutdown()
