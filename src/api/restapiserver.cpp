@@ -5,6 +5,7 @@
 #include "api/apipaths.h"
 #include "api/apisettings.h"
 #include "api/httpserver.h"
+#include "api/reportjobrunner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +20,7 @@ RestApiServer::RestApiServer(std::shared_ptr<DataStore> model, QObject *parent)
     : QObject(parent)
     , m_model(std::move(model))
     , m_logger(std::make_unique<ApiLogger>())
+    , m_reports(std::make_unique<ReportJobRunner>())
 {
     const ApiSettings::Values values = ApiSettings::load();
     m_enabled = values.enabled;
@@ -42,6 +44,8 @@ RestApiServer::~RestApiServer()
     m_stopping = true;
     // Connections end before the log's last flush, so it holds them all.
     m_http.reset();
+    // Waits for the running jobs and removes every job file.
+    m_reports.reset();
     m_logger->stop();
 }
 

@@ -19,6 +19,7 @@ struct Booking;
 
 class ApiLogger;
 class DataStore;
+class ReportJobRunner;
 class HttpServer;
 class ResourceJson;
 class WebhookEventSink;
@@ -127,6 +128,18 @@ public:
     ApiResponse handleV1ListRooms(const ApiRequest &request);
     ApiResponse handleV1GetRoom(const ApiRequest &request);
     ApiResponse handleV1RoomBookings(const ApiRequest &request);
+    // Report and export jobs (restapiserver_reports.cpp). Only the client
+    // that created a job sees its state and file.
+    ApiResponse handleCreateReport(const ApiRequest &request);
+    ApiResponse handleReportJobStatus(const ApiRequest &request);
+    ApiResponse handleReportDownload(const ApiRequest &request);
+    ApiResponse handleCreateBookingExport(const ApiRequest &request);
+    ApiResponse handleCreateGuestExport(const ApiRequest &request);
+    ApiResponse handleExportStatus(const ApiRequest &request);
+    ApiResponse handleExportDownload(const ApiRequest &request);
+    // Enters a job over one snapshot of the model and answers 202.
+    ApiResponse createReportJob(const QJsonObject &params, const ApiRequest &request);
+    ReportJobRunner &reportJobs() const { return *m_reports; }
 
 signals:
     void statsUpdated(const QJsonObject &stats);
@@ -162,5 +175,6 @@ private:
     std::atomic<quint64> m_requestCounter{0};
 
     std::unique_ptr<ApiLogger> m_logger;
+    std::unique_ptr<ReportJobRunner> m_reports;
     std::unique_ptr<HttpServer> m_http;
 };

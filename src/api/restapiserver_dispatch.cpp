@@ -110,7 +110,8 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path == QLatin1String("/bookings/bulk"))
         return byMethod({{"POST", {QString(), &RestApiServer::handleBulkBookings, false}}});
     if (path == QLatin1String("/bookings/export/async") || path == QLatin1String("/bookings/export"))
-        return byMethod({{"POST", read}, {"GET", read}});
+        return byMethod({{"POST", {QString(), &RestApiServer::handleCreateBookingExport, false}},
+                         {"GET", {QString(), &RestApiServer::handleCreateBookingExport, false}}});
     if (path.startsWith(QLatin1String("/bookings/"))) {
         if (recordId(path.mid(10)) <= 0)
             return refuse(400, QStringLiteral("Invalid booking ID"));
@@ -125,7 +126,8 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path == QLatin1String("/guests/export/csv"))
         return byMethod({{"GET", own(&RestApiServer::handleExportGuestsCsv)}});
     if (path == QLatin1String("/guests/export/async") || path == QLatin1String("/guests/export"))
-        return byMethod({{"POST", read}, {"GET", read}});
+        return byMethod({{"POST", {QString(), &RestApiServer::handleCreateGuestExport, false}},
+                         {"GET", {QString(), &RestApiServer::handleCreateGuestExport, false}}});
     if (path.startsWith(QLatin1String("/guests/"))) {
         const QString segment = path.mid(8);
         if (recordId(segment) > 0)
@@ -144,10 +146,12 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path.startsWith(QLatin1String("/exports/"))) {
         const QString segment = path.mid(9);
         const int slash = segment.indexOf(QLatin1Char('/'));
-        const QString jobId = slash > 0 ? segment.left(slash) : segment;
+        const QString jobId = slash >= 0 ? segment.left(slash) : segment;
         if (jobId.isEmpty())
             return refuse(400, QStringLiteral("Missing export job id"));
-        return byMethod({{"GET", read}});
+        if (slash > 0 && segment.mid(slash + 1) == QLatin1String("download"))
+            return byMethod({{"GET", {QString(), &RestApiServer::handleExportDownload, false}}});
+        return byMethod({{"GET", {QString(), &RestApiServer::handleExportStatus, false}}});
     }
 
     if (path == QLatin1String("/rooms"))
@@ -186,9 +190,11 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     }
 
     if (path == QLatin1String("/reports"))
-        return byMethod({{"POST", write}});
-    if (path.startsWith(QLatin1String("/reports/jobs/")) || path.startsWith(QLatin1String("/reports/download/")))
-        return byMethod({{"GET", read}});
+        return byMethod({{"POST", {QString(), &RestApiServer::handleCreateReport, false}}});
+    if (path.startsWith(QLatin1String("/reports/jobs/")))
+        return byMethod({{"GET", {QString(), &RestApiServer::handleReportJobStatus, false}}});
+    if (path.startsWith(QLatin1String("/reports/download/")))
+        return byMethod({{"GET", {QString(), &RestApiServer::handleReportDownload, false}}});
 
     if (path == QLatin1String("/webhooks"))
         return byMethod({{"GET", read}, {"POST", write}});

@@ -191,7 +191,11 @@ void DocumentPrinter::loadSettings()
 {
     if (!m_store)
         return;
-    const QVariantMap print = m_store->settings(ModelData::PrintSettings);
+    loadSettings(m_store->settings(ModelData::PrintSettings));
+}
+
+void DocumentPrinter::loadSettings(const QVariantMap &print)
+{
     const double margin = marginSetting(print);
     m_margins = QMarginsF(margin, margin, margin, margin);
     m_pageSizeId = paperSetting(print);

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <QVariantMap>
 
 class DataStore;
 class QPagedPaintDevice;
@@ -29,6 +30,9 @@ public:
     // "paper_size" ("A4", "A5" or "Letter", default A4) of the print
     // settings; no store changes nothing.
     void loadSettings();
+    // The same from a copy of the print settings group, for work on a
+    // snapshot of the model.
+    void loadSettings(const QVariantMap &printSettings);
 
     QPageSize::PageSizeId pageSize() const { return m_pageSizeId; }
     QPageLayout::Orientation orientation() const { return m_orientation; }

@@ -110,7 +110,7 @@ print("ok")
         QTest::newRow("booking +5") << "GET" << "/api/v2/bookings/+5" << 400 << "Invalid booking ID" << "2.0.0";
         QTest::newRow("PATCH booking") << "PATCH" << "/api/v2/bookings/5" << 405 << "Method Not Allowed" << "2.0.0";
         QTest::newRow("PATCH bookings") << "PATCH" << "/api/v2/bookings" << 405 << "Method Not Allowed" << "2.0.0";
-        QTest::newRow("booking export is no id") << "POST" << "/api/v2/bookings/export" << 501 << "Not Implemented" << "2.0.0";
+        QTest::newRow("booking export is no id") << "POST" << "/api/v2/bookings/export" << 500 << "" << "2.0.0";
         QTest::newRow("guest csv is no id") << "GET" << "/api/v2/guests/export/csv" << 500 << "" << "2.0.0";
         QTest::newRow("merge by GET") << "GET" << "/api/v2/guests/5/merge" << 400 << "Invalid guest ID" << "2.0.0";
         QTest::newRow("merge") << "POST" << "/api/v2/guests/5/merge" << 500 << "" << "2.0.0";

@@ -1,0 +1,272 @@
+#include "api/reporttables.h"
+
+#include "api/reportlookup.h"
+#include "foundation/csv.h"
+#include "model/bookingstatus.h"
+#include "reports/xlsxwriter.h"
+
+#include <QFileDevice>
+#include <QMap>
+
+using Kind = ReportTable::Kind;
+
+namespace {
+
+QString unknownCountry(const QString &country)
+{
+    return country.isEmpty() ? QStringLiteral("Unknown") : country;
+}
+
+ReportTable genericTable(const QString &reportType, const QDateTime &nowUtc, bool sheet)
+{
+    ReportTable table;
+    table.sheetName = reportType;
+    const QString generated = nowUtc.toString(Qt::ISODate);
+    if (sheet) {
+        table.headers = {QStringLiteral("Report"), reportType};
+        table.kinds = {Kind::Text, Kind::Text};
+        table.rows.append({QStringLiteral("Generated"), generated});
+    } else {
+        table.headers = {QStringLiteral("Report"), QStringLiteral("Value")};
+        table.kinds = {Kind::Plain, Kind::Text};
+        table.rows.append({QStringLiteral("Type"), reportType});
+        table.rows.append({QStringLiteral("Generated"), generated});
+    }
+    return table;
+}
+
+ReportTable bookingList(const ModelData &data)
+{
+    const ReportLookup lookup(data);
+    ReportTable table;
+    table.sheetName = QStringLiteral("booking_list");
+    table.headers = {QStringLiteral("ID"), QStringLiteral("Guest"), QStringLiteral("Room"),
+                     QStringLiteral("Arrival"), QStringLiteral("Departure"), QStringLiteral("Status"),
+                     QStringLiteral("Price/Night")};
+    table.kinds = {Kind::Integer, Kind::Quoted, Kind::Quoted, Kind::Plain, Kind::Plain,
+                   Kind::Quoted, Kind::Amount};
+    table.rows.reserve(data.bookings.size());
+    for (const Booking &b : data.bookings)
+        table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), lookup.roomName(b.room_id),
+                           ReportLookup::dateText(b.start_date), ReportLookup::dateText(b.end_date),
+                           bookingStatusDisplayName(b.status), b.price_per_night});
+    return table;
+}
+
+ReportTable revenue(const ModelData &data)
+{
+    const ReportLookup lookup(data);
+    ReportTable table;
+    table.sheetName = QStringLiteral("revenue");
+    table.headers = {QStringLiteral("Booking ID"), QStringLiteral("Guest"), QStringLiteral("Room"),
+                     QStringLiteral("Nights"), QStringLiteral("Revenue")};
+    table.kinds = {Kind::Integer, Kind::Quoted, Kind::Quoted, Kind::Integer, Kind::Amount};
+    for (const Booking &b : data.bookings) {
+        if (!ReportLookup::earnsRevenue(b))
+            continue;
+        table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), lookup.roomName(b.room_id),
+                           qint64(b.nights()), ReportLookup::revenueCents(b)});
+    }
+    return table;
+}
+
+ReportTable guestOrigin(const ModelData &data)
+{
+    // Sorted by the country text, so the table reads the same every time.
+    QMap<QString, qint64> counts;
+    for (const Guest &guest : data.guests)
+        ++counts[unknownCountry(guest.country)];
+    ReportTable table;
+    table.sheetName = QStringLiteral("guest_origin");
+    table.headers = {QStringLiteral("Country"), QStringLiteral("Count")};
+    table.kinds = {Kind::Quoted, Kind::Integer};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        table.rows.append({it.key(), it.value()});
+    return table;
+}
+
+ReportTable bookingsExport(const ModelData &data)
+{
+    const ReportLookup lookup(data);
+    ReportTable table;
+    table.sheetName = QStringLiteral("bookings_export");
+    table.headers = QStringLiteral("ID,Guest,Email,Room,RoomType,Arrival,Departure,Nights,Status,"
+                                   "Price/Night,Total,Currency,Notes,Created")
+                        .split(QLatin1Char(','));
+    table.kinds = {Kind::Integer, Kind::Quoted, Kind::Quoted, Kind::Quoted, Kind::Quoted,
+                   Kind::Plain,   Kind::Plain,  Kind::Integer, Kind::Quoted, Kind::Amount,
+                   Kind::Amount,  Kind::Quoted, Kind::Quoted,  Kind::Plain};
+    table.rows.reserve(data.bookings.size());
+    for (const Booking &b : data.bookings) {
+        const Guest *guest = lookup.guest(b.guest_id);
+        table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), guest ? guest->email : QString(),
+                           lookup.roomName(b.room_id), lookup.roomTypeName(b.room_id),
+                           ReportLookup::dateText(b.start_date), ReportLookup::dateText(b.end_date),
+                           qint64(b.nights()), bookingStatusDisplayName(b.status), b.price_per_night,
+                           b.totalPriceCents(), b.currency_code, b.notes,
+                           ReportLookup::dateTimeText(b.created_at)});
+    }
+    return table;
+}
+
+ReportTable guestsExport(const ModelData &data)
+{
+    ReportTable table;
+    table.sheetName = QStringLiteral("guests_export");
+    table.headers = QStringLiteral("ID,First Name,Last Name,Email,Phone,Street,ZIP,City,Country,Company,"
+                                   "Is Company,Birthday,Discount,Language,Notes,Created")
+                        .split(QLatin1Char(','));
+    table.kinds = {Kind::Integer, Kind::Text, Kind::Text, Kind::Text,    Kind::Text,  Kind::Text,
+                   Kind::Text,    Kind::Text, Kind::Text, Kind::Text,    Kind::Plain, Kind::Plain,
+                   Kind::Decimal, Kind::Text, Kind::Text, Kind::Plain};
+    table.rows.reserve(data.guests.size());
+    for (const Guest &g : data.guests)
+        table.rows.append({qint64(g.id), g.first_name, g.last_name, g.email, g.phone, g.street, g.zip,
+                           g.city, g.country, g.company_name,
+                           g.is_company ? QStringLiteral("yes") : QStringLiteral("no"),
+                           ReportLookup::dateText(g.birthday), g.discount, g.standard_language, g.notes,
+                           ReportLookup::dateTimeText(g.created_at)});
+    return table;
+}
+
+// One character alone (the "-" of a missing name) is never a formula.
+QString guarded(const QString &value)
+{
+    return value.size() > 1 ? Csv::guardFormula(value) : value;
+}
+
+QString decimalText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+namespace ReportTables {
+
+ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc)
+{
+    if (reportType == QLatin1String("booking_list"))
+        return bookingList(data);
+    if (reportType == QLatin1String("revenue"))
+        return revenue(data);
+    if (reportType == QLatin1String("guest_origin"))
+        return guestOrigin(data);
+    if (reportType == QLatin1String("bookings_export"))
+        return bookingsExport(data);
+    if (reportType == QLatin1String("guests_export"))
+        return guestsExport(data);
+    return genericTable(reportType, nowUtc, false);
+}
+
+ReportTable sheetTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc)
+{
+    if (reportType == QLatin1String("booking_list"))
+        return bookingList(data);
+    if (reportType == QLatin1String("revenue"))
+        return revenue(data);
+    if (reportType == QLatin1String("guest_origin"))
+        return guestOrigin(data);
+    return genericTable(reportType, nowUtc, true);
+}
+
+QString amountText(qint64 cents)
+{
+    const bool negative = cents < 0;
+    // Unsigned, so the lowest 64-bit value has a magnitude too.
+    const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    QString text = QString::number(magnitude / 100) + QLatin1Char('.')
+                   + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString csvLine(const ReportTable &table, const QList<QVariant> &row)
+{
+    QString line;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            line.append(QLatin1Char(','));
+        const QVariant &value = row.at(i);
+        switch (table.kinds.value(i, Kind::Text)) {
+        case Kind::Integer:
+            line.append(QString::number(value.toLongLong()));
+            break;
+        case Kind::Amount:
+            line.append(amountText(value.toLongLong()));
+            break;
+        case Kind::Decimal:
+            line.append(decimalText(value.toDouble()));
+            break;
+        case Kind::Text:
+            line.append(Csv::field(guarded(value.toString()), QLatin1Char(',')));
+            break;
+        case Kind::Quoted:
+            line.append(Csv::quoted(guarded(value.toString())));
+            break;
+        case Kind::Plain:
+            line.append(Csv::field(value.toString(), QLatin1Char(',')));
+            break;
+        }
+    }
+    return line;
+}
+
+bool writeCsv(const ReportTable &table, QIODevice &device, QString *error)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes.append(table.headers.join(QLatin1Char(',')).toUtf8());
+    bytes.append("\r\n");
+    bool ok = device.write(bytes) == bytes.size();
+    // Written in blocks, so a large export never sits whole in memory twice.
+    bytes.clear();
+    for (qsizetype r = 0; ok && r < table.rows.size(); ++r) {
+        bytes.append(csvLine(table, table.rows.at(r)).toUtf8());
+        bytes.append("\r\n");
+        if (bytes.size() >= (1 << 16) || r + 1 == table.rows.size()) {
+            ok = device.write(bytes) == bytes.size();
+            bytes.clear();
+        }
+    }
+    // A file keeps the last block in its buffer; a full disk shows here.
+    if (auto *file = qobject_cast<QFileDevice *>(&device); ok && file)
+        ok = file->flush();
+    if (!ok && error)
+        *error = QStringLiteral("Cannot write CSV file");
+    return ok;
+}
+
+bool writeXlsx(const ReportTable &table, const QString &path, QString *error)
+{
+    XlsxWriter writer;
+    writer.setSheetName(table.sheetName);
+    writer.setHeaders(table.headers);
+    for (const QList<QVariant> &row : table.rows) {
+        QList<QVariant> cells;
+        cells.reserve(row.size());
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            switch (table.kinds.value(i, Kind::Text)) {
+            case Kind::Integer:
+                cells.append(row.at(i).toLongLong());
+                break;
+            case Kind::Amount:
+                cells.append(double(row.at(i).toLongLong()) / 100.0);
+                break;
+            case Kind::Decimal:
+                cells.append(row.at(i).toDouble());
+                break;
+            default:
+                cells.append(row.at(i).toString());
+                break;
+            }
+        }
+        writer.addRow(cells);
+    }
+    QString reason;
+    if (writer.write(path, &reason))
+        return true;
+    if (error)
+        *error = reason.isEmpty() ? QStringLiteral("Excel export failed") : reason;
+    return false;
+}
+
+} // namespace ReportTables

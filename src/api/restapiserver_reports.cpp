@@ -1,0 +1,220 @@
+#include "api/restapiserver.h"
+
+#include "api/apienvelope.h"
+#include "api/apipaths.h"
+#include "api/reportjobrunner.h"
+
+#include "model/datastore.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+const QStringList kReportTypes{QStringLiteral("occupancy"),       QStringLiteral("revenue"),
+                               QStringLiteral("guest_origin"),    QStringLiteral("vat"),
+                               QStringLiteral("payment_methods"), QStringLiteral("city_tax"),
+                               QStringLiteral("open_invoices"),   QStringLiteral("booking_list")};
+
+ApiResponse fail(int status, const QString &message)
+{
+    return ApiEnvelope::errorResponse(status, message);
+}
+
+ApiResponse noModel()
+{
+    return fail(500, QStringLiteral("DataStore not available"));
+}
+
+ApiResponse forbidden()
+{
+    return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+}
+
+// The path after the version prefix, without one trailing "/".
+QString routePath(const ApiRequest &request)
+{
+    QString path = request.path;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return ApiPaths::stripVersionPrefix(path);
+}
+
+// "/exports/<id>[/...]" gives <id>.
+QString exportJobId(const ApiRequest &request)
+{
+    return routePath(request).mid(int(sizeof("/exports/")) - 1).section(QLatin1Char('/'), 0, 0);
+}
+
+struct FileType
+{
+    QString contentType;
+    QString extension;
+};
+
+FileType fileType(const QString &format)
+{
+    if (format == QLatin1String("excel"))
+        return {QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+                QStringLiteral("xlsx")};
+    if (format == QLatin1String("csv"))
+        return {QStringLiteral("text/csv; charset=utf-8"), QStringLiteral("csv")};
+    return {QStringLiteral("application/pdf"), QStringLiteral("pdf")};
+}
+
+struct DownloadTexts
+{
+    QString notFound;
+    QString notReady;
+    QString fileMissing;
+    QString unreadable;
+};
+
+// The file is read after the job mutex is released; only its path was
+// taken under it.
+ApiResponse download(const ReportJobRunner &jobs, const QString &id, const QString &clientId,
+                     const DownloadTexts &texts, const std::function<QString(const QString &ext, const QString &type)> &name)
+{
+    const auto info = jobs.fileOf(id, clientId);
+    if (!info)
+        return fail(404, texts.notFound);
+    if (info->status != QLatin1String("completed"))
+        return fail(400, texts.notReady.arg(info->status));
+    if (info->filePath.isEmpty() || !QFile::exists(info->filePath))
+        return fail(500, texts.fileMissing);
+    QFile file(info->filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(500, texts.unreadable);
+    ApiResponse response;
+    response.statusCode = 200;
+    response.body = file.readAll();
+    const FileType type = fileType(info->format);
+    response.headers.insert(QStringLiteral("Content-Type"), type.contentType);
+    response.headers.insert(QStringLiteral("Content-Disposition"),
+                            QStringLiteral("attachment; filename=\"%1\"").arg(name(type.extension, info->reportType)));
+    return response;
+}
+
+} // namespace
+
+ApiResponse RestApiServer::createReportJob(const QJsonObject &params, const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    // One snapshot under the read lock; the job never sees the live model.
+    std::shared_ptr<const ModelData> data;
+    if (model)
+        data = std::make_shared<const ModelData>(model->snapshot());
+    const QJsonObject job = m_reports->create(params.value(QStringLiteral("report_type")).toString(),
+                                              params.value(QStringLiteral("format")).toString(), params,
+                                              request.clientId, std::move(data), port());
+    return ApiEnvelope::successResponse(job, 202);
+}
+
+ApiResponse RestApiServer::handleCreateReport(const ApiRequest &request)
+{
+    if (!dataStore())
+        return noModel();
+    if (!hasScope(request, QStringLiteral("write")))
+        return forbidden();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
+                                                                                  : request.bodyBytes,
+                                                      &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    QJsonObject params = doc.object();
+    const QString type = params.value(QStringLiteral("report_type")).toString().toLower();
+    QString format = params.value(QStringLiteral("format")).toString().toLower();
+    if (!kReportTypes.contains(type))
+        return fail(400, QStringLiteral("Invalid report_type. Valid: %1").arg(kReportTypes.join(QStringLiteral(", "))));
+    if (format != QLatin1String("pdf") && format != QLatin1String("excel") && format != QLatin1String("csv"))
+        format = QStringLiteral("pdf");
+    params.insert(QStringLiteral("report_type"), type);
+    params.insert(QStringLiteral("format"), format);
+    return createReportJob(params, request);
+}
+
+ApiResponse RestApiServer::handleReportJobStatus(const ApiRequest &request)
+{
+    if (!dataStore())
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QString id = routePath(request).mid(int(sizeof("/reports/jobs/")) - 1);
+    const auto job = m_reports->statusOf(id, request.clientId, port());
+    if (!job)
+        return fail(404, QStringLiteral("Report job not found"));
+    return ApiEnvelope::successResponse(*job);
+}
+
+ApiResponse RestApiServer::handleReportDownload(const ApiRequest &request)
+{
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QString id = routePath(request).mid(int(sizeof("/reports/download/")) - 1);
+    return download(*m_reports, id, request.clientId,
+                    {QStringLiteral("Report job not found"), QStringLiteral("Report not ready. Status: %1"),
+                     QStringLiteral("Report file not found on server"), QStringLiteral("Cannot read report file")},
+                    [](const QString &ext, const QString &type) {
+                        return QStringLiteral("Quelmont_%1_report.%2").arg(type, ext);
+                    });
+}
+
+ApiResponse RestApiServer::handleCreateBookingExport(const ApiRequest &request)
+{
+    if (!dataStore())
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    QJsonObject params;
+    params.insert(QStringLiteral("report_type"), QStringLiteral("bookings_export"));
+    params.insert(QStringLiteral("format"), QStringLiteral("csv"));
+    for (const char *key : {"from", "to", "status", "q"})
+        params.insert(QLatin1String(key), query.value(QLatin1String(key)));
+    params.insert(QStringLiteral("client_id"), request.clientId);
+    return createReportJob(params, request);
+}
+
+ApiResponse RestApiServer::handleCreateGuestExport(const ApiRequest &request)
+{
+    if (!dataStore())
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    QJsonObject params;
+    params.insert(QStringLiteral("report_type"), QStringLiteral("guests_export"));
+    params.insert(QStringLiteral("format"), QStringLiteral("csv"));
+    for (const char *key : {"q", "country"})
+        params.insert(QLatin1String(key), query.value(QLatin1String(key)));
+    params.insert(QStringLiteral("client_id"), request.clientId);
+    return createReportJob(params, request);
+}
+
+ApiResponse RestApiServer::handleExportStatus(const ApiRequest &request)
+{
+    if (!dataStore())
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const auto job = m_reports->statusOf(exportJobId(request), request.clientId, port());
+    if (!job)
+        return fail(404, QStringLiteral("Export job not found"));
+    return ApiEnvelope::successResponse(*job);
+}
+
+ApiResponse RestApiServer::handleExportDownload(const ApiRequest &request)
+{
+    if (!dataStore())
+        return noModel();
+    if (!hasScope(request, QStringLiteral("read")))
+        return forbidden();
+    const QString id = exportJobId(request);
+    return download(*m_reports, id, request.clientId,
+                    {QStringLiteral("Export job not found"), QStringLiteral("Export not ready. Status: %1"),
+                     QStringLiteral("Export file not found on server"), QStringLiteral("Cannot read export file")},
+                    [&id](const QString &ext, const QString &) {
+                        return QStringLiteral("Quelmont_export_%1.%2").arg(id, ext);
+                    });
+}
