@@ -154,6 +154,11 @@ int main(int argc, char **argv)
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(server.port());
 
+    // The same gap measurement around a request that costs nothing: what
+    // the machine's load alone does to the GUI thread's timer.
+    const Run idle = timedCurl({base + QStringLiteral("/health")});
+    std::printf("GET /health:   %8.0f ms  GUI gap max %6.1f ms  (baseline)\n", idle.ms, idle.longestGapMs);
+
     if (!photoOnly) {
         for (int i = 0; i < 3; ++i) {
             const Run run = timedCurl({QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),

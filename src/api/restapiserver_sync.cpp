@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
@@ -81,6 +83,48 @@ int positiveQueryId(const QString &text)
     return text.toInt();
 }
 
+// A JSON array of what pick appends for each record, as compact text. Large
+// lists are cut into pieces that the global pool builds and writes at once.
+template <typename Record, typename Pick>
+QByteArray arrayText(const QList<Record> &records, const Pick &pick)
+{
+    const qsizetype count = records.size();
+    const int pieces = count < 4096 ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 16);
+    const qsizetype per = (count + pieces - 1) / qMax(1, pieces);
+    QList<QByteArray> texts(pieces);
+    const auto build = [&](int piece) {
+        QJsonArray items;
+        const qsizetype end = qMin(count, (piece + 1) * per);
+        for (qsizetype i = piece * per; i < end; ++i)
+            pick(records.at(i), items);
+        if (!items.isEmpty()) {
+            const QByteArray text = QJsonDocument(items).toJson(QJsonDocument::Compact);
+            texts[piece] = text.mid(1, text.size() - 2);
+        }
+    };
+    if (pieces == 1) {
+        build(0);
+    } else {
+        QSemaphore done;
+        for (int piece = 0; piece < pieces; ++piece)
+            QThreadPool::globalInstance()->start([&, piece] {
+                build(piece);
+                done.release();
+            });
+        done.acquire(pieces);
+    }
+    QByteArray out("[");
+    for (const QByteArray &text : std::as_const(texts)) {
+        if (text.isEmpty())
+            continue;
+        if (out.size() > 1)
+            out += ',';
+        out += text;
+    }
+    out += ']';
+    return out;
+}
+
 } // namespace
 
 void RestApiServer::setPushNotificationManager(std::shared_ptr<PushNotificationManager> manager)
@@ -125,35 +169,56 @@ ApiResponse RestApiServer::handleSync(const ApiRequest &request)
     const bool firstSync = sinceMs == 0;
 
     const ResourceJson res = resources(model);
+    // Builds the lazy indexes now, so the pool threads below only read.
+    res.findGuest(0);
+    res.findBooking(0);
     const ModelData &data = *res.data();
-    QJsonArray bookings;
-    for (const Booking &b : data.bookings)
+    const QByteArray bookings = arrayText(data.bookings, [&](const Booking &b, QJsonArray &out) {
         if (after(b.updated_at, sinceMs) || after(b.created_at, sinceMs))
-            bookings.append(res.booking(b, false));
-    QJsonArray guests;
-    for (const Guest &g : data.guests)
+            out.append(res.booking(b, false));
+    });
+    const QByteArray guests = arrayText(data.guests, [&](const Guest &g, QJsonArray &out) {
         if (after(g.updated_at, sinceMs) || after(g.created_at, sinceMs))
-            guests.append(res.guest(g, false));
-    QJsonArray invoices;
-    for (const Invoice &i : data.invoices)
+            out.append(res.guest(g, false));
+    });
+    const QByteArray invoices = arrayText(data.invoices, [&](const Invoice &i, QJsonArray &out) {
         if (after(i.updated_at.isValid() ? i.updated_at : i.created_at, sinceMs))
-            invoices.append(res.invoice(i));
-    QJsonArray rooms;
-    if (firstSync)
-        for (const Room &r : data.rooms)
-            rooms.append(res.room(r));
+            out.append(res.invoice(i));
+    });
+    const QByteArray rooms = arrayText(data.rooms, [&](const Room &r, QJsonArray &out) {
+        if (firstSync)
+            out.append(res.room(r));
+    });
 
-    return ApiEnvelope::successResponse(QJsonObject{
+    // The envelope with empty arrays, then the arrays' text in their place.
+    // A key written this way cannot occur inside a string value, where its
+    // quotes would be escaped.
+    ApiResponse response = ApiEnvelope::successResponse(QJsonObject{
         {QStringLiteral("server_timestamp"), utcText(QDateTime::currentDateTimeUtc())},
         {QStringLiteral("last_sync_timestamp"), lastSyncText},
-        {QStringLiteral("bookings_changed"), bookings},
-        {QStringLiteral("guests_changed"), guests},
-        {QStringLiteral("invoices_changed"), invoices},
-        {QStringLiteral("rooms_changed"), rooms},
+        {QStringLiteral("bookings_changed"), QJsonArray()},
+        {QStringLiteral("guests_changed"), QJsonArray()},
+        {QStringLiteral("invoices_changed"), QJsonArray()},
+        {QStringLiteral("rooms_changed"), QJsonArray()},
         {QStringLiteral("conflict_detected"), false},
         {QStringLiteral("conflict_strategy"), QStringLiteral("server_wins")},
         {QStringLiteral("sync_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
     });
+    QByteArray text;
+    text.reserve(response.body.size() + bookings.size() + guests.size() + invoices.size() + rooms.size());
+    qsizetype from = 0;
+    for (const auto &[key, items] : {std::pair{QByteArrayView("\"bookings_changed\":"), &bookings},
+                                    std::pair{QByteArrayView("\"guests_changed\":"), &guests},
+                                    std::pair{QByteArrayView("\"invoices_changed\":"), &invoices},
+                                    std::pair{QByteArrayView("\"rooms_changed\":"), &rooms}}) {
+        const qsizetype at = response.body.indexOf(key, from) + key.size();
+        text += QByteArrayView(response.body).sliced(from, at - from);
+        text += *items;
+        from = at + 2; // past "[]"
+    }
+    text += QByteArrayView(response.body).sliced(from);
+    response.body = std::move(text);
+    return response;
 }
 
 ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)

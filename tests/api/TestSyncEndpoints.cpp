@@ -284,6 +284,34 @@ private slots:
         QVERIFY(!reply.raw.contains("portal_access_code"));
     }
 
+    // Long lists are built in pieces on the pool and spliced as text: the
+    // answer must stay one valid document in the model's order.
+    void syncLongListsKeepOrder()
+    {
+        ModelData data = m_model->snapshot();
+        QStringList expected;
+        for (int i = 0; i < 9001; ++i) {
+            Booking b = data.bookings.first();
+            b.id = 1000 + (i * 7919) % 9001; // not sorted by id
+            b.created_at = utc("2026-08-01T00:00:00Z").addSecs(i);
+            b.updated_at = i % 3 ? QDateTime() : utc("2026-08-02T00:00:00Z");
+            b.notes = QStringLiteral("\"bookings_changed\":[] %1").arg(i);
+            data.bookings << b;
+            // Created after the sync time, or updated after it.
+            if (i >= 4000 || i % 3 == 0)
+                expected << QString::number(b.id);
+        }
+        data.bookings.remove(0, 4); // only the long list
+        m_model->replaceContent(std::move(data));
+        const Reply reply = call("POST", "/api/v2/sync", R"({"last_sync_timestamp":"2026-08-01T01:06:39Z"})");
+        QCOMPARE(reply.status, 200);
+        QVERIFY(!reply.body.isEmpty());
+        QCOMPARE(reply.data().value("last_sync_timestamp").toString(), QStringLiteral("2026-08-01T01:06:39Z"));
+        QCOMPARE(ids(reply.data().value("bookings_changed").toArray()), expected);
+        QCOMPARE(reply.data().value("guests_changed").toArray().size(), 0);
+        QCOMPARE(reply.data().value("rooms_changed").toArray().size(), 0);
+    }
+
     void syncRefusals()
     {
         QCOMPARE(call("POST", "/api/v2/sync", "[]").error(), QStringLiteral("Invalid JSON body"));
