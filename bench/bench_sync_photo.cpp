@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -154,10 +155,27 @@ int main(int argc, char **argv)
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(server.port());
 
-    // The same gap measurement around a request that costs nothing: what
-    // the machine's load alone does to the GUI thread's timer.
-    const Run idle = timedCurl({base + QStringLiteral("/health")});
-    std::printf("GET /health:   %8.0f ms  GUI gap max %6.1f ms  (baseline)\n", idle.ms, idle.longestGapMs);
+    // The same gap measurement for 3 s without any request: what the
+    // machine's load alone does to the GUI thread's timer. What building
+    // the fixture queued runs first.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        double longest = 0;
+        QElapsedTimer gap;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
+        });
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        gap.start();
+        ticker.start(1);
+        loop.exec();
+        std::printf("idle 3 s:                  GUI gap max %6.1f ms  (baseline)\n", longest);
+    }
 
     if (!photoOnly) {
         for (int i = 0; i < 3; ++i) {

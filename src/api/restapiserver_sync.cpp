@@ -89,7 +89,7 @@ template <typename Record, typename Pick>
 QByteArray arrayText(const QList<Record> &records, const Pick &pick)
 {
     const qsizetype count = records.size();
-    const int pieces = count < 4096 ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 16);
+    const int pieces = count < 4096 ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 8);
     const qsizetype per = (count + pieces - 1) / qMax(1, pieces);
     QList<QByteArray> texts(pieces);
     const auto build = [&](int piece) {
