@@ -38,17 +38,16 @@ QByteArray encode(const QImage &image, const char *format, int quality, const ch
 }
 
 // The pixels alone: text chunks and comments of the source (places,
-// cameras, names) must not reach the stored file.
+// cameras, names) must not reach the stored file. The view shares the
+// decoded buffer, so a large picture is not held twice; the source must
+// outlive it.
 QImage pixelsOnly(const QImage &image)
 {
-    QImage clean(image.size(), image.format());
-    if (clean.isNull())
-        return clean;
-    clean.setColorTable(image.colorTable());
-    const qsizetype rowBytes = std::min(image.bytesPerLine(), clean.bytesPerLine());
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(clean.scanLine(y), image.constScanLine(y), size_t(rowBytes));
-    return clean;
+    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+    // Only indexed pictures have a table; setting it copies their (small) buffer.
+    if (!image.colorTable().isEmpty())
+        view.setColorTable(image.colorTable());
+    return view;
 }
 
 bool startsWith(const QByteArray &data, const char *prefix, int length)
@@ -110,12 +109,10 @@ bool GuestPhotoUpload::extractMultipartFile(const QByteArray &body, const QStrin
 
         const qsizetype next = body.indexOf(delimiter, p);
         QByteArray part = body.mid(p, (next < 0 ? body.size() : next) - p);
-        // The line break before the next delimiter belongs to it; the
+        // Only the CR LF before the next delimiter belongs to it; the
         // file's own last bytes may well be CR or LF.
         if (part.endsWith("\r\n"))
             part.chop(2);
-        else if (part.endsWith('\n'))
-            part.chop(1);
         position = next < 0 ? body.size() : next;
 
         qsizetype headerEnd = part.indexOf("\r\n\r\n");
@@ -214,6 +211,9 @@ GuestPhotoUpload::Result GuestPhotoUpload::process(const QByteArray &body, const
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
+    // A header may lie about its size: the decoder itself stops at the
+    // memory the largest accepted picture needs.
+    reader.setAllocationLimit(AllocationLimitMb);
     // The header's claim is checked before a single pixel is decoded.
     const QSize claimed = reader.size();
     if (claimed.isValid()
@@ -236,7 +236,8 @@ GuestPhotoUpload::Result GuestPhotoUpload::process(const QByteArray &body, const
                            .arg(image.height());
         return result;
     }
-    image = pixelsOnly(image);
+    const QImage decoded = image;
+    image = pixelsOnly(decoded);
 
     const QString uploadId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QByteArray original = toJpegBytes(image, jpegQuality);

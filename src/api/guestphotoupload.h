@@ -44,6 +44,8 @@ public:
     // Pictures beyond these are refused before they are decoded.
     static constexpr qint64 MaxPixels = 40'000'000;
     static constexpr int MaxEdge = 12000;
+    // 40 megapixels at four bytes each, in MiB.
+    static constexpr int AllocationLimitMb = 160;
 
     // Without a backend the photos go below "uploads" in the application
     // data folder. A given backend stays the caller's.

@@ -4,8 +4,13 @@
 #include "api/apilogger.h"
 #include "api/apipaths.h"
 #include "api/apisettings.h"
+#include "api/filestoragebackend.h"
+#include "api/guestphotoupload.h"
 #include "api/httpserver.h"
 #include "api/reportjobrunner.h"
+#include "api/paymentgateway.h"
+#include "api/portalattemptlimiter.h"
+#include "api/pushnotificationmanager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,6 +26,7 @@ RestApiServer::RestApiServer(std::shared_ptr<DataStore> model, QObject *parent)
     , m_model(std::move(model))
     , m_logger(std::make_unique<ApiLogger>())
     , m_reports(std::make_unique<ReportJobRunner>())
+    , m_portalAttempts(std::make_unique<PortalAttemptLimiter>())
 {
     const ApiSettings::Values values = ApiSettings::load();
     m_enabled = values.enabled;

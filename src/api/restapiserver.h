@@ -20,6 +20,12 @@ struct Booking;
 class ApiLogger;
 class DataStore;
 class ReportJobRunner;
+class FileStorageBackend;
+class GuestPhotoUpload;
+class PayPalGateway;
+class PortalAttemptLimiter;
+class PushNotificationManager;
+class StripeGateway;
 class HttpServer;
 class ResourceJson;
 class WebhookEventSink;
@@ -82,6 +88,37 @@ public:
     ApiResponse handleInfo(const ApiRequest &request);
     ApiResponse handleMetrics(const ApiRequest &request);
     ApiResponse handleOpenApi(const ApiRequest &request);
+
+    // Sync, push devices and the guest photo upload (restapiserver_sync.cpp).
+    ApiResponse handleSync(const ApiRequest &request);
+    ApiResponse handlePushRegister(const ApiRequest &request);
+    ApiResponse handlePushUnregister(const ApiRequest &request);
+    ApiResponse handlePushDevices(const ApiRequest &request);
+    ApiResponse handleGuestPhotoUpload(const ApiRequest &request);
+    // Null refuses the push routes.
+    void setPushNotificationManager(std::shared_ptr<PushNotificationManager> manager);
+    std::shared_ptr<PushNotificationManager> pushNotificationManager() const;
+    // Where uploaded photos go; null (the default) is the "uploads" folder
+    // of the application data folder.
+    void setPhotoStorage(std::shared_ptr<FileStorageBackend> storage);
+
+    // The guest portal (restapiserver_portal.cpp).
+    ApiResponse handleGuestBookingHint(const ApiRequest &request, int bookingId);
+    ApiResponse handleGuestBookingAccess(const ApiRequest &request, int bookingId, const QString &code);
+    PortalAttemptLimiter &portalAttempts() { return *m_portalAttempts; }
+
+    // Payments (restapiserver_payments.cpp); null answers 503.
+    void setStripePaymentService(std::shared_ptr<StripeGateway> service);
+    std::shared_ptr<StripeGateway> stripePaymentService() const;
+    void setPayPalPaymentService(std::shared_ptr<PayPalGateway> service);
+    std::shared_ptr<PayPalGateway> payPalPaymentService() const;
+    ApiResponse handleStripeCreatePaymentIntent(const ApiRequest &request);
+    ApiResponse handleStripeWebhook(const ApiRequest &request);
+    ApiResponse handleStripeRefund(const ApiRequest &request);
+    ApiResponse handlePayPalCreateOrder(const ApiRequest &request);
+    ApiResponse handlePayPalCaptureOrder(const ApiRequest &request);
+    ApiResponse handlePayPalWebhook(const ApiRequest &request);
+    ApiResponse handlePayPalRefund(const ApiRequest &request);
 
     // Where webhook events go; null (the default) raises none.
     void setWebhookSink(std::shared_ptr<WebhookEventSink> sink);
@@ -176,5 +213,16 @@ private:
 
     std::unique_ptr<ApiLogger> m_logger;
     std::unique_ptr<ReportJobRunner> m_reports;
+
+    // Services of the sync, portal and payment routes, guarded by m_mutex.
+    std::shared_ptr<PushNotificationManager> m_push;
+    std::shared_ptr<FileStorageBackend> m_photoStorage;
+    std::shared_ptr<StripeGateway> m_stripe;
+    std::shared_ptr<PayPalGateway> m_payPal;
+    // One upload at a time: each holds a decoded picture in memory.
+    QMutex m_photoMutex;
+    std::unique_ptr<GuestPhotoUpload> m_photoUpload;
+    std::unique_ptr<PortalAttemptLimiter> m_portalAttempts;
+
     std::unique_ptr<HttpServer> m_http;
 };

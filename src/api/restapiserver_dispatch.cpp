@@ -3,6 +3,8 @@
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // An id segment names a record only as a plain decimal number above 0.
@@ -208,19 +210,46 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
         return byMethod({{"GET", read}});
     // Delta sync hands out invoices, so it is a read like the others.
     if (path == QLatin1String("/sync"))
-        return byMethod({{"POST", read}});
-    if (path == QLatin1String("/push/register") || path == QLatin1String("/push/unregister"))
-        return byMethod({{"POST", write}});
+        return byMethod({{"POST", {QStringLiteral("read"), &RestApiServer::handleSync, true}}});
+    // These check their service, scope and model themselves, in their own order.
+    const auto own = [](Operation operation) { return Route{QString(), operation, false}; };
+    if (path == QLatin1String("/push/register"))
+        return byMethod({{"POST", own(&RestApiServer::handlePushRegister)}});
+    if (path == QLatin1String("/push/unregister"))
+        return byMethod({{"POST", own(&RestApiServer::handlePushUnregister)}});
     if (path == QLatin1String("/push/devices"))
-        return byMethod({{"GET", read}});
+        return byMethod({{"GET", {QStringLiteral("read"), &RestApiServer::handlePushDevices, false}}});
     if (path == QLatin1String("/uploads/guest-photos"))
-        return byMethod({{"POST", write}});
-    if (path == QLatin1String("/payments/stripe/webhook") || path == QLatin1String("/payments/paypal/webhook"))
-        return byMethod({{"POST", open}});
-    if (path == QLatin1String("/payments/stripe/intent") || path == QLatin1String("/payments/stripe/refund")
-        || path == QLatin1String("/payments/paypal/order") || path == QLatin1String("/payments/paypal/capture")
-        || path == QLatin1String("/payments/paypal/refund"))
-        return byMethod({{"POST", write}});
+        return byMethod({{"POST", own(&RestApiServer::handleGuestPhotoUpload)}});
+    if (path == QLatin1String("/payments/stripe/webhook"))
+        return byMethod({{"POST", own(&RestApiServer::handleStripeWebhook)}});
+    if (path == QLatin1String("/payments/paypal/webhook"))
+        return byMethod({{"POST", own(&RestApiServer::handlePayPalWebhook)}});
+    if (path == QLatin1String("/payments/stripe/intent"))
+        return byMethod({{"POST", own(&RestApiServer::handleStripeCreatePaymentIntent)}});
+    if (path == QLatin1String("/payments/stripe/refund"))
+        return byMethod({{"POST", own(&RestApiServer::handleStripeRefund)}});
+    if (path == QLatin1String("/payments/paypal/order"))
+        return byMethod({{"POST", own(&RestApiServer::handlePayPalCreateOrder)}});
+    if (path == QLatin1String("/payments/paypal/capture"))
+        return byMethod({{"POST", own(&RestApiServer::handlePayPalCaptureOrder)}});
+    if (path == QLatin1String("/payments/paypal/refund"))
+        return byMethod({{"POST", own(&RestApiServer::handlePayPalRefund)}});
+    if (path.startsWith(QLatin1String("/guest/booking/"))) {
+        const QString rest = path.mid(15);
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const QString idText = slash < 0 ? rest : rest.left(slash);
+        const QString code = slash < 0 ? QString() : rest.mid(slash + 1);
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,9}$"));
+        if (!decimal.match(idText).hasMatch())
+            return refuse(400, QStringLiteral("Invalid booking id"));
+        if (method != QLatin1String("GET"))
+            return notAllowed();
+        const int id = idText.toInt();
+        if (code.isEmpty())
+            return handleGuestBookingHint(request, id);
+        return handleGuestBookingAccess(request, id, code);
+    }
     // The mobile page answers only without the version prefix.
     if (unstripped == QLatin1String("/mobile"))
         return run(open);

@@ -518,6 +518,8 @@ private:
     void setDataReady(bool ready);
     void setupRestApi();
     void updateRestApiStatus();
+    // Outlives the server, which hands it to the push routes.
+    std::shared_ptr<PushNotificationManager> m_pushManager;
     std::unique_ptr<RestApiServer> m_restApi;
     QLabel *m_restApiStatus = nullptr;
     bool m_prepareUndoCleared = false;

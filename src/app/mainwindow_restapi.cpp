@@ -1,6 +1,10 @@
 #include "app/mainwindow.h"
 
 #include "api/apisettings.h"
+#include "api/localfilestorage.h"
+#include "api/paymentsettings.h"
+#include "api/providerpaymentgateways.h"
+#include "api/pushnotificationmanager.h"
 #include "api/restapiserver.h"
 
 #include <QLabel>
@@ -10,6 +14,15 @@ void MainWindow::setupRestApi()
 {
     m_restApi = std::make_unique<RestApiServer>(m_dataStore);
     m_restApi->setDataReady(m_dataReady);
+    m_pushManager = std::make_shared<PushNotificationManager>();
+    m_restApi->setPushNotificationManager(m_pushManager);
+    m_restApi->setPhotoStorage(std::make_shared<LocalFileStorage>(m_dataDir + QStringLiteral("/uploads")));
+    // A provider without credentials would only ever answer 502.
+    if (!PaymentSettings::loadStripe().secretKey.isEmpty())
+        m_restApi->setStripePaymentService(std::make_shared<StripeServiceGateway>());
+    const PaymentSettings::PayPal payPal = PaymentSettings::loadPayPal();
+    if (!payPal.clientId.isEmpty() && !payPal.clientSecret.isEmpty())
+        m_restApi->setPayPalPaymentService(std::make_shared<PayPalServiceGateway>());
     m_restApiStatus = new QLabel(this);
     m_restApiStatus->setObjectName(QStringLiteral("restApiStatus"));
     statusBar()->addPermanentWidget(m_restApiStatus);

@@ -123,9 +123,13 @@ private slots:
         QTest::newRow("missing closing quote leaves the name empty")
             << QByteArray(b + "\r\nContent-Disposition: form-data; filename=\"open\r\n\r\nAB\r\n" + b + "--")
             << true << QString() << QByteArray("AB");
-        QTest::newRow("LF only")
+        // Only CR LF belongs to the delimiter: a lone LF is the file's own.
+        QTest::newRow("LF only keeps the file's last LF")
             << QByteArray(b + "\nContent-Disposition: form-data; filename=\"a\"\n\nAB\n" + b + "--\n")
-            << true << QStringLiteral("a") << QByteArray("AB");
+            << true << QStringLiteral("a") << QByteArray("AB\n");
+        QTest::newRow("file ending in LF before CR LF")
+            << QByteArray(b + "\r\nContent-Disposition: form-data; filename=\"a\"\r\n\r\nAB\n\r\n" + b + "--")
+            << true << QStringLiteral("a") << QByteArray("AB\n");
         QTest::newRow("file's own CR LF stays")
             << QByteArray(b + "\r\nContent-Disposition: form-data; filename=\"a\"\r\n\r\nAB\r\n\r\n\r\n" + b + "--")
             << true << QStringLiteral("a") << QByteArray("AB\r\n\r\n");

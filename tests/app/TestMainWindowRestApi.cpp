@@ -4,9 +4,13 @@
 
 #include "api/restapiserver.h"
 #include "app/mainwindow.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
 #include "../api/httpclient.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +81,56 @@ private slots:
         QVERIFY(!window.restApiServer()->isListening());
         QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: nicht gestartet"));
         QVERIFY(window.restApiStatusLabel()->toolTip().contains(QString::number(blocker.serverPort())));
+    }
+
+    // Push registry, photo storage below the data folder, and a payment
+    // provider only once its credentials are set.
+    void servicesAreAttached()
+    {
+        QSettings payments("Quelmont", "HotelManagement");
+        payments.clear();
+        {
+            MainWindow window;
+            RestApiServer *server = window.restApiServer();
+            QVERIFY(server->pushNotificationManager());
+            QVERIFY(!server->stripePaymentService());
+            QVERIFY(!server->payPalPaymentService());
+
+            Guest guest;
+            guest.last_name = "Berg";
+            const int guestId = window.dataStore()->guestService().addGuest(guest);
+            QImage image(20, 10, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            ApiRequest request;
+            request.method = "POST";
+            request.path = "/api/v2/uploads/guest-photos";
+            request.target = request.path + QStringLiteral("?guest_id=%1").arg(guestId);
+            request.headers.insert("content-type", "multipart/form-data; boundary=zz");
+            request.bodyBytes = "--zz\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.png\"\r\n\r\n" + png
+                + "\r\n--zz--\r\n";
+            request.valid = true;
+            server->setApiKey("k");
+            request.headers.insert("x-api-key", "k");
+            const ApiResponse response = server->handleRequest(request);
+            QCOMPARE(response.statusCode, 201);
+            const QString key = QJsonDocument::fromJson(response.body).object().value("data").toObject()
+                                    .value("storage_path").toString();
+            QVERIFY(QFileInfo::exists(window.dataDir() + "/uploads/" + key));
+        }
+        payments.setValue("stripe_secret_key", "sk_test_1");
+        payments.setValue("paypal_client_id", "id");
+        payments.setValue("paypal_client_secret", "secret");
+        payments.sync();
+        {
+            MainWindow window;
+            QVERIFY(window.restApiServer()->stripePaymentService());
+            QVERIFY(window.restApiServer()->payPalPaymentService());
+        }
+        payments.clear();
     }
 };
 

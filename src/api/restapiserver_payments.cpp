@@ -1,0 +1,286 @@
+#include "api/restapiserver.h"
+
+#include "api/apienvelope.h"
+#include "api/paymentgateway.h"
+
+#include "model/datastore.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+ApiResponse fail(int status, const QString &message)
+{
+    return ApiEnvelope::errorResponse(status, message);
+}
+
+ApiResponse stripeMissing()
+{
+    return fail(503, QStringLiteral("Stripe payment service not configured"));
+}
+
+ApiResponse payPalMissing()
+{
+    return fail(503, QStringLiteral("PayPal payment service not configured"));
+}
+
+std::optional<QJsonObject> bodyObject(const ApiRequest &request)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
+                                                                                  : request.bodyBytes,
+                                                      &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+// Only a JSON number with an integral value in range counts.
+int integerField(const QJsonObject &body, const char *key, int fallback)
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    if (!value.isDouble())
+        return fallback;
+    const double d = value.toDouble();
+    if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        return fallback;
+    return int(d);
+}
+
+QString textField(const QJsonObject &body, const char *key, const QString &fallback = QString())
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    return value.isString() ? value.toString() : fallback;
+}
+
+double amountField(const QJsonObject &body, const char *key)
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    return value.isDouble() ? value.toDouble() : 0.0;
+}
+
+QByteArray headerBytes(const ApiRequest &request, const char *lowerName)
+{
+    return request.header(QLatin1String(lowerName)).toUtf8();
+}
+
+// A copy, so no pointer into the model outlives its read lock.
+std::optional<Invoice> invoiceCopy(const std::shared_ptr<DataStore> &model, int id)
+{
+    const QList<Invoice> invoices = model->invoices();
+    for (const Invoice &invoice : invoices)
+        if (invoice.id == id)
+            return invoice;
+    return std::nullopt;
+}
+
+} // namespace
+
+void RestApiServer::setStripePaymentService(std::shared_ptr<StripeGateway> service)
+{
+    QMutexLocker locker(&m_mutex);
+    m_stripe = std::move(service);
+}
+
+std::shared_ptr<StripeGateway> RestApiServer::stripePaymentService() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_stripe;
+}
+
+void RestApiServer::setPayPalPaymentService(std::shared_ptr<PayPalGateway> service)
+{
+    QMutexLocker locker(&m_mutex);
+    m_payPal = std::move(service);
+}
+
+std::shared_ptr<PayPalGateway> RestApiServer::payPalPaymentService() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_payPal;
+}
+
+// The provider calls run on the connection's thread (the service itself
+// waits on a thread of its own), never on the GUI thread. The invoice they
+// get is a copy taken here: the model may change while the provider thinks.
+ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ApiRequest &request)
+{
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return fail(500, QStringLiteral("DataStore not available"));
+    const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
+    if (!stripe)
+        return stripeMissing();
+    if (!hasScope(request, QStringLiteral("write")))
+        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const int invoiceId = integerField(*body, "invoice_id", 0);
+    if (invoiceId <= 0)
+        return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
+    const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
+    if (!invoice)
+        return fail(404, QStringLiteral("Invoice not found"));
+    const QString currency = textField(*body, "currency", QStringLiteral("EUR"));
+
+    const StripePaymentService::PaymentIntentResult result =
+        stripe->createPaymentIntent(*invoice, currency, textField(*body, "description"));
+    if (!result.success)
+        return fail(502, result.error);
+    // What was asked of the provider: the invoice's open rest, which is
+    // the total only while nothing has been paid.
+    return ApiEnvelope::successResponse(QJsonObject{
+        {QStringLiteral("client_secret"), result.clientSecret},
+        {QStringLiteral("payment_intent_id"), result.paymentIntentId},
+        {QStringLiteral("status"), result.status},
+        {QStringLiteral("amount"), double(result.amountCents) / 100.0},
+        {QStringLiteral("currency"), currency},
+        {QStringLiteral("invoice_id"), invoiceId},
+    });
+}
+
+ApiResponse RestApiServer::handleStripeWebhook(const ApiRequest &request)
+{
+    const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
+    if (!stripe)
+        return stripeMissing();
+    // The timestamp travels inside "Stripe-Signature" as its "t=" element.
+    if (!stripe->verifyWebhookSignature(request.bodyBytes, headerBytes(request, "stripe-signature")))
+        return fail(400, QStringLiteral("Invalid webhook signature"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON payload"));
+    const StripePaymentService::WebhookResult result = stripe->handleWebhookEvent(*body);
+    if (!result.success && !result.error.isEmpty())
+        return fail(400, result.error);
+    return ApiEnvelope::successResponse(QJsonObject{
+        {QStringLiteral("received"), true},
+        {QStringLiteral("event_type"), result.eventType},
+        {QStringLiteral("payment_intent_id"), result.paymentIntentId},
+        {QStringLiteral("amount_received"), result.amount},
+        {QStringLiteral("invoice_number"), result.invoiceNumber},
+    });
+}
+
+ApiResponse RestApiServer::handleStripeRefund(const ApiRequest &request)
+{
+    const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
+    if (!stripe)
+        return stripeMissing();
+    if (!hasScope(request, QStringLiteral("write")))
+        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const QString intentId = textField(*body, "payment_intent_id");
+    if (intentId.isEmpty())
+        return fail(400, QStringLiteral("Missing required field: payment_intent_id"));
+    const StripePaymentService::RefundResult result = stripe->refund(intentId, amountField(*body, "amount"));
+    if (!result.success)
+        return fail(502, result.error);
+    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("refund_id"), result.refundId},
+                                                    {QStringLiteral("amount"), result.amount},
+                                                    {QStringLiteral("payment_intent_id"), intentId}});
+}
+
+ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
+{
+    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
+    if (!payPal)
+        return payPalMissing();
+    if (!hasScope(request, QStringLiteral("write")))
+        return fail(403, QStringLiteral("insufficient_scope"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const int invoiceId = integerField(*body, "invoice_id", -1);
+    if (invoiceId < 0)
+        return fail(400, QStringLiteral("Missing required field: invoice_id"));
+    const std::shared_ptr<DataStore> model = dataStore();
+    if (!model)
+        return fail(500, QStringLiteral("DataStore not available"));
+    const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
+    if (!invoice)
+        return fail(404, QStringLiteral("Invoice not found"));
+
+    const PayPalPaymentService::OrderResult result = payPal->createOrder(
+        *invoice, textField(*body, "currency", QStringLiteral("EUR")), textField(*body, "description"));
+    if (!result.success)
+        return fail(502, result.error);
+    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("order_id"), result.orderId},
+                                                    {QStringLiteral("status"), result.status},
+                                                    {QStringLiteral("approve_url"), result.approveUrl},
+                                                    {QStringLiteral("invoice_id"), invoiceId}});
+}
+
+ApiResponse RestApiServer::handlePayPalCaptureOrder(const ApiRequest &request)
+{
+    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
+    if (!payPal)
+        return payPalMissing();
+    if (!hasScope(request, QStringLiteral("write")))
+        return fail(403, QStringLiteral("insufficient_scope"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const QString orderId = textField(*body, "order_id");
+    if (orderId.isEmpty())
+        return fail(400, QStringLiteral("Missing required field: order_id"));
+    const PayPalPaymentService::CaptureResult result = payPal->captureOrder(orderId);
+    if (!result.success)
+        return fail(502, result.error);
+    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("capture_id"), result.captureId},
+                                                    {QStringLiteral("order_id"), result.orderId},
+                                                    {QStringLiteral("amount"), result.amount},
+                                                    {QStringLiteral("currency"), result.currency},
+                                                    {QStringLiteral("status"), result.status}});
+}
+
+ApiResponse RestApiServer::handlePayPalWebhook(const ApiRequest &request)
+{
+    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
+    if (!payPal)
+        return payPalMissing();
+    PayPalPaymentService::WebhookHeaders headers;
+    headers.transmissionId = headerBytes(request, "paypal-transmission-id");
+    headers.transmissionTime = headerBytes(request, "paypal-transmission-time");
+    headers.transmissionSig = headerBytes(request, "paypal-transmission-sig");
+    headers.certUrl = headerBytes(request, "paypal-cert-url");
+    headers.authAlgo = headerBytes(request, "paypal-auth-algo");
+    if (headers.transmissionSig.isEmpty() || !payPal->verifyWebhookSignature(request.bodyBytes, headers))
+        return fail(400, QStringLiteral("Invalid webhook signature"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const PayPalPaymentService::WebhookResult result = payPal->handleWebhookEvent(*body);
+    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("received"), true},
+                                                    {QStringLiteral("event_type"), result.eventType},
+                                                    {QStringLiteral("handled"), result.success}});
+}
+
+ApiResponse RestApiServer::handlePayPalRefund(const ApiRequest &request)
+{
+    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
+    if (!payPal)
+        return payPalMissing();
+    if (!hasScope(request, QStringLiteral("write")))
+        return fail(403, QStringLiteral("insufficient_scope"));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const QString captureId = textField(*body, "capture_id");
+    if (captureId.isEmpty())
+        return fail(400, QStringLiteral("Missing required field: capture_id"));
+    const PayPalPaymentService::RefundResult result = payPal->refundCapture(captureId, amountField(*body, "amount"));
+    if (!result.success)
+        return fail(502, result.error);
+    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("refund_id"), result.refundId},
+                                                    {QStringLiteral("amount"), result.amount},
+                                                    {QStringLiteral("currency"), result.currency},
+                                                    {QStringLiteral("capture_id"), captureId}});
+}
