@@ -212,7 +212,6 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path == QLatin1String("/sync"))
         return byMethod({{"POST", {QStringLiteral("read"), &RestApiServer::handleSync, true}}});
     // These check their service, scope and model themselves, in their own order.
-    const auto own = [](Operation operation) { return Route{QString(), operation, false}; };
     if (path == QLatin1String("/push/register"))
         return byMethod({{"POST", own(&RestApiServer::handlePushRegister)}});
     if (path == QLatin1String("/push/unregister"))
