@@ -175,16 +175,21 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path.startsWith(QLatin1String("/reports/jobs/")) || path.startsWith(QLatin1String("/reports/download/")))
         return byMethod({{"GET", read}});
 
+    // The webhook and mobile operations check manager, model and scope
+    // themselves.
     if (path == QLatin1String("/webhooks"))
-        return byMethod({{"GET", read}, {"POST", write}});
+        return byMethod({{"GET", {QString(), &RestApiServer::handleListWebhooks, false}},
+                         {"POST", {QString(), &RestApiServer::handleCreateWebhook, false}}});
     if (path.startsWith(QLatin1String("/webhooks/"))) {
         if (recordId(path.mid(10)) > 0 && method == QLatin1String("DELETE"))
-            return run(write);
+            return run({QString(), &RestApiServer::handleDeleteWebhook, false});
         return refuse(400, QStringLiteral("Invalid webhook ID"));
     }
 
-    if (path == QLatin1String("/mobile/dashboard") || path == QLatin1String("/mobile/calendar"))
-        return byMethod({{"GET", read}});
+    if (path == QLatin1String("/mobile/dashboard"))
+        return byMethod({{"GET", {QString(), &RestApiServer::handleMobileDashboard, false}}});
+    if (path == QLatin1String("/mobile/calendar"))
+        return byMethod({{"GET", {QString(), &RestApiServer::handleMobileCalendar, false}}});
     // Delta sync hands out invoices, so it is a read like the others.
     if (path == QLatin1String("/sync"))
         return byMethod({{"POST", read}});
@@ -202,6 +207,6 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
         return byMethod({{"POST", write}});
     // The mobile page answers only without the version prefix.
     if (unstripped == QLatin1String("/mobile"))
-        return run(open);
+        return run({QString(), &RestApiServer::handleMobilePage, false});
     return refuse(404, QStringLiteral("Not Found"));
 }
