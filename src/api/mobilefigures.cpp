@@ -14,9 +14,13 @@ namespace MobileFigures {
 
 namespace {
 
+// Stamps are mostly local already; converting them costs more than the
+// rest of a pass.
 QDate dayOf(const QDateTime &value)
 {
-    return value.isValid() ? value.toLocalTime().date() : QDate();
+    if (!value.isValid())
+        return QDate();
+    return value.timeSpec() == Qt::LocalTime ? value.date() : value.toLocalTime().date();
 }
 
 // The stay's price spread evenly over its nights, so every price unit
@@ -72,15 +76,18 @@ QJsonObject dashboard(const ModelData &data, const QDate &today)
             ++arrivals;
         if (dayOf(b.end_date) == today)
             ++departures;
+        const bool inHouse = first <= today && today <= last;
+        const QDate from = std::max(first, monthStart);
+        const QDate to = std::min(last, monthEnd);
+        if (!inHouse && from > to)
+            continue;
         const double share = nightShare(b);
-        if (first <= today && today <= last) {
+        if (inHouse) {
             // Two stays in one room (older data) still fill it only once.
             if (roomIds.contains(b.room_id))
                 occupiedRooms.insert(b.room_id);
             revenueToday += share;
         }
-        const QDate from = std::max(first, monthStart);
-        const QDate to = std::min(last, monthEnd);
         if (from <= to)
             revenueMonth += share * double(from.daysTo(to) + 1);
     }
@@ -117,11 +124,15 @@ bool calendar(const ModelData &data, int year, int month, const QDate &today, QJ
     const int length = first.daysInMonth();
     const QDate last(year, month, length);
 
+    // The guest index only when a stay falls into the month.
     QHash<int, int> guestAt;
-    for (int i = 0; i < data.guests.size(); ++i)
-        guestAt.insert(data.guests.at(i).id, i);
     QHash<int, QString> roomNames;
     const auto guestName = [&](int id) {
+        if (guestAt.isEmpty() && !data.guests.isEmpty()) {
+            guestAt.reserve(data.guests.size());
+            for (int i = 0; i < data.guests.size(); ++i)
+                guestAt.insert(data.guests.at(i).id, i);
+        }
         const auto it = guestAt.constFind(id);
         return it == guestAt.constEnd() ? QString() : guestDisplayName(data.guests.at(*it));
     };
