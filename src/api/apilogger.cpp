@@ -46,7 +46,8 @@ QString ApiLogger::maskedTarget(const QString &target)
         return target;
     static const QStringList masked = {
         QStringLiteral("q"), QStringLiteral("api_key"), QStringLiteral("apikey"),
-        QStringLiteral("key"), QStringLiteral("token"), QStringLiteral("access_token")};
+        QStringLiteral("key"), QStringLiteral("token"), QStringLiteral("access_token"),
+        QStringLiteral("ticket")};
     QStringList pairs = target.mid(question + 1).split(QLatin1Char('&'));
     for (QString &pair : pairs) {
         const int eq = pair.indexOf(QLatin1Char('='));

@@ -20,6 +20,7 @@ struct ApiRequest
     QString clientId;
     QString query;
     QString peerAddress;         // text form of the connection's peer
+    bool admittedByTicket = false; // "/mobile" opened with a one-time pass
 
     QString header(const QString &lowerName) const { return headers.value(lowerName); }
 };

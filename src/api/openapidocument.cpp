@@ -69,8 +69,8 @@ const Entry entries[] = {
     {"/reports/jobs/{jobId}", "get", "Report-Job-Status", "Reports", "read"},
     {"/reports/download/{jobId}", "get", "Report herunterladen", "Reports", "read"},
     {"/webhooks", "get", "Liste registrierter Webhooks", "Webhooks", "read"},
-    {"/webhooks", "post", "Webhook registrieren", "Webhooks", "write"},
-    {"/webhooks/{id}", "delete", "Webhook löschen", "Webhooks", "write"},
+    {"/webhooks", "post", "Webhook registrieren", "Webhooks", "admin"},
+    {"/webhooks/{id}", "delete", "Webhook löschen", "Webhooks", "admin"},
 };
 
 } // namespace

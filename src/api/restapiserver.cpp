@@ -11,6 +11,7 @@
 #include "api/paymentgateway.h"
 #include "api/portalattemptlimiter.h"
 #include "api/pushnotificationmanager.h"
+#include "api/mobiletickets.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +25,7 @@
 RestApiServer::RestApiServer(std::shared_ptr<DataStore> model, QObject *parent)
     : QObject(parent)
     , m_model(std::move(model))
+    , m_mobileTickets(std::make_unique<MobileTickets>())
     , m_logger(std::make_unique<ApiLogger>())
     , m_reports(std::make_unique<ReportJobRunner>())
     , m_portalAttempts(std::make_unique<PortalAttemptLimiter>())
@@ -253,13 +255,24 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
         return early(400, QStringLiteral("Bad Request"));
     if (request.apiVersion == ApiVersion::V1 && request.method != QLatin1String("GET"))
         return early(405, QStringLiteral("Method Not Allowed (v1 is read-only)"));
-    switch (m_auth.authenticate(request)) {
-    case ApiAuthenticator::Result::Authenticated:
-        break;
-    case ApiAuthenticator::Result::Throttled:
-        return early(429, QStringLiteral("Too many failed authentication attempts"));
-    case ApiAuthenticator::Result::Refused:
-        return early(401, QStringLiteral("Unauthorized - Invalid or missing API key"));
+    // A browser opening the mobile page brings a one-time pass instead of
+    // the key; a wrong pass falls through to the key check and counts there.
+    if ((request.path == QLatin1String("/mobile") || request.path == QLatin1String("/mobile/"))
+        && request.method == QLatin1String("GET")) {
+        const QString ticket = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("ticket"));
+        request.admittedByTicket = !ticket.isEmpty() && m_mobileTickets->redeem(ticket);
+    } else {
+        request.admittedByTicket = false;
+    }
+    if (!request.admittedByTicket) {
+        switch (m_auth.authenticate(request)) {
+        case ApiAuthenticator::Result::Authenticated:
+            break;
+        case ApiAuthenticator::Result::Throttled:
+            return early(429, QStringLiteral("Too many failed authentication attempts"));
+        case ApiAuthenticator::Result::Refused:
+            return early(401, QStringLiteral("Unauthorized - Invalid or missing API key"));
+        }
     }
     if (!isDataReady())
         return early(503, QStringLiteral("Service Unavailable - data not loaded yet"));

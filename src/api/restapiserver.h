@@ -12,6 +12,7 @@ struct Booking;
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -27,8 +28,10 @@ class PortalAttemptLimiter;
 class PushNotificationManager;
 class StripeGateway;
 class HttpServer;
+class MobileTickets;
 class ResourceJson;
 class WebhookEventSink;
+class WebhooksManager;
 
 // The local REST API: listens on 127.0.0.1 (another address only when the
 // preferences name one), authenticates, rate-limits and dispatches every
@@ -177,6 +180,23 @@ public:
     // Enters a job over one snapshot of the model and answers 202.
     ApiResponse createReportJob(const QJsonObject &params, const ApiRequest &request);
     ReportJobRunner &reportJobs() const { return *m_reports; }
+    // The subscription routes use this manager, which also becomes the event
+    // sink. It must outlive the server (a child of it does).
+    void setWebhooksManager(WebhooksManager *manager);
+    WebhooksManager *webhooksManager() const;
+    // The webhook routes (restapiserver_webhooks.cpp).
+    ApiResponse handleListWebhooks(const ApiRequest &request);
+    ApiResponse handleCreateWebhook(const ApiRequest &request);
+    ApiResponse handleDeleteWebhook(const ApiRequest &request);
+
+    // The mobile routes (restapiserver_mobile.cpp).
+    ApiResponse handleMobileDashboard(const ApiRequest &request);
+    ApiResponse handleMobileCalendar(const ApiRequest &request);
+    ApiResponse handleMobilePage(const ApiRequest &request);
+    // A one-time pass that opens "/mobile" in a browser, and the address
+    // with it; empty while the server does not listen.
+    QString issueMobileTicket();
+    QUrl mobilePageUrl();
 
 signals:
     void statsUpdated(const QJsonObject &stats);
@@ -198,6 +218,8 @@ private:
     mutable QMutex m_mutex; // model, flags, port
     std::shared_ptr<DataStore> m_model;
     std::shared_ptr<WebhookEventSink> m_webhooks;
+    WebhooksManager *m_webhooksManager = nullptr;
+    std::unique_ptr<MobileTickets> m_mobileTickets;
     std::atomic<bool> m_dataReady{false};
     bool m_enabled = false;
     quint16 m_port = 0;

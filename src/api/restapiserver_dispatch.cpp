@@ -54,11 +54,6 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     };
     const auto notAllowed = [&] { return refuse(405, QStringLiteral("Method Not Allowed")); };
     const auto run = [&](const Route &route) { return runRoute(route, request, requestId); };
-    // Data reads and changes: built with their own work.
-    const Route read{QStringLiteral("read"), nullptr, true};
-    const Route write{QStringLiteral("write"), nullptr, true};
-    const Route admin{QStringLiteral("admin"), nullptr, true};
-    const Route open{QString(), nullptr, false};
     // Operations that check model and scope themselves.
     const auto own = [](Operation operation) { return Route{QString(), operation, false}; };
     const auto byMethod = [&](std::initializer_list<std::pair<const char *, Route>> routes) {
@@ -198,16 +193,21 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     if (path.startsWith(QLatin1String("/reports/download/")))
         return byMethod({{"GET", {QString(), &RestApiServer::handleReportDownload, false}}});
 
+    // The webhook and mobile operations check manager, model and scope
+    // themselves.
     if (path == QLatin1String("/webhooks"))
-        return byMethod({{"GET", read}, {"POST", write}});
+        return byMethod({{"GET", {QString(), &RestApiServer::handleListWebhooks, false}},
+                         {"POST", {QString(), &RestApiServer::handleCreateWebhook, false}}});
     if (path.startsWith(QLatin1String("/webhooks/"))) {
         if (recordId(path.mid(10)) > 0 && method == QLatin1String("DELETE"))
-            return run(write);
+            return run({QString(), &RestApiServer::handleDeleteWebhook, false});
         return refuse(400, QStringLiteral("Invalid webhook ID"));
     }
 
-    if (path == QLatin1String("/mobile/dashboard") || path == QLatin1String("/mobile/calendar"))
-        return byMethod({{"GET", read}});
+    if (path == QLatin1String("/mobile/dashboard"))
+        return byMethod({{"GET", {QString(), &RestApiServer::handleMobileDashboard, false}}});
+    if (path == QLatin1String("/mobile/calendar"))
+        return byMethod({{"GET", {QString(), &RestApiServer::handleMobileCalendar, false}}});
     // Delta sync hands out invoices, so it is a read like the others.
     if (path == QLatin1String("/sync"))
         return byMethod({{"POST", {QStringLiteral("read"), &RestApiServer::handleSync, true}}});
@@ -251,6 +251,6 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
     }
     // The mobile page answers only without the version prefix.
     if (unstripped == QLatin1String("/mobile"))
-        return run(open);
+        return run({QString(), &RestApiServer::handleMobilePage, false});
     return refuse(404, QStringLiteral("Not Found"));
 }

@@ -38,6 +38,8 @@ public:
     explicit WebhooksManager(const Options &options, QObject *parent = nullptr);
     ~WebhooksManager() override;
 
+    bool allowsLocalTargets() const { return m_options.allowLocalTargets; }
+
     QList<WebhookSubscription> subscriptions() const;
     std::optional<WebhookSubscription> subscription(qint32 id) const;
     // The new id, or 0 when the URL is refused or the secret cannot be kept

@@ -13,7 +13,3 @@ void MainWindow::showNotYetAvailable()
     QMessageBox::information(this, tr("Info"), tr("Diese Funktion ist noch nicht verfügbar."));
 }
 
-void MainWindow::onOpenMobileApp()
-{
-    showNotYetAvailable();
-}

@@ -6,8 +6,12 @@
 #include "api/providerpaymentgateways.h"
 #include "api/pushnotificationmanager.h"
 #include "api/restapiserver.h"
+#include "api/webhooksmanager.h"
+#include "ui/messageprompt.h"
 
+#include <QDesktopServices>
 #include <QLabel>
+#include <QSettings>
 #include <QStatusBar>
 
 void MainWindow::setupRestApi()
@@ -23,6 +27,11 @@ void MainWindow::setupRestApi()
     const PaymentSettings::PayPal payPal = PaymentSettings::loadPayPal();
     if (!payPal.clientId.isEmpty() && !payPal.clientSecret.isEmpty())
         m_restApi->setPayPalPaymentService(std::make_shared<PayPalServiceGateway>());
+    // Subscribers on this machine or its private network only when the
+    // preferences allow them.
+    WebhooksManager::Options webhookOptions;
+    webhookOptions.allowLocalTargets = QSettings().value(QStringLiteral("webhooks/allow_local_targets"), false).toBool();
+    m_restApi->setWebhooksManager(new WebhooksManager(webhookOptions, m_restApi.get()));
     m_restApiStatus = new QLabel(this);
     m_restApiStatus->setObjectName(QStringLiteral("restApiStatus"));
     statusBar()->addPermanentWidget(m_restApiStatus);
@@ -55,4 +64,20 @@ void MainWindow::updateRestApiStatus()
         m_restApiStatus->setText(tr("REST API: aus"));
         m_restApiStatus->setToolTip(QString());
     }
+}
+
+void MainWindow::onOpenMobileApp()
+{
+    // The browser gets a one-time pass, never the key itself.
+    const QUrl url = m_restApi ? m_restApi->mobilePageUrl() : QUrl();
+    if (url.isEmpty()) {
+        MessagePrompt::information(this, tr("Mobile App"),
+                                   tr("Die REST API ist nicht aktiv. Schalten Sie sie in den Einstellungen ein, "
+                                      "um die Mobile App zu öffnen."));
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        MessagePrompt::warning(this, tr("Mobile App"),
+                               tr("Der Browser konnte nicht geöffnet werden. Öffnen Sie die Mobile App bitte "
+                                  "innerhalb einer Minute unter dieser Adresse:\n%1").arg(url.toString()));
 }

@@ -122,7 +122,7 @@ print("ok")
         QTest::newRow("webhook 0") << "DELETE" << "/api/v2/webhooks/0" << 400 << "Invalid webhook ID" << "2.0.0";
         QTest::newRow("exports GET") << "GET" << "/api/v2/exports" << 405 << "Method Not Allowed" << "2.0.0";
         QTest::newRow("export by POST") << "POST" << "/api/v2/exports/j1" << 405 << "Method Not Allowed" << "2.0.0";
-        QTest::newRow("mobile page") << "GET" << "/mobile/" << 501 << "Not Implemented" << "2.0.0";
+        QTest::newRow("mobile page") << "GET" << "/mobile/" << 200 << "" << "2.0.0";
         QTest::newRow("mobile under v2") << "GET" << "/api/v2/mobile" << 404 << "Not Found" << "2.0.0";
         QTest::newRow("unknown") << "GET" << "/api/v2/nothing" << 404 << "Not Found" << "2.0.0";
         QTest::newRow("v1 unknown") << "GET" << "/api/v1/invoices" << 404 << "Not Found" << "1.0.0 (deprecated)";

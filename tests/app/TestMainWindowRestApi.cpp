@@ -7,10 +7,13 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "../api/httpclient.h"
+#include "../ui/promptrecorder.h"
+#include "menulookup.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +22,18 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
+
+// Takes the URLs the window hands to the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 class TestMainWindowRestApi : public QObject
 {
@@ -131,6 +146,48 @@ private slots:
             QVERIFY(window.restApiServer()->payPalPaymentService());
         }
         payments.clear();
+    // The menu entry opens the page in the browser with a one-time pass;
+    // the page then holds the key, the same address a second time nothing.
+    void mobileAppOpensThePageOnce()
+    {
+        const quint16 port = TestHttp::freePort();
+        QSettings().setValue("rest_api/enabled", true);
+        QSettings().setValue("rest_api/port", port);
+        {
+            RestApiServer keeper(nullptr);
+            keeper.setApiKey("window-key");
+        }
+        MainWindow window;
+        QVERIFY(window.restApiServer()->webhooksManager());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("http", &catcher, "open");
+        QAction *entry = menuEntry(window, "Verwaltung", QString::fromUtf8("Mobile App öffnen..."));
+        QVERIFY(entry);
+        entry->trigger();
+        QDesktopServices::unsetUrlHandler("http");
+        QCOMPARE(catcher.urls.size(), 1);
+        const QUrl url = catcher.urls.first();
+        QVERIFY(!url.toString().contains("window-key"));
+        QCOMPARE(url.port(), int(port));
+        const QString target = url.path() + "?" + url.query(QUrl::FullyEncoded);
+        const TestHttp::Answer page = TestHttp::get(port, target);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("Quelmont Mobile"));
+        QVERIFY(page.body.contains("var API_KEY = \"window-key\";"));
+        QCOMPARE(TestHttp::get(port, target).status, 401);
+    }
+
+    void mobileAppWithoutServerSaysSo()
+    {
+        MainWindow window;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("http", &catcher, "open");
+        PromptRecorder prompts;
+        menuEntry(window, "Verwaltung", QString::fromUtf8("Mobile App öffnen..."))->trigger();
+        QDesktopServices::unsetUrlHandler("http");
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(prompts.requests.size(), 1);
+        QVERIFY(prompts.requests.first().text.startsWith(QStringLiteral("Die REST API ist nicht aktiv.")));
     }
 };
 

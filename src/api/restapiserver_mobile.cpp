@@ -1,0 +1,101 @@
+#include "api/restapiserver.h"
+
+#include "api/apienvelope.h"
+#include "api/apipaths.h"
+#include "api/mobiledashboardpage.h"
+#include "api/mobilefigures.h"
+#include "api/mobiletickets.h"
+
+#include "model/datastore.h"
+#include "users/cryptoutil.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+
+namespace {
+
+// A whole decimal number (sign allowed), else 0.
+int queryInt(const QMap<QString, QString> &query, const QString &key)
+{
+    const QString text = query.value(key).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString loopbackBase(quint16 port)
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+} // namespace
+
+ApiResponse RestApiServer::handleMobileDashboard(const ApiRequest &request)
+{
+    const auto model = dataStore();
+    if (!model)
+        return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
+    if (!hasScope(request, QStringLiteral("read")))
+        return ApiEnvelope::errorResponse(403, QStringLiteral("Forbidden - insufficient_scope"));
+    const ModelData data = model->snapshot();
+    return ApiEnvelope::successResponse(MobileFigures::dashboard(data, QDate::currentDate()));
+}
+
+ApiResponse RestApiServer::handleMobileCalendar(const ApiRequest &request)
+{
+    const auto model = dataStore();
+    if (!model)
+        return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
+    if (!hasScope(request, QStringLiteral("read")))
+        return ApiEnvelope::errorResponse(403, QStringLiteral("Forbidden - insufficient_scope"));
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const int year = queryInt(query, QStringLiteral("year"));
+    const int month = queryInt(query, QStringLiteral("month"));
+    if (year < 1 || year > 9999 || month < 1 || month > 12)
+        return ApiEnvelope::errorResponse(400, QStringLiteral("Invalid year or month"));
+    const ModelData data = model->snapshot();
+    QJsonObject calendar;
+    MobileFigures::calendar(data, year, month, QDate::currentDate(), &calendar);
+    return ApiEnvelope::successResponse(calendar);
+}
+
+ApiResponse RestApiServer::handleMobilePage(const ApiRequest &request)
+{
+    // The key goes only to a client that presented it (or a pass the
+    // program itself handed out), never to one holding an access token.
+    const QString key = apiKey();
+    QString presented = request.header(QStringLiteral("x-api-key"));
+    if (presented.isEmpty())
+        presented = ApiAuthenticator::extractBearerToken(request);
+    const auto digest = [](const QString &text) {
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    };
+    const bool holdsKey = !key.isEmpty()
+        && (request.admittedByTicket
+            || (!presented.isEmpty() && CryptoUtil::constantTimeEquals(digest(presented), digest(key))));
+
+    ApiResponse response;
+    response.statusCode = 200;
+    response.body = MobileDashboardPage::render(loopbackBase(port()), holdsKey ? key : QString()).toUtf8();
+    response.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("text/html; charset=utf-8"));
+    // The page holds the key: no cache may keep a copy.
+    response.headers.insert(QStringLiteral("Cache-Control"), QStringLiteral("no-store"));
+    return response;
+}
+
+QString RestApiServer::issueMobileTicket()
+{
+    if (!isListening())
+        return QString();
+    return m_mobileTickets->issue();
+}
+
+QUrl RestApiServer::mobilePageUrl()
+{
+    const QString ticket = issueMobileTicket();
+    if (ticket.isEmpty())
+        return QUrl();
+    QUrl url(loopbackBase(port()) + QStringLiteral("/mobile"));
+    url.setQuery(QStringLiteral("ticket=") + ticket);
+    return url;
+}

@@ -1,0 +1,183 @@
+#include "api/restapiserver.h"
+
+#include "api/apienvelope.h"
+#include "api/apipaths.h"
+#include "api/oauth2server.h"
+#include "api/webhookeventsink.h"
+#include "api/webhooksmanager.h"
+#include "api/webhooktarget.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+ApiResponse fail(int status, const QString &message)
+{
+    return ApiEnvelope::errorResponse(status, message);
+}
+
+// Events reach the manager on its own thread, where its network lives.
+class ManagerSink : public WebhookEventSink
+{
+public:
+    explicit ManagerSink(WebhooksManager *manager)
+        : m_manager(manager)
+    {
+    }
+
+    void trigger(const QString &event, const QJsonObject &payload) override
+    {
+        WebhooksManager *manager = m_manager.data();
+        if (!manager)
+            return;
+        if (QThread::currentThread() == manager->thread()) {
+            manager->trigger(event, payload);
+            return;
+        }
+        QPointer<WebhooksManager> target = manager;
+        QMetaObject::invokeMethod(manager, [target, event, payload] {
+            if (target)
+                target->trigger(event, payload);
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<WebhooksManager> m_manager;
+};
+
+// This machine, as a URL host names it.
+bool namesThisMachine(const QString &host, const QHostAddress &bound)
+{
+    const QString lower = host.toLower();
+    if (lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")))
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return false;
+    bool mapped = false;
+    const QHostAddress v4(address.toIPv4Address(&mapped));
+    if (mapped)
+        address = v4;
+    return address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4)
+        || address == QHostAddress(QHostAddress::AnyIPv6) || (!bound.isNull() && address.isEqual(bound));
+}
+
+int webhookIdOf(const ApiRequest &request)
+{
+    QString path = ApiPaths::stripVersionPrefix(request.path);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.mid(int(sizeof("/webhooks/")) - 1).toInt();
+}
+
+} // namespace
+
+void RestApiServer::setWebhooksManager(WebhooksManager *manager)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_webhooksManager = manager;
+    }
+    setWebhookSink(manager ? std::make_shared<ManagerSink>(manager) : nullptr);
+}
+
+WebhooksManager *RestApiServer::webhooksManager() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_webhooksManager;
+}
+
+ApiResponse RestApiServer::handleListWebhooks(const ApiRequest &request)
+{
+    WebhooksManager *manager = webhooksManager();
+    if (!manager)
+        return fail(500, QStringLiteral("WebhooksManager not available"));
+    if (!hasScope(request, QStringLiteral("read")))
+        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+    QJsonArray list;
+    for (const WebhookSubscription &s : manager->subscriptions())
+        list.append(s.toJson());
+    return ApiEnvelope::successResponse(list);
+}
+
+ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
+{
+    WebhooksManager *manager = webhooksManager();
+    if (!manager)
+        return fail(500, QStringLiteral("WebhooksManager not available"));
+    // Subscribers receive every booking and guest: an administrator's call.
+    if (!hasScope(request, QStringLiteral("admin")))
+        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        request.bodyBytes.isEmpty() ? request.body.toUtf8() : request.bodyBytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    const QJsonObject body = doc.object();
+
+    WebhookSubscription subscription;
+    subscription.url = body.value(QStringLiteral("url")).toString();
+    for (const QJsonValue &event : body.value(QStringLiteral("events")).toArray())
+        subscription.events.append(event.toString());
+    if (subscription.events.isEmpty())
+        subscription.events = QStringList{QStringLiteral("*")};
+    const QJsonValue active = body.value(QStringLiteral("active"));
+    subscription.active = active.isBool() ? active.toBool() : true;
+    subscription.description = body.value(QStringLiteral("description")).toString();
+    // A secret sent along is ignored: the manager makes one.
+
+    const QUrl url(subscription.url.trimmed(), QUrl::StrictMode);
+    if (subscription.url.trimmed().isEmpty() || !url.isValid() || url.isRelative()
+        || (url.scheme().toLower() != QLatin1String("http") && url.scheme().toLower() != QLatin1String("https"))
+        || url.host().isEmpty())
+        return fail(400, QStringLiteral("Valid URL required"));
+    subscription.url = url.toString(QUrl::FullyEncoded);
+    if (!WebhookTarget::refusal(url, manager->allowsLocalTargets()).isEmpty())
+        return fail(400, QStringLiteral("Webhook URL must not point to a local or private address"));
+    // Not even when local targets are allowed: a delivery must not reach
+    // the program's own servers.
+    QHostAddress bound;
+    {
+        QMutexLocker locker(&m_mutex);
+        bound = m_bindAddress;
+    }
+    const int targetPort = url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    const int oauthPort = QSettings().value(QStringLiteral("oauth2/port"), 0).toInt();
+    if (namesThisMachine(url.host(), bound)
+        && (targetPort == port() || targetPort == (oauthPort > 0 ? oauthPort : OAuth2Server::DefaultPort)))
+        return fail(400, QStringLiteral("Webhook URL must not point to this program's own server"));
+
+    return runOnOwnerThread([manager, subscription] {
+        QString error;
+        const qint32 id = manager->addSubscription(subscription, &error);
+        const auto stored = id > 0 ? manager->subscription(id) : std::nullopt;
+        if (!stored)
+            return fail(500, QStringLiteral("Failed to create webhook"));
+        // The only time the secret is shown: the subscriber needs it to
+        // check the signatures.
+        QJsonObject answer = stored->toJson();
+        answer.insert(QStringLiteral("secret"), stored->secret);
+        return ApiEnvelope::successResponse(answer, 201);
+    });
+}
+
+ApiResponse RestApiServer::handleDeleteWebhook(const ApiRequest &request)
+{
+    WebhooksManager *manager = webhooksManager();
+    if (!manager)
+        return fail(500, QStringLiteral("WebhooksManager not available"));
+    if (!hasScope(request, QStringLiteral("admin")))
+        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
+    const int id = webhookIdOf(request);
+    return runOnOwnerThread([manager, id] {
+        if (!manager->removeSubscription(id))
+            return fail(404, QStringLiteral("Webhook not found"));
+        return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("deleted"), true}});
+    });
+}

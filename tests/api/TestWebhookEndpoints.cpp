@@ -1,0 +1,281 @@
+#include "api/restapiserver.h"
+#include "api/webhooksmanager.h"
+#include "fakehttpserver.h"
+#include "httpclient.h"
+
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// "tok.<scope>" holds that one scope.
+class Tokens : public AccessTokenValidator
+{
+public:
+    AccessTokenInfo validateAccessToken(const QString &token) const override
+    {
+        AccessTokenInfo info;
+        info.valid = token.startsWith(QLatin1String("tok."));
+        info.scopes = {token.mid(4)};
+        return info;
+    }
+};
+
+} // namespace
+
+// The subscription routes over the server's whole road, with a real
+// manager behind them; curl checks the refusals over HTTP.
+class TestWebhookEndpoints : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<DataStore> m_model;
+    std::unique_ptr<RestApiServer> m_server;
+    WebhooksManager *m_manager = nullptr;
+
+    struct Reply
+    {
+        int status = 0;
+        QJsonObject body;
+        QJsonObject data() const { return body.value("data").toObject(); }
+        QString error() const { return body.value("error").toString(); }
+    };
+
+    Reply call(const QString &method, const QString &target, const QByteArray &body = {},
+               const QString &bearer = {})
+    {
+        ApiRequest request;
+        request.method = method;
+        request.target = target;
+        request.path = target.section(QLatin1Char('?'), 0, 0);
+        if (bearer.isEmpty())
+            request.headers.insert("x-api-key", "key");
+        else
+            request.headers.insert("authorization", "Bearer " + bearer);
+        request.bodyBytes = body;
+        request.body = QString::fromUtf8(body);
+        request.valid = true;
+        const ApiResponse response = m_server->handleRequest(request);
+        return {response.statusCode, QJsonDocument::fromJson(response.body).object()};
+    }
+
+    Reply create(const QJsonObject &body, const QString &bearer = {})
+    {
+        return call("POST", "/api/v2/webhooks", QJsonDocument(body).toJson(QJsonDocument::Compact), bearer);
+    }
+
+    void attachManager(bool allowLocal)
+    {
+        WebhooksManager::Options options;
+        options.allowLocalTargets = allowLocal;
+        options.retryIntervalMs = 3600 * 1000;
+        options.secretKeyFile = m_dir.filePath("secret.key");
+        m_manager = new WebhooksManager(options, m_server.get());
+        m_server->setWebhooksManager(m_manager);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName("QuelmontTest");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init()
+    {
+        QSettings().remove("webhooks");
+        QSettings().setValue("rest_api/rate_limit_tier", 2);
+        m_model = std::make_shared<DataStore>();
+        m_server = std::make_unique<RestApiServer>(m_model);
+        m_server->setApiKey("key");
+        m_server->setDataReady(true);
+        attachManager(false);
+    }
+
+    void cleanup()
+    {
+        m_server.reset(); // takes the manager with it
+        m_manager = nullptr;
+        m_model.reset();
+    }
+
+    void createListAndDelete()
+    {
+        // Only a URL: every event, active, no description; a secret sent
+        // along is replaced by one of the manager's.
+        const Reply first = create({{"url", "https://hooks.example.com/a"}, {"secret", "mine"}});
+        QCOMPARE(first.status, 201);
+        QJsonObject a = first.data();
+        QCOMPARE(a.value("events").toArray(), QJsonArray{"*"});
+        QCOMPARE(a.value("active").toBool(), true);
+        QCOMPARE(a.value("description").toString(), QString());
+        const QString secret = a.value("secret").toString();
+        QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(secret).hasMatch());
+        QCOMPARE(m_manager->subscription(a.value("id").toInt())->secret, secret);
+
+        const Reply second = create({{"url", "https://hooks.example.com/b"}, {"events", QJsonArray{"booking.created", 5}},
+                                     {"active", false}, {"description", "Kasse"}});
+        QCOMPARE(second.status, 201);
+        const QJsonObject b = second.data();
+        QCOMPARE(b.value("id").toInt(), a.value("id").toInt() + 1);
+        QCOMPARE(b.value("events").toArray(), (QJsonArray{"booking.created", ""}));
+        QCOMPARE(b.value("active").toBool(), false);
+        QCOMPARE(create({{"url", "https://hooks.example.com/c"}, {"events", QJsonArray{}}}).data().value("events").toArray(),
+                 QJsonArray{"*"});
+
+        const Reply list = call("GET", "/api/v2/webhooks");
+        QCOMPARE(list.status, 200);
+        const QJsonArray items = list.body.value("data").toArray();
+        QCOMPARE(items.size(), 3);
+        QVERIFY(!QJsonDocument(items).toJson().contains(secret.toLatin1()));
+        for (const QJsonValue &item : items)
+            QVERIFY(!item.toObject().contains("secret"));
+
+        const QString path = QStringLiteral("/api/v2/webhooks/%1").arg(a.value("id").toInt());
+        const Reply removed = call("DELETE", path);
+        QCOMPARE(removed.status, 200);
+        QCOMPARE(removed.data().value("deleted").toBool(), true);
+        const Reply again = call("DELETE", path);
+        QCOMPARE(again.status, 404);
+        QCOMPARE(again.error(), QStringLiteral("Webhook not found"));
+        QCOMPARE(call("DELETE", "/api/v2/webhooks/abc").error(), QStringLiteral("Invalid webhook ID"));
+        QCOMPARE(m_manager->subscriptions().size(), 2);
+    }
+
+    void refusedBodiesAndAddresses_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        const QString invalid = QStringLiteral("Valid URL required");
+        const QString local = QStringLiteral("Webhook URL must not point to a local or private address");
+        const auto url = [](const char *u) { return QJsonDocument(QJsonObject{{"url", u}}).toJson(); };
+        QTest::newRow("array body") << QByteArray("[]") << QStringLiteral("Invalid JSON body");
+        QTest::newRow("no url") << QByteArray("{}") << invalid;
+        QTest::newRow("url not text") << QByteArray("{\"url\": 7}") << invalid;
+        QTest::newRow("file") << url("file:///etc/passwd") << invalid;
+        QTest::newRow("data") << url("data:text/plain,hello") << invalid;
+        QTest::newRow("ftp") << url("ftp://example.com/x") << invalid;
+        QTest::newRow("relative") << url("/hook") << invalid;
+        QTest::newRow("no host") << url("http:///hook") << invalid;
+        QTest::newRow("loopback") << url("http://127.0.0.1:8080/") << local;
+        QTest::newRow("localhost") << url("http://localhost/") << local;
+        QTest::newRow("v6 loopback") << url("http://[::1]:9/") << local;
+        QTest::newRow("private 10") << url("http://10.1.2.3/") << local;
+        QTest::newRow("private 192.168") << url("https://192.168.0.10/hook") << local;
+        QTest::newRow("mapped v4") << url("http://[::ffff:127.0.0.1]/") << local;
+    }
+
+    void refusedBodiesAndAddresses()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        const Reply reply = call("POST", "/api/v2/webhooks", body);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.error(), error);
+        QVERIFY(m_manager->subscriptions().isEmpty());
+    }
+
+    void localTargetsAllowedButNeverOwnServers()
+    {
+        m_server.reset();
+        m_server = std::make_unique<RestApiServer>(m_model);
+        m_server->setApiKey("key");
+        m_server->setDataReady(true);
+        QVERIFY(m_server->start(TestHttp::freePort()));
+        attachManager(true);
+        QCOMPARE(create({{"url", "http://127.0.0.1:9/hook"}}).status, 201);
+        const QString own = QStringLiteral("Webhook URL must not point to this program's own server");
+        QCOMPARE(create({{"url", QStringLiteral("http://127.0.0.1:%1/api/v2/bookings").arg(m_server->port())}}).error(), own);
+        QCOMPARE(create({{"url", QStringLiteral("http://localhost:%1/").arg(m_server->port())}}).error(), own);
+        QCOMPARE(create({{"url", "http://127.0.0.1:18791/oauth/token"}}).error(), own);
+    }
+
+    void scopesAndMissingManager()
+    {
+        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        QVERIFY(create({{"url", "https://hooks.example.com/a"}}).status == 201);
+        QCOMPARE(call("GET", "/api/v2/webhooks", {}, "tok.read").status, 200);
+        for (const char *token : {"tok.read", "tok.write"}) {
+            const Reply refused = create({{"url", "https://hooks.example.com/b"}}, token);
+            QCOMPARE(refused.status, 403);
+            QCOMPARE(refused.error(), QStringLiteral("Forbidden - insufficient_scope"));
+            QCOMPARE(call("DELETE", "/api/v2/webhooks/1", {}, token).status, 403);
+        }
+        QCOMPARE(call("GET", "/api/v2/webhooks", {}, "tok.write").status, 403);
+        QCOMPARE(create({{"url", "https://hooks.example.com/c"}}, "tok.admin").status, 201);
+        QCOMPARE(call("DELETE", "/api/v2/webhooks/1", {}, "tok.admin").status, 200);
+        QCOMPARE(m_manager->subscriptions().size(), 1);
+
+        m_server->setWebhooksManager(nullptr);
+        for (const Reply &reply : {call("GET", "/api/v2/webhooks"), create({{"url", "https://a.example/"}}),
+                                   call("DELETE", "/api/v2/webhooks/2")}) {
+            QCOMPARE(reply.status, 500);
+            QCOMPARE(reply.error(), QStringLiteral("WebhooksManager not available"));
+        }
+    }
+
+    // The manager is the server's event sink: a booking made through the
+    // API reaches an active subscriber, signed, and not an inactive one.
+    void eventsReachSubscribers()
+    {
+        m_server.reset();
+        m_server = std::make_unique<RestApiServer>(m_model);
+        m_server->setApiKey("key");
+        m_server->setDataReady(true);
+        attachManager(true);
+        FakeHttpServer receiver;
+        FakeHttpServer silent;
+        QVERIFY(create({{"url", receiver.url()}, {"events", QJsonArray{"booking.created"}}}).status == 201);
+        QVERIFY(create({{"url", silent.url()}, {"active", false}}).status == 201);
+
+        Room room;
+        room.name = "101";
+        const int roomId = m_model->reference().addRoom(room);
+        Guest guest;
+        guest.last_name = "Berg";
+        const int guestId = m_model->guestService().addGuest(guest);
+        const QJsonObject booking{{"room_id", roomId}, {"guest_id", guestId},
+                                  {"start_date", "2027-05-01T15:00:00"}, {"end_date", "2027-05-03T11:00:00"}};
+        QCOMPARE(call("POST", "/api/v2/bookings", QJsonDocument(booking).toJson()).status, 201);
+        QTRY_COMPARE(receiver.requests.size(), 1);
+        QCOMPARE(receiver.requests.first().headers.value("x-quelmont-event"), QByteArray("booking.created"));
+        QVERIFY(receiver.requests.first().headers.contains("x-quelmont-signature"));
+        QTest::qWait(100);
+        QVERIFY(silent.requests.isEmpty());
+    }
+
+    // curl over HTTP: a file URL and the loopback address are refused.
+    void curlRefusals()
+    {
+        QVERIFY(m_server->start(TestHttp::freePort()));
+        const QString endpoint = QStringLiteral("http://127.0.0.1:%1/api/v2/webhooks").arg(m_server->port());
+        for (const QString &url : {QStringLiteral("file:///etc/passwd"),
+                                   QStringLiteral("http://127.0.0.1:%1/").arg(m_server->port())}) {
+            QProcess curl;
+            QSignalSpy finished(&curl, &QProcess::finished);
+            curl.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "-H", "X-API-Key: key",
+                                "-H", "Content-Type: application/json", "--data",
+                                QJsonDocument(QJsonObject{{"url", url}}).toJson(QJsonDocument::Compact), endpoint});
+            QVERIFY2(curl.waitForStarted(5000), "curl is missing");
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(curl.readAllStandardOutput(), QByteArray("400"));
+        }
+        QVERIFY(m_manager->subscriptions().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWebhookEndpoints)
+#include "TestWebhookEndpoints.moc"
