@@ -81,6 +81,9 @@ public:
     QList<Booking> bookingsForRoom(int roomId) const;
     QList<Booking> bookingsForGuest(int guestId) const;
     QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
+    // A superset, in list order, of the bookings whose days may touch the
+    // days from..to, improper periods included; see BookingRepository.
+    QList<Booking> bookingsNearDays(const QDate &from, const QDate &to) const;
     QList<Booking> bookingsInGroup(int groupId) const;
     bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
                          int ignoredId = 0) const;
