@@ -614,10 +614,11 @@ QList<Booking> BookingRepository::bookingsNearDays(const QDate &from, const QDat
     if (!from.isValid() || !to.isValid())
         return *m_bookings;
     rebuildIndexes();
-    // The days either way round; a day of slack on each side for dates in
-    // another time spec, whose calendar day differs from the local one.
-    const QDate first = std::min(from, to).addDays(-1);
-    const QDate last = std::max(from, to).addDays(2);
+    // The days either way round, with two days of slack on each side for
+    // dates held in another time spec: their own calendar day, which the
+    // caller tests, may lie up to a day and more from the local one.
+    const QDate first = std::min(from, to).addDays(-2);
+    const QDate last = std::max(from, to).addDays(3);
     const QList<int> overlapping =
         overlappingPositions(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)), true);
     QList<int> positions;

@@ -66,8 +66,8 @@ public:
     QList<int> bookingPositionsInRange(const QDateTime &start, const QDateTime &end) const;
     const QList<int> *roomBookingPositions(int roomId) const;
     // In list order, a superset of the bookings whose days may touch the
-    // days from..to (either way round): the stays overlapping them with a
-    // day to spare on each side, and every booking without a proper period,
+    // days from..to (either way round): the stays overlapping them with
+    // two days to spare on each side, and every booking without a proper period,
     // which no index holds. Invalid days give every booking. The caller
     // applies its own test of the dates.
     QList<Booking> bookingsNearDays(const QDate &from, const QDate &to) const;

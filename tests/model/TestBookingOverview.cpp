@@ -128,6 +128,14 @@ void TestBookingOverview::filterTakesOddDates_data()
                                                   << true;
     QTest::newRow("starts the midnight after") << at(to.addDays(1), 0) << at(to.addDays(2), 11) << from << to
                                                << false;
+    // Their own calendar day counts, half a day and more from UTC's.
+    const auto held = [](const QDate &day, int hour, int offsetHours) {
+        return QDateTime(day, QTime(hour, 0), Qt::OffsetFromUTC, offsetHours * 3600);
+    };
+    QTest::newRow("starts late on the last day, UTC-12") << held(to, 23, -12) << held(to.addDays(2), 11, -12)
+                                                         << from << to << true;
+    QTest::newRow("ends early on the first day, UTC+14") << held(from.addDays(-3), 15, 14) << held(from, 1, 14)
+                                                         << from << to << true;
     QTest::newRow("no nights, in the window") << at(Today, 12) << at(Today, 12) << from << to << true;
     QTest::newRow("reversed window, stay spans it") << at(Today.addDays(-1), 15) << at(Today.addDays(12), 11)
                                                     << Today.addDays(10) << Today << true;
