@@ -203,6 +203,7 @@ int main(int argc, char **argv)
             busy << booking;
     }
     QList<double> busySaves;
+    editCpu.clear();
     for (int i = 0; i < rounds; ++i) {
         Booking changed = busy.at((i * 97) % busy.size());
         changed.adults = 1 + (changed.adults % 3);
@@ -214,6 +215,7 @@ int main(int argc, char **argv)
     }
     window.waitForPendingSaves();
     printFigures("editor save, overview on 2 busy months", busySaves);
+    printFigures("GUI-thread CPU time per such save", editCpu);
     QString found;
     for (const QLabel *label : overview->findChildren<QLabel *>()) {
         if (label->text().endsWith(QStringLiteral("gefunden")))
