@@ -533,14 +533,14 @@ void TestMainWindowTools::overviewFollowsEdits()
         return -1;
     };
 
-    // A change off the page leaves the rows alone, the selection with them.
-    table->selectRow(rowOf(ids.at(3)));
+    // A change off the page leaves the rows alone: a mark on one stays.
+    const int marked = rowOf(ids.at(3));
+    table->item(marked, BookingOverview::Number)->setData(Qt::UserRole + 1, QStringLiteral("mark"));
     Booking offPage = *bookings.bookingById(ids.at(55));
     offPage.adults = 4;
     QVERIFY(bookings.updateBooking(offPage));
     QTest::qWait(50);
-    QCOMPARE(table->selectedItems().size(), int(BookingOverview::ColumnCount));
-    QCOMPARE(table->selectedItems().first()->row(), rowOf(ids.at(3)));
+    QCOMPARE(table->item(marked, BookingOverview::Number)->data(Qt::UserRole + 1).toString(), QStringLiteral("mark"));
 
     // Changes of shown bookings and of their guests reach the rows.
     QVERIFY(bookings.setBookingStatus(ids.at(3), BookingStatus::CheckedIn));
