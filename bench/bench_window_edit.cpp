@@ -7,10 +7,13 @@
 // editor, a stay drawn on the calendar, a check-in of the selected booking
 // and an undo. Edits come every 50 ms, as a quick user's would, so most of
 // them meet a save still running. Then keystrokes in the guest dock's
-// search over the 50,000 guests, timed the same way.
+// search over the 50,000 guests, timed the same way. Last, editor saves
+// with the booking overview's date window on two busy months of the
+// fixture, so that its page holds rows the edits change.
 
 #include "tenyearfixture.h"
 
+#include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
 #include "booking/messageprompt.h"
 #include "calendar/calendarview.h"
@@ -18,13 +21,16 @@
 #include "model/datastore.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -181,5 +187,41 @@ int main(int argc, char **argv)
     }
     printFigures("guest search keystroke (50,000)", keystrokes);
     std::printf("guest rows shown after the search: %d\n", guests->model()->rowCount());
+
+    // The overview on June and July 2019, then bookings of those months
+    // saved in the editor.
+    auto *overview = window.findChild<BookingOverviewPanel *>();
+    const QList<QDateEdit *> dateEdits = overview->findChildren<QDateEdit *>();
+    const QDate busyFrom(2019, 6, 1), busyTo(2019, 7, 31);
+    dateEdits.at(0)->setDate(busyFrom);
+    dateEdits.at(1)->setDate(busyTo);
+    overview->onFilterBookingsByDate();
+    spin(0);
+    QList<Booking> busy;
+    for (const Booking &booking : model->bookings()) {
+        if (booking.start_date.date() >= busyFrom && booking.start_date.date() <= busyTo)
+            busy << booking;
+    }
+    QList<double> busySaves;
+    editCpu.clear();
+    for (int i = 0; i < rounds; ++i) {
+        Booking changed = busy.at((i * 97) % busy.size());
+        changed.adults = 1 + (changed.adults % 3);
+        busySaves << timeToIdle([&] {
+            model->bookingService().updateBooking(changed);
+            QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, changed));
+        });
+        spin(50);
+    }
+    window.waitForPendingSaves();
+    printFigures("editor save, overview on 2 busy months", busySaves);
+    printFigures("GUI-thread CPU time per such save", editCpu);
+    QString found;
+    for (const QLabel *label : overview->findChildren<QLabel *>()) {
+        if (label->text().endsWith(QStringLiteral("gefunden")))
+            found = label->text();
+    }
+    std::printf("overview rows shown: %d, %s\n", overview->findChild<QTableWidget *>()->rowCount(),
+                qPrintable(found));
     return 0;
 }

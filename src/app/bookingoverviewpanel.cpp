@@ -216,6 +216,7 @@ void BookingOverviewPanel::setDataStore(DataStore *store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
+    m_shownRows.clear();
     m_shownCells.clear();
     if (m_store) {
         connect(m_store, &DataStore::changed, m_changeRefresh, qOverload<>(&QTimer::start));
@@ -251,32 +252,43 @@ void BookingOverviewPanel::fill(bool keepFirstBooking)
     m_page = page.page;
     m_pageFirstBooking = page.first < page.end ? bookings.at(page.first).id : 0;
 
+    m_countLabel->setText(tr("%1 Buchungen gefunden").arg(bookings.size()));
+    m_pageLabel->setText(tr("Seite %1 von %2").arg(page.page).arg(page.pageCount));
+    m_prevButton->setEnabled(page.page > 1);
+    m_nextButton->setEnabled(page.page < page.pageCount);
+
+    QList<std::pair<int, int>> rows;
+    QHash<int, QStringList> cellsById;
+    for (int i = page.first; i < page.end; ++i) {
+        const Booking &booking = bookings.at(i);
+        rows.append({booking.id, int(booking.status)});
+        cellsById.insert(booking.id, BookingOverview::cells(*m_store, booking));
+    }
+    // Most changes leave the page as it is; the table then keeps its rows,
+    // and with them its selection and scroll position.
+    if (rows == m_shownRows && cellsById == m_shownCells)
+        return;
+    m_shownRows = rows;
+    m_shownCells = cellsById;
+
     // Sorting while rows are added would move rows between the cells
     // that are still being written.
     m_table->setSortingEnabled(false);
     m_table->setRowCount(0);
-    m_table->setRowCount(page.end - page.first);
-    m_shownCells.clear();
-    for (int i = page.first; i < page.end; ++i) {
-        const Booking &booking = bookings.at(i);
-        const QStringList cells = BookingOverview::cells(*m_store, booking);
-        m_shownCells.insert(booking.id, cells);
-        const int row = i - page.first;
+    m_table->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const auto [id, status] = rows.at(row);
+        const QStringList cells = m_shownCells.value(id);
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
             if (column == BookingOverview::StatusName) {
-                item->setData(Qt::UserRole, booking.id);
-                item->setForeground(bookingStatusColor(booking.status));
+                item->setData(Qt::UserRole, id);
+                item->setForeground(bookingStatusColor(status));
             }
             m_table->setItem(row, column, item);
         }
     }
     m_table->setSortingEnabled(true);
-
-    m_countLabel->setText(tr("%1 Buchungen gefunden").arg(bookings.size()));
-    m_pageLabel->setText(tr("Seite %1 von %2").arg(page.page).arg(page.pageCount));
-    m_prevButton->setEnabled(page.page > 1);
-    m_nextButton->setEnabled(page.page < page.pageCount);
 }
 
 void BookingOverviewPanel::onBookingFilterChanged()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class DataStore;
 class QComboBox;
@@ -83,5 +84,6 @@ private:
     QPushButton *m_prevButton = nullptr;
     QPushButton *m_nextButton = nullptr;
     QTimer *m_changeRefresh = nullptr;
+    QList<std::pair<int, int>> m_shownRows; // booking id and status, in model order
     QHash<int, QStringList> m_shownCells; // by booking id, for the export
 };

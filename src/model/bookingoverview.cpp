@@ -20,7 +20,10 @@ QList<int> statusFilterValues()
 
 QList<Booking> filter(const DataStore &store, const Query &query)
 {
-    const QList<Booking> all = store.bookings();
+    // Only the bookings near the date window, from the booking index: the
+    // list follows every change of the model, and a scan of all bookings
+    // would cost every edit its share.
+    const QList<Booking> all = store.bookingService().bookingsNearDays(query.from, query.to);
     const QString term = query.search.trimmed().toLower();
 
     // Built once per call: a look-up per booking would walk the lists

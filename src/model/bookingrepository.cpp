@@ -11,6 +11,7 @@
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -288,6 +289,7 @@ void BookingRepository::rebuildIndexesLocked() const
             positions.clear();
     }
     m_longStays.clear();
+    m_unindexedStays.clear();
     const qsizetype count = m_bookings->size();
     m_indexed.resize(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
@@ -358,8 +360,10 @@ void BookingRepository::forEachListOf(const IndexedKeys &keys, Visit visit) cons
         visit(m_longStays);
         return;
     }
-    if (keys.lastMonth < keys.firstMonth)
+    if (keys.lastMonth < keys.firstMonth) {
+        visit(m_unindexedStays);
         return;
+    }
     QHash<int, QList<int>> &byMonth = m_monthBuckets[keys.roomId];
     for (int key = keys.firstMonth; key <= keys.lastMonth; ++key)
         visit(byMonth[key]);
@@ -436,6 +440,7 @@ void BookingRepository::unindexBooking(int position)
             shiftBehind(positions, position);
     }
     shiftBehind(m_longStays, position);
+    shiftBehind(m_unindexedStays, position);
 }
 
 void BookingRepository::invalidateIndexes()
@@ -445,6 +450,7 @@ void BookingRepository::invalidateIndexes()
     m_guestIndex.clear();
     m_monthBuckets.clear();
     m_longStays.clear();
+    m_unindexedStays.clear();
     m_indexed.clear();
     m_rangeCache.clear();
     m_idIndex.clear();
@@ -607,6 +613,29 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
     if (m_rangeCache.size() >= MaxCachedRanges)
         m_rangeCache.clear();
     m_rangeCache.insert(key, result);
+    return result;
+}
+
+QList<Booking> BookingRepository::bookingsNearDays(const QDate &from, const QDate &to) const
+{
+    if (!from.isValid() || !to.isValid())
+        return *m_bookings;
+    rebuildIndexes();
+    // The days either way round, with two days of slack on each side for
+    // dates held in another time spec: their own calendar day, which the
+    // caller tests, may lie up to a day and more from the local one.
+    const QDate first = std::min(from, to).addDays(-2);
+    const QDate last = std::max(from, to).addDays(3);
+    const QList<int> overlapping =
+        overlappingPositions(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)), true);
+    QList<int> positions;
+    positions.reserve(overlapping.size() + m_unindexedStays.size());
+    std::merge(overlapping.cbegin(), overlapping.cend(), m_unindexedStays.cbegin(), m_unindexedStays.cend(),
+               std::back_inserter(positions));
+    QList<Booking> result;
+    result.reserve(positions.size());
+    for (int position : std::as_const(positions))
+        result.append(m_bookings->at(position));
     return result;
 }
 

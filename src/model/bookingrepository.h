@@ -67,6 +67,12 @@ public:
     // (stays of ten years and more last; list order for such a range).
     QList<int> bookingPositionsInRange(const QDateTime &start, const QDateTime &end) const;
     const QList<int> *roomBookingPositions(int roomId) const;
+    // In list order, a superset of the bookings whose days may touch the
+    // days from..to (either way round): the stays overlapping them with
+    // two days to spare on each side, and every booking without a proper period,
+    // which no index holds. Invalid days give every booking. The caller
+    // applies its own test of the dates.
+    QList<Booking> bookingsNearDays(const QDate &from, const QDate &to) const;
     QList<Booking> bookingsInGroup(int groupId) const;
 
     // Availability and conflicts follow StayRules: cancelled and
@@ -196,6 +202,7 @@ private:
     mutable QHash<int, QList<int>> m_guestIndex;
     mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
     mutable QList<int> m_longStays; // positions of stays too long for the buckets
+    mutable QList<int> m_unindexedStays; // positions of bookings without a proper period
     mutable std::vector<IndexedKeys> m_indexed; // by position, what the indexes hold
     mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
 

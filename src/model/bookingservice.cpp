@@ -155,6 +155,12 @@ QList<Booking> BookingService::bookingsInRange(const QDateTime &start, const QDa
     return bookingRepo().bookingsInRange(start, end);
 }
 
+QList<Booking> BookingService::bookingsNearDays(const QDate &from, const QDate &to) const
+{
+    QReadLocker locker(lock());
+    return bookingRepo().bookingsNearDays(from, to);
+}
+
 QList<Booking> BookingService::bookingsInGroup(int groupId) const
 {
     QReadLocker locker(lock());

@@ -85,6 +85,9 @@ public:
     // one read lock; a guest without bookings maps to 0.
     QHash<int, int> bookingCountsForGuests(const QList<int> &guestIds) const;
     QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
+    // A superset, in list order, of the bookings whose days may touch the
+    // days from..to, improper periods included; see BookingRepository.
+    QList<Booking> bookingsNearDays(const QDate &from, const QDate &to) const;
     QList<Booking> bookingsInGroup(int groupId) const;
     bool isRoomAvailable(int roomId, const QDateTime &start, const QDateTime &end,
                          int ignoredId = 0) const;

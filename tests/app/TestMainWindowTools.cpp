@@ -14,6 +14,7 @@
 #include "masterdata/guestmanagementwindow.h"
 #include "fixtures/stays.h"
 #include "model/bookingitems.h"
+#include "model/bookingoverview.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -120,6 +121,7 @@ private slots:
     void cashBookTotalsAndExport();
     void overviewPagesFiltersAndOpens();
     void overviewPagingStaysOnItsBooking();
+    void overviewFollowsEdits();
     void overviewButtonsAndExport();
     void globalSearchOpensWhatItFinds();
     void helpTourFromTheMenuAndAtStart();
@@ -506,6 +508,71 @@ void TestMainWindowTools::overviewPagingStaysOnItsBooking()
     QTRY_COMPARE(pageText(panel), QStringLiteral("Seite 1 von 1"));
     QCOMPARE(table->rowCount(), 19);
     QVERIFY(table->isSortingEnabled());
+}
+
+void TestMainWindowTools::overviewFollowsEdits()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    BookingService &bookings = model->bookingService();
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
+    const int guestId = model->guestService().addGuest(guest);
+    const QList<int> ids = addStays(model, 60);
+    Booking hers = *bookings.bookingById(ids.at(0));
+    hers.guest_id = guestId;
+    QVERIFY(bookings.updateBooking(hers));
+    BookingOverviewPanel *panel = shownPanel(window);
+    QVERIFY(panel);
+    QTableWidget *table = overviewTable(panel);
+    QTRY_COMPARE(countText(panel), QStringLiteral("60 Buchungen gefunden"));
+    const auto rowOf = [table](int id) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, BookingOverview::StatusName)->data(Qt::UserRole).toInt() == id)
+                return row;
+        }
+        return -1;
+    };
+
+    // A change off the page leaves the rows alone: a mark on one stays.
+    const int marked = rowOf(ids.at(3));
+    table->item(marked, BookingOverview::Number)->setData(Qt::UserRole + 1, QStringLiteral("mark"));
+    Booking offPage = *bookings.bookingById(ids.at(55));
+    offPage.adults = 4;
+    QVERIFY(bookings.updateBooking(offPage));
+    QTest::qWait(50);
+    QCOMPARE(table->item(marked, BookingOverview::Number)->data(Qt::UserRole + 1).toString(), QStringLiteral("mark"));
+
+    // Changes of shown bookings and of their guests reach the rows.
+    QVERIFY(bookings.setBookingStatus(ids.at(3), BookingStatus::CheckedIn));
+    Booking more = *bookings.bookingById(ids.at(4));
+    more.adults = 3;
+    more.children = 2;
+    QVERIFY(bookings.updateBooking(more));
+    guest = *model->guestService().guestById(guestId);
+    guest.last_name = QStringLiteral("Lang");
+    QVERIFY(model->guestService().updateGuest(guest));
+    QTRY_COMPARE(table->item(rowOf(ids.at(0)), BookingOverview::GuestName)->text(), QStringLiteral("Lang, Hanna"));
+    const QTableWidgetItem *status = table->item(rowOf(ids.at(3)), BookingOverview::StatusName);
+    QCOMPARE(status->text(), bookingStatusDisplayName(BookingStatus::CheckedIn));
+    QCOMPARE(status->foreground().color(), bookingStatusColor(BookingStatus::CheckedIn));
+    QCOMPARE(table->item(rowOf(ids.at(4)), BookingOverview::Persons)->text(), QStringLiteral("5"));
+
+    // Moved out of the date window, a booking leaves the list and the next
+    // one moves up onto the page; moved back, it returns.
+    Booking moved = *bookings.bookingById(ids.at(1));
+    moved.start_date = moved.start_date.addYears(1);
+    moved.end_date = moved.end_date.addYears(1);
+    QVERIFY(bookings.updateBooking(moved));
+    QTRY_COMPARE(countText(panel), QStringLiteral("59 Buchungen gefunden"));
+    QCOMPARE(rowOf(ids.at(1)), -1);
+    QVERIFY(rowOf(ids.at(50)) >= 0);
+    QCOMPARE(table->rowCount(), 50);
+    moved.start_date = moved.start_date.addYears(-1);
+    moved.end_date = moved.end_date.addYears(-1);
+    QVERIFY(bookings.updateBooking(moved));
+    QTRY_COMPARE(countText(panel), QStringLiteral("60 Buchungen gefunden"));
+    QVERIFY(rowOf(ids.at(1)) >= 0);
+    QCOMPARE(rowOf(ids.at(50)), -1);
 }
 
 void TestMainWindowTools::overviewButtonsAndExport()

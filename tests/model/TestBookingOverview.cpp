@@ -19,6 +19,9 @@ class TestBookingOverview : public QObject
 private slots:
     void filter_data();
     void filter();
+    void filterTakesOddDates_data();
+    void filterTakesOddDates();
+    void filterFollowsEdits();
     void paging_data();
     void paging();
     void pageHoldingFollowsTheBooking();
@@ -96,6 +99,98 @@ void TestBookingOverview::filter()
     query.from = Today.addMonths(-1);
     query.to = Today.addMonths(1);
     QCOMPARE(fixture.kept(query), kept);
+}
+
+// Dates the month index of the bookings holds apart or not at all, and
+// the edges of the window to the minute: the list keeps what a plain look
+// at every booking's days keeps.
+void TestBookingOverview::filterTakesOddDates_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("kept");
+    const QDate from = Today.addMonths(-1);
+    const QDate to = Today.addMonths(1);
+    const auto at = [](const QDate &day, int hour, int minute = 0) { return QDateTime(day, QTime(hour, minute)); };
+    QTest::newRow("eleven years") << at(QDate(2020, 1, 1), 15) << at(QDate(2031, 1, 1), 11) << from << to << true;
+    QTest::newRow("backwards, inside") << at(Today.addDays(5), 15) << at(Today.addDays(2), 11) << from << to
+                                       << true;
+    QTest::newRow("backwards, after") << at(to.addDays(5), 15) << at(to.addDays(2), 11) << from << to << false;
+    QTest::newRow("no start") << QDateTime() << at(Today, 11) << from << to << true;
+    QTest::newRow("no end") << at(Today, 15) << QDateTime() << from << to << false;
+    QTest::newRow("ends at midnight opening the window") << at(from.addDays(-3), 15) << at(from, 0) << from << to
+                                                         << true;
+    QTest::newRow("ends a minute before") << at(from.addDays(-3), 15) << at(from.addDays(-1), 23, 59) << from
+                                          << to << false;
+    QTest::newRow("starts 23:59 on the last day") << at(to, 23, 59) << at(to.addDays(2), 11) << from << to
+                                                  << true;
+    QTest::newRow("starts the midnight after") << at(to.addDays(1), 0) << at(to.addDays(2), 11) << from << to
+                                               << false;
+    // Their own calendar day counts, half a day and more from UTC's.
+    const auto held = [](const QDate &day, int hour, int offsetHours) {
+        return QDateTime(day, QTime(hour, 0), Qt::OffsetFromUTC, offsetHours * 3600);
+    };
+    QTest::newRow("starts late on the last day, UTC-12") << held(to, 23, -12) << held(to.addDays(2), 11, -12)
+                                                         << from << to << true;
+    QTest::newRow("ends early on the first day, UTC+14") << held(from.addDays(-3), 15, 14) << held(from, 1, 14)
+                                                         << from << to << true;
+    QTest::newRow("no nights, in the window") << at(Today, 12) << at(Today, 12) << from << to << true;
+    QTest::newRow("reversed window, stay spans it") << at(Today.addDays(-1), 15) << at(Today.addDays(12), 11)
+                                                    << Today.addDays(10) << Today << true;
+    QTest::newRow("reversed window, stay between") << at(Today.addDays(2), 15) << at(Today.addDays(4), 11)
+                                                   << Today.addDays(10) << Today << false;
+}
+
+void TestBookingOverview::filterTakesOddDates()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, kept);
+    DataStore store;
+    Booking far = Fixtures::stay(0, Today.addYears(-3), 2);
+    store.bookingService().addBooking(far);
+    Booking odd = Fixtures::stay(0, start, end);
+    const int id = store.bookingService().addBooking(odd);
+    BookingOverview::Query query;
+    query.from = from;
+    query.to = to;
+    QList<int> ids;
+    for (const Booking &booking : BookingOverview::filter(store, query))
+        ids.append(booking.id);
+    QCOMPARE(ids, kept ? QList<int>{id} : QList<int>());
+}
+
+// Each change reaches the list at once, also after a first look built the
+// index it reads from; the model order stays.
+void TestBookingOverview::filterFollowsEdits()
+{
+    Fixture fixture;
+    BookingOverview::Query query;
+    query.from = Today.addMonths(-1);
+    query.to = Today.addMonths(1);
+    QCOMPARE(fixture.kept(query), QStringLiteral("abcd"));
+
+    BookingService &bookings = fixture.store.bookingService();
+    Booking e = *bookings.bookingById(fixture.ids.value(QStringLiteral("e")));
+    e.start_date = e.start_date.addDays(-2);
+    QVERIFY(bookings.updateBooking(e));
+    Booking a = *bookings.bookingById(fixture.ids.value(QStringLiteral("a")));
+    a.start_date = a.start_date.addYears(1);
+    a.end_date = a.end_date.addYears(1);
+    QVERIFY(bookings.updateBooking(a));
+    QCOMPARE(fixture.kept(query), QStringLiteral("bcde"));
+
+    QVERIFY(bookings.deleteBooking(fixture.ids.value(QStringLiteral("c"))));
+    fixture.add(QStringLiteral("f"), Fixtures::stay(0, Today.addDays(1), 1), 0);
+    Booking backwards = Fixtures::stay(0, Fixtures::arrivalOn(Today), Fixtures::departureOn(Today.addDays(-2)));
+    fixture.add(QStringLiteral("g"), backwards, 0);
+    QCOMPARE(fixture.kept(query), QStringLiteral("bdefg"));
+    QVERIFY(bookings.deleteBooking(fixture.ids.value(QStringLiteral("b"))));
+    QCOMPARE(fixture.kept(query), QStringLiteral("defg"));
 }
 
 void TestBookingOverview::paging_data()
