@@ -19,14 +19,16 @@ template<typename R>
 class TableWriter
 {
 public:
-    TableWriter(QSqlDatabase &db, const Table<R> &table) : m_db(db), m_table(table) {}
+    TableWriter(QSqlDatabase &db, const Table<R> &table) : m_db(db), m_table(table), m_values(table.columns.size()) {}
 
     bool prepare(QString &error) { return m_statement.prepare(m_db, m_table.insertStatement(), error); }
 
     bool write(const R &record, const RowPlace &place, QString &error)
     {
-        for (std::size_t i = 0; i < m_table.columns.size(); ++i)
-            m_statement.bind(int(i), m_table.columns[i].bind(record, place));
+        for (std::size_t i = 0; i < m_table.columns.size(); ++i) {
+            m_table.columns[i].bind(record, place, m_values[i]);
+            m_statement.bind(int(i), m_values[i]);
+        }
         return m_statement.exec(error);
     }
 
@@ -34,6 +36,7 @@ private:
     QSqlDatabase &m_db;
     const Table<R> &m_table;
     SqliteStatement m_statement;
+    std::vector<BoundValue> m_values; // one per column, reused row by row
 };
 
 template<typename R>
