@@ -381,13 +381,18 @@ struct Table {
             parts << QStringLiteral("    ") + key;
         return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(name, parts.join(QStringLiteral(",\n")));
     }
-    QString insertStatement() const
+    // The INSERT of `rows` rows at once; their values are bound row after row.
+    QString insertStatement(int rows = 1) const
     {
         QStringList marks;
         for (std::size_t i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-            .arg(name, columnNames().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString row = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
+        QStringList values;
+        for (int r = 0; r < rows; ++r)
+            values << row;
+        return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES %3")
+            .arg(name, columnNames().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     }
     QString selectStatement() const
     {
