@@ -193,6 +193,41 @@ private slots:
         QCOMPARE(loaded.paymentPlans().last().entries.size(), Fixtures::fullPaymentPlan().entries.size());
     }
 
+    // Large tables are written several rows per statement from a second
+    // thread: every row lands, in order, with its own values, also in the
+    // short last statements and with a record id taken twice.
+    void largeTablesLoseNothing()
+    {
+        QList<Guest> guests;
+        QList<Booking> bookings;
+        for (int i = 0; i < 5000 + 7; ++i) {
+            Guest guest = Fixtures::fullGuest();
+            guest.id = i + 1;
+            guest.last_name = QStringLiteral("Gast %1 Müller").arg(i);
+            guest.notes = i % 3 == 0 ? QString() : QString(i % 50, QLatin1Char('x'));
+            guest.birthday = i % 4 == 0 ? QDate() : QDate(1950, 1, 1).addDays(i);
+            guests << guest;
+            Booking booking = Fixtures::fullBooking();
+            booking.id = i % 1000 == 999 ? 1 : i + 1; // the later row wins
+            booking.start_date = QDateTime(QDate(2020, 1, 1).addDays(i), QTime(14, 0));
+            bookings << booking;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.db"));
+        SQLiteStorage saved;
+        saved.setGuests(guests);
+        saved.setBookings(bookings);
+        QString error;
+        QVERIFY2(saved.save(path, error), qPrintable(error));
+
+        SQLiteStorage loaded;
+        QVERIFY2(loaded.load(path, error), qPrintable(error));
+        QVERIFY(loaded.guests() == guests);
+        QCOMPARE(cli(path, QStringLiteral("SELECT count(*) FROM bookings")), QString::number(bookings.size() - 5));
+        QCOMPARE(cli(path, QStringLiteral("SELECT start_date FROM bookings WHERE id = 1")),
+                 QStringLiteral("2033-09-08T14:00:00"));
+    }
+
     void emptyStorageRoundTrip()
     {
         QTemporaryDir dir;
