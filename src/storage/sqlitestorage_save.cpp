@@ -3,7 +3,6 @@
 // written before the next table's, which keeps each table's pages together.
 #include "storage/sqlitestorage.h"
 
-#include "storage/sqliterowfeed.h"
 #include "storage/sqlitesettings.h"
 #include "storage/sqlitestatement.h"
 #include "storage/sqlitetables.h"
@@ -24,8 +23,6 @@ struct Row {
     RowPlace place;
 };
 
-// Tables this short are not worth a second thread.
-constexpr std::size_t FeedThreshold = 2048;
 // Rows per INSERT: one statement for several rows spares SQLite a start,
 // an end and a seek from the root per row.
 constexpr std::size_t BatchRows = 16;
@@ -40,41 +37,29 @@ bool writeRows(QSqlDatabase &db, const Table<R> &table, const std::vector<Row<R>
         || (rows.size() >= BatchRows && !batch.prepare(db, table.insertStatement(int(BatchRows)), error)))
         return false;
     const std::size_t columns = table.columns.size();
-    const auto fill = [&table, &rows, columns](std::size_t row, BoundValue *values) {
-        const Row<R> &r = rows[row];
-        for (std::size_t c = 0; c < columns; ++c)
-            table.columns[c].bind(*r.record, r.place, values[c]);
+    std::vector<BoundValue> values(BatchRows * columns);
+    const auto run = [&](SqliteStatement &statement, const BoundValue *from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            statement.bind(int(i), from[i]);
+        return statement.exec(error);
     };
-    // Writes `count` rows whose values follow each other.
-    const auto write = [&](const BoundValue *values, std::size_t count) {
-        for (std::size_t done = 0; done < count;) {
-            SqliteStatement &statement = count - done >= BatchRows ? batch : one;
-            const std::size_t bound = (&statement == &batch ? BatchRows : 1) * columns;
-            for (std::size_t i = 0; i < bound; ++i)
-                statement.bind(int(i), values[i]);
-            if (!statement.exec(error))
-                return false;
-            values += bound;
-            done += bound / columns;
+    for (std::size_t first = 0; first < rows.size(); first += BatchRows) {
+        const std::size_t count = std::min(BatchRows, rows.size() - first);
+        for (std::size_t r = 0; r < count; ++r) {
+            const Row<R> &row = rows[first + r];
+            for (std::size_t c = 0; c < columns; ++c)
+                table.columns[c].bind(*row.record, row.place, values[r * columns + c]);
         }
-        return true;
-    };
-    if (rows.size() < FeedThreshold) {
-        std::vector<BoundValue> values(BatchRows * columns);
-        for (std::size_t first = 0; first < rows.size(); first += BatchRows) {
-            const std::size_t count = std::min(BatchRows, rows.size() - first);
-            for (std::size_t r = 0; r < count; ++r)
-                fill(first + r, values.data() + r * columns);
-            if (!write(values.data(), count))
+        if (count == BatchRows) {
+            if (!run(batch, values.data(), count * columns))
+                return false;
+            continue;
+        }
+        // The last few rows, one statement each.
+        for (std::size_t r = 0; r < count; ++r) {
+            if (!run(one, values.data() + r * columns, columns))
                 return false;
         }
-        return true;
-    }
-    RowFeed feed(rows.size(), columns, fill);
-    std::size_t count = 0;
-    while (const BoundValue *values = feed.next(count)) {
-        if (!write(values, count))
-            return false;
     }
     return true;
 }

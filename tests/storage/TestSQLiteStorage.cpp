@@ -193,9 +193,9 @@ private slots:
         QCOMPARE(loaded.paymentPlans().last().entries.size(), Fixtures::fullPaymentPlan().entries.size());
     }
 
-    // Large tables are written several rows per statement from a second
-    // thread: every row lands, in order, with its own values, also in the
-    // short last statements and with a record id taken twice.
+    // Large tables are written several rows per statement: every row
+    // lands, in order, with its own values, also in the short last
+    // statements and with a record id taken twice.
     void largeTablesLoseNothing()
     {
         QList<Guest> guests;
