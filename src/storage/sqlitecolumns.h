@@ -52,6 +52,9 @@ namespace SqliteValue {
 // cache is per thread and small, so it needs no lock.
 QDateTime readDateTimeText(const QString &text);
 QDate readDateText(const QString &text);
+// QTime::fromString(text, "HH:mm:ss"), with the file's own form and the
+// empty text read without Qt's general parser.
+QTime readTimeExactText(const QString &text);
 inline QDate readDate(const QVariant &v) { return readDateText(v.toString()); }
 inline QDateTime readDateTime(const QVariant &v) { return readDateTimeText(v.toString()); }
 
@@ -218,7 +221,7 @@ struct TimeExact {  // read back only in the form "HH:mm:ss"
     static void bind(const QTime &v, BoundValue &out) { out.setTime(v); }
     static void read(QTime &f, const QVariant &v)
     {
-        f = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+        f = SqliteValue::readTimeExactText(v.toString());
     }
 };
 struct Status {

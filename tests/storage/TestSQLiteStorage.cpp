@@ -1,3 +1,4 @@
+#include "storage/sqlitecolumns.h"
 #include "storage/sqlitestorage.h"
 #include "storage/storagesecrets.h"
 
@@ -436,6 +437,21 @@ private slots:
         QVERIFY(loaded.load(path, error));
         QCOMPARE(loaded.emailSettings(), storage.emailSettings());
         QCOMPARE(loaded.proxySettings(), storage.proxySettings());
+    }
+
+    // The quick reading of exact times gives what Qt's parser gives.
+    void exactTimesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"14:30:00", "00:00:00", "23:59:59", "24:00:00", "12:60:00", "14:30", "", "1:02:03",
+                                 " 14:30:00", "14:30:00 ", "14:30:00.5", "ab:cd:ef", "14-30-00", "14:3x:00"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void exactTimesReadAsQtReadsThem()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(SqliteValue::readTimeExactText(text), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
     }
 
     // Rows that another program wrote: the readers' rules for odd values.
