@@ -1,11 +1,15 @@
 // The SQLite database file beside the JSON data file, on ten years of a
 // 100-room house: the model is read from the data file once, then saved
 // and loaded through each form in turn, three runs each; the figures are
-// medians, with the ratio of the SQLite step to the JSON one.
+// medians, with the ratio of the SQLite step to the JSON one. The JSON save
+// is timed twice: the model's save to file, the same call as the menu's,
+// and the window's own save, through the saver's worker thread until it is
+// idle again; the ratio is taken to the first.
 
 #include "tenyearfixture.h"
 
 #include "model/datastore.h"
+#include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
 #include "storage/sqlitemodelbackend.h"
 
@@ -59,6 +63,18 @@ int main(int argc, char **argv)
         return 1;
 
     const double jsonSave = medianSeconds([&] { return JsonPersistence::saveToFile(store, json); });
+    AsyncDataSaver saver;
+    const double windowSave = medianSeconds([&] {
+        bool ok = false;
+        const auto connection = QObject::connect(&saver, &AsyncDataSaver::saveFinished,
+                                                 [&ok](const AsyncDataSaver::Outcome &outcome) { ok = outcome.ok; });
+        AsyncDataSaver::Request request;
+        request.targetPath = json;
+        saver.save(store, request);
+        saver.waitForIdle();
+        QObject::disconnect(connection);
+        return ok;
+    });
     const double sqliteSave = medianSeconds([&] { return store.saveToSqlite(db); });
     const double jsonLoad = medianSeconds([&] {
         DataStore loaded;
@@ -68,7 +84,8 @@ int main(int argc, char **argv)
         DataStore loaded;
         return loaded.loadFromSqlite(db, error);
     });
-    std::printf("save: JSON %.3f s, SQLite %.3f s, ratio %.2f\n", jsonSave, sqliteSave, sqliteSave / jsonSave);
+    std::printf("save: JSON %.3f s (window's saver %.3f s), SQLite %.3f s, ratio %.2f\n", jsonSave, windowSave,
+                sqliteSave, sqliteSave / jsonSave);
     std::printf("load: JSON %.3f s, SQLite %.3f s, ratio %.2f\n", jsonLoad, sqliteLoad, sqliteLoad / jsonLoad);
     return 0;
 }

@@ -26,5 +26,7 @@ bool ProtectorSettingsCodec::unprotect(const QString &stored, QString &value, QS
 
 void installSettingsSecretCodec()
 {
-    SettingsSecrets::installCodec(std::make_shared<const ProtectorSettingsCodec>());
+    const auto codec = std::make_shared<const ProtectorSettingsCodec>();
+    SettingsSecrets::installCodec(codec);
+    StorageSecrets::installCodec(codec);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "persistence/settingssecrets.h"
+#include "storage/storagesecrets.h"
 #include "users/secretprotector.h"
 
-// The data file's service passwords, protected with the installation's
-// secret key (the same key file as the users' one-time-code secrets).
-class ProtectorSettingsCodec : public SettingsSecretCodec
+// The service passwords of the data file and of the SQLite database file,
+// protected with the installation's secret key (the same key file as the
+// users' one-time-code secrets). Both files keep the same protected form.
+class ProtectorSettingsCodec : public SettingsSecretCodec, public StorageSecretCodec
 {
 public:
     explicit ProtectorSettingsCodec(const QString &keyFilePath = SecretProtector::defaultKeyFilePath());
@@ -18,6 +20,6 @@ private:
     SecretProtector m_protector;
 };
 
-// Installs it for the whole program. Called once at start, after the
-// application's names (and so its data folder) are set.
+// Installs one for the whole program, for both files. Called once at
+// start, after the application's names (and so its data folder) are set.
 void installSettingsSecretCodec();

@@ -49,6 +49,20 @@ QDate readDateText(const QString &text)
     return QDate::fromString(text, Qt::ISODate);
 }
 
+QTime readTimeExactText(const QString &text)
+{
+    if (text.isEmpty())
+        return QTime();
+    if (text.size() == 8 && text.at(2) == u':' && text.at(5) == u':') {
+        const int hour = digits(text, 0, 2);
+        const int minute = digits(text, 3, 2);
+        const int second = digits(text, 6, 2);
+        if (hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
+            return QTime(hour, minute, second);
+    }
+    return QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+}
+
 QDateTime readDateTimeText(const QString &text)
 {
     if (text.isEmpty())

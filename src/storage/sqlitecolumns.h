@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 #include "model/bookingstatus.h"
 #include "model/fieldtable.h"
+#include "storage/sqlitebound.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,7 +24,7 @@
 #include <vector>
 
 // The columns of one table of the database file: for each, its name, its
-// declaration, the binder that turns a record into the bound value and the
+// declaration, the binder that puts a record's value into the bound one and the
 // reader that puts a column value back into the record. The INSERT, the
 // SELECT and the CREATE of a table all follow one such list.
 
@@ -39,29 +40,21 @@ template<typename R>
 struct Column {
     QString name;
     QString declaration;                                    // type and constraint
-    std::function<QVariant(const R &, const RowPlace &)> bind;
+    std::function<void(const R &, const RowPlace &, BoundValue &)> bind;
     std::function<void(R &, const QVariant &)> read;        // empty: no field behind it
     std::ptrdiff_t offset = -1;                             // member's place in R, -1 for none
 };
 
 namespace SqliteValue {
 
-inline QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
-inline QVariant text(const QString &value) { return value.isNull() ? nullText() : QVariant(value); }
-inline QVariant date(const QDate &value) { return value.isValid() ? QVariant(value.toString(Qt::ISODate)) : nullText(); }
-inline QVariant dateTime(const QDateTime &value)
-{
-    return value.isValid() ? QVariant(value.toString(Qt::ISODate)) : nullText();
-}
 // Arrivals, departures and document dates repeat a lot, and every local
 // date-time read costs a trip through the C library's time-zone code. The
 // cache is per thread and small, so it needs no lock.
 QDateTime readDateTimeText(const QString &text);
-inline QVariant time(const QTime &value)
-{
-    return value.isValid() ? QVariant(value.toString(QStringLiteral("HH:mm:ss"))) : nullText();
-}
 QDate readDateText(const QString &text);
+// QTime::fromString(text, "HH:mm:ss"), with the file's own form and the
+// empty text read without Qt's general parser.
+QTime readTimeExactText(const QString &text);
 inline QDate readDate(const QVariant &v) { return readDateText(v.toString()); }
 inline QDateTime readDateTime(const QVariant &v) { return readDateTimeText(v.toString()); }
 
@@ -175,70 +168,70 @@ namespace ColumnKind {
 
 struct Int {        // ids and whole numbers
     static constexpr const char *type = "INTEGER";
-    static QVariant bind(int v) { return v; }
+    static void bind(int v, BoundValue &out) { out.setInteger(v); }
     static void read(int &f, const QVariant &v) { f = v.toInt(); }
 };
 struct Cents {      // money kept exactly, as whole cents
     static constexpr const char *type = "INTEGER";
-    static QVariant bind(qint64 v) { return v; }
+    static void bind(qint64 v, BoundValue &out) { out.setInteger(v); }
     static void read(qint64 &f, const QVariant &v) { f = v.toLongLong(); }
 };
 struct Flag {
     static constexpr const char *type = "INTEGER";
-    static QVariant bind(bool v) { return v ? 1 : 0; }
+    static void bind(bool v, BoundValue &out) { out.setInteger(v ? 1 : 0); }
     static void read(bool &f, const QVariant &v) { f = v.toInt() != 0; }
 };
 struct Euros {      // cents as euros, 1999 -> 19.99
     static constexpr const char *type = "REAL";
-    static QVariant bind(qint64 v) { return ::Money::toEuros(v); }
+    static void bind(qint64 v, BoundValue &out) { out.setReal(::Money::toEuros(v)); }
     static void read(qint64 &f, const QVariant &v) { f = ::Money::fromEuros(v.toDouble()); }
 };
 struct Number {
     static constexpr const char *type = "REAL";
-    static QVariant bind(double v) { return v; }
+    static void bind(double v, BoundValue &out) { out.setReal(v); }
     static void read(double &f, const QVariant &v) { f = v.toDouble(); }
 };
 struct Quantity {   // a whole quantity in a REAL column, cut toward zero on reading
     static constexpr const char *type = "REAL";
-    static QVariant bind(int v) { return v; }
+    static void bind(int v, BoundValue &out) { out.setInteger(v); }
     static void read(int &f, const QVariant &v) { f = int(std::trunc(v.toDouble())); }
 };
 struct Text {
     static constexpr const char *type = "TEXT";
-    static QVariant bind(const QString &v) { return SqliteValue::text(v); }
+    static void bind(const QString &v, BoundValue &out) { out.setText(v); }
     static void read(QString &f, const QVariant &v) { f = v.toString(); }
 };
 struct Date {
     static constexpr const char *type = "TEXT";
-    static QVariant bind(const QDate &v) { return SqliteValue::date(v); }
+    static void bind(const QDate &v, BoundValue &out) { out.setDate(v); }
     static void read(QDate &f, const QVariant &v) { f = SqliteValue::readDate(v); }
 };
 struct DateTime {
     static constexpr const char *type = "TEXT";
-    static QVariant bind(const QDateTime &v) { return SqliteValue::dateTime(v); }
+    static void bind(const QDateTime &v, BoundValue &out) { out.setDateTime(v); }
     static void read(QDateTime &f, const QVariant &v) { f = SqliteValue::readDateTime(v); }
 };
 struct Time {       // read back by the ISO rule, which also takes "HH:mm"
     static constexpr const char *type = "TEXT";
-    static QVariant bind(const QTime &v) { return SqliteValue::time(v); }
+    static void bind(const QTime &v, BoundValue &out) { out.setTime(v); }
     static void read(QTime &f, const QVariant &v) { f = QTime::fromString(v.toString(), Qt::ISODate); }
 };
 struct TimeExact {  // read back only in the form "HH:mm:ss"
     static constexpr const char *type = "TEXT";
-    static QVariant bind(const QTime &v) { return SqliteValue::time(v); }
+    static void bind(const QTime &v, BoundValue &out) { out.setTime(v); }
     static void read(QTime &f, const QVariant &v)
     {
-        f = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+        f = SqliteValue::readTimeExactText(v.toString());
     }
 };
 struct Status {
     static constexpr const char *type = "TEXT";
-    static QVariant bind(BookingStatus v) { return bookingStatusKey(v); }
+    static void bind(BookingStatus v, BoundValue &out) { out.setText(bookingStatusKey(v)); }
     static void read(BookingStatus &f, const QVariant &v) { f = bookingStatusFromKey(v.toString()); }
 };
 struct Json {       // a list inside the record, as one JSON text
     static constexpr const char *type = "TEXT";
-    template<typename T> static QVariant bind(const T &v) { return SqliteJson::text(v); }
+    template<typename T> static void bind(const T &v, BoundValue &out) { out.setText(SqliteJson::text(v).toString()); }
     template<typename T> static void read(T &f, const QVariant &v) { SqliteJson::read(v, f); }
 };
 
@@ -277,7 +270,7 @@ public:
         Column<R> c;
         c.name = QString::fromLatin1(name);
         c.declaration = declaration(Kind::type, constraint);
-        c.bind = [member](const R &r, const RowPlace &) { return QVariant(Kind::bind(r.*member)); };
+        c.bind = [member](const R &r, const RowPlace &, BoundValue &out) { Kind::bind(r.*member, out); };
         c.read = [member](R &r, const QVariant &v) { Kind::read(r.*member, v); };
         c.offset = memberOffset<R>(member);
         m_columns.push_back(std::move(c));
@@ -290,18 +283,18 @@ public:
         Column<R> c;
         c.name = QString::fromLatin1(name);
         c.declaration = QString::fromLatin1(type);
-        c.bind = [](const R &, const RowPlace &) { return QVariant(QMetaType::fromType<QString>()); };
+        c.bind = [](const R &, const RowPlace &, BoundValue &out) { out.setNull(); };
         m_columns.push_back(std::move(c));
         return *this;
     }
 
     // A column whose value comes from where the row stands.
-    Columns &placed(const char *name, const char *type, std::function<QVariant(const RowPlace &)> value)
+    Columns &placed(const char *name, const char *type, int (*value)(const RowPlace &))
     {
         Column<R> c;
         c.name = QString::fromLatin1(name);
         c.declaration = QString::fromLatin1(type);
-        c.bind = [value](const R &, const RowPlace &place) { return value(place); };
+        c.bind = [value](const R &, const RowPlace &place, BoundValue &out) { out.setInteger(value(place)); };
         m_columns.push_back(std::move(c));
         return *this;
     }
@@ -391,13 +384,18 @@ struct Table {
             parts << QStringLiteral("    ") + key;
         return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(name, parts.join(QStringLiteral(",\n")));
     }
-    QString insertStatement() const
+    // The INSERT of `rows` rows at once; their values are bound row after row.
+    QString insertStatement(int rows = 1) const
     {
         QStringList marks;
         for (std::size_t i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-            .arg(name, columnNames().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString row = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
+        QStringList values;
+        for (int r = 0; r < rows; ++r)
+            values << row;
+        return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES %3")
+            .arg(name, columnNames().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     }
     QString selectStatement() const
     {

@@ -1,5 +1,7 @@
 #include "storage/sqlitestatement.h"
 
+#include "storage/sqlitebound.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -37,47 +39,23 @@ bool SqliteStatement::prepare(const QSqlDatabase &db, const QString &sql, QStrin
     return true;
 }
 
-void SqliteStatement::bind(int index, const QVariant &value)
+void SqliteStatement::bind(int index, const BoundValue &value)
 {
     const int position = index + 1;
-    if (!value.isValid() || value.isNull()) {
+    switch (value.type) {
+    case BoundValue::Type::Null:
         sqlite3_bind_null(m_statement, position);
-        return;
-    }
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(m_statement, position, value.toLongLong());
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(m_statement, position, value.toDouble());
+    case BoundValue::Type::Integer:
+        sqlite3_bind_int64(m_statement, position, value.integer);
         break;
-    case QMetaType::QString: {
-        const QString *text = static_cast<const QString *>(value.constData());
-        if (text->isNull())
-            sqlite3_bind_null(m_statement, position);
-        else
-            bindText(position, text->toUtf8());
+    case BoundValue::Type::Real:
+        sqlite3_bind_double(m_statement, position, value.real);
+        break;
+    case BoundValue::Type::Text:
+        sqlite3_bind_text(m_statement, position, value.text.data(), int(value.text.size()), SQLITE_STATIC);
         break;
     }
-    default:
-        bindText(position, value.toString().toUtf8());
-        break;
-    }
-}
-
-void SqliteStatement::bindText(int position, QByteArray utf8)
-{
-    // The bytes stay here until the statement has run, so SQLite need not
-    // copy them.
-    if (m_texts.size() < qsizetype(position))
-        m_texts.resize(position);
-    QByteArray &kept = m_texts[position - 1];
-    kept = std::move(utf8);
-    sqlite3_bind_text(m_statement, position, kept.constData(), int(kept.size()), SQLITE_STATIC);
 }
 
 bool SqliteStatement::exec(QString &error)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QVariant>
 
 class QSqlDatabase;
+struct BoundValue;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -26,8 +26,9 @@ public:
     // the statement does not compile.
     bool prepare(const QSqlDatabase &db, const QString &sql, QString &error);
 
-    // Writing: bind every value (0-based), then run once.
-    void bind(int index, const QVariant &value);
+    // Writing: bind every value (0-based), then run once. A text is bound
+    // without a copy, so the value must stay as it is until exec returns.
+    void bind(int index, const BoundValue &value);
     bool exec(QString &error);
 
     // Reading: step to the next row; error is set when a step fails.
@@ -37,9 +38,6 @@ public:
     QVariant value(int index) const;
 
 private:
-    void bindText(int position, QByteArray utf8);
-
-    QList<QByteArray> m_texts; // bound texts, kept until the next bind
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
 };

@@ -70,6 +70,9 @@ bool SQLiteStorage::save(const QString &path, QString &error)
             // no journal on disk: the rows of the one transaction are
             // synced once, at the commit.
             QSqlQuery(QStringLiteral("PRAGMA journal_mode = MEMORY"), db);
+            // Room for every page of a large house until the commit, so no
+            // page is written out early and read back (bounded at 256 MB).
+            QSqlQuery(QStringLiteral("PRAGMA cache_size = -262144"), db);
             // One transaction for the tables and the rows: they land all
             // together or not at all.
             if (!db.transaction()) {

@@ -1,5 +1,6 @@
 // Writing every member into the open database, each table's INSERT
-// prepared once and used for all its rows.
+// prepared once and used for all its rows. The rows of one table are all
+// written before the next table's, which keeps each table's pages together.
 #include "storage/sqlitestorage.h"
 
 #include "storage/sqlitesettings.h"
@@ -15,61 +16,89 @@
 
 namespace {
 
+// A row of a table: its record and where it stands.
 template<typename R>
-class TableWriter
-{
-public:
-    TableWriter(QSqlDatabase &db, const Table<R> &table) : m_db(db), m_table(table) {}
-
-    bool prepare(QString &error) { return m_statement.prepare(m_db, m_table.insertStatement(), error); }
-
-    bool write(const R &record, const RowPlace &place, QString &error)
-    {
-        for (std::size_t i = 0; i < m_table.columns.size(); ++i)
-            m_statement.bind(int(i), m_table.columns[i].bind(record, place));
-        return m_statement.exec(error);
-    }
-
-private:
-    QSqlDatabase &m_db;
-    const Table<R> &m_table;
-    SqliteStatement m_statement;
+struct Row {
+    const R *record;
+    RowPlace place;
 };
 
-template<typename R>
-bool writeList(QSqlDatabase &db, const Table<R> &table, const QList<R> &records, QString &error)
-{
-    TableWriter<R> writer(db, table);
-    if (!writer.prepare(error))
-        return false;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (!writer.write(records.at(i), RowPlace{0, int(i), false}, error))
-            return false;
-    }
-    return true;
-}
+// Rows per INSERT: one statement for several rows spares SQLite a start,
+// an end and a seek from the root per row.
+constexpr std::size_t BatchRows = 16;
 
-// Owners with their lines: each owner's row, then the rows of its lines,
-// keyed by the owner's id and the line's place.
-template<typename R, typename L>
-bool writeOwners(QSqlDatabase &db, const Table<R> &table, const QList<R> &owners,
-                 const Table<L> &lineTable, QList<L> R::*lines, QString &error)
+// Runs the table's INSERT, prepared once, for every row in order.
+template<typename R>
+bool writeRows(QSqlDatabase &db, const Table<R> &table, const std::vector<Row<R>> &rows, QString &error)
 {
-    TableWriter<R> ownerWriter(db, table);
-    TableWriter<L> lineWriter(db, lineTable);
-    if (!ownerWriter.prepare(error) || !lineWriter.prepare(error))
+    SqliteStatement one;
+    SqliteStatement batch;
+    if (!one.prepare(db, table.insertStatement(), error)
+        || (rows.size() >= BatchRows && !batch.prepare(db, table.insertStatement(int(BatchRows)), error)))
         return false;
-    for (qsizetype i = 0; i < owners.size(); ++i) {
-        const R &owner = owners.at(i);
-        if (!ownerWriter.write(owner, RowPlace{0, int(i), false}, error))
-            return false;
-        const QList<L> &children = owner.*lines;
-        for (qsizetype j = 0; j < children.size(); ++j) {
-            if (!lineWriter.write(children.at(j), RowPlace{owner.id, int(j), false}, error))
+    const std::size_t columns = table.columns.size();
+    std::vector<BoundValue> values(BatchRows * columns);
+    const auto run = [&](SqliteStatement &statement, const BoundValue *from, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            statement.bind(int(i), from[i]);
+        return statement.exec(error);
+    };
+    for (std::size_t first = 0; first < rows.size(); first += BatchRows) {
+        const std::size_t count = std::min(BatchRows, rows.size() - first);
+        for (std::size_t r = 0; r < count; ++r) {
+            const Row<R> &row = rows[first + r];
+            for (std::size_t c = 0; c < columns; ++c)
+                table.columns[c].bind(*row.record, row.place, values[r * columns + c]);
+        }
+        if (count == BatchRows) {
+            if (!run(batch, values.data(), count * columns))
+                return false;
+            continue;
+        }
+        // The last few rows, one statement each.
+        for (std::size_t r = 0; r < count; ++r) {
+            if (!run(one, values.data() + r * columns, columns))
                 return false;
         }
     }
     return true;
+}
+
+template<typename R>
+void addRows(std::vector<Row<R>> &rows, const QList<R> &records, bool global = false)
+{
+    rows.reserve(rows.size() + std::size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        rows.push_back({&records.at(i), RowPlace{0, int(i), global}});
+}
+
+template<typename R>
+bool writeList(QSqlDatabase &db, const Table<R> &table, const QList<R> &records, QString &error)
+{
+    std::vector<Row<R>> rows;
+    addRows(rows, records);
+    return writeRows(db, table, rows, error);
+}
+
+// The lines of all owners, keyed by the owner's id and the line's place.
+template<typename R, typename L>
+std::vector<Row<L>> linesOf(const QList<R> &owners, QList<L> R::*lines)
+{
+    std::vector<Row<L>> rows;
+    for (const R &owner : owners) {
+        const QList<L> &children = owner.*lines;
+        for (qsizetype j = 0; j < children.size(); ++j)
+            rows.push_back({&children.at(j), RowPlace{owner.id, int(j), false}});
+    }
+    return rows;
+}
+
+// Owners with their lines: the owners' rows, then the rows of their lines.
+template<typename R, typename L>
+bool writeOwners(QSqlDatabase &db, const Table<R> &table, const QList<R> &owners,
+                 const Table<L> &lineTable, QList<L> R::*lines, QString &error)
+{
+    return writeList(db, table, owners, error) && writeRows(db, lineTable, linesOf(owners, lines), error);
 }
 
 bool execBound(QSqlQuery &query, const QVariantList &values, QString &error)
@@ -116,43 +145,21 @@ bool SQLiteStorage::saveAll(QSqlDatabase &db, QString &error)
         return false;
 
     {
-        TableWriter<Service> writer(db, SqliteTables::services());
-        if (!writer.prepare(error))
+        std::vector<Row<Service>> services;
+        addRows(services, m_data.services);
+        addRows(services, m_data.global_services, true);
+        if (!writeRows(db, SqliteTables::services(), services, error))
             return false;
-        for (qsizetype i = 0; i < m_data.services.size(); ++i) {
-            if (!writer.write(m_data.services.at(i), RowPlace{0, int(i), false}, error))
-                return false;
-        }
-        for (qsizetype i = 0; i < m_data.global_services.size(); ++i) {
-            if (!writer.write(m_data.global_services.at(i), RowPlace{0, int(i), true}, error))
-                return false;
-        }
     }
 
     if (!writeList(db, SqliteTables::correspondences(), m_data.correspondences, error)
         || !writeList(db, SqliteTables::offers(), m_data.offers, error))
         return false;
 
-    {
-        TableWriter<Invoice> invoiceWriter(db, SqliteTables::invoices());
-        TableWriter<InvoicePosition> positionWriter(db, SqliteTables::invoicePositions());
-        TableWriter<InvoicePayment> paymentWriter(db, SqliteTables::invoicePayments());
-        if (!invoiceWriter.prepare(error) || !positionWriter.prepare(error) || !paymentWriter.prepare(error))
-            return false;
-        for (qsizetype i = 0; i < m_data.invoices.size(); ++i) {
-            const Invoice &invoice = m_data.invoices.at(i);
-            if (!invoiceWriter.write(invoice, RowPlace{0, int(i), false}, error))
-                return false;
-            for (qsizetype j = 0; j < invoice.positions.size(); ++j) {
-                if (!positionWriter.write(invoice.positions.at(j), RowPlace{invoice.id, int(j), false}, error))
-                    return false;
-            }
-            for (qsizetype j = 0; j < invoice.payments.size(); ++j) {
-                if (!paymentWriter.write(invoice.payments.at(j), RowPlace{invoice.id, int(j), false}, error))
-                    return false;
-            }
-        }
-    }
+    if (!writeList(db, SqliteTables::invoices(), m_data.invoices, error)
+        || !writeRows(db, SqliteTables::invoicePositions(), linesOf(m_data.invoices, &Invoice::positions), error)
+        || !writeRows(db, SqliteTables::invoicePayments(), linesOf(m_data.invoices, &Invoice::payments), error))
+        return false;
 
     if (!writeOwners(db, SqliteTables::confirmations(), m_data.confirmations, SqliteTables::confirmationPositions(),
                      &Confirmation::positions, error))

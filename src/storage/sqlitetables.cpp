@@ -12,7 +12,7 @@ constexpr const char *Key = "PRIMARY KEY";
 template<typename R>
 Table<R> listTable(const char *name, Columns<R> &columns)
 {
-    columns.rest().placed("list_index", "INTEGER", [](const RowPlace &p) { return QVariant(p.index); });
+    columns.rest().placed("list_index", "INTEGER", [](const RowPlace &p) { return p.index; });
     Table<R> table;
     table.name = QString::fromLatin1(name);
     table.columns = columns.take();
@@ -30,7 +30,7 @@ Table<R> childTable(const char *name, const char *owner, Columns<R> &columns)
     return table;
 }
 
-QVariant ownerId(const RowPlace &place) { return place.ownerId; }
+int ownerId(const RowPlace &place) { return place.ownerId; }
 
 } // namespace
 
@@ -193,7 +193,7 @@ const Table<Service> &services()
         Column<Service> booking;
         booking.name = QStringLiteral("booking_id");
         booking.declaration = QStringLiteral("INTEGER");
-        booking.bind = [](const Service &s, const RowPlace &p) { return QVariant(p.global ? 0 : s.booking_id); };
+        booking.bind = [](const Service &s, const RowPlace &p, BoundValue &out) { out.setInteger(p.global ? 0 : s.booking_id); };
         booking.read = [](Service &s, const QVariant &v) { s.booking_id = v.toInt(); };
         booking.offset = memberOffset<Service>(&Service::booking_id);
 
@@ -209,7 +209,7 @@ const Table<Service> &services()
             .add<Int>("quantity", &Service::quantity)
             .add<Number>("vat_rate", &Service::vat_rate)
             .add<Text>("category", &Service::category)
-            .placed("is_global", "INTEGER DEFAULT 0", [](const RowPlace &p) { return QVariant(p.global ? 1 : 0); });
+            .placed("is_global", "INTEGER DEFAULT 0", [](const RowPlace &p) { return p.global ? 1 : 0; });
         // An extra and a global service of one id are two rows.
         Table<Service> t = listTable("services", c);
         t.key = QStringLiteral("PRIMARY KEY (is_global, booking_id, list_index)");

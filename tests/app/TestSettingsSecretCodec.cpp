@@ -4,6 +4,7 @@
 #include "app/settingssecretcodec.h"
 
 #include "persistence/jsonpersistence.h"
+#include "storage/sqlitemodelbackend.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -50,6 +51,7 @@ private slots:
     void cleanup()
     {
         SettingsSecrets::installCodec(nullptr);
+        StorageSecrets::installCodec(nullptr);
     }
 
     void passwordsRestProtectedUnderTheInstallationKey()
@@ -87,6 +89,30 @@ private slots:
         DataStore foreign;
         QVERIFY(JsonPersistence::loadFromFile(foreign, target));
         QCOMPARE(foreign.settings(ModelData::EmailSettings).value("email_password").toString(), stored);
+    }
+
+    void databaseFileKeepsPasswordsProtected()
+    {
+        // What the program installs at start covers the SQLite file too.
+        installSettingsSecretCodec();
+        SqliteModelBackend::install();
+        DataStore store;
+        store.setSettings(ModelData::EmailSettings, { { QStringLiteral("email_password"), base64(QStringLiteral("Mäil-Kennwort")) } });
+        store.setSettings(ModelData::ProxySettings, { { QStringLiteral("password"), base64(QStringLiteral("proxy-geheim")) } });
+
+        const QString target = m_dir.filePath(QStringLiteral("data.db"));
+        QVERIFY(store.saveToSqlite(target));
+        const QByteArray bytes = readFile(target);
+        for (const QString &needle : { QStringLiteral("Mäil-Kennwort"), QStringLiteral("proxy-geheim"),
+                                       base64(QStringLiteral("Mäil-Kennwort")), base64(QStringLiteral("proxy-geheim")) })
+            QVERIFY2(!bytes.contains(needle.toUtf8()), qPrintable(needle));
+        QVERIFY(bytes.contains("qsp2:"));
+
+        DataStore back;
+        QString error;
+        QVERIFY2(back.loadFromSqlite(target, error), qPrintable(error));
+        QCOMPARE(back.settings(ModelData::EmailSettings).value("email_password").toString(), base64(QStringLiteral("Mäil-Kennwort")));
+        QCOMPARE(back.settings(ModelData::ProxySettings).value("password").toString(), base64(QStringLiteral("proxy-geheim")));
     }
 
     void damagedKeyFileWritesNoPassword()

@@ -1,3 +1,4 @@
+#include "storage/sqlitecolumns.h"
 #include "storage/sqlitestorage.h"
 #include "storage/storagesecrets.h"
 
@@ -191,6 +192,41 @@ private slots:
         QCOMPARE(loaded.invoices().at(1).positions.size(), Fixtures::fullInvoice().positions.size() + 1);
         QCOMPARE(loaded.globalServices().last().description, QStringLiteral("Global, same id"));
         QCOMPARE(loaded.paymentPlans().last().entries.size(), Fixtures::fullPaymentPlan().entries.size());
+    }
+
+    // Large tables are written several rows per statement: every row
+    // lands, in order, with its own values, also in the short last
+    // statements and with a record id taken twice.
+    void largeTablesLoseNothing()
+    {
+        QList<Guest> guests;
+        QList<Booking> bookings;
+        for (int i = 0; i < 5000 + 7; ++i) {
+            Guest guest = Fixtures::fullGuest();
+            guest.id = i + 1;
+            guest.last_name = QStringLiteral("Gast %1 Müller").arg(i);
+            guest.notes = i % 3 == 0 ? QString() : QString(i % 50, QLatin1Char('x'));
+            guest.birthday = i % 4 == 0 ? QDate() : QDate(1950, 1, 1).addDays(i);
+            guests << guest;
+            Booking booking = Fixtures::fullBooking();
+            booking.id = i % 1000 == 999 ? 1 : i + 1; // the later row wins
+            booking.start_date = QDateTime(QDate(2020, 1, 1).addDays(i), QTime(14, 0));
+            bookings << booking;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.db"));
+        SQLiteStorage saved;
+        saved.setGuests(guests);
+        saved.setBookings(bookings);
+        QString error;
+        QVERIFY2(saved.save(path, error), qPrintable(error));
+
+        SQLiteStorage loaded;
+        QVERIFY2(loaded.load(path, error), qPrintable(error));
+        QVERIFY(loaded.guests() == guests);
+        QCOMPARE(cli(path, QStringLiteral("SELECT count(*) FROM bookings")), QString::number(bookings.size() - 5));
+        QCOMPARE(cli(path, QStringLiteral("SELECT start_date FROM bookings WHERE id = 1")),
+                 QStringLiteral("2033-09-08T14:00:00"));
     }
 
     void emptyStorageRoundTrip()
@@ -401,6 +437,21 @@ private slots:
         QVERIFY(loaded.load(path, error));
         QCOMPARE(loaded.emailSettings(), storage.emailSettings());
         QCOMPARE(loaded.proxySettings(), storage.proxySettings());
+    }
+
+    // The quick reading of exact times gives what Qt's parser gives.
+    void exactTimesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"14:30:00", "00:00:00", "23:59:59", "24:00:00", "12:60:00", "14:30", "", "1:02:03",
+                                 " 14:30:00", "14:30:00 ", "14:30:00.5", "ab:cd:ef", "14-30-00", "14:3x:00"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void exactTimesReadAsQtReadsThem()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(SqliteValue::readTimeExactText(text), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
     }
 
     // Rows that another program wrote: the readers' rules for odd values.
