@@ -146,6 +146,8 @@ private slots:
             QVERIFY(window.restApiServer()->payPalPaymentService());
         }
         payments.clear();
+    }
+
     // The menu entry opens the page in the browser with a one-time pass;
     // the page then holds the key, the same address a second time nothing.
     void mobileAppOpensThePageOnce()
