@@ -4,6 +4,7 @@
 #include "api/apiauthenticator.h"
 #include "api/apimessage.h"
 #include "api/apimetrics.h"
+#include "api/idpositioncache.h"
 #include "api/ratelimiter.h"
 
 struct Booking;
@@ -109,6 +110,9 @@ private:
     // The representations over a fresh snapshot of the model.
     ResourceJson resources(const std::shared_ptr<DataStore> &model) const;
     QJsonObject bookingWithLinks(const ResourceJson &resources, const Booking &booking) const;
+    struct BookingForms;
+    // One booking's answer and webhook forms, under the model's read lock.
+    BookingForms bookingForms(const std::shared_ptr<DataStore> &model, int id) const;
     void raise(const QString &event, const QJsonObject &payload) const;
 
     mutable QMutex m_mutex; // model, flags, port
@@ -128,5 +132,6 @@ private:
     std::atomic<quint64> m_requestCounter{0};
 
     std::unique_ptr<ApiLogger> m_logger;
+    mutable IdPositionCache m_guestPositions;
     std::unique_ptr<HttpServer> m_http;
 };
