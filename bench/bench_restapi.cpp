@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -205,18 +206,29 @@ int main(int argc, char **argv)
         again.valid = true;
         again.peerAddress = QStringLiteral("127.0.0.1");
         again.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("bench-key"));
+        // Wall time and this thread's CPU time: the machine may be shared.
+        const auto cpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
         QList<qint64> took;
         QElapsedTimer clock;
-        for (int i = 0; i < 20000; ++i) {
+        const int rounds = optionValue(app.arguments(), "--rounds", 20000);
+        const qint64 cpuStart = cpuNs();
+        for (int i = 0; i < rounds; ++i) {
             clock.start();
             const ApiResponse answer = server.handleRequest(again);
             took << clock.nsecsElapsed();
-            if (answer.body.size() != body.size())
-                std::fprintf(stderr, "answer %d differs in size\n", i);
+            if (answer.body != body)
+                std::fprintf(stderr, "answer %d differs\n", i);
         }
+        const double cpuUs = (cpuNs() - cpuStart) / 1000.0 / rounds;
         std::sort(took.begin(), took.end());
-        std::printf("handler alone, 20000 requests: p50 %.0f us, p99 %.0f us\n", took.at(10000) / 1000.0,
-                    took.at(19799) / 1000.0);
+        if (took.isEmpty())
+            return 0;
+        std::printf("handler alone, %d requests: wall p50 %.0f us, p99 %.0f us; CPU %.0f us per request\n", rounds,
+                    took.at(rounds / 2) / 1000.0, took.at(rounds * 99 / 100) / 1000.0, cpuUs);
         return 0;
     }
     QFile file(dir.path() + "/bench.json");

@@ -32,13 +32,34 @@ QByteArray JsonText::take()
     return std::move(m_bytes);
 }
 
-void JsonText::string(const QString &text)
+void JsonText::string(std::initializer_list<QStringView> parts)
 {
     const qsizetype start = m_used;
+    qsizetype units = 0;
+    for (QStringView part : parts)
+        units += part.size();
     // Room for the worst case: six bytes per unit escaped.
-    char *cursor = room(2 + text.size() * 6);
+    char *cursor = room(2 + units * 6);
     *cursor++ = '"';
-    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    for (QStringView part : parts) {
+        if (!escape(part, cursor)) {
+            // A lone surrogate: Qt's own writer decides its escape.
+            QString whole;
+            for (QStringView p : parts)
+                whole += p;
+            const QByteArray text = QJsonDocument(QJsonArray{whole}).toJson(QJsonDocument::Compact);
+            m_used = start;
+            raw(text.constData() + 1, text.size() - 2);
+            return;
+        }
+    }
+    *cursor++ = '"';
+    m_used = cursor - m_bytes.constData();
+}
+
+bool JsonText::escape(QStringView text, char *&cursor)
+{
+    const char16_t *src = text.utf16();
     const char16_t *const end = src + text.size();
     while (src != end) {
         const char16_t u = *src;
@@ -72,11 +93,7 @@ void JsonText::string(const QString &text)
             code = QChar::surrogateToUcs4(u, src[1]);
             src += 2;
         } else if (QChar::isSurrogate(u)) {
-            // A lone surrogate: Qt's own writer decides its escape.
-            const QByteArray whole = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-            m_used = start;
-            raw(whole.constData() + 1, whole.size() - 2);
-            return;
+            return false;
         } else {
             ++src;
         }
@@ -95,24 +112,24 @@ void JsonText::string(const QString &text)
             *cursor++ = char(0x80 | (code & 0x3f));
         }
     }
-    *cursor++ = '"';
-    m_used = cursor - m_bytes.constData();
+    return true;
 }
 
 void JsonText::integer(qint64 value)
 {
-    char text[24];
-    char *end = text + sizeof text;
-    char *cursor = end;
     // In unsigned arithmetic, so that the smallest value has a magnitude.
     quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    do {
-        *--cursor = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    int digits = 1;
+    for (quint64 rest = magnitude / 10; rest; rest /= 10)
+        ++digits;
+    char *at = room(digits + 1);
     if (value < 0)
-        *--cursor = '-';
-    raw(cursor, end - cursor);
+        *at++ = '-';
+    for (int i = digits - 1; i >= 0; --i) {
+        at[i] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    m_used = at + digits - m_bytes.constData();
 }
 
 void JsonText::number(double value)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstring>
+#include <initializer_list>
 
 // Compact JSON text written straight into one buffer, byte for byte as
 // QJsonDocument writes it. For the hot lists: building a QJsonObject per
@@ -45,7 +46,9 @@ public:
         *at++ = ':';
         m_used = at - m_bytes.data();
     }
-    void string(const QString &text);
+    void string(const QString &text) { string({QStringView(text)}); }
+    // The parts one after the other as one string.
+    void string(std::initializer_list<QStringView> parts);
     void integer(qint64 value);
     void number(double value);
     // As a string, the text ResourceJson::dateTimeText gives (ISO, "" when
@@ -64,6 +67,8 @@ private:
         return m_bytes.data() + m_used;
     }
     void grow(qsizetype n);
+    // Writes one part at the cursor; false for a lone surrogate.
+    static bool escape(QStringView text, char *&cursor);
 
     QByteArray m_bytes; // sized ahead; the first m_used bytes are written
     qsizetype m_used = 0;

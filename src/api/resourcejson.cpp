@@ -122,6 +122,41 @@ QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
     return o;
 }
 
+namespace {
+
+// guestFullName and guestDisplayName written in place: the copies they
+// return were a third of the time of a list page. TestJsonText holds them
+// to the same texts.
+void appendFullName(JsonText &out, const Guest &g)
+{
+    if (g.is_company && !g.company_name.isEmpty())
+        out.string(g.company_name);
+    else if (!g.first_name.isEmpty() && !g.last_name.isEmpty())
+        out.string({g.first_name, u" ", g.last_name});
+    else if (!g.last_name.isEmpty())
+        out.string(g.last_name);
+    else if (!g.first_name.isEmpty())
+        out.string(g.first_name);
+    else
+        out.string({u"Unbekannt"});
+}
+
+void appendDisplayName(JsonText &out, const Guest &g)
+{
+    if (!g.last_name.isEmpty() && !g.first_name.isEmpty())
+        out.string({g.last_name, u", ", g.first_name});
+    else if (!g.last_name.isEmpty())
+        out.string(g.last_name);
+    else if (!g.first_name.isEmpty())
+        out.string(g.first_name);
+    else if (!g.company_name.isEmpty())
+        out.string(g.company_name);
+    else
+        out.string({u"Unbekannt"});
+}
+
+} // namespace
+
 ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
 {
     BookingRow row{b, std::nullopt, std::nullopt};
@@ -180,11 +215,11 @@ void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const
         out.key("guest");
         out.raw('{');
         out.key("display_name", true);
-        out.string(guestFullName(g));
+        appendFullName(out, g);
         out.key("first_name");
         out.string(g.first_name);
         out.key("full_name");
-        out.string(guestDisplayName(g));
+        appendDisplayName(out, g);
         out.key("id");
         out.integer(g.id);
         out.key("last_name");

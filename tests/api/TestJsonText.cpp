@@ -181,7 +181,16 @@ private slots:
         firm.company_name = "Kranich & Söhne";
         Guest lone;
         lone.last_name = "Nur\tNachname";
-        for (Guest *g : {&anna, &firm, &lone})
+        Guest given;
+        given.first_name = "Nur Vorname";
+        Guest nobody;
+        Guest flagOnly; // a company without its name: the person's names
+        flagOnly.is_company = true;
+        flagOnly.first_name = "Jan";
+        flagOnly.last_name = "Falk";
+        Guest firmOnly; // a company name without the flag
+        firmOnly.company_name = "Pension Alpenblick";
+        for (Guest *g : {&anna, &firm, &lone, &given, &nobody, &flagOnly, &firmOnly})
             m_guests << m_model->guestService().addGuest(*g);
         m_server = std::make_unique<RestApiServer>(m_model);
         m_server->setApiKey("key");
@@ -208,11 +217,15 @@ private slots:
         ids << addBooking(m_rooms[1], 99999, day.addDays(20), day.addDays(21), "Gast fehlt", 120.5);
         ids << addBooking(4242, m_guests[0], day.addDays(30), day.addDays(32), "Zimmer fehlt", 1e-2,
                           BookingStatus(42));
+        // Each branch of the two name forms.
+        for (int i = 3; i < m_guests.size(); ++i)
+            ids << addBooking(m_rooms[0], m_guests[i], day.addDays(40 + 2 * i), day.addDays(41 + 2 * i), {}, 75);
 
         QCOMPARE(listed("?page_size=100"), reference(ids, 1, 100, ids.size()));
         QCOMPARE(listed(""), reference(ids, 1, 25, ids.size()));
         QCOMPARE(listed("?page=2&page_size=2"), reference(ids.mid(2, 2), 2, 2, ids.size()));
         QCOMPARE(listed("?page=9&page_size=2"), reference({}, 9, 2, ids.size()));
+        QVERIFY(listed("").contains("\"Unbekannt\""));
         QCOMPARE(listed("?guest_id=" + QString::number(m_guests[0])), reference({ids[0], ids[4]}, 1, 25, 2));
         QCOMPARE(listed("?status=Storniert"), reference({ids[2]}, 1, 25, 1));
     }
