@@ -127,30 +127,30 @@ namespace {
 // guestFullName and guestDisplayName written in place: the copies they
 // return were a third of the time of a list page. TestJsonText holds them
 // to the same texts.
-void appendFullName(JsonText &out, const Guest &g)
+void appendFullName(JsonText &out, const ResourceJson::BookingRow &g)
 {
-    if (g.is_company && !g.company_name.isEmpty())
-        out.string(g.company_name);
-    else if (!g.first_name.isEmpty() && !g.last_name.isEmpty())
-        out.string({g.first_name, u" ", g.last_name});
-    else if (!g.last_name.isEmpty())
-        out.string(g.last_name);
-    else if (!g.first_name.isEmpty())
-        out.string(g.first_name);
+    if (g.isCompany && !g.companyName.isEmpty())
+        out.string(g.companyName);
+    else if (!g.firstName.isEmpty() && !g.lastName.isEmpty())
+        out.string({g.firstName, u" ", g.lastName});
+    else if (!g.lastName.isEmpty())
+        out.string(g.lastName);
+    else if (!g.firstName.isEmpty())
+        out.string(g.firstName);
     else
         out.string({u"Unbekannt"});
 }
 
-void appendDisplayName(JsonText &out, const Guest &g)
+void appendDisplayName(JsonText &out, const ResourceJson::BookingRow &g)
 {
-    if (!g.last_name.isEmpty() && !g.first_name.isEmpty())
-        out.string({g.last_name, u", ", g.first_name});
-    else if (!g.last_name.isEmpty())
-        out.string(g.last_name);
-    else if (!g.first_name.isEmpty())
-        out.string(g.first_name);
-    else if (!g.company_name.isEmpty())
-        out.string(g.company_name);
+    if (!g.lastName.isEmpty() && !g.firstName.isEmpty())
+        out.string({g.lastName, u", ", g.firstName});
+    else if (!g.lastName.isEmpty())
+        out.string(g.lastName);
+    else if (!g.firstName.isEmpty())
+        out.string(g.firstName);
+    else if (!g.companyName.isEmpty())
+        out.string(g.companyName);
     else
         out.string({u"Unbekannt"});
 }
@@ -159,12 +159,22 @@ void appendDisplayName(JsonText &out, const Guest &g)
 
 ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
 {
-    BookingRow row{b, std::nullopt, std::nullopt};
-    if (m_view) {
-        if (const Guest *g = findGuest(b.guest_id))
-            row.guest = *g;
-        if (const Room *r = findRoom(b.room_id))
-            row.room = *r;
+    BookingRow row;
+    row.booking = b;
+    if (!m_view)
+        return row;
+    if (const Guest *g = findGuest(b.guest_id)) {
+        row.hasGuest = true;
+        row.guestId = g->id;
+        row.isCompany = g->is_company;
+        row.firstName = g->first_name;
+        row.lastName = g->last_name;
+        row.companyName = g->company_name;
+    }
+    if (const Room *r = findRoom(b.room_id)) {
+        row.hasRoom = true;
+        row.roomId = r->id;
+        row.roomName = r->name;
     }
     return row;
 }
@@ -210,20 +220,19 @@ void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const
     out.dateTime(b.end_date);
     out.key("group_id");
     out.integer(b.group_id);
-    if (row.guest) {
-        const Guest &g = *row.guest;
+    if (row.hasGuest) {
         out.key("guest");
         out.raw('{');
         out.key("display_name", true);
-        appendFullName(out, g);
+        appendFullName(out, row);
         out.key("first_name");
-        out.string(g.first_name);
+        out.string(row.firstName);
         out.key("full_name");
-        appendDisplayName(out, g);
+        appendDisplayName(out, row);
         out.key("id");
-        out.integer(g.id);
+        out.integer(row.guestId);
         out.key("last_name");
-        out.string(g.last_name);
+        out.string(row.lastName);
         out.raw('}');
     }
     out.key("guest_id");
@@ -240,13 +249,13 @@ void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const
     out.integer(b.package_id);
     out.key("price_per_night");
     out.number(b.pricePerNight());
-    if (row.room) {
+    if (row.hasRoom) {
         out.key("room");
         out.raw('{');
         out.key("id", true);
-        out.integer(row.room->id);
+        out.integer(row.roomId);
         out.key("name");
-        out.string(row.room->name);
+        out.string(row.roomName);
         out.raw('}');
     }
     out.key("room_id");

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 #include <memory>
-#include <optional>
 
 class DataStore;
 class IdPositionCache;
@@ -37,8 +36,14 @@ public:
     struct BookingRow
     {
         Booking booking;
-        std::optional<Guest> guest;
-        std::optional<Room> room;
+        // The members of the compact guest and of the room, when found.
+        bool hasGuest = false;
+        int guestId = 0;
+        bool isCompany = false;
+        QString firstName, lastName, companyName;
+        bool hasRoom = false;
+        int roomId = 0;
+        QString roomName;
     };
     BookingRow bookingRow(const Booking &booking) const;
     // The full booking with its "_links" (under linkBase, for a positive

@@ -332,34 +332,67 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
         return p;
     });
 
+    // The answer is written as text in the key order QJsonObject keeps:
+    // {"_links", "data", "meta"}, the links as addLinks and
+    // addPaginationLinks give them. Links are plain ASCII.
     const QByteArray linkBase = ApiEnvelope::linkBase(linkPort).toUtf8();
-    JsonText text(found.rows.size() * 900); // the members of the "data" array
-    for (const ResourceJson::BookingRow &row : found.rows) {
-        if (text.size() > 0)
-            text.raw(',');
-        ResourceJson::appendBookingText(text, row, linkBase);
-    }
-    const QByteArray items = text.take();
-
     const qint64 total = found.total;
-    QJsonObject result{
-        {QStringLiteral("data"), QJsonArray()},
-        {QStringLiteral("meta"),
-         QJsonObject{{QStringLiteral("page"), page},
-                     {QStringLiteral("page_size"), pageSize},
-                     {QStringLiteral("total"), total},
-                     {QStringLiteral("total_pages"), qMax<qint64>(1, (total + pageSize - 1) / pageSize)}}},
+    JsonText text(found.rows.size() * 900 + 512);
+    const qint64 linkPage = std::max(1, page);
+    const qint64 lastPage = std::max<qint64>(1, (pageSize + total - 1) / pageSize);
+    const auto pageLink = [&](qint64 number) {
+        text.raw('"');
+        text.raw(linkBase.constData(), linkBase.size());
+        text.raw("/bookings?page=");
+        text.integer(number);
+        text.raw("&page_size=");
+        text.integer(pageSize);
+        text.raw('"');
     };
-    result = ApiEnvelope::addLinks(result, QStringLiteral("/bookings"), {}, linkPort);
-    result = ApiEnvelope::addPaginationLinks(result, QStringLiteral("/bookings"), page, pageSize, total, linkPort);
-    ApiResponse response = ApiEnvelope::successResponse(result);
-    // The page goes into the envelope as text. The empty array is the only
-    // one in it: every other member is a number or a link.
-    static const QByteArray emptyItems = QByteArrayLiteral("\"data\":[]");
-    const qsizetype at = response.body.indexOf(emptyItems);
-    if (at >= 0)
-        response.body.insert(at + emptyItems.size() - 1, items);
-    return response;
+    text.raw('{');
+    text.key("_links", true);
+    text.raw('{');
+    bool firstLink = true;
+    if (linkPage > 1) {
+        text.key("first", true);
+        pageLink(1);
+        firstLink = false;
+    }
+    if (linkPage < lastPage) {
+        text.key("last", firstLink);
+        pageLink(lastPage);
+        text.key("next");
+        pageLink(linkPage + 1);
+        firstLink = false;
+    }
+    if (linkPage > 1) {
+        text.key("prev");
+        pageLink(linkPage - 1);
+    }
+    text.key("self", firstLink);
+    text.raw('"');
+    text.raw(linkBase.constData(), linkBase.size());
+    text.raw("/bookings\"}");
+    text.key("data");
+    text.raw('[');
+    for (qsizetype i = 0; i < found.rows.size(); ++i) {
+        if (i > 0)
+            text.raw(',');
+        ResourceJson::appendBookingText(text, found.rows.at(i), linkBase);
+    }
+    text.raw(']');
+    text.key("meta");
+    text.raw('{');
+    text.key("page", true);
+    text.integer(page);
+    text.key("page_size");
+    text.integer(pageSize);
+    text.key("total");
+    text.integer(total);
+    text.key("total_pages");
+    text.integer(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
+    text.raw("}}");
+    return ApiEnvelope::successResponseText(text.take());
 }
 
 struct RestApiServer::BookingForms

@@ -225,9 +225,14 @@ private slots:
         QCOMPARE(listed(""), reference(ids, 1, 25, ids.size()));
         QCOMPARE(listed("?page=2&page_size=2"), reference(ids.mid(2, 2), 2, 2, ids.size()));
         QCOMPARE(listed("?page=9&page_size=2"), reference({}, 9, 2, ids.size()));
+        QCOMPARE(listed("?page_size=2"), reference(ids.mid(0, 2), 1, 2, ids.size()));
+        QCOMPARE(listed("?page=0&page_size=2"), reference(ids.mid(0, 2), 0, 2, ids.size()));
+        QCOMPARE(listed("?page=-3&page_size=3"), reference(ids.mid(0, 3), -3, 3, ids.size()));
+        QCOMPARE(listed("?page=5&page_size=2"), reference(ids.mid(8, 2), 5, 2, ids.size()));
         QVERIFY(listed("").contains("\"Unbekannt\""));
         QCOMPARE(listed("?guest_id=" + QString::number(m_guests[0])), reference({ids[0], ids[4]}, 1, 25, 2));
         QCOMPARE(listed("?status=Storniert"), reference({ids[2]}, 1, 25, 1));
+        QCOMPARE(listed("?status=Nichts"), reference({}, 1, 25, 0));
     }
 
     // The guest positions are kept between requests: a renamed guest, a
