@@ -194,7 +194,10 @@ int main(int argc, char **argv)
         first.valid = true;
         first.peerAddress = QStringLiteral("127.0.0.1");
         first.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("bench-key"));
+        QElapsedTimer cold;
+        cold.start();
         body = server.handleRequest(first).body;
+        std::printf("first answer, nothing kept yet: %lld us\n", cold.nsecsElapsed() / 1000);
     }
     // "--handler": the handler alone, in this thread, without the transport.
     if (bookings && app.arguments().contains("--handler")) {

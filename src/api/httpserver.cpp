@@ -189,11 +189,16 @@ void HttpServer::Impl::onCompleted(void *, MHD_Connection *connection, void **re
 
 MHD_Result HttpServer::Impl::queue(MHD_Connection *connection, const ApiResponse &response)
 {
-    MHD_Response *answer = MHD_create_response_from_buffer(
-        size_t(response.body.size()), const_cast<char *>(response.body.constData()),
-        MHD_RESPMEM_MUST_COPY);
-    if (!answer)
+    // The body is handed over shared, not copied: a list page is tens of
+    // kilobytes. The library frees it once the answer is sent.
+    auto *held = new QByteArray(response.body);
+    MHD_Response *answer = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(held->size()), const_cast<char *>(held->constData()),
+        [](void *cls) { delete static_cast<QByteArray *>(cls); }, held);
+    if (!answer) {
+        delete held;
         return MHD_NO;
+    }
     for (auto it = response.headers.cbegin(); it != response.headers.cend(); ++it) {
         if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0
             || it.key().compare(QLatin1String("Connection"), Qt::CaseInsensitive) == 0)

@@ -4,6 +4,7 @@
 #include "api/apiauthenticator.h"
 #include "api/apimessage.h"
 #include "api/apimetrics.h"
+#include "api/bookingtextcache.h"
 #include "api/idpositioncache.h"
 #include "api/ratelimiter.h"
 
@@ -133,5 +134,6 @@ private:
 
     std::unique_ptr<ApiLogger> m_logger;
     mutable IdPositionCache m_guestPositions;
+    BookingTextCache m_bookingTexts;
     std::unique_ptr<HttpServer> m_http;
 };

@@ -375,11 +375,7 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
     text.raw("/bookings\"}");
     text.key("data");
     text.raw('[');
-    for (qsizetype i = 0; i < found.rows.size(); ++i) {
-        if (i > 0)
-            text.raw(',');
-        ResourceJson::appendBookingText(text, found.rows.at(i), linkBase);
-    }
+    m_bookingTexts.append(text, found.rows, linkBase);
     text.raw(']');
     text.key("meta");
     text.raw('{');

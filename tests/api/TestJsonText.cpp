@@ -235,8 +235,9 @@ private slots:
         QCOMPARE(listed("?status=Nichts"), reference({}, 1, 25, 0));
     }
 
-    // The guest positions are kept between requests: a renamed guest, a
-    // removed one and one added in its place must show as they are now.
+    // Guest positions and row texts are kept between requests: a renamed
+    // guest, a changed stay, a renamed room, a removed guest and one added
+    // in its place must show as they are now.
     void guestChangesBetweenPages()
     {
         const QDateTime day(QDate(2026, 5, 1), QTime(15, 0));
@@ -250,6 +251,17 @@ private slots:
         QVERIFY(m_model->guestService().updateGuest(renamed));
         QCOMPARE(listed("?page_size=100"), reference(ids, 1, 100, 2));
         QVERIFY(listed("?page_size=100").contains("Umbenannt"));
+
+        // A changed stay and a renamed room are written again, not reused.
+        Booking moved = *m_model->bookingService().bookingById(ids[0]);
+        moved.notes = "verlegt";
+        moved.end_date = moved.end_date.addDays(1);
+        QVERIFY(m_model->bookingService().updateBooking(moved));
+        Room room = *m_model->reference().roomById(m_rooms[1]);
+        room.name = "Turmzimmer";
+        QVERIFY(m_model->reference().updateRoom(room));
+        QCOMPARE(listed("?page_size=100"), reference(ids, 1, 100, 2));
+        QVERIFY(listed("?page_size=100").contains("Turmzimmer"));
 
         QVERIFY(m_model->guestService().deleteGuest(m_guests[1]));
         Guest later;
