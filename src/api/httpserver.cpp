@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -366,6 +367,11 @@ void HttpServer::Impl::runWatchdog()
             lock.lock();
         }
     }
+}
+
+int HttpLimits::defaultThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4);
 }
 
 HttpServer::HttpServer(Handler handler, Refusal refusal, Limits limits)
