@@ -429,8 +429,10 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port)
         MHD_OPTION_CONNECTION_LIMIT, unsigned(d->limits.hardConnectionLimit),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(d->limits.idleTimeoutSeconds),
         // Room for a header block a little over the limit, so that ours
-        // answers 431 rather than the library cutting it short.
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(d->limits.maxHeaderBytes * 3),
+        // answers 431 rather than the library cutting it short; 32 KiB at
+        // most: above that the library maps and unmaps memory for every
+        // connection, and the unmapping stalled all pool threads.
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::min<size_t>(size_t(d->limits.maxHeaderBytes) * 3, 32 * 1024),
         MHD_OPTION_LISTEN_BACKLOG_SIZE, unsigned(d->limits.hardConnectionLimit),
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, d.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, d.get(),
