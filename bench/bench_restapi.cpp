@@ -9,6 +9,12 @@
 // "/api/v2/bookings?page_size=100", beside nginx serving that same answer
 // saved as a file.
 //
+// Meanwhile the GUI thread changes a booking every 100 ms (with
+// "--bookings"), and the longest edit is reported beside the longest gap.
+// "--transport-only" answers the same bytes from the transport alone,
+// "--handler" times the handler in this thread without any transport;
+// "--threads N" and "--seconds N" change the pool and the wrk runs.
+//
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
 
 #include "api/apienvelope.h"
