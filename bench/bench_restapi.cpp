@@ -9,11 +9,19 @@
 // "/api/v2/bookings?page_size=100", beside nginx serving that same answer
 // saved as a file.
 //
+// Meanwhile the GUI thread changes a booking every 100 ms (with
+// "--bookings"), and the longest edit is reported beside the longest gap.
+// "--transport-only" answers the same bytes from the transport alone,
+// "--handler" times the handler in this thread without any transport;
+// "--threads N" and "--seconds N" change the pool and the wrk runs.
+//
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
 
 #include "api/apienvelope.h"
 #include "api/httpserver.h"
 #include "api/restapiserver.h"
+
+#include "model/bookingservice.h"
 
 #include "tenyearfixture.h"
 
@@ -33,7 +41,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -61,42 +72,100 @@ QByteArray fixedBody()
 struct Figures
 {
     double rps = 0;
+    QString p50;
     QString p99;
+    qint64 failed = 0; // non-2xx answers and socket errors
+    qint64 longestGapMs = 0;
+    qint64 longestEditMs = 0;
+    int edits = 0;
     QString raw;
 };
 
-// wrk with its latency distribution; the GUI thread keeps running meanwhile.
-Figures runWrk(quint16 port, const QString &path, bool close, qint64 *longestGap)
+// What the GUI thread does meanwhile: a 1 ms timer records the longest gap
+// between its ticks, and with `edit` set a booking is changed through the
+// model every 100 ms, as at the front desk.
+struct GuiProbe
 {
-    QStringList args = {"-t2", "-c16", "-d8s", "--latency",
+    std::function<void()> edit;
+    QElapsedTimer gap;
+    qint64 worst = 0;
+    qint64 worstEdit = 0;
+    int edits = 0;
+    QTimer tick;
+    QTimer editTimer;
+
+    GuiProbe()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            worst = std::max(worst, gap.elapsed());
+            gap.restart();
+        });
+        editTimer.setTimerType(Qt::PreciseTimer);
+        editTimer.setInterval(100);
+        QObject::connect(&editTimer, &QTimer::timeout, [this] {
+            QElapsedTimer took;
+            took.start();
+            edit();
+            worstEdit = std::max(worstEdit, took.elapsed());
+            ++edits;
+        });
+    }
+    void start()
+    {
+        worst = worstEdit = 0;
+        edits = 0;
+        gap.start();
+        tick.start();
+        if (edit)
+            editTimer.start();
+    }
+    void stop()
+    {
+        tick.stop();
+        editTimer.stop();
+    }
+};
+
+// wrk with its latency distribution; the GUI thread keeps running meanwhile.
+Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiProbe *probe)
+{
+    QStringList args = {"-t2", "-c16", QStringLiteral("-d%1s").arg(seconds), "--latency",
                         "-H", "X-API-Key: bench-key", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)};
     if (close)
         args << "-H" << "Connection: close";
     QProcess wrk;
-    QElapsedTimer gap;
-    gap.start();
-    qint64 worst = 0;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        worst = std::max(worst, gap.elapsed());
-        gap.restart();
-    });
-    probe.start();
+    if (probe)
+        probe->start();
     QEventLoop loop;
     QObject::connect(&wrk, &QProcess::finished, &loop, &QEventLoop::quit);
     wrk.start("wrk", args);
     if (wrk.waitForStarted())
         loop.exec();
-    probe.stop();
-    if (longestGap)
-        *longestGap = worst;
     Figures f;
+    if (probe) {
+        probe->stop();
+        f.longestGapMs = probe->worst;
+        f.longestEditMs = probe->worstEdit;
+        f.edits = probe->edits;
+    }
     f.raw = QString::fromUtf8(wrk.readAllStandardOutput());
-    const auto rps = QRegularExpression("Requests/sec:\\s+([0-9.]+)").match(f.raw);
-    f.rps = rps.captured(1).toDouble();
+    f.rps = QRegularExpression("Requests/sec:\\s+([0-9.]+)").match(f.raw).captured(1).toDouble();
+    f.p50 = QRegularExpression("50%\\s+([0-9.]+\\w+)").match(f.raw).captured(1);
     f.p99 = QRegularExpression("99%\\s+([0-9.]+\\w+)").match(f.raw).captured(1);
+    f.failed = QRegularExpression("Non-2xx or 3xx responses:\\s+(\\d+)").match(f.raw).captured(1).toLongLong();
+    const auto errors = QRegularExpression("Socket errors: connect (\\d+), read (\\d+), write (\\d+), timeout (\\d+)")
+                            .match(f.raw);
+    for (int i = 1; i <= 4; ++i)
+        f.failed += errors.captured(i).toLongLong();
     return f;
+}
+
+int optionValue(const QStringList &args, const QString &name, int fallback)
+{
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
 } // namespace
@@ -131,7 +200,45 @@ int main(int argc, char **argv)
         first.valid = true;
         first.peerAddress = QStringLiteral("127.0.0.1");
         first.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("bench-key"));
+        QElapsedTimer cold;
+        cold.start();
         body = server.handleRequest(first).body;
+        std::printf("first answer, nothing kept yet: %lld us\n", cold.nsecsElapsed() / 1000);
+    }
+    // "--handler": the handler alone, in this thread, without the transport.
+    if (bookings && app.arguments().contains("--handler")) {
+        ApiRequest again;
+        again.method = QStringLiteral("GET");
+        again.path = QStringLiteral("/api/v2/bookings");
+        again.target = path;
+        again.query = QStringLiteral("page_size=100");
+        again.valid = true;
+        again.peerAddress = QStringLiteral("127.0.0.1");
+        again.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("bench-key"));
+        // Wall time and this thread's CPU time: the machine may be shared.
+        const auto cpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        QList<qint64> took;
+        QElapsedTimer clock;
+        const int rounds = optionValue(app.arguments(), "--rounds", 20000);
+        const qint64 cpuStart = cpuNs();
+        for (int i = 0; i < rounds; ++i) {
+            clock.start();
+            const ApiResponse answer = server.handleRequest(again);
+            took << clock.nsecsElapsed();
+            if (answer.body != body)
+                std::fprintf(stderr, "answer %d differs\n", i);
+        }
+        const double cpuUs = (cpuNs() - cpuStart) / 1000.0 / rounds;
+        std::sort(took.begin(), took.end());
+        if (took.isEmpty())
+            return 0;
+        std::printf("handler alone, %d requests: wall p50 %.0f us, p99 %.0f us; CPU %.0f us per request\n", rounds,
+                    took.at(rounds / 2) / 1000.0, took.at(rounds * 99 / 100) / 1000.0, cpuUs);
+        return 0;
     }
     QFile file(dir.path() + "/bench.json");
     file.open(QIODevice::WriteOnly);
@@ -140,20 +247,25 @@ int main(int argc, char **argv)
 
     if (app.arguments().contains("--no-log"))
         server.setLoggingEnabled(false);
-    // The bench path goes the whole way through the gates, the log and the
-    // counters, then answers the fixed body.
-    // "--transport-only": the fixed body straight from the transport, to
-    // tell the library's share from ours.
+    // The health path goes the whole way through the gates, the log and the
+    // counters, then answers the fixed body; "--bookings" answers what the
+    // real list gives. "--transport-only": the same body straight from the
+    // transport, to tell the library's share from ours.
     const bool transportOnly = app.arguments().contains("--transport-only");
+    HttpLimits limits;
+    limits.threads = optionValue(app.arguments(), "--threads", limits.threads);
+    const int seconds = optionValue(app.arguments(), "--seconds", 8);
     HttpServer http(
         [&](const ApiRequest &request) {
             ApiResponse response;
-            if (!transportOnly)
-                response = server.handleRequest(request);
-            if (bookings && !transportOnly)
-                return response;
-            if (response.statusCode == 200 && request.path == QLatin1String("/api/v2/health")) {
+            if (transportOnly) {
                 response.statusCode = 200;
+                response.body = body;
+                response.headers.insert("Content-Type", "application/json; charset=utf-8");
+                return response;
+            }
+            response = server.handleRequest(request);
+            if (!bookings && response.statusCode == 200) {
                 response.body = body;
                 response.headers.insert("Content-Type", "application/json; charset=utf-8");
             }
@@ -161,7 +273,8 @@ int main(int argc, char **argv)
         },
         [&](int status, const QString &message, const ApiRequest &) {
             return ApiEnvelope::errorResponse(status, message);
-        });
+        },
+        limits);
     const quint16 ours = freePort();
     http.listen(QHostAddress::LocalHost, ours);
 
@@ -185,14 +298,36 @@ int main(int argc, char **argv)
     }
     QThread::msleep(500);
 
-    std::printf("body %lld bytes, 16 connections, 2 wrk threads, 8 s each\n", qint64(body.size()));
+    // The front desk meanwhile: one stay far past the first page changes its
+    // note through the model every 100 ms (the answer stays the same).
+    GuiProbe probe;
+    if (bookings) {
+        const int edited = model->bookingList().at(5000).id;
+        probe.edit = [&model, edited, flip = false]() mutable {
+            Booking changed = *model->bookingService().bookingById(edited);
+            changed.notes = (flip = !flip) ? QStringLiteral("Rückruf erbeten") : QString();
+            model->bookingService().updateBooking(changed);
+        };
+        // What an edit costs without any API load, to tell it from waiting.
+        probe.start();
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        idle.exec();
+        probe.stop();
+        std::printf("without load: %d edits, longest %lld ms, GUI gap max %lld ms\n", probe.edits, probe.worstEdit,
+                    probe.worst);
+    }
+
+    std::printf("body %lld bytes, 16 connections, 2 wrk threads, %d s each, %d server threads%s\n",
+                qint64(body.size()), seconds, limits.threads, transportOnly ? ", transport only" : "");
     for (bool close : {false, true}) {
-        qint64 gapOurs = 0;
-        const Figures a = runWrk(ours, path, close, &gapOurs);
-        const Figures b = runWrk(theirs, "/bench", close, nullptr);
-        std::printf("%-22s quelmont %9.0f req/s p99 %-8s | nginx %9.0f req/s p99 %-8s | ratio %.2f | GUI gap max %lld ms\n",
-                    close ? "Connection: close" : "keep-alive asked", a.rps, qPrintable(a.p99), b.rps,
-                    qPrintable(b.p99), b.rps > 0 ? a.rps / b.rps : 0.0, gapOurs);
+        const Figures a = runWrk(ours, path, close, seconds, &probe);
+        const Figures b = runWrk(theirs, "/bench", close, seconds, nullptr);
+        std::printf("%-17s quelmont %7.0f req/s p50 %-7s p99 %-7s failed %lld | nginx %7.0f req/s p50 %-7s p99 %-7s "
+                    "failed %lld | ratio %.2f | GUI gap max %lld ms, %d edits, longest %lld ms\n",
+                    close ? "Connection: close" : "keep-alive asked", a.rps, qPrintable(a.p50), qPrintable(a.p99),
+                    a.failed, b.rps, qPrintable(b.p50), qPrintable(b.p99), b.failed,
+                    b.rps > 0 ? a.rps / b.rps : 0.0, a.longestGapMs, a.edits, a.longestEditMs);
     }
     std::printf("requests logged and counted: %lld\n", server.metrics().totalRequests());
     nginx.terminate();

@@ -48,6 +48,19 @@ ApiResponse successResponse(const QJsonValue &payload, int statusCode,
     return response;
 }
 
+ApiResponse successResponseText(const QByteArray &payloadJson, int statusCode)
+{
+    ApiResponse response;
+    response.statusCode = statusCode;
+    response.headers.insert(QStringLiteral("Content-Type"), jsonType);
+    response.headers.insert(QStringLiteral("Cache-Control"), QStringLiteral("no-cache"));
+    // What compact() writes for {"data": payload, "success": ...}.
+    const QByteArray success = statusCode >= 200 && statusCode < 300 ? "true" : "false";
+    response.body.reserve(payloadJson.size() + 32);
+    response.body.append("{\"data\":").append(payloadJson).append(",\"success\":").append(success).append('}');
+    return response;
+}
+
 ApiResponse errorResponse(int statusCode, const QString &message, const QString &requestId)
 {
     ApiResponse response;

@@ -16,6 +16,8 @@ QByteArray compact(const QJsonObject &object);
 
 ApiResponse successResponse(const QJsonValue &payload, int statusCode = 200,
                             const QMap<QString, QString> &extraHeaders = {});
+// The same envelope around a payload that is JSON text already.
+ApiResponse successResponseText(const QByteArray &payloadJson, int statusCode = 200);
 // request_id is left out when requestId is empty.
 ApiResponse errorResponse(int statusCode, const QString &message, const QString &requestId = {});
 // A page below 1 counts as page 1, a page size below 1 as 1.

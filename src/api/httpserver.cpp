@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -189,11 +190,16 @@ void HttpServer::Impl::onCompleted(void *, MHD_Connection *connection, void **re
 
 MHD_Result HttpServer::Impl::queue(MHD_Connection *connection, const ApiResponse &response)
 {
-    MHD_Response *answer = MHD_create_response_from_buffer(
-        size_t(response.body.size()), const_cast<char *>(response.body.constData()),
-        MHD_RESPMEM_MUST_COPY);
-    if (!answer)
+    // The body is handed over shared, not copied: a list page is tens of
+    // kilobytes. The library frees it once the answer is sent.
+    auto *held = new QByteArray(response.body);
+    MHD_Response *answer = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(held->size()), const_cast<char *>(held->constData()),
+        [](void *cls) { delete static_cast<QByteArray *>(cls); }, held);
+    if (!answer) {
+        delete held;
         return MHD_NO;
+    }
     for (auto it = response.headers.cbegin(); it != response.headers.cend(); ++it) {
         if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0
             || it.key().compare(QLatin1String("Connection"), Qt::CaseInsensitive) == 0)
@@ -363,6 +369,11 @@ void HttpServer::Impl::runWatchdog()
     }
 }
 
+int HttpLimits::defaultThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4);
+}
+
 HttpServer::HttpServer(Handler handler, Refusal refusal, Limits limits)
     : d(std::make_unique<Impl>())
 {
@@ -418,8 +429,10 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port)
         MHD_OPTION_CONNECTION_LIMIT, unsigned(d->limits.hardConnectionLimit),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(d->limits.idleTimeoutSeconds),
         // Room for a header block a little over the limit, so that ours
-        // answers 431 rather than the library cutting it short.
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(d->limits.maxHeaderBytes * 3),
+        // answers 431 rather than the library cutting it short; 32 KiB at
+        // most: above that the library maps and unmaps memory for every
+        // connection, and the unmapping stalled all pool threads.
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::min<size_t>(size_t(d->limits.maxHeaderBytes) * 3, 32 * 1024),
         MHD_OPTION_LISTEN_BACKLOG_SIZE, unsigned(d->limits.hardConnectionLimit),
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, d.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, d.get(),

@@ -11,7 +11,9 @@
 
 struct HttpLimits
 {
-    int threads = 2;
+    // Half the cores, two to four: the GUI keeps the rest under load.
+    static int defaultThreads();
+    int threads = defaultThreads();
     int maxConnections = 64;          // more are answered 503
     int maxConnectionsPerPeer = 64;   // the same per peer address
     int hardConnectionLimit = 128;    // beyond this the library drops them
@@ -24,7 +26,7 @@ struct HttpLimits
 };
 
 // The HTTP transport of the REST API: libmicrohttpd with an internal pool
-// of two threads does the reading, parsing and writing. Added on top: a
+// of threads does the reading, parsing and writing. Added on top: a
 // deadline for the whole request head and for the whole exchange (the
 // library's time-out only counts silence), limits on header block and
 // body size, and a connection cap that answers 503 at once instead of

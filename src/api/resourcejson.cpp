@@ -1,6 +1,11 @@
 #include "api/resourcejson.h"
 
+#include "api/idpositioncache.h"
+#include "api/jsontext.h"
+
+#include "model/bookingservice.h"
 #include "model/bookingstatus.h"
+#include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/invoiceservice.h"
 
@@ -10,6 +15,14 @@
 
 ResourceJson::ResourceJson(std::shared_ptr<const ModelData> data)
     : m_data(std::move(data))
+    , m_view(m_data.get())
+{
+}
+
+ResourceJson::ResourceJson(const DataStore &store, const ModelData &data, IdPositionCache &guests)
+    : m_view(&data)
+    , m_store(&store)
+    , m_guestCache(&guests)
 {
 }
 
@@ -20,27 +33,31 @@ QString ResourceJson::dateTimeText(const QDateTime &value)
 
 void ResourceJson::buildIndexes() const
 {
-    if (m_indexed || !m_data)
+    if (m_indexed || !m_view)
         return;
     m_indexed = true;
-    for (int i = 0; i < m_data->guests.size(); ++i)
-        m_guestAt.insert(m_data->guests.at(i).id, i);
-    for (int i = 0; i < m_data->rooms.size(); ++i)
-        m_roomAt.insert(m_data->rooms.at(i).id, i);
-    for (int i = 0; i < m_data->room_types.size(); ++i)
-        m_roomTypeAt.insert(m_data->room_types.at(i).id, i);
+    if (!m_guestCache) {
+        for (int i = 0; i < m_view->guests.size(); ++i)
+            m_guestAt.insert(m_view->guests.at(i).id, i);
+    }
+    for (int i = 0; i < m_view->rooms.size(); ++i)
+        m_roomAt.insert(m_view->rooms.at(i).id, i);
+    for (int i = 0; i < m_view->room_types.size(); ++i)
+        m_roomTypeAt.insert(m_view->room_types.at(i).id, i);
 }
 
 // Apart from the small lists: a page of bookings needs none of this.
 void ResourceJson::buildBookingIndexes() const
 {
-    if (m_bookingsIndexed || !m_data)
+    if (m_bookingsIndexed || !m_view)
         return;
     m_bookingsIndexed = true;
-    m_bookingAt.reserve(m_data->bookings.size());
-    for (int i = 0; i < m_data->bookings.size(); ++i) {
-        const Booking &b = m_data->bookings.at(i);
-        m_bookingAt.insert(b.id, i);
+    if (!m_store)
+        m_bookingAt.reserve(m_view->bookings.size());
+    for (int i = 0; i < m_view->bookings.size(); ++i) {
+        const Booking &b = m_view->bookings.at(i);
+        if (!m_store)
+            m_bookingAt.insert(b.id, i);
         ++m_bookingsPerGuest[b.guest_id];
         ++m_bookingsPerRoom[b.room_id];
     }
@@ -48,23 +65,27 @@ void ResourceJson::buildBookingIndexes() const
 
 const Guest *ResourceJson::findGuest(int id) const
 {
+    if (m_guestCache)
+        return m_guestCache->find(m_view->guests, id);
     buildIndexes();
     const auto it = m_guestAt.constFind(id);
-    return it == m_guestAt.cend() ? nullptr : &m_data->guests.at(*it);
+    return it == m_guestAt.cend() ? nullptr : &m_view->guests.at(*it);
 }
 
 const Room *ResourceJson::findRoom(int id) const
 {
     buildIndexes();
     const auto it = m_roomAt.constFind(id);
-    return it == m_roomAt.cend() ? nullptr : &m_data->rooms.at(*it);
+    return it == m_roomAt.cend() ? nullptr : &m_view->rooms.at(*it);
 }
 
 const Booking *ResourceJson::findBooking(int id) const
 {
+    if (m_store)
+        return m_store->bookingService().bookingById(id);
     buildBookingIndexes();
     const auto it = m_bookingAt.constFind(id);
-    return it == m_bookingAt.cend() ? nullptr : &m_data->bookings.at(*it);
+    return it == m_bookingAt.cend() ? nullptr : &m_view->bookings.at(*it);
 }
 
 QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
@@ -91,7 +112,7 @@ QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
         {QStringLiteral("created_at"), dateTimeText(b.created_at)},
         {QStringLiteral("updated_at"), dateTimeText(b.updated_at)},
     };
-    if (!compact && m_data) {
+    if (!compact && m_view) {
         if (const Guest *g = findGuest(b.guest_id))
             o.insert(QStringLiteral("guest"), guest(*g, true));
         if (const Room *r = findRoom(b.room_id))
@@ -99,6 +120,155 @@ QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
                                                          {QStringLiteral("name"), r->name}});
     }
     return o;
+}
+
+namespace {
+
+// guestFullName and guestDisplayName written in place: the copies they
+// return were a third of the time of a list page. TestJsonText holds them
+// to the same texts.
+void appendFullName(JsonText &out, const ResourceJson::BookingRow &g)
+{
+    if (g.isCompany && !g.companyName.isEmpty())
+        out.string(g.companyName);
+    else if (!g.firstName.isEmpty() && !g.lastName.isEmpty())
+        out.string({g.firstName, u" ", g.lastName});
+    else if (!g.lastName.isEmpty())
+        out.string(g.lastName);
+    else if (!g.firstName.isEmpty())
+        out.string(g.firstName);
+    else
+        out.string({u"Unbekannt"});
+}
+
+void appendDisplayName(JsonText &out, const ResourceJson::BookingRow &g)
+{
+    if (!g.lastName.isEmpty() && !g.firstName.isEmpty())
+        out.string({g.lastName, u", ", g.firstName});
+    else if (!g.lastName.isEmpty())
+        out.string(g.lastName);
+    else if (!g.firstName.isEmpty())
+        out.string(g.firstName);
+    else if (!g.companyName.isEmpty())
+        out.string(g.companyName);
+    else
+        out.string({u"Unbekannt"});
+}
+
+} // namespace
+
+ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
+{
+    BookingRow row;
+    row.booking = b;
+    if (!m_view)
+        return row;
+    if (const Guest *g = findGuest(b.guest_id)) {
+        row.hasGuest = true;
+        row.guestId = g->id;
+        row.isCompany = g->is_company;
+        row.firstName = g->first_name;
+        row.lastName = g->last_name;
+        row.companyName = g->company_name;
+    }
+    if (const Room *r = findRoom(b.room_id)) {
+        row.hasRoom = true;
+        row.roomId = r->id;
+        row.roomName = r->name;
+    }
+    return row;
+}
+
+void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const QByteArray &linkBase)
+{
+    const Booking &b = row.booking;
+    // The members in key order, as QJsonObject holds them.
+    out.raw('{');
+    bool first = true;
+    if (b.id > 0) {
+        // Links are plain ASCII (address, port, digits): no escapes.
+        const auto link = [&](const char *relation, qsizetype size) {
+            out.raw('"');
+            out.raw(linkBase.constData(), linkBase.size());
+            out.raw("/bookings/");
+            out.integer(b.id);
+            out.raw(relation, size);
+            out.raw('"');
+        };
+        out.key("_links", true);
+        out.raw('{');
+        out.key("guest", true);
+        link("/guest", 6);
+        out.key("invoices");
+        link("/invoices", 9);
+        out.key("room");
+        link("/room", 5);
+        out.key("self");
+        link("", 0);
+        out.raw('}');
+        first = false;
+    }
+    out.key("adults", first);
+    out.integer(b.adults);
+    out.key("children");
+    out.integer(b.children);
+    out.key("created_at");
+    out.dateTime(b.created_at);
+    out.key("currency_code");
+    out.string(b.currency_code);
+    out.key("end_date");
+    out.dateTime(b.end_date);
+    out.key("group_id");
+    out.integer(b.group_id);
+    if (row.hasGuest) {
+        out.key("guest");
+        out.raw('{');
+        out.key("display_name", true);
+        appendFullName(out, row);
+        out.key("first_name");
+        out.string(row.firstName);
+        out.key("full_name");
+        appendDisplayName(out, row);
+        out.key("id");
+        out.integer(row.guestId);
+        out.key("last_name");
+        out.string(row.lastName);
+        out.raw('}');
+    }
+    out.key("guest_id");
+    out.integer(b.guest_id);
+    out.key("id");
+    out.integer(b.id);
+    out.key("label_id");
+    out.integer(b.label_id);
+    out.key("nights");
+    out.integer(b.nights());
+    out.key("notes");
+    out.string(b.notes);
+    out.key("package_id");
+    out.integer(b.package_id);
+    out.key("price_per_night");
+    out.number(b.pricePerNight());
+    if (row.hasRoom) {
+        out.key("room");
+        out.raw('{');
+        out.key("id", true);
+        out.integer(row.roomId);
+        out.key("name");
+        out.string(row.roomName);
+        out.raw('}');
+    }
+    out.key("room_id");
+    out.integer(b.room_id);
+    out.key("start_date");
+    out.dateTime(b.start_date);
+    out.key("status");
+    out.string(bookingStatusDisplayName(b.status));
+    out.key("total_price");
+    out.number(b.totalPrice());
+    out.key("updated_at");
+    out.dateTime(b.updated_at);
+    out.raw('}');
 }
 
 QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
@@ -114,7 +284,7 @@ QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
     if (compact)
         return o;
     int bookingCount = g.booking_count;
-    if (m_data) {
+    if (m_view) {
         buildBookingIndexes();
         bookingCount = m_bookingsPerGuest.value(g.id);
     }
@@ -166,12 +336,12 @@ QJsonObject ResourceJson::room(const Room &r) const
         {QStringLiteral("description"), r.description},
         {QStringLiteral("is_active"), r.is_active},
     };
-    if (m_data) {
+    if (m_view) {
         buildIndexes();
         buildBookingIndexes();
         const auto it = m_roomTypeAt.constFind(r.room_type_id);
         if (it != m_roomTypeAt.cend())
-            o.insert(QStringLiteral("room_type"), roomType(m_data->room_types.at(*it)));
+            o.insert(QStringLiteral("room_type"), roomType(m_view->room_types.at(*it)));
         o.insert(QStringLiteral("booking_count"), m_bookingsPerRoom.value(r.id));
     }
     return o;
@@ -217,8 +387,8 @@ QJsonObject ResourceJson::invoice(const Invoice &inv) const
     QJsonArray payments;
     for (const InvoicePayment &pay : inv.payments) {
         QString method = QStringLiteral("transfer");
-        if (m_data && pay.payment_method_id > 0) {
-            for (const PaymentMethod &pm : m_data->payment_methods)
+        if (m_view && pay.payment_method_id > 0) {
+            for (const PaymentMethod &pm : m_view->payment_methods)
                 if (pm.id == pay.payment_method_id)
                     method = pm.name;
         }

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+class DataStore;
+class IdPositionCache;
+class JsonText;
+
 // The one JSON form of each record in REST answers and webhook payloads.
 // The records are read through a snapshot of the model (shared containers,
 // nothing copied), so the forms can be built on any thread; without a
@@ -16,12 +20,36 @@ class ResourceJson
 public:
     ResourceJson() = default;
     explicit ResourceJson(std::shared_ptr<const ModelData> data);
+    // The model's own content, under its read lock (DataStore::read) or on
+    // the GUI thread, for the time of one answer: nothing is shared, and
+    // bookings and guests are found through the model's index and the
+    // kept guest positions instead of hashes built per answer.
+    ResourceJson(const DataStore &store, const ModelData &data, IdPositionCache &guests);
 
-    bool hasModel() const { return m_data != nullptr; }
-    const ModelData *data() const { return m_data.get(); }
+    bool hasModel() const { return m_view != nullptr; }
+    const ModelData *data() const { return m_view; }
 
     // Compact: no embedded guest and room.
     QJsonObject booking(const Booking &booking, bool compact = false) const;
+    // What the full form of a booking needs of the model, copied, so that
+    // its text can be written after the model's lock is released.
+    struct BookingRow
+    {
+        Booking booking;
+        // The members of the compact guest and of the room, when found.
+        bool hasGuest = false;
+        int guestId = 0;
+        bool isCompany = false;
+        QString firstName, lastName, companyName;
+        bool hasRoom = false;
+        int roomId = 0;
+        QString roomName;
+    };
+    BookingRow bookingRow(const Booking &booking) const;
+    // The full booking with its "_links" (under linkBase, for a positive
+    // id) as compact JSON text, the bytes QJsonDocument writes for
+    // ApiEnvelope::addLinks(booking(b), ...): the form of the list pages.
+    static void appendBookingText(JsonText &out, const BookingRow &row, const QByteArray &linkBase);
     // Compact: id and the four name members only.
     QJsonObject guest(const Guest &guest, bool compact = false) const;
     // The full form with a booking count the caller has (the model's guest
@@ -45,6 +73,9 @@ private:
     void buildBookingIndexes() const;
 
     std::shared_ptr<const ModelData> m_data;
+    const ModelData *m_view = nullptr;
+    const DataStore *m_store = nullptr;
+    IdPositionCache *m_guestCache = nullptr;
     // Built on first use: id -> position, and booking counts.
     mutable bool m_indexed = false;
     mutable bool m_bookingsIndexed = false;

@@ -4,6 +4,8 @@
 #include "api/apiauthenticator.h"
 #include "api/apimessage.h"
 #include "api/apimetrics.h"
+#include "api/bookingtextcache.h"
+#include "api/idpositioncache.h"
 #include "api/ratelimiter.h"
 
 struct Booking;
@@ -213,6 +215,9 @@ private:
     // The representations over a fresh snapshot of the model.
     ResourceJson resources(const std::shared_ptr<DataStore> &model) const;
     QJsonObject bookingWithLinks(const ResourceJson &resources, const Booking &booking) const;
+    struct BookingForms;
+    // One booking's answer and webhook forms, under the model's read lock.
+    BookingForms bookingForms(const std::shared_ptr<DataStore> &model, int id) const;
     void raise(const QString &event, const QJsonObject &payload) const;
 
     mutable QMutex m_mutex; // model, flags, port
@@ -246,5 +251,7 @@ private:
     std::unique_ptr<GuestPhotoUpload> m_photoUpload;
     std::unique_ptr<PortalAttemptLimiter> m_portalAttempts;
 
+    mutable IdPositionCache m_guestPositions;
+    BookingTextCache m_bookingTexts;
     std::unique_ptr<HttpServer> m_http;
 };

@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
+#include "api/jsontext.h"
 #include "api/resourcejson.h"
 #include "api/webhookeventsink.h"
 
@@ -280,46 +281,139 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
     const QString toText = query.value(QStringLiteral("to"));
     const QDate from = QDate::fromString(fromText, Qt::ISODate);
     const QDate to = QDate::fromString(toText, Qt::ISODate);
-
-    const ResourceJson res = resources(model);
-    const auto matches = [&](const Booking &b) {
-        if (!status.isEmpty() && bookingStatusDisplayName(b.status) != status)
-            return false;
-        if (guestId >= 1 && b.guest_id != guestId)
-            return false;
-        if (roomId >= 1 && b.room_id != roomId)
-            return false;
-        if (!fromText.isEmpty() && dateBefore(b.end_date.date(), from))
-            return false;
-        if (!toText.isEmpty() && dateBefore(to, b.start_date.date()))
-            return false;
-        return true;
-    };
-
-    const qint64 offset = (qint64(page) - 1) * pageSize;
-    qint64 total = 0;
-    QJsonArray items;
-    for (const Booking &b : res.data()->bookings) {
-        if (!matches(b))
-            continue;
-        if (total >= offset && items.size() < pageSize)
-            items.append(res.booking(b, false));
-        ++total;
-    }
-
+    const bool filtered = !status.isEmpty() || guestId >= 1 || roomId >= 1 || !fromText.isEmpty()
+                          || !toText.isEmpty();
     const quint16 linkPort = port();
-    QJsonObject result{
-        {QStringLiteral("data"),
-         ApiEnvelope::addItemLinks(items, QStringLiteral("/bookings"), kBookingRelations, linkPort)},
-        {QStringLiteral("meta"),
-         QJsonObject{{QStringLiteral("page"), page},
-                     {QStringLiteral("page_size"), pageSize},
-                     {QStringLiteral("total"), total},
-                     {QStringLiteral("total_pages"), qMax<qint64>(1, (total + pageSize - 1) / pageSize)}}},
+    const qint64 offset = (qint64(page) - 1) * pageSize;
+
+    struct Page
+    {
+        QList<ResourceJson::BookingRow> rows;
+        qint64 total = 0;
     };
-    result = ApiEnvelope::addLinks(result, QStringLiteral("/bookings"), {}, linkPort);
-    result = ApiEnvelope::addPaginationLinks(result, QStringLiteral("/bookings"), page, pageSize, total, linkPort);
-    return ApiEnvelope::successResponse(result);
+    // Under the read lock, over the model's own lists: only the page's
+    // records are copied, and nothing of the model is kept past the call,
+    // so a change on the GUI thread meanwhile copies no list and waits
+    // for no more than these copies.
+    const Page found = model->read([&](const ModelData &d) {
+        const ResourceJson res(*model, d, m_guestPositions);
+        Page p;
+        p.rows.reserve(pageSize);
+        const auto take = [&](const Booking &b) { p.rows.append(res.bookingRow(b)); };
+        if (!filtered) {
+            p.total = d.bookings.size();
+            for (qint64 i = std::max<qint64>(0, offset); i < p.total && p.rows.size() < pageSize; ++i)
+                take(d.bookings.at(i));
+            return p;
+        }
+        // The display name once per stored value, not once per booking.
+        QHash<int, bool> statusShown;
+        const auto statusMatches = [&](BookingStatus value) {
+            const auto it = statusShown.constFind(int(value));
+            if (it != statusShown.cend())
+                return *it;
+            return *statusShown.insert(int(value), bookingStatusDisplayName(value) == status);
+        };
+        for (const Booking &b : d.bookings) {
+            if (!status.isEmpty() && !statusMatches(b.status))
+                continue;
+            if (guestId >= 1 && b.guest_id != guestId)
+                continue;
+            if (roomId >= 1 && b.room_id != roomId)
+                continue;
+            if (!fromText.isEmpty() && dateBefore(b.end_date.date(), from))
+                continue;
+            if (!toText.isEmpty() && dateBefore(to, b.start_date.date()))
+                continue;
+            if (p.total >= offset && p.rows.size() < pageSize)
+                take(b);
+            ++p.total;
+        }
+        return p;
+    });
+
+    // The answer is written as text in the key order QJsonObject keeps:
+    // {"_links", "data", "meta"}, the links as addLinks and
+    // addPaginationLinks give them. Links are plain ASCII.
+    const QByteArray linkBase = ApiEnvelope::linkBase(linkPort).toUtf8();
+    const qint64 total = found.total;
+    JsonText text(found.rows.size() * 900 + 512);
+    const qint64 linkPage = std::max(1, page);
+    const qint64 lastPage = std::max<qint64>(1, (pageSize + total - 1) / pageSize);
+    const auto pageLink = [&](qint64 number) {
+        text.raw('"');
+        text.raw(linkBase.constData(), linkBase.size());
+        text.raw("/bookings?page=");
+        text.integer(number);
+        text.raw("&page_size=");
+        text.integer(pageSize);
+        text.raw('"');
+    };
+    text.raw('{');
+    text.key("_links", true);
+    text.raw('{');
+    bool firstLink = true;
+    if (linkPage > 1) {
+        text.key("first", true);
+        pageLink(1);
+        firstLink = false;
+    }
+    if (linkPage < lastPage) {
+        text.key("last", firstLink);
+        pageLink(lastPage);
+        text.key("next");
+        pageLink(linkPage + 1);
+        firstLink = false;
+    }
+    if (linkPage > 1) {
+        text.key("prev");
+        pageLink(linkPage - 1);
+    }
+    text.key("self", firstLink);
+    text.raw('"');
+    text.raw(linkBase.constData(), linkBase.size());
+    text.raw("/bookings\"}");
+    text.key("data");
+    text.raw('[');
+    m_bookingTexts.append(text, found.rows, linkBase);
+    text.raw(']');
+    text.key("meta");
+    text.raw('{');
+    text.key("page", true);
+    text.integer(page);
+    text.key("page_size");
+    text.integer(pageSize);
+    text.key("total");
+    text.integer(total);
+    text.key("total_pages");
+    text.integer(std::max<qint64>(1, (total + pageSize - 1) / pageSize));
+    text.raw("}}");
+    return ApiEnvelope::successResponseText(text.take());
+}
+
+struct RestApiServer::BookingForms
+{
+    bool found = false;
+    Booking record;
+    QJsonObject plain;  // webhook payloads
+    QJsonObject linked; // answers
+};
+
+RestApiServer::BookingForms RestApiServer::bookingForms(const std::shared_ptr<DataStore> &model, int id) const
+{
+    const quint16 linkPort = port();
+    return model->read([&](const ModelData &d) {
+        BookingForms forms;
+        const ResourceJson res(*model, d, m_guestPositions);
+        if (const Booking *booking = res.findBooking(id)) {
+            forms.found = true;
+            forms.record = *booking;
+            forms.plain = res.booking(*booking, false);
+            forms.linked = ApiEnvelope::addLinks(forms.plain, QStringLiteral("/bookings/%1").arg(booking->id),
+                                                 kBookingRelations, linkPort);
+        }
+        return forms;
+    });
 }
 
 ApiResponse RestApiServer::handleGetBooking(const ApiRequest &request)
@@ -327,11 +421,10 @@ ApiResponse RestApiServer::handleGetBooking(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    const ResourceJson res = resources(model);
-    const Booking *booking = res.findBooking(bookingIdOf(request));
-    if (!booking)
+    const BookingForms forms = bookingForms(model, bookingIdOf(request));
+    if (!forms.found)
         return fail(404, QStringLiteral("Booking not found"));
-    return ApiEnvelope::successResponse(bookingWithLinks(res, *booking));
+    return ApiEnvelope::successResponse(forms.linked);
 }
 
 // ---- Writes: through the model's services on the GUI thread ----
@@ -360,13 +453,12 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
         const int id = model->bookingService().addBooking(booking);
         if (id <= 0)
             return fail(500, QStringLiteral("Failed to create booking"));
-        const ResourceJson res = resources(model);
-        const Booking *stored = res.findBooking(id);
-        if (!stored)
+        const BookingForms stored = bookingForms(model, id);
+        if (!stored.found)
             return fail(500, QStringLiteral("Booking created but not retrievable"));
-        audit(AuditAction::Create, *stored, clientId, QStringLiteral("Buchung über die API angelegt"));
-        raise(QStringLiteral("booking.created"), res.booking(*stored, false));
-        return ApiEnvelope::successResponse(bookingWithLinks(res, *stored), 201);
+        audit(AuditAction::Create, stored.record, clientId, QStringLiteral("Buchung über die API angelegt"));
+        raise(QStringLiteral("booking.created"), stored.plain);
+        return ApiEnvelope::successResponse(stored.linked, 201);
     });
 }
 
@@ -395,12 +487,11 @@ ApiResponse RestApiServer::handleUpdateBooking(const ApiRequest &request)
             return fail(r.status, r.message);
         if (!model->bookingService().updateBooking(copy))
             return fail(500, QStringLiteral("Failed to update booking"));
-        const ResourceJson res = resources(model);
-        const Booking *after = res.findBooking(id);
-        if (!after)
+        const BookingForms after = bookingForms(model, id);
+        if (!after.found)
             return fail(500, QStringLiteral("Failed to update booking"));
-        audit(AuditAction::Update, *after, clientId, QStringLiteral("Buchung über die API geändert"));
-        return ApiEnvelope::successResponse(bookingWithLinks(res, *after));
+        audit(AuditAction::Update, after.record, clientId, QStringLiteral("Buchung über die API geändert"));
+        return ApiEnvelope::successResponse(after.linked);
     });
 }
 
@@ -431,10 +522,10 @@ ApiResponse RestApiServer::handleDeleteBooking(const ApiRequest &request)
         // rest of its group keeps theirs.
         if (!model->bookingService().setBookingStatus(id, BookingStatus::Cancelled))
             return fail(500, QStringLiteral("Failed to cancel booking"));
-        const ResourceJson res = resources(model);
-        if (const Booking *after = res.findBooking(id)) {
-            audit(AuditAction::Cancel, *after, clientId, QStringLiteral("Buchung über die API storniert"));
-            QJsonObject payload = res.booking(*after, false);
+        const BookingForms after = bookingForms(model, id);
+        if (after.found) {
+            audit(AuditAction::Cancel, after.record, clientId, QStringLiteral("Buchung über die API storniert"));
+            QJsonObject payload = after.plain;
             payload.insert(QStringLiteral("cancelled"), true);
             raise(QStringLiteral("booking.updated"), payload);
         }

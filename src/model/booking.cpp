@@ -55,20 +55,26 @@ qint64 Booking::stayPriceCents() const
     // 64 bits and every product of cents stops at the range's end.
     const int n = std::max(1, nights());
     const qint64 p = std::max<qint64>(1, qint64(adults) + children);
-    const QString unit = price_unit.trimmed().toLower();
-    const bool proportional = unit.contains(QLatin1String("tagebezogen"));
+    // Compared in place: a lowered copy per call was most of the cost of a
+    // list of prices.
+    const QStringView unit = QStringView(price_unit).trimmed();
+    // The usual unit holds none of the words below.
+    if (unit.compare(QLatin1String("pro Nacht"), Qt::CaseInsensitive) == 0)
+        return Money::roundCents(double(price_per_night) * double(n));
+    const auto says = [&](const char *word) { return unit.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    const bool proportional = says("tagebezogen");
 
     double factor = n;
-    if (unit.contains(QLatin1String("pauschale")))
+    if (says("pauschale"))
         factor = 1.0;
-    else if (unit.contains(QLatin1String("jahr")))
+    else if (says("jahr"))
         factor = periods(n, 365.0, proportional);
-    else if (unit.contains(QLatin1String("monat")))
+    else if (says("monat"))
         factor = periods(n, 30.0, proportional);
-    else if (unit.contains(QLatin1String("woche")))
+    else if (says("woche"))
         factor = periods(n, 7.0, proportional);
 
-    if (unit.contains(QLatin1String("person")))
+    if (says("person"))
         factor *= double(p);
 
     return Money::roundCents(double(price_per_night) * factor);

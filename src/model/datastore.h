@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
 
 class BookingRecords;
 class BookingRepository;
@@ -67,6 +68,17 @@ public:
     // ---- The whole content ----
     // Shares the containers under the read lock (no record is copied).
     ModelData snapshot() const;
+    // Runs work(const ModelData &) under the read lock and returns its
+    // result. For readers on other threads that build an answer from a few
+    // records: nothing is shared past the call, so the next change on the
+    // GUI thread copies no list. work may use the lock-free look-ups, never
+    // a locking operation (the lock is not recursive).
+    template<typename Work>
+    auto read(Work &&work) const
+    {
+        QReadLocker locker(&m_lock);
+        return work(std::as_const(m_d));
+    }
     // Moves the content in under one write lock and makes the model usable
     // again (id counter past every id, indexes, caches, rooms linked to
     // properties, default payment methods); then emits a change of kind All.
