@@ -105,7 +105,7 @@ private slots:
         QVERIFY(QRegularExpression("^[A-Za-z0-9]{32}$").match(a).hasMatch());
         QVERIFY(a != b);
         QCOMPARE(randomString(0), QString());
-        for (const QByteArray bytes : {QByteArray("a"), QByteArray("ab"), QByteArray("abc"), QByteArray("\xfb\xff\xfe", 3)})
+        for (const QByteArray &bytes : {QByteArray("a"), QByteArray("ab"), QByteArray("abc"), QByteArray("\xfb\xff\xfe", 3)})
             QCOMPARE(base64UrlDecode(QString::fromLatin1(base64UrlEncode(bytes))), bytes);
         QVERIFY(equalSecrets("abc", "abc"));
         QVERIFY(!equalSecrets("abc", "abd"));

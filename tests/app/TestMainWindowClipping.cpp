@@ -163,8 +163,8 @@ void TestMainWindowClipping::nothingIsCut()
         texts << piece.text;
         QVERIFY2(shownWhole(piece) || atRightEdge(piece, calendar->viewport()), qPrintable(describe(piece)));
     }
-    for (const QString &line : {"1 Pers.", "2 Pers.", "Stammgast", "Schmidt, Anna", "Müller, Thomas", "101 (0/2)"})
-        QVERIFY2(texts.contains(line), qPrintable(line + QStringLiteral(" in ") + texts.join(QLatin1Char('|'))));
+    for (const char *line : {"1 Pers.", "2 Pers.", "Stammgast", "Schmidt, Anna", "Müller, Thomas", "101 (0/2)"})
+        QVERIFY2(texts.contains(QString::fromUtf8(line)), qPrintable(QString::fromUtf8(line) + QStringLiteral(" in ") + texts.join(QLatin1Char('|'))));
     // The long name ends in an ellipsis before its count; the tip has it all.
     const auto longLabel = std::find_if(texts.cbegin(), texts.cend(),
                                         [](const QString &text) { return text.startsWith(QStringLiteral("Familienzimmer")); });

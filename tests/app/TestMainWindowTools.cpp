@@ -638,7 +638,7 @@ void TestMainWindowTools::globalSearchOpensWhatItFinds()
     Invoice invoice;
     invoice.booking_id = bookingId;
     invoice.invoice_number = QStringLiteral("RE-9");
-    const int invoiceId = model->invoicing().addInvoice(invoice);
+    model->invoicing().addInvoice(invoice);
 
     // Each tab's hit opens its record: the guest window on the guest, the
     // booking editor, the room dialog (modal, in front of the search) and
