@@ -4,6 +4,7 @@
 #include "api/apipaths.h"
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
+#include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 
 #include "model/bookingservice.h"
@@ -20,23 +21,12 @@
 
 namespace {
 
+using RestHandlerKit::fail;
+using RestHandlerKit::noModel;
+using RestHandlerKit::forbidden;
+
 const QStringList kBookingRelations{QStringLiteral("guest"), QStringLiteral("room"),
                                     QStringLiteral("invoices")};
-
-ApiResponse fail(int status, const QString &message)
-{
-    return ApiEnvelope::errorResponse(status, message);
-}
-
-ApiResponse noModel()
-{
-    return fail(500, QStringLiteral("DataStore not available"));
-}
-
-ApiResponse forbidden()
-{
-    return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
-}
 
 QString invalidDateText()
 {

@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/paymentgateway.h"
+#include "api/resthandlerkit.h"
 
 #include "model/datastore.h"
 
@@ -13,10 +14,7 @@
 
 namespace {
 
-ApiResponse fail(int status, const QString &message)
-{
-    return ApiEnvelope::errorResponse(status, message);
-}
+using RestHandlerKit::fail;
 
 ApiResponse stripeMissing()
 {

@@ -3,6 +3,7 @@
 #include "api/apienvelope.h"
 #include "api/portalattemptlimiter.h"
 #include "api/resourcejson.h"
+#include "api/resthandlerkit.h"
 
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -12,12 +13,9 @@
 
 namespace {
 
-constexpr int MaxCodeLength = 32;
+using RestHandlerKit::fail;
 
-ApiResponse fail(int status, const QString &message)
-{
-    return ApiEnvelope::errorResponse(status, message);
-}
+constexpr int MaxCodeLength = 32;
 
 ApiResponse notFound()
 {

@@ -3,6 +3,7 @@
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
 #include "api/reportjobrunner.h"
+#include "api/resthandlerkit.h"
 
 #include "model/datastore.h"
 
@@ -11,25 +12,14 @@
 
 namespace {
 
+using RestHandlerKit::fail;
+using RestHandlerKit::noModel;
+using RestHandlerKit::forbidden;
+
 const QStringList kReportTypes{QStringLiteral("occupancy"),       QStringLiteral("revenue"),
                                QStringLiteral("guest_origin"),    QStringLiteral("vat"),
                                QStringLiteral("payment_methods"), QStringLiteral("city_tax"),
                                QStringLiteral("open_invoices"),   QStringLiteral("booking_list")};
-
-ApiResponse fail(int status, const QString &message)
-{
-    return ApiEnvelope::errorResponse(status, message);
-}
-
-ApiResponse noModel()
-{
-    return fail(500, QStringLiteral("DataStore not available"));
-}
-
-ApiResponse forbidden()
-{
-    return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
-}
 
 // The path after the version prefix, without one trailing "/".
 QString routePath(const ApiRequest &request)

@@ -5,6 +5,7 @@
 #include "api/guestphotoupload.h"
 #include "api/pushnotificationmanager.h"
 #include "api/resourcejson.h"
+#include "api/resthandlerkit.h"
 
 #include "model/datastore.h"
 
@@ -18,12 +19,9 @@
 
 namespace {
 
-constexpr qint64 PhotoLimitBytes = 10485760;
+using RestHandlerKit::fail;
 
-ApiResponse fail(int status, const QString &message)
-{
-    return ApiEnvelope::errorResponse(status, message);
-}
+constexpr qint64 PhotoLimitBytes = 10485760;
 
 ApiResponse noPushManager()
 {

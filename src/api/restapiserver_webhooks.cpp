@@ -3,6 +3,7 @@
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
 #include "api/oauth2server.h"
+#include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 #include "api/webhooksmanager.h"
 #include "api/webhooktarget.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-ApiResponse fail(int status, const QString &message)
-{
-    return ApiEnvelope::errorResponse(status, message);
-}
+using RestHandlerKit::fail;
 
 // Events reach the manager on its own thread, where its network lives.
 class ManagerSink : public WebhookEventSink
