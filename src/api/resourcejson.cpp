@@ -127,7 +127,15 @@ namespace {
 // guestFullName and guestDisplayName written in place: the copies they
 // return were a third of the time of a list page. TestJsonText holds them
 // to the same texts.
-void appendFullName(JsonText &out, const ResourceJson::BookingRow &g)
+struct NameParts
+{
+    bool isCompany;
+    const QString &firstName;
+    const QString &lastName;
+    const QString &companyName;
+};
+
+void appendFullName(JsonText &out, const NameParts &g)
 {
     if (g.isCompany && !g.companyName.isEmpty())
         out.string(g.companyName);
@@ -141,7 +149,7 @@ void appendFullName(JsonText &out, const ResourceJson::BookingRow &g)
         out.string({u"Unbekannt"});
 }
 
-void appendDisplayName(JsonText &out, const ResourceJson::BookingRow &g)
+void appendDisplayName(JsonText &out, const NameParts &g)
 {
     if (!g.lastName.isEmpty() && !g.firstName.isEmpty())
         out.string({g.lastName, u", ", g.firstName});
@@ -153,6 +161,16 @@ void appendDisplayName(JsonText &out, const ResourceJson::BookingRow &g)
         out.string(g.companyName);
     else
         out.string({u"Unbekannt"});
+}
+
+NameParts namesOf(const ResourceJson::BookingRow &g)
+{
+    return {g.isCompany, g.firstName, g.lastName, g.companyName};
+}
+
+NameParts namesOf(const Guest &g)
+{
+    return {g.is_company, g.first_name, g.last_name, g.company_name};
 }
 
 } // namespace
@@ -224,11 +242,11 @@ void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const
         out.key("guest");
         out.raw('{');
         out.key("display_name", true);
-        appendFullName(out, row);
+        appendFullName(out, namesOf(row));
         out.key("first_name");
         out.string(row.firstName);
         out.key("full_name");
-        appendDisplayName(out, row);
+        appendDisplayName(out, namesOf(row));
         out.key("id");
         out.integer(row.guestId);
         out.key("last_name");
@@ -310,6 +328,57 @@ QJsonObject ResourceJson::guestWithCount(const Guest &g, int bookingCount) const
     o.insert(QStringLiteral("created_at"), dateTimeText(g.created_at));
     o.insert(QStringLiteral("updated_at"), dateTimeText(g.updated_at));
     return o;
+}
+
+void ResourceJson::appendGuestText(JsonText &out, const Guest &g, int bookingCount)
+{
+    // The members in key order, as QJsonObject holds them.
+    out.raw('{');
+    out.key("birthday", true);
+    if (g.birthday.isValid())
+        out.string(g.birthday.toString(Qt::ISODate));
+    else
+        out.raw("\"\"");
+    out.key("booking_count");
+    out.integer(bookingCount);
+    out.key("city");
+    out.string(g.city);
+    out.key("company_name");
+    out.string(g.company_name);
+    out.key("country");
+    out.string(g.country);
+    out.key("created_at");
+    out.dateTime(g.created_at);
+    out.key("discount");
+    out.number(g.discount);
+    out.key("display_name");
+    appendFullName(out, namesOf(g));
+    out.key("email");
+    out.string(g.email);
+    out.key("first_name");
+    out.string(g.first_name);
+    out.key("full_name");
+    appendDisplayName(out, namesOf(g));
+    out.key("id");
+    out.integer(g.id);
+    out.key("is_company");
+    if (g.is_company)
+        out.raw("true");
+    else
+        out.raw("false");
+    out.key("last_name");
+    out.string(g.last_name);
+    out.key("notes");
+    out.string(g.notes);
+    out.key("phone");
+    out.string(g.phone);
+    out.key("street");
+    out.string(g.street);
+    out.key("updated_at");
+    out.dateTime(g.updated_at);
+    out.key("zip");
+    out.string(g.zip);
+    out.raw('}');
 }
 
 QJsonObject ResourceJson::roomType(const RoomType &t)

@@ -55,6 +55,8 @@ public:
     // The full form with a booking count the caller has (the model's guest
     // index), so no pass over the bookings is needed.
     QJsonObject guestWithCount(const Guest &guest, int bookingCount) const;
+    // guestWithCount as compact JSON text, the bytes QJsonDocument writes.
+    static void appendGuestText(JsonText &out, const Guest &guest, int bookingCount);
     QJsonObject room(const Room &room) const;
     static QJsonObject roomType(const RoomType &type);
     QJsonObject invoice(const Invoice &invoice) const;

@@ -1,5 +1,6 @@
 #include "api/restapiserver.h"
 
+#include "api/jsontext.h"
 #include "api/resourcejson.h"
 #include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
@@ -115,27 +116,75 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
     const int page = queryNumber(query, QStringLiteral("page"), 1);
     const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
     const QString needle = query.value(QStringLiteral("q")).toLower();
-
-    const ResourceJson res = resources(model);
     const qint64 offset = (qint64(page) - 1) * pageSize;
-    qint64 total = 0;
-    QList<const Guest *> onPage;
-    for (const Guest &g : res.data()->guests) {
-        if (!matchesSearch(g, needle))
-            continue;
-        if (total >= offset && onPage.size() < pageSize)
-            onPage.append(&g);
-        ++total;
+
+    struct Page
+    {
+        QList<Guest> guests;
+        QList<int> counts;
+        qint64 total = 0;
+    };
+    // Under the read lock, over the model's own list: only the page's
+    // guests are copied, so a change on the GUI thread meanwhile copies no
+    // list.
+    const Page found = model->read([&](const ModelData &d) {
+        Page p;
+        p.guests.reserve(pageSize);
+        const auto take = [&](const Guest &g) {
+            p.guests.append(g);
+            p.counts.append(model->bookingService().bookingCountForGuestNoLock(g.id));
+        };
+        if (needle.isEmpty()) {
+            p.total = d.guests.size();
+            for (qint64 i = std::max<qint64>(0, offset); i < p.total && p.guests.size() < pageSize; ++i)
+                take(d.guests.at(i));
+            return p;
+        }
+        for (const Guest &g : d.guests) {
+            if (!matchesSearch(g, needle))
+                continue;
+            if (p.total >= offset && p.guests.size() < pageSize)
+                take(g);
+            ++p.total;
+        }
+        return p;
+    });
+
+    // {"data", "pagination"} in key order, as paginatedResponse gives it.
+    const qint64 shownPage = std::max<qint64>(1, page);
+    const qint64 total = found.total;
+    JsonText text(found.guests.size() * 600 + 256);
+    text.raw('{');
+    text.key("data", true);
+    text.raw('[');
+    for (qsizetype i = 0; i < found.guests.size(); ++i) {
+        if (i > 0)
+            text.raw(',');
+        ResourceJson::appendGuestText(text, found.guests.at(i), found.counts.at(i));
     }
-    QList<int> ids;
-    ids.reserve(onPage.size());
-    for (const Guest *g : onPage)
-        ids.append(g->id);
-    const QHash<int, int> counts = model->bookingService().bookingCountsForGuests(ids);
-    QJsonArray items;
-    for (const Guest *g : onPage)
-        items.append(res.guestWithCount(*g, counts.value(g->id)));
-    return ApiEnvelope::paginatedResponse(items, page, pageSize, total);
+    text.raw(']');
+    text.key("pagination");
+    text.raw('{');
+    text.key("has_next", true);
+    if (total > 0 && shownPage <= (total - 1) / pageSize)
+        text.raw("true");
+    else
+        text.raw("false");
+    text.key("has_prev");
+    if (shownPage > 1)
+        text.raw("true");
+    else
+        text.raw("false");
+    text.key("page");
+    text.integer(shownPage);
+    text.key("page_size");
+    text.integer(pageSize);
+    text.key("total");
+    text.integer(total);
+    text.key("total_pages");
+    text.integer(total == 0 ? 0 : (pageSize + total - 1) / pageSize);
+    text.raw("}}");
+    return ApiEnvelope::successResponseText(text.take());
 }
 
 ApiResponse RestApiServer::handleGetGuest(const ApiRequest &request)

@@ -1,5 +1,6 @@
 #include "api/restapiserver.h"
 
+#include "api/jsontext.h"
 #include "api/resourcejson.h"
 #include "api/resthandlerkit.h"
 
@@ -55,18 +56,31 @@ ApiResponse RestApiServer::handleV1ListGuests(const ApiRequest &)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    const ResourceJson res = resources(model);
-    const QList<Guest> &guests = res.data()->guests;
-    QList<int> ids;
-    ids.reserve(guests.size());
-    for (const Guest &g : guests)
-        ids.append(g.id);
-    // Counted by the model's guest index, not by a pass per guest.
-    const QHash<int, int> counts = model->bookingService().bookingCountsForGuests(ids);
-    QJsonArray items;
-    for (const Guest &g : guests)
-        items.append(res.guestWithCount(g, counts.value(g.id)));
-    return ApiEnvelope::successResponse(items);
+    struct All
+    {
+        QList<Guest> guests;
+        QList<int> counts;
+    };
+    // Copies taken under the read lock (the strings are shared, not
+    // copied); the text is written after it is released.
+    const All all = model->read([&](const ModelData &d) {
+        All a;
+        a.guests = QList<Guest>(d.guests.cbegin(), d.guests.cend());
+        a.counts.reserve(a.guests.size());
+        // Counted by the model's guest index, not by a pass per guest.
+        for (const Guest &g : a.guests)
+            a.counts.append(model->bookingService().bookingCountForGuestNoLock(g.id));
+        return a;
+    });
+    JsonText text(all.guests.size() * 600 + 16);
+    text.raw('[');
+    for (qsizetype i = 0; i < all.guests.size(); ++i) {
+        if (i > 0)
+            text.raw(',');
+        ResourceJson::appendGuestText(text, all.guests.at(i), all.counts.at(i));
+    }
+    text.raw(']');
+    return ApiEnvelope::successResponseText(text.take());
 }
 
 ApiResponse RestApiServer::handleV1GetGuest(const ApiRequest &request)

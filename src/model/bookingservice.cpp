@@ -149,6 +149,11 @@ QHash<int, int> BookingService::bookingCountsForGuests(const QList<int> &guestId
     return counts;
 }
 
+int BookingService::bookingCountForGuestNoLock(int guestId) const
+{
+    return bookingRepo().bookingCountForGuest(guestId);
+}
+
 QList<Booking> BookingService::bookingsInRange(const QDateTime &start, const QDateTime &end) const
 {
     QReadLocker locker(lock());

@@ -151,6 +151,7 @@ public:
     int addBookingNoLock(Booking &booking);
     int mainBookingIdNoLock(int bookingId) const;
     QSet<int> relatedBookingIdsNoLock(int bookingId) const;
+    int bookingCountForGuestNoLock(int guestId) const;
 
 private:
     friend class BookingBatch;

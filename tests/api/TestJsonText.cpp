@@ -1,4 +1,5 @@
 #include "api/apienvelope.h"
+#include "api/apipaths.h"
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
 #include "api/restapiserver.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -41,17 +43,66 @@ class TestJsonText : public QObject
     QList<int> m_guests;
     QList<int> m_rooms;
 
-    QByteArray listed(const QString &query)
+    QByteArray listed(const QString &query, const QString &path = "/api/v2/bookings")
     {
         ApiRequest request;
         request.method = "GET";
-        request.target = "/api/v2/bookings" + query;
-        request.path = "/api/v2/bookings";
+        request.target = path + query;
+        request.path = path;
+        request.apiVersion = ApiPaths::detectApiVersion(path);
         request.query = query.mid(1);
         request.headers.insert("x-api-key", "key");
         request.valid = true;
         const ApiResponse response = m_server->handleRequest(request);
         return response.body;
+    }
+
+    // The guests (by position in the model's list) with their counts.
+    QJsonArray guestItems(const QList<int> &positions)
+    {
+        const ResourceJson res(std::make_shared<const ModelData>(m_model->snapshot()));
+        QJsonArray items;
+        for (int at : positions) {
+            const Guest &g = res.data()->guests.at(at);
+            items.append(res.guestWithCount(g, m_model->bookingService().bookingCountsForGuests({g.id}).value(g.id)));
+        }
+        return items;
+    }
+
+    // Contact data, a birthday, a fractional discount, odd notes and some
+    // bookings for the guests of init().
+    void fillGuests()
+    {
+        const auto edit = [&](int at, const std::function<void(Guest &)> &change) {
+            Guest g = *m_model->guestService().guestById(m_guests[at]);
+            change(g);
+            QVERIFY(m_model->guestService().updateGuest(g));
+        };
+        edit(0, [](Guest &g) {
+            g.email = "anna@example.org";
+            g.city = "Bonn";
+            g.birthday = QDate(1980, 2, 29);
+            g.discount = 12.5;
+            g.created_at = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5));
+            g.updated_at = QDateTime(QDate(2021, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        });
+        edit(1, [](Guest &g) {
+            g.email = "buchung@seeblick.example";
+            g.phone = "+49 30 1234";
+            g.street = "Am Ufer 1";
+            g.country = "DE";
+            g.notes = "sagt \"Stammgast\"\nZeile\t2 \U0001F6CF";
+            g.discount = 5;
+        });
+        edit(3, [](Guest &g) {
+            g.city = "Bonn";
+            g.zip = "10115";
+            g.discount = 0.1;
+        });
+        const QDateTime day(QDate(2026, 5, 1), QTime(15, 0));
+        addBooking(m_rooms[0], m_guests[0], day, day.addDays(2), {}, 80);
+        addBooking(m_rooms[1], m_guests[0], day.addDays(3), day.addDays(4), {}, 80);
+        addBooking(m_rooms[1], m_guests[1], day, day.addDays(1), {}, 80);
     }
 
     // The page as the QJsonObject forms and Qt's writer give it.
@@ -233,6 +284,50 @@ private slots:
         QCOMPARE(listed("?guest_id=" + QString::number(m_guests[0])), reference({ids[0], ids[4]}, 1, 25, 2));
         QCOMPARE(listed("?status=Storniert"), reference({ids[2]}, 1, 25, 1));
         QCOMPARE(listed("?status=Nichts"), reference({}, 1, 25, 0));
+    }
+
+    void guestPageMatchesQtWriter_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("total");
+        const QList<int> all{0, 1, 2, 3, 4, 5, 6};
+        QTest::newRow("no query") << "" << all << 1 << 25 << 7;
+        QTest::newRow("page size 100") << "?page_size=100" << all << 1 << 100 << 7;
+        QTest::newRow("q name") << "?q=FALK" << QList<int>{5} << 1 << 25 << 1;
+        QTest::newRow("q company") << "?q=kranich" << QList<int>{1} << 1 << 25 << 1;
+        QTest::newRow("q e-mail") << "?q=seeblick" << QList<int>{1} << 1 << 25 << 1;
+        QTest::newRow("q city") << "?q=bonn" << QList<int>{0, 3} << 1 << 25 << 2;
+        QTest::newRow("q zip") << "?q=10115" << QList<int>{3} << 1 << 25 << 1;
+        QTest::newRow("q second page") << "?q=bonn&page=2&page_size=1" << QList<int>{3} << 2 << 1 << 2;
+        QTest::newRow("q no match") << "?q=zzz" << QList<int>{} << 1 << 25 << 0;
+        QTest::newRow("middle page") << "?page=2&page_size=3" << QList<int>{3, 4, 5} << 2 << 3 << 7;
+        QTest::newRow("last page") << "?page=3&page_size=3" << QList<int>{6} << 3 << 3 << 7;
+        QTest::newRow("beyond the end") << "?page=9&page_size=3" << QList<int>{} << 9 << 3 << 7;
+        QTest::newRow("page 0") << "?page=0&page_size=2" << QList<int>{0, 1} << 0 << 2 << 7;
+        QTest::newRow("page -3") << "?page=-3&page_size=2" << QList<int>{0, 1} << -3 << 2 << 7;
+    }
+
+    // The guest list against the QJsonObject forms and Qt's writer.
+    void guestPageMatchesQtWriter()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, positions);
+        QFETCH(int, page);
+        QFETCH(int, pageSize);
+        QFETCH(int, total);
+        fillGuests();
+        QCOMPARE(listed(query, "/api/v2/guests"),
+                 ApiEnvelope::paginatedResponse(guestItems(positions), page, pageSize, total).body);
+    }
+
+    void v1GuestsMatchQtWriter()
+    {
+        fillGuests();
+        QCOMPARE(listed("", "/api/v1/guests"),
+                 ApiEnvelope::successResponse(guestItems({0, 1, 2, 3, 4, 5, 6})).body);
     }
 
     // Guest positions and row texts are kept between requests: a renamed
