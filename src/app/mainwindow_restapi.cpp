@@ -76,6 +76,13 @@ void MainWindow::onOpenMobileApp()
                                       "um die Mobile App zu öffnen."));
         return;
     }
+    // Without a key every request of the page would be refused.
+    if (m_restApi->apiKey().isEmpty()) {
+        MessagePrompt::information(this, tr("Mobile App"),
+                                   tr("Die REST API hat noch keinen API-Schlüssel. Erzeugen Sie ihn in den "
+                                      "Einstellungen, um die Mobile App zu öffnen."));
+        return;
+    }
     if (!QDesktopServices::openUrl(url))
         MessagePrompt::warning(this, tr("Mobile App"),
                                tr("Der Browser konnte nicht geöffnet werden. Öffnen Sie die Mobile App bitte "

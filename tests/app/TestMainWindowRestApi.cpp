@@ -179,6 +179,23 @@ private slots:
         QCOMPARE(TestHttp::get(port, target).status, 401);
     }
 
+    void mobileAppWithoutKeySaysSo()
+    {
+        const quint16 port = TestHttp::freePort();
+        QSettings().setValue("rest_api/enabled", true);
+        QSettings().setValue("rest_api/port", port);
+        MainWindow window;
+        QVERIFY(window.restApiServer()->isListening());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("http", &catcher, "open");
+        PromptRecorder prompts;
+        menuEntry(window, "Verwaltung", QString::fromUtf8("Mobile App öffnen..."))->trigger();
+        QDesktopServices::unsetUrlHandler("http");
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(prompts.requests.size(), 1);
+        QVERIFY(prompts.requests.first().text.startsWith(QStringLiteral("Die REST API hat noch keinen API-Schlüssel.")));
+    }
+
     void mobileAppWithoutServerSaysSo()
     {
         MainWindow window;
