@@ -166,6 +166,26 @@ void RestApiServer::setEnabled(bool enabled)
         stop();
 }
 
+void RestApiServer::reloadSettings()
+{
+    const ApiSettings::Values values = ApiSettings::load();
+    m_auth.setApiKey(values.apiKey);
+    m_rateLimiter.setTier(values.rateLimitTier);
+    const quint16 wanted = values.port != 0 ? values.port : ApiSettings::defaultPort;
+    bool moved = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_enabled = values.enabled;
+        moved = m_port != wanted || m_bindAddress != values.bindAddress;
+        m_port = wanted;
+        m_bindAddress = values.bindAddress;
+    }
+    if (isListening() && (!values.enabled || moved))
+        stop();
+    if (values.enabled)
+        start();
+}
+
 bool RestApiServer::isEnabled() const
 {
     QMutexLocker locker(&m_mutex);

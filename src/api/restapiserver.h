@@ -67,6 +67,9 @@ public:
     void setApiKey(const QString &key);
     QString apiKey() const;
     void setEnabled(bool enabled);
+    // Takes over key, switch, port and rate tier as the preferences now
+    // hold them; restarts the listener only when it has to.
+    void reloadSettings();
     bool isEnabled() const;
     void setRateLimitTier(int tier);
     int rateLimitTier() const;

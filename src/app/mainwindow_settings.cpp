@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "api/restapiserver.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "settings/apiaccesskeys.h"
@@ -45,6 +46,8 @@ void MainWindow::onSettingsSaved()
         m_calendarView->refreshBookings();
     configureAutoBackupTimer();
     applyProxySettings();
+    if (m_restApi)
+        m_restApi->reloadSettings();
     // The request for the OAuth2 client administration is answered here;
     // with no OAuth2 server in the program yet it is only cleared.
     QSettings prefs;

@@ -8,13 +8,20 @@
 #include "model/guestservice.h"
 #include "../api/httpclient.h"
 #include "../ui/promptrecorder.h"
+#include "../masterdata/dialogtesting.h"
+#include "app/settingssecretcodec.h"
+#include "model/referencedata.h"
+#include "settings_ui/settingswindow.h"
 #include "menulookup.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QDesktopServices>
+#include <QCheckBox>
 #include <QDir>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -177,6 +184,42 @@ private slots:
         QVERIFY(page.body.contains("Quelmont Mobile"));
         QVERIFY(page.body.contains("var API_KEY = \"window-key\";"));
         QCOMPARE(TestHttp::get(port, target).status, 401);
+    }
+
+    // Switching the API on and making a key in the settings window take
+    // effect at once, without a restart.
+    void settingsWindowSwitchesTheServer()
+    {
+        const quint16 port = TestHttp::freePort();
+        // The program's own protection, as at start: the page stores no key without it.
+        installSettingsSecretCodec();
+        MainWindow window;
+        Room room;
+        room.name = QStringLiteral("Seeblick");
+        window.dataStore()->reference().addRoom(room);
+        QVERIFY(window.saveDataAndWait());
+        RestApiServer *server = window.restApiServer();
+        QVERIFY(!server->isListening());
+        bool ran = false;
+        onNextModal<SettingsWindow>(this, [&](SettingsWindow *settings) {
+            ran = true;
+            auto *list = settings->findChild<QListWidget *>(QStringLiteral("settingsCategories"));
+            list->setCurrentItem(list->findItems(QStringLiteral("API / OAuth2"), Qt::MatchExactly).value(0));
+            settings->findChild<QCheckBox *>(QStringLiteral("rest_api/enabled"))->setChecked(true);
+            settings->findChild<QSpinBox *>(QStringLiteral("rest_api/port"))->setValue(port);
+            settings->findChild<QPushButton *>(QStringLiteral("generateApiKey"))->click();
+            buttonWithText(settings, QStringLiteral("OK"))->click();
+            if (settings->isVisible())
+                settings->reject();
+        });
+        menuEntry(window, "Bearbeiten", "Einstellungen")->trigger();
+        QVERIFY(ran);
+        QTRY_VERIFY(server->isListening());
+        QCOMPARE(server->port(), port);
+        const QString key = server->apiKey();
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(TestHttp::get(port, "/api/v2/rooms", {{"X-API-Key", key}}).status, 200);
+        SettingsSecrets::installCodec(nullptr);
     }
 
     void mobileAppWithoutKeySaysSo()
