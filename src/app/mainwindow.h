@@ -75,9 +75,7 @@ enum class Right;
 // mainwindow_calendarviews.cpp (saved calendar views, the printed plan),
 // mainwindow_exchange.cpp (iCalendar import), mainwindow_export.cpp
 // (data export), mainwindow_listprint.cpp, mainwindow_bulk.cpp (actions on
-// the multi-selection), mainwindow_zoom.cpp and
-// mainwindow_pending.cpp (commands whose windows are not part of the
-// program yet).
+// the multi-selection) and mainwindow_zoom.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -367,7 +365,6 @@ private:
     // The properties window on tab 0 (properties) or 1 (rental units),
     // modal; its edits are saved once they pause and when it closes.
     void runObjectManagementWindow(int tab);
-    void showNotYetAvailable();
     // mainwindow_backup.cpp
     void setupCloudBackup();
     void backupOnClose();
