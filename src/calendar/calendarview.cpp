@@ -319,6 +319,26 @@ void CalendarView::wheelEvent(QWheelEvent *event)
 
 // ---- Scrolling ------------------------------------------------------------------
 
+qint64 CalendarView::rangeOffsetFor(QDate date, bool needsLeftEdge)
+{
+    if (date >= m_startDate && date <= m_endDate) {
+        const qint64 offset = m_startDate.daysTo(date);
+        if (!needsLeftEdge)
+            return offset;
+        updateGeometries();
+        if (offset * laidOutDayWidth() <= horizontalScrollBar()->maximum())
+            return offset;
+    }
+    setDateRange(date.addMonths(-1), DefaultMonths);
+    return m_startDate.daysTo(date);
+}
+
+int CalendarView::dayAreaWidth() const
+{
+    // The room column is painted over the grid's left edge.
+    return std::max(0, viewport()->width() - roomColumnPaintWidth());
+}
+
 void CalendarView::scrollToDate(QDate date)
 {
     if (!date.isValid() || !m_startDate.isValid())
@@ -332,25 +352,57 @@ void CalendarView::scrollToDate(QDate date)
         margin = settings.value(QStringLiteral("left_margin_days"), 0).toInt();
     }
 
-    qint64 offset = 0;
-    if (date >= m_startDate && date <= m_endDate) {
-        offset = m_startDate.daysTo(date);
-    } else {
-        setDateRange(date.addMonths(-1), DefaultMonths);
-        offset = m_startDate.daysTo(date);
-    }
-
-    const int columnWidth1 = columnCount() > 1 ? columnWidth(1) : 0;
+    const qint64 offset = rangeOffsetFor(date, false);
+    const int w = laidOutDayWidth();
     qint64 target = 0;
     if (alignment == QLatin1String("left")) {
         target = offset - margin;
     } else {
-        const int visible = std::max(1, viewport()->width() / std::max(1, columnWidth1));
+        // The middle of the day columns, not of the viewport: the room
+        // column covers the viewport's left part.
+        const int visible = std::max(1, dayAreaWidth() / w);
         target = offset - visible / 2;
     }
-    const int w = columnWidth1 > 0 ? columnWidth1 : 40;
     updateGeometries();
     horizontalScrollBar()->setValue(int(std::max<qint64>(0, target) * w));
+}
+
+void CalendarView::showDateAtLeftEdge(QDate date)
+{
+    if (!date.isValid())
+        return;
+    if (!m_startDate.isValid())
+        setDateRange(date.addMonths(-1), DefaultMonths);
+    const qint64 offset = rangeOffsetFor(date, true);
+    horizontalScrollBar()->setValue(int(offset * laidOutDayWidth()));
+}
+
+QDate CalendarView::firstVisibleDate() const
+{
+    if (!m_startDate.isValid())
+        return {};
+    const int column = columnAtX(roomColumnPaintWidth());
+    if (column < 0)
+        return m_endDate;
+    return m_startDate.addDays(std::max(1, column) - 1);
+}
+
+bool CalendarView::scrollToRoom(int roomId)
+{
+    const int row = rowForRoom(roomId);
+    if (row < 0)
+        return false;
+    // Only the vertical bar moves: the item lies in the room column, and
+    // scrolling to it would take the calendar back to the range's first day.
+    QScrollBar *bar = verticalScrollBar();
+    const int top = rowViewportPosition(row);
+    const int bottom = top + rowHeight(row);
+    const int height = viewport()->height();
+    if (top < 0)
+        bar->setValue(bar->value() + top);
+    else if (bottom > height)
+        bar->setValue(bar->value() + std::min(top, bottom - height));
+    return true;
 }
 
 void CalendarView::onHorizontalScroll(int value)

@@ -63,7 +63,18 @@ public:
     void onModelChanged(const ModelChange &change);
     DataStore *dataStore() const { return m_dataStore; }
     void setDateRange(QDate start, int months);
+    // Brings the date into view as the occupancy settings align it (left
+    // edge less a margin, or the middle of the day columns).
     void scrollToDate(QDate date);
+    // Puts the date into the first day column beside the room column. A
+    // date the range cannot show there moves the range to start one month
+    // before it.
+    void showDateAtLeftEdge(QDate date);
+    // The day whose column stands (at least partly) beside the room column.
+    QDate firstVisibleDate() const;
+    // Scrolls vertically until the room's row is in view; the dates shown
+    // stay. False for a room without a row.
+    bool scrollToRoom(int roomId);
     void setAppScaleFactor(double factor);
     void reloadRooms();
     void refreshBookings();
@@ -213,6 +224,11 @@ protected:
 
 private:
     void setUpTable();
+    // Moves the range to start one month before a date it cannot show at
+    // the left edge; returns the date's day offset in the range.
+    qint64 rangeOffsetFor(QDate date, bool needsLeftEdge);
+    // Width of the day columns right of the pinned room column.
+    int dayAreaWidth() const;
     // Sets every day column to width, keeping the room column as it was.
     void applyDayColumnWidth(int width);
     void ensureBookingCache();

@@ -29,6 +29,9 @@ private slots:
     void scrollToDate_data();
     void scrollToDate();
     void scrollToDateOutsideRangeMovesRange();
+    void showDateAtLeftEdge_data();
+    void showDateAtLeftEdge();
+    void scrollToRoomMovesOnlyVertically();
     void roomLabelsCountTodaysGuests();
     void roomLabelsIgnoreTheCacheWindowFarFromToday();
     void bookingAtFindsFirstShownStay();
@@ -165,40 +168,50 @@ void TestCalendarGrid::scaleFactorIsBoundedAndResizes()
 
 void TestCalendarGrid::scrollToDate_data()
 {
+    QTest::addColumn<double>("scale");
     QTest::addColumn<QString>("alignment");
     QTest::addColumn<int>("margin");
     QTest::addColumn<int>("dayOffset");
-    QTest::addColumn<int>("expectedDays"); // scroll value in day widths; -1: centred
+    QTest::addColumn<int>("expectedDays"); // first day beside the room column; -1: centred
 
-    QTest::newRow("left") << QStringLiteral("left") << 0 << 10 << 10;
-    QTest::newRow("left with margin") << QStringLiteral("left") << 3 << 10 << 7;
-    QTest::newRow("margin beyond offset") << QStringLiteral("left") << 30 << 10 << 0;
-    QTest::newRow("Left is not left") << QStringLiteral("Left") << 0 << 20 << -1;
-    QTest::newRow("centre") << QStringLiteral("center") << 0 << 20 << -1;
+    QTest::newRow("left") << 1.0 << QStringLiteral("left") << 0 << 10 << 10;
+    QTest::newRow("left at 125 %") << 1.25 << QStringLiteral("left") << 0 << 10 << 10;
+    QTest::newRow("left with margin") << 1.0 << QStringLiteral("left") << 3 << 10 << 7;
+    QTest::newRow("margin beyond offset") << 1.0 << QStringLiteral("left") << 30 << 10 << 0;
+    QTest::newRow("Left is not left") << 1.0 << QStringLiteral("Left") << 0 << 20 << -1;
+    QTest::newRow("centre") << 1.0 << QStringLiteral("center") << 0 << 20 << -1;
+    QTest::newRow("centre at 125 %") << 1.25 << QStringLiteral("center") << 0 << 20 << -1;
+    QTest::newRow("centre, wide") << 1.0 << QStringLiteral("center") << 0 << 40 << -1;
 }
 
 void TestCalendarGrid::scrollToDate()
 {
+    QFETCH(double, scale);
     QFETCH(QString, alignment);
     QFETCH(int, margin);
     QFETCH(int, dayOffset);
     QFETCH(int, expectedDays);
 
     Model model(2);
-    auto view = shownView(&model.store, 600, 300);
+    auto view = shownView(&model.store, QTest::currentDataTag() == QByteArray("centre, wide") ? 1200 : 600, 300);
+    view->setAppScaleFactor(scale);
     view->setDateRange(rangeStart(), 3);
     QVariantMap settings;
     settings.insert(QStringLiteral("scroll_alignment"), alignment);
     settings.insert(QStringLiteral("left_margin_days"), margin);
     model.store.setSettings(ModelData::OccupancySettings, settings);
 
-    view->scrollToDate(rangeStart().addDays(dayOffset));
-    const int w = view->columnWidth(1);
+    const QDate date = rangeStart().addDays(dayOffset);
+    view->scrollToDate(date);
+    const int roomWidth = view->roomColumnPaintWidth();
     if (expectedDays < 0) {
-        const int visible = view->viewport()->width() / w;
-        QCOMPARE(view->horizontalScrollBar()->value(), std::max(0, dayOffset - visible / 2) * w);
+        // The day stands in the middle of the day columns, right of the
+        // pinned room column, to the day.
+        const int middle = roomWidth + (view->viewport()->width() - roomWidth) / 2;
+        QCOMPARE(view->startDate().addDays(view->columnAtX(middle) - 1), date);
     } else {
-        QCOMPARE(view->horizontalScrollBar()->value(), expectedDays * w);
+        QCOMPARE(view->firstVisibleDate(), rangeStart().addDays(expectedDays));
+        QCOMPARE(view->dayColumnX(expectedDays + 1), roomWidth); // whole, not cut
     }
     QCOMPARE(view->startDate(), rangeStart());
 }
@@ -214,6 +227,73 @@ void TestCalendarGrid::scrollToDateOutsideRangeMovesRange()
 
     view->scrollToDate(QDate());
     QCOMPARE(view->startDate(), far.addMonths(-1));
+}
+
+void TestCalendarGrid::showDateAtLeftEdge_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("months"); // length of the range from 1 March 2026
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("rangeStart");
+
+    const QDate start = rangeStart();
+    QTest::newRow("inside") << 1.0 << 240 << QDate(2030, 5, 17) << start;
+    QTest::newRow("inside at 125 %") << 1.25 << 240 << QDate(2030, 5, 17) << start;
+    QTest::newRow("first day") << 1.0 << 240 << start << start;
+    QTest::newRow("before the range") << 1.0 << 240 << QDate(2026, 2, 10) << QDate(2026, 1, 10);
+    QTest::newRow("before the range at 125 %") << 1.25 << 240 << QDate(2026, 2, 10) << QDate(2026, 1, 10);
+    QTest::newRow("last day") << 1.0 << 240 << start.addMonths(240) << start.addMonths(239);
+    QTest::newRow("too near the end") << 1.0 << 1 << QDate(2026, 3, 25) << QDate(2026, 2, 25);
+    QTest::newRow("after the range") << 1.25 << 1 << QDate(2027, 1, 31) << QDate(2026, 12, 31);
+}
+
+void TestCalendarGrid::showDateAtLeftEdge()
+{
+    QFETCH(double, scale);
+    QFETCH(int, months);
+    QFETCH(QDate, date);
+    QFETCH(QDate, rangeStart);
+
+    Model model(2);
+    auto view = shownView(&model.store, 900, 300);
+    view->setAppScaleFactor(scale);
+    view->setDateRange(CalendarFixture::rangeStart(), months);
+    view->showDateAtLeftEdge(date);
+    QCOMPARE(view->startDate(), rangeStart);
+    QCOMPARE(view->firstVisibleDate(), date);
+    QCOMPARE(view->dayColumnX(column(*view, date)), view->roomColumnPaintWidth());
+    // A moved range has the usual length.
+    if (rangeStart != CalendarFixture::rangeStart())
+        QCOMPARE(view->endDate(), rangeStart.addMonths(240));
+
+    // A column cut by the room column still counts as the first one shown.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + view->laidOutDayWidth() / 2);
+    QCOMPARE(view->firstVisibleDate(), date);
+}
+
+void TestCalendarGrid::scrollToRoomMovesOnlyVertically()
+{
+    Model model(40);
+    auto view = shownView(&model.store, 800, 300);
+    view->setDateRange(QDate(2016, 12, 1), 240);
+    view->showDateAtLeftEdge(QDate(2026, 12, 16));
+    const int horizontal = view->horizontalScrollBar()->value();
+
+    QVERIFY(view->scrollToRoom(model.roomIds.at(35)));
+    const int row = view->rowForRoom(model.roomIds.at(35));
+    QVERIFY(view->rowViewportPosition(row) >= 0);
+    QVERIFY(view->rowViewportPosition(row) + view->rowHeight(row) <= view->viewport()->height());
+    QCOMPARE(view->horizontalScrollBar()->value(), horizontal);
+    QCOMPARE(view->firstVisibleDate(), QDate(2026, 12, 16));
+
+    // Back up to the first room; a row in view does not move.
+    QVERIFY(view->scrollToRoom(model.roomIds.at(0)));
+    QCOMPARE(view->rowViewportPosition(0), 0);
+    const int vertical = view->verticalScrollBar()->value();
+    QVERIFY(view->scrollToRoom(model.roomIds.at(1)));
+    QCOMPARE(view->verticalScrollBar()->value(), vertical);
+    QVERIFY(!view->scrollToRoom(9999));
+    QCOMPARE(view->horizontalScrollBar()->value(), horizontal);
 }
 
 void TestCalendarGrid::roomLabelsCountTodaysGuests()
