@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -111,6 +112,11 @@ private:
     // and the overview.
     QWidget *createEditForm();
     void loadBooking();
+    // The guest lines of the compact form's guest box (a hint while there
+    // is no guest), above its choose button.
+    void fillGuestInfo(const Guest *guest);
+    // "Nr. / room / guest / TSE" of the compact form.
+    QString editTitle() const;
     void updateEditFormTotals();
     // The compact form's price input shows the price, its range widened
     // for a price above the usual maximum rather than cutting it.
@@ -239,6 +245,8 @@ private:
 
     // Existing-booking form.
     QLabel *headerLabel = nullptr;
+    QGroupBox *guestInfoBox = nullptr;
+    QPushButton *chooseGuestButton = nullptr; // only for a stay stored without a guest
     QLabel *editNightsLabel = nullptr;
     QLabel *editTotalPriceLabel = nullptr;
     QDateEdit *editArrivalDateEdit = nullptr;

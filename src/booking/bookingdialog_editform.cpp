@@ -15,6 +15,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -64,15 +65,19 @@ QWidget *BookingDialog::createEditForm()
     headerLabel = new QLabel(page);
     layout->addWidget(headerLabel);
 
-    auto *guestBox = new QGroupBox(tr("Gast-Informationen"), page);
-    auto *guestForm = new QFormLayout(guestBox);
-    if (const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr) {
-        guestForm->addRow(tr("Name:"), new QLabel(guest->first_name + QLatin1Char(' ') + guest->last_name, guestBox));
-        guestForm->addRow(tr("E-Mail:"), new QLabel(orDash(guest->email), guestBox));
-        guestForm->addRow(tr("Telefon:"), new QLabel(orDash(guest->phone), guestBox));
-        guestForm->addRow(tr("Adresse:"), new QLabel(addressLine(*guest), guestBox));
+    guestInfoBox = new QGroupBox(tr("Gast-Informationen"), page);
+    auto *guestForm = new QFormLayout(guestInfoBox);
+    const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr;
+    if (!guest) {
+        // A stay without a guest (one drawn on the calendar, say) gets its
+        // guest here; the choice is stored with Save.
+        chooseGuestButton = new QPushButton(guestInfoBox);
+        chooseGuestButton->setObjectName(QStringLiteral("chooseGuestButton"));
+        connect(chooseGuestButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
+        guestForm->addRow(chooseGuestButton);
     }
-    layout->addWidget(guestBox);
+    fillGuestInfo(guest);
+    layout->addWidget(guestInfoBox);
 
     auto *detailsBox = new QGroupBox(tr("Buchungsdetails"), page);
     auto *form = new QFormLayout(detailsBox);
@@ -164,6 +169,43 @@ QWidget *BookingDialog::createEditForm()
     return page;
 }
 
+void BookingDialog::fillGuestInfo(const Guest *guest)
+{
+    auto *form = guestInfoBox ? qobject_cast<QFormLayout *>(guestInfoBox->layout()) : nullptr;
+    if (!form)
+        return;
+    // The button stays: it may be the one whose click brought us here.
+    for (int row = form->rowCount() - 1; row >= 0; --row) {
+        const QLayoutItem *spanning = form->itemAt(row, QFormLayout::SpanningRole);
+        if (!spanning || spanning->widget() != chooseGuestButton)
+            form->removeRow(row);
+    }
+    int row = 0;
+    if (guest) {
+        form->insertRow(row++, tr("Name:"),
+                        new QLabel(guest->first_name + QLatin1Char(' ') + guest->last_name, guestInfoBox));
+        form->insertRow(row++, tr("E-Mail:"), new QLabel(orDash(guest->email), guestInfoBox));
+        form->insertRow(row++, tr("Telefon:"), new QLabel(orDash(guest->phone), guestInfoBox));
+        form->insertRow(row++, tr("Adresse:"), new QLabel(addressLine(*guest), guestInfoBox));
+    } else if (chooseGuestButton) {
+        form->insertRow(row++, new QLabel(tr("Dieser Buchung ist noch kein Gast zugeordnet."), guestInfoBox));
+    }
+    if (chooseGuestButton)
+        chooseGuestButton->setText(guest ? tr("Anderen Gast wählen...") : tr("Gast auswählen..."));
+}
+
+QString BookingDialog::editTitle() const
+{
+    const Room *room = dataStore ? dataStore->reference().roomById(booking.room_id) : nullptr;
+    const Guest *guest = mainGuest.id > 0 ? &mainGuest : nullptr;
+    if (!guest && dataStore)
+        guest = dataStore->guestService().guestById(booking.guest_id);
+    return QStringLiteral("Nr. %1 / %2 / %3 / TSE Status - TSE nicht verfügbar")
+        .arg(booking.group_id > 0 ? booking.group_id : booking.id)
+        .arg(room ? room->name : tr("Nicht zugewiesen"),
+             guest ? guest->first_name + QLatin1Char(' ') + guest->last_name : tr("Unbekannt"));
+}
+
 void BookingDialog::showPriceInForm(double euros)
 {
     if (!editPricePerNightSpinBox)
@@ -180,18 +222,13 @@ void BookingDialog::loadBooking()
     if (dataStore && booking.vat_rate <= 0)
         booking.vat_rate = dataStore->reference().vatRateForBooking(booking);
 
-    const Room *room = dataStore ? dataStore->reference().roomById(booking.room_id) : nullptr;
     const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr;
-    const QString title = QStringLiteral("Nr. %1 / %2 / %3 / TSE Status - TSE nicht verfügbar")
-                              .arg(booking.group_id > 0 ? booking.group_id : booking.id)
-                              .arg(room ? room->name : tr("Nicht zugewiesen"),
-                                   guest ? guest->first_name + QLatin1Char(' ') + guest->last_name
-                                         : tr("Unbekannt"));
+    if (guest)
+        mainGuest = *guest;
+    const QString title = editTitle();
     if (headerLabel)
         headerLabel->setText(title);
     setWindowTitle(title);
-    if (guest)
-        mainGuest = *guest;
 
     // A booking that has no price yet (made on the calendar or in the new
     // form) takes the room type's rate for its stay here.

@@ -221,5 +221,12 @@ void BookingDialog::onGuestChosen(const Guest &guest)
     if (mainContactEdit)
         mainContactEdit->setText(stored->first_name + QLatin1Char(' ') + stored->last_name);
     mainGuest = *stored;
+    if (editMode) {
+        fillGuestInfo(stored);
+        const QString title = editTitle();
+        if (headerLabel)
+            headerLabel->setText(title);
+        setWindowTitle(title);
+    }
     onDataChanged();
 }

@@ -90,6 +90,7 @@ private slots:
 
     void editFormShowsTheBooking();
     void editFormTitleAndMissingRecords();
+    void editFormChoosesTheGuestOfAStayWithout();
     void editSaveKeepsStatusAndUnsetTimes_data();
     void editSaveKeepsStatusAndUnsetTimes();
     void timeSetInTheFormIsStored();
@@ -1044,7 +1045,54 @@ void TestBookingDialog::editFormTitleAndMissingRecords()
     QCOMPARE(dialog.mainContact().id, 0);
     const auto *guestBox = dialog.generalTab->findChildren<QGroupBox *>().first();
     QCOMPARE(guestBox->title(), QStringLiteral("Gast-Informationen"));
-    QVERIFY(guestBox->findChildren<QLabel *>().isEmpty());
+    // No guest lines; the box offers the choice instead.
+    const QList<QLabel *> lines = guestBox->findChildren<QLabel *>();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first()->text(), QStringLiteral("Dieser Buchung ist noch kein Gast zugeordnet."));
+    QVERIFY(guestBox->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
+}
+
+void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
+{
+    // A stay drawn on the calendar: stored without a guest.
+    Booking drawn = Fixtures::stay(roomId, QDate(2027, 3, 4), QDate(2027, 3, 7), BookingStatus::Tentative);
+    drawn.guest_id = 0;
+    drawn.id = store->bookingService().addBooking(drawn);
+
+    BookingDialog dialog(store.get(), &drawn);
+    QVERIFY(dialog.windowTitle().contains(QStringLiteral(" / Unbekannt / ")));
+    auto *choose = dialog.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton"));
+    QVERIFY(choose);
+    QCOMPARE(choose->text(), QStringLiteral("Gast auswählen..."));
+
+    pickerChoice = guestId;
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QCOMPARE(pickerOpened, 1);
+    QCOMPARE(lastRequest.bookingId, drawn.id);
+    QCOMPARE(dialog.mainContact().id, guestId);
+    QVERIFY(dialog.windowTitle().contains(QStringLiteral(" / Erika Muster / ")));
+    QStringList shown;
+    for (const QLabel *label : dialog.guestInfoBox->findChildren<QLabel *>())
+        shown << label->text();
+    QVERIFY2(shown.contains(QStringLiteral("Erika Muster")), qPrintable(shown.join(QLatin1Char('|'))));
+    // The box can still change the choice before it is stored.
+    auto *again = dialog.guestInfoBox->findChild<QPushButton *>(QStringLiteral("chooseGuestButton"));
+    QVERIFY(again);
+    QCOMPARE(again->text(), QStringLiteral("Anderen Gast wählen..."));
+    QCOMPARE(store->bookingService().bookingById(drawn.id)->guest_id, 0); // not before Save
+
+    dialog.acceptBooking();
+    QCOMPARE(prompts->requests.size(), 0);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const Booking *stored = store->bookingService().bookingById(drawn.id);
+    QCOMPARE(stored->guest_id, guestId);
+    QCOMPARE(stored->room_id, roomId);
+    QCOMPARE(stored->start_date.date(), QDate(2027, 3, 4));
+    QCOMPARE(stored->end_date.date(), QDate(2027, 3, 7));
+
+    // A stay with its guest shows no such button.
+    BookingDialog withGuest(store.get(), stored);
+    QVERIFY(!withGuest.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
 }
 
 void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes_data()
