@@ -333,10 +333,11 @@ qint64 CalendarView::rangeOffsetFor(QDate date, bool needsLeftEdge)
     return m_startDate.daysTo(date);
 }
 
-int CalendarView::dayAreaWidth() const
+int CalendarView::visibleDayCount() const
 {
-    // The room column is painted over the grid's left edge.
-    return std::max(0, viewport()->width() - roomColumnPaintWidth());
+    // The room column is painted over the viewport's left part.
+    const int area = std::max(0, viewport()->width() - roomColumnPaintWidth());
+    return std::max(1, area / laidOutDayWidth());
 }
 
 void CalendarView::scrollToDate(QDate date)
@@ -358,10 +359,7 @@ void CalendarView::scrollToDate(QDate date)
     if (alignment == QLatin1String("left")) {
         target = offset - margin;
     } else {
-        // The middle of the day columns, not of the viewport: the room
-        // column covers the viewport's left part.
-        const int visible = std::max(1, dayAreaWidth() / w);
-        target = offset - visible / 2;
+        target = offset - visibleDayCount() / 2;
     }
     updateGeometries();
     horizontalScrollBar()->setValue(int(std::max<qint64>(0, target) * w));

@@ -227,8 +227,9 @@ private:
     // Moves the range to start one month before a date it cannot show at
     // the left edge; returns the date's day offset in the range.
     qint64 rangeOffsetFor(QDate date, bool needsLeftEdge);
-    // Width of the day columns right of the pinned room column.
-    int dayAreaWidth() const;
+    // Whole day columns beside the pinned room column (at least 1); half
+    // of them lie left of a centred date.
+    int visibleDayCount() const;
     // Sets every day column to width, keeping the room column as it was.
     void applyDayColumnWidth(int width);
     void ensureBookingCache();

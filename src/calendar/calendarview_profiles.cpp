@@ -53,8 +53,8 @@ ViewProfile CalendarView::captureViewProfile() const
     profile.statusFilter = m_statusFilter;
     profile.groupFilter = m_groupFilter;
 
-    const int w = std::max(1, columnCount() > 1 ? columnWidth(1) : 0);
-    const int middle = horizontalScrollBar()->value() / w + (viewport()->width() / w) / 2;
+    // The middle of the day columns, as a centred jump puts a date there.
+    const int middle = horizontalScrollBar()->value() / laidOutDayWidth() + visibleDayCount() / 2;
     const QDate date = m_startDate.addDays(middle);
     profile.visibleDate = date.isValid() ? date : QDate::currentDate();
 

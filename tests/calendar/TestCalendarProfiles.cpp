@@ -26,6 +26,13 @@ QDate firstVisibleDay(const CalendarView &view)
     return view.startDate().addDays(view.columnAtX(view.roomColumnPaintWidth()) - 1);
 }
 
+// The day at the middle of the day columns, right of the pinned room column.
+QDate dayInTheMiddle(const CalendarView &view)
+{
+    const int roomWidth = view.roomColumnPaintWidth();
+    return view.startDate().addDays(view.columnAtX(roomWidth + (view.viewport()->width() - roomWidth) / 2) - 1);
+}
+
 } // namespace
 
 class TestCalendarProfiles : public QObject
@@ -96,8 +103,7 @@ private slots:
         QCOMPARE(view->columnWidth(0), 260);
         QCOMPARE(view->zoomLevel(), 0);
         QCOMPARE(view->statusFilter(), -1);
-        const int days = view->viewport()->width() / view->laidOutDayWidth();
-        QVERIFY(qAbs(firstVisibleDay(*view).daysTo(QDate(2026, 9, 10)) - days / 2) <= 1);
+        QCOMPARE(dayInTheMiddle(*view), QDate(2026, 9, 10));
     }
 
     void captureTakesTheCurrentView()
@@ -125,10 +131,8 @@ private slots:
         QCOMPARE(captured.scrollAlignment, 1);
         QVERIFY(captured.name.isEmpty());
         QVERIFY(!captured.isDefault);
-        // The middle of the view: scroll / w + (viewport / w) / 2 days in.
-        const int w = view->columnWidth(1);
-        const int middle = view->horizontalScrollBar()->value() / w + (view->viewport()->width() / w) / 2;
-        QCOMPARE(captured.visibleDate, view->startDate().addDays(middle));
+        // The middle of the day columns beside the room column.
+        QCOMPARE(captured.visibleDate, dayInTheMiddle(*view));
 
         // Applied again, the captured view comes back as it was.
         view->setZoomLevel(3);
@@ -137,6 +141,14 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(view->zoomLevel(), -2);
         QCOMPARE(firstVisibleDay(*view), captured.visibleDate);
+
+        // Centred, the day stays in the middle from apply to capture.
+        ViewProfile centred = captured;
+        centred.scrollAlignment = 0;
+        view->applyViewProfile(centred);
+        QApplication::processEvents();
+        QCOMPARE(dayInTheMiddle(*view), centred.visibleDate);
+        QCOMPARE(view->captureViewProfile().visibleDate, centred.visibleDate);
     }
 
     void withoutModelTheAlignmentIsNotStored()
