@@ -231,20 +231,13 @@ void MainWindow::onFilterGuests()
 
 void MainWindow::onRoomSelected(const QModelIndex &index)
 {
-    // Scrolls the calendar to the room's row; without the calendar there is
-    // nothing to scroll.
+    // Brings the room's row into view; the calendar keeps the dates it
+    // shows. Without the calendar there is nothing to scroll.
     if (!index.isValid() || !m_dataStore || !m_calendarView)
         return;
     const QVariant roomId = index.siblingAtColumn(0).data(Qt::UserRole);
-    if (!roomId.isValid())
-        return;
-    for (int row = 0; row < m_calendarView->rowCount(); ++row) {
-        QTableWidgetItem *label = m_calendarView->item(row, 0);
-        if (label && label->data(Qt::UserRole) == roomId) {
-            m_calendarView->scrollToItem(label, QAbstractItemView::EnsureVisible);
-            return;
-        }
-    }
+    if (roomId.isValid())
+        m_calendarView->scrollToRoom(roomId.toInt());
 }
 
 void MainWindow::onGuestSelected(const QModelIndex &index)

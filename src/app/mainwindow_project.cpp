@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -30,9 +29,6 @@
 #include <memory>
 
 namespace {
-
-// Every range the navigation sets is this long.
-constexpr int kNavigationMonths = 240;
 
 QString withSuffix(const QString &path, const QString &suffix)
 {
@@ -162,29 +158,19 @@ void MainWindow::scrollCalendarToDate(const QDate &date)
 
 void MainWindow::scrollCalendarToDay(const QDate &day)
 {
-    if (!m_calendarView || !day.isValid())
-        return;
-    qint64 days = m_calendarView->startDate().daysTo(day);
-    if (days < 0) {
-        m_calendarView->setDateRange(day.addMonths(-1), kNavigationMonths);
-        days = m_calendarView->startDate().daysTo(day);
-    }
-    int width = m_calendarView->columnCount() > 1 ? m_calendarView->columnWidth(1) : 0;
-    if (width <= 0)
-        width = 40;
-    // The day's column right after the pinned room column; a day past the
-    // range's end leaves the bar at its end.
-    QScrollBar *bar = m_calendarView->horizontalScrollBar();
-    bar->setValue(int(std::min<qint64>(days * width, bar->maximum())));
+    if (m_calendarView && day.isValid())
+        m_calendarView->showDateAtLeftEdge(day);
 }
 
 void MainWindow::stepCalendarRange(int months)
 {
+    // The step goes from the day the user sees, not from the range's
+    // first day; the range follows when the new day lies beyond it.
     if (!m_calendarView)
         return;
-    const QDate first = m_calendarView->startDate().addMonths(months);
-    m_calendarView->setDateRange(first, kNavigationMonths);
-    scrollCalendarToDate(first);
+    const QDate shown = m_calendarView->firstVisibleDate();
+    if (shown.isValid())
+        m_calendarView->showDateAtLeftEdge(shown.addMonths(months));
 }
 
 void MainWindow::onNavigateFastBackward()

@@ -9,11 +9,19 @@
 #include "model/datastore.h"
 #include "model/room.h"
 #include "model/referencedata.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "masterdata/guestmanagementwindow.h"
+#include "ui/uiscalemanager.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QComboBox>
+#include <QLabel>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -29,6 +37,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -132,6 +141,15 @@ private:
     QTimer m_timer;
 };
 
+// The interface scale a window built next starts with.
+void setScalePercent(int percent)
+{
+    QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontOstrel"))
+        .setValue(QStringLiteral("app/uiScalePercent"), percent);
+    UiScaleManager::instance()->loadSettings();
+    UiScaleManager::instance()->apply();
+}
+
 int bookingsOnDisk()
 {
     QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
@@ -169,6 +187,7 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
         QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
     }
+    void cleanup() { setScalePercent(100); }
     void init()
     {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
@@ -182,7 +201,10 @@ private slots:
     void drawingWithRealPointerEvents_data();
     void drawingWithRealPointerEvents();
     void doubleClickOnAFreeCellOpensTheEditor();
+    void rangeStepButtons_data();
     void rangeStepButtons();
+    void roomDockClickKeepsTheDates();
+    void drawnStayGetsItsGuestInTheEditor();
     void todayAndGoToDatePutTheDayAtTheLeftEdge();
 };
 
@@ -353,28 +375,108 @@ void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
     QCOMPARE(window.dataStore()->bookingCount(), 0);
 }
 
+void TestCalendarPage::rangeStepButtons_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QDate>("shown");       // the first day beside the room column before the click
+    QTest::addColumn<QDate>("expected");    // ... after it
+    QTest::addColumn<QDate>("rangeStart");  // the range's first day after it
+
+    // The range the window starts with on 16 December 2026.
+    const QDate start(2016, 12, 16);
+    const QString forward = QStringLiteral("Vorwärts (1 Monat)");
+    const QString back = QStringLiteral("Zurück (1 Monat)");
+    const QString fastForward = QStringLiteral("Schnell vorwärts (1 Jahr)");
+    const QString fastBack = QStringLiteral("Schnell zurück (1 Jahr)");
+    QTest::newRow("December to January") << 100 << forward << QDate(2026, 12, 16) << QDate(2027, 1, 16) << start;
+    QTest::newRow("December to November") << 100 << back << QDate(2026, 12, 16) << QDate(2026, 11, 16) << start;
+    QTest::newRow("a year on, 125 %") << 125 << fastForward << QDate(2026, 12, 16) << QDate(2027, 12, 16) << start;
+    QTest::newRow("a year back, 125 %") << 125 << fastBack << QDate(2026, 12, 16) << QDate(2025, 12, 16) << start;
+    QTest::newRow("31 Jan to 29 Feb") << 100 << forward << QDate(2028, 1, 31) << QDate(2028, 2, 29) << start;
+    QTest::newRow("31 Jan to 28 Feb, 125 %") << 125 << forward << QDate(2027, 1, 31) << QDate(2027, 2, 28) << start;
+    QTest::newRow("31 Mar back to 28 Feb") << 100 << back << QDate(2026, 3, 31) << QDate(2026, 2, 28) << start;
+    QTest::newRow("29 Feb a year on") << 100 << fastForward << QDate(2028, 2, 29) << QDate(2029, 2, 28) << start;
+    QTest::newRow("29 Feb a year back") << 125 << fastBack << QDate(2028, 2, 29) << QDate(2027, 2, 28) << start;
+    QTest::newRow("back past the range's start")
+        << 100 << back << QDate(2017, 1, 5) << QDate(2016, 12, 5) << QDate(2016, 11, 5);
+    QTest::newRow("a year back from the range's start")
+        << 125 << fastBack << start << QDate(2015, 12, 16) << QDate(2015, 11, 16);
+    QTest::newRow("forward near the range's end")
+        << 100 << forward << QDate(2036, 11, 10) << QDate(2036, 12, 10) << QDate(2036, 11, 10);
+    QTest::newRow("a year on past the range's end, 125 %")
+        << 125 << fastForward << QDate(2036, 6, 1) << QDate(2037, 6, 1) << QDate(2037, 5, 1);
+}
+
 void TestCalendarPage::rangeStepButtons()
 {
+    QFETCH(int, percent);
+    QFETCH(QString, button);
+    QFETCH(QDate, shown);
+    QFETCH(QDate, expected);
+    QFETCH(QDate, rangeStart);
+    setScalePercent(percent);
+
     MainWindow window;
     QList<int> rooms;
     CalendarView *calendar = showOnMarch(window, &rooms);
-    const QList<QPair<QString, QDate>> steps = {
-        {QStringLiteral("Schnell zurück (1 Jahr)"), QDate(2025, 3, 1)},
-        {QStringLiteral("Zurück (1 Monat)"), QDate(2025, 2, 1)},
-        {QStringLiteral("Vorwärts (1 Monat)"), QDate(2025, 3, 1)},
-        {QStringLiteral("Schnell vorwärts (1 Jahr)"), QDate(2026, 3, 1)},
-    };
-    for (const auto &step : steps) {
-        ModalAnswerer answerer;
-        calendar->horizontalScrollBar()->setValue(500);
-        QPushButton *button = buttonWithToolTip(window, step.first);
-        QVERIFY2(button, qPrintable(step.first));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(answerer.messages, QStringList()); // no box: the step is there
-        QCOMPARE(calendar->startDate(), step.second);
-        QCOMPARE(calendar->endDate(), step.second.addMonths(240));
-        QCOMPARE(dayAtLeftEdge(calendar), step.second);
+    QCOMPARE(calendar->scaleFactor(), percent / 100.0);
+    calendar->setDateRange(QDate(2016, 12, 16), 240);
+    QScrollBar *bar = calendar->horizontalScrollBar();
+    bar->setValue(int(calendar->startDate().daysTo(shown)) * calendar->laidOutDayWidth());
+    QCOMPARE(calendar->firstVisibleDate(), shown);
+
+    ModalAnswerer answerer;
+    QPushButton *step = buttonWithToolTip(window, button);
+    QVERIFY2(step, qPrintable(button));
+    QTest::mouseClick(step, Qt::LeftButton);
+    QCOMPARE(answerer.messages, QStringList()); // no box: the step is there
+    QCOMPARE(calendar->firstVisibleDate(), expected);
+    QCOMPARE(dayAtLeftEdge(calendar), expected);
+    // Whole, right beside the pinned room column.
+    QCOMPARE(calendar->dayColumnX(int(calendar->startDate().daysTo(expected)) + 1), calendar->roomColumnPaintWidth());
+    QCOMPARE(calendar->startDate(), rangeStart);
+    QCOMPARE(calendar->endDate(), rangeStart.addMonths(240));
+}
+
+void TestCalendarPage::roomDockClickKeepsTheDates()
+{
+    MainWindow window;
+    auto *store = new DataStore;
+    for (int i = 1; i <= 30; ++i) {
+        Room room;
+        room.name = QStringLiteral("Zimmer %1").arg(i, 2, 10, QLatin1Char('0'));
+        store->reference().addRoom(room);
     }
+    window.replaceDataStore(store);
+    window.resize(1280, 720);
+    window.show();
+    QVERIFY(QTest::qWaitFor([&window] { return window.startViewSettled(); }));
+    auto *calendar = window.findChild<CalendarView *>();
+    QCOMPARE(calendar->rowCount(), 30);
+    calendar->setDateRange(QDate(2016, 12, 16), 240);
+    calendar->showDateAtLeftEdge(QDate(2026, 12, 16));
+    const int horizontal = calendar->horizontalScrollBar()->value();
+
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
+    QVERIFY(dock);
+    auto *tree = dock->findChild<QTreeView *>();
+    QVERIFY(tree);
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                       QStringLiteral("Zimmer 28"), 1,
+                                                       Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->scrollTo(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(found.first()).center());
+    QApplication::processEvents();
+
+    QCOMPARE(calendar->horizontalScrollBar()->value(), horizontal);
+    QCOMPARE(calendar->firstVisibleDate(), QDate(2026, 12, 16));
+    QCOMPARE(calendar->startDate(), QDate(2016, 12, 16));
+    const int row = calendar->rowForRoom(found.first().data(Qt::UserRole).toInt());
+    QCOMPARE(calendar->item(row, 0)->data(CalendarView::RoomNameRole).toString(), QStringLiteral("Zimmer 28"));
+    QVERIFY(calendar->rowViewportPosition(row) >= 0);
+    QVERIFY(calendar->rowViewportPosition(row) + calendar->rowHeight(row) <= calendar->viewport()->height());
 }
 
 void TestCalendarPage::todayAndGoToDatePutTheDayAtTheLeftEdge()
@@ -435,6 +537,88 @@ void TestCalendarPage::todayAndGoToDatePutTheDayAtTheLeftEdge()
     viewToday->trigger();
     QCOMPARE(calendar->startDate(), today);
     QCOMPARE(dayAtLeftEdge(calendar), today);
+}
+
+void TestCalendarPage::drawnStayGetsItsGuestInTheEditor()
+{
+    MainWindow window;
+    QList<int> rooms;
+    CalendarView *calendar = showOnMarch(window, &rooms);
+    Guest anna;
+    anna.first_name = QStringLiteral("Anna");
+    anna.last_name = QStringLiteral("Berg");
+    const int annaId = window.dataStore()->guestService().addGuest(anna);
+
+    // Drawn and stored at once, with no guest yet.
+    QTest::mouseClick(buttonWithText(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
+    auto cell = [&](int row, int day) {
+        return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
+                      calendar->rowViewportPosition(row) + calendar->rowHeight(row) / 2);
+    };
+    QTest::mousePress(calendar->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 4));
+    QTest::mouseMove(calendar->viewport(), cell(1, 6));
+    QTest::mouseRelease(calendar->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 6));
+    QCOMPARE(window.dataStore()->bookingCount(), 1);
+    const int id = window.dataStore()->bookings().first().id;
+    QCOMPARE(window.dataStore()->bookings().first().guest_id, 0);
+
+    // A double click on the stay opens the editor on it; its guest box
+    // chooses the guest, Save stores it.
+    int shownRoom = 0;
+    QDate shownArrival;
+    QDate shownDeparture;
+    QString titleBefore;
+    QString titleAfter;
+    QString guestWindowTitle;
+    QTimer::singleShot(0, &window, [&] {
+        auto *editor = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        titleBefore = editor->windowTitle();
+        for (QComboBox *combo : editor->findChildren<QComboBox *>())
+            if (combo->currentData().toInt() == rooms.at(1) && combo->itemText(combo->currentIndex()) == QStringLiteral("Zimmer 2"))
+                shownRoom = rooms.at(1);
+        shownArrival = editor->findChild<QDateEdit *>(QStringLiteral("editArrivalDate"))->date();
+        shownDeparture = editor->findChild<QDateEdit *>(QStringLiteral("editDepartureDate"))->date();
+        auto *choose = editor->findChild<QPushButton *>(QStringLiteral("chooseGuestButton"));
+        if (!choose)
+            return;
+        QCOMPARE(choose->text(), QStringLiteral("Gast auswählen..."));
+        QTest::mouseClick(choose, Qt::LeftButton);
+        GuestManagementWindow *guests = editor->findChild<GuestManagementWindow *>();
+        if (!guests)
+            return;
+        guestWindowTitle = guests->windowTitle();
+        guests->selectGuestById(annaId);
+        for (QPushButton *button : guests->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Auswählen") && button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        titleAfter = editor->windowTitle();
+        auto *buttons = editor->findChild<QDialogButtonBox *>();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        if (editor->isVisible())
+            editor->reject();
+    });
+    {
+        ModalAnswerer answerer; // closes any box, and keeps its text
+        QTest::mouseDClick(calendar->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 5));
+        QCOMPARE(answerer.messages, QStringList());
+    }
+
+    QCOMPARE(shownRoom, rooms.at(1));
+    QCOMPARE(shownArrival, QDate(2026, 3, 4));
+    QCOMPARE(shownDeparture, QDate(2026, 3, 7));
+    QVERIFY2(titleBefore.contains(QStringLiteral("Unbekannt")), qPrintable(titleBefore));
+    QCOMPARE(guestWindowTitle, QStringLiteral("Gast auswählen"));
+    QVERIFY2(titleAfter.contains(QStringLiteral("Anna Berg")), qPrintable(titleAfter));
+    const Booking *stored = window.dataStore()->bookingService().bookingById(id);
+    QVERIFY(stored);
+    QCOMPARE(stored->guest_id, annaId);
+    QCOMPARE(stored->room_id, rooms.at(1));
+    QCOMPARE(stored->start_date.date(), QDate(2026, 3, 4));
+    QCOMPARE(stored->end_date.date(), QDate(2026, 3, 7));
+    QCOMPARE(window.dataStore()->bookingCount(), 1);
 }
 
 QTEST_MAIN(TestCalendarPage)
