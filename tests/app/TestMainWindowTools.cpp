@@ -734,7 +734,7 @@ void TestMainWindowTools::commandBarSearchFindsFromTheFirstLetter()
 
     // Further letters go to the same dialog.
     QTest::keyClicks(field, QStringLiteral("anx"));
-    QCOMPARE(openSearches(), QList<GlobalSearchDialog *>{dialog});
+    QVERIFY(openSearches() == QList<GlobalSearchDialog *>{dialog});
     QCOMPARE(dialog->findChild<QLineEdit *>()->text(), QStringLiteral("hanx"));
     QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(0), QStringLiteral("Gäste (0)"), 2000);
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -817,7 +817,6 @@ void TestMainWindowTools::helpTourShadeIsPaintedOverTheWindow()
         if (button->text() == QStringLiteral("Auswählen") && button->isVisible())
             select = button;
     QVERIFY(select);
-    const QImage before = window.grab().toImage();
 
     menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Hilfe-Overlay anzeigen"))->trigger();
     auto *tour = window.findChild<HelpOverlay *>();
@@ -827,6 +826,10 @@ void TestMainWindowTools::helpTourShadeIsPaintedOverTheWindow()
     QVERIFY(!tour->isWindow());
     QCOMPARE(tour->geometry(), window.rect());
     const QImage after = window.grab().toImage();
+    // The same window a moment later without the tour, to compare with.
+    tour->hide();
+    const QImage before = window.grab().toImage();
+    tour->show();
 
     // Shade alpha 160: each pass keeps 95/255 of what lies beneath.
     const auto shaded = [](QRgb beneath, int passes) {
