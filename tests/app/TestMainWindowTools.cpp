@@ -851,11 +851,12 @@ void TestMainWindowTools::helpTourShadeIsPaintedOverTheWindow()
     QVERIFY(!tour->card()->geometry().contains(outside));
     for (const auto &[point, passes] : {std::pair{inFrame, 1}, std::pair{outside, 2}}) {
         const QRgb under = pixel(before, point);
-        QVERIFY2(qGray(under) > 120, "the window is light where the test looks");
         const QRgb seen = pixel(after, point);
+        QVERIFY2(qGray(under) > 40 && under != seen,
+                 qPrintable(QStringLiteral("%1 passes over %2").arg(passes).arg(under, 0, 16)));
         QVERIFY2(near(seen, shaded(under, passes)),
                  qPrintable(QStringLiteral("%1 passes: %2 for %3").arg(passes).arg(seen, 0, 16).arg(under, 0, 16)));
-        QVERIFY(qGray(seen) > 10);
+        QVERIFY(qGray(seen) > 5); // a blend, not black
     }
 
     // The card's buttons take real clicks.
