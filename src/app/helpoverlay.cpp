@@ -27,6 +27,8 @@ HelpOverlay::HelpOverlay(QWidget *parent)
 
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("helpOverlayCard"));
+    // Over the shade the card needs a ground of its own to stay legible.
+    m_card->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
