@@ -116,6 +116,14 @@ QTableView *GlobalSearchDialog::table(int tab) const
     return tab >= 0 && tab < GlobalSearchIndex::KindCount ? m_tables[tab] : nullptr;
 }
 
+void GlobalSearchDialog::setSearchText(const QString &text)
+{
+    if (m_searchEdit->text() != text)
+        m_searchEdit->setText(text);
+    m_searchEdit->setCursorPosition(int(text.size()));
+    m_searchEdit->setFocus();
+}
+
 void GlobalSearchDialog::performSearch()
 {
     if (!m_dataStore)

@@ -28,6 +28,9 @@ public:
     static constexpr int DebounceMs = 300;
 
     QTableView *table(int tab) const;
+    // Puts the text into the search field, which searches after the pause
+    // as typed text does; typing goes on at its end.
+    void setSearchText(const QString &text);
 
 signals:
     void guestSelected(int guestId);

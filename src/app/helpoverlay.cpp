@@ -16,14 +16,19 @@ constexpr int CardWidth = 360;
 } // namespace
 
 HelpOverlay::HelpOverlay(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent)
 {
+    // A child of the window that paints its own half-transparent shade over
+    // its siblings: a translucent top-level would need a compositor and
+    // shows solid black without one.
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
 
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("helpOverlayCard"));
+    // Over the shade the card needs a ground of its own to stay legible.
+    m_card->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
@@ -85,10 +90,11 @@ void HelpOverlay::start()
         window = QApplication::activeWindow();
         if (!window)
             return;
-        setParent(window, windowFlags());
+        setParent(window);
     }
-    // Placed once: the overlay does not follow later moves of the window.
-    setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    // It covers the whole window and keeps covering it when that is resized.
+    window->installEventFilter(this);
+    setGeometry(window->rect());
     showStep();
     show();
     raise();
@@ -215,6 +221,10 @@ void HelpOverlay::paintEvent(QPaintEvent *)
 
 bool HelpOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        setGeometry(parentWidget()->rect());
+        positionCard();
+    }
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         for (const Step &step : m_steps) {
             if (step.target == watched) {

@@ -48,6 +48,7 @@ struct Room;
 // Windows and services of other areas that the window holds once they
 // exist in the build.
 class CalendarView;
+class GlobalSearchDialog;
 class GuestDockFilter;
 class GuestDockModel;
 class GuestManagementWindow;
@@ -523,4 +524,7 @@ private:
     bool m_quickStartOffered = false;
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore
     QList<QPointer<GuestManagementWindow>> m_guestWindows;
+    // The global search opened by typing into the command bar's field.
+    GlobalSearchDialog *openGlobalSearchDialog();
+    QPointer<GlobalSearchDialog> m_commandBarSearch;
 };

@@ -208,12 +208,6 @@ void MainWindow::onUpdateDateRange()
     m_calendarView->setDateRange(start, months);
 }
 
-void MainWindow::onSearchChanged(const QString &)
-{
-    onFilterRooms();
-    onFilterGuests();
-}
-
 void MainWindow::onFilterRooms()
 {
     if (m_roomFilter)

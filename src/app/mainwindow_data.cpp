@@ -314,8 +314,10 @@ void MainWindow::loadDemoData()
 
     // Filled before the hand-over, so every holder gets the finished model.
     auto demo = std::make_unique<DataStore>();
-    DemoData(*demo).load();
+    DemoData demoData(*demo);
+    demoData.load();
     demo->reference().ensureDefaultProperty();
+    demoData.addInvoicesAndPayments();
 
     if (!kept.name.trimmed().isEmpty()) {
         const QList<Property> demoProperties = demo->properties();

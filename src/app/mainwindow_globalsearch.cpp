@@ -1,5 +1,5 @@
-// "Suchen..." of the edit menu: the global search and what opening a hit
-// opens.
+// "Suchen..." of the edit menu and the command bar's search field: the
+// global search and what opening a hit opens.
 
 #include "app/globalsearchdialog.h"
 #include "app/mainwindow.h"
@@ -10,6 +10,27 @@
 #include "model/referencedata.h"
 
 void MainWindow::onGlobalSearch()
+{
+    openGlobalSearchDialog();
+}
+
+void MainWindow::onSearchChanged(const QString &text)
+{
+    onFilterRooms();
+    onFilterGuests();
+    // From the first letter on, the text goes to one search dialog, which
+    // searches once typing pauses; blanks alone open none.
+    if (!m_commandBarSearch) {
+        if (text.trimmed().isEmpty())
+            return;
+        m_commandBarSearch = openGlobalSearchDialog();
+    }
+    m_commandBarSearch->setSearchText(text);
+    m_commandBarSearch->raise();
+    m_commandBarSearch->activateWindow();
+}
+
+GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
 {
     auto *dialog = new GlobalSearchDialog(m_dataStore.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -38,4 +59,5 @@ void MainWindow::onGlobalSearch()
         viewer->show();
     });
     dialog->show();
+    return dialog;
 }

@@ -1,9 +1,12 @@
 // The sample hotel of a demo start.
 #include "model/demodata.h"
 
+#include "model/bookingrecords.h"
 #include "model/bookingrepository.h"
 #include "model/bookingservice.h"
+#include "model/checkoutinvoice.h"
 #include "model/guestrepository.h"
+#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
 #include <QCoreApplication>
@@ -57,6 +60,28 @@ const DemoBooking kDemoBookings[] = {
     {4, 0, 18, 2, BookingStatus::Confirmed, 178, 1, 0},
     {1, 4, 20, 6, BookingStatus::Confirmed, 1194, 3, 1},
 };
+
+// How a demo invoice came to be and what was paid on it.
+struct DemoInvoice {
+    int booking;       // index into kDemoBookings
+    int issuedOffset;  // days from today
+    int dueDays;       // after issue
+    const char *method; // payment-method name; empty: nothing paid
+    int paidOffset;    // days from today
+    double paid;       // euros; 0: paid in full
+};
+
+const DemoInvoice kDemoInvoices[] = {
+    {0, -2, 14, "Bar", -2, 0},          // departed, paid at check-out
+    {3, -10, 7, "Überweisung", -6, 0},  // paid in advance
+    {1, 0, 14, "EC-Karte", 0, 300},     // part paid
+    {2, 0, 14, "", 0, 0},               // open
+};
+
+// A deposit on a future stay, booked as a payment of the booking.
+constexpr int kDepositBooking = 4;
+constexpr double kDepositEuros = 150;
+constexpr int kDepositOffset = -1;
 
 } // namespace
 
@@ -141,6 +166,7 @@ void DemoData::load()
         booking.created_at = now;
         booking.updated_at = now;
         d().bookings.append(booking);
+        m_bookingIds.append(booking.id);
     }
 
     m_store.reference().ensureDefaultPaymentMethods();
@@ -156,4 +182,49 @@ void DemoData::load()
     // The records went straight into the lists: indexes built before
     // would not know them.
     m_store.bookingService().invalidateBookingIndexes();
+}
+
+void DemoData::addInvoicesAndPayments()
+{
+    if (m_bookingIds.size() != int(std::size(kDemoBookings)))
+        return;
+    const QDate today = QDate::currentDate();
+    const QList<PaymentMethod> methods = m_store.paymentMethods();
+    const auto methodId = [&methods](const QString &name) {
+        for (const PaymentMethod &method : methods)
+            if (method.name == name)
+                return method.id;
+        return 0;
+    };
+
+    InvoiceService &invoicing = m_store.invoicing();
+    for (const DemoInvoice &entry : kDemoInvoices) {
+        const int id = CheckOutInvoice::create(m_store, m_bookingIds.at(entry.booking));
+        const Invoice *made = invoicing.invoiceById(id);
+        if (!made)
+            continue;
+        Invoice dated = *made;
+        const QDate issued = today.addDays(entry.issuedOffset);
+        dated.issue_date = QDateTime(issued, QTime(10, 0));
+        dated.due_date = QDateTime(issued.addDays(entry.dueDays), QTime(10, 0));
+        dated.created_at = dated.issue_date;
+        invoicing.updateInvoice(dated);
+
+        const QString method = QString::fromUtf8(entry.method);
+        if (method.isEmpty())
+            continue;
+        const QDate paidOn = today.addDays(entry.paidOffset);
+        if (entry.paid > 0)
+            invoicing.addInvoicePayment(id, entry.paid, paidOn, methodId(method));
+        else
+            invoicing.markInvoicePaid(id, paidOn, methodId(method));
+    }
+
+    Payment deposit;
+    deposit.booking_id = m_bookingIds.at(kDepositBooking);
+    deposit.payment_date = QDateTime(today.addDays(kDepositOffset), QTime(12, 0));
+    deposit.setAmount(kDepositEuros);
+    deposit.method = QStringLiteral("Überweisung");
+    deposit.notes = QCoreApplication::translate("DemoData", "Anzahlung");
+    m_store.records().addPayment(deposit);
 }

@@ -1,4 +1,4 @@
-// The help tour on a window of its own: its steps and buttons, where the
+// The help tour over a plain window: its steps and buttons, where the
 // card goes, and the setting that remembers a finished tour.
 
 #include "app/helpoverlay.h"
@@ -126,7 +126,12 @@ void TestHelpOverlay::singleStepAndNoStep()
     QCOMPARE(title(overlay), QStringLiteral("<b>Nur</b> (1/1)"));
     QVERIFY(button(overlay, QStringLiteral("Fertig ✓")));
     QVERIFY(!button(overlay, QStringLiteral("Weiter →")));
-    QCOMPARE(overlay.geometry().size(), m_window->size());
+    QCOMPARE(overlay.geometry(), m_window->rect());
+    // Painted inside the window, so no compositor is needed for its shade;
+    // it keeps covering the window when that grows.
+    QVERIFY(!overlay.isWindow());
+    m_window->resize(1000, 650);
+    QCOMPARE(overlay.geometry(), m_window->rect());
     QCOMPARE(overlay.card()->width(), 360);
     QVERIFY(overlay.card()->height() >= 120);
 }

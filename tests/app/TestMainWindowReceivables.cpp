@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
+#include "receivables_ui/openinvoicesdialog.h"
 #include "receivables_ui/paymentreminderdialog.h"
 
 #include "../booking/promptrecorder.h"
@@ -24,6 +25,7 @@ class TestMainWindowReceivables : public QObject
 private slots:
     void initTestCase();
     void remindersEntryRecordsAReminder();
+    void demoStartListsItsOpenInvoices();
 };
 
 void TestMainWindowReceivables::initTestCase()
@@ -71,6 +73,46 @@ void TestMainWindowReceivables::remindersEntryRecordsAReminder()
     QCOMPARE(prompts.titles(), QStringList({"Alle fälligen Erinnerungen senden", "Erledigt"}));
     QCOMPARE(prompts.lastText(), QStringLiteral("1 von 1 Erinnerungen wurden gespeichert."));
     QCOMPARE(window.dataStore()->invoicing().invoiceById(id)->dunning_level, 1);
+}
+
+void TestMainWindowReceivables::demoStartListsItsOpenInvoices()
+{
+    MainWindow window;
+    window.loadDemoData();
+    window.waitForPendingSaves();
+    const DataStore *store = window.dataStore();
+    QStringList open;
+    int paid = 0;
+    for (const Invoice &invoice : store->invoices()) {
+        if (invoice.is_paid)
+            ++paid;
+        else
+            open << invoice.invoice_number;
+    }
+    QCOMPARE(paid, 2);
+    QCOMPARE(open.size(), 2);
+    QVERIFY(!store->paymentList().isEmpty());
+
+    // "Offene Rechnungen" shows the two open ones as it opens.
+    QStringList listed;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<OpenInvoicesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *table = dialog->findChild<QTableWidget *>();
+        for (int row = 0; row < table->rowCount(); ++row)
+            listed << table->item(row, 0)->text();
+        dialog->accept();
+    });
+    driver.start(20);
+    QAction *entry = menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Offene Rechnungen"));
+    QVERIFY(entry);
+    entry->trigger();
+    driver.stop();
+    listed.sort();
+    open.sort();
+    QCOMPARE(listed, open);
 }
 
 QTEST_MAIN(TestMainWindowReceivables)

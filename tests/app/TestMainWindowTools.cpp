@@ -124,7 +124,9 @@ private slots:
     void overviewFollowsEdits();
     void overviewButtonsAndExport();
     void globalSearchOpensWhatItFinds();
+    void commandBarSearchFindsFromTheFirstLetter();
     void helpTourFromTheMenuAndAtStart();
+    void helpTourShadeIsPaintedOverTheWindow();
     void aboutBox();
 
 private:
@@ -692,6 +694,63 @@ void TestMainWindowTools::globalSearchOpensWhatItFinds()
     QTRY_VERIFY(!open);
 }
 
+void TestMainWindowTools::commandBarSearchFindsFromTheFirstLetter()
+{
+    MainWindow window;
+    Guest guest;
+    guest.first_name = QStringLiteral("Hanna");
+    guest.last_name = QStringLiteral("Berg");
+    window.dataStore()->guestService().addGuest(guest);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *field = nullptr;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>())
+        if (edit->placeholderText() == QStringLiteral("Suchen..."))
+            field = edit;
+    QVERIFY(field);
+    const auto openSearches = [&window] {
+        QList<GlobalSearchDialog *> open;
+        for (GlobalSearchDialog *dialog : window.findChildren<GlobalSearchDialog *>())
+            if (dialog->isVisible())
+                open << dialog;
+        return open;
+    };
+
+    // Blanks alone search nothing and open nothing.
+    QTest::keyClicks(field, QStringLiteral(" "));
+    QTest::qWait(GlobalSearchDialog::DebounceMs + 50);
+    QVERIFY(openSearches().isEmpty());
+    field->clear();
+
+    // The first letter opens the search with it; the hits follow the pause.
+    QTest::keyClicks(field, QStringLiteral("h"));
+    QCOMPARE(openSearches().size(), 1);
+    GlobalSearchDialog *dialog = openSearches().first();
+    auto *tabs = dialog->findChild<QTabWidget *>();
+    QCOMPARE(dialog->findChild<QLineEdit *>()->text(), QStringLiteral("h"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Gäste"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(0), QStringLiteral("Gäste (1)"), 2000);
+    QCOMPARE(dialog->table(0)->model()->rowCount(), 1);
+
+    // Further letters go to the same dialog.
+    QTest::keyClicks(field, QStringLiteral("anx"));
+    QVERIFY(openSearches() == QList<GlobalSearchDialog *>{dialog});
+    QCOMPARE(dialog->findChild<QLineEdit *>()->text(), QStringLiteral("hanx"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(0), QStringLiteral("Gäste (0)"), 2000);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(0), QStringLiteral("Gäste (1)"), 2000);
+
+    // Once closed, the next letter opens a fresh one.
+    QPointer<GlobalSearchDialog> guard(dialog);
+    dialog->close();
+    QTRY_VERIFY(!guard);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("b"));
+    QCOMPARE(openSearches().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(openSearches().first()->findChild<QTabWidget *>()->tabText(0),
+                              QStringLiteral("Gäste (1)"), 2000);
+}
+
 void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
 {
     const auto visibleTours = [](MainWindow &window) {
@@ -744,6 +803,84 @@ void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
                 button->click();
         QCOMPARE(QSettings().value(QStringLiteral("helpOverlayShown")).toBool(), true);
     }
+}
+
+void TestMainWindowTools::helpTourShadeIsPaintedOverTheWindow()
+{
+    MainWindow window;
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QPushButton *select = nullptr;
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Auswählen") && button->isVisible())
+            select = button;
+    QVERIFY(select);
+
+    menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Hilfe-Overlay anzeigen"))->trigger();
+    auto *tour = window.findChild<HelpOverlay *>();
+    QVERIFY(tour && tour->isVisible());
+    // Drawn by a child of the window, not by a translucent window of its
+    // own that a desktop without compositor would show black.
+    QVERIFY(!tour->isWindow());
+    QCOMPARE(tour->geometry(), window.rect());
+    const QImage after = window.grab().toImage();
+    // The same window a moment later without the tour, to compare with.
+    tour->hide();
+    const QImage before = window.grab().toImage();
+    tour->show();
+
+    // Shade alpha 160: each pass keeps 95/255 of what lies beneath.
+    const auto shaded = [](QRgb beneath, int passes) {
+        double keep = 1.0;
+        for (int i = 0; i < passes; ++i)
+            keep *= 95.0 / 255.0;
+        return qRgb(int(qRed(beneath) * keep + 0.5), int(qGreen(beneath) * keep + 0.5),
+                    int(qBlue(beneath) * keep + 0.5));
+    };
+    const auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= 3 && qAbs(qGreen(a) - qGreen(b)) <= 3 && qAbs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    const qreal dpr = before.devicePixelRatio();
+    const auto pixel = [dpr](const QImage &image, QPoint p) { return image.pixel(int(p.x() * dpr), int(p.y() * dpr)); };
+    // The framed button shows through under one pass; the window elsewhere
+    // under two, a blend that is not black.
+    const QPoint inFrame = select->mapTo(&window, QPoint(3, select->height() / 2));
+    const QPoint outside(window.width() - 120, window.height() - 60);
+    QVERIFY(!tour->card()->geometry().contains(outside));
+    for (const auto &[point, passes] : {std::pair{inFrame, 1}, std::pair{outside, 2}}) {
+        const QRgb under = pixel(before, point);
+        const QRgb seen = pixel(after, point);
+        QVERIFY2(qGray(under) > 40 && under != seen,
+                 qPrintable(QStringLiteral("%1 passes over %2").arg(passes).arg(under, 0, 16)));
+        QVERIFY2(near(seen, shaded(under, passes)),
+                 qPrintable(QStringLiteral("%1 passes: %2 for %3").arg(passes).arg(seen, 0, 16).arg(under, 0, 16)));
+        QVERIFY(qGray(seen) > 5); // a blend, not black
+    }
+
+    // The card's buttons take real clicks.
+    auto *title = tour->findChild<QLabel *>(QStringLiteral("helpOverlayTitle"));
+    QTest::mouseClick(tour->findChild<QPushButton *>(QStringLiteral("helpOverlayNext")), Qt::LeftButton);
+    QCOMPARE(tour->currentStep(), 1);
+    QVERIFY(title->text().endsWith(QStringLiteral("(2/8)")));
+    QPushButton *back = nullptr;
+    QPushButton *skip = nullptr;
+    for (QPushButton *button : tour->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("← Zurück"))
+            back = button;
+        if (button->text() == QStringLiteral("Überspringen"))
+            skip = button;
+    }
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(tour->currentStep(), 0);
+    // A larger window stays covered.
+    window.resize(1260, 710);
+    QTRY_COMPARE(tour->geometry(), window.rect());
+    QSettings().remove(QStringLiteral("helpOverlayShown"));
+    QTest::mouseClick(skip, Qt::LeftButton);
+    QVERIFY(!tour->isVisible());
+    QCOMPARE(QSettings().value(QStringLiteral("helpOverlayShown")).toBool(), true);
 }
 
 void TestMainWindowTools::aboutBox()

@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/demodata.h"
+#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
 class TestDemoData : public QObject
@@ -16,6 +17,7 @@ private slots:
     void demoBookingsAroundToday();
     void demoBookingsVisibleToIndexedQueries();
     void demoRoomsAndDefaultProperty();
+    void demoInvoicesAndPayments();
 
     void defaultPaymentMethods();
     void defaultPropertyOnlyWhenNone();
@@ -70,6 +72,71 @@ void TestDemoData::demoIdsOnNewModel()
     QCOMPARE(store.properties().size(), 1);
     QCOMPARE(store.properties().first().id, 33);
     QCOMPARE(store.nextId(), 34);
+}
+
+void TestDemoData::demoInvoicesAndPayments()
+{
+    DataStore store;
+    DemoData demo(store);
+    demo.addInvoicesAndPayments(); // nothing without the sample bookings
+    QVERIFY(store.invoices().isEmpty());
+    demo.load();
+    store.reference().ensureDefaultProperty();
+    demo.addInvoicesAndPayments();
+    QCOMPARE(store.properties().first().id, 33); // the earlier ids stay as they were
+
+    const QList<Booking> bookings = store.bookings();
+    const QList<Invoice> invoices = store.invoices();
+    QCOMPARE(invoices.size(), 4);
+    QSet<QString> numbers;
+    QList<int> openIds;
+    int paid = 0;
+    for (const Invoice &invoice : invoices) {
+        QVERIFY(!invoice.invoice_number.isEmpty());
+        numbers.insert(invoice.invoice_number);
+        QVERIFY(invoice.total_amount > 0);
+        QVERIFY(store.bookingService().bookingById(invoice.booking_id));
+        QVERIFY(invoice.due_date > invoice.issue_date);
+        qint64 entries = 0;
+        for (const InvoicePayment &entry : invoice.payments) {
+            QVERIFY(entry.payment_method_id > 0);
+            QCOMPARE(entry.invoice_number, invoice.invoice_number);
+            entries += entry.amount_cents;
+        }
+        // The stored state is the one the payment entries give.
+        QCOMPARE(invoice.paid_amount, entries);
+        Invoice derived = invoice;
+        InvoiceService::updateInvoicePaymentState(derived);
+        QCOMPARE(derived.is_paid, invoice.is_paid);
+        QCOMPARE(derived.paid_amount, invoice.paid_amount);
+        if (invoice.is_paid) {
+            ++paid;
+            QCOMPARE(invoice.paid_amount, invoice.total_amount);
+            QVERIFY(invoice.paid_date.isValid());
+        } else {
+            QVERIFY(invoice.paid_amount < invoice.total_amount);
+            openIds << invoice.id;
+        }
+    }
+    QCOMPARE(numbers.size(), 4);
+    QCOMPARE(paid, 2);
+    QCOMPARE(openIds.size(), 2);
+    // One open invoice is part paid, the other not at all.
+    QCOMPARE(store.invoicing().invoiceById(openIds.at(0))->paid_amount, qint64(30000));
+    QCOMPARE(store.invoicing().invoiceById(openIds.at(1))->paid_amount, qint64(0));
+
+    QList<int> listed;
+    for (const Invoice &invoice : store.invoicing().openInvoices())
+        listed << invoice.id;
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, openIds);
+
+    // A deposit on a later stay that has no invoice yet.
+    const QList<Payment> payments = store.paymentList();
+    QCOMPARE(payments.size(), 1);
+    QCOMPARE(payments.first().booking_id, bookings.at(4).id);
+    QCOMPARE(payments.first().amount_cents, qint64(15000));
+    QVERIFY(store.invoicing().invoicesForBooking(bookings.at(4).id).isEmpty());
 }
 
 void TestDemoData::demoBookingsAroundToday()
