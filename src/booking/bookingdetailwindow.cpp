@@ -7,6 +7,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -278,7 +279,9 @@ QWidget *BookingDetailWindow::createOverviewTab()
         return row;
     };
     const bool hasServices = m_store && !m_store->records().servicesForBooking(m_booking.id).isEmpty();
-    auto *servicesGlyph = new QLabel(hasServices ? QString(QChar(0xE7BA)) : QString(QChar(0xE73E)), summary);
+    auto *servicesGlyph =
+        new QLabel(IconFont::glyph(hasServices ? IconFont::Icon::Warning : IconFont::Icon::Check), summary);
+    IconFont::apply(servicesGlyph, 11);
     servicesGlyph->setObjectName(hasServices ? QStringLiteral("warning") : QStringLiteral("success"));
     QHBoxLayout *servicesRow = summaryRow(QString(), m_servicesLabel);
     servicesRow->insertWidget(0, servicesGlyph);
@@ -288,7 +291,8 @@ QWidget *BookingDetailWindow::createOverviewTab()
     summaryRow(tr("Noch abzurechnen:"), m_openLabel);
     QHBoxLayout *invoiceRow = summaryRow(QString(), m_invoicesLabel);
     if (m_store && !m_store->invoicing().invoicesForBooking(m_booking.id).isEmpty()) {
-        auto *glyph = new QLabel(QString(QChar(0xF182)), summary);
+        auto *glyph = new QLabel(IconFont::glyph(IconFont::Icon::InvoicesPaid), summary);
+        IconFont::apply(glyph, 11);
         glyph->setObjectName(QStringLiteral("accent"));
         invoiceRow->insertWidget(0, glyph);
     }
