@@ -802,7 +802,7 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
     QTreeWidgetItem *invoices = treeGroup(QStringLiteral("Rechnungen"));
     QCOMPARE(invoices->childCount(), 2);
     QCOMPARE(invoices->child(0)->text(0),
-             QString(QChar(0xF182)) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
+             IconFont::glyph(IconFont::Icon::InvoicesPaid) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
     QCOMPARE(invoices->child(0)->foreground(0).color(), QColor(244, 67, 54));
     QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
     QCOMPARE(corrections->childCount(), 1);
