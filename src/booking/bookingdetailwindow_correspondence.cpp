@@ -159,7 +159,9 @@ void BookingDetailWindow::refreshCorrespondenceTable()
             if (seen.contains(invoice.id))
                 continue;
             seen.insert(invoice.id);
-            const QString glyph = IconFont::glyph(invoice.is_down_payment ? IconFont::Icon::Revenue : IconFont::Icon::InvoicesPaid) + QStringLiteral("  ");
+            const QString glyph =
+                IconFont::glyph(invoice.is_down_payment ? IconFont::Icon::Revenue : IconFont::Icon::InvoicesPaid)
+                + QStringLiteral("  ");
             const QString text = tr("%1Nr. %2 vom %3").arg(glyph, invoice.invoice_number, dayText(invoice.issue_date))
                                  + QStringLiteral(" | %1").arg(InvoicePaidState::text(invoice));
             entryItem(group, text, invoice.id,
@@ -185,7 +187,8 @@ void BookingDetailWindow::refreshCorrespondenceTable()
                             || letter.type.contains(QLatin1String("E-Mail"), Qt::CaseInsensitive)
                             || letter.type.contains(QLatin1String("Mail"), Qt::CaseInsensitive);
         if (listed)
-            entryItem(mail, IconFont::glyph(IconFont::Icon::Mail) + tr("  %1 vom %2").arg(letter.type, dayText(letter.date)),
+            entryItem(mail,
+                      IconFont::glyph(IconFont::Icon::Mail) + tr("  %1 vom %2").arg(letter.type, dayText(letter.date)),
                       letter.id, QStringLiteral("Brief"));
     }
     m_correspondenceTree->expandAll();

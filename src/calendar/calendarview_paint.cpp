@@ -7,8 +7,8 @@
 #include "calendar/bookingbarstyle.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
-#include "ui/thememanager.h"
 #include "ui/iconfont.h"
+#include "ui/thememanager.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
