@@ -119,10 +119,11 @@ QWidget *BookingDetailWindow::createOverviewTab()
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(10);
     cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    auto *addContact = new QPushButton(QStringLiteral("+"), card);
+    // The text padding of a plain button cut a "+" to a stub at this size.
+    auto *addContact = new QPushButton(card);
     addContact->setObjectName(QStringLiteral("mainContactButton"));
     addContact->setFlat(true);
-    addContact->setFixedSize(32, 32);
+    IconFont::setupButton(addContact, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
     connect(addContact, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
     cardLayout->addWidget(addContact);
     m_mainContactEdit = new QLineEdit(card);

@@ -111,22 +111,33 @@ QFont withIcons(const QFont &textFont)
 
 QString drawable(const QString &text, const QFont &font)
 {
+    // The icon glyph only where the font falls back to the icon font: a
+    // private-use code point in a text font is whatever that font puts there.
     static const struct {
         char32_t emoji;
         Icon icon;
+        const char *plain; // stand-in from the text font; empty: left out
     } standIns[] = {
-        {U'\U0001F382', Icon::Birthday}, {U'\U0001F389', Icon::Celebration}, {U'\U0001F5A8', Icon::Print},
-        {U'\U0001F5D1', Icon::Delete},   {U'\u2795', Icon::Add},
+        {U'\U0001F382', Icon::Birthday, ""}, {U'\U0001F389', Icon::Celebration, ""},
+        {U'\U0001F5A8', Icon::Print, ""},    {U'\U0001F5D1', Icon::Delete, ""},
+        {U'\u2795', Icon::Add, "+"},
     };
+    const bool iconFallback = font.families().contains(family());
     QString result = text;
     const QFontMetrics metrics(font);
     for (const auto &standIn : standIns) {
         const QString emoji = QString::fromUcs4(&standIn.emoji, 1);
         if (!result.contains(emoji) || metrics.inFontUcs4(uint(standIn.emoji)))
             continue;
-        const QString icon = glyph(standIn.icon);
-        if (!icon.isEmpty())
+        const QString icon = iconFallback ? glyph(standIn.icon) : QString();
+        if (!icon.isEmpty()) {
             result.replace(emoji, icon);
+        } else if (*standIn.plain) {
+            result.replace(emoji, QLatin1String(standIn.plain));
+        } else {
+            result.replace(emoji + QLatin1Char(' '), QString());
+            result.remove(emoji);
+        }
     }
     return result;
 }

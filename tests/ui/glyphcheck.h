@@ -5,6 +5,8 @@
 // and the glyph found must exist in that font and render differently from
 // the font's missing-glyph box.
 
+#include "ui/iconfont.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QFont>
@@ -65,6 +67,9 @@ inline QString problem(char32_t c, const QFont &font)
         const QRawFont raw = run.rawFont();
         if (!raw.supportsCharacter(uint(c)))
             return name + QStringLiteral(" is not in ") + raw.familyName();
+        // An icon code point means something only in the icon font.
+        if (c >= 0xE000 && c <= 0xF8FF && raw.familyName() != IconFont::family())
+            return name + QStringLiteral(" is drawn from ") + raw.familyName() + QStringLiteral(", not the icon font");
         for (quint32 index : run.glyphIndexes()) {
             if (index == 0)
                 return name + QStringLiteral(" is the missing glyph of ") + raw.familyName();
