@@ -565,7 +565,7 @@ void GuestManagementWindow::refreshGuestList()
 
     const QString filter = guestSearchField ? guestSearchField->text().trimmed().toLower() : QString();
     const QDate today = QDate::currentDate();
-    const QString cake = IconFont::drawable(QStringLiteral("🎂"), guestTable ? guestTable->font() : font());
+    const QFont listFont = guestTable ? guestTable->font() : font();
     QList<GuestListModel::Row> rows;
     rows.reserve(source.size());
     for (const Guest &guest : std::as_const(source)) {
@@ -582,10 +582,10 @@ void GuestManagementWindow::refreshGuestList()
             const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
             const int age = ageOn(guest.birthday, today);
             if (days == 0) {
-                row.name = QStringLiteral("%1 %2").arg(cake, row.name);
+                row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), listFont);
                 row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
             } else if (days >= 1 && days <= 7) {
-                row.name = QStringLiteral("%1 %2").arg(cake, row.name);
+                row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), listFont);
                 row.toolTip = tr("Geburtstag in %1 Tagen (%2 Jahre)").arg(days).arg(age);
             }
         }
