@@ -68,7 +68,8 @@ QString html(Icon icon);
 // a glyph: letters come from the text font, the glyph from the icon font.
 QFont withIcons(const QFont &textFont);
 // The text with each emoji that font cannot draw (cake, printer, ...)
-// replaced by its icon glyph.
+// replaced by its icon glyph where the font falls back to the icon font
+// (withIcons), else by a text stand-in ("+") or left out.
 QString drawable(const QString &text, const QFont &font);
 // Makes the button show the glyph at exactly width x height (height < 1: square).
 void setupButton(QAbstractButton *button, const QString &glyph, int width, int height, int pointSize);
