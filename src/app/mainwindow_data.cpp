@@ -14,6 +14,7 @@
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "foundation/atomicfile.h"
+#include "ui/iconfont.h"
 #include "ui/notificationcenter.h"
 
 #include <QFileInfo>
@@ -498,5 +499,6 @@ void MainWindow::showBirthdayNotice(const QList<Guest> &guests)
 {
     if (!m_statusBar)
         return;
-    m_statusBar->showMessage(birthdayNoticeText(guests, QDate::currentDate()), 15000);
+    m_statusBar->showMessage(
+        IconFont::drawable(birthdayNoticeText(guests, QDate::currentDate()), m_statusBar->font()), 15000);
 }

@@ -5,6 +5,7 @@
 
 #include "booking/messageprompt.h"
 #include "ui/dialogprompts.h"
+#include "ui/iconfont.h"
 #include "exchange/listhtml.h"
 #include "model/datastore.h"
 
@@ -76,7 +77,8 @@ void MainWindow::onPrintList()
     layout->addWidget(preview);
 
     auto *buttons = new QHBoxLayout;
-    auto *printButton = new QPushButton(tr("🖨 Drucken"), &dialog);
+    auto *printButton = new QPushButton(&dialog);
+    printButton->setText(IconFont::drawable(tr("🖨 Drucken"), printButton->font()));
     auto *pdfButton = new QPushButton(tr("PDF speichern"), &dialog);
     auto *closeButton = new QPushButton(tr("Schließen"), &dialog);
     buttons->addWidget(printButton);

@@ -7,6 +7,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -118,10 +119,11 @@ QWidget *BookingDetailWindow::createOverviewTab()
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(10);
     cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    auto *addContact = new QPushButton(QStringLiteral("+"), card);
+    // The text padding of a plain button cut a "+" to a stub at this size.
+    auto *addContact = new QPushButton(card);
     addContact->setObjectName(QStringLiteral("mainContactButton"));
     addContact->setFlat(true);
-    addContact->setFixedSize(32, 32);
+    IconFont::setupButton(addContact, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
     connect(addContact, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
     cardLayout->addWidget(addContact);
     m_mainContactEdit = new QLineEdit(card);
@@ -278,7 +280,9 @@ QWidget *BookingDetailWindow::createOverviewTab()
         return row;
     };
     const bool hasServices = m_store && !m_store->records().servicesForBooking(m_booking.id).isEmpty();
-    auto *servicesGlyph = new QLabel(hasServices ? QString(QChar(0xE7BA)) : QString(QChar(0xE73E)), summary);
+    auto *servicesGlyph =
+        new QLabel(IconFont::glyph(hasServices ? IconFont::Icon::Warning : IconFont::Icon::Check), summary);
+    IconFont::apply(servicesGlyph, 11);
     servicesGlyph->setObjectName(hasServices ? QStringLiteral("warning") : QStringLiteral("success"));
     QHBoxLayout *servicesRow = summaryRow(QString(), m_servicesLabel);
     servicesRow->insertWidget(0, servicesGlyph);
@@ -288,7 +292,8 @@ QWidget *BookingDetailWindow::createOverviewTab()
     summaryRow(tr("Noch abzurechnen:"), m_openLabel);
     QHBoxLayout *invoiceRow = summaryRow(QString(), m_invoicesLabel);
     if (m_store && !m_store->invoicing().invoicesForBooking(m_booking.id).isEmpty()) {
-        auto *glyph = new QLabel(QString(QChar(0xF182)), summary);
+        auto *glyph = new QLabel(IconFont::glyph(IconFont::Icon::InvoicesPaid), summary);
+        IconFont::apply(glyph, 11);
         glyph->setObjectName(QStringLiteral("accent"));
         invoiceRow->insertWidget(0, glyph);
     }

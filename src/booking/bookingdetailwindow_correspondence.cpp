@@ -11,6 +11,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
+#include "ui/iconfont.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,6 +59,8 @@ QTreeWidgetItem *entryItem(QTreeWidgetItem *group, const QString &text, int id, 
                            const QColor &color = QColor())
 {
     auto *item = new QTreeWidgetItem(group, {text});
+    // The text opens with an icon glyph.
+    item->setFont(0, IconFont::withIcons(group->treeWidget()->font()));
     item->setData(0, kIdRole, id);
     item->setData(0, kKindRole, kind);
     if (color.isValid())
@@ -101,7 +104,8 @@ QWidget *BookingDetailWindow::createCorrespondenceTab()
         {tr("➕  Brief / E-Mail"), "createLetterButton", &BookingDetailWindow::createLetter},
     };
     for (const auto &entry : buttons) {
-        auto *button = new QPushButton(entry.text, page);
+        auto *button = new QPushButton(page);
+        button->setText(IconFont::drawable(entry.text, button->font()));
         button->setObjectName(QLatin1String(entry.name));
         button->setMinimumHeight(34);
         if (entry.run == &BookingDetailWindow::createInvoice)
@@ -133,7 +137,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
             const QString validUntil = offer.valid_until.date().isValid()
                                            ? tr(" | Gültig bis: %1").arg(dayText(offer.valid_until))
                                            : QString();
-            const QString text = QString(QChar(0xE8A5))
+            const QString text = IconFont::glyph(IconFont::Icon::Document)
                                  + tr("  Nr. %1 vom %2%3").arg(offer.offer_number, dayText(offer.issue_date), validUntil)
                                  + QStringLiteral(" | %1").arg(offer.is_accepted ? tr("Angenommen") : tr("Offen"));
             entryItem(group, text, offer.id, QStringLiteral("Angebot"),
@@ -144,7 +148,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
         QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Bestaetigungen"));
         for (const Confirmation &confirmation : confirmations)
             entryItem(group,
-                      QString(QChar(0xE73E))
+                      IconFont::glyph(IconFont::Icon::Check)
                           + tr("  Nr. %1 vom %2").arg(confirmation.confirmation_number, dayText(confirmation.issue_date)),
                       confirmation.id, QStringLiteral("bestätigung"), QColor(129, 199, 132));
     }
@@ -155,7 +159,9 @@ void BookingDetailWindow::refreshCorrespondenceTable()
             if (seen.contains(invoice.id))
                 continue;
             seen.insert(invoice.id);
-            const QString glyph = QString(QChar(invoice.is_down_payment ? 0xE8C7 : 0xF182)) + QStringLiteral("  ");
+            const QString glyph =
+                IconFont::glyph(invoice.is_down_payment ? IconFont::Icon::Revenue : IconFont::Icon::InvoicesPaid)
+                + QStringLiteral("  ");
             const QString text = tr("%1Nr. %2 vom %3").arg(glyph, invoice.invoice_number, dayText(invoice.issue_date))
                                  + QStringLiteral(" | %1").arg(InvoicePaidState::text(invoice));
             entryItem(group, text, invoice.id,
@@ -169,7 +175,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
             continue;
         const QString number = invoice.invoice_number.isEmpty() ? tr("Rechnung") : invoice.invoice_number;
         entryItem(corrections,
-                  QString(QChar(0xE72B))
+                  IconFont::glyph(IconFont::Icon::ArrowBack)
                       + tr("  %1 vom %2 (Korrektur: %3 €)")
                             .arg(number, dayText(invoice.issue_date))
                             .arg(std::abs(invoice.totalAmount()), 0, 'f', 2),
@@ -181,7 +187,8 @@ void BookingDetailWindow::refreshCorrespondenceTable()
                             || letter.type.contains(QLatin1String("E-Mail"), Qt::CaseInsensitive)
                             || letter.type.contains(QLatin1String("Mail"), Qt::CaseInsensitive);
         if (listed)
-            entryItem(mail, QString(QChar(0xE715)) + tr("  %1 vom %2").arg(letter.type, dayText(letter.date)),
+            entryItem(mail,
+                      IconFont::glyph(IconFont::Icon::Mail) + tr("  %1 vom %2").arg(letter.type, dayText(letter.date)),
                       letter.id, QStringLiteral("Brief"));
     }
     m_correspondenceTree->expandAll();

@@ -7,6 +7,7 @@
 #include "calendar/bookingbarstyle.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "ui/iconfont.h"
 #include "ui/thememanager.h"
 
 #include <QFontMetrics>
@@ -150,13 +151,13 @@ void CalendarView::paintEvent(QPaintEvent *)
         if (todayColumn >= firstLineColumn && todayColumn <= lastLineColumn
             && !m_dataStore->guestService().upcomingBirthdays(0).isEmpty()) {
             const int width = columnWidth(int(todayColumn)) > 0 ? columnWidth(int(todayColumn)) : w1;
-            QFont font = painter.font();
+            QFont font = IconFont::withIcons(painter.font());
             font.setPointSize(8);
             painter.save();
             painter.setFont(font);
             painter.setPen(QColor(233, 30, 140));
             painter.drawText(QRect(dayColumnX(int(todayColumn)), 0, width, 18), Qt::AlignCenter,
-                             QStringLiteral("\U0001F382"));
+                             IconFont::drawable(QStringLiteral("\U0001F382"), font));
             painter.restore();
         }
     }

@@ -3,6 +3,7 @@
 #include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
+#include "ui/iconfont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ void ConfirmationViewerDialog::setupUi()
         const bool confirmed = m_records.confirmation->status == 1;
         DocumentViewerFrame::showStatus(
             m_status, confirmed ? QColor(129, 199, 132) : QColor(255, 193, 7),
-            QString(QChar(confirmed ? 0xE73E : 0xE7BA)) + QStringLiteral("  ")
+            IconFont::html(confirmed ? IconFont::Icon::Check : IconFont::Icon::Warning) + QStringLiteral("  ")
                 + (confirmed ? QStringLiteral("Bestätigt") : QStringLiteral("Offen")));
     }
     const auto add = [&](const QString &text, void (ConfirmationViewerDialog::*action)()) {

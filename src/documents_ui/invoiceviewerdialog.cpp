@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "receivables/invoicepaymentstate.h"
+#include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 
 #include <QDateTime>
@@ -78,9 +79,10 @@ void InvoiceViewerDialog::loadInvoice()
 QString InvoiceViewerDialog::statusLine() const
 {
     const Invoice &invoice = *m_records.invoice;
-    const QChar glyph = InvoicePaymentState::isPaid(invoice) ? QChar(0xE73E) : QChar(0xE7BA);
+    const QString glyph =
+        IconFont::html(InvoicePaymentState::isPaid(invoice) ? IconFont::Icon::Check : IconFont::Icon::Warning);
     return QStringLiteral("<b>Status:</b> <span style='color: %1;'>%2%3</span>")
-        .arg(InvoicePaymentState::color(invoice).name(), QString(glyph) + QStringLiteral("  "),
+        .arg(InvoicePaymentState::color(invoice).name(), glyph + QStringLiteral("  "),
              InvoicePaymentState::text(invoice).toHtmlEscaped());
 }
 

@@ -3,6 +3,7 @@
 #include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
+#include "ui/iconfont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,12 +35,11 @@ void OfferViewerDialog::setupUi()
         switch (m_records.offer->status) {
         case 1:
             DocumentViewerFrame::showStatus(m_status, QColor(129, 199, 132),
-                                            QString(QChar(0xE73E)) + QStringLiteral("  Angenommen"));
+                                            IconFont::html(IconFont::Icon::Check) + QStringLiteral("  Angenommen"));
             break;
         case 2:
-            // U+E711: the cancel cross of the same icon font.
             DocumentViewerFrame::showStatus(m_status, QColor(244, 67, 54),
-                                            QString(QChar(0xE711)) + QStringLiteral(" Abgelehnt"));
+                                            IconFont::html(IconFont::Icon::Clear) + QStringLiteral(" Abgelehnt"));
             break;
         default:
             DocumentViewerFrame::showStatus(m_status, QColor(255, 193, 7), QStringLiteral("Offen"));

@@ -190,11 +190,11 @@ QWidget *GuestManagementWindow::createPanelToolbar(QWidget *parent)
     return toolbar;
 }
 
-QPushButton *GuestManagementWindow::createIconButton(QWidget *parent, const char *glyph,
+QPushButton *GuestManagementWindow::createIconButton(QWidget *parent, IconFont::Icon icon,
                                                      const QString &toolTip)
 {
     auto *button = new QPushButton(parent);
-    IconFont::setupButton(button, glyph, 28, 28, 11);
+    IconFont::setupButton(button, IconFont::glyph(icon), 28, 28, 11);
     button->setToolTip(toolTip);
     parent->layout()->addWidget(button);
     return button;
@@ -220,9 +220,9 @@ QWidget *GuestManagementWindow::createSidebar()
     layout->addWidget(guestGroupTree, 1);
 
     QWidget *toolbar = createPanelToolbar(sidebar);
-    addGroupButton = createIconButton(toolbar, "\xEE\x9C\x90", tr("Neue Gruppe"));
-    editGroupButton = createIconButton(toolbar, "\xEE\x9C\x8F", tr("Gruppe bearbeiten"));
-    deleteGroupButton = createIconButton(toolbar, "\xEE\x9C\xB8", tr("Gruppe löschen"));
+    addGroupButton = createIconButton(toolbar, IconFont::Icon::Add, tr("Neue Gruppe"));
+    editGroupButton = createIconButton(toolbar, IconFont::Icon::Edit, tr("Gruppe bearbeiten"));
+    deleteGroupButton = createIconButton(toolbar, IconFont::Icon::Delete, tr("Gruppe löschen"));
     static_cast<QHBoxLayout *>(toolbar->layout())->addStretch();
     connect(addGroupButton, &QPushButton::clicked, this, &GuestManagementWindow::onAddCustomGroup);
     connect(editGroupButton, &QPushButton::clicked, this, &GuestManagementWindow::onEditCustomGroup);
@@ -278,10 +278,10 @@ QWidget *GuestManagementWindow::createListPanel()
     layout->addWidget(guestTable, 1);
 
     QWidget *toolbar = createPanelToolbar(panel);
-    newGuestButton = createIconButton(toolbar, "\xEE\x9C\x90", tr("Neuer Gast"));
-    deleteGuestButton = createIconButton(toolbar, "\xEE\x9C\xB8", tr("Gast löschen"));
-    exportButton = createIconButton(toolbar, "\xEE\x9D\x8E", tr("Gäste als CSV exportieren"));
-    importButton = createIconButton(toolbar, "\xEE\x9C\xAC", tr("Gäste aus CSV importieren"));
+    newGuestButton = createIconButton(toolbar, IconFont::Icon::Add, tr("Neuer Gast"));
+    deleteGuestButton = createIconButton(toolbar, IconFont::Icon::Delete, tr("Gast löschen"));
+    exportButton = createIconButton(toolbar, IconFont::Icon::Export, tr("Gäste als CSV exportieren"));
+    importButton = createIconButton(toolbar, IconFont::Icon::Import, tr("Gäste aus CSV importieren"));
     auto *toolbarLayout = static_cast<QHBoxLayout *>(toolbar->layout());
     toolbarLayout->addStretch();
     guestCountBadge = new QLabel(tr("0 Adressen"), toolbar);

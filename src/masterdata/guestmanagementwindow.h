@@ -2,6 +2,7 @@
 
 #include "model/guest.h"
 #include "model/modelchange.h"
+#include "ui/iconfont.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -127,7 +128,7 @@ private:
     QWidget *createDetailPanel();
     QWidget *createPanelHeader(const QString &title, const QString &subtitle);
     QWidget *createPanelToolbar(QWidget *parent);
-    QPushButton *createIconButton(QWidget *parent, const char *glyph, const QString &toolTip);
+    QPushButton *createIconButton(QWidget *parent, IconFont::Icon icon, const QString &toolTip);
     void refreshGroupTree();
     // After a change made elsewhere: the current group stays current when
     // it is still there (by id, else by type and name).

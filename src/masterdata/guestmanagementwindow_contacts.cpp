@@ -62,7 +62,7 @@ void GuestManagementWindow::addCommunicationRow(const QString &type, const QStri
     layout->addWidget(row.primaryCheck);
 
     row.removeButton = new QPushButton(row.widget);
-    IconFont::setupButton(row.removeButton, "\xEE\x9C\xB8", 28, 28, 11);
+    IconFont::setupButton(row.removeButton, IconFont::glyph(IconFont::Icon::Remove), 28, 28, 11);
     row.removeButton->setToolTip(tr("Entfernen"));
     layout->addWidget(row.removeButton);
 

@@ -9,6 +9,7 @@
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
+#include "ui/iconfont.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -89,9 +90,10 @@ void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
     const int age = ageOn(birthday, QDate::currentDate());
     const int days = GuestService::daysUntilBirthday(birthday);
     if (days == 0)
-        birthdayAgeLabel->setText(tr("🎂 %1 Jahre (heute!)").arg(age));
+        birthdayAgeLabel->setText(IconFont::drawable(tr("🎂 %1 Jahre (heute!)").arg(age), birthdayAgeLabel->font()));
     else if (days >= 1 && days <= 7)
-        birthdayAgeLabel->setText(tr("🎂 %1 Jahre (in %2 Tagen)").arg(age).arg(days));
+        birthdayAgeLabel->setText(
+            IconFont::drawable(tr("🎂 %1 Jahre (in %2 Tagen)").arg(age).arg(days), birthdayAgeLabel->font()));
     else
         birthdayAgeLabel->setText(tr("(%1 Jahre)").arg(age));
 }
@@ -563,6 +565,7 @@ void GuestManagementWindow::refreshGuestList()
 
     const QString filter = guestSearchField ? guestSearchField->text().trimmed().toLower() : QString();
     const QDate today = QDate::currentDate();
+    const QFont listFont = guestTable ? guestTable->font() : font();
     QList<GuestListModel::Row> rows;
     rows.reserve(source.size());
     for (const Guest &guest : std::as_const(source)) {
@@ -579,10 +582,10 @@ void GuestManagementWindow::refreshGuestList()
             const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
             const int age = ageOn(guest.birthday, today);
             if (days == 0) {
-                row.name = QStringLiteral("🎂 %1").arg(row.name);
+                row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), listFont);
                 row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
             } else if (days >= 1 && days <= 7) {
-                row.name = QStringLiteral("🎂 %1").arg(row.name);
+                row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), listFont);
                 row.toolTip = tr("Geburtstag in %1 Tagen (%2 Jahre)").arg(days).arg(age);
             }
         }

@@ -7,6 +7,7 @@
 #include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -283,7 +284,7 @@ void PriceManagementDialog::onSavePrices()
     }
     m_store->reference().setSeasonalPricesForRoomType(m_currentRoomTypeId, m_seasons);
     m_writing = false;
-    showStatus(QString(QChar(0xE73E)) + QStringLiteral("  ") + tr("Gespeichert")); // check-mark glyph
+    showStatus(IconFont::html(IconFont::Icon::Check) + QStringLiteral("&nbsp; ") + tr("Gespeichert"));
     emit pricesSaved();
 }
 

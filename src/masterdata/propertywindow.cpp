@@ -47,12 +47,12 @@ QSplitter *listBesideForm(QWidget *page, QWidget *left, QWidget *right)
 
 QHBoxLayout *iconButtonRow(QWidget *owner, const QStringList &toolTips, const QList<std::function<void()>> &actions)
 {
-    static const char *const glyphs[] = {"\xEE\x9C\x90", "\xEE\x9C\x8F", "\xEE\x9C\xB8"}; // add, edit, delete
+    static const IconFont::Icon icons[] = {IconFont::Icon::Add, IconFont::Icon::Edit, IconFont::Icon::Delete};
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     for (int i = 0; i < 3; ++i) {
         auto *button = new QPushButton(owner);
-        IconFont::setupButton(button, glyphs[i], 28, 28, 11);
+        IconFont::setupButton(button, IconFont::glyph(icons[i]), 28, 28, 11);
         button->setToolTip(toolTips.at(i));
         QObject::connect(button, &QPushButton::clicked, owner, actions.at(i));
         row->addWidget(button);

@@ -7,6 +7,7 @@
 #include "receivables/instalmentplan.h"
 #include "receivables/invoicepaymentstate.h"
 #include "ui/amountspinbox.h"
+#include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 
 #include <QComboBox>
@@ -208,7 +209,8 @@ void PaymentTrackingDialog::fillPayments(const Invoice &current)
                                           : nullptr;
         m_paymentsTable->setItem(row, 2, new QTableWidgetItem(method ? method->name : QStringLiteral("—")));
         m_paymentsTable->setItem(row, 3, new QTableWidgetItem(payment.notes));
-        auto *marker = new QTableWidgetItem(QStringLiteral("🗑"));
+        auto *marker = new QTableWidgetItem(IconFont::glyph(IconFont::Icon::Delete));
+        marker->setFont(IconFont::font(11));
         marker->setTextAlignment(Qt::AlignCenter);
         m_paymentsTable->setItem(row, 4, marker);
     }

@@ -5,6 +5,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 #include "users/auditlogger.h"
 
 #include "../booking/promptrecorder.h"
@@ -264,7 +265,7 @@ void TestMainWindowExport::listPrinting()
             // A target that cannot be written is not reported as saved.
             prompts.savePath = m_dir.filePath(QStringLiteral("blocker/x.pdf"));
             button(QStringLiteral("PDF speichern"))->click();
-            button(QStringLiteral("🖨 Drucken"))->click();
+            button(IconFont::drawable(QStringLiteral("🖨 Drucken"), dialog->font()))->click();
             button(QStringLiteral("Schließen"))->click();
         },
         [&] { menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Liste drucken..."))->trigger(); });

@@ -11,6 +11,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 
 #include "icalcheck.h"
 #include "promptrecorder.h"
@@ -794,21 +795,22 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
                                   "Briefe / E-Mails"}));
     QVERIFY(!(treeGroup(QStringLiteral("Angebote"))->flags() & Qt::ItemIsSelectable));
     QCOMPARE(treeGroup(QStringLiteral("Angebote"))->child(0)->text(0),
-             QString(QChar(0xE8A5)) + QStringLiteral("  Nr. AN-1 vom 02.05.2027 | Gültig bis: 20.05.2027 | Offen"));
+             IconFont::glyph(IconFont::Icon::Document)
+                 + QStringLiteral("  Nr. AN-1 vom 02.05.2027 | Gültig bis: 20.05.2027 | Offen"));
     QCOMPARE(treeGroup(QStringLiteral("Bestaetigungen"))->child(0)->data(0, Qt::UserRole + 1).toString(),
              QStringLiteral("bestätigung"));
     QTreeWidgetItem *invoices = treeGroup(QStringLiteral("Rechnungen"));
     QCOMPARE(invoices->childCount(), 2);
     QCOMPARE(invoices->child(0)->text(0),
-             QString(QChar(0xF182)) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
+             IconFont::glyph(IconFont::Icon::InvoicesPaid) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
     QCOMPARE(invoices->child(0)->foreground(0).color(), QColor(244, 67, 54));
     QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
     QCOMPARE(corrections->childCount(), 1);
     QCOMPARE(corrections->child(0)->text(0),
-             QString(QChar(0xE72B)) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25.00 €)"));
+             IconFont::glyph(IconFont::Icon::ArrowBack) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25.00 €)"));
     QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
     QCOMPARE(letters->childCount(), 2);
-    QCOMPARE(letters->child(1)->text(0), QString(QChar(0xE715)) + QStringLiteral("  mail vom 02.05.2027"));
+    QCOMPARE(letters->child(1)->text(0), IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  mail vom 02.05.2027"));
 
     // Double-clicks open the viewers through the program's hook.
     QList<QPair<BookingDocuments::Stored, int>> viewed;
@@ -938,7 +940,7 @@ void TestBookingDetailWindow::correspondenceEntryIsEdited()
     QCOMPARE(saved.content, QStringLiteral("Guten Tag"));
     QCOMPARE(saved.date, QDateTime(QDate(2027, 5, 2), QTime(0, 0)));
     QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0)->text(0),
-             QString(QChar(0xE715)) + QStringLiteral("  E-Mail vom 02.05.2027"));
+             IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  E-Mail vom 02.05.2027"));
 
     // A double-click opens the same dialog; Cancel keeps the entry.
     onDialog(QStringLiteral("correspondenceDialog"), [](QDialog *dialog) {

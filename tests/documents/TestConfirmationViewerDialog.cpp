@@ -5,6 +5,7 @@
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
 #include "ui/dialogprompts.h"
+#include "ui/iconfont.h"
 
 #include "pdftools.h"
 
@@ -81,9 +82,9 @@ void TestConfirmationViewerDialog::status_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("line");
-    QTest::newRow("confirmed") << 1 << QStringLiteral("<span style='color: #81c784;'>") + QChar(0xE73E) + QStringLiteral("  Bestätigt</span>");
-    QTest::newRow("open") << 0 << QStringLiteral("<span style='color: #ffc107;'>") + QChar(0xE7BA) + QStringLiteral("  Offen</span>");
-    QTest::newRow("other") << 4 << QStringLiteral("<span style='color: #ffc107;'>") + QChar(0xE7BA) + QStringLiteral("  Offen</span>");
+    QTest::newRow("confirmed") << 1 << QStringLiteral("<span style='color: #81c784;'>") + IconFont::html(IconFont::Icon::Check) + QStringLiteral("  Bestätigt</span>");
+    QTest::newRow("open") << 0 << QStringLiteral("<span style='color: #ffc107;'>") + IconFont::html(IconFont::Icon::Warning) + QStringLiteral("  Offen</span>");
+    QTest::newRow("other") << 4 << QStringLiteral("<span style='color: #ffc107;'>") + IconFont::html(IconFont::Icon::Warning) + QStringLiteral("  Offen</span>");
 }
 
 void TestConfirmationViewerDialog::status()

@@ -5,6 +5,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 
 #include "pdftools.h"
@@ -101,7 +102,7 @@ void TestInvoiceViewerDialog::statusAndButtons()
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Rechnung 7/2025"));
     auto *status = viewer.findChild<QLabel *>();
-    QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #f44336;'>") + QChar(0xE7BA)
+    QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #f44336;'>") + IconFont::html(IconFont::Icon::Warning)
                                  + QStringLiteral("  Offen</span>"));
     QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Summe (inkl. Mwst.):")));
 
@@ -138,7 +139,7 @@ void TestInvoiceViewerDialog::statusAndButtons()
     button(viewer, QStringLiteral("Zahlungen…"))->click();
     InvoiceViewerDialog::setPaymentsOpener({});
     QCOMPARE(paymentsOf, f.invoiceId);
-    QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #81c784;'>") + QChar(0xE73E)
+    QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #81c784;'>") + IconFont::html(IconFont::Icon::Check)
                                  + QStringLiteral("  Bezahlt am: 10.03.2025</span>"));
     button(viewer, QStringLiteral("Schließen"))->click();
     QCOMPARE(viewer.result(), int(QDialog::Accepted));

@@ -4,6 +4,7 @@
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
 #include "ui/dialogprompts.h"
+#include "ui/iconfont.h"
 
 #include "pdftools.h"
 
@@ -89,8 +90,8 @@ void TestOfferViewerDialog::status_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("line");
-    QTest::newRow("accepted") << 1 << QStringLiteral("<span style='color: #81c784;'>") + QChar(0xE73E) + QStringLiteral("  Angenommen</span>");
-    QTest::newRow("rejected") << 2 << QStringLiteral("<span style='color: #f44336;'>") + QChar(0xE711) + QStringLiteral(" Abgelehnt</span>");
+    QTest::newRow("accepted") << 1 << QStringLiteral("<span style='color: #81c784;'>") + IconFont::html(IconFont::Icon::Check) + QStringLiteral("  Angenommen</span>");
+    QTest::newRow("rejected") << 2 << QStringLiteral("<span style='color: #f44336;'>") + IconFont::html(IconFont::Icon::Clear) + QStringLiteral(" Abgelehnt</span>");
     QTest::newRow("open") << 0 << QStringLiteral("<span style='color: #ffc107;'>Offen</span>");
     QTest::newRow("other") << 5 << QStringLiteral("<span style='color: #ffc107;'>Offen</span>");
 }

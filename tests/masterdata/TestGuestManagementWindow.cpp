@@ -7,6 +7,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 
 #include "../booking/promptrecorder.h"
 
@@ -237,14 +238,16 @@ void TestGuestManagementWindow::listSearchAndBirthdays()
     store->guestService().addGuest(later);
 
     auto window = openWindow();
+    // Where no font has the cake, the icon font's cake stands in for it.
+    const auto shownText = [&window](const QString &text) { return IconFont::drawable(text, window->font()); };
     QAbstractItemModel *model = window->guestTable->model();
     QCOMPARE(model->rowCount(), 5);
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
     QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Acme GmbH"));
     QCOMPARE(model->index(1, 0).data(Qt::UserRole).toInt(), firmId);
-    QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("🎂 Heute"));
+    QCOMPARE(model->index(2, 0).data().toString(), shownText(QStringLiteral("🎂 Heute")));
     QCOMPARE(model->index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Geburtstag heute! (40 Jahre)"));
-    QCOMPARE(model->index(3, 0).data().toString(), QStringLiteral("🎂 Woche"));
+    QCOMPARE(model->index(3, 0).data().toString(), shownText(QStringLiteral("🎂 Woche")));
     QCOMPARE(model->index(3, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Geburtstag in 7 Tagen (29 Jahre)"));
     QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("Später"));
 
@@ -263,7 +266,7 @@ void TestGuestManagementWindow::listSearchAndBirthdays()
     // The card of a guest born today; the list keeps its cake.
     window->guestSearchField->clear();
     window->selectGuestById(model->index(2, 0).data(Qt::UserRole).toInt());
-    QCOMPARE(window->birthdayAgeLabel->text(), QStringLiteral("🎂 40 Jahre (heute!)"));
+    QCOMPARE(window->birthdayAgeLabel->text(), shownText(QStringLiteral("🎂 40 Jahre (heute!)")));
     window->selectGuestById(model->index(4, 0).data(Qt::UserRole).toInt());
     QCOMPARE(window->birthdayAgeLabel->text(), QStringLiteral("(29 Jahre)"));
 }

@@ -2,6 +2,7 @@
 #include "masterdata/seasondialog.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "ui/iconfont.h"
 
 #include "../booking/promptrecorder.h"
 #include "dialogtesting.h"
@@ -413,7 +414,7 @@ void TestPriceManagementDialog::saveWritesBasePriceAndSeasons()
     QCOMPARE(stored.first().id, 6);
     QCOMPARE(stored.first().price, 9550);
     QCOMPARE(store->reference().seasonalPricesForRoomType(single), QList<SeasonalPrice>{other});
-    QCOMPARE(dialog->m_statusLabel->text(), QString::fromUtf8("\xEE\x9C\xBE  Gespeichert")); // U+E73E
+    QCOMPARE(dialog->m_statusLabel->text(), IconFont::html(IconFont::Icon::Check) + QStringLiteral("&nbsp; Gespeichert"));
     QTRY_COMPARE_WITH_TIMEOUT(dialog->m_statusLabel->text(), QString(), 3000);
 
     // Closing while a status is still shown is harmless.

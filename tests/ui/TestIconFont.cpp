@@ -1,6 +1,8 @@
 #include "ui/iconfont.h"
 #include "ui/thememanager.h"
 
+#include "glyphcheck.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -73,6 +75,41 @@ private slots:
         QVERIFY(QFontMetrics(font).inFont(glyph.at(0)));
         // The font itself, not a fallback some other font gives.
         QVERIFY(QRawFont::fromFont(font).supportsCharacter(glyph.at(0)));
+        // Drawn, it is neither blank nor the font's missing-glyph box.
+        const QString problem = GlyphCheck::problem(glyph.at(0).unicode(), font);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A label mixing glyph and text keeps the glyph in the icon font, under
+    // the style sheet too.
+    void richTextGlyphUsesTheIconFont()
+    {
+        ThemeManager::instance()->applyStyleSheet();
+        QWidget window;
+        auto *label = new QLabel(IconFont::html(IconFont::Icon::Check) + QStringLiteral("  Bestätigt"), &window);
+        window.show();
+        QVERIFY(label->text().contains(IconFont::family()));
+        QStringList problems;
+        GlyphCheck::checkRichText(QStringLiteral("label"), label->text(), label->font(), problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(GlyphCheck::problems(&window), QStringList());
+        qApp->setStyleSheet(QString());
+    }
+
+    // Text from the text font, the glyph from the icon font; a requested text
+    // family that is not installed does not make the icon font the text font.
+    void withIconsKeepsTheTextFont()
+    {
+        QFont requested;
+        requested.setFamily(QStringLiteral("Kein Solcher Font"));
+        const QFont mixed = IconFont::withIcons(requested);
+        QCOMPARE(mixed.families().size(), 2);
+        QCOMPARE(mixed.families().last(), IconFont::family());
+        QCOMPARE(QFontInfo(mixed).family(), QFontInfo(requested).family());
+        QStringList problems;
+        GlyphCheck::checkText(QStringLiteral("item"), IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  Brief"),
+                              mixed, problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
 
