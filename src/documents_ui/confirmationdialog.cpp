@@ -39,10 +39,13 @@ void ConfirmationDialog::saveConfirmation()
     record.positions = InvoiceLineBuilder::confirmationPositionsFromBooking(m_store, m_booking);
     record.setTotalAmount(m_store ? InvoiceLineBuilder::bookingTotal(m_store, m_booking) : m_booking.totalPrice());
     if (m_store) {
-        if (m_editing)
+        if (m_editing) {
             m_store->documents().updateConfirmation(record);
-        else
+        } else {
             record.id = m_store->documents().addConfirmation(record);
+            if (const Confirmation *stored = m_store->documents().confirmationById(record.id))
+                record.confirmation_number = stored->confirmation_number;
+        }
         emit confirmationSaved(record);
     }
     accept();

@@ -17,6 +17,8 @@ public:
     bool deleteOffer(int id);
     Offer *offerById(int id);
     const Offer *offerById(int id) const;
+    // A number already given gets a suffix "-2", "-3" … so that every
+    // confirmation keeps a number of its own.
     int addConfirmation(const Confirmation &confirmation);
     bool updateConfirmation(const Confirmation &confirmation);
     bool deleteConfirmation(int id);
