@@ -64,8 +64,7 @@ void SimpleInvoiceDialog::acceptInvoice()
     invoice.positions = {position};
 
     if (m_store) {
-        invoice.invoice_number = m_store->invoicing().nextInvoiceNumber(m_issueDateEdit->date().year());
-        invoice.id = m_store->invoicing().addInvoice(invoice);
+        invoice.id = m_store->invoicing().addNumberedInvoice(invoice);
     }
     emit invoiceSaved(invoice);
     accept();

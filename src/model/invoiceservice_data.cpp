@@ -203,19 +203,39 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
                                        : bookingRepo().bookingsInGroup(booking->group_id);
 
     // The invoices of the booking, or of its whole group, each once. What
-    // they bill (city tax aside) is set against the stays in list order, so
-    // an invoice made for the whole group settles every booking it covers
-    // and none is billed twice. Down payments were billed too, so the
-    // final invoice takes what is left; cancelled invoices bill nothing.
+    // the regular ones bill (city tax aside) is set against the stays in
+    // list order, so an invoice made for the whole group settles every
+    // booking it covers and none is billed twice. A down payment bills
+    // nothing of the stay: the final invoice bills everything and takes
+    // the down payment back in deduction lines. Cancelled invoices bill
+    // nothing.
     QList<Invoice> invoices = invoicesForBookingNoLock(bookingId);
     invoices.removeIf([](const Invoice &invoice) { return invoice.storno_date.isValid(); });
     double invoicedPool = 0.0;
     double cityTaxInvoiced = 0.0;
+    double paidAhead = 0.0;
+    bool anyDeduction = false;
+    bool anyRegular = false;
     for (const Invoice &invoice : invoices) {
         const double cityTax = cityTaxBilledOn(invoice);
         cityTaxInvoiced += cityTax;
-        invoicedPool += invoice.totalAmount() - cityTax;
+        if (invoice.is_down_payment) {
+            paidAhead += invoice.totalAmount() - cityTax;
+            continue;
+        }
+        anyRegular = true;
+        double deducted = 0.0;
+        for (const InvoicePosition &position : invoice.positions) {
+            if (position.total_amount < 0 && !isCityTaxLine(position))
+                deducted -= position.totalAmount();
+        }
+        anyDeduction = anyDeduction || deducted > 0.0;
+        invoicedPool += invoice.totalAmount() - cityTax + deducted;
     }
+    // A final invoice of older files billed only what the down payments
+    // left open.
+    if (anyRegular && !anyDeduction)
+        invoicedPool += paidAhead;
 
     const QString unknown = QStringLiteral("Unbekannt");
     QHash<int, QPair<QString, QString>> roomAndGuest; // booking id -> texts
