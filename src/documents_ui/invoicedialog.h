@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/invoicedocumenthtml.h"
 #include "model/booking.h"
 #include "model/documents.h"
 
@@ -67,8 +68,20 @@ private:
     QWidget *createOptionsTab();
     void loadOpenItems();
     void loadInvoice();
+    // The lines the invoice would bill; alreadyInvoiced when nothing is
+    // picked and the booking's invoices cover it.
+    QList<InvoicePosition> composeLines(bool *alreadyInvoiced) const;
+    double fallbackTotal() const;
+    Invoice buildRecord(const QList<InvoicePosition> &lines) const;
+
+public:
+    // The invoice being written as it stands, with the number it would get.
+    Invoice draftInvoice() const;
+    // The whole document of that invoice, as the viewer renders it.
     QString documentHtml() const;
-    Invoice buildRecord(const QList<InvoicePosition> &lines, double total) const;
+
+private:
+    InvoiceDocumentHtml::Records documentRecords() const;
 
     DataStore *m_store = nullptr;
     Booking m_booking;

@@ -113,7 +113,7 @@ int InvoiceService::nextRunningNumberNoLock(int year) const
     int highest = settings.value(scheme.counterKey(year), 0).toInt();
     for (const Invoice &invoice : d().invoices)
         highest = std::max(highest, scheme.runningNumber(invoice.invoice_number, year));
-    return highest < 1 ? scheme.start : std::max(scheme.start, highest + 1);
+    return highest < 1 ? scheme.start : highest + 1;
 }
 
 QString InvoiceService::nextInvoiceNumberNoLock(int year) const
@@ -133,6 +133,10 @@ void InvoiceService::noteInvoiceNumberNoLock(const QString &number, int year)
 {
     QVariantMap &settings = d().group(ModelData::InvoiceSettings);
     const NumberScheme scheme(settings);
+    // A number that names its year counts for that year.
+    const qsizetype slash = number.lastIndexOf(QLatin1Char('/'));
+    if (scheme.perYear && slash >= 0 && decimalOrZero(number.mid(slash + 1)) > 0)
+        year = decimalOrZero(number.mid(slash + 1));
     const int running = scheme.runningNumber(number, year);
     const QString key = scheme.counterKey(year);
     if (running > settings.value(key, 0).toInt())

@@ -211,31 +211,37 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
     // nothing.
     QList<Invoice> invoices = invoicesForBookingNoLock(bookingId);
     invoices.removeIf([](const Invoice &invoice) { return invoice.storno_date.isValid(); });
+    const auto later = [](const Invoice &a, const Invoice &b) {
+        return a.issue_date != b.issue_date ? a.issue_date > b.issue_date : a.id > b.id;
+    };
+    bool anyDeduction = false;
+    for (const Invoice &invoice : invoices) {
+        for (const InvoicePosition &position : invoice.positions)
+            anyDeduction = anyDeduction || (!invoice.is_down_payment && position.total_amount < 0);
+    }
     double invoicedPool = 0.0;
     double cityTaxInvoiced = 0.0;
-    double paidAhead = 0.0;
-    bool anyDeduction = false;
-    bool anyRegular = false;
     for (const Invoice &invoice : invoices) {
         const double cityTax = cityTaxBilledOn(invoice);
         cityTaxInvoiced += cityTax;
         if (invoice.is_down_payment) {
-            paidAhead += invoice.totalAmount() - cityTax;
+            // A final invoice of older files, made after the down payment
+            // without taking it back, billed only what it left open.
+            const bool billedAway = !anyDeduction && std::any_of(invoices.cbegin(), invoices.cend(),
+                                                                 [&](const Invoice &other) {
+                                                                     return !other.is_down_payment && later(other, invoice);
+                                                                 });
+            if (billedAway)
+                invoicedPool += invoice.totalAmount() - cityTax;
             continue;
         }
-        anyRegular = true;
         double deducted = 0.0;
         for (const InvoicePosition &position : invoice.positions) {
             if (position.total_amount < 0 && !isCityTaxLine(position))
                 deducted -= position.totalAmount();
         }
-        anyDeduction = anyDeduction || deducted > 0.0;
         invoicedPool += invoice.totalAmount() - cityTax + deducted;
     }
-    // A final invoice of older files billed only what the down payments
-    // left open.
-    if (anyRegular && !anyDeduction)
-        invoicedPool += paidAhead;
 
     const QString unknown = QStringLiteral("Unbekannt");
     QHash<int, QPair<QString, QString>> roomAndGuest; // booking id -> texts

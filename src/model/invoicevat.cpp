@@ -45,18 +45,23 @@ qint64 percentOf(qint64 cents, double percent)
 
 QList<RateShare> byRate(const QList<InvoicePosition> &lines)
 {
-    QMap<qint64, qint64> gross; // rate in hundredths -> cents
-    for (const InvoicePosition &line : lines)
-        gross[rateHundredths(line.vat_rate)] += line.total_amount;
-    QList<RateShare> shares;
-    for (auto it = gross.cbegin(); it != gross.cend(); ++it) {
-        RateShare share;
-        share.rate = double(it.key()) / 100.0;
-        share.grossCents = it.value();
-        share.vatCents = vatOfGross(it.value(), share.rate);
-        shares.append(share);
+    // A negative line (a deduction) keeps the VAT of its own amount, so it
+    // takes back exactly the VAT the down payment carried.
+    QMap<qint64, RateShare> shares; // rate in hundredths -> share
+    QMap<qint64, qint64> billed;    // rate in hundredths -> cents of the other lines
+    for (const InvoicePosition &line : lines) {
+        const qint64 key = rateHundredths(line.vat_rate);
+        RateShare &share = shares[key];
+        share.rate = double(key) / 100.0;
+        share.grossCents += line.total_amount;
+        if (line.total_amount < 0)
+            share.vatCents += vatOfGross(line.total_amount, share.rate);
+        else
+            billed[key] += line.total_amount;
     }
-    return shares;
+    for (auto it = billed.cbegin(); it != billed.cend(); ++it)
+        shares[it.key()].vatCents += vatOfGross(it.value(), double(it.key()) / 100.0);
+    return shares.values();
 }
 
 QList<InvoicePosition> downPaymentLines(const QList<InvoicePosition> &basis, double percent, const QString &label)
@@ -78,6 +83,29 @@ QList<InvoicePosition> downPaymentLines(const QList<InvoicePosition> &basis, dou
         lines.append(line);
     }
     return lines;
+}
+
+QList<InvoicePosition> scaledTo(const QList<InvoicePosition> &lines, qint64 totalCents)
+{
+    QList<RateShare> shares = byRate(lines);
+    shares.removeIf([](const RateShare &share) { return share.grossCents == 0; });
+    qint64 whole = 0;
+    for (const RateShare &share : shares)
+        whole += share.grossCents;
+    QList<InvoicePosition> scaled;
+    if (whole == 0)
+        return scaled;
+    qint64 given = 0;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        const qint64 cents = i + 1 == shares.size() ? totalCents - given
+                                                     : dividedRounded(shares.at(i).grossCents * totalCents, whole);
+        given += cents;
+        InvoicePosition line(QString(), 0.0, shares.at(i).rate, 1.0);
+        line.total_amount = cents;
+        line.unit_price = cents;
+        scaled.append(line);
+    }
+    return scaled;
 }
 
 QString deductionLabel(const QString &downPaymentNumber, double rate)

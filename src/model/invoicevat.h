@@ -24,7 +24,9 @@ qint64 vatOfGross(qint64 grossCents, double rate);
 // percent of the amount, rounded half away from zero to the cent.
 qint64 percentOf(qint64 cents, double percent);
 
-// Every line summed by rate, negative ones included, lowest rate first.
+// Every line summed by rate, negative ones included, lowest rate first;
+// the VAT of a rate is that of its billed lines together plus that of
+// each negative line on its own.
 QList<RateShare> byRate(const QList<InvoicePosition> &lines);
 
 // The lines of a down payment of `percent` of what `basis` bills: one per
@@ -32,6 +34,11 @@ QList<RateShare> byRate(const QList<InvoicePosition> &lines);
 // rounding rest so the lines add up to percent of the whole.
 QList<InvoicePosition> downPaymentLines(const QList<InvoicePosition> &basis, double percent,
                                         const QString &label);
+
+// One line per rate, the rates' gross shared out in proportion to reach
+// totalCents (the last rate taking the rounding rest): the VAT lines of
+// an older down payment that lists the stay with the down payment's total.
+QList<InvoicePosition> scaledTo(const QList<InvoicePosition> &lines, qint64 totalCents);
 
 // The deduction lines of a final invoice: for each uncancelled
 // down-payment invoice among `invoices` that no uncancelled regular one
