@@ -104,20 +104,26 @@ void checkAll(QTableWidget *table, Qt::CheckState state)
     }
 }
 
+// Moves the checked rows over in the order they stand, so the invoice
+// lists its items as the stay does.
 void moveCheckedRows(QTableWidget *from, QTableWidget *to)
 {
-    for (int row = from->rowCount() - 1; row >= 0; --row) {
+    QList<int> checked;
+    for (int row = 0; row < from->rowCount(); ++row) {
         const QTableWidgetItem *check = from->item(row, 0);
-        if (!check || check->checkState() != Qt::Checked)
-            continue;
+        if (check && check->checkState() == Qt::Checked)
+            checked.append(row);
+    }
+    for (int row : checked) {
         const int target = to->rowCount();
         to->insertRow(target);
         for (int column = 0; column < from->columnCount() && column < to->columnCount(); ++column) {
             if (const QTableWidgetItem *cell = from->item(row, column))
                 to->setItem(target, column, cell->clone());
         }
-        from->removeRow(row);
     }
+    for (auto it = checked.crbegin(); it != checked.crend(); ++it)
+        from->removeRow(*it);
 }
 
 } // namespace

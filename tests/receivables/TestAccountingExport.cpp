@@ -26,6 +26,7 @@ private slots:
     void replacesAnExistingFile();
     void failures();
     void readByPythonCsv();
+    void refundIsANumberOnTheOtherSide();
 
 private:
     QByteArray exported(QString *error = nullptr);

@@ -154,9 +154,9 @@ void TestPaymentMethodReportDialog::excelKeepsARefundANumber()
     QVERIFY2(ok, qPrintable(sheet.join(QLatin1Char('\n'))));
     // Title, header, Bar, EC-Karte, Überweisung, without method, totals.
     QCOMPARE(sheet.size(), 7);
-    QCOMPARE(sheet.at(2), QStringLiteral("Bar;BAR;2;50.0;2;50.0"));
-    QCOMPARE(sheet.at(3), QStringLiteral("EC-Karte;EC;1;50.0;1;50.0"));
-    QCOMPARE(sheet.at(6), QStringLiteral("Gesamt;;5;330.0;5;330.0"));
+    QCOMPARE(sheet.at(2), QStringLiteral("Bar;BAR;2;50;2;50"));
+    QCOMPARE(sheet.at(3), QStringLiteral("EC-Karte;EC;1;50;1;50"));
+    QCOMPARE(sheet.at(6), QStringLiteral("Gesamt;;5;330;5;330"));
 }
 
 QTEST_MAIN(TestPaymentMethodReportDialog)
