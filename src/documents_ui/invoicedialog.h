@@ -45,6 +45,11 @@ public:
 
     QMenu *createActionMenu();
 
+    // The invoice being written as it stands, with the number it would get.
+    Invoice draftInvoice() const;
+    // The whole document of that invoice, as the viewer renders it.
+    QString documentHtml() const;
+
 signals:
     void invoiceSaved(const Invoice &invoice);
 
@@ -73,14 +78,6 @@ private:
     QList<InvoicePosition> composeLines(bool *alreadyInvoiced) const;
     double fallbackTotal() const;
     Invoice buildRecord(const QList<InvoicePosition> &lines) const;
-
-public:
-    // The invoice being written as it stands, with the number it would get.
-    Invoice draftInvoice() const;
-    // The whole document of that invoice, as the viewer renders it.
-    QString documentHtml() const;
-
-private:
     InvoiceDocumentHtml::Records documentRecords() const;
 
     DataStore *m_store = nullptr;
