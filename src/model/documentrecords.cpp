@@ -55,20 +55,23 @@ int DocumentRecords::addConfirmation(const Confirmation &confirmation)
     QWriteLocker locker(lock());
     Confirmation copy = confirmation;
     stampIfUnset(copy.created_at, QDateTime::currentDateTime());
-    // Two confirmations of one day are told apart by a running suffix.
-    if (!copy.confirmation_number.isEmpty()) {
-        const auto taken = [this](const QString &number) {
-            for (const Confirmation &existing : d().confirmations) {
-                if (existing.confirmation_number == number)
-                    return true;
-            }
-            return false;
-        };
-        const QString base = copy.confirmation_number;
-        for (int suffix = 2; taken(copy.confirmation_number); ++suffix)
-            copy.confirmation_number = QStringLiteral("%1-%2").arg(base).arg(suffix);
-    }
     return notice.added(appendWithNextId(d().confirmations, copy, d().next_id));
+}
+
+QString DocumentRecords::freeConfirmationNumber(const QString &base, int exceptId) const
+{
+    QReadLocker locker(lock());
+    const auto taken = [this, exceptId](const QString &number) {
+        for (const Confirmation &existing : d().confirmations) {
+            if (existing.id != exceptId && existing.confirmation_number == number)
+                return true;
+        }
+        return false;
+    };
+    QString number = base;
+    for (int suffix = 2; taken(number); ++suffix)
+        number = QStringLiteral("%1-%2").arg(base).arg(suffix);
+    return number;
 }
 
 bool DocumentRecords::updateConfirmation(const Confirmation &confirmation)
