@@ -1,8 +1,10 @@
 #include "booking/simpleinvoicedialog.h"
 
 #include "booking/recorddialogframe.h"
+#include "documents/invoicelinebuilder.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
+#include "model/invoicevat.h"
 #include "model/referencedata.h"
 #include "ui/amountspinbox.h"
 
@@ -62,10 +64,19 @@ void SimpleInvoiceDialog::acceptInvoice()
     position.amount = 1;
     position.people_count = 0;
     invoice.positions = {position};
+    // A down payment over items of several rates is billed per rate, in
+    // the proportion of the stay's items.
+    if (m_isDownPayment && m_store) {
+        QList<InvoicePosition> shares =
+            InvoiceVat::scaledTo(InvoiceLineBuilder::fromBooking(m_store, m_booking), invoice.total_amount);
+        for (InvoicePosition &share : shares)
+            share.label = position.label;
+        if (shares.size() > 1)
+            invoice.positions = shares;
+    }
 
     if (m_store) {
-        invoice.invoice_number = m_store->invoicing().nextInvoiceNumber(m_issueDateEdit->date().year());
-        invoice.id = m_store->invoicing().addInvoice(invoice);
+        invoice.id = m_store->invoicing().addNumberedInvoice(invoice);
     }
     emit invoiceSaved(invoice);
     accept();

@@ -4,12 +4,14 @@
 #include "documents/invoicelinebuilder.h"
 #include "documents/letterdocumentparts.h"
 #include "foundation/html.h"
+#include "foundation/money.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/invoicevat.h"
 #include "model/referencedata.h"
 
 #include <QLocale>
@@ -138,45 +140,39 @@ QString row(const QString &description, const QString &people, const QString &qu
            + cell("col-total", total) + QStringLiteral("</tr>");
 }
 
-// Gross euros per VAT rate.
-using RateSums = QMap<double, double>;
-
-QString breakdown(const Records &r, const RateSums &gross)
+// Net, VAT and gross of every rate, negative lines included.
+QString breakdown(const Records &r, const QList<InvoiceVat::RateShare> &shares)
 {
     QString html = QStringLiteral("<div class='vat-breakdown'><p class='vat-breakdown-title'>%1</p>")
                        .arg(QStringLiteral("Der Rechnungsbetrag setzt sich wie folgt zusammen:"));
-    for (auto it = gross.cbegin(); it != gross.cend(); ++it) {
-        const double net = it.value() / (it.key() / 100.0 + 1.0);
-        html += QStringLiteral("<p class='vat-breakdown-line'>%1% Mwst. %2 Gesamt (netto) %3</p>")
-                    .arg(rate(it.key()), formatAmount(r, it.value() - net), formatAmount(r, net));
+    for (const InvoiceVat::RateShare &share : shares) {
+        html += QStringLiteral("<p class='vat-breakdown-line'>%1% Mwst. %2 Gesamt (netto) %3 Gesamt (brutto) %4</p>")
+                    .arg(rate(share.rate), formatAmount(r, Money::toEuros(share.vatCents)),
+                         formatAmount(r, Money::toEuros(share.netCents())),
+                         formatAmount(r, Money::toEuros(share.grossCents)));
     }
     return html + QStringLiteral("</div>");
 }
 
-// What a down payment bills per rate: the invoice total shared out in the
-// proportion of the positions (or the stay) it was drawn from.
-RateSums downPaymentShares(const Records &r)
+// The lines the VAT is taken from: the invoice's own (an older down
+// payment that lists the stay with its own total shares that total out);
+// for an invoice without lines the stay and services the document lists,
+// or for a down payment its total at the stay's rate.
+QList<InvoicePosition> vatLines(const Records &r)
 {
-    QList<InvoicePosition> working = r.invoice->positions;
-    if (working.isEmpty() && r.booking) {
-        const Booking &b = *r.booking;
-        working << InvoicePosition(QString(), b.totalPrice(), InvoiceLineBuilder::vatRateOf(&b, 7.0), b.nights(),
-                                   b.pricePerNight());
+    const Invoice &invoice = *r.invoice;
+    if (!invoice.positions.isEmpty()) {
+        qint64 sum = 0;
+        for (const InvoicePosition &line : invoice.positions)
+            sum += line.total_amount;
+        if (invoice.is_down_payment && std::abs(sum - invoice.total_amount) > 1)
+            return InvoiceVat::scaledTo(invoice.positions, invoice.total_amount);
+        return invoice.positions;
     }
-    const double total = r.invoice->totalAmount();
-    RateSums gross;
-    double sum = 0.0;
-    for (const InvoicePosition &position : working) {
-        gross[position.vat_rate] += position.totalAmount();
-        sum += position.totalAmount();
-    }
-    if (gross.isEmpty())
-        return {{7.0, total}};
-    if (total > 0.0 && std::abs(sum) > 0.005) {
-        for (double &share : gross)
-            share = share / sum * total;
-    }
-    return gross;
+    if (!invoice.is_down_payment && r.booking && r.store)
+        return InvoiceLineBuilder::fromBooking(r.store, *r.booking);
+    const double stayRate = r.booking ? InvoiceLineBuilder::vatRateOf(&*r.booking, 7.0) : 7.0;
+    return {InvoicePosition(QString(), invoice.totalAmount(), stayRate, 1.0)};
 }
 
 double stayGross(const Records &r)
@@ -193,7 +189,7 @@ double stayGross(const Records &r)
     return b.totalPrice() + (r.store ? r.store->invoicing().extrasTotalForBooking(b.id) : 0.0);
 }
 
-QString downPaymentBlock(const Records &r, const RateSums &shares)
+QString downPaymentBlock(const Records &r, const QList<InvoiceVat::RateShare> &shares)
 {
     const Invoice &invoice = *r.invoice;
     const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
@@ -207,10 +203,10 @@ QString downPaymentBlock(const Records &r, const RateSums &shares)
     if (invoice.due_date.isValid())
         description += QStringLiteral(" %1 %2").arg(QStringLiteral("fällig am"), date(invoice.due_date));
     // A down payment drawn from items of several rates is billed per rate.
-    for (auto it = shares.cbegin(); it != shares.cend(); ++it) {
+    for (const InvoiceVat::RateShare &share : shares) {
         html += QStringLiteral("<tr class='downpayment-row'>") + cell("col-desc", description)
-                + cell("col-vat", rate(it.key()) + QStringLiteral("%")) + cell("col-total", cellMoney(it.value()))
-                + QStringLiteral("</tr>");
+                + cell("col-vat", rate(share.rate) + QStringLiteral("%"))
+                + cell("col-total", cellMoney(Money::toEuros(share.grossCents))) + QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
     html += QStringLiteral("<div class='invoice-total'><p><strong>%1</strong> %2</p></div>")
@@ -218,7 +214,7 @@ QString downPaymentBlock(const Records &r, const RateSums &shares)
     return html + breakdown(r, shares);
 }
 
-QString servicesTable(const Records &r, RateSums *gross)
+QString servicesTable(const Records &r)
 {
     const Invoice &invoice = *r.invoice;
     const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
@@ -231,7 +227,6 @@ QString servicesTable(const Records &r, RateSums *gross)
     if (!invoice.positions.isEmpty()) {
         for (const InvoicePosition &p : invoice.positions) {
             running += p.totalAmount();
-            (*gross)[p.vat_rate] += p.totalAmount();
             QString description = QStringLiteral("<span class='room-name'>%1</span>").arg(esc(p.label));
             if (p.people_count > 0)
                 description += kBreak + QStringLiteral("für %1 %2").arg(p.people_count)
@@ -262,7 +257,6 @@ QString servicesTable(const Records &r, RateSums *gross)
             const int people = b.adults + b.children;
             const double bookingRate = InvoiceLineBuilder::vatRateOf(&b, 7.0);
             running += b.totalPrice();
-            (*gross)[bookingRate] += b.totalPrice();
             const QString description = QStringLiteral("<span class='room-name'>%1</span>").arg(label) + kBreak
                                         + QStringLiteral("für %1 %2").arg(people).arg(people < 2 ? QStringLiteral("Person") : QStringLiteral("Personen"))
                                         + kBreak + QStringLiteral("%1 - %2").arg(date(b.start_date), date(b.end_date))
@@ -276,7 +270,6 @@ QString servicesTable(const Records &r, RateSums *gross)
                     continue;
                 const double serviceRate = s.vat_rate > 0.0 ? s.vat_rate : bookingRate;
                 running += s.totalPrice();
-                (*gross)[serviceRate] += s.totalPrice();
                 html += row(esc(s.description) + QStringLiteral("<br>") + label, QString(), QString::number(s.quantity),
                             cellMoney(s.unitPrice()), rate(serviceRate), cellMoney(s.totalPrice()));
             }
@@ -301,13 +294,25 @@ QString servicesTable(const Records &r, RateSums *gross)
 
 Records load(const DataStore *store, int invoiceId)
 {
+    const Invoice *invoice = store ? store->invoicing().invoiceById(invoiceId) : nullptr;
+    if (!invoice) {
+        Records none;
+        none.store = store;
+        none.dark = darkTheme(store);
+        return none;
+    }
+    return forInvoice(store, *invoice);
+}
+
+Records forInvoice(const DataStore *store, const Invoice &draft)
+{
     Records r;
     r.store = store;
     r.dark = darkTheme(store);
-    const Invoice *invoice = store ? store->invoicing().invoiceById(invoiceId) : nullptr;
-    if (!invoice)
+    r.invoice = draft;
+    const Invoice *invoice = &draft;
+    if (!store)
         return r;
-    r.invoice = *invoice;
     const InvoiceTemplate *found = invoice->template_id > 0 ? store->documents().invoiceTemplateById(invoice->template_id)
                                                             : nullptr;
     if (!found)
@@ -378,7 +383,9 @@ QString generate(const Records &r)
 
     html += QStringLiteral("<div class='invoice-info'>");
     if (settings.value(QStringLiteral("show_invoice_number"), true).toBool())
-        html += QStringLiteral("<p><strong>%1</strong> %2<br>").arg(QStringLiteral("Rechnungsnummer:"), esc(invoice.invoice_number));
+        html += QStringLiteral("<p><strong>%1</strong> %2<br>")
+                    .arg(QStringLiteral("Rechnungsnummer:"),
+                         esc(r.draft ? QStringLiteral("%1 (Entwurf)").arg(invoice.invoice_number) : invoice.invoice_number));
     if (settings.value(QStringLiteral("show_invoice_date"), true).toBool())
         html += QStringLiteral("<strong>%1</strong> %2</p>").arg(QStringLiteral("Rechnungsdatum:"), date(invoice.issue_date));
     html += QStringLiteral("</div>");
@@ -393,14 +400,14 @@ QString generate(const Records &r)
     }
     html += QStringLiteral("<div class='intro-text'><p>%1</p></div>").arg(Html::escapeLines(intro));
 
+    // A German invoice states the VAT per rate of what it bills; deduction
+    // lines of down payments take their VAT back.
+    const QList<InvoiceVat::RateShare> shares = InvoiceVat::byRate(vatLines(r));
     if (invoice.is_down_payment)
-        html += downPaymentBlock(r, downPaymentShares(r));
-    RateSums gross;
-    html += servicesTable(r, &gross);
-    // A German invoice states the VAT per rate, so an ordinary one carries
-    // the same breakdown as a down payment.
-    if (!invoice.is_down_payment && !gross.isEmpty())
-        html += breakdown(r, gross);
+        html += downPaymentBlock(r, shares);
+    html += servicesTable(r);
+    if (!invoice.is_down_payment && !shares.isEmpty())
+        html += breakdown(r, shares);
 
     html += QStringLiteral("<div class='payment-section'>");
     if (invoice.due_date.isValid())

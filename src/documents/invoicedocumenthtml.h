@@ -27,11 +27,15 @@ struct Records {
     std::optional<Guest> guest;
     std::optional<Room> room;
     bool dark = false;
+    bool draft = false; // not saved yet: the number is marked "(Entwurf)"
 };
 
 // The records of a stored invoice as the viewer takes them; no invoice
 // when the id is unknown or there is no store.
 Records load(const DataStore *store, int invoiceId);
+// The records of an invoice that need not be stored (yet): its template,
+// layout, booking, guest and room from the store.
+Records forInvoice(const DataStore *store, const Invoice &invoice);
 
 // Empty without an invoice.
 QString generate(const Records &records);

@@ -8,9 +8,9 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestrepository.h"
+#include "model/invoicevat.h"
+#include "foundation/money.h"
 #include "model/room.h"
-
-#include <QMap>
 
 #include <algorithm>
 
@@ -154,26 +154,29 @@ QString InvoiceDocumentTemplate::vatBreakdown() const
 {
     if (!m_invoice || m_invoice->positions.isEmpty())
         return QString();
-    QMap<double, double> vatByRate;
-    double vatSum = 0.0;
-    for (const InvoicePosition &p : m_invoice->positions) {
-        const double total = p.totalAmount();
-        if (p.vat_rate <= 0.01 || total <= 0.01)
-            continue;
-        const double share = total - total / (1.0 + p.vat_rate / 100.0);
-        vatByRate[p.vat_rate] += share;
-        vatSum += share;
-    }
-    if (vatSum <= 0.01)
+    // Every line counts, deductions of down payments included.
+    QList<InvoiceVat::RateShare> shares = InvoiceVat::byRate(m_invoice->positions);
+    shares.removeIf([](const InvoiceVat::RateShare &share) { return share.grossCents == 0; });
+    const bool taxed = std::any_of(shares.cbegin(), shares.cend(),
+                                   [](const InvoiceVat::RateShare &share) { return share.rate > 0.0; });
+    if (!taxed)
         return QString();
-    const double gross = m_invoice->totalAmount();
-    QString html = QStringLiteral("<div class='vat-breakdown'><p class='section-title'>") + tr("MwSt.-Aufstellung")
-                   + QStringLiteral("</p><p><strong>Gesamtbetrag brutto:</strong> %1</p>").arg(money(gross));
-    for (auto it = vatByRate.cbegin(); it != vatByRate.cend(); ++it) {
-        html += QStringLiteral("<p><strong>MwSt. %1%:</strong> %2</p>")
-                    .arg(DocumentParts::rateText(it.key()), money(it.value()));
+    qint64 gross = 0;
+    qint64 vat = 0;
+    QString lines;
+    for (const InvoiceVat::RateShare &share : shares) {
+        gross += share.grossCents;
+        vat += share.vatCents;
+        if (share.rate <= 0.0)
+            continue; // tax-free: in the gross and net totals only
+        lines += QStringLiteral("<p><strong>MwSt. %1%:</strong> %2 (netto %3, brutto %4)</p>")
+                     .arg(DocumentParts::rateText(share.rate), money(Money::toEuros(share.vatCents)),
+                          money(Money::toEuros(share.netCents())), money(Money::toEuros(share.grossCents)));
     }
-    return html + QStringLiteral("<p><strong>Gesamtbetrag netto:</strong> %1</p></div>").arg(money(gross - vatSum));
+    return QStringLiteral("<div class='vat-breakdown'><p class='section-title'>") + tr("MwSt.-Aufstellung")
+           + QStringLiteral("</p><p><strong>Gesamtbetrag brutto:</strong> %1</p>").arg(money(Money::toEuros(gross)))
+           + lines
+           + QStringLiteral("<p><strong>Gesamtbetrag netto:</strong> %1</p></div>").arg(money(Money::toEuros(gross - vat)));
 }
 
 QString InvoiceDocumentTemplate::paymentSection() const

@@ -8,14 +8,12 @@
 #include "model/guest.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/invoicevat.h"
 #include "model/referencedata.h"
 #include "model/room.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QMap>
-
-#include <cmath>
 
 namespace InvoiceLineBuilder {
 
@@ -51,9 +49,6 @@ void appendLines(const DataStore &store, const Booking &b, QList<InvoicePosition
                                      s.from_date, s.to_date));
     }
 }
-
-// One cent: amounts closer than that count as equal.
-constexpr double kCent = 0.01;
 
 bool isCancelled(const Invoice &invoice)
 {
@@ -195,33 +190,15 @@ bool isFullyInvoiced(const DataStore *store, const Booking &booking)
     return any && invoiced + 1 >= due;
 }
 
+QList<InvoicePosition> deductionLines(const DataStore *store, const Booking &booking)
+{
+    return store ? InvoiceVat::deductionLines(store->invoicing().invoicesForBooking(booking.id))
+                 : QList<InvoicePosition>();
+}
+
 QList<InvoicePosition> finalLines(const DataStore *store, const Booking &booking)
 {
-    QList<InvoicePosition> lines = fromBooking(store, booking);
-    if (!store)
-        return lines;
-    // Down payments were billed with their own VAT; the final invoice takes
-    // each back at the rate it was billed at.
-    QMap<double, double> paidAhead; // VAT rate -> euros
-    QMap<double, QStringList> numbers;
-    for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {
-        if (!invoice.is_down_payment || isCancelled(invoice))
-            continue;
-        for (const InvoicePosition &position : invoice.positions) {
-            paidAhead[position.vat_rate] += position.totalAmount();
-            if (!numbers[position.vat_rate].contains(invoice.invoice_number))
-                numbers[position.vat_rate].append(invoice.invoice_number);
-        }
-    }
-    for (auto it = paidAhead.cbegin(); it != paidAhead.cend(); ++it) {
-        if (std::abs(it.value()) < kCent)
-            continue;
-        const QString label = QCoreApplication::translate("InvoiceLineBuilder", "Abzüglich Anzahlung %1 (%2 % MwSt.)")
-                                  .arg(numbers.value(it.key()).join(QStringLiteral(", ")))
-                                  .arg(QString::number(it.key(), 'g', 4));
-        lines.append(makeLine(label, -it.value(), it.key(), 1.0));
-    }
-    return lines;
+    return fromBooking(store, booking) + deductionLines(store, booking);
 }
 
 QList<InvoicePosition> linesFromTableOrBooking(const DataStore *store, const Booking &booking,
@@ -229,10 +206,23 @@ QList<InvoicePosition> linesFromTableOrBooking(const DataStore *store, const Boo
 {
     const QList<InvoicePosition> picked = linesFromTable(table, booking);
     if (!picked.isEmpty())
-        return picked;
+        return picked + deductionLines(store, booking);
     if (isFullyInvoiced(store, booking))
         return {};
     return finalLines(store, booking);
+}
+
+QList<InvoicePosition> downPaymentLines(const DataStore *store, const Booking &booking,
+                                        const QAbstractItemModel *table, double percent)
+{
+    QList<InvoicePosition> basis = linesFromTable(table, booking);
+    if (basis.isEmpty())
+        basis = fromBooking(store, booking);
+    if (basis.isEmpty() && booking.totalPrice() > 0.0)
+        basis.append(makeLine(QString(), booking.totalPrice(), booking.vat_rate, 1.0));
+    const QString label = QCoreApplication::translate("InvoiceLineBuilder", "Anzahlung (%1 %)")
+                              .arg(QString::number(percent, 'g', 4));
+    return InvoiceVat::downPaymentLines(basis, percent, label);
 }
 
 } // namespace InvoiceLineBuilder

@@ -38,15 +38,21 @@ QList<ConfirmationPosition> confirmationPositionsFromBooking(const DataStore *st
 // Qt::UserRole and the VAT rate as Qt::UserRole + 1. Unchecked rows and
 // rows without a positive amount give no line. A null table gives none.
 QList<InvoicePosition> linesFromTable(const QAbstractItemModel *table, const Booking &booking);
-// What a final invoice bills: the lines picked in the table; with none
-// picked, the booking's lines less its down-payment invoices, one
-// deduction per VAT rate. A booking whose regular invoices already cover
-// its lines gives no line at all, so it is not billed twice.
+// What a final invoice bills: the lines picked in the table, or with none
+// picked every line of the booking, then the deductions of the down
+// payments not yet taken back. A booking whose invoices already cover its
+// lines gives no line at all when nothing is picked, so it is not billed
+// twice.
 QList<InvoicePosition> linesFromTableOrBooking(const DataStore *store, const Booking &booking,
                                                const QAbstractItemModel *table);
-// The booking's lines less what its uncancelled down-payment invoices
-// billed, as one negative line per VAT rate.
+// The booking's lines in full, then per down-payment invoice not yet taken
+// back one negative line per VAT rate.
 QList<InvoicePosition> finalLines(const DataStore *store, const Booking &booking);
+QList<InvoicePosition> deductionLines(const DataStore *store, const Booking &booking);
+// The lines of a down payment of percent of the picked lines (of the whole
+// stay when none is picked), one per VAT rate.
+QList<InvoicePosition> downPaymentLines(const DataStore *store, const Booking &booking,
+                                        const QAbstractItemModel *table, double percent);
 // True when the booking (and its group) has an uncancelled regular
 // invoice and its uncancelled invoices, down payments included, reach
 // the total of its lines.

@@ -30,19 +30,23 @@ ConfirmationDialog::ConfirmationDialog(DataStore *store, const Booking &booking,
 void ConfirmationDialog::saveConfirmation()
 {
     Confirmation record = m_editing ? *m_existing : Confirmation();
-    if (!m_editing || record.confirmation_number.isEmpty())
-        record.confirmation_number = QStringLiteral("BE-%1-%2")
-                                         .arg(m_booking.id)
-                                         .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    if (!m_editing || record.confirmation_number.isEmpty()) {
+        // Two confirmations of one day are told apart by a running suffix.
+        const QString base = QStringLiteral("BE-%1-%2")
+                                 .arg(m_booking.id)
+                                 .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        record.confirmation_number = m_store ? m_store->documents().freeConfirmationNumber(base, record.id) : base;
+    }
     record.booking_id = m_booking.id;
     record.issue_date = QDateTime::currentDateTime();
     record.positions = InvoiceLineBuilder::confirmationPositionsFromBooking(m_store, m_booking);
     record.setTotalAmount(m_store ? InvoiceLineBuilder::bookingTotal(m_store, m_booking) : m_booking.totalPrice());
     if (m_store) {
-        if (m_editing)
+        if (m_editing) {
             m_store->documents().updateConfirmation(record);
-        else
+        } else {
             record.id = m_store->documents().addConfirmation(record);
+        }
         emit confirmationSaved(record);
     }
     accept();

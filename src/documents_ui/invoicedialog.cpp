@@ -3,6 +3,7 @@
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/invoiceviewerdialog.h"
 #include "documents_ui/mailprogram.h"
 #include "documents_ui/mailsending.h"
 #include "model/bookingservice.h"
@@ -11,6 +12,7 @@
 #include "model/guest.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/invoicevat.h"
 #include "model/referencedata.h"
 #include "model/referencerecords.h"
 #include "model/room.h"
@@ -37,6 +39,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The table row's stored line, when the window edits a saved invoice.
+constexpr int kPositionIndexRole = Qt::UserRole + 2;
+constexpr double kDownPaymentPercent = 30.0;
 
 QString euroText(double euros)
 {
@@ -98,20 +104,26 @@ void checkAll(QTableWidget *table, Qt::CheckState state)
     }
 }
 
+// Moves the checked rows over in the order they stand, so the invoice
+// lists its items as the stay does.
 void moveCheckedRows(QTableWidget *from, QTableWidget *to)
 {
-    for (int row = from->rowCount() - 1; row >= 0; --row) {
+    QList<int> checked;
+    for (int row = 0; row < from->rowCount(); ++row) {
         const QTableWidgetItem *check = from->item(row, 0);
-        if (!check || check->checkState() != Qt::Checked)
-            continue;
+        if (check && check->checkState() == Qt::Checked)
+            checked.append(row);
+    }
+    for (int row : checked) {
         const int target = to->rowCount();
         to->insertRow(target);
         for (int column = 0; column < from->columnCount() && column < to->columnCount(); ++column) {
             if (const QTableWidgetItem *cell = from->item(row, column))
                 to->setItem(target, column, cell->clone());
         }
-        from->removeRow(row);
     }
+    for (auto it = checked.crbegin(); it != checked.crend(); ++it)
+        from->removeRow(*it);
 }
 
 } // namespace
@@ -437,6 +449,7 @@ void InvoiceDialog::loadInvoice()
         auto *item = new QTableWidgetItem(position.label);
         item->setData(Qt::UserRole, position.totalAmount());
         item->setData(Qt::UserRole + 1, position.vat_rate);
+        item->setData(kPositionIndexRole, row);
         m_selectedItems->setItem(row, 2, item);
     }
     updateSelectedTotal();
@@ -477,21 +490,87 @@ void InvoiceDialog::updateSelectedTotal()
     m_selectedTotal->setText(euroText(total));
 }
 
-Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines, double total) const
+double InvoiceDialog::fallbackTotal() const
+{
+    QString shown = m_selectedTotal->text();
+    shown.remove(QStringLiteral("€")).replace(QLatin1Char(','), QLatin1Char('.')).remove(QLatin1Char(' '));
+    bool ok = false;
+    const double fromField = shown.toDouble(&ok);
+    if (ok && fromField > 0.0)
+        return fromField;
+    if (m_store && m_booking.group_id > 0) {
+        double total = 0.0;
+        for (const Booking &member : m_store->bookingService().bookingsInGroup(m_booking.group_id))
+            total += member.totalPrice() + m_store->invoicing().extrasTotalForBooking(member.id);
+        return total;
+    }
+    return m_booking.totalPrice() + (m_store ? m_store->invoicing().extrasTotalForBooking(m_booking.id) : 0.0);
+}
+
+QList<InvoicePosition> InvoiceDialog::composeLines(bool *alreadyInvoiced) const
+{
+    *alreadyInvoiced = false;
+    const QAbstractItemModel *picked = m_selectedItems->model();
+    if (m_editing) {
+        // The stored lines that are still in the table, deductions included.
+        QList<InvoicePosition> lines;
+        for (int row = 0; row < m_selectedItems->rowCount(); ++row) {
+            const QTableWidgetItem *check = m_selectedItems->item(row, 0);
+            const QTableWidgetItem *item = m_selectedItems->item(row, 2);
+            if (!item || (check && check->checkState() != Qt::Checked))
+                continue;
+            const QVariant index = item->data(kPositionIndexRole);
+            if (index.isValid() && index.toInt() >= 0 && index.toInt() < m_invoice->positions.size())
+                lines.append(m_invoice->positions.at(index.toInt()));
+        }
+        if (!lines.isEmpty())
+            return lines;
+    }
+    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
+    const QString stayLabel = room ? room->name : QStringLiteral("Unterkunft");
+    if (m_downPayment) {
+        QList<InvoicePosition> lines =
+            InvoiceLineBuilder::downPaymentLines(m_store, m_booking, picked, kDownPaymentPercent);
+        if (lines.isEmpty()) {
+            const QList<InvoicePosition> basis{
+                InvoiceLineBuilder::makeLine(stayLabel, fallbackTotal(), m_booking.vat_rate, 1.0)};
+            lines = InvoiceVat::downPaymentLines(basis, kDownPaymentPercent, QStringLiteral("Anzahlung (30 %)"));
+        }
+        return lines;
+    }
+    QList<InvoicePosition> lines = InvoiceLineBuilder::linesFromTableOrBooking(m_store, m_booking, picked);
+    // What the user did not pick is not billed a second time.
+    if (lines.isEmpty() && !m_editing && InvoiceLineBuilder::isFullyInvoiced(m_store, m_booking)) {
+        *alreadyInvoiced = true;
+        return lines;
+    }
+    if (lines.isEmpty())
+        lines = InvoiceLineBuilder::fromBooking(m_store, m_booking);
+    if (lines.isEmpty()) {
+        const double total = fallbackTotal();
+        if (total > 0.0)
+            lines = {InvoiceLineBuilder::makeLine(stayLabel, total, m_booking.vat_rate, 1.0)};
+    }
+    return lines;
+}
+
+Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines) const
 {
     Invoice record = m_editing ? *m_invoice : Invoice();
     const QDate issued = m_issueDate->date();
+    const double total = InvoiceLineBuilder::linesTotal(lines);
     record.due_date = dayStart(m_zeroDays->isChecked() ? issued : m_dueDate->date());
     record.setTotalAmount(total);
     record.positions = lines;
     record.payment_method_id = m_paymentMethod->currentData().toInt();
     record.is_paid = m_paid->isChecked();
+    record.notes = m_introText->toPlainText();
+    if (m_templateCombo->currentData().toInt() > 0)
+        record.template_id = m_templateCombo->currentData().toInt();
     if (!m_editing) {
         record.booking_id = m_booking.id;
         record.issue_date = dayStart(issued);
         record.is_down_payment = m_downPayment;
-        record.invoice_number = m_store ? m_store->invoicing().nextInvoiceNumber(issued.year())
-                                        : QStringLiteral("1/%1").arg(issued.year());
         record.setPaidAmount(record.is_paid ? total : 0.0);
     } else if (record.is_paid) {
         record.setPaidAmount(total);
@@ -500,54 +579,36 @@ Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines, double t
     return record;
 }
 
+Invoice InvoiceDialog::draftInvoice() const
+{
+    bool alreadyInvoiced = false;
+    Invoice record = buildRecord(composeLines(&alreadyInvoiced));
+    // Before saving, the number the invoice would get.
+    if (!m_editing) {
+        const int year = m_issueDate->date().year();
+        record.invoice_number = m_store ? m_store->invoicing().nextInvoiceNumber(year)
+                                        : QStringLiteral("1/%1").arg(year);
+    }
+    return record;
+}
+
 void InvoiceDialog::saveInvoice()
 {
-    const QAbstractItemModel *picked = m_selectedItems->model();
-    QList<InvoicePosition> lines = m_downPayment ? InvoiceLineBuilder::linesFromTable(picked, m_booking)
-                                                 : InvoiceLineBuilder::linesFromTableOrBooking(m_store, m_booking, picked);
-    // What the user did not pick is not billed a second time.
-    if (lines.isEmpty() && !m_editing && InvoiceLineBuilder::isFullyInvoiced(m_store, m_booking)) {
+    bool alreadyInvoiced = false;
+    const QList<InvoicePosition> lines = composeLines(&alreadyInvoiced);
+    if (alreadyInvoiced) {
         MessagePrompt::information(this, QStringLiteral("Rechnung"),
                                    QStringLiteral("Diese Buchung ist bereits vollständig abgerechnet."));
         return;
     }
-    double total = InvoiceLineBuilder::linesTotal(lines);
-    if (total <= 0.0 && lines.isEmpty()) {
-        lines = InvoiceLineBuilder::fromBooking(m_store, m_booking);
-        total = InvoiceLineBuilder::linesTotal(lines);
-    }
-    if (total <= 0.0) {
-        QString shown = m_selectedTotal->text();
-        shown.remove(QStringLiteral("€")).replace(QLatin1Char(','), QLatin1Char('.')).remove(QLatin1Char(' '));
-        bool ok = false;
-        const double fromField = shown.toDouble(&ok);
-        if (ok && fromField > 0.0) {
-            total = fromField;
-        } else if (m_store && m_booking.group_id > 0) {
-            total = 0.0;
-            for (const Booking &member : m_store->bookingService().bookingsInGroup(m_booking.group_id))
-                total += member.totalPrice() + m_store->invoicing().extrasTotalForBooking(member.id);
-        } else {
-            total = m_booking.totalPrice() + (m_store ? m_store->invoicing().extrasTotalForBooking(m_booking.id) : 0.0);
-        }
-    }
-    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
-    if (m_downPayment) {
-        total = 0.3 * total;
-        lines = {InvoiceLineBuilder::makeLine(QStringLiteral("Anzahlung (30 %)"), total, m_booking.vat_rate, 1.0)};
-    } else if (lines.isEmpty() && total > 0.0) {
-        lines = {InvoiceLineBuilder::makeLine(room ? room->name : QStringLiteral("Unterkunft"), total,
-                                              m_booking.vat_rate, 1.0)};
-    }
-
-    Invoice record = buildRecord(lines, total);
+    Invoice record = buildRecord(lines);
     if (m_store) {
         bool stored = false;
         if (m_editing) {
             stored = m_store->invoicing().updateInvoice(record);
         } else {
-            record.id = m_store->invoicing().addInvoice(record);
-            stored = record.id > 0;
+            // Number and record in one step, so no other invoice gets it.
+            stored = m_store->invoicing().addNumberedInvoice(record) > 0;
         }
         if (!stored) {
             MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern."));
@@ -559,29 +620,28 @@ void InvoiceDialog::saveInvoice()
     accept();
 }
 
+InvoiceDocumentHtml::Records InvoiceDialog::documentRecords() const
+{
+    InvoiceDocumentHtml::Records records = InvoiceDocumentHtml::forInvoice(m_store, draftInvoice());
+    records.draft = !m_editing;
+    return records;
+}
+
 void InvoiceDialog::previewInvoice()
 {
     if (!m_store)
         return;
-    const QHash<QString, QVariant> data = m_store->invoicing().invoiceDataForBooking(m_booking.id);
-    double amount = 0.0;
-    int count = 0;
-    for (const QString &key : {QStringLiteral("accommodation"), QStringLiteral("services")}) {
-        for (const QVariant &value : data.value(key).toList()) {
-            amount += value.toHash().value(QStringLiteral("amount")).toDouble();
-            ++count;
-        }
-    }
-    MessagePrompt::information(this, tr("Rechnungsvorschau"),
-                               tr("Rechnungsbetrag: %1\nPositionen: %2\n\nDie vollständige Vorschau erfolgt nach "
-                                  "dem Speichern.")
-                                   .arg(QString::number(amount, 'f', 2) + QStringLiteral(" €"))
-                                   .arg(count));
+    auto *viewer = new InvoiceViewerDialog(m_store, documentRecords(), this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->open();
 }
 
 QString InvoiceDialog::documentHtml() const
 {
-    return QStringLiteral("<html><body>%1</body></html>").arg(m_introText->toHtml());
+    // Paper is light whatever the screen's theme.
+    InvoiceDocumentHtml::Records records = documentRecords();
+    records.dark = false;
+    return InvoiceDocumentHtml::generate(records);
 }
 
 void InvoiceDialog::printInvoice()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/invoicedocumenthtml.h"
 #include "model/booking.h"
 #include "model/documents.h"
 
@@ -44,6 +45,11 @@ public:
 
     QMenu *createActionMenu();
 
+    // The invoice being written as it stands, with the number it would get.
+    Invoice draftInvoice() const;
+    // The whole document of that invoice, as the viewer renders it.
+    QString documentHtml() const;
+
 signals:
     void invoiceSaved(const Invoice &invoice);
 
@@ -67,8 +73,12 @@ private:
     QWidget *createOptionsTab();
     void loadOpenItems();
     void loadInvoice();
-    QString documentHtml() const;
-    Invoice buildRecord(const QList<InvoicePosition> &lines, double total) const;
+    // The lines the invoice would bill; alreadyInvoiced when nothing is
+    // picked and the booking's invoices cover it.
+    QList<InvoicePosition> composeLines(bool *alreadyInvoiced) const;
+    double fallbackTotal() const;
+    Invoice buildRecord(const QList<InvoicePosition> &lines) const;
+    InvoiceDocumentHtml::Records documentRecords() const;
 
     DataStore *m_store = nullptr;
     Booking m_booking;

@@ -36,6 +36,18 @@ InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidge
     loadInvoice();
 }
 
+InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, const InvoiceDocumentHtml::Records &draft, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_records(draft)
+    , m_preview(true)
+{
+    setWindowTitle(QStringLiteral("Rechnungsvorschau"));
+    setMinimumSize(800, 900);
+    setupUi();
+    loadInvoice();
+}
+
 InvoiceViewerDialog::~InvoiceViewerDialog() = default;
 
 void InvoiceViewerDialog::setupUi()
@@ -45,7 +57,7 @@ void InvoiceViewerDialog::setupUi()
     layout->setContentsMargins(15, 15, 15, 15);
     m_status = new QLabel;
     m_status->setTextFormat(Qt::RichText);
-    if (m_records.invoice) {
+    if (m_records.invoice && !m_preview) {
         m_status->setText(statusLine());
         m_status->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
     }
@@ -59,10 +71,13 @@ void InvoiceViewerDialog::setupUi()
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
     };
-    add(QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
-    add(QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
-    add(QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
-    add(QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
+    // A preview is printed and sent from the invoice window itself.
+    if (!m_preview) {
+        add(QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
+        add(QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
+        add(QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
+        add(QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
+    }
     buttons->addStretch();
     auto *close = new QPushButton(QStringLiteral("Schließen"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

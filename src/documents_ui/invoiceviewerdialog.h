@@ -22,6 +22,9 @@ class InvoiceViewerDialog : public QDialog
 
 public:
     InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent = nullptr);
+    // An invoice not saved yet, shown as its document with only "Schließen":
+    // the preview of the invoice window.
+    InvoiceViewerDialog(DataStore *store, const InvoiceDocumentHtml::Records &draft, QWidget *parent = nullptr);
     ~InvoiceViewerDialog() override;
 
     QString html() const;
@@ -44,6 +47,7 @@ private:
     void setupUi();
     void loadInvoice();
     QString statusLine() const;
+    bool m_preview = false;
 
     DataStore *m_store = nullptr;
     int m_invoiceId = 0;

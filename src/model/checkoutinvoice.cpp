@@ -3,6 +3,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
+#include "model/invoicevat.h"
 #include "model/referencedata.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,6 @@ int create(DataStore &store, int bookingId)
     invoice.due_date = invoice.issue_date;
     invoice.is_paid = false;
     invoice.is_down_payment = false;
-    invoice.invoice_number = store.invoicing().nextInvoiceNumber(invoice.issue_date.date().year());
 
     const QHash<QString, QVariant> data = store.invoicing().invoiceDataForBooking(booking.id);
     double sum = 0.0;
@@ -54,8 +54,13 @@ int create(DataStore &store, int bookingId)
         sum = booking.totalPrice();
         invoice.positions.append(InvoicePosition(label, sum, booking.vat_rate, 1));
     }
+    // Down payments are taken back rate by rate, with the VAT they carried.
+    for (const InvoicePosition &deduction : InvoiceVat::deductionLines(store.invoicing().invoicesForBooking(booking.id))) {
+        invoice.positions.append(deduction);
+        sum += deduction.totalAmount();
+    }
     invoice.setTotalAmount(sum);
-    return store.invoicing().addInvoice(invoice);
+    return store.invoicing().addNumberedInvoice(invoice);
 }
 
 } // namespace CheckOutInvoice

@@ -58,6 +58,22 @@ int DocumentRecords::addConfirmation(const Confirmation &confirmation)
     return notice.added(appendWithNextId(d().confirmations, copy, d().next_id));
 }
 
+QString DocumentRecords::freeConfirmationNumber(const QString &base, int exceptId) const
+{
+    QReadLocker locker(lock());
+    const auto taken = [this, exceptId](const QString &number) {
+        for (const Confirmation &existing : d().confirmations) {
+            if (existing.id != exceptId && existing.confirmation_number == number)
+                return true;
+        }
+        return false;
+    };
+    QString number = base;
+    for (int suffix = 2; taken(number); ++suffix)
+        number = QStringLiteral("%1-%2").arg(base).arg(suffix);
+    return number;
+}
+
 bool DocumentRecords::updateConfirmation(const Confirmation &confirmation)
 {
     ChangeNotice notice(m_store, ModelChange::Confirmation, ModelChange::Changed);

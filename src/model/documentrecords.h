@@ -18,6 +18,9 @@ public:
     Offer *offerById(int id);
     const Offer *offerById(int id) const;
     int addConfirmation(const Confirmation &confirmation);
+    // base when no other confirmation than exceptId has it yet, else base
+    // with the first free suffix "-2", "-3" …
+    QString freeConfirmationNumber(const QString &base, int exceptId = 0) const;
     bool updateConfirmation(const Confirmation &confirmation);
     bool deleteConfirmation(int id);
     Confirmation *confirmationById(int id);

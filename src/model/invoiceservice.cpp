@@ -57,36 +57,90 @@ QString InvoiceService::documentKey(const QString &number, int id)
 
 // ---- Invoice numbers -------------------------------------------------------
 
-QString InvoiceService::nextInvoiceNumber(int year) const
-{
-    QReadLocker locker(lock());
-    if (year < 1)
-        year = QDate::currentDate().year();
+namespace {
 
-    const QString prefix = d().group(ModelData::InvoiceSettings).value(QStringLiteral("invoice_prefix")).toString();
-    const bool perYear = d().group(ModelData::InvoiceSettings).value(QStringLiteral("invoice_year"), true).toBool();
-    const int start = d().group(ModelData::InvoiceSettings).value(QStringLiteral("invoice_start"), 1).toInt();
+// The numbering scheme of the invoice settings.
+struct NumberScheme {
+    QString prefix;
+    bool perYear = true;
+    int start = 1;
 
-    int highest = 0;
-    for (const Invoice &invoice : d().invoices) {
-        QString rest = invoice.invoice_number;
+    explicit NumberScheme(const QVariantMap &settings)
+        : prefix(settings.value(QStringLiteral("invoice_prefix")).toString())
+        , perYear(settings.value(QStringLiteral("invoice_year"), true).toBool())
+        , start(settings.value(QStringLiteral("invoice_start"), 1).toInt())
+    {
+    }
+
+    // The settings key of the highest number ever given (of the year).
+    QString counterKey(int year) const
+    {
+        return perYear ? QStringLiteral("invoice_counter_%1").arg(year) : QStringLiteral("invoice_counter");
+    }
+
+    // The running number of a number in this scheme and year, else 0.
+    int runningNumber(const QString &number, int year) const
+    {
+        QString rest = number;
         if (!prefix.isEmpty() && rest.startsWith(prefix))
             rest = rest.mid(prefix.size());
         if (perYear) {
             const qsizetype slash = rest.indexOf(QLatin1Char('/'));
             if (slash >= 0) {
                 if (decimalOrZero(rest.mid(slash + 1)) != year)
-                    continue;
+                    return 0;
                 rest = rest.left(slash);
             }
         }
-        highest = std::max(highest, decimalOrZero(rest));
+        return decimalOrZero(rest);
     }
 
-    const int next = highest < 1 ? start : highest + 1;
-    if (perYear)
-        return QStringLiteral("%1%2/%3").arg(prefix).arg(next).arg(year);
-    return QStringLiteral("%1%2").arg(prefix).arg(next);
+    QString text(int running, int year) const
+    {
+        if (perYear)
+            return QStringLiteral("%1%2/%3").arg(prefix).arg(running).arg(year);
+        return QStringLiteral("%1%2").arg(prefix).arg(running);
+    }
+};
+
+} // namespace
+
+int InvoiceService::nextRunningNumberNoLock(int year) const
+{
+    const QVariantMap &settings = d().group(ModelData::InvoiceSettings);
+    const NumberScheme scheme(settings);
+    // The counter keeps numbers of deleted invoices from being given again.
+    int highest = settings.value(scheme.counterKey(year), 0).toInt();
+    for (const Invoice &invoice : d().invoices)
+        highest = std::max(highest, scheme.runningNumber(invoice.invoice_number, year));
+    return highest < 1 ? scheme.start : highest + 1;
+}
+
+QString InvoiceService::nextInvoiceNumberNoLock(int year) const
+{
+    if (year < 1)
+        year = QDate::currentDate().year();
+    return NumberScheme(d().group(ModelData::InvoiceSettings)).text(nextRunningNumberNoLock(year), year);
+}
+
+QString InvoiceService::nextInvoiceNumber(int year) const
+{
+    QReadLocker locker(lock());
+    return nextInvoiceNumberNoLock(year);
+}
+
+void InvoiceService::noteInvoiceNumberNoLock(const QString &number, int year)
+{
+    QVariantMap &settings = d().group(ModelData::InvoiceSettings);
+    const NumberScheme scheme(settings);
+    // A number that names its year counts for that year.
+    const qsizetype slash = number.lastIndexOf(QLatin1Char('/'));
+    if (scheme.perYear && slash >= 0 && decimalOrZero(number.mid(slash + 1)) > 0)
+        year = decimalOrZero(number.mid(slash + 1));
+    const int running = scheme.runningNumber(number, year);
+    const QString key = scheme.counterKey(year);
+    if (running > settings.value(key, 0).toInt())
+        settings.insert(key, running);
 }
 
 // ---- Payment state ---------------------------------------------------------

@@ -20,6 +20,10 @@ public:
 
     // ---- Invoice records (audited) ----
     int addInvoice(const Invoice &invoice);
+    // Gives the invoice the next number of its issue year (now when it has
+    // no issue date) and stores it, both in one step under the lock; the
+    // invoice receives number and id. 0 when no id is left.
+    int addNumberedInvoice(Invoice &invoice);
     // Stamps updated_at; the payment state is not recomputed here.
     bool updateInvoice(const Invoice &invoice);
     bool deleteInvoice(int id);
@@ -29,7 +33,9 @@ public:
     // ---- Invoice numbers ----
     // Next number from "invoice_prefix", "invoice_year" (per-year counting,
     // "R8/2025") and "invoice_start" of the invoice settings. A year below 1
-    // means this year.
+    // means this year. The highest number ever stored is kept in the
+    // settings ("invoice_counter_<year>", or "invoice_counter"), so that
+    // the number of a deleted invoice is not given again.
     QString nextInvoiceNumber(int year = 0) const;
 
     // ---- Payment state ----
@@ -120,6 +126,11 @@ public:
     bool isCityTaxEnabledNoLock() const;
 
 private:
+    int storeInvoice(Invoice &invoice, bool giveNumber);
+    int nextRunningNumberNoLock(int year) const;
+    QString nextInvoiceNumberNoLock(int year) const;
+    // Raises the kept counter to the number's running number.
+    void noteInvoiceNumberNoLock(const QString &number, int year);
     // The configuration of the booking's property's city, when it charges.
     const CityTaxConfig *cityTaxConfigForBookingNoLock(const Booking &booking) const;
     double withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const;

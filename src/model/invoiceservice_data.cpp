@@ -203,18 +203,44 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
                                        : bookingRepo().bookingsInGroup(booking->group_id);
 
     // The invoices of the booking, or of its whole group, each once. What
-    // they bill (city tax aside) is set against the stays in list order, so
-    // an invoice made for the whole group settles every booking it covers
-    // and none is billed twice. Down payments were billed too, so the
-    // final invoice takes what is left; cancelled invoices bill nothing.
+    // the regular ones bill (city tax aside) is set against the stays in
+    // list order, so an invoice made for the whole group settles every
+    // booking it covers and none is billed twice. A down payment bills
+    // nothing of the stay: the final invoice bills everything and takes
+    // the down payment back in deduction lines. Cancelled invoices bill
+    // nothing.
     QList<Invoice> invoices = invoicesForBookingNoLock(bookingId);
     invoices.removeIf([](const Invoice &invoice) { return invoice.storno_date.isValid(); });
+    const auto later = [](const Invoice &a, const Invoice &b) {
+        return a.issue_date != b.issue_date ? a.issue_date > b.issue_date : a.id > b.id;
+    };
+    bool anyDeduction = false;
+    for (const Invoice &invoice : invoices) {
+        for (const InvoicePosition &position : invoice.positions)
+            anyDeduction = anyDeduction || (!invoice.is_down_payment && position.total_amount < 0);
+    }
     double invoicedPool = 0.0;
     double cityTaxInvoiced = 0.0;
     for (const Invoice &invoice : invoices) {
         const double cityTax = cityTaxBilledOn(invoice);
         cityTaxInvoiced += cityTax;
-        invoicedPool += invoice.totalAmount() - cityTax;
+        if (invoice.is_down_payment) {
+            // A final invoice of older files, made after the down payment
+            // without taking it back, billed only what it left open.
+            const bool billedAway = !anyDeduction && std::any_of(invoices.cbegin(), invoices.cend(),
+                                                                 [&](const Invoice &other) {
+                                                                     return !other.is_down_payment && later(other, invoice);
+                                                                 });
+            if (billedAway)
+                invoicedPool += invoice.totalAmount() - cityTax;
+            continue;
+        }
+        double deducted = 0.0;
+        for (const InvoicePosition &position : invoice.positions) {
+            if (position.total_amount < 0 && !isCityTaxLine(position))
+                deducted -= position.totalAmount();
+        }
+        invoicedPool += invoice.totalAmount() - cityTax + deducted;
     }
 
     const QString unknown = QStringLiteral("Unbekannt");

@@ -19,15 +19,33 @@ using namespace RecordListOps;
 
 int InvoiceService::addInvoice(const Invoice &invoice)
 {
+    Invoice copy = invoice;
+    return storeInvoice(copy, false);
+}
+
+int InvoiceService::addNumberedInvoice(Invoice &invoice)
+{
+    return storeInvoice(invoice, true);
+}
+
+int InvoiceService::storeInvoice(Invoice &copy, bool giveNumber)
+{
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Added);
     QWriteLocker locker(lock());
-    Invoice copy = invoice;
     const QDateTime now = QDateTime::currentDateTime();
+    if (giveNumber) {
+        if (!copy.issue_date.isValid())
+            copy.issue_date = now;
+        copy.invoice_number = nextInvoiceNumberNoLock(copy.issue_date.date().year());
+    }
     stampIfUnset(copy.created_at, now);
     copy.updated_at = now;
     const int id = appendWithNextId(d().invoices, copy, d().next_id);
     if (id == 0)
         return 0; // no id left
+    copy.id = id;
+    noteInvoiceNumberNoLock(copy.invoice_number,
+                            copy.issue_date.isValid() ? copy.issue_date.date().year() : now.date().year());
     if (ModelAudit *audit = m_store.audit()) {
         audit->invoiceCreated(
             id, m_store.records().auditGuestNameNoLock(bookingRepo().bookingById(copy.booking_id)),

@@ -16,9 +16,21 @@ int account(const QVariantMap &settings, const char *key, int fallback)
     return it == settings.constEnd() ? fallback : it->toString().trimmed().toInt();
 }
 
+// A plain number with a decimal comma and no sign: the side column says
+// which way the money went.
 QString amountText(qint64 cents)
 {
-    return QString::number(Money::toEuros(cents), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QString::number(Money::toEuros(magnitude), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// Text cells are guarded against spreadsheet formulas; amounts, sides,
+// accounts and dates are numbers or fixed words and are written as they are.
+QStringList record(qint64 cents, const QString &side, const QString &currency, const QString &account,
+                   const QString &contra, const QString &date, const QString &voucher, const QString &text)
+{
+    return {amountText(cents), side, currency, account, contra, date, Csv::guardFormula(voucher),
+            Csv::guardFormula(text)};
 }
 
 QString dateText(const QDateTime &when, const QDate &today)
@@ -48,7 +60,7 @@ QByteArray csvData(const DataStore &store)
     for (const PaymentMethod &method : data.payment_methods)
         methodNames.insert(method.id, method.name);
 
-    Csv::Writer writer(QLatin1Char(';'), false, true);
+    Csv::Writer writer(QLatin1Char(';'), false, false);
     writer.addRecord({QStringLiteral("Umsatz"), QStringLiteral("Soll/Haben"), QStringLiteral("WKZ"),
                       QStringLiteral("Konto"), QStringLiteral("Gegenkonto"), QStringLiteral("Belegdatum"),
                       QStringLiteral("Belegfeld1"), QStringLiteral("Buchungstext")});
@@ -56,27 +68,29 @@ QByteArray csvData(const DataStore &store)
     for (const Invoice &invoice : data.invoices) {
         // A cancelled invoice earned nothing; money received on it still
         // came in and is booked below.
-        if (invoice.total_amount > 0 && !invoice.storno_date.isValid()) {
-            writer.addRecord({amountText(invoice.total_amount), credit, euro, revenue, receivable,
-                              dateText(invoice.issue_date, today), invoice.invoice_number,
-                              QStringLiteral("Rechnung ") + invoice.invoice_number});
+        // A credit note (a negative total) is booked the other way round.
+        if (invoice.total_amount != 0 && !invoice.storno_date.isValid()) {
+            writer.addRecord(record(invoice.total_amount, invoice.total_amount > 0 ? credit : debit, euro, revenue,
+                                    receivable, dateText(invoice.issue_date, today), invoice.invoice_number,
+                                    QStringLiteral("Rechnung ") + invoice.invoice_number));
         }
         for (const InvoicePayment &payment : invoice.payments) {
-            if (payment.amount_cents <= 0)
+            if (payment.amount_cents == 0)
                 continue;
             const QString method = methodNames.value(payment.payment_method_id);
-            writer.addRecord({amountText(payment.amount_cents), debit, euro, bank, receivable,
-                              dateText(payment.payment_date, today), invoice.invoice_number,
-                              method.isEmpty() ? QStringLiteral("Zahlung") : method});
+            writer.addRecord(record(payment.amount_cents, payment.amount_cents > 0 ? debit : credit, euro, bank,
+                                    receivable, dateText(payment.payment_date, today), invoice.invoice_number,
+                                    method.isEmpty() ? QStringLiteral("Zahlung") : method));
         }
     }
 
+    // A refund (a negative payment) goes out of the bank: the other side.
     for (const Payment &payment : data.payments) {
-        if (payment.amount_cents <= 0)
+        if (payment.amount_cents == 0)
             continue;
-        writer.addRecord({amountText(payment.amount_cents), debit, euro, bank, receivable,
-                          dateText(payment.payment_date, today), QStringLiteral("Zahlung"),
-                          payment.method});
+        writer.addRecord(record(payment.amount_cents, payment.amount_cents > 0 ? debit : credit, euro, bank,
+                                receivable, dateText(payment.payment_date, today), QStringLiteral("Zahlung"),
+                                payment.method));
     }
     return writer.data();
 }

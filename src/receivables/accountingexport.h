@@ -7,8 +7,10 @@ class DataStore;
 // The bookkeeping file: one semicolon line per invoice (credit of the
 // revenue account, "H"), per payment entry of an invoice and per booking
 // payment (debit of the bank account, "S"), under the German column names
-// of DATEV booking lists. UTF-8 without byte-order mark, CR LF, fields
-// quoted where they need it and guarded against spreadsheet formulas.
+// of DATEV booking lists. Amounts are unsigned numbers with a decimal
+// comma; a credit note or a refund is booked on the other side. UTF-8
+// without byte-order mark, CR LF, fields quoted where they need it and
+// text fields guarded against spreadsheet formulas.
 namespace AccountingExport {
 
 // Replaces the file at `path` only when every byte was written; false with

@@ -77,7 +77,7 @@ QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, i
 
     QList<PaymentMethodRow> rows;
     for (const PaymentMethod &method : methods) {
-        if (!method.is_active || (methodFilter != 0 && method.id != methodFilter))
+        if (methodFilter != 0 && method.id != methodFilter)
             continue;
         PaymentMethodRow row;
         row.methodId = method.id;
@@ -107,7 +107,6 @@ QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, i
                 return;
             }
         }
-        // An inactive method has no row.
     };
 
     for (const Payment &payment : store.paymentList())
@@ -117,6 +116,14 @@ QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, i
             take(knownId(methods, entry.payment_method_id) ? entry.payment_method_id : 0, entry.payment_date.date(),
                  entry.amount());
     }
+    // A method switched off keeps its payments, but shows no empty row.
+    rows.removeIf([&methods](const PaymentMethodRow &row) {
+        for (const PaymentMethod &method : methods) {
+            if (method.id == row.methodId)
+                return !method.is_active && row.count == 0;
+        }
+        return false;
+    });
     if (unknown.count > 0)
         rows.append(unknown);
     return rows;

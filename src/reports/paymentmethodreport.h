@@ -31,7 +31,8 @@ enum Grouping { Monthly = 0, Quarterly = 1, Yearly = 2 };
 
 // Booking payments (by method name or abbreviation) and invoice payment
 // entries (by method id) of the month (1..12) or the whole year (0), one
-// row per active method passing the filter (0: all). Under "all", payments
+// row per method passing the filter (0: all); a method switched off has a
+// row only when it has payments in the range. Under "all", payments
 // without a known method get a last row "Ohne Zahlungsart" when there are
 // any, so the rows hold every payment of the range.
 QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, int grouping, int methodFilter);

@@ -1,11 +1,14 @@
 #include "reports/vatreport.h"
 
+#include "foundation/money.h"
 #include "model/datastore.h"
+#include "model/invoicevat.h"
 #include "reports/reportterms.h"
 
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 
 using ReportTerms::Period;
@@ -14,9 +17,9 @@ namespace VatReport {
 
 namespace {
 
-// Gross amounts by rate; the key is the rate in hundredths of a percent so
+// Gross cents by rate; the key is the rate in hundredths of a percent so
 // equal rates meet, odd rates (negative, not a number) under -1.
-using RateSums = QMap<qint64, double>;
+using RateSums = QMap<qint64, qint64>;
 
 qint64 rateKey(double rate)
 {
@@ -27,8 +30,16 @@ RateSums sumsByRate(const Invoice &invoice)
 {
     RateSums sums;
     for (const InvoicePosition &position : invoice.positions)
-        sums[rateKey(position.vat_rate)] += position.totalAmount();
+        sums[rateKey(position.vat_rate)] += position.total_amount;
     return sums;
+}
+
+qint64 total(const RateSums &sums)
+{
+    qint64 sum = 0;
+    for (qint64 cents : sums)
+        sum += cents;
+    return sum;
 }
 
 bool deductsItself(const Invoice &invoice)
@@ -40,47 +51,120 @@ bool deductsItself(const Invoice &invoice)
     return false;
 }
 
-// The kept down payments by booking, so a final invoice finds its own
-// without going through every invoice of the file.
-using DownPayments = QHash<int, QList<const Invoice *>>;
-
-// What the invoice adds to the return, by rate.
-RateSums countedSums(const Invoice &invoice, const DownPayments &downPayments)
+bool issuedBefore(const Invoice *a, const Invoice *b)
 {
-    RateSums sums = sumsByRate(invoice);
-    if (invoice.is_down_payment || invoice.booking_id == 0 || deductsItself(invoice))
-        return sums;
-    const auto found = downPayments.constFind(invoice.booking_id);
-    if (found == downPayments.cend())
-        return sums;
-    for (const Invoice *earlier : *found) {
-        if (earlier->issue_date > invoice.issue_date)
-            continue;
-        const RateSums paid = sumsByRate(*earlier);
-        for (auto it = paid.cbegin(); it != paid.cend(); ++it) {
-            if (sums.contains(it.key()))
-                sums[it.key()] = std::max(0.0, sums.value(it.key()) - it.value());
-        }
-    }
-    return sums;
+    return a->issue_date != b->issue_date ? a->issue_date < b->issue_date : a->id < b->id;
 }
 
-void add(VatReportRow &row, qint64 key, double gross)
+// What the stays of the booking (and its group) bill, in cents, the
+// guest's discount taken off; -1 when the booking is not in the file.
+qint64 stayCents(const ModelData &data, int bookingId)
 {
-    if (key > 0) {
-        const double rate = double(key) / 100.0;
-        const double net = gross / (rate / 100.0 + 1.0);
-        if (rate > 10.0) {
-            row.net19 += net;
-            row.vat19 += gross - net;
-        } else {
-            row.net7 += net;
-            row.vat7 += gross - net;
+    const auto found = std::find_if(data.bookings.cbegin(), data.bookings.cend(),
+                                    [bookingId](const Booking &b) { return b.id == bookingId; });
+    if (found == data.bookings.cend())
+        return -1;
+    qint64 cents = 0;
+    for (const Booking &b : data.bookings) {
+        if (b.id != bookingId && (found->group_id <= 0 || b.group_id != found->group_id))
+            continue;
+        double factor = 1.0;
+        for (const Guest &guest : data.guests) {
+            if (guest.id == b.guest_id && guest.discount > 0.0)
+                factor = 1.0 - guest.discount / 100.0;
         }
-    } else if (key == 0) {
-        row.taxFree += gross;
-    } else {
-        row.net7 += gross;
+        double euros = b.totalPrice();
+        for (const Service &service : data.services) {
+            if (service.booking_id == b.id && service.category != QLatin1String("accommodation")
+                && service.category != QLatin1String("tax"))
+                euros += service.totalPrice();
+        }
+        cents += Money::fromEuros(euros * factor);
+    }
+    return cents;
+}
+
+// The lines each kept invoice adds to the return. A down payment and a
+// final invoice with deduction lines count as they stand. For a booking
+// whose final invoices take no down payment back (older files), what the
+// down payments were billed beyond the stay is taken off those final
+// invoices once, rate by rate, in the order they were issued, as negative
+// lines.
+QHash<const Invoice *, QList<InvoicePosition>> countedLines(const ModelData &data, const QList<const Invoice *> &kept)
+{
+    QHash<const Invoice *, QList<InvoicePosition>> counted;
+    QHash<int, QList<const Invoice *>> byBooking;
+    for (const Invoice *invoice : kept) {
+        counted.insert(invoice, invoice->positions);
+        if (invoice->booking_id != 0)
+            byBooking[invoice->booking_id].append(invoice);
+    }
+    for (auto it = byBooking.begin(); it != byBooking.end(); ++it) {
+        QList<const Invoice *> &invoices = it.value();
+        std::sort(invoices.begin(), invoices.end(), issuedBefore);
+        QList<InvoicePosition> paidAhead;
+        qint64 billed = 0;
+        bool anyRegular = false;
+        bool anyDeduction = false;
+        for (const Invoice *invoice : invoices) {
+            billed += total(sumsByRate(*invoice));
+            if (invoice->is_down_payment) {
+                paidAhead += invoice->positions;
+            } else {
+                anyRegular = true;
+                anyDeduction = anyDeduction || deductsItself(*invoice);
+            }
+        }
+        if (!anyRegular || anyDeduction || paidAhead.isEmpty())
+            continue;
+        qint64 ahead = 0;
+        for (const InvoicePosition &line : paidAhead)
+            ahead += line.total_amount;
+        const qint64 stay = stayCents(data, it.key());
+        const qint64 twice = stay < 0 ? ahead : std::clamp<qint64>(billed - stay, 0, ahead);
+        if (twice <= 0)
+            continue;
+        QList<InvoicePosition> left = InvoiceVat::scaledTo(paidAhead, twice);
+        for (const Invoice *invoice : invoices) {
+            if (invoice->is_down_payment)
+                continue;
+            const RateSums sums = sumsByRate(*invoice);
+            QList<InvoicePosition> &lines = counted[invoice];
+            for (InvoicePosition &rest : left) {
+                const qint64 taken = std::clamp<qint64>(sums.value(rateKey(rest.vat_rate)), 0, rest.total_amount);
+                if (taken == 0)
+                    continue;
+                InvoicePosition deduction(QString(), 0.0, rest.vat_rate, 1.0);
+                deduction.total_amount = -taken;
+                lines.append(deduction);
+                rest.total_amount -= taken;
+            }
+        }
+    }
+    return counted;
+}
+
+// The invoice's own figures, each rate's VAT rounded to the cent, added
+// to the row; lines of odd rates count as reduced net without VAT.
+void add(VatReportRow &row, const QList<InvoicePosition> &lines)
+{
+    QList<InvoicePosition> taxed;
+    for (const InvoicePosition &line : lines) {
+        if (rateKey(line.vat_rate) < 0)
+            row.net7 += line.totalAmount();
+        else
+            taxed.append(line);
+    }
+    for (const InvoiceVat::RateShare &share : InvoiceVat::byRate(taxed)) {
+        if (share.rate > 10.0) {
+            row.net19 += Money::toEuros(share.netCents());
+            row.vat19 += Money::toEuros(share.vatCents);
+        } else if (share.rate > 0.0) {
+            row.net7 += Money::toEuros(share.netCents());
+            row.vat7 += Money::toEuros(share.vatCents);
+        } else {
+            row.taxFree += Money::toEuros(share.grossCents);
+        }
     }
 }
 
@@ -98,16 +182,14 @@ VatReportRow emptyRow(const QString &label, const QDate &start, const QDate &end
 QList<VatReportRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
-    const QList<Invoice> invoices = store.invoices();
+    // One consistent view of the model.
+    const ModelData data = store.snapshot();
     QList<const Invoice *> kept;
-    DownPayments downPayments;
-    for (const Invoice &invoice : invoices) {
-        if (invoice.storno_date.isValid())
-            continue;
-        kept.append(&invoice);
-        if (invoice.is_down_payment && invoice.booking_id != 0)
-            downPayments[invoice.booking_id].append(&invoice);
+    for (const Invoice &invoice : data.invoices) {
+        if (!invoice.storno_date.isValid())
+            kept.append(&invoice);
     }
+    const QHash<const Invoice *, QList<InvoicePosition>> counted = countedLines(data, kept);
 
     QList<VatReportRow> rows;
     if (grouping == Yearly) {
@@ -125,9 +207,7 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
             if (issued < row.start || issued > row.end)
                 continue;
             row.invoiceCount += 1;
-            const RateSums sums = countedSums(*invoice, downPayments);
-            for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-                add(row, it.key(), it.value());
+            add(row, counted.value(invoice));
         }
         row.totalVat = row.vat7 + row.vat19;
         row.gross = row.totalVat + row.net19 + row.net7 + row.taxFree;

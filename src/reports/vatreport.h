@@ -26,10 +26,13 @@ namespace VatReport {
 enum Grouping { Monthly = 0, Quarterly = 1, Yearly = 2 };
 
 // Rows over the month (1..12) or the whole year (0); quarters are always
-// the four of the year. Cancelled invoices count nothing. A down payment
-// counts in its own period, so a final invoice that does not deduct it in
-// negative lines counts only what it adds beyond its booking's earlier
-// down payments, rate by rate.
+// the four of the year. Cancelled invoices count nothing. Every invoice
+// counts once, in the period of its issue date, with its own per-rate
+// figures (VAT rounded to the cent per invoice and rate): a down payment
+// with its lines, a final invoice with its deduction lines as they stand.
+// Where a booking's final invoices take no down payment back (older
+// files) and its invoices together bill more than the stay, the down
+// payments are taken off those final invoices once, rate by rate.
 QList<VatReportRow> calculate(const DataStore &store, int year, int month, int grouping);
 
 } // namespace VatReport

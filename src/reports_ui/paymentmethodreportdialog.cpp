@@ -1,5 +1,7 @@
 #include "reports_ui/paymentmethodreportdialog.h"
 
+#include "foundation/money.h"
+
 #include "model/datastore.h"
 #include "reports_ui/chartgenerator.h"
 
@@ -106,9 +108,16 @@ void PaymentMethodReportDialog::fillTable()
             texts << QString::number(cell.count) << formatAmount(cell.total);
         return texts << QString::number(row.count) << formatAmount(row.total);
     };
+    // The numbers behind the cells, for the workbook.
+    const auto values = [](const PaymentMethodRow &row) {
+        QList<QVariant> list{QVariant(), QVariant()};
+        for (const PaymentPeriodCell &cell : row.periods)
+            list << cell.count << Money::toEuros(Money::fromEuros(cell.total));
+        return list << row.count << Money::toEuros(Money::fromEuros(row.total));
+    };
     for (const PaymentMethodRow &row : m_rows)
-        addTableRow(cells(row));
-    addTableRow(cells(sum));
+        addTableRow(cells(row), values(row));
+    addTableRow(cells(sum), values(sum));
     const int last = table()->rowCount() - 1;
     for (int column = 0; column < table()->columnCount(); ++column) {
         QTableWidgetItem *item = table()->item(last, column);

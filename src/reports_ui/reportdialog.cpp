@@ -141,12 +141,16 @@ void ReportDialog::setTableHeaders(const QStringList &labels)
     m_table->setHorizontalHeaderLabels(labels);
 }
 
-void ReportDialog::addTableRow(const QStringList &cells)
+void ReportDialog::addTableRow(const QStringList &cells, const QList<QVariant> &values)
 {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
-    for (int column = 0; column < cells.size(); ++column)
-        m_table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    for (int column = 0; column < cells.size(); ++column) {
+        auto *item = new QTableWidgetItem(cells.at(column));
+        if (column < values.size() && values.at(column).isValid())
+            item->setData(TableExport::ValueRole, values.at(column));
+        m_table->setItem(row, column, item);
+    }
 }
 
 void ReportDialog::setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data)

@@ -95,7 +95,8 @@ protected:
 
     // Helpers for the steps.
     void setTableHeaders(const QStringList &labels);
-    void addTableRow(const QStringList &cells);
+    // values: the numbers behind the cells for the workbook (invalid: the text).
+    void addTableRow(const QStringList &cells, const QList<QVariant> &values = {});
     void setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data);
     QString formatAmount(double amount) const;
     static QString monthName(int month);

@@ -26,7 +26,8 @@ bool exportTable(const QTableWidget *table, const QString &sheetName, const QStr
         QList<QVariant> values;
         for (int column = 0; column < table->columnCount(); ++column) {
             const QTableWidgetItem *item = table->item(row, column);
-            values << (item ? QVariant(item->text()) : QVariant());
+            const QVariant value = item ? item->data(ValueRole) : QVariant();
+            values << (value.isValid() ? value : item ? QVariant(item->text()) : QVariant());
         }
         writer.addRow(values);
     }

@@ -1,5 +1,7 @@
 #include "reports_ui/vatreportdialog.h"
 
+#include "foundation/money.h"
+
 #include "reports_ui/chartgenerator.h"
 
 #include <algorithm>
@@ -74,9 +76,12 @@ void VatReportDialog::fillTable()
     setTableHeaders(columnLabels());
     for (const VatReportRow &row : m_rows) {
         QStringList cells{row.label, QString::number(row.invoiceCount)};
-        for (double amount : amounts(row))
+        QList<QVariant> values{QVariant(), row.invoiceCount};
+        for (double amount : amounts(row)) {
             cells << formatAmount(amount);
-        addTableRow(cells);
+            values << Money::toEuros(Money::fromEuros(amount));
+        }
+        addTableRow(cells, values);
     }
 }
 

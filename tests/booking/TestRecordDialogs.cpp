@@ -267,6 +267,28 @@ void TestRecordDialogs::simpleInvoice()
     const QList<Invoice> stored = store->invoicing().invoicesForBooking(booking.id);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().invoice_number, sent.invoice_number);
+
+    // With breakfast at 19 % the down payment is shared out per rate:
+    // 40,00 € of a stay of 120,00 + 40,00 € gives 30,00 € and 10,00 €.
+    if (downPayment) {
+        Service breakfast;
+        breakfast.booking_id = booking.id;
+        breakfast.description = QStringLiteral("Frühstück");
+        breakfast.setUnitPrice(40.0);
+        breakfast.vat_rate = 19.0;
+        store->records().addService(breakfast);
+        SimpleInvoiceDialog split(store.get(), booking, true);
+        split.m_totalSpin->setValue(40.0);
+        QSignalSpy splitSaved(&split, &SimpleInvoiceDialog::invoiceSaved);
+        split.acceptInvoice();
+        const Invoice shared = splitSaved.first().first().value<Invoice>();
+        QCOMPARE(shared.positions.size(), 2);
+        QCOMPARE(shared.positions.at(0).total_amount, qint64(3000));
+        QCOMPARE(shared.positions.at(0).vat_rate, 7.0);
+        QCOMPARE(shared.positions.at(1).total_amount, qint64(1000));
+        QCOMPARE(shared.positions.at(1).vat_rate, 19.0);
+        QCOMPARE(shared.positions.at(1).label, QStringLiteral("Anzahlung"));
+    }
 }
 
 QTEST_MAIN(TestRecordDialogs)

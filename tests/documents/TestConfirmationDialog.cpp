@@ -54,6 +54,14 @@ void TestConfirmationDialog::okStoresConfirmation()
     press(cancelled, QDialogButtonBox::Cancel);
     QCOMPARE(cancelled.result(), int(QDialog::Rejected));
     QCOMPARE(store.invoicing().confirmationsForBooking(booking.id).size(), 1);
+
+    // A second confirmation of the same day gets a number of its own.
+    ConfirmationDialog again(&store, booking);
+    connect(&again, &ConfirmationDialog::confirmationSaved, this, [&saved](const Confirmation &c) { saved << c; });
+    press(again, QDialogButtonBox::Ok);
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(saved.last().confirmation_number, number + QStringLiteral("-2"));
+    QCOMPARE(store.documents().confirmationById(saved.last().id)->confirmation_number, number + QStringLiteral("-2"));
 }
 
 QTEST_MAIN(TestConfirmationDialog)

@@ -1,6 +1,8 @@
 #include "documents/invoicelinebuilder.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoicedialog.h"
+#include "documents_ui/invoiceviewerdialog.h"
+#include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guest.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,7 +92,132 @@ private slots:
     void mailActionsWithoutAddress();
     void otherButtons();
     void pdfMailedToServer();
+    void downPaymentPerRate();
+    void finalInvoiceAfterDownPayment();
+    void editorPdfCarriesTheWholeInvoice();
 };
+
+namespace {
+
+// The stay of the worked example: 480,00 € lodging at 7 % (4 nights at
+// 120,00 €) and 112,00 € breakfast at 19 % (4 at 28,00 €).
+void makeWorkedExample(Fixture &f)
+{
+    Booking &b = *f.store.bookingService().bookingById(f.booking.id);
+    b.end_date = QDateTime(QDate(2024, 7, 5), QTime(10, 0));
+    b.setPricePerNight(120.0);
+    f.booking = b;
+    Service breakfast;
+    breakfast.booking_id = f.booking.id;
+    breakfast.description = QStringLiteral("Frühstück");
+    breakfast.setUnitPrice(28.0);
+    breakfast.quantity = 4;
+    breakfast.vat_rate = 19.0;
+    f.store.records().addService(breakfast);
+}
+
+QList<std::pair<qint64, double>> centsAndRates(const Invoice &invoice)
+{
+    QList<std::pair<qint64, double>> result;
+    for (const InvoicePosition &line : invoice.positions)
+        result.append({line.total_amount, line.vat_rate});
+    return result;
+}
+
+Invoice saveDownPayment(Fixture &f)
+{
+    DownPaymentInvoiceDialog dialog(&f.store, f.booking);
+    Invoice saved;
+    QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, [&saved](const Invoice &invoice) { saved = invoice; });
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    return saved;
+}
+
+} // namespace
+
+void TestInvoiceDialog::downPaymentPerRate()
+{
+    Fixture f;
+    makeWorkedExample(f);
+    const Invoice saved = saveDownPayment(f);
+    QVERIFY(saved.id > 0);
+    QVERIFY(saved.is_down_payment);
+    // 30 % per rate: 144,00 € at 7 % and 33,60 € at 19 %, 177,60 € in all.
+    const QList<std::pair<qint64, double>> expected{{14400, 7.0}, {3360, 19.0}};
+    QCOMPARE(centsAndRates(saved), expected);
+    QCOMPARE(saved.total_amount, qint64(17760));
+    QCOMPARE(saved.positions.at(0).label, QStringLiteral("Anzahlung (30 %)"));
+    QCOMPARE(f.store.invoicing().invoiceById(saved.id)->positions.size(), 2);
+}
+
+void TestInvoiceDialog::finalInvoiceAfterDownPayment()
+{
+    Fixture f;
+    makeWorkedExample(f);
+    const Invoice downPayment = saveDownPayment(f);
+    QVERIFY(f.store.invoicing().markInvoicePaid(downPayment.id, QDate(2024, 6, 1)));
+
+    // Both items are open in full: the down payment is taken back, not off.
+    InvoiceDialog dialog(&f.store, f.booking);
+    auto *open = dialog.findChild<QTableWidget *>(QStringLiteral("openItems"));
+    QCOMPARE(open->rowCount(), 2);
+    QCOMPARE(open->item(0, 2)->data(Qt::UserRole).toDouble(), 480.0);
+    QCOMPARE(open->item(1, 2)->text(), QStringLiteral("Frühstück"));
+    QCOMPARE(open->item(1, 2)->data(Qt::UserRole).toDouble(), 112.0);
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>()) {
+        if (box->text() == QStringLiteral("✔ Alle Posten markieren"))
+            box->click();
+    }
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    Invoice saved;
+    connect(&dialog, &InvoiceDialog::invoiceSaved, this, [&saved](const Invoice &invoice) { saved = invoice; });
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    const QList<std::pair<qint64, double>> expected{{48000, 7.0}, {11200, 19.0}, {-14400, 7.0}, {-3360, 19.0}};
+    QCOMPARE(centsAndRates(saved), expected);
+    QCOMPARE(saved.positions.at(2).label, QStringLiteral("Abzüglich Anzahlung %1 (7 % MwSt.)").arg(downPayment.invoice_number));
+    QCOMPARE(saved.total_amount, qint64(41440)); // 592,00 - 177,60 still to pay
+    QVERIFY(saved.invoice_number != downPayment.invoice_number);
+
+    // Saved with nothing picked, the same lines; a second final invoice
+    // takes the down payment back no more.
+    Fixture g;
+    makeWorkedExample(g);
+    saveDownPayment(g);
+    InvoiceDialog plain(&g.store, g.booking);
+    Invoice whole;
+    connect(&plain, &InvoiceDialog::invoiceSaved, this, [&whole](const Invoice &invoice) { whole = invoice; });
+    menuEntry(plain, QStringLiteral("Nur Speichern"))->trigger();
+    QCOMPARE(centsAndRates(whole), expected);
+    QVERIFY(InvoiceLineBuilder::deductionLines(&g.store, g.booking).isEmpty());
+}
+
+void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    Fixture f;
+    makeWorkedExample(f);
+    saveDownPayment(f);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("entwurf.pdf"));
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    InvoiceDialog dialog(&f.store, f.booking);
+    const QString number = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
+    menuEntry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
+    DialogPrompts::setSaveFileAsker({});
+    const QString text = PdfTools::text(path).simplified();
+    QVERIFY2(text.contains(QStringLiteral("Rechnungsnummer: %1 (Entwurf)").arg(number)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Frühstück")));
+    QVERIFY(text.contains(QStringLiteral("480,00")));
+    QVERIFY(text.contains(QStringLiteral("112,00")));
+    QVERIFY(text.contains(QStringLiteral("-144,00")));
+    QVERIFY(text.contains(QStringLiteral("-33,60")));
+    QVERIFY(text.contains(QStringLiteral("Summe (inkl. Mwst.): 414,40")));
+    // The VAT block takes the deductions in: 7 % VAT 31,40 - 9,42 = 21,98.
+    QVERIFY(text.contains(QStringLiteral("7,0% Mwst. 21,98 € Gesamt (netto) 314,02 € Gesamt (brutto) 336,00 €")));
+    QVERIFY(text.contains(QStringLiteral("19,0% Mwst. 12,52 € Gesamt (netto) 65,88 € Gesamt (brutto) 78,40 €")));
+    // Nothing was saved by making the PDF.
+    QCOMPARE(f.store.invoicing().invoicesForBooking(f.booking.id).size(), 1);
+}
 
 void TestInvoiceDialog::pickAndSave()
 {
@@ -230,9 +358,17 @@ void TestInvoiceDialog::otherButtons()
     QCOMPARE(open->rowCount(), 1);
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("selectedTotal"))->text(), QStringLiteral("0,00 €"));
 
+    // The preview is the invoice document itself, not a message.
+    const int boxesBefore = int(f.boxes.size());
     QTest::mouseClick(buttonOf(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
-    QCOMPARE(f.boxes.last(), QStringLiteral("Rechnungsvorschau|Rechnungsbetrag: 200.00 €\nPositionen: 1\n\nDie "
-                                            "vollständige Vorschau erfolgt nach dem Speichern."));
+    auto *preview = dialog.findChild<InvoiceViewerDialog *>();
+    QVERIFY(preview);
+    QCOMPARE(int(f.boxes.size()), boxesBefore);
+    const QString shown = preview->findChild<QTextEdit *>()->toPlainText();
+    const QString next = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
+    QVERIFY2(shown.contains(QStringLiteral("%1 (Entwurf)").arg(next)), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("Summe (inkl. Mwst.):")));
+    preview->close();
     QTest::mouseClick(buttonOf(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(f.store.invoicing().invoicesForBooking(f.booking.id).isEmpty());
@@ -265,7 +401,11 @@ void TestInvoiceDialog::pdfMailedToServer()
     QCOMPARE(PdfTools::info(path, QStringLiteral("Pages")), QStringLiteral("1"));
     QVERIFY2(PdfTools::info(path, QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
              qPrintable(PdfTools::info(path, QStringLiteral("Page size"))));
-    QVERIFY(PdfTools::text(path).contains(QStringLiteral("für Ihren Aufenthalt erlauben wir uns")));
+    const QString text = PdfTools::text(path).simplified();
+    QVERIFY(text.contains(QStringLiteral("für Ihren Aufenthalt erlauben wir uns")));
+    // The mailed PDF is the whole invoice: number, positions and total.
+    QVERIFY2(text.contains(QStringLiteral("(Entwurf)")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Summe (inkl. Mwst.): 200,00")));
 
     const QList<QJsonObject> messages = server.events(QStringLiteral("message"));
     QCOMPARE(messages.size(), 1);

@@ -170,15 +170,15 @@ void TestInvoiceDocumentTemplate::vatBreakdown()
                                    InvoicePosition(QStringLiteral("B"), 107.0, 7.0, 1.0),
                                    InvoicePosition(QStringLiteral("C"), 238.0, 19.0, 1.0),
                                    InvoicePosition(QStringLiteral("tax free"), 50.0, 0.0, 1.0)});
-    invoice.setTotalAmount(500.0);
+    invoice.setTotalAmount(514.0);
     InvoiceDocumentTemplate doc{StyleDefaults()};
     doc.setInvoice(&invoice);
     QCOMPARE(doc.vatBreakdown(),
              QStringLiteral("<div class='vat-breakdown'><p class='section-title'>MwSt.-Aufstellung</p>"
-                            "<p><strong>Gesamtbetrag brutto:</strong> 500,00 €</p>"
-                            "<p><strong>MwSt. 7,0%:</strong> 7,00 €</p>"
-                            "<p><strong>MwSt. 19,0%:</strong> 57,00 €</p>"
-                            "<p><strong>Gesamtbetrag netto:</strong> 436,00 €</p></div>"));
+                            "<p><strong>Gesamtbetrag brutto:</strong> 514,00 €</p>"
+                            "<p><strong>MwSt. 7,0%:</strong> 7,00 € (netto 100,00 €, brutto 107,00 €)</p>"
+                            "<p><strong>MwSt. 19,0%:</strong> 57,00 € (netto 300,00 €, brutto 357,00 €)</p>"
+                            "<p><strong>Gesamtbetrag netto:</strong> 450,00 €</p></div>"));
 
     const Invoice untaxed = invoiceWith({InvoicePosition(QStringLiteral("A"), 100.0, 0.0, 1.0)});
     doc.setInvoice(&untaxed);
@@ -189,9 +189,9 @@ void TestInvoiceDocumentTemplate::vatBreakdown()
     PDFTOOLS_REQUIRE("pdftotext");
     QTemporaryDir dir;
     const QString text = PdfTools::text(renderToPdf(doc.generateHtml(), dir.path()));
-    QVERIFY2(text.contains(QStringLiteral("MwSt. 7,0%: 7,00 €")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("MwSt. 7,0%: 7,00 € (netto 100,00 €, brutto 107,00 €)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("MwSt. 19,0%: 57,00 €")));
-    QVERIFY(text.contains(QStringLiteral("Gesamtbetrag netto: 436,00 €")));
+    QVERIFY(text.contains(QStringLiteral("Gesamtbetrag netto: 450,00 €")));
     QVERIFY(text.indexOf(QStringLiteral("7,0%: 7,00")) < text.indexOf(QStringLiteral("19,0%: 57,00")));
 }
 

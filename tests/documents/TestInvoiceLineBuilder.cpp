@@ -287,12 +287,18 @@ void TestInvoiceLineBuilder::finalInvoiceDeductsDownPayments()
 
     QStandardItemModel empty(0, 4);
     const QList<InvoicePosition> lines = InvoiceLineBuilder::linesFromTableOrBooking(&store, b, &empty);
-    QCOMPARE(lines.size(), 4);
+    // The stay in full, then per down payment one deduction per rate.
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0).total_amount, qint64(20000));
+    QCOMPARE(lines.at(1).total_amount, qint64(2000));
     QCOMPARE(lines.at(2).vat_rate, 7.0);
-    QCOMPARE(lines.at(2).total_amount, qint64(-8000));
-    QVERIFY(lines.at(2).label.contains(QStringLiteral("R2")));
-    QCOMPARE(lines.at(3).vat_rate, 19.0);
-    QCOMPARE(lines.at(3).total_amount, qint64(-500));
+    QCOMPARE(lines.at(2).total_amount, qint64(-6000));
+    QCOMPARE(lines.at(3).vat_rate, 7.0);
+    QCOMPARE(lines.at(3).total_amount, qint64(-2000));
+    QCOMPARE(lines.at(3).label, QStringLiteral("Abzüglich Anzahlung R2 (7 % MwSt.)"));
+    QCOMPARE(lines.at(4).vat_rate, 19.0);
+    QCOMPARE(lines.at(4).total_amount, qint64(-500));
+    QCOMPARE(lines.at(4).label, QStringLiteral("Abzüglich Anzahlung R2 (19 % MwSt.)"));
     QCOMPARE(InvoiceLineBuilder::linesTotal(lines), 220.0 - 85.0);
     // Down payments alone do not settle the booking.
     QVERIFY(!InvoiceLineBuilder::isFullyInvoiced(&store, b));

@@ -66,9 +66,11 @@ private:
             store.records().addService(s);
         }
         int addInvoice(int bookingId, double total, bool downPayment = false,
-                       double paid = 0.0, const QString &number = QString())
+                       double paid = 0.0, const QString &number = QString(),
+                       const QList<InvoicePosition> &positions = {})
         {
             Invoice i;
+            i.positions = positions;
             i.booking_id = bookingId;
             i.invoice_number = number.isEmpty() ? store.invoicing().nextInvoiceNumber(2025) : number;
             i.setTotalAmount(total);
@@ -224,7 +226,7 @@ void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
     const QVariantList acc = listOf(data, "accommodation");
     QCOMPARE(acc.size(), 2);
     QCOMPARE(acc.at(0).toHash().value("bookingId").toInt(), second);
-    QCOMPARE(amountOf(acc.at(0)), 20.0); // 100 less what the down payment billed
+    QCOMPARE(amountOf(acc.at(0)), 100.0); // the down payment is taken back, not taken off
     QCOMPARE(acc.at(1).toHash().value("bookingId").toInt(), third);
     QCOMPARE(amountOf(acc.at(1)), 50.0);
     // The group's down payment is offered once, not once per booking.
@@ -233,8 +235,10 @@ void TestInvoiceData::groupIsInvoicedOnceAsAWhole()
     QCOMPARE(amountOf(down.first()), 80.0);
     QCOMPARE(down.first().toHash().value("bookingId").toInt(), first);
 
-    // Billing the rest leaves nothing, down payment included.
-    f.addInvoice(first, 150);
+    // Billing the rest in full and taking the down payment back leaves
+    // nothing, down payment included.
+    f.addInvoice(first, 70, false, 0, QString(), {InvoicePosition(QStringLiteral("Rest"), 150.0, 7.0, 1.0),
+                                        InvoicePosition(QStringLiteral("Abzüglich Anzahlung"), -80.0, 7.0, 1.0)});
     const QHash<QString, QVariant> done = f.store.invoicing().invoiceDataForBooking(second);
     QVERIFY(listOf(done, "accommodation").isEmpty());
     QVERIFY(listOf(done, "down_payments").isEmpty());
@@ -257,11 +261,11 @@ void TestInvoiceData::cancelledInvoicesBillNothing()
     QCOMPARE(amountOf(listOf(data, "accommodation").first()), 200.0);
     QVERIFY(listOf(data, "down_payments").isEmpty());
 
-    // A down payment that stands is billed: the stay is open for the rest,
-    // and the final invoice over that rest settles it.
+    // A down payment that stands leaves the stay open in full; a final
+    // invoice of older files over the rest after it settles it.
     f.addInvoice(id, 60, true);
     data = f.store.invoicing().invoiceDataForBooking(id);
-    QCOMPARE(amountOf(listOf(data, "accommodation").first()), 140.0);
+    QCOMPARE(amountOf(listOf(data, "accommodation").first()), 200.0);
     QCOMPARE(listOf(data, "down_payments").size(), 1);
     QCOMPARE(f.store.invoicing().invoicedTotalForBooking(id), 0.0);
     f.addInvoice(id, 140);

@@ -4,7 +4,9 @@
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
 
+#include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +54,8 @@ private slots:
 
     void nextInvoiceNumber_data();
     void nextInvoiceNumber();
+    void deletedNumberIsNotGivenAgain();
+    void concurrentInvoicesGetDistinctNumbers();
     void paymentState_data();
     void paymentState();
     void markPaidRecordsOnlyTheOpenRemainder();
@@ -111,6 +115,61 @@ void TestInvoices::nextInvoiceNumber()
     for (const QString &number : existing)
         store.invoicing().addInvoice(invoice(1, number, 10));
     QCOMPARE(store.invoicing().nextInvoiceNumber(year), expected);
+}
+
+void TestInvoices::deletedNumberIsNotGivenAgain()
+{
+    DataStore store;
+    store.setSettings(ModelData::InvoiceSettings, {{"invoice_prefix", "R"}, {"invoice_year", true}});
+    Invoice first = invoice(1, QString(), 10);
+    first.issue_date = QDateTime(QDate(2025, 5, 1), QTime(9, 0));
+    Invoice second = first;
+    QVERIFY(store.invoicing().addNumberedInvoice(first) > 0);
+    QVERIFY(store.invoicing().addNumberedInvoice(second) > 0);
+    QCOMPARE(first.invoice_number, QStringLiteral("R1/2025"));
+    QCOMPARE(second.invoice_number, QStringLiteral("R2/2025"));
+
+    // The newest is deleted: its number stays used, also in the saved settings.
+    QVERIFY(store.invoicing().deleteInvoice(second.id));
+    QCOMPARE(store.invoicing().nextInvoiceNumber(2025), QStringLiteral("R3/2025"));
+    QCOMPARE(store.settings(ModelData::InvoiceSettings).value("invoice_counter_2025").toInt(), 2);
+    Invoice third = first;
+    QVERIFY(store.invoicing().addNumberedInvoice(third) > 0);
+    QCOMPARE(third.invoice_number, QStringLiteral("R3/2025"));
+    // Another year counts on its own; a number given by hand raises the counter.
+    QCOMPARE(store.invoicing().nextInvoiceNumber(2026), QStringLiteral("R1/2026"));
+    store.invoicing().addInvoice(invoice(1, QStringLiteral("R9/2026"), 10));
+    QVERIFY(store.invoicing().deleteInvoice(store.invoices().last().id));
+    QCOMPARE(store.invoicing().nextInvoiceNumber(2026), QStringLiteral("R10/2026"));
+}
+
+void TestInvoices::concurrentInvoicesGetDistinctNumbers()
+{
+    DataStore store;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 50;
+    QList<QThread *> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads << QThread::create([&store] {
+            for (int i = 0; i < kEach; ++i) {
+                Invoice made = invoice(1, QString(), 10);
+                made.issue_date = QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+                store.invoicing().addNumberedInvoice(made);
+            }
+        });
+    }
+    for (QThread *thread : threads)
+        thread->start();
+    for (QThread *thread : threads) {
+        QVERIFY(thread->wait(60000));
+        delete thread;
+    }
+    QSet<QString> numbers;
+    for (const Invoice &i : store.invoices())
+        numbers.insert(i.invoice_number);
+    QCOMPARE(store.invoiceCount(), kThreads * kEach);
+    QCOMPARE(numbers.size(), kThreads * kEach);
+    QVERIFY(numbers.contains(QStringLiteral("200/2025")));
 }
 
 void TestInvoices::paymentState_data()

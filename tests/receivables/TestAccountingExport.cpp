@@ -26,6 +26,7 @@ private slots:
     void replacesAnExistingFile();
     void failures();
     void readByPythonCsv();
+    void refundIsANumberOnTheOtherSide();
 
 private:
     QByteArray exported(QString *error = nullptr);
@@ -199,6 +200,32 @@ void TestAccountingExport::readByPythonCsv()
                                 QStringLiteral("8\tZimmer \"Süd\"\tRechnung Zimmer \"Süd\""),
                                 QStringLiteral("8\tZahlung\t'=1+1"),
                                 QStringLiteral("8\tZahlung\tzwei|Zeilen")}));
+}
+
+void TestAccountingExport::refundIsANumberOnTheOtherSide()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QFAIL("python3 not installed");
+    addPayment(QStringLiteral("Bar"), 20000, QDate(2025, 3, 7));
+    addPayment(QStringLiteral("Bar"), -5000, QDate(2025, 3, 9)); // 50,00 € paid back
+    addInvoice(QStringLiteral("-7"), -5000, QDate(2025, 3, 9));   // a credit note
+    QCOMPARE(exported(), kHeader
+                             + "50,00;S;EUR;8400;1400;09032025;-7;Rechnung -7\r\n"
+                               "200,00;S;EUR;1200;1400;07032025;Zahlung;Bar\r\n"
+                               "50,00;H;EUR;1200;1400;09032025;Zahlung;Bar\r\n");
+
+    // python3's csv reads every amount as a number, the text cells as text.
+    const QString script = QStringLiteral(
+        "import csv,sys\n"
+        "from decimal import Decimal\n"
+        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=';'))[1:]\n"
+        "print(';'.join('%s%s' % (r[1], Decimal(r[0].replace(',', '.'))) for r in rows))\n");
+    QProcess proc;
+    proc.start(python, {QStringLiteral("-c"), script, m_dir.filePath(QStringLiteral("buchungen.csv"))});
+    QVERIFY(proc.waitForFinished());
+    QCOMPARE(QString::fromUtf8(proc.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(proc.readAllStandardOutput()).trimmed(), QStringLiteral("S50.00;S200.00;H50.00"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountingExport)

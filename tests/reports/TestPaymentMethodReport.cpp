@@ -15,6 +15,7 @@ private slots:
     void filterAndPeriods();
     void methodMatching_data();
     void methodMatching();
+    void switchedOffMethodKeepsItsPayments();
 
 private:
     static const PaymentMethodRow *row(const QList<PaymentMethodRow> &rows, const QString &name)
@@ -99,7 +100,8 @@ void TestPaymentMethodReport::methodMatching_data()
     QTest::newRow("abbreviation") << QStringLiteral("UEW") << false << QStringLiteral("Überweisung");
     QTest::newRow("other letter case") << QStringLiteral("bar") << false << QStringLiteral("Ohne Zahlungsart");
     QTest::newRow("same name: earlier wins") << QStringLiteral("Gutschein") << false << QStringLiteral("Gutschein");
-    QTest::newRow("earlier inactive") << QStringLiteral("Gutschein") << true << QString();
+    // A method switched off later still counts its payments under its name.
+    QTest::newRow("earlier inactive") << QStringLiteral("Gutschein") << true << QStringLiteral("Gutschein");
 }
 
 void TestPaymentMethodReport::methodMatching()
@@ -130,6 +132,29 @@ void TestPaymentMethodReport::methodMatching()
         }
     }
     QCOMPARE(count, counted.isEmpty() ? 0 : 1);
+}
+
+void TestPaymentMethodReport::switchedOffMethodKeepsItsPayments()
+{
+    DataStore store;
+    PaymentFixture::load(store);
+    PaymentMethod ec = *store.reference().paymentMethodById(PaymentFixture::methodId(store, QStringLiteral("EC-Karte")));
+    ec.is_active = false;
+    QVERIFY(store.reference().updatePaymentMethod(ec));
+    PaymentFixture::invoiceEntry(store, QDate(2025, 7, 2), 19.99, ec.id);
+
+    const QList<PaymentMethodRow> rows = PaymentMethodReport::calculate(store, 2025, 0, PaymentMethodReport::Yearly, 0);
+    const PaymentMethodRow *switchedOff = row(rows, QStringLiteral("EC-Karte"));
+    QVERIFY(switchedOff);
+    QCOMPARE(switchedOff->count, 2);
+    QCOMPARE(qRound64(switchedOff->total * 100), 6999);
+    double total = 0.0;
+    for (const PaymentMethodRow &r : rows)
+        total += r.total;
+    QCOMPARE(qRound64(total * 100), 39999); // every payment of the year
+
+    // Without payments in the range it shows no empty row.
+    QVERIFY(!row(PaymentMethodReport::calculate(store, 2024, 0, PaymentMethodReport::Yearly, 0), QStringLiteral("EC-Karte")));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentMethodReport)

@@ -1,6 +1,8 @@
 #include "reports/vatreport.h"
 
 #include "model/datastore.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 
 #include <QTest>
@@ -16,6 +18,8 @@ private slots:
     void rates_data();
     void rates();
     void periodsAndBoundaries();
+    void downPaymentRoadYear_data();
+    void downPaymentRoadYear();
 
 private:
     struct Line {
@@ -121,6 +125,53 @@ void TestVatReport::periodsAndBoundaries()
     QCOMPARE(yearOfMonth.first().label, QStringLiteral("2025"));
     QCOMPARE(yearOfMonth.first().start, QDate(2025, 4, 1));
     QCOMPARE(yearOfMonth.first().gross, 20.0);
+}
+
+void TestVatReport::downPaymentRoadYear_data()
+{
+    // The final invoices of a stay of 480,00 € lodging at 7 % and 112,00 €
+    // breakfast at 19 % after a down payment of 144,00 € + 33,60 €.
+    QTest::addColumn<QList<QList<double>>>("finals"); // per invoice: gross, rate, gross, rate …
+    QTest::newRow("deduction lines") << QList<QList<double>>{{480.0, 7.0, 112.0, 19.0, -144.0, 7.0, -33.6, 19.0}};
+    QTest::newRow("older file: the stay in full") << QList<QList<double>>{{480.0, 7.0, 112.0, 19.0}};
+    QTest::newRow("older file: only the rest") << QList<QList<double>>{{336.0, 7.0, 78.4, 19.0}};
+    QTest::newRow("older file: two final invoices") << QList<QList<double>>{{480.0, 7.0}, {112.0, 19.0}};
+}
+
+void TestVatReport::downPaymentRoadYear()
+{
+    QFETCH(QList<QList<double>>, finals);
+    DataStore store;
+    Booking stay;
+    stay.start_date = QDateTime(QDate(2025, 7, 1), QTime(15, 0));
+    stay.end_date = QDateTime(QDate(2025, 7, 5), QTime(10, 0));
+    stay.setPricePerNight(120.0);
+    stay.vat_rate = 7.0;
+    const int bookingId = store.bookingService().addBooking(stay);
+    Service breakfast;
+    breakfast.booking_id = bookingId;
+    breakfast.setUnitPrice(28.0);
+    breakfast.quantity = 4;
+    breakfast.vat_rate = 19.0;
+    store.records().addService(breakfast);
+    invoice(store, at(6, 1), {{144.0, 7.0}, {33.6, 19.0}}, bookingId, true);
+    int day = 5;
+    for (const QList<double> &final : finals) {
+        QList<Line> lines;
+        for (qsizetype i = 0; i + 1 < final.size(); i += 2)
+            lines.append({final.at(i), final.at(i + 1)});
+        invoice(store, at(7, day++), lines, bookingId);
+    }
+
+    // Every figure once: lodging VAT 480 * 7/107 = 31,40 (9,42 with the
+    // down payment, 21,98 with the final invoice), net 448,60; breakfast
+    // VAT 112 * 19/119 = 17,88 (5,36 + 12,52), net 94,12.
+    const QString count = QString::number(1 + finals.size());
+    const QList<VatReportRow> year = VatReport::calculate(store, 2025, 0, VatReport::Yearly);
+    QCOMPARE(line(year.first()), QStringLiteral("2025;%1;94,12;448,60;0,00;17,88;31,40;49,28;592,00").arg(count));
+    // The down payment in June with its own per-rate figures.
+    const QList<VatReportRow> june = VatReport::calculate(store, 2025, 6, VatReport::Monthly);
+    QCOMPARE(line(june.first()), QStringLiteral("Juni 2025;1;28,24;134,58;0,00;5,36;9,42;14,78;177,60"));
 }
 
 QTEST_GUILESS_MAIN(TestVatReport)

@@ -5,6 +5,7 @@
 #include "../reports/outsidetools.h"
 #include "../reports/paymentfixture.h"
 #include "../ui/promptrecorder.h"
+#include "reportdialogdriver.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,7 @@ private slots:
     void tableTotalsAndSelectors();
     void csvExportAsPythonReadsIt_data();
     void csvExportAsPythonReadsIt();
+    void excelKeepsARefundANumber();
 
 private:
     static void select(QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); }
@@ -128,6 +130,33 @@ void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt()
         OutsideTools::pythonCsv(prompts.savePath, QStringLiteral("for r in rows: print(';'.join(r))"), &ok);
     QVERIFY2(ok, qPrintable(out));
     QCOMPARE(out.trimmed().split(QLatin1Char('\n')), lines);
+}
+
+void TestPaymentMethodReportDialog::excelKeepsARefundANumber()
+{
+    PromptRecorder prompts;
+    DataStore store;
+    PaymentFixture::load(store);
+    // 50,00 € paid back in cash; a method switched off later keeps its row.
+    PaymentFixture::bookingPayment(store, QDate(2025, 3, 9), -50.0, QStringLiteral("Bar"));
+    PaymentMethod ec = *store.reference().paymentMethodById(PaymentFixture::methodId(store, QStringLiteral("EC-Karte")));
+    ec.is_active = false;
+    QVERIFY(store.reference().updatePaymentMethod(ec));
+    PaymentMethodReportDialog dialog(&store);
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 0);
+    select(dialog.periodSelector(), PaymentMethodReport::Yearly);
+    QTemporaryDir dir;
+    prompts.savePath = dir.filePath(QStringLiteral("zahlungen.xlsx"));
+    QVERIFY(ReportDialogDriver::press(dialog, QStringLiteral("Excel exportieren")));
+    bool ok = false;
+    const QStringList sheet = ReportDialogDriver::xlsxLines(prompts.savePath, &ok);
+    QVERIFY2(ok, qPrintable(sheet.join(QLatin1Char('\n'))));
+    // Title, header, Bar, EC-Karte, Überweisung, without method, totals.
+    QCOMPARE(sheet.size(), 7);
+    QCOMPARE(sheet.at(2), QStringLiteral("Bar;BAR;2;50;2;50"));
+    QCOMPARE(sheet.at(3), QStringLiteral("EC-Karte;EC;1;50;1;50"));
+    QCOMPARE(sheet.at(6), QStringLiteral("Gesamt;;5;330;5;330"));
 }
 
 QTEST_MAIN(TestPaymentMethodReportDialog)
