@@ -165,10 +165,15 @@ bool clampToScreen(QWidget *window)
 
 QScrollArea *scrollBody(QWidget *window)
 {
+    // A main window's bars and docks stay; its central widget scrolls.
+    if (auto *main = qobject_cast<QMainWindow *>(window))
+        window = main->centralWidget();
+    if (!window)
+        return nullptr;
     if (auto *done = window->findChild<QScrollArea *>(QLatin1String(kScrollAreaName), Qt::FindDirectChildrenOnly))
         return done;
     QLayout *top = window->layout();
-    if (!top || qobject_cast<QMainWindow *>(window))
+    if (!top)
         return nullptr;
 
     // The button rows at the foot of a column stay below the scroll area.

@@ -276,7 +276,7 @@ private:
                     view->setCurrentIndex(view->model()->index(0, 0));
             }
             for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-                if (plain(button->text()) == buttonText && button->isEnabled()) {
+                if (plain(button->text()).startsWith(buttonText) && button->isEnabled()) {
                     QPointer<QAbstractButton> guard(button);
                     stop(name + QStringLiteral(" › ") + buttonText, [guard] {
                         if (guard)
