@@ -121,7 +121,9 @@ QWidget *BookingDetailWindow::createOverviewTab()
     auto *addContact = new QPushButton(QStringLiteral("+"), card);
     addContact->setObjectName(QStringLiteral("mainContactButton"));
     addContact->setFlat(true);
-    addContact->setFixedSize(32, 32);
+    // As tall as the style makes buttons, so the row does not cut it.
+    addContact->setFixedWidth(32);
+    addContact->setMinimumHeight(32);
     connect(addContact, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
     cardLayout->addWidget(addContact);
     m_mainContactEdit = new QLineEdit(card);

@@ -243,9 +243,18 @@ void fit(QWidget *window)
     if (space.isEmpty())
         return;
     if (QLayout *layout = window->layout()) {
-        const QSize needed = layout->totalMinimumSize();
-        if (needed.width() > space.width() || needed.height() > space.height())
+        QSize needed = layout->totalMinimumSize();
+        if (needed.width() > space.width() || needed.height() > space.height()) {
             scrollBody(window);
+            needed = window->layout()->totalMinimumSize();
+        }
+        // A minimum set by hand below what the layout needs squeezes the
+        // content; the window grows to it as far as the screen allows.
+        const QSize minimum = window->minimumSize().expandedTo(bounded(needed, space));
+        if (minimum != window->minimumSize()) {
+            window->setMinimumSize(minimum);
+            window->resize(window->size().expandedTo(minimum));
+        }
     }
     clampToScreen(window);
 }

@@ -120,6 +120,9 @@ QStringList cutTexts(QWidget *window)
             option.iconSize = push->iconSize();
             option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
             room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            // Only the button's own edge cuts its text.
+            if (room.width() < push->width() - 4)
+                room = push->rect().adjusted(2, 0, -2, 0);
         } else if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
             QStyleOptionButton option;
             option.initFrom(button);
@@ -220,6 +223,12 @@ private slots:
     void everyWindowFits();
 };
 
+// Qt's own file dialog shortens long paths on purpose.
+bool ownTexts(const QWidget *window)
+{
+    return !window->inherits("QFileDialog");
+}
+
 void TestWindowFit::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -252,7 +261,7 @@ void TestWindowFit::everyWindowFits()
                           .arg(shown->frameGeometry().height()).arg(available.width()).arg(available.height());
         for (const QString &button : buttonsOutOfReach(shown))
             faults << stop + QStringLiteral(": out of reach ") + button;
-        for (const QString &text : cutTexts(shown))
+        for (const QString &text : ownTexts(shown) ? cutTexts(shown) : QStringList())
             faults << stop + QStringLiteral(": cut ") + text;
     });
     window.replaceDataStore(tour.sampleModel());
@@ -272,6 +281,8 @@ void TestWindowFit::everyWindowFits()
                      QStringLiteral("Auschecken")});
     tour.run();
     qInfo().noquote() << tour.visited.join(QLatin1Char('\n'));
+    qInfo().noquote() << "Nothing opened:" << tour.nothingOpened().join(QStringLiteral(", "));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     // The windows of the first day were all on the tour.
     const QString visited = tour.visited.join(QLatin1Char('\n'));

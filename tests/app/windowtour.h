@@ -160,6 +160,8 @@ public:
     // the way further in, and closes it. False when nothing opened.
     bool stop(const QString &name, const std::function<void()> &open)
     {
+        // The commands on "the selected stay" find one at every stop.
+        selectStay();
         const QSet<QWidget *> before = shownWindows();
         bool seen = false;
         QTimer poll;
@@ -219,7 +221,7 @@ private:
 
     void press(const QString &name, QAbstractButton *button)
     {
-        if (!button->isVisible() || !button->isEnabled() || button->isCheckable() || button->menu() != nullptr
+        if (!button->isVisible() || !button->isEnabled() || button->isCheckable()
             || m_skipped.contains(plain(button->text())))
             return;
         QPointer<QAbstractButton> guard(button);
@@ -269,7 +271,6 @@ private:
         for (const auto &[windowClass, buttonText] : further) {
             if (windowClass != kind || m_wentFurther.contains(kind + buttonText))
                 continue;
-            m_wentFurther.insert(kind + buttonText);
             // The first row of its lists is the one the button acts on.
             for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
                 if (view->model() && view->model()->rowCount() > 0 && view->isVisible())
@@ -278,10 +279,11 @@ private:
             for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
                 if (plain(button->text()).startsWith(buttonText) && button->isEnabled()) {
                     QPointer<QAbstractButton> guard(button);
-                    stop(name + QStringLiteral(" › ") + buttonText, [guard] {
-                        if (guard)
-                            guard->click();
-                    });
+                    if (stop(name + QStringLiteral(" › ") + buttonText, [guard] {
+                            if (guard)
+                                guard->click();
+                        }))
+                        m_wentFurther.insert(kind + buttonText);
                     break;
                 }
             }
