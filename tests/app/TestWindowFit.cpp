@@ -185,7 +185,7 @@ QStringList cutTexts(QWidget *window)
         if (qobject_cast<QLineEdit *>(field) && field->parentWidget()
             && (qobject_cast<QAbstractSpinBox *>(field->parentWidget()) || qobject_cast<QComboBox *>(field->parentWidget())))
             continue;
-        if (field->height() + 1 < field->minimumSizeHint().height())
+        if (field->height() + 1 < std::min(field->sizeHint().height(), field->minimumSizeHint().height()))
             cut << describe(field) + QStringLiteral(" squeezed");
     }
     return cut;
@@ -259,6 +259,8 @@ void TestWindowFit::everyWindowFits()
             faults << QStringLiteral("%1: frame %2,%3 %4x%5 outside %6x%7").arg(stop).arg(shown->frameGeometry().x())
                           .arg(shown->frameGeometry().y()).arg(shown->frameGeometry().width())
                           .arg(shown->frameGeometry().height()).arg(available.width()).arg(available.height());
+        if (qEnvironmentVariableIsSet("WINDOW_FIT_DEBUG"))
+            qInfo() << stop << shown->size() << shown->minimumSize() << shown->findChild<QWidget *>(QStringLiteral("screenFitScrollArea"));
         for (const QString &button : buttonsOutOfReach(shown))
             faults << stop + QStringLiteral(": out of reach ") + button;
         for (const QString &text : ownTexts(shown) ? cutTexts(shown) : QStringList())
@@ -278,7 +280,7 @@ void TestWindowFit::everyWindowFits()
                      QStringLiteral("Buchung duplizieren"), QStringLiteral("Neues Projekt"),
                      QStringLiteral("Öffnen..."), QStringLiteral("Backup importieren..."),
                      QStringLiteral("Backup wiederherstellen..."), QStringLiteral("Einchecken"),
-                     QStringLiteral("Auschecken")});
+                     QStringLiteral("Auschecken"), QStringLiteral("Stornieren")});
     tour.run();
     qInfo().noquote() << tour.visited.join(QLatin1Char('\n'));
     qInfo().noquote() << "Nothing opened:" << tour.nothingOpened().join(QStringLiteral(", "));

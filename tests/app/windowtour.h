@@ -74,7 +74,7 @@ public:
         m_stayId = bookingId;
         Invoice invoice;
         invoice.invoice_number = QStringLiteral("RE-2026-001");
-        invoice.booking_id = bookingId;
+        // Not tied to the stay, so "Rechnung erstellen" asks no question first.
         invoice.recipient_name = QStringLiteral("Anna Schmidt");
         invoice.issue_date = QDateTime::currentDateTime();
         invoice.setTotalAmount(240.0);
