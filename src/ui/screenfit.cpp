@@ -243,6 +243,9 @@ void fit(QWidget *window)
     if (space.isEmpty())
         return;
     if (QLayout *layout = window->layout()) {
+        // Sizes the style sheet changed since the layout last asked count.
+        layout->invalidate();
+        layout->activate();
         QSize needed = layout->totalMinimumSize();
         if (needed.width() > space.width() || needed.height() > space.height()) {
             scrollBody(window);

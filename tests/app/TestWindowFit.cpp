@@ -186,7 +186,7 @@ QStringList cutTexts(QWidget *window)
             && (qobject_cast<QAbstractSpinBox *>(field->parentWidget()) || qobject_cast<QComboBox *>(field->parentWidget())))
             continue;
         if (field->height() + 1 < std::min(field->sizeHint().height(), field->minimumSizeHint().height()))
-            cut << describe(field) + QStringLiteral(" squeezed");
+            cut << describe(field) + QStringLiteral(" squeezed below %1/%2").arg(field->sizeHint().height()).arg(field->minimumSizeHint().height()) + QString::fromLatin1(field->parentWidget()->metaObject()->className());
     }
     return cut;
 }
@@ -291,7 +291,7 @@ void TestWindowFit::everyWindowFits()
     for (const char *kind : {"BookingDialog", "InvoiceDialog", "InvoiceViewerDialog", "GuestManagementWindow",
                              "\"Gast auswählen\"", "AuditLogDialog", "ReportDialog", "BankStatementImportDialog",
                              "PaymentDialog", "SettingsWindow", "ObjectManagementWindow", "OpenInvoicesDialog"})
-        QVERIFY2(visited.contains(QLatin1String(kind)), kind);
+        QVERIFY2(visited.contains(QString::fromUtf8(kind)), kind);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
