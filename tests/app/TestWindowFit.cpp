@@ -185,6 +185,10 @@ QStringList cutTexts(QWidget *window)
         if (qobject_cast<QLineEdit *>(field) && field->parentWidget()
             && (qobject_cast<QAbstractSpinBox *>(field->parentWidget()) || qobject_cast<QComboBox *>(field->parentWidget())))
             continue;
+        // The focus border of the style sheet adds to the hint of the field
+        // in focus only; its box stays as laid out.
+        if (field->hasFocus() || (field->parentWidget() && field->parentWidget()->hasFocus()))
+            continue;
         if (field->height() + 1 < std::min(field->sizeHint().height(), field->minimumSizeHint().height()))
             cut << describe(field) + QStringLiteral(" squeezed below %1/%2").arg(field->sizeHint().height()).arg(field->minimumSizeHint().height()) + QString::fromLatin1(field->parentWidget()->metaObject()->className());
     }
