@@ -263,8 +263,6 @@ void TestWindowFit::everyWindowFits()
             faults << QStringLiteral("%1: frame %2,%3 %4x%5 outside %6x%7").arg(stop).arg(shown->frameGeometry().x())
                           .arg(shown->frameGeometry().y()).arg(shown->frameGeometry().width())
                           .arg(shown->frameGeometry().height()).arg(available.width()).arg(available.height());
-        if (qEnvironmentVariableIsSet("WINDOW_FIT_DEBUG"))
-            qInfo() << stop << shown->size() << shown->minimumSize() << shown->findChild<QWidget *>(QStringLiteral("screenFitScrollArea"));
         for (const QString &button : buttonsOutOfReach(shown))
             faults << stop + QStringLiteral(": out of reach ") + button;
         for (const QString &text : ownTexts(shown) ? cutTexts(shown) : QStringList())
