@@ -19,6 +19,7 @@
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
+#include "ui/screenfit.h"
 #include "ui/settingsnotifier.h"
 #include "users/user.h"
 
@@ -356,12 +357,11 @@ void MainWindow::restoreWindowState()
     if (!onScreen) {
         // The usual size, as far as a small screen leaves room for it.
         QSize size = kFallbackWindowSize;
-        if (QScreen *primary = QGuiApplication::primaryScreen())
-            size = size.boundedTo(primary->availableGeometry().size());
-        size = size.expandedTo(minimumSize());
+        size = size.boundedTo(ScreenFit::room(this)).expandedTo(minimumSize());
         resize(size);
         if (QScreen *primary = QGuiApplication::primaryScreen()) {
-            const QRect own(QPoint(0, 0), size);
+            const QMargins frame = ScreenFit::frameMargins(this);
+            const QRect own(QPoint(0, 0), size.grownBy(frame));
             move(primary->availableGeometry().center() - own.center());
         }
     }

@@ -2,6 +2,7 @@
 
 #include "masterdata/postalcodeservice.h"
 #include "ui/languagemanager.h"
+#include "ui/screenfit.h"
 #include "ui/uiscalemanager.h"
 
 #include <QApplication>
@@ -63,6 +64,9 @@ void configureApplication(QApplication &app)
     scale->apply();
 
     PostalCodeService::instance()->load();
+
+    // No window larger than a small screen leaves room for.
+    ScreenFit::installForApplication();
 }
 
 void centerOnScreen(QWidget *widget)

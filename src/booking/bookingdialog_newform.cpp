@@ -87,7 +87,9 @@ QWidget *BookingDialog::createBookingTab()
     cardLayout->setSpacing(10);
     cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
     auto *addGuestButton = new QPushButton(QStringLiteral("+"), card);
-    addGuestButton->setFixedSize(32, 32);
+    // As tall as the style makes buttons, so the row does not cut it.
+    addGuestButton->setFixedWidth(32);
+    addGuestButton->setMinimumHeight(32);
     addGuestButton->setFlat(true);
     connect(addGuestButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
     cardLayout->addWidget(addGuestButton);

@@ -150,7 +150,9 @@ void setupButton(QAbstractButton *button, const QString &glyph, int width, int h
         height = width;
     button->setText(glyph);
     apply(button, pointSize);
-    button->setFixedSize(width, height);
+    // The style may make it taller; its row then makes room instead of cutting it.
+    button->setFixedWidth(width);
+    button->setMinimumHeight(height);
     button->setProperty("variant", QStringLiteral("icon"));
     button->setCursor(Qt::PointingHandCursor);
 }
