@@ -7,6 +7,7 @@
 #include "booking/bookingdocuments.h"
 #include "booking/invoicepaidstate.h"
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -170,9 +171,9 @@ void BookingDetailWindow::refreshCorrespondenceTable()
         const QString number = invoice.invoice_number.isEmpty() ? tr("Rechnung") : invoice.invoice_number;
         entryItem(corrections,
                   QString(QChar(0xE72B))
-                      + tr("  %1 vom %2 (Korrektur: %3 €)")
-                            .arg(number, dayText(invoice.issue_date))
-                            .arg(std::abs(invoice.totalAmount()), 0, 'f', 2),
+                      + tr("  %1 vom %2 (Korrektur: %3)")
+                            .arg(number, dayText(invoice.issue_date),
+                                 CurrencyFormat::formatCurrent(std::abs(invoice.totalAmount()))),
                   invoice.id, QStringLiteral("Korrekturrechnung"), QColor(QStringLiteral("#ff9800")));
     }
     QTreeWidgetItem *mail = groupItem(m_correspondenceTree, tr("Briefe / E-Mails"));

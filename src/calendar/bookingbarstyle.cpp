@@ -1,5 +1,6 @@
 #include "calendar/bookingbarstyle.h"
 
+#include "documents/currencyformat.h"
 #include "model/booking.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -131,7 +132,7 @@ QString priceText(DataStore *store, const Booking &booking)
     // The model is passed so the bar can follow its currency settings once
     // amounts are formatted from them.
     Q_UNUSED(store);
-    return Money::displayText(booking.totalPrice());
+    return CurrencyFormat::formatCurrent(booking.totalPrice());
 }
 
 } // namespace BookingBarStyle

@@ -1,5 +1,6 @@
 #include "documents_ui/invoicedialog.h"
 
+#include "documents/currencyformat.h"
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -40,7 +41,7 @@ namespace {
 
 QString euroText(double euros)
 {
-    return QStringLiteral("%1 €").arg(QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return CurrencyFormat::formatCurrent(euros);
 }
 
 QTableWidget *itemTable(const QStringList &headings, bool alternate)
@@ -575,7 +576,7 @@ void InvoiceDialog::previewInvoice()
     MessagePrompt::information(this, tr("Rechnungsvorschau"),
                                tr("Rechnungsbetrag: %1\nPositionen: %2\n\nDie vollständige Vorschau erfolgt nach "
                                   "dem Speichern.")
-                                   .arg(QString::number(amount, 'f', 2) + QStringLiteral(" €"))
+                                   .arg(euroText(amount))
                                    .arg(count));
 }
 

@@ -4,6 +4,7 @@
 #include "masterdata/guestmanagementwindow.h"
 
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -247,7 +248,7 @@ void GuestManagementWindow::refreshHistory()
         QString amount;
         int pass;
     };
-    const auto amountText = [](double amount) { return QStringLiteral("%1 €").arg(amount, 0, 'f', 2); };
+    const auto amountText = [](double amount) { return CurrencyFormat::formatCurrent(amount); };
     QList<Entry> entries;
     const QList<Booking> bookings = store->guestService().guestBookingHistory(currentGuestId);
     for (const Booking &booking : bookings) {

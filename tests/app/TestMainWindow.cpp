@@ -440,7 +440,7 @@ void TestMainWindow::loadedFileReachesListsAndDashboard()
                      ->findChildren<QLabel *>()
                      .last();
     QCOMPARE(info->text(),
-             QStringLiteral("Auslastung: 1/2 (50%)\nDoppelzimmer: 0 frei\nStandard: 1 frei"));
+             QStringLiteral("Auslastung: 1/2 (50 %)\nDoppelzimmer: 0 frei\nStandard: 1 frei"));
     QVERIFY(info->isVisible());
     QCOMPARE(topLevelTexts(roomTree(window)), (QStringList{"Haus am See", "Sonstige"}));
 }
@@ -854,7 +854,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
         return QString();
     };
     QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100%"));
-    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 2/2 (100%)")));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 2/2 (100 %)")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 3"));
     QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (1/2)"));
 
@@ -863,7 +863,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     QVERIFY(window.dataStore()->bookingService().setBookingStatus(inHouse, BookingStatus::CheckedOut));
     QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (0/2)"));
     QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
-    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/2 (50%)")));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/2 (50 %)")));
 
     // So does a new room.
     Room added;
@@ -872,7 +872,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     window.dataStore()->reference().addRoom(added);
     QCOMPARE(roomLabel(QStringLiteral("104")), QStringLiteral("104 (0/2)"));
     QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/3  \u00B7  33%"));
-    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33%)")));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33 %)")));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -311,7 +311,7 @@ void TestMainWindowTools::cashBookTotalsAndExport()
         auto *table = dialog->findChild<QTableWidget *>();
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50.00 €"));
+        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50,00 €"));
         QCOMPARE(table->item(1, 5)->foreground().color(), QColor(QStringLiteral("#f44336")));
         QCOMPARE(table->item(0, 5)->foreground().color(), QColor(QStringLiteral("#4caf50")));
         for (const char *name : {"success", "error", "accent"})
@@ -328,11 +328,8 @@ void TestMainWindowTools::cashBookTotalsAndExport()
     commandBarButton(window, QStringLiteral("Kassenbuch"))->click();
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QCOMPARE(driver.pending(), 0);
-    const QLocale locale = QLocale::system();
-    QCOMPARE(seen, (QStringList{QStringLiteral("Einnahmen: € ") + locale.toString(120.0, 'f', 2),
-                                QStringLiteral("Ausgaben: € ") + locale.toString(50.0, 'f', 2),
-                                QStringLiteral("Saldo: € ") + locale.toString(70.0, 'f', 2),
-                                QStringLiteral("Saldo: € ") + locale.toString(0.0, 'f', 2)}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Einnahmen: 120,00 €"), QStringLiteral("Ausgaben: 50,00 €"),
+                                QStringLiteral("Saldo: 70,00 €"), QStringLiteral("Saldo: 0,00 €")}));
     QFile file(written + QStringLiteral(".csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();

@@ -82,7 +82,7 @@ void TestInvoicePaymentState::partlyPaidTextIgnoresTheLocale()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString text = InvoicePaymentState::text(invoiceOf(500000, 123450));
     QLocale::setDefault(before);
-    QCOMPARE(text, QStringLiteral("Teilweise bezahlt (1234.50 €)"));
+    QCOMPARE(text, QStringLiteral("Teilweise bezahlt (1.234,50 €)"));
 }
 
 void TestInvoicePaymentState::outstandingNeverNegative()

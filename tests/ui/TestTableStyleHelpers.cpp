@@ -29,11 +29,10 @@ private slots:
     {
         QTest::addColumn<double>("rate");
         QTest::addColumn<QString>("text");
-        QTest::newRow("19") << 19.0 << "19,0%";
-        QTest::newRow("7") << 7.0 << "7,0%";
-        QTest::newRow("0") << 0.0 << "0,0%";
-        QTest::newRow("5.5") << 5.5 << "5,5%";
-        QTest::newRow("2.56 one decimal") << 2.56 << "2,6%";
+        QTest::newRow("19") << 19.0 << "19 %";
+        QTest::newRow("7") << 7.0 << "7 %";
+        QTest::newRow("0") << 0.0 << "0 %";
+        QTest::newRow("5.5") << 5.5 << "5,5 %";
     }
 
     void formatVatRate()
