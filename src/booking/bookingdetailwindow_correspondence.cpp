@@ -97,7 +97,7 @@ QWidget *BookingDetailWindow::createCorrespondenceTab()
         void (BookingDetailWindow::*run)();
     } buttons[] = {
         {tr("➕  Angebot"), "createOfferButton", &BookingDetailWindow::createOffer},
-        {tr("➕  Bestaetigung"), "createConfirmationButton", &BookingDetailWindow::createConfirmation},
+        {tr("➕  Bestätigung"), "createConfirmationButton", &BookingDetailWindow::createConfirmation},
         {tr("➕  Rechnung"), "createInvoiceButton", &BookingDetailWindow::createInvoice},
         {tr("➕  Brief / E-Mail"), "createLetterButton", &BookingDetailWindow::createLetter},
     };
@@ -142,7 +142,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
         }
     }
     if (!confirmations.isEmpty()) {
-        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Bestaetigungen"));
+        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Bestätigungen"));
         for (const Confirmation &confirmation : confirmations)
             entryItem(group,
                       QString(QChar(0xE73E))

@@ -80,9 +80,9 @@ QComboBox *unitCombo(QTableWidget *table, int row, const QString &unit)
 }
 
 // "1.234,50 €", "12,50" and "12.50" alike; nothing for a text that is no number.
-std::optional<double> amountOf(const QString &text)
+std::optional<double> amountOf(QString text)
 {
-    return NumberText::parse(text);
+    return NumberText::parse(text.remove(CurrencyFormat::current().symbol()));
 }
 
 int idInFirstColumn(const QTableWidget *table, int row)

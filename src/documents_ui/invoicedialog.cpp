@@ -6,6 +6,7 @@
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/mailprogram.h"
 #include "documents_ui/mailsending.h"
+#include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
@@ -518,11 +519,8 @@ void InvoiceDialog::saveInvoice()
         total = InvoiceLineBuilder::linesTotal(lines);
     }
     if (total <= 0.0) {
-        QString shown = m_selectedTotal->text();
-        shown.remove(QStringLiteral("€")).replace(QLatin1Char(','), QLatin1Char('.')).remove(QLatin1Char(' '));
-        bool ok = false;
-        const double fromField = shown.toDouble(&ok);
-        if (ok && fromField > 0.0) {
+        const double fromField = NumberText::parse(m_selectedTotal->text()).value_or(0.0);
+        if (fromField > 0.0) {
             total = fromField;
         } else if (m_store && m_booking.group_id > 0) {
             total = 0.0;

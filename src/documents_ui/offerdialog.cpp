@@ -228,7 +228,7 @@ QWidget *OfferDialog::createTextsTab()
 {
     QWidget *tab = nullptr;
     QFormLayout *form = formTab(&tab);
-    form->addRow(QStringLiteral("Sprache:"), singleEntry(QStringLiteral("Deutsch (Default)")));
+    form->addRow(QStringLiteral("Sprache:"), singleEntry(QStringLiteral("Deutsch (Standard)")));
     form->addRow(QStringLiteral("Vorlage:"), singleEntry(QStringLiteral("Es sind noch keine Vorlagen erstellt worden")));
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());

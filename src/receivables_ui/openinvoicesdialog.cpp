@@ -143,7 +143,7 @@ void OpenInvoicesDialog::setupUi()
     layout->addWidget(m_summaryLabel);
 
     m_table = new QTableWidget(0, 9);
-    m_table->setHorizontalHeaderLabels({tr("Rechnungsnr."), tr("Datum"), tr("Faellig"), tr("Gast"), tr("Einheit"),
+    m_table->setHorizontalHeaderLabels({tr("Rechnungsnr."), tr("Datum"), tr("Fällig"), tr("Gast"), tr("Einheit"),
                                         tr("Betrag"), tr("Offen"), tr("Mahnstufe"), tr("Status")});
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);

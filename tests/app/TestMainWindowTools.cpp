@@ -256,7 +256,7 @@ void TestMainWindowTools::archiveListsAndExports()
         seen << QString::number(static_cast<BookingDialog *>(dialog)->workingBooking().id);
         static_cast<QDialog *>(dialog)->reject();
     });
-    commandBarButton(window, QStringLiteral("Archive"))->click();
+    commandBarButton(window, QStringLiteral("Archiv"))->click();
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QCOMPARE(driver.pending(), 0);
     QCOMPARE(seen, (QStringList{"Ausgecheckt,Storniert", QStringLiteral("#%1").arg(turnId),
@@ -280,7 +280,7 @@ void TestMainWindowTools::archiveListsAndExports()
         buttonIn(dialog, QStringLiteral("CSV Export"))->click();
         static_cast<QDialog *>(dialog)->accept();
     });
-    commandBarButton(window, QStringLiteral("Archive"))->click();
+    commandBarButton(window, QStringLiteral("Archiv"))->click();
     QCOMPARE(m_prompts->titles(), QStringList{"Fehler"});
     QVERIFY(m_prompts->lastText().startsWith(QStringLiteral("Datei konnte nicht geschrieben werden.")));
 }
