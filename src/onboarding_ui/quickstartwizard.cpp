@@ -1,6 +1,7 @@
 #include "onboarding_ui/quickstartwizard.h"
 
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "ui/thememanager.h"
@@ -535,7 +536,7 @@ void QuickStartWizard::onAddRoomType()
     }
     appendRow(m_roomTypeTable, {name, QuickStartRules::capacityCell(m_baseCapacity->value()),
                                 QuickStartRules::capacityCell(m_maxCapacity->value()),
-                                QuickStartRules::priceCell(m_price->value())});
+                                CurrencyFormat::formatCurrent(m_price->value())});
     m_roomTypeName->clear();
     m_roomTypeName->setFocus();
 }

@@ -278,7 +278,7 @@ void TestMainWindow::showsMenusToolbarsDashboardAndDocks()
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     QCOMPARE(cards.size(), 4);
     QCOMPARE(cards.at(0)->captionLabel()->text(), QStringLiteral("Check-ins heute"));
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("0/0  \u00B7  0%"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("0/0  \u00B7  0 %"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("0,00 \u20AC"));
 
     auto *roomDock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
@@ -431,7 +431,7 @@ void TestMainWindow::loadedFileReachesListsAndDashboard()
 
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     // The figures follow the load without a click on "Aktualisieren".
-    QTRY_COMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
+    QTRY_COMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50 %"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("90,00 \u20AC"));
     QTRY_COMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 2"));
@@ -853,7 +853,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
                     return text(child(topLevel(tree, i), j));
         return QString();
     };
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100%"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100 %"));
     QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 2/2 (100 %)")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 3"));
     QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (1/2)"));
@@ -862,7 +862,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     const int inHouse = window.dataStore()->bookingService().bookingsForRoom(f.room101).first().id;
     QVERIFY(window.dataStore()->bookingService().setBookingStatus(inHouse, BookingStatus::CheckedOut));
     QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (0/2)"));
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50 %"));
     QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/2 (50 %)")));
 
     // So does a new room.
@@ -871,7 +871,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     added.room_type_id = f.roomTypeId;
     window.dataStore()->reference().addRoom(added);
     QCOMPARE(roomLabel(QStringLiteral("104")), QStringLiteral("104 (0/2)"));
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/3  \u00B7  33%"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/3  \u00B7  33 %"));
     QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33 %)")));
 }
 

@@ -641,7 +641,7 @@ void TestBookingDetailWindow::stayEditsOfTheServicesTabReachTheSave()
     unit->setCurrentText(QStringLiteral("Pauschale"));
 
     window->m_cityTaxSpin->setValue(2.5);
-    QCOMPARE(window->m_cityTaxTotalLabel->text(), QStringLiteral("22.50 €"));
+    QCOMPARE(window->m_cityTaxTotalLabel->text(), QStringLiteral("22,50 €"));
 
     QTableWidget *ages = window->m_ageDiscountTable;
     ages->item(0, 1)->setText(QStringLiteral("12,5 %"));
@@ -807,7 +807,7 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
     QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
     QCOMPARE(corrections->childCount(), 1);
     QCOMPARE(corrections->child(0)->text(0),
-             QString(QChar(0xE72B)) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25.00 €)"));
+             QString(QChar(0xE72B)) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25,00 €)"));
     QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
     QCOMPARE(letters->childCount(), 2);
     QCOMPARE(letters->child(1)->text(0), QString(QChar(0xE715)) + QStringLiteral("  mail vom 02.05.2027"));

@@ -213,14 +213,14 @@ void TestQuickStartWizard::tableRowsAndSelectors()
     auto *name = child<QLineEdit>(&wizard, "roomTypeName");
     name->setText("  Doppelzimmer ");
     button(&wizard, "addRoomType")->click();
-    QCOMPARE(rowCells(types, 0), (QStringList{"Doppelzimmer", "2", "2", "99.00 €"}));
+    QCOMPARE(rowCells(types, 0), (QStringList{"Doppelzimmer", "2", "2", "99,00 €"}));
     QVERIFY(name->text().isEmpty());
     QCOMPARE(child<QDoubleSpinBox>(&wizard, "basePrice")->value(), 99.0); // kept for the next row
     button(&wizard, "addRoomType")->click(); // no name
     QCOMPARE(m_prompts->lastText(), QStringLiteral("Bitte geben Sie einen Namen für den Zimmertyp ein."));
     QCOMPARE(types->rowCount(), 1);
     addRoomType(&wizard, {"Suite", "2", "4", "189.5"});
-    QCOMPARE(rowCells(types, 1), (QStringList{"Suite", "2", "4", "189.50 €"}));
+    QCOMPARE(rowCells(types, 1), (QStringList{"Suite", "2", "4", "189,50 €"}));
 
     // Remove without a current row does nothing.
     types->setCurrentCell(-1, -1);
