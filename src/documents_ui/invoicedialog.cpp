@@ -633,5 +633,5 @@ void InvoiceDialog::createEmailWithPdf()
     if (MailSending::send(m_store->settings(ModelData::EmailSettings), address, subject, body, path))
         MessagePrompt::information(this, tr("E-Mail"), tr("Rechnung per E-Mail gesendet."));
     else
-        MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte E-Mail-Settings prüfen."));
+        MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte die E-Mail-Einstellungen prüfen."));
 }
