@@ -9,6 +9,7 @@
 #include "app/cashbookdialog.h"
 #include "app/extrasdialog.h"
 #include "booking/bookingdetailwindow.h"
+#include "fixtures/stays.h"
 #include "masterdata/guestmanagementwindow.h"
 #include "masterdata/pricemanagementdialog.h"
 #include "model/bookingrecords.h"
@@ -25,7 +26,6 @@
 #include "reports_ui/revenuereportdialog.h"
 #include "reports_ui/vatreportdialog.h"
 #include "settings_ui/taxespage.h"
-#include "stays.h"
 #include "ui/languagemanager.h"
 
 #include <QLabel>
