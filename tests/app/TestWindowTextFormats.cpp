@@ -81,7 +81,8 @@ void TestWindowTextFormats::initTestCase()
     room.name = QStringLiteral("Zimmer 7");
     room.room_type_id = typeId;
     const int roomId = m_store.reference().addRoom(room);
-    m_guestId = m_store.guestService().addGuest(Fixtures::namedGuest(QStringLiteral("Jana"), QStringLiteral("Ott")));
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Jana"), QStringLiteral("Ott"));
+    m_guestId = m_store.guestService().addGuest(guest);
     Booking booking = Fixtures::stay(roomId, QDate(QDate::currentDate().year(), 12, 17), 3);
     booking.guest_id = m_guestId;
     booking.setPricePerNight(304.5);
@@ -146,8 +147,8 @@ void TestWindowTextFormats::scanReadsCellsAndChoices()
     label->setToolTip(QStringLiteral("19.00%"));
     const QStringList offending = TextFormatScan::offendingTexts(&window);
     QCOMPARE(offending.size(), 4);
-    for (const QString &text : {"Betrag (7.00%)", "304.50 €", "Thu, 17. Dec", "19.00%"})
-        QVERIFY2(offending.join('\n').contains(QLatin1String(text)), text);
+    for (const char *text : {"Betrag (7.00%)", "304.50 €", "Thu, 17. Dec", "19.00%"})
+        QVERIFY2(offending.join('\n').contains(QString::fromUtf8(text)), text);
 }
 
 void TestWindowTextFormats::windowsShowGermanForms_data()

@@ -82,7 +82,7 @@ void TestTaxesPage::addsVatRatesAndCancelStoresNothing()
     const VatRate added = p.vatRates().last();
     QCOMPARE(added.rate, 7.5);
     QVERIFY(!added.is_default);
-    QCOMPARE(p.rates->item(before, 2)->text(), QStringLiteral("7.50"));
+    QCOMPARE(p.rates->item(before, 2)->text(), QStringLiteral("7,5 %"));
     QVERIFY(p.window->isDirty());
     QTRY_VERIFY_WITH_TIMEOUT(p.f.fileBytes().contains("Ermäßigt"), 2000);
 
