@@ -199,7 +199,7 @@ void TestMainWindowTools::extrasAddEditDelete()
     commandBarButton(window, QStringLiteral("Extraposten"))->click();
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QCOMPARE(driver.pending(), 0);
-    QCOMPARE(rows, (QStringList{"8.00 12.50/Stück/extra", "Frühstück=20.00", "Frühstück"}));
+    QCOMPARE(rows, (QStringList{"8,00 € 12,50 €/Stück/extra", "Frühstück=20,00 €", "Frühstück"}));
     QCOMPARE(prices, (QStringList{"Preis=0.00", "Preis=12.50"}));
     QCOMPARE(m_prompts->titles(), (QStringList{"Löschen", "Löschen"}));
     QVERIFY(m_prompts->requests.first().parent == nullptr);
