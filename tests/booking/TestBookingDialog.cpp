@@ -753,7 +753,7 @@ void TestBookingDialog::summaryOfNewBooking()
     dialog.booking.price_unit = QStringLiteral("  ");
     dialog.departureDateEdit->setDate(day.addDays(1));
     dialog.pricePerNightSpinBox->setValue(1234.5);
-    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("1234,50 €"));
+    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("1.234,50 €"));
 }
 
 void TestBookingDialog::summaryAfterSaveCountsStoredRecords()
