@@ -40,7 +40,7 @@ OAuth2ClientDialog::OAuth2ClientDialog(OAuth2Server *server, QWidget *parent)
     : QDialog(parent)
     , m_server(server)
 {
-    setWindowTitle(tr("OAuth2 Client Management"));
+    setWindowTitle(tr("OAuth2-Clients verwalten"));
     setMinimumSize(900, 600);
     setupUi();
     loadClients();
@@ -67,10 +67,10 @@ QWidget *OAuth2ClientDialog::buildListPage()
 
     auto *top = new QHBoxLayout;
     m_search = new QLineEdit(page);
-    m_search->setPlaceholderText(tr("Search clients by name or ID..."));
+    m_search->setPlaceholderText(tr("Clients nach Name oder ID suchen..."));
     m_search->setMinimumWidth(280);
-    m_refresh = new QPushButton(tr("Refresh"), page);
-    m_newClient = new QPushButton(tr("+ New Client"), page);
+    m_refresh = new QPushButton(tr("Aktualisieren"), page);
+    m_newClient = new QPushButton(tr("+ Neuer Client"), page);
     m_newClient->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #0078d4; color: white; border-radius: 8px; padding: 6px 16px; font-weight: 600; }"
         "QPushButton:hover { background-color: #106ebe; }"));
@@ -82,8 +82,8 @@ QWidget *OAuth2ClientDialog::buildListPage()
 
     auto *splitter = new QSplitter(Qt::Horizontal, page);
     m_table = new QTableWidget(0, 6, splitter);
-    m_table->setHorizontalHeaderLabels({tr("Name"), tr("Client ID"), tr("Scopes"), tr("Redirect URIs"),
-                                        tr("Created"), tr("Active")});
+    m_table->setHorizontalHeaderLabels({tr("Name"), tr("Client-ID"), tr("Berechtigungen"), tr("Weiterleitungs-URIs"),
+                                        tr("Erstellt"), tr("Aktiv")});
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::Interactive);
@@ -99,18 +99,18 @@ QWidget *OAuth2ClientDialog::buildListPage()
     m_table->verticalHeader()->setVisible(false);
     m_table->setSortingEnabled(false);
 
-    m_details = new QGroupBox(tr("Client Details"), splitter);
+    m_details = new QGroupBox(tr("Client-Details"), splitter);
     auto *details = new QVBoxLayout(m_details);
     m_detailName = new QLabel(tr("Name: %1").arg(Dash), m_details);
     m_detailId = new QLabel(tr("ID: %1").arg(Dash), m_details);
     m_detailId->setWordWrap(true);
     m_detailId->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_detailScopes = new QLabel(tr("Scopes: %1").arg(Dash), m_details);
-    m_detailRedirects = new QLabel(tr("Redirect URIs: %1").arg(Dash), m_details);
+    m_detailScopes = new QLabel(tr("Berechtigungen: %1").arg(Dash), m_details);
+    m_detailRedirects = new QLabel(tr("Weiterleitungs-URIs: %1").arg(Dash), m_details);
     m_detailRedirects->setWordWrap(true);
-    m_detailCreated = new QLabel(tr("Created: %1").arg(Dash), m_details);
-    m_detailActive = new QLabel(tr("Active: %1").arg(Dash), m_details);
-    m_detailSecret = new QLabel(tr("Secret: %1").arg(Dash), m_details);
+    m_detailCreated = new QLabel(tr("Erstellt: %1").arg(Dash), m_details);
+    m_detailActive = new QLabel(tr("Aktiv: %1").arg(Dash), m_details);
+    m_detailSecret = new QLabel(tr("Geheimnis: %1").arg(Dash), m_details);
     m_detailSecret->setWordWrap(true);
     m_detailSecret->setStyleSheet(QStringLiteral("QLabel { color: #d32f2f; }"));
     m_detailSecret->hide();
@@ -119,10 +119,10 @@ QWidget *OAuth2ClientDialog::buildListPage()
         details->addWidget(label);
     details->addStretch();
     auto *actions = new QHBoxLayout;
-    m_copyId = new QPushButton(tr("Copy ID"), m_details);
-    m_copySecret = new QPushButton(tr("Copy Secret"), m_details);
-    m_toggleActive = new QPushButton(tr("Deactivate"), m_details);
-    m_delete = new QPushButton(tr("Delete"), m_details);
+    m_copyId = new QPushButton(tr("ID kopieren"), m_details);
+    m_copySecret = new QPushButton(tr("Geheimnis kopieren"), m_details);
+    m_toggleActive = new QPushButton(tr("Deaktivieren"), m_details);
+    m_delete = new QPushButton(tr("Löschen"), m_details);
     m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #d32f2f; }"));
     actions->addWidget(m_copyId);
     actions->addWidget(m_copySecret);
@@ -136,7 +136,7 @@ QWidget *OAuth2ClientDialog::buildListPage()
     layout->addWidget(splitter, 1);
 
     auto *bottom = new QHBoxLayout;
-    m_close = new QPushButton(tr("Close"), page);
+    m_close = new QPushButton(tr("Schließen"), page);
     bottom->addStretch();
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
@@ -159,17 +159,17 @@ QWidget *OAuth2ClientDialog::buildRegisterPage()
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(12);
-    auto *title = new QLabel(tr("Register New OAuth2 Client"), page);
+    auto *title = new QLabel(tr("Neuen OAuth2-Client registrieren"), page);
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 18px; font-weight: 600; }"));
     layout->addWidget(title);
 
     auto *formLayout = new QFormLayout;
     formLayout->setSpacing(8);
     m_appName = new QLineEdit(page);
-    m_appName->setPlaceholderText(tr("e.g. Housekeeping Mobile App, Booking Portal Sync"));
+    m_appName->setPlaceholderText(tr("z. B. Housekeeping-App, Abgleich mit dem Buchungsportal"));
     m_redirectUris = new QPlainTextEdit(page);
     m_redirectUris->setMaximumHeight(100);
-    m_redirectUris->setPlaceholderText(tr("One URI per line, e.g.\nhttp://127.0.0.1:8080/callback\nhttps://app.example.com/oauth/callback"));
+    m_redirectUris->setPlaceholderText(tr("Eine URI pro Zeile, z. B.\nhttp://127.0.0.1:8080/callback\nhttps://app.example.com/oauth/callback"));
     auto *scopes = new QHBoxLayout;
     m_scopeRead = new QCheckBox(tr("read"), page);
     m_scopeRead->setChecked(true);
@@ -179,12 +179,12 @@ QWidget *OAuth2ClientDialog::buildRegisterPage()
     scopes->addWidget(m_scopeWrite);
     scopes->addWidget(m_scopeAdmin);
     scopes->addStretch();
-    formLayout->addRow(tr("App Name:"), m_appName);
-    formLayout->addRow(tr("Redirect URIs:"), m_redirectUris);
-    formLayout->addRow(tr("Scopes:"), scopes);
+    formLayout->addRow(tr("App-Name:"), m_appName);
+    formLayout->addRow(tr("Weiterleitungs-URIs:"), m_redirectUris);
+    formLayout->addRow(tr("Berechtigungen:"), scopes);
     layout->addLayout(formLayout);
 
-    auto *credentials = new QGroupBox(tr("Generated Credentials"), page);
+    auto *credentials = new QGroupBox(tr("Erzeugte Zugangsdaten"), page);
     auto *credentialsLayout = new QVBoxLayout(credentials);
     m_newClientId = new QLabel(credentials);
     m_newClientSecret = new QLabel(credentials);
@@ -199,8 +199,8 @@ QWidget *OAuth2ClientDialog::buildRegisterPage()
     layout->addStretch();
 
     auto *buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(tr("Cancel"), page);
-    m_create = new QPushButton(tr("Create Client"), page);
+    m_cancel = new QPushButton(tr("Abbrechen"), page);
+    m_create = new QPushButton(tr("Client anlegen"), page);
     m_create->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #0078d4; color: white; border-radius: 8px; padding: 6px 20px; font-weight: 600; }"
         "QPushButton:hover { background-color: #106ebe; }"));
@@ -216,8 +216,8 @@ QWidget *OAuth2ClientDialog::buildRegisterPage()
 
 void OAuth2ClientDialog::resetCredentials()
 {
-    m_newClientId->setText(tr("Client ID: (will appear after creation)"));
-    m_newClientSecret->setText(tr("Client Secret: (will appear after creation)"));
+    m_newClientId->setText(tr("Client-ID: (erscheint nach dem Anlegen)"));
+    m_newClientSecret->setText(tr("Client-Geheimnis: (erscheint nach dem Anlegen)"));
 }
 
 void OAuth2ClientDialog::resetRegisterForm()
@@ -260,7 +260,7 @@ void OAuth2ClientDialog::loadClients()
         redirects->setToolTip(client.redirectUris.join(QLatin1Char('\n')));
         m_table->setItem(row, 3, redirects);
         m_table->setItem(row, 4, new QTableWidgetItem(localTime(client.createdAt)));
-        m_table->setCellWidget(row, 5, new StatusBadge(client.active ? tr("Active") : tr("Inactive"),
+        m_table->setCellWidget(row, 5, new StatusBadge(client.active ? tr("Aktiv") : tr("Inaktiv"),
                                                        client.active ? StatusBadge::Success : StatusBadge::Danger,
                                                        m_table));
     }
@@ -297,10 +297,10 @@ void OAuth2ClientDialog::onItemSelectionChanged()
     }
     m_detailName->setText(tr("Name: %1").arg(Dash));
     m_detailId->setText(tr("ID: %1").arg(Dash));
-    m_detailScopes->setText(tr("Scopes: %1").arg(Dash));
-    m_detailRedirects->setText(tr("Redirect URIs: %1").arg(Dash));
-    m_detailCreated->setText(tr("Created: %1").arg(Dash));
-    m_detailActive->setText(tr("Active: %1").arg(Dash));
+    m_detailScopes->setText(tr("Berechtigungen: %1").arg(Dash));
+    m_detailRedirects->setText(tr("Weiterleitungs-URIs: %1").arg(Dash));
+    m_detailCreated->setText(tr("Erstellt: %1").arg(Dash));
+    m_detailActive->setText(tr("Aktiv: %1").arg(Dash));
     m_detailSecret->hide();
 }
 
@@ -314,11 +314,11 @@ void OAuth2ClientDialog::showClientDetails(int)
             continue;
         m_detailName->setText(tr("Name: %1").arg(client.name));
         m_detailId->setText(tr("ID: %1").arg(client.id));
-        m_detailScopes->setText(tr("Scopes: %1").arg(client.scopes.join(QStringLiteral(", "))));
-        m_detailRedirects->setText(tr("Redirect URIs:\n%1").arg(client.redirectUris.join(QLatin1Char('\n'))));
-        m_detailCreated->setText(tr("Created: %1").arg(localTime(client.createdAt)));
-        m_detailActive->setText(tr("Active: %1").arg(client.active ? tr("Yes") : tr("No")));
-        m_toggleActive->setText(client.active ? tr("Deactivate") : tr("Activate"));
+        m_detailScopes->setText(tr("Berechtigungen: %1").arg(client.scopes.join(QStringLiteral(", "))));
+        m_detailRedirects->setText(tr("Weiterleitungs-URIs:\n%1").arg(client.redirectUris.join(QLatin1Char('\n'))));
+        m_detailCreated->setText(tr("Erstellt: %1").arg(localTime(client.createdAt)));
+        m_detailActive->setText(tr("Aktiv: %1").arg(client.active ? tr("Ja") : tr("Nein")));
+        m_toggleActive->setText(client.active ? tr("Deaktivieren") : tr("Aktivieren"));
         m_detailSecret->hide();
         return;
     }
@@ -350,7 +350,7 @@ void OAuth2ClientDialog::createClient()
 {
     const QString name = m_appName->text().trimmed();
     if (name.isEmpty()) {
-        MessagePrompt::warning(this, tr("Validation Error"), tr("Please enter an app name."));
+        MessagePrompt::warning(this, tr("Ungültige Eingabe"), tr("Bitte geben Sie einen App-Namen ein."));
         return;
     }
     QStringList uris;
@@ -362,8 +362,8 @@ void OAuth2ClientDialog::createClient()
     // A code may only go to an address the owner can trust.
     for (const QString &uri : std::as_const(uris)) {
         if (!OAuth2Server::isAcceptableRedirectUri(uri)) {
-            MessagePrompt::warning(this, tr("Validation Error"),
-                                   tr("Redirect URIs must be absolute https URIs, http URIs on 127.0.0.1 or "
+            MessagePrompt::warning(this, tr("Ungültige Eingabe"),
+                                   tr("Weiterleitungs-URIs müssen absolute https-URIs, http-URIs auf 127.0.0.1 oder "
                                       "localhost, or an app's own scheme, without a fragment:\n%1").arg(uri));
             return;
         }
@@ -379,13 +379,13 @@ void OAuth2ClientDialog::createClient()
         scopes << QStringLiteral("read");
     QString id, secret;
     if (!m_server || !m_server->registerClient(name, uris, scopes, &id, &secret)) {
-        MessagePrompt::critical(this, tr("Error"), tr("Failed to register client."));
+        MessagePrompt::critical(this, tr("Fehler"), tr("Der Client konnte nicht registriert werden."));
         return;
     }
-    m_newClientId->setText(tr("Client ID: %1").arg(id));
-    m_newClientSecret->setText(tr("Client Secret: %1  (copy now — shown only once!)").arg(secret));
-    MessagePrompt::information(this, tr("Client Created"),
-                               tr("Client '%1' registered successfully.\n\nCopy the secret now — it will not be shown again!").arg(name));
+    m_newClientId->setText(tr("Client-ID: %1").arg(id));
+    m_newClientSecret->setText(tr("Client-Geheimnis: %1  (jetzt kopieren – wird nur einmal angezeigt!)").arg(secret));
+    MessagePrompt::information(this, tr("Client angelegt"),
+                               tr("Der Client „%1“ wurde registriert.\n\nKopieren Sie das Geheimnis jetzt – es wird nicht noch einmal angezeigt!").arg(name));
     resetRegisterForm();
 }
 
@@ -408,19 +408,19 @@ void OAuth2ClientDialog::onDeleteClient()
     MessagePrompt::Request request;
     request.parent = this;
     request.icon = QMessageBox::Warning;
-    request.title = tr("Delete Client");
-    request.text = tr("Are you sure you want to delete the client '%1'?\n\nThis will revoke all tokens for this client and cannot be undone.").arg(name);
+    request.title = tr("Client löschen");
+    request.text = tr("Möchten Sie den Client „%1“ wirklich löschen?\n\nAlle Tokens dieses Clients werden widerrufen; das lässt sich nicht rückgängig machen.").arg(name);
     request.buttons = QMessageBox::Yes | QMessageBox::Cancel;
     request.defaultButton = QMessageBox::Cancel;
     if (MessagePrompt::show(request) != QMessageBox::Yes)
         return;
     if (!m_server->removeClient(id)) {
-        MessagePrompt::critical(this, tr("Error"), tr("Failed to delete client."));
+        MessagePrompt::critical(this, tr("Fehler"), tr("Der Client konnte nicht gelöscht werden."));
         return;
     }
     loadClients();
     onItemSelectionChanged();
-    MessagePrompt::information(this, tr("Deleted"), tr("Client deleted successfully."));
+    MessagePrompt::information(this, tr("Gelöscht"), tr("Der Client wurde gelöscht."));
 }
 
 void OAuth2ClientDialog::onCopyClientId()
@@ -429,19 +429,19 @@ void OAuth2ClientDialog::onCopyClientId()
     if (id.isEmpty())
         return;
     QApplication::clipboard()->setText(id);
-    MessagePrompt::information(this, tr("Copied"), tr("Client ID copied to clipboard."));
+    MessagePrompt::information(this, tr("Kopiert"), tr("Die Client-ID wurde in die Zwischenablage kopiert."));
 }
 
 void OAuth2ClientDialog::onCopyClientSecret()
 {
-    MessagePrompt::information(this, tr("Info"),
-                               tr("The client secret is only shown once during client creation for security reasons. "
+    MessagePrompt::information(this, tr("Hinweis"),
+                               tr("Das Client-Geheimnis wird aus Sicherheitsgründen nur einmal beim Anlegen angezeigt. "
                                   "If you lost the secret, delete this client and create a new one."));
 }
 
 void OAuth2ClientDialog::onToggleActive()
 {
-    MessagePrompt::information(this, tr("Not Implemented"),
-                               tr("Activating/Deactivating clients requires an API update. "
+    MessagePrompt::information(this, tr("Nicht verfügbar"),
+                               tr("Clients lassen sich noch nicht aktivieren oder deaktivieren. "
                                   "For now, you can delete and recreate the client if needed."));
 }

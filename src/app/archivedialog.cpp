@@ -1,6 +1,8 @@
 #include "app/archivedialog.h"
 
+#include "documents/currencyformat.h"
 #include "foundation/atomicfile.h"
+#include "foundation/money.h"
 #include "model/datastore.h"
 #include "ui/messageprompt.h"
 
@@ -74,7 +76,9 @@ void ArchiveDialog::fillArchiveTable()
     for (int row = 0; row < m_rows.size(); ++row) {
         const ArchiveList::Row &entry = m_rows.at(row);
         for (int column = 0; column < entry.cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(entry.cells.at(column));
+            // The export keeps the plain amount; the table shows the money text.
+            auto *item = new QTableWidgetItem(column == 5 ? CurrencyFormat::formatCurrent(Money::toEuros(entry.totalCents))
+                                                          : entry.cells.at(column));
             if (column == 0)
                 item->setData(Qt::UserRole, entry.bookingId);
             if (column == 4)
@@ -102,7 +106,7 @@ void ArchiveDialog::openArchivedBooking(int row, int /*column*/)
 void ArchiveDialog::exportArchiveCsv()
 {
     QString path = MessagePrompt::saveFileName(parentWidget() ? parentWidget() : this, tr("Archiv exportieren"),
-                                               m_dataDir, tr("CSV Files (*.csv)"));
+                                               m_dataDir, tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".csv")))

@@ -1,6 +1,7 @@
 #include "app/bookingoverviewpanel.h"
 
 #include "foundation/atomicfile.h"
+#include "model/booking.h"
 #include "model/bookingoverview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -278,7 +280,9 @@ void BookingOverviewPanel::fill(bool keepFirstBooking)
     m_table->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         const auto [id, status] = rows.at(row);
-        const QStringList cells = m_shownCells.value(id);
+        const Booking *booking = m_store->bookingService().bookingById(id);
+        // The language's day and month names; the export keeps the stored cells.
+        const QStringList cells = booking ? BookingOverview::cells(*m_store, *booking, QLocale()) : m_shownCells.value(id);
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
             if (column == BookingOverview::StatusName) {

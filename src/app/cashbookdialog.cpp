@@ -1,6 +1,8 @@
 #include "app/cashbookdialog.h"
 
+#include "documents/currencyformat.h"
 #include "foundation/atomicfile.h"
+#include "foundation/money.h"
 #include "model/datastore.h"
 #include "ui/messageprompt.h"
 
@@ -28,7 +30,7 @@ QLabel *totalLabel(const QString &text, const char *objectName, QWidget *parent)
 
 QString euros(qint64 cents)
 {
-    return QLocale::system().toString(double(cents) / 100.0, 'f', 2);
+    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
 }
 
 } // namespace
@@ -55,9 +57,9 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     layout->addLayout(range);
 
     auto *totals = new QHBoxLayout;
-    m_incomeLabel = totalLabel(tr("Einnahmen: € 0,00"), "success", this);
-    m_expenseLabel = totalLabel(tr("Ausgaben: € 0,00"), "error", this);
-    m_balanceLabel = totalLabel(tr("Saldo: € 0,00"), "accent", this);
+    m_incomeLabel = totalLabel(tr("Einnahmen: %1").arg(euros(0)), "success", this);
+    m_expenseLabel = totalLabel(tr("Ausgaben: %1").arg(euros(0)), "error", this);
+    m_balanceLabel = totalLabel(tr("Saldo: %1").arg(euros(0)), "accent", this);
     totals->addWidget(m_incomeLabel);
     totals->addWidget(m_expenseLabel);
     totals->addWidget(m_balanceLabel);
@@ -100,21 +102,22 @@ void CashBookDialog::fillCashBook()
     for (int row = 0; row < m_rows.size(); ++row) {
         const CashBook::Row &entry = m_rows.at(row);
         for (int column = 0; column < entry.cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(entry.cells.at(column));
+            // The export keeps the plain amount; the table shows the money text.
+            auto *item = new QTableWidgetItem(column == 5 ? euros(entry.amountCents) : entry.cells.at(column));
             if (column == 5)
                 item->setForeground(QColor(entry.expense ? QStringLiteral("#f44336") : QStringLiteral("#4caf50")));
             m_table->setItem(row, column, item);
         }
     }
-    m_incomeLabel->setText(tr("Einnahmen: € %1").arg(euros(result.incomeCents)));
-    m_expenseLabel->setText(tr("Ausgaben: € %1").arg(euros(result.expenseCents)));
-    m_balanceLabel->setText(tr("Saldo: € %1").arg(euros(result.balanceCents())));
+    m_incomeLabel->setText(tr("Einnahmen: %1").arg(euros(result.incomeCents)));
+    m_expenseLabel->setText(tr("Ausgaben: %1").arg(euros(result.expenseCents)));
+    m_balanceLabel->setText(tr("Saldo: %1").arg(euros(result.balanceCents())));
 }
 
 void CashBookDialog::exportCashBookCsv()
 {
     QWidget *owner = parentWidget() ? parentWidget() : this;
-    QString path = MessagePrompt::saveFileName(owner, tr("CSV exportieren"), m_dataDir, tr("CSV Files (*.csv)"));
+    QString path = MessagePrompt::saveFileName(owner, tr("CSV exportieren"), m_dataDir, tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".csv")))

@@ -1,5 +1,6 @@
 #include "app/dashboardfigures.h"
 
+#include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -86,7 +87,7 @@ QSet<int> DashboardFigures::occupiedRoomsTonight(const DataStore &store, const Q
 
 QString DashboardFigures::occupancyText() const
 {
-    return QStringLiteral("%1/%2  \u00B7  %3%")
+    return QStringLiteral("%1/%2  \u00B7  %3")
         .arg(occupiedRooms)
         .arg(activeRooms)
         .arg(wholePercent(occupancyPercent));
@@ -94,5 +95,5 @@ QString DashboardFigures::occupancyText() const
 
 QString wholePercent(double percent)
 {
-    return QString::number(static_cast<long long>(std::floor(percent + 0.5)));
+    return NumberText::percent(std::floor(percent + 0.5), 0);
 }

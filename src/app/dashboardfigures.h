@@ -37,10 +37,10 @@ struct DashboardFigures {
     // among them.
     static QList<Booking> bookingsAround(const DataStore &store, const QDate &today);
 
-    // "%1/%2  ·  %3%"
+    // "%1/%2  ·  %3 %"
     QString occupancyText() const;
 };
 
-// Whole percent, halves rounded up.
+// Whole percent as the percent text ("13 %"), halves rounded up.
 QString wholePercent(double percent);
 

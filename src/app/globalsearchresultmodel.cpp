@@ -12,9 +12,7 @@ namespace {
 
 QString money(double amount)
 {
-    if (const CurrencyFormat *format = CurrencyFormat::defaultInstance())
-        return format->format(amount);
-    return CurrencyFormat().format(amount);
+    return CurrencyFormat::formatCurrent(amount);
 }
 
 QStringList headersOf(GlobalSearchIndex::Kind kind)

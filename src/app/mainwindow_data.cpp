@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"
@@ -118,7 +119,7 @@ void MainWindow::loadExistingDataFileAsync()
     if (m_loadInProgress)
         return;
     const double megabytes = double(QFileInfo(m_dataFilePath).size()) / 1048576.0;
-    showBusyMessage(true, tr("Daten werden geladen (%1 MB)...").arg(megabytes, 0, 'f', 1));
+    showBusyMessage(true, tr("Daten werden geladen (%1 MB)...").arg(NumberText::format(megabytes, 1)));
 
     m_loadInProgress = true;
     m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);

@@ -33,9 +33,9 @@ struct FormatInfo {
 };
 
 const FormatInfo kFormats[] = {
-    {"CSV Files (*.csv)", ".csv", "CSV"},
-    {"JSON Files (*.json)", ".json", "JSON"},
-    {"iCal Files (*.ics)", ".ics", "iCal"},
+    {"CSV-Dateien (*.csv)", ".csv", "CSV"},
+    {"JSON-Dateien (*.json)", ".json", "JSON"},
+    {"iCal-Dateien (*.ics)", ".ics", "iCal"},
 };
 
 QRadioButton *addRadio(QGroupBox *box, const QString &text, const char *name, bool checked)

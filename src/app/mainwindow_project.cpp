@@ -83,7 +83,7 @@ void MainWindow::onOpenProject()
     if (!mayRun(Right::OpenProject))
         return;
     const QString path = QFileDialog::getOpenFileName(this, tr("Projekt öffnen"), m_dataDir,
-                                                      tr("JSON Files (*.json)"));
+                                                      tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())
         return;
     auto loaded = std::make_unique<DataStore>();
@@ -104,7 +104,7 @@ void MainWindow::onSaveAs()
     if (!m_dataStore || m_loadInProgress)
         return;
     QString path = QFileDialog::getSaveFileName(this, tr("Projekt speichern"), m_dataDir,
-                                                tr("JSON Files (*.json)"));
+                                                tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())
         return;
     path = withSuffix(path, QStringLiteral(".json"));

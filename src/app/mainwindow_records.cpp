@@ -9,6 +9,7 @@
 #include "booking/roomdialog.h"
 #include "booking/splitbookingdialog.h"
 #include "calendar/calendarview.h"
+#include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"
@@ -133,7 +134,7 @@ void MainWindow::onPaymentSaved(const Payment &payment)
     // The dialog has stored the payment already.
     saveData();
     MessagePrompt::information(this, tr("Erfolg"),
-                               tr("Zahlung von %1 wurde hinzugefügt.").arg(Money::displayText(payment.amount())));
+                               tr("Zahlung von %1 wurde hinzugefügt.").arg(CurrencyFormat::formatCurrent(payment.amount())));
 }
 
 void MainWindow::openInvoiceDialog(int bookingId)

@@ -117,23 +117,23 @@ void MainWindow::setupToolbars()
     connect(m_guestDockButton, &QPushButton::toggled, this, &MainWindow::onToggleRightDock);
     commandBar->addWidget(m_guestDockButton);
 
-    m_archiveButton = makeButton(this, tr("Archive"), "subtle",
-        tr("Archivierte Buchungen anzeigen (noch in Entwicklung)"));
+    m_archiveButton = makeButton(this, tr("Archiv"), "subtle",
+        tr("Archivierte Buchungen anzeigen"));
     connect(m_archiveButton, &QPushButton::clicked, this, &MainWindow::onShowArchive);
     commandBar->addWidget(m_archiveButton);
 
     m_cashBookButton = makeButton(this, tr("Kassenbuch"), "subtle",
-        tr("Kassenbuch öffnen (noch in Entwicklung)"));
+        tr("Kassenbuch öffnen"));
     connect(m_cashBookButton, &QPushButton::clicked, this, &MainWindow::onShowCashBook);
     commandBar->addWidget(m_cashBookButton);
 
     m_pricesButton = makeButton(this, tr("Preise"), "subtle",
-        tr("Preismanagement öffnen (noch in Entwicklung)"));
+        tr("Preismanagement öffnen"));
     connect(m_pricesButton, &QPushButton::clicked, this, &MainWindow::onShowPriceManagement);
     commandBar->addWidget(m_pricesButton);
 
     m_extrasButton = makeButton(this, tr("Extraposten"), "subtle",
-        tr("Extraposten verwalten (noch in Entwicklung)"));
+        tr("Extraposten verwalten"));
     connect(m_extrasButton, &QPushButton::clicked, this, &MainWindow::onManageExtras);
     commandBar->addWidget(m_extrasButton);
 

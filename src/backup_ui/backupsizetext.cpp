@@ -1,4 +1,5 @@
 #include "backup_ui/backupsizetext.h"
+#include "foundation/numbertext.h"
 
 #include <QCoreApplication>
 
@@ -6,9 +7,9 @@ QString backupSizeText(qint64 bytes)
 {
     if (bytes > 1048576)
         return QCoreApplication::translate("CloudBackupDialog", "%1 MB")
-            .arg(QString::number(double(bytes) / 1048576.0, 'f', 2));
+            .arg(NumberText::format(double(bytes) / 1048576.0, 2));
     if (bytes > 1024)
         return QCoreApplication::translate("CloudBackupDialog", "%1 KB")
-            .arg(QString::number(double(bytes) / 1024.0, 'f', 2));
+            .arg(NumberText::format(double(bytes) / 1024.0, 2));
     return QCoreApplication::translate("CloudBackupDialog", "%1 B").arg(bytes);
 }

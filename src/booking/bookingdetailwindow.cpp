@@ -461,8 +461,8 @@ void BookingDetailWindow::updateSummary()
     const double open = total - paid;
 
     const QString code = m_booking.currency_code.isEmpty() ? QStringLiteral("EUR") : m_booking.currency_code;
-    const QString symbol = CurrencyFormat::symbolForCode(code);
-    auto money = [&](double amount) { return QStringLiteral("%1 %2").arg(amount, 0, 'f', 2).arg(symbol); };
+    const CurrencyFormat format = CurrencyFormat::current();
+    auto money = [&](double amount) { return format.formatWithCode(amount, code); };
     m_totalLabel->setText(money(total));
     m_paidLabel->setText(money(paid));
     m_openLabel->setText(money(open));

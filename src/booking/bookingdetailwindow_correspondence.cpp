@@ -7,6 +7,7 @@
 #include "booking/bookingdocuments.h"
 #include "booking/invoicepaidstate.h"
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -99,7 +100,7 @@ QWidget *BookingDetailWindow::createCorrespondenceTab()
         void (BookingDetailWindow::*run)();
     } buttons[] = {
         {tr("➕  Angebot"), "createOfferButton", &BookingDetailWindow::createOffer},
-        {tr("➕  Bestaetigung"), "createConfirmationButton", &BookingDetailWindow::createConfirmation},
+        {tr("➕  Bestätigung"), "createConfirmationButton", &BookingDetailWindow::createConfirmation},
         {tr("➕  Rechnung"), "createInvoiceButton", &BookingDetailWindow::createInvoice},
         {tr("➕  Brief / E-Mail"), "createLetterButton", &BookingDetailWindow::createLetter},
     };
@@ -145,7 +146,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
         }
     }
     if (!confirmations.isEmpty()) {
-        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Bestaetigungen"));
+        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Bestätigungen"));
         for (const Confirmation &confirmation : confirmations)
             entryItem(group,
                       IconFont::glyph(IconFont::Icon::Check)
@@ -176,9 +177,9 @@ void BookingDetailWindow::refreshCorrespondenceTable()
         const QString number = invoice.invoice_number.isEmpty() ? tr("Rechnung") : invoice.invoice_number;
         entryItem(corrections,
                   IconFont::glyph(IconFont::Icon::ArrowBack)
-                      + tr("  %1 vom %2 (Korrektur: %3 €)")
-                            .arg(number, dayText(invoice.issue_date))
-                            .arg(std::abs(invoice.totalAmount()), 0, 'f', 2),
+                      + tr("  %1 vom %2 (Korrektur: %3)")
+                            .arg(number, dayText(invoice.issue_date),
+                                 CurrencyFormat::formatCurrent(std::abs(invoice.totalAmount()))),
                   invoice.id, QStringLiteral("Korrekturrechnung"), QColor(QStringLiteral("#ff9800")));
     }
     QTreeWidgetItem *mail = groupItem(m_correspondenceTree, tr("Briefe / E-Mails"));

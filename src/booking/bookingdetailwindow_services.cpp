@@ -5,6 +5,8 @@
 #include "booking/bookingdetailwindow.h"
 
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
+#include "foundation/numbertext.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
@@ -59,7 +61,7 @@ QTableWidget *listTable(const QStringList &headers, QWidget *parent)
 
 QTableWidgetItem *amountItem(double euros)
 {
-    auto *item = new QTableWidgetItem(QString::number(euros, 'f', 2));
+    auto *item = new QTableWidgetItem(CurrencyFormat::formatCurrent(euros));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
@@ -77,13 +79,10 @@ QComboBox *unitCombo(QTableWidget *table, int row, const QString &unit)
     return combo;
 }
 
-// "12,50 €" and "12.50" alike; nothing for a text that is no number.
+// "1.234,50 €", "12,50" and "12.50" alike; nothing for a text that is no number.
 std::optional<double> amountOf(QString text)
 {
-    text.remove(QStringLiteral("€")).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return NumberText::parse(text.remove(CurrencyFormat::current().symbol()));
 }
 
 int idInFirstColumn(const QTableWidget *table, int row)
@@ -289,7 +288,7 @@ void BookingDetailWindow::refreshServicesTable()
         date->setData(Qt::UserRole, payment.id);
         m_downPaymentTable->setItem(row, 0, date);
         m_downPaymentTable->setItem(row, 1,
-                                    new QTableWidgetItem(QStringLiteral("%1 €").arg(payment.amount(), 0, 'f', 2)));
+                                    new QTableWidgetItem(CurrencyFormat::formatCurrent(payment.amount())));
         m_downPaymentTable->setItem(row, 2, new QTableWidgetItem(payment.method));
         m_downPaymentTable->setItem(row, 3, new QTableWidgetItem(payment.notes));
     }
@@ -298,7 +297,7 @@ void BookingDetailWindow::refreshServicesTable()
     m_ageDiscountTable->setRowCount(0);
     m_ageDiscountTable->setRowCount(1);
     m_ageDiscountTable->setItem(0, 0, new QTableWidgetItem(QStringLiteral("12")));
-    m_ageDiscountTable->setItem(0, 1, new QTableWidgetItem(QString::number(m_booking.child_discount_rate, 'f', 1)));
+    m_ageDiscountTable->setItem(0, 1, new QTableWidgetItem(NumberText::percent(m_booking.child_discount_rate)));
     m_ageDiscountTable->setItem(0, 2, new QTableWidgetItem(QString::number(m_booking.children)));
     m_ageDiscountTable->resizeColumnsToContents();
 
@@ -314,7 +313,7 @@ void BookingDetailWindow::refreshServicesTable()
     m_cityTaxSpin->setValue(m_booking.cityTaxPerNight());
     const double cityTax = m_booking.cityTaxPerNight() * std::max(1, m_booking.nights())
                            * std::max(1, m_booking.adults + m_booking.children);
-    m_cityTaxTotalLabel->setText(QStringLiteral("%1 €").arg(cityTax, 0, 'f', 2));
+    m_cityTaxTotalLabel->setText(CurrencyFormat::formatCurrent(cityTax));
 
     m_loadingServices = false;
 }
@@ -407,8 +406,8 @@ void BookingDetailWindow::onAgeDiscountCellChanged(int row, int column)
     const QTableWidgetItem *item = m_ageDiscountTable->item(row, column);
     QString text = item ? item->text().trimmed() : QString();
     if (column == 1) {
-        text.remove(QLatin1Char('%')).replace(QLatin1Char(','), QLatin1Char('.'));
-        m_booking.child_discount_rate = text.trimmed().toDouble();
+        text.remove(QLatin1Char('%'));
+        m_booking.child_discount_rate = NumberText::parse(text).value_or(0.0);
     } else if (column == 2) {
         bool ok = false;
         const int children = text.toInt(&ok, 10);

@@ -4,6 +4,7 @@
 #include "booking/bookingdialog.h"
 #include "booking/bookingdocuments.h"
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/bookingservice.h"
 #include "model/bookingrecords.h"
@@ -35,7 +36,7 @@ const QString kInvoiceKind = QStringLiteral("invoice");
 
 QString euroText(double euros)
 {
-    return QStringLiteral("%1 €").arg(euros, 0, 'f', 2);
+    return CurrencyFormat::formatCurrent(euros);
 }
 
 bool invoiceIsPaid(const Invoice &invoice)
@@ -55,7 +56,7 @@ QString paymentStatusText(const Invoice &invoice)
         return BookingDialog::tr("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
     }
     if (invoice.paid_amount > 1)
-        return BookingDialog::tr("Teilweise bezahlt (%1 €)").arg(invoice.paidAmount(), 0, 'f', 2);
+        return BookingDialog::tr("Teilweise bezahlt (%1)").arg(euroText(invoice.paidAmount()));
     return BookingDialog::tr("Offen");
 }
 

@@ -4,6 +4,7 @@
 #include "booking/bookingdialog.h"
 
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -297,7 +298,7 @@ void BookingDialog::updateEditFormTotals()
     }
     if (copy.price_unit.trimmed().isEmpty())
         copy.price_unit = QStringLiteral("pro Nacht");
-    editTotalPriceLabel->setText(Money::displayText(copy.totalPrice()));
+    editTotalPriceLabel->setText(CurrencyFormat::formatCurrent(copy.totalPrice()));
 }
 
 void BookingDialog::resetForm()

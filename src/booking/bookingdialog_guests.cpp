@@ -289,7 +289,7 @@ void BookingDialog::printRegistrationForm()
     const QString path = MessagePrompt::saveFileName(
         this, tr("Meldeschein speichern"),
         QStringLiteral("Meldeschein_%1_%2.html").arg(booking.id).arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
-        tr("HTML Files (*.html)"));
+        tr("HTML-Dateien (*.html)"));
     if (path.isEmpty())
         return;
     // Through a temporary file, so a failed write leaves an older form whole.

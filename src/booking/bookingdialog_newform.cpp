@@ -169,7 +169,7 @@ QWidget *BookingDialog::createBookingTab()
     right->addWidget(selfGuestCheckBox);
 
     languageCombo = new QComboBox(bookingPage);
-    languageCombo->addItems({tr("Deutsch (Default)"), QStringLiteral("English"), QStringLiteral("Français"),
+    languageCombo->addItems({tr("Deutsch (Standard)"), QStringLiteral("English"), QStringLiteral("Français"),
                              QStringLiteral("Español"), QStringLiteral("Italiano"),
                              QStringLiteral("Nederlands")});
     languageCombo->setCurrentIndex(0);

@@ -2,6 +2,7 @@
 
 #include "booking/bookingdialog.h"
 
+#include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -16,10 +17,9 @@
 
 namespace {
 
-// Two decimals, decimal comma, no thousands separator.
 QString summaryAmount(double euros)
 {
-    return QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+    return CurrencyFormat::formatCurrent(euros);
 }
 
 const QString kZeroAmount = QStringLiteral("0,00 €");

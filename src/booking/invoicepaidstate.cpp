@@ -1,5 +1,6 @@
 #include "booking/invoicepaidstate.h"
 
+#include "documents/currencyformat.h"
 #include "model/documents.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ QString text(const Invoice &invoice)
         return tr("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
     }
     if (invoice.paid_amount > 1)
-        return tr("Teilweise bezahlt (%1 €)").arg(invoice.paidAmount(), 0, 'f', 2);
+        return tr("Teilweise bezahlt (%1)").arg(CurrencyFormat::formatCurrent(invoice.paidAmount()));
     return tr("Offen");
 }
 

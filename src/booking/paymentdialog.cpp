@@ -1,6 +1,7 @@
 #include "booking/paymentdialog.h"
 
 #include "booking/recorddialogframe.h"
+#include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingrecords.h"
@@ -34,7 +35,7 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     const double paid = m_store ? m_store->records().totalPaidForBooking(m_booking.id) : 0.0;
     form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
                                 .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"),
-                                     Money::displayText(total), Money::displayText(paid)),
+                                     CurrencyFormat::formatCurrent(total), CurrencyFormat::formatCurrent(paid)),
                             this));
     form->addRow(new QLabel(this));
 

@@ -1,5 +1,6 @@
 #include "calendar/bookingbarstyle.h"
 
+#include "documents/currencyformat.h"
 #include "model/booking.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -110,11 +111,11 @@ QString barText(DataStore *store, const Booking &booking, const QVariantMap &occ
     if (booking.hasCustomTimes()) {
         QString times;
         if (booking.check_in_time.isValid())
-            times = QStringLiteral("%1 %2").arg(trCalendar("CI:"), booking.check_in_time.toString(QStringLiteral("HH:mm")));
+            times = QStringLiteral("%1 %2").arg(trCalendar("An:"), booking.check_in_time.toString(QStringLiteral("HH:mm")));
         if (booking.check_in_time.isValid() && booking.check_out_time.isValid())
             times += QStringLiteral(" / ");
         if (booking.check_out_time.isValid())
-            times += QStringLiteral("%1 %2").arg(trCalendar("CO:"), booking.check_out_time.toString(QStringLiteral("HH:mm")));
+            times += QStringLiteral("%1 %2").arg(trCalendar("Ab:"), booking.check_out_time.toString(QStringLiteral("HH:mm")));
         if (!times.isEmpty())
             text += QStringLiteral("\n%1").arg(times);
     }
@@ -131,7 +132,7 @@ QString priceText(DataStore *store, const Booking &booking)
     // The model is passed so the bar can follow its currency settings once
     // amounts are formatted from them.
     Q_UNUSED(store);
-    return Money::displayText(booking.totalPrice());
+    return CurrencyFormat::formatCurrent(booking.totalPrice());
 }
 
 } // namespace BookingBarStyle

@@ -8,6 +8,7 @@
 #include "calendar/calendarview.h"
 
 #include "calendar/bookingbarstyle.h"
+#include "foundation/numbertext.h"
 #include "model/bookingpermissions.h"
 #include "model/bookingservice.h"
 #include "model/checkoutinvoice.h"
@@ -345,10 +346,10 @@ void CalendarView::showDayStatistics(QDate date)
     }
     const double occupancy = activeRooms > 0 ? occupied * 100.0 / activeRooms : 0.0;
     MessagePrompt::information(this, tr("Tagesauswertung: %1").arg(date.toString(QStringLiteral("dd.MM.yyyy"))),
-                               tr("Zimmer gesamt: %1\nBelegt: %2\nAuslastung: %3%\nAnkünfte: %4\nAbreisen: %5")
+                               tr("Zimmer gesamt: %1\nBelegt: %2\nAuslastung: %3\nAnkünfte: %4\nAbreisen: %5")
                                    .arg(activeRooms)
                                    .arg(occupied)
-                                   .arg(QString::number(occupancy, 'f', 1))
+                                   .arg(NumberText::percent(occupancy, 1))
                                    .arg(arrivals)
                                    .arg(departures));
 }

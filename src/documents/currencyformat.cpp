@@ -97,3 +97,15 @@ const CurrencyFormat *CurrencyFormat::defaultInstance()
 {
     return defaultHolder().get();
 }
+
+CurrencyFormat CurrencyFormat::current()
+{
+    if (const CurrencyFormat *format = defaultInstance())
+        return *format;
+    return CurrencyFormat();
+}
+
+QString CurrencyFormat::formatCurrent(double amount)
+{
+    return current().format(amount);
+}

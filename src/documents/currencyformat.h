@@ -45,6 +45,10 @@ public:
     // Null while none is installed. Hold it only for the statement that
     // formats: the next installation destroys it.
     static const CurrencyFormat *defaultInstance();
+    // A copy of the program-wide format, the defaults while none is
+    // installed; formatCurrent is what every window shows for money.
+    static CurrencyFormat current();
+    static QString formatCurrent(double amount);
 
     // Decimal places are kept within this range whatever the settings say.
     static constexpr int MaxDecimals = 10;

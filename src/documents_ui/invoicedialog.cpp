@@ -1,11 +1,13 @@
 #include "documents_ui/invoicedialog.h"
 
+#include "documents/currencyformat.h"
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "documents_ui/mailprogram.h"
 #include "documents_ui/mailsending.h"
+#include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
@@ -46,7 +48,7 @@ constexpr double kDownPaymentPercent = 30.0;
 
 QString euroText(double euros)
 {
-    return QStringLiteral("%1 €").arg(QString::number(euros, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return CurrencyFormat::formatCurrent(euros);
 }
 
 QTableWidget *itemTable(const QStringList &headings, bool alternate)
@@ -694,5 +696,5 @@ void InvoiceDialog::createEmailWithPdf()
     if (MailSending::send(m_store->settings(ModelData::EmailSettings), address, subject, body, path))
         MessagePrompt::information(this, tr("E-Mail"), tr("Rechnung per E-Mail gesendet."));
     else
-        MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte E-Mail-Settings prüfen."));
+        MessagePrompt::warning(this, tr("E-Mail"), tr("SMTP-Versand fehlgeschlagen. Bitte die E-Mail-Einstellungen prüfen."));
 }

@@ -48,7 +48,7 @@ LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *pa
     layout->addWidget(recipientLabel);
     m_recipients = new QTableWidget(0, 4);
     m_recipients->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Briefanrede"), QStringLiteral("Email"), QStringLiteral("Sprache")});
+        {QStringLiteral("Name"), QStringLiteral("Briefanrede"), QStringLiteral("E-Mail"), QStringLiteral("Sprache")});
     m_recipients->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_recipients->setAlternatingRowColors(true);
     if (const Guest *guest = store ? store->guestService().guestById(booking.guest_id) : nullptr) {

@@ -1,5 +1,6 @@
 #include "documents_ui/offerdialog.h"
 
+#include "documents/currencyformat.h"
 #include "documents/invoicelinebuilder.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -227,7 +228,7 @@ QWidget *OfferDialog::createTextsTab()
 {
     QWidget *tab = nullptr;
     QFormLayout *form = formTab(&tab);
-    form->addRow(QStringLiteral("Sprache:"), singleEntry(QStringLiteral("Deutsch (Default)")));
+    form->addRow(QStringLiteral("Sprache:"), singleEntry(QStringLiteral("Deutsch (Standard)")));
     form->addRow(QStringLiteral("Vorlage:"), singleEntry(QStringLiteral("Es sind noch keine Vorlagen erstellt worden")));
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());
@@ -236,9 +237,9 @@ QWidget *OfferDialog::createTextsTab()
     m_introText = textEdit(QStringLiteral("wir danken Ihnen für Ihr Interesse an unserem Haus und bieten Ihnen wie folgt an:"));
     m_introText->setObjectName(QStringLiteral("introText"));
     form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
-    m_downPaymentText = textEdit(QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von %2 €.")
+    m_downPaymentText = textEdit(QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von %2.")
                                      .arg(QDate::currentDate().addDays(14).toString(DayFormat),
-                                          QString::number(0.3 * offerTotal(), 'f', 2)));
+                                          CurrencyFormat::formatCurrent(0.3 * offerTotal())));
     m_downPaymentText->setObjectName(QStringLiteral("downPaymentText"));
     form->addRow(QStringLiteral("Anzahlungstexte:"), m_downPaymentText);
     m_closingText = textEdit(QStringLiteral("Wir hoffen, Ihnen ein interessantes Angebot unterbreitet zu haben und würden "

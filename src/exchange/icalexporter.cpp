@@ -212,7 +212,7 @@ bool ICalExporter::write(const QList<Booking> &bookings, const QString &path, QS
     // nowhere is the caller's mistake and is reported.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
         if (error)
-            *error = QStringLiteral("Datei konnte nicht geoeffnet werden: %1").arg(path);
+            *error = QStringLiteral("Datei konnte nicht geöffnet werden: %1").arg(path);
         return false;
     }
     return AtomicFile::write(path, buildCalendar(bookings), error);

@@ -149,7 +149,7 @@ void ICalImportDialog::setupUi()
 void ICalImportDialog::onBrowseClicked()
 {
     const QString title = tr("iCal-Datei öffnen");
-    const QString filter = tr("iCal Files (*.ics);;All Files (*)");
+    const QString filter = tr("iCal-Dateien (*.ics);;Alle Dateien (*)");
     const QString path = fileAsker() ? fileAsker()(this, title, filter)
                                      : QFileDialog::getOpenFileName(this, title, QString(), filter);
     if (!path.isEmpty())

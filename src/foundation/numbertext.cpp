@@ -117,4 +117,20 @@ QString formatPlain(double value, int decimals)
     return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+QString percent(double value, int maxDecimals)
+{
+    QString number = format(value, qBound(0, maxDecimals, 6));
+    const qsizetype comma = number.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(QLatin1Char(',')))
+            number.chop(1);
+    }
+    // -0.001 rounds to "-0", which no one writes.
+    if (number == QLatin1String("-0"))
+        number = QStringLiteral("0");
+    return number + QStringLiteral(" %");
+}
+
 } // namespace NumberText

@@ -24,4 +24,9 @@ QString format(double value, int decimals = 2);
 // German form without grouping, a decimal comma only: 1234.5 -> "1234,50".
 QString formatPlain(double value, int decimals = 2);
 
+// The one percent text of the windows: German form, at most maxDecimals
+// places with trailing zeros dropped, a space before the sign:
+// 7.0 -> "7 %", 1.6 -> "1,6 %", 12.345 -> "12,35 %".
+QString percent(double value, int maxDecimals = 2);
+
 } // namespace NumberText

@@ -177,7 +177,7 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     connect(cityEdit, &QLineEdit::textChanged, this, changed);
     addressForm->addRow(tr("PLZ / Ort:"), rowOf({zipCombo, cityEdit}, {0, 1}));
     countryCombo = new QComboBox;
-    countryCombo->addItems({QStringLiteral("Deutschland"), QStringLiteral("Oesterreich"),
+    countryCombo->addItems({QStringLiteral("Deutschland"), QStringLiteral("Österreich"),
                             QStringLiteral("Schweiz"), QStringLiteral("Italien"),
                             QStringLiteral("Frankreich"), QStringLiteral("Niederlande"),
                             QStringLiteral("Belgien"), QStringLiteral("Spanien")});
@@ -219,9 +219,11 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     moreForm->addRow(tr("Rabatt:"),
                      rowOf({discountSpin, new QLabel(tr("Anzahl Buchungen:")), guestBookingCount}, {}, true));
     languageCombo = new QComboBox;
-    languageCombo->addItems({tr("Deutsch (Default)"), QStringLiteral("English"),
-                             QStringLiteral("Français"), QStringLiteral("Italiano"),
-                             QStringLiteral("Español")});
+    // The item data is the stored value; German is stored as "Deutsch (Default)".
+    languageCombo->addItem(tr("Deutsch (Standard)"), QStringLiteral("Deutsch (Default)"));
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("Français"),
+                                    QStringLiteral("Italiano"), QStringLiteral("Español")})
+        languageCombo->addItem(language, language);
     connect(languageCombo, &QComboBox::currentIndexChanged, this, changed);
     moreForm->addRow(tr("Standardsprache:"), languageCombo);
     more->addLayout(moreForm);

@@ -4,6 +4,7 @@
 #include "masterdata/guestmanagementwindow.h"
 
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -39,14 +40,19 @@ void GuestManagementWindow::addCommunicationRow(const QString &type, const QStri
     layout->setSpacing(8);
 
     row.typeCombo = new QComboBox(row.widget);
-    // Stored as they stand: the guest CSV export reads them.
-    row.typeCombo->addItems({QStringLiteral("Arbeit"), QStringLiteral("Privat"), QStringLiteral("Telefon"),
-                             QStringLiteral("Email"), QStringLiteral("Homepage"),
-                             QStringLiteral("Benutzername"), QStringLiteral("AIM")});
-    const QString shown = type.isEmpty() ? QStringLiteral("Telefon") : type;
-    if (row.typeCombo->findText(shown) < 0)
-        row.typeCombo->addItem(shown);
-    row.typeCombo->setCurrentText(shown);
+    // The item data is stored as it stands (the guest CSV export reads it);
+    // the text is what the user reads.
+    const QList<std::pair<QString, QString>> types{
+        {tr("Arbeit"), QStringLiteral("Arbeit")},     {tr("Privat"), QStringLiteral("Privat")},
+        {tr("Telefon"), QStringLiteral("Telefon")},   {tr("E-Mail"), QStringLiteral("Email")},
+        {tr("Homepage"), QStringLiteral("Homepage")}, {tr("Benutzername"), QStringLiteral("Benutzername")},
+        {tr("Messenger (AIM)"), QStringLiteral("AIM")}};
+    for (const auto &[text, stored] : types)
+        row.typeCombo->addItem(text, stored);
+    const QString stored = type.isEmpty() ? QStringLiteral("Telefon") : type;
+    if (row.typeCombo->findData(stored) < 0)
+        row.typeCombo->addItem(stored, stored);
+    row.typeCombo->setCurrentIndex(row.typeCombo->findData(stored));
     row.typeCombo->setMinimumWidth(120);
     row.typeCombo->setMaximumWidth(150);
     row.typeCombo->installEventFilter(this);
@@ -140,7 +146,7 @@ void GuestManagementWindow::saveCommunications()
         GuestCommunication entry;
         entry.id = row.entryId;
         entry.guest_id = currentGuestId;
-        entry.type = row.typeCombo->currentText();
+        entry.type = row.typeCombo->currentData().toString();
         entry.value = value;
         entry.is_primary = row.primaryCheck->isChecked();
         if (row.entryId <= 0) {
@@ -247,7 +253,7 @@ void GuestManagementWindow::refreshHistory()
         QString amount;
         int pass;
     };
-    const auto amountText = [](double amount) { return QStringLiteral("%1 €").arg(amount, 0, 'f', 2); };
+    const auto amountText = [](double amount) { return CurrencyFormat::formatCurrent(amount); };
     QList<Entry> entries;
     const QList<Booking> bookings = store->guestService().guestBookingHistory(currentGuestId);
     for (const Booking &booking : bookings) {

@@ -73,9 +73,12 @@ void GuestManagementWindow::setComboText(QComboBox *combo, const QString &text, 
     // own, so a later save keeps it instead of what the last guest had.
     while (combo->count() > fixedItems)
         combo->removeItem(combo->count() - 1);
-    int index = combo->findText(text);
+    // Items that carry a stored value are found by it, the others by their text.
+    int index = combo->findData(text);
+    if (index < 0)
+        index = combo->findText(text);
     if (index < 0) {
-        combo->addItem(text);
+        combo->addItem(text, text);
         index = combo->count() - 1;
     }
     combo->setCurrentIndex(index);
@@ -170,7 +173,7 @@ void GuestManagementWindow::clearForm()
     setComboText(genderCombo, QString(), 4);
     setComboText(countryCombo, countryCombo->itemText(0), 8);
     setComboText(federalStateCombo, QString(), 17);
-    setComboText(languageCombo, languageCombo->itemText(0), 5);
+    setComboText(languageCombo, languageCombo->itemData(0).toString(), 5);
     setComboText(debtorAccountCombo, debtorAccountCombo->itemText(0), 2);
     for (QCheckBox *check : {companyCheck, consentEvaluationCheck, consentMarketingCheck, consentGuestCardCheck})
         check->setChecked(false);
@@ -321,7 +324,7 @@ void GuestManagementWindow::readCard(Guest &guest) const
     guest.birthday = dateOf(birthdayEdit);
     guest.first_contact = dateOf(firstContactEdit);
     guest.discount = double(discountSpin->value());
-    guest.standard_language = languageCombo->currentText();
+    guest.standard_language = languageCombo->currentData().toString();
     guest.consent_evaluation = consentEvaluationCheck->isChecked();
     guest.consent_marketing = consentMarketingCheck->isChecked();
     guest.consent_guest_card = consentGuestCardCheck->isChecked();
@@ -334,7 +337,7 @@ void GuestManagementWindow::mergeCardInto(Guest &kept) const
     // was typed. Typed values win; the stored guest keeps everything else.
     Guest blank;
     blank.country = countryCombo->itemText(0);
-    blank.standard_language = languageCombo->itemText(0);
+    blank.standard_language = languageCombo->itemData(0).toString();
     blank.debtor_account = debtorAccountCombo->itemText(0);
     blank.first_contact = QDate::currentDate();
     Guest typed = kept;

@@ -1,5 +1,6 @@
 #include "masterdata/pricemanagementdialog.h"
 
+#include "documents/currencyformat.h"
 #include "masterdata/pricefields.h"
 #include "masterdata/seasondialog.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 QString euroText(qint64 cents)
 {
-    return QString::number(Money::toEuros(cents), 'f', 2) + QStringLiteral(" €");
+    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
 }
 
 } // namespace

@@ -170,7 +170,7 @@ QWidget *ObjectManagementWindow::createPropertyPage()
     m_cityEdit = new QLineEdit(address);
     m_stateEdit = new QLineEdit(address);
     m_countryEdit = new QLineEdit(address);
-    addressForm->addRow(tr("Strasse:"), m_streetEdit);
+    addressForm->addRow(tr("Straße:"), m_streetEdit);
     addressForm->addRow(tr("PLZ:"), m_zipEdit);
     addressForm->addRow(tr("Ort:"), m_cityEdit);
     addressForm->addRow(tr("Bundesland:"), m_stateEdit);

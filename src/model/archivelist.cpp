@@ -74,6 +74,7 @@ QList<Row> rows(const DataStore &store, int year, int status)
         Row row;
         row.bookingId = booking.id;
         row.status = bookingStatus;
+        row.totalCents = booking.totalPriceCents();
         const Guest *guest = guestById.value(booking.guest_id);
         const int count = invoiceCount.value(booking.id);
         row.cells = {QStringLiteral("#%1").arg(booking.id),

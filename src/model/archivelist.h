@@ -20,6 +20,7 @@ bool isArchived(int status);
 struct Row {
     int bookingId = 0;
     int status = 0;
+    qint64 totalCents = 0;
     QStringList cells; // the seven column texts
 };
 

@@ -100,10 +100,8 @@ QStringList headers()
             QStringLiteral("Angelegt am")};
 }
 
-QStringList cells(const DataStore &store, const Booking &booking)
+QStringList cells(const DataStore &store, const Booking &booking, const QLocale &c)
 {
-    // Day and month names as the C locale writes them (Mon, Feb).
-    const QLocale c = QLocale::c();
     const QString dayFormat = QStringLiteral("ddd, dd. MMM yyyy");
     const Room *room = store.reference().roomById(booking.room_id);
     const RoomType *type = room ? store.reference().roomTypeById(room->room_type_id) : nullptr;

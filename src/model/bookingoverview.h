@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -44,8 +45,10 @@ int pageHolding(const QList<Booking> &bookings, int bookingId, int pageSize = Pa
 
 enum Column { StatusName, StatusMark, Number, From, To, RoomName, RoomTypeName, Persons, GuestName, Created, ColumnCount };
 QStringList headers();
-// The ten cell texts of a booking's row.
-QStringList cells(const DataStore &store, const Booking &booking);
+// The ten cell texts of a booking's row; day and month names in the given
+// locale. The export keeps the C locale's (Mon, Feb), the table shows the
+// language's.
+QStringList cells(const DataStore &store, const Booking &booking, const QLocale &locale = QLocale::c());
 
 // Header and rows, comma-separated, quoted where needed and guarded
 // against spreadsheet formulas; UTF-8 without byte-order mark.

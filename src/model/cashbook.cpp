@@ -36,6 +36,7 @@ Result compute(const DataStore &store, const QDate &from, const QDate &to)
         Row row;
         row.paymentId = payment.id;
         row.expense = payment.amount_cents < 0;
+        row.amountCents = payment.amount_cents;
         row.cells = {payment.payment_date.toString(QStringLiteral("dd.MM.yyyy")),
                      booking ? QStringLiteral("#%1").arg(booking->id) : QStringLiteral("-"),
                      guest ? guestDisplayName(*guest) : QStringLiteral("-"),

@@ -15,6 +15,7 @@ namespace CashBook {
 struct Row {
     int paymentId = 0;
     bool expense = false; // amount below zero
+    qint64 amountCents = 0;
     QStringList cells;    // the seven column texts
 };
 

@@ -1,5 +1,6 @@
 #include "onboarding/quickstartplan.h"
 
+#include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -8,7 +9,6 @@
 namespace QuickStartRules {
 
 namespace {
-const QString EuroSuffix = QStringLiteral(" €");
 
 bool newGuestNamed(const QuickStartPlan &plan)
 {
@@ -41,11 +41,6 @@ QString capacityCell(int capacity)
     return QString::number(capacity);
 }
 
-QString priceCell(double euros)
-{
-    return QString::number(euros, 'f', 2) + EuroSuffix;
-}
-
 int capacityFromCell(const QString &cell)
 {
     bool ok = false;
@@ -55,11 +50,7 @@ int capacityFromCell(const QString &cell)
 
 double priceFromCell(const QString &cell)
 {
-    QString text = cell;
-    text.remove(EuroSuffix, Qt::CaseSensitive);
-    bool ok = false;
-    const double value = text.toDouble(&ok); // always the point form
-    return ok ? value : 0.0;
+    return NumberText::parse(cell).value_or(0.0);
 }
 
 QString floorFromCell(const QString &cell)

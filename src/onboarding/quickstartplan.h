@@ -69,11 +69,10 @@ namespace QuickStartRules {
 
 // The texts the room-type table shows for its number columns.
 QString capacityCell(int capacity);
-QString priceCell(double euros); // 99 -> "99.00 €"
 
 // Cell readings; a cell that is not a number reads as 0.
 int capacityFromCell(const QString &cell);
-double priceFromCell(const QString &cell); // " €" removed, point as separator
+double priceFromCell(const QString &cell); // "1.234,50 €" as the table shows it, or "99.00"
 QString floorFromCell(const QString &cell); // "-" -> empty
 
 // A stay must end after it starts: a departure on or before the arrival

@@ -1,6 +1,7 @@
 #include "onboarding_ui/quickstartwizard.h"
 
 #include "booking/messageprompt.h"
+#include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "ui/thememanager.h"
@@ -110,7 +111,7 @@ void removeCurrentRow(QTableWidget *table)
 QString stepTitle(int step)
 {
     switch (step) {
-    case 0: return QuickStartWizard::tr("Property einrichten");
+    case 0: return QuickStartWizard::tr("Objekt einrichten");
     case 1: return QuickStartWizard::tr("Zimmertypen anlegen");
     case 2: return QuickStartWizard::tr("Zimmer anlegen");
     default: return QuickStartWizard::tr("Erste Buchung erstellen");
@@ -177,16 +178,16 @@ QWidget *QuickStartWizard::createPropertyPage()
 {
     auto *page = new QWidget(this);
     QVBoxLayout *layout = pageLayout(page, 16);
-    layout->addWidget(introLabel(tr("Willkommen! Richten Sie zunaechst Ihre Property ein.\n"
+    layout->addWidget(introLabel(tr("Willkommen! Richten Sie zunächst Ihr Objekt ein.\n"
                                     "Dies sind die grundlegenden Daten Ihres Hotels oder Apartments."),
                                  page));
 
-    auto *group = new QGroupBox(tr("Property-Daten"), page);
+    auto *group = new QGroupBox(tr("Objektdaten"), page);
     auto *grid = new QGridLayout(group);
     grid->setSpacing(8);
     m_propertyName = namedEdit(group, "propertyName", tr("z. B. Hotel Zedudavazire"));
     m_propertyName->setMinimumWidth(300);
-    m_street = namedEdit(group, "propertyStreet", tr("Hauptstrasse 1"));
+    m_street = namedEdit(group, "propertyStreet", tr("Hauptstraße 1"));
     m_zip = namedEdit(group, "propertyZip", tr("PLZ"));
     m_zip->setMaximumWidth(80);
     m_city = namedEdit(group, "propertyCity", tr("Ort"));
@@ -195,7 +196,7 @@ QWidget *QuickStartWizard::createPropertyPage()
     place->addWidget(m_city, 1);
     m_timezone = new QComboBox(group);
     m_timezone->setObjectName(QStringLiteral("propertyTimezone"));
-    m_timezone->addItem(tr("Europe/Berlin (Mitteleuropaeische Zeit)"), QStringLiteral("Europe/Berlin"));
+    m_timezone->addItem(tr("Europe/Berlin (Mitteleuropäische Zeit)"), QStringLiteral("Europe/Berlin"));
     m_timezone->addItem(QStringLiteral("Europe/Vienna"), QStringLiteral("Europe/Vienna"));
     m_timezone->addItem(QStringLiteral("Europe/Zurich"), QStringLiteral("Europe/Zurich"));
     m_timezone->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
@@ -203,7 +204,7 @@ QWidget *QuickStartWizard::createPropertyPage()
 
     grid->addWidget(new QLabel(tr("Name:"), group), 0, 0);
     grid->addWidget(m_propertyName, 0, 1);
-    grid->addWidget(new QLabel(tr("Strasse:"), group), 1, 0);
+    grid->addWidget(new QLabel(tr("Straße:"), group), 1, 0);
     grid->addWidget(m_street, 1, 1);
     grid->addWidget(new QLabel(tr("PLZ / Ort:"), group), 2, 0);
     grid->addLayout(place, 2, 1);
@@ -218,11 +219,11 @@ QWidget *QuickStartWizard::createRoomTypesPage()
 {
     auto *page = new QWidget(this);
     QVBoxLayout *layout = pageLayout(page, 12);
-    layout->addWidget(introLabel(tr("Definieren Sie die Zimmertypen Ihrer Property.\n"
-                                    "Jeder Zimmertyp hat eine Kapazitaet und einen Grundpreis."),
+    layout->addWidget(introLabel(tr("Definieren Sie die Zimmertypen Ihres Objekts.\n"
+                                    "Jeder Zimmertyp hat eine Kapazität und einen Grundpreis."),
                                  page));
 
-    auto *group = new QGroupBox(tr("Neuen Zimmertyp hinzufuegen"), page);
+    auto *group = new QGroupBox(tr("Neuen Zimmertyp hinzufügen"), page);
     auto *grid = new QGridLayout(group);
     m_roomTypeName = namedEdit(group, "roomTypeName", tr("z. B. Doppelzimmer"));
     m_baseCapacity = new QSpinBox(group);
@@ -239,14 +240,14 @@ QWidget *QuickStartWizard::createRoomTypesPage()
     m_price->setDecimals(2);
     m_price->setValue(99);
     m_price->setSuffix(QStringLiteral(" €"));
-    QPushButton *add = addButton(tr("Hinzufuegen"), group);
+    QPushButton *add = addButton(tr("Hinzufügen"), group);
     add->setObjectName(QStringLiteral("addRoomType"));
 
     grid->addWidget(new QLabel(tr("Name:"), group), 0, 0);
     grid->addWidget(m_roomTypeName, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Grundkapazitaet:"), group), 1, 0);
+    grid->addWidget(new QLabel(tr("Grundkapazität:"), group), 1, 0);
     grid->addWidget(m_baseCapacity, 1, 1);
-    grid->addWidget(new QLabel(tr("Max. Kapazitaet:"), group), 1, 2);
+    grid->addWidget(new QLabel(tr("Max. Kapazität:"), group), 1, 2);
     grid->addWidget(m_maxCapacity, 1, 3);
     grid->addWidget(new QLabel(tr("Grundpreis (€):"), group), 2, 0);
     grid->addWidget(m_price, 2, 1);
@@ -255,7 +256,7 @@ QWidget *QuickStartWizard::createRoomTypesPage()
 
     QPushButton *remove = nullptr;
     m_roomTypeTable = addRowTable(layout, page, {tr("Name"), tr("Grundkap."), tr("Max. Kap."), tr("Grundpreis")},
-                                  "roomTypeTable", tr("Ausgewaehlten entfernen"), "removeRoomType", &remove);
+                                  "roomTypeTable", tr("Ausgewählten entfernen"), "removeRoomType", &remove);
 
     connect(add, &QPushButton::clicked, this, &QuickStartWizard::onAddRoomType);
     connect(remove, &QPushButton::clicked, this, &QuickStartWizard::onRemoveRoomType);
@@ -267,17 +268,17 @@ QWidget *QuickStartWizard::createRoomsPage()
     auto *page = new QWidget(this);
     QVBoxLayout *layout = pageLayout(page, 12);
     layout->addWidget(introLabel(tr("Legen Sie nun die einzelnen Zimmer an.\n"
-                                    "Jedes Zimmer gehoert zu einem Zimmertyp."),
+                                    "Jedes Zimmer gehört zu einem Zimmertyp."),
                                  page));
 
-    auto *group = new QGroupBox(tr("Neues Zimmer hinzufuegen"), page);
+    auto *group = new QGroupBox(tr("Neues Zimmer hinzufügen"), page);
     auto *grid = new QGridLayout(group);
     m_roomName = namedEdit(group, "roomName", tr("z. B. 101 oder 'Sonnen-Suite'"));
     m_roomTypeChoice = new QComboBox(group);
     m_roomTypeChoice->setObjectName(QStringLiteral("roomTypeChoice"));
     m_floor = namedEdit(group, "roomFloor", QStringLiteral("1"));
     m_floor->setMaximumWidth(60);
-    QPushButton *add = addButton(tr("Hinzufuegen"), group);
+    QPushButton *add = addButton(tr("Hinzufügen"), group);
     add->setObjectName(QStringLiteral("addRoom"));
 
     grid->addWidget(new QLabel(tr("Name / Nr.:"), group), 0, 0);
@@ -291,7 +292,7 @@ QWidget *QuickStartWizard::createRoomsPage()
 
     QPushButton *remove = nullptr;
     m_roomTable = addRowTable(layout, page, {tr("Name"), tr("Zimmertyp"), tr("Stockwerk")}, "roomTable",
-                              tr("Ausgewaehltes entfernen"), "removeRoom", &remove);
+                              tr("Ausgewähltes entfernen"), "removeRoom", &remove);
 
     connect(add, &QPushButton::clicked, this, &QuickStartWizard::onAddRoom);
     connect(remove, &QPushButton::clicked, this, &QuickStartWizard::onRemoveRoom);
@@ -303,7 +304,7 @@ QWidget *QuickStartWizard::createBookingPage()
     auto *page = new QWidget(this);
     QVBoxLayout *layout = pageLayout(page, 12);
     layout->addWidget(introLabel(tr("Erstellen Sie Ihre erste Buchung.\n"
-                                    "Dies ist optional - Sie koennen den Wizard auch beenden und spaeter buchen."),
+                                    "Dies ist optional - Sie können den Wizard auch beenden und später buchen."),
                                  page));
 
     auto *group = new QGroupBox(tr("Buchungsdaten"), page);
@@ -349,7 +350,7 @@ QWidget *QuickStartWizard::createBookingPage()
     m_guestMode = new QComboBox(group);
     m_guestMode->setObjectName(QStringLiteral("guestMode"));
     m_guestMode->addItem(tr("Neuen Gast anlegen"), QStringLiteral("new"));
-    m_guestMode->addItem(tr("Vorhandenen Gast waehlen"), QStringLiteral("existing"));
+    m_guestMode->addItem(tr("Vorhandenen Gast wählen"), QStringLiteral("existing"));
     grid->addWidget(new QLabel(tr("Gast:"), group), 3, 0);
     grid->addWidget(m_guestMode, 3, 1);
 
@@ -417,9 +418,9 @@ QWidget *QuickStartWizard::createNavigation()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(24, 12, 24, 12);
     layout->setSpacing(12);
-    m_skipButton = new QPushButton(tr("Ueberspringen"), bar);
+    m_skipButton = new QPushButton(tr("Überspringen"), bar);
     m_skipButton->setMinimumHeight(32);
-    m_backButton = new QPushButton(tr("Zurueck"), bar);
+    m_backButton = new QPushButton(tr("Zurück"), bar);
     m_backButton->setMinimumHeight(32);
     m_backButton->setMinimumWidth(100);
     m_nextButton = new QPushButton(tr("Weiter"), bar);
@@ -490,7 +491,7 @@ bool QuickStartWizard::validateCurrentStep()
     switch (m_step) {
     case 0:
         if (m_propertyName->text().trimmed().isEmpty()) {
-            warnMissing(tr("Bitte geben Sie einen Property-Namen ein."));
+            warnMissing(tr("Bitte geben Sie einen Objektnamen ein."));
             m_propertyName->setFocus();
             return false;
         }
@@ -530,12 +531,12 @@ void QuickStartWizard::onAddRoomType()
 {
     const QString name = m_roomTypeName->text().trimmed();
     if (name.isEmpty()) {
-        warnMissing(tr("Bitte geben Sie einen Namen fuer den Zimmertyp ein."));
+        warnMissing(tr("Bitte geben Sie einen Namen für den Zimmertyp ein."));
         return;
     }
     appendRow(m_roomTypeTable, {name, QuickStartRules::capacityCell(m_baseCapacity->value()),
                                 QuickStartRules::capacityCell(m_maxCapacity->value()),
-                                QuickStartRules::priceCell(m_price->value())});
+                                CurrencyFormat::formatCurrent(m_price->value())});
     m_roomTypeName->clear();
     m_roomTypeName->setFocus();
 }
@@ -549,7 +550,7 @@ void QuickStartWizard::onAddRoom()
 {
     const QString name = m_roomName->text().trimmed();
     if (name.isEmpty()) {
-        warnMissing(tr("Bitte geben Sie einen Namen fuer das Zimmer ein."));
+        warnMissing(tr("Bitte geben Sie einen Namen für das Zimmer ein."));
         return;
     }
     const QString floor = m_floor->text();

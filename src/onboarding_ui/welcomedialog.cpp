@@ -99,7 +99,7 @@ void WelcomeDialog::setupUi()
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: white;"));
-    auto *subtitle = new QLabel(tr("Ihr Hotel- und Property-Management-System"), header);
+    auto *subtitle = new QLabel(tr("Ihr System für Hotel- und Objektverwaltung"), header);
     subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 12px;"));
     headerLayout->addWidget(title);
     headerLayout->addWidget(subtitle);
@@ -129,7 +129,7 @@ void WelcomeDialog::setupUi()
     contentLayout->addWidget(createOptionCard(
         tr("Leer starten"),
         tr("Beginnen Sie mit einer leeren Datenbank und richten Sie\n"
-           "Ihre Property, Zimmer und Buchungen selbst ein.\n\n"
+           "Ihr Objekt, Ihre Zimmer und Buchungen selbst ein.\n\n"
            "Ideal für den produktiven Einsatz."),
         QStringLiteral("empty")));
     contentLayout->addStretch();

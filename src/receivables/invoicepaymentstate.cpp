@@ -1,5 +1,6 @@
 #include "receivables/invoicepaymentstate.h"
 
+#include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/documents.h"
 
@@ -58,9 +59,7 @@ QString InvoicePaymentState::text(const Invoice &invoice, const QDate &today)
         return QStringLiteral("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
     }
     case PartlyPaid:
-        // QString::number is locale-independent: always a full stop.
-        return QStringLiteral("Teilweise bezahlt (%1 €)")
-            .arg(QString::number(invoice.paidAmount(), 'f', 2));
+        return QStringLiteral("Teilweise bezahlt (%1)").arg(CurrencyFormat::formatCurrent(invoice.paidAmount()));
     case Open: break;
     }
     return QStringLiteral("Offen");

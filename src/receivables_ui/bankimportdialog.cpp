@@ -468,8 +468,5 @@ QString BankStatementImportDialog::formatDate(const QDate &date)
 
 QString BankStatementImportDialog::formatAmount(double amount)
 {
-    // Before the program installs its format the plain default is used.
-    if (const CurrencyFormat *format = CurrencyFormat::defaultInstance())
-        return format->format(amount);
-    return CurrencyFormat().format(amount);
+    return CurrencyFormat::formatCurrent(amount);
 }

@@ -1,5 +1,6 @@
 #include "receivables_ui/openinvoicesdialog.h"
 
+#include "documents/currencyformat.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "receivables/invoicepaymentstate.h"
 #include "receivables/paymentreminderservice.h"
@@ -48,7 +49,7 @@ const QString kDash = QStringLiteral("—");
 
 QString euros(double amount)
 {
-    return QStringLiteral("%1 €").arg(QString::number(amount, 'f', 2));
+    return CurrencyFormat::formatCurrent(amount);
 }
 
 bool isPaid(const Invoice &invoice)
@@ -142,7 +143,7 @@ void OpenInvoicesDialog::setupUi()
     layout->addWidget(m_summaryLabel);
 
     m_table = new QTableWidget(0, 9);
-    m_table->setHorizontalHeaderLabels({tr("Rechnungsnr."), tr("Datum"), tr("Faellig"), tr("Gast"), tr("Einheit"),
+    m_table->setHorizontalHeaderLabels({tr("Rechnungsnr."), tr("Datum"), tr("Fällig"), tr("Gast"), tr("Einheit"),
                                         tr("Betrag"), tr("Offen"), tr("Mahnstufe"), tr("Status")});
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -269,10 +270,10 @@ void OpenInvoicesDialog::refreshTable()
         m_summaryLabel->setText(tr("Keine offenen Rechnungen."));
         return;
     }
-    QString summary = tr("%1 offene Rechnung%2 · Offener Betrag: %3 €")
+    QString summary = tr("%1 offene Rechnung%2 · Offener Betrag: %3")
                           .arg(invoices.size())
                           .arg(invoices.size() == 1 ? QString() : QStringLiteral("en"))
-                          .arg(QString::number(openTotal, 'f', 2));
+                          .arg(euros(openTotal));
     if (overdue > 0)
         summary += tr(" · %1 überfällig").arg(overdue);
     m_summaryLabel->setText(summary);

@@ -1,5 +1,6 @@
 #include "receivables_ui/paymenttrackingdialog.h"
 
+#include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -27,7 +28,7 @@ namespace {
 
 QString euroText(qint64 cents)
 {
-    return QStringLiteral("%1 €").arg(QString::number(Money::toEuros(cents), 'f', 2));
+    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
 }
 
 QString dayText(const QDate &day)

@@ -1,5 +1,6 @@
 #include "reports_ui/guestoriginreportdialog.h"
 
+#include "foundation/numbertext.h"
 #include "reports_ui/chartgenerator.h"
 
 namespace {
@@ -66,7 +67,7 @@ void GuestOriginReportDialog::fillTable()
                      tr("Ø Nächte/Buchung")});
     for (const GuestOriginRow &row : m_rows)
         addTableRow({row.origin, QString::number(row.guests), QString::number(row.bookings), QString::number(row.stays),
-                     formatAmount(row.revenue), QString::number(row.averageStays, 'f', 1)});
+                     formatAmount(row.revenue), NumberText::format(row.averageStays, 1)});
 }
 
 void GuestOriginReportDialog::fillChart()

@@ -1,5 +1,6 @@
 #include "reports_ui/occupancyreportdialog.h"
 
+#include "foundation/numbertext.h"
 #include "reports_ui/chartgenerator.h"
 
 #include <QTableWidget>
@@ -8,7 +9,7 @@ namespace {
 
 QString percent(double rate)
 {
-    return QString::number(rate, 'f', 1);
+    return NumberText::percent(rate, 1);
 }
 
 ReportDialog::Texts occupancyTexts()
@@ -81,7 +82,7 @@ void OccupancyReportDialog::fillTable()
                          tr("Buchungen"), tr("Gäste"), tr("Umsatz")});
     for (const OccupancyRow &row : m_rows) {
         addTableRow({row.label, QString::number(row.roomNights), QString::number(row.occupiedNights),
-                     QStringLiteral("%1 %").arg(percent(row.rate())), QString::number(row.bookings),
+                     percent(row.rate()), QString::number(row.bookings),
                      QString::number(row.guests), formatAmount(row.revenue)});
         table()->item(table()->rowCount() - 1, 3)->setForeground(rateColour(row.rate()));
     }
@@ -115,12 +116,12 @@ QString OccupancyReportDialog::summaryText() const
         total.revenue += row.revenue;
     }
     if (computedMonth() == 0)
-        return tr("Jahr %1: %2 Buchungen, %3 Gäste, Ø Belegung %4%, Umsatz %5")
+        return tr("Jahr %1: %2 Buchungen, %3 Gäste, Ø Belegung %4, Umsatz %5")
             .arg(computedYear())
             .arg(total.bookings)
             .arg(total.guests)
             .arg(percent(total.rate()), formatAmount(total.revenue));
-    return tr("%1 %2: %3 Buchungen, %4 Gäste, Ø Belegung %5%, Umsatz %6")
+    return tr("%1 %2: %3 Buchungen, %4 Gäste, Ø Belegung %5, Umsatz %6")
         .arg(monthName(computedMonth()))
         .arg(computedYear())
         .arg(total.bookings)

@@ -161,9 +161,7 @@ void ReportDialog::setChartData(ChartGenerator *chart, const QList<QPair<QString
 
 QString ReportDialog::formatAmount(double amount) const
 {
-    if (const CurrencyFormat *format = CurrencyFormat::defaultInstance())
-        return format->format(amount);
-    return CurrencyFormat().format(amount);
+    return CurrencyFormat::formatCurrent(amount);
 }
 
 ReportCsv ReportDialog::makeCsv() const

@@ -23,7 +23,7 @@ enum Column { CodeColumn, NameColumn, ValueColumn };
 
 QString rateText(double value)
 {
-    return QString::number(value, 'f', 4);
+    return NumberText::format(value, 4);
 }
 
 QString rateKey(int row, const char *field)

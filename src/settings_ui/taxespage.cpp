@@ -134,7 +134,7 @@ void TaxesPage::refreshVatRates()
         name->setData(Qt::UserRole, rate.id);
         m_vatRates->setItem(row, NameColumn, name);
         m_vatRates->setItem(row, AbbreviationColumn, new QTableWidgetItem(rate.abbreviation));
-        m_vatRates->setItem(row, RateColumn, new QTableWidgetItem(QString::number(rate.rate, 'f', 2)));
+        m_vatRates->setItem(row, RateColumn, new QTableWidgetItem(NumberText::percent(rate.rate)));
         auto *box = new QCheckBox;
         box->setChecked(rate.is_default);
         const int id = rate.id;
@@ -187,7 +187,7 @@ void TaxesPage::vatCellChanged(int row, int column)
     } else if (column == AbbreviationColumn) {
         rate.abbreviation = text;
     } else if (column == RateColumn) {
-        const std::optional<double> percent = NumberText::parse(text.trimmed());
+        const std::optional<double> percent = NumberText::parse(QString(text).remove(QLatin1Char('%')).trimmed());
         if (!percent || *percent < 0 || *percent > 100) {
             // Never stored as 0: the old rate comes back.
             MessagePrompt::warning(this, tr("Ungültiger Steuersatz"),
@@ -314,7 +314,7 @@ QWidget *TaxesPage::createCityEditor(const QString &city)
 
     QList<QPair<QString, QVariant>> rates{{tr("— keiner —"), 0}};
     for (const VatRate &rate : store()->reference().vatRates())
-        rates.append({QStringLiteral("%1 (%2%)").arg(rate.name, QString::number(rate.rate, 'g', 15)), rate.id});
+        rates.append({QStringLiteral("%1 (%2)").arg(rate.name, NumberText::percent(rate.rate)), rate.id});
     addCombo(tr("MwSt.-Satz:"), QStringLiteral("vatRateId"), rates, config.vat_rate_id);
     addCombo(tr("MwSt.-Zusatzart:"), QStringLiteral("vatAddition"),
              {{tr("Zusätzlich"), QStringLiteral("additional")}, {tr("Im Preis enthalten"), QStringLiteral("included")}},

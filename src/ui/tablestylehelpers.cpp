@@ -1,5 +1,6 @@
 #include "ui/tablestylehelpers.h"
 
+#include "foundation/numbertext.h"
 #include "model/referencerecords.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@ namespace TableStyleHelpers {
 
 QString formatVatRate(double rate)
 {
-    return QString::number(rate, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    return NumberText::percent(rate);
 }
 
 void fillVatRateCombo(QComboBox *combo, const QList<VatRate> &rates)

@@ -51,7 +51,7 @@ QString refusalText(Right right)
     case Right::ManageUsers:
         return QCoreApplication::translate("Rights", "Nur Administratoren können Benutzer verwalten.");
     case Right::ViewAuditLog:
-        return QCoreApplication::translate("Rights", "Nur Administratoren koennen das Audit-Log einsehen.");
+        return QCoreApplication::translate("Rights", "Nur Administratoren können das Audit-Log einsehen.");
     case Right::BulkDeleteBookings:
         return QCoreApplication::translate("Rights", "Nur Administratoren und Manager können Buchungen löschen.");
     case Right::ImportBackup:

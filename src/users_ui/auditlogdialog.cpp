@@ -82,7 +82,7 @@ void AuditLogDialog::setupUi()
     layout->setSpacing(12);
     layout->setContentsMargins(16, 16, 16, 16);
 
-    auto *title = new QLabel(tr("Audit-Log — Wer hat was wann geaendert"), this);
+    auto *title = new QLabel(tr("Audit-Log — Wer hat was wann geändert"), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
     titleFont.setBold(true);
@@ -95,7 +95,7 @@ void AuditLogDialog::setupUi()
     filters->setContentsMargins(8, 8, 8, 8);
     m_searchEdit = new QLineEdit(filterBox);
     m_searchEdit->setObjectName(QStringLiteral("auditSearch"));
-    m_searchEdit->setPlaceholderText(tr("Benutzer, Entity, Beschreibung..."));
+    m_searchEdit->setPlaceholderText(tr("Benutzer, Bereich, Beschreibung..."));
     m_searchEdit->setMinimumWidth(180);
     const auto dateEdit = [filterBox](const char *name, const QDate &date) {
         auto *edit = new QDateEdit(date, filterBox);
@@ -113,14 +113,14 @@ void AuditLogDialog::setupUi()
     populateEntityCombo();
     populateActionCombo();
     m_applyButton = new QPushButton(tr("Anwenden"), filterBox);
-    m_resetButton = new QPushButton(tr("Zuruecksetzen"), filterBox);
+    m_resetButton = new QPushButton(tr("Zurücksetzen"), filterBox);
     filters->addWidget(new QLabel(tr("Suche:"), filterBox));
     filters->addWidget(m_searchEdit);
     filters->addWidget(new QLabel(tr("Von:"), filterBox));
     filters->addWidget(m_fromDate);
     filters->addWidget(new QLabel(tr("Bis:"), filterBox));
     filters->addWidget(m_toDate);
-    filters->addWidget(new QLabel(tr("Entity:"), filterBox));
+    filters->addWidget(new QLabel(tr("Bereich:"), filterBox));
     filters->addWidget(m_entityCombo);
     filters->addWidget(new QLabel(tr("Aktion:"), filterBox));
     filters->addWidget(m_actionCombo);
@@ -129,12 +129,12 @@ void AuditLogDialog::setupUi()
     filters->addWidget(m_resetButton);
     layout->addWidget(filterBox);
 
-    m_countLabel = new QLabel(tr("0 Eintraege"), this);
+    m_countLabel = new QLabel(tr("0 Einträge"), this);
     m_countLabel->setObjectName(QStringLiteral("auditCount"));
     layout->addWidget(m_countLabel);
 
     m_table = new QTableWidget(0, ColumnCount, this);
-    m_table->setHorizontalHeaderLabels({tr("ID"), tr("Zeit"), tr("Benutzer"), tr("Aktion"), tr("Entity"), tr("Name"),
+    m_table->setHorizontalHeaderLabels({tr("ID"), tr("Zeit"), tr("Benutzer"), tr("Aktion"), tr("Bereich"), tr("Name"),
                                         tr("Beschreibung"), tr("Details")});
     setColumnSizing(true);
     setupReadOnlyList(m_table);
@@ -143,8 +143,8 @@ void AuditLogDialog::setupUi()
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_exportButton = new QPushButton(tr("CSV exportieren"), this);
-    m_clearOldButton = new QPushButton(tr("Alte Eintraege loeschen..."), this);
-    m_closeButton = new QPushButton(tr("Schliessen"), this);
+    m_clearOldButton = new QPushButton(tr("Alte Einträge löschen..."), this);
+    m_closeButton = new QPushButton(tr("Schließen"), this);
     for (QPushButton *button : {m_applyButton, m_resetButton, m_exportButton, m_clearOldButton})
         button->setAutoDefault(false);
     m_closeButton->setDefault(true);
@@ -238,7 +238,7 @@ void AuditLogDialog::applyFilters()
     }
     setColumnSizing(true);
     m_table->setUpdatesEnabled(true);
-    m_countLabel->setText(tr("%1 Eintraege angezeigt").arg(rows.size()));
+    m_countLabel->setText(tr("%1 Einträge angezeigt").arg(rows.size()));
 }
 
 void AuditLogDialog::clearFilters()
@@ -305,8 +305,8 @@ void AuditLogDialog::clearOldEntries()
 {
     MessagePrompt::NumberRequest request;
     request.parent = this;
-    request.title = tr("Alte Eintraege loeschen");
-    request.label = tr("Einträge aelter als wie viele Tage loeschen?");
+    request.title = tr("Alte Einträge löschen");
+    request.label = tr("Einträge älter als wie viele Tage löschen?");
     request.value = 90;
     request.minimum = 7;
     request.maximum = 3650;
@@ -317,11 +317,11 @@ void AuditLogDialog::clearOldEntries()
     AuditLogger &trail = AuditLogger::instance();
     const int before = trail.entryCount();
     if (!trail.deleteOlderThan(days)) {
-        MessagePrompt::warning(this, tr("Fehler"), tr("Loeschen fehlgeschlagen."));
+        MessagePrompt::warning(this, tr("Fehler"), tr("Löschen fehlgeschlagen."));
         return;
     }
     const int after = trail.entryCount();
-    MessagePrompt::information(this, tr("Geloescht"),
-                               tr("%1 Eintraege geloescht. Verbleibend: %2").arg(before - after).arg(after));
+    MessagePrompt::information(this, tr("Gelöscht"),
+                               tr("%1 Einträge gelöscht. Verbleibend: %2").arg(before - after).arg(after));
     refreshTable();
 }

@@ -93,7 +93,7 @@ LoginDialog::LoginDialog(UserManager *users, QWidget *parent)
     // No built-in first account: an empty store is told so and left as it
     // is; the first administrator is made by the first-start step.
     if (m_users && m_users->isUsersFileUnreadable())
-        showMessage(tr("Die Benutzerdatei konnte nicht gelesen werden. Eine Anmeldung ist nicht moeglich."));
+        showMessage(tr("Die Benutzerdatei konnte nicht gelesen werden. Eine Anmeldung ist nicht möglich."));
     else if (m_users && !m_users->hasUsers())
         showMessage(tr("Es ist noch kein Benutzer angelegt."));
 
@@ -149,7 +149,7 @@ void LoginDialog::setCodeStep(bool active)
 void LoginDialog::attemptLogin()
 {
     if (!m_users) {
-        showMessage(tr("Benutzerverwaltung nicht verfuegbar."));
+        showMessage(tr("Benutzerverwaltung nicht verfügbar."));
         return;
     }
     if (m_codeUserId > 0) {
@@ -157,7 +157,7 @@ void LoginDialog::attemptLogin()
         return;
     }
     if (m_users->isUsersFileUnreadable()) {
-        showMessage(tr("Die Benutzerdatei konnte nicht gelesen werden. Eine Anmeldung ist nicht moeglich."));
+        showMessage(tr("Die Benutzerdatei konnte nicht gelesen werden. Eine Anmeldung ist nicht möglich."));
         return;
     }
     const QString userName = m_userName->text().trimmed();
@@ -170,7 +170,7 @@ void LoginDialog::attemptLogin()
     // Counts a wrong password and may lock the account.
     User *user = m_users->authenticate(userName, password);
     if (!user) {
-        refuse(userName, tr("Ungueltiger Benutzername oder Passwort."));
+        refuse(userName, tr("Ungültiger Benutzername oder Passwort."));
         return;
     }
     if (m_users->isTotpEnabled(user->id)) {
@@ -196,14 +196,14 @@ void LoginDialog::checkCode()
         return;
     }
     setCodeStep(false);
-    refuse(userName, tr("Ungueltiger Code."));
+    refuse(userName, tr("Ungültiger Code."));
 }
 
 void LoginDialog::refuse(const QString &userName, const QString &refusal)
 {
     const User *user = m_users->userByName(userName);
     if (user && m_users->isLocked(*user))
-        showMessage(tr("Konto voruebergehend gesperrt. Bitte 30 Minuten warten."));
+        showMessage(tr("Konto vorübergehend gesperrt. Bitte 30 Minuten warten."));
     else
         showMessage(refusal);
     m_password->clear();

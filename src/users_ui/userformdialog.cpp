@@ -34,7 +34,7 @@ UserFormDialog::UserFormDialog(const User *user, QWidget *parent)
     m_role->addItems(User::allRoleDisplayNames());
     m_active = new QCheckBox(tr("Aktiv"), this);
     m_active->setObjectName(QStringLiteral("formActive"));
-    m_password = lineEdit("formPassword", user ? tr("Leer = unveraendert") : tr("Passwort"));
+    m_password = lineEdit("formPassword", user ? tr("Leer = unverändert") : tr("Passwort"));
     m_password->setEchoMode(QLineEdit::Password);
     m_repeated = lineEdit("formRepeated", tr("Passwort wiederholen"));
     m_repeated->setEchoMode(QLineEdit::Password);

@@ -19,7 +19,7 @@ enum Column { IdColumn, UserNameColumn, DisplayNameColumn, RoleColumn, StatusCol
 
 QString lastAdminText()
 {
-    return UserManagementDialog::tr("Der letzte aktive Administrator kann nicht geloescht, deaktiviert "
+    return UserManagementDialog::tr("Der letzte aktive Administrator kann nicht gelöscht, deaktiviert "
                                     "oder einer anderen Rolle zugeordnet werden.");
 }
 
@@ -36,9 +36,9 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     layout->setSpacing(12);
     layout->setContentsMargins(16, 16, 16, 16);
 
-    auto *intro = new QLabel(tr("Hier koennen Sie Benutzer anlegen, bearbeiten und loeschen. Der Administrator hat "
-                                "vollen Zugriff, Manager koennen alle Daten verwalten, Rezeptionisten koennen "
-                                "Buchungen und Rechnungen erstellen, und Nur-Lesen-Benutzer koennen nur Daten "
+    auto *intro = new QLabel(tr("Hier können Sie Benutzer anlegen, bearbeiten und löschen. Der Administrator hat "
+                                "vollen Zugriff, Manager können alle Daten verwalten, Rezeptionisten können "
+                                "Buchungen und Rechnungen erstellen, und Nur-Lesen-Benutzer können nur Daten "
                                 "ansehen."),
                              this);
     intro->setWordWrap(true);
@@ -55,9 +55,9 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     buttons->addStretch();
     m_newButton = new QPushButton(tr("+ Neu"), this);
     m_editButton = new QPushButton(tr("Bearbeiten"), this);
-    m_deleteButton = new QPushButton(tr("Loeschen"), this);
+    m_deleteButton = new QPushButton(tr("Löschen"), this);
     m_unlockButton = new QPushButton(tr("Entsperren"), this);
-    m_closeButton = new QPushButton(tr("Schliessen"), this);
+    m_closeButton = new QPushButton(tr("Schließen"), this);
     for (QPushButton *button : {m_newButton, m_editButton, m_deleteButton, m_unlockButton})
         button->setAutoDefault(false);
     m_closeButton->setDefault(true);
@@ -161,13 +161,13 @@ void UserManagementDialog::deleteSelectedUser()
         return;
     }
     const auto answer = MessagePrompt::question(
-        this, tr("Benutzer loeschen"), tr("Moechten Sie den Benutzer \"%1\" wirklich loeschen?").arg(userName));
+        this, tr("Benutzer löschen"), tr("Möchten Sie den Benutzer \"%1\" wirklich löschen?").arg(userName));
     if (answer != QMessageBox::Yes)
         return;
     if (m_users->deleteUser(userId))
         refreshTable();
     else
-        warn(tr("Benutzer konnte nicht geloescht werden. Moglicherweise versuchen Sie, sich selbst zu loeschen."));
+        warn(tr("Benutzer konnte nicht gelöscht werden. Möglicherweise versuchen Sie, sich selbst zu löschen."));
 }
 
 void UserManagementDialog::unlockSelectedUser()
@@ -197,7 +197,7 @@ void UserManagementDialog::showUserForm(const User *user)
         return;
     }
     if (!password.isEmpty() && password != form.repeatedPassword()) {
-        warn(tr("Die Passwoerter stimmen nicht ueberein."));
+        warn(tr("Die Passwörter stimmen nicht überein."));
         return;
     }
     if (!password.isEmpty() && !AccountRules::passwordLongEnough(password)) {
@@ -222,7 +222,7 @@ void UserManagementDialog::showUserForm(const User *user)
     }
 
     if (password.isEmpty()) {
-        warn(tr("Fuer neue Benutzer ist ein Passwort erforderlich."));
+        warn(tr("Für neue Benutzer ist ein Passwort erforderlich."));
         return;
     }
     User created;
@@ -232,7 +232,7 @@ void UserManagementDialog::showUserForm(const User *user)
     created.role = form.role();
     created.isActive = form.isActive();
     if (!m_users->createUser(created, password)) {
-        warn(tr("Benutzer konnte nicht angelegt werden. Moglicherweise existiert der Benutzername bereits."));
+        warn(tr("Benutzer konnte nicht angelegt werden. Möglicherweise existiert der Benutzername bereits."));
         return;
     }
     refreshTable();

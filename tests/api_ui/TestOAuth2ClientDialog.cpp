@@ -48,7 +48,7 @@ private slots:
     void listSearchAndDetails()
     {
         OAuth2ClientDialog dialog(m_server.get());
-        QCOMPARE(dialog.windowTitle(), QString("OAuth2 Client Management"));
+        QCOMPARE(dialog.windowTitle(), QString("OAuth2-Clients verwalten"));
         QCOMPARE(dialog.m_table->rowCount(), 2);
         QVERIFY(!dialog.m_delete->isEnabled() && !dialog.m_copyId->isEnabled() && !dialog.m_copySecret->isEnabled());
 
@@ -75,9 +75,9 @@ private slots:
         select(dialog, row);
         QVERIFY(dialog.m_delete->isEnabled() && dialog.m_copyId->isEnabled() && !dialog.m_copySecret->isEnabled());
         QCOMPARE(dialog.m_detailName->text(), QString("Name: Zimmerplan App"));
-        QCOMPARE(dialog.m_detailRedirects->text(), QString("Redirect URIs:\nhttps://a.example/cb"));
-        QCOMPARE(dialog.m_detailActive->text(), QString("Active: Yes"));
-        QCOMPARE(dialog.m_toggleActive->text(), QString("Deactivate"));
+        QCOMPARE(dialog.m_detailRedirects->text(), QString("Weiterleitungs-URIs:\nhttps://a.example/cb"));
+        QCOMPARE(dialog.m_detailActive->text(), QString("Aktiv: Ja"));
+        QCOMPARE(dialog.m_toggleActive->text(), QString("Deaktivieren"));
         QVERIFY(!dialog.m_detailSecret->isVisible());
 
         PromptRecorder prompts;
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), dialog.m_table->item(row, 0)->data(Qt::UserRole).toString());
         dialog.m_toggleActive->click();
         QVERIFY(QMetaObject::invokeMethod(&dialog, "onCopyClientSecret"));
-        QCOMPARE(prompts.titles(), QStringList({"Copied", "Not Implemented", "Info"}));
+        QCOMPARE(prompts.titles(), QStringList({"Kopiert", "Nicht verfügbar", "Hinweis"}));
         QVERIFY(m_server->clients().at(0).active);
     }
 
@@ -102,7 +102,7 @@ private slots:
         dialog.m_delete->click();
         QCOMPARE(m_server->clients().size(), 1);
         QCOMPARE(dialog.m_table->rowCount(), 1);
-        QCOMPARE(prompts.titles(), QStringList({"Delete Client", "Delete Client", "Deleted"}));
+        QCOMPARE(prompts.titles(), QStringList({"Client löschen", "Client löschen", "Gelöscht"}));
         QVERIFY(!dialog.m_delete->isEnabled());
         QCOMPARE(dialog.m_detailName->text(), QString("Name: \u2014"));
     }
@@ -115,12 +115,12 @@ private slots:
         QCOMPARE(dialog.m_stack->currentIndex(), 1);
 
         dialog.m_create->click();
-        QCOMPARE(prompts.titles(), QStringList({"Validation Error"}));
+        QCOMPARE(prompts.titles(), QStringList({"Ungültige Eingabe"}));
 
         dialog.m_appName->setText("  Haus Kasse  ");
         dialog.m_redirectUris->setPlainText("javascript:alert(1)");
         dialog.m_create->click();
-        QCOMPARE(prompts.titles().last(), QString("Validation Error"));
+        QCOMPARE(prompts.titles().last(), QString("Ungültige Eingabe"));
         QCOMPARE(m_server->clients().size(), 2);
 
         dialog.m_redirectUris->setPlainText("\n  https://k.example/cb  \n   \nmyapp:/cb\n");
@@ -128,7 +128,7 @@ private slots:
         dialog.m_scopeAdmin->setChecked(true);
         dialog.m_scopeWrite->setChecked(true);
         dialog.m_create->click();
-        QCOMPARE(prompts.titles().last(), QString("Client Created"));
+        QCOMPARE(prompts.titles().last(), QString("Client angelegt"));
         QCOMPARE(m_server->clients().size(), 3);
         OAuth2Client made;
         for (const OAuth2Client &c : m_server->clients())
@@ -136,16 +136,16 @@ private slots:
                 made = c;
         QCOMPARE(made.redirectUris, QStringList({"https://k.example/cb", "myapp:/cb"}));
         QCOMPARE(made.scopes, QStringList({"write", "admin"}));
-        QCOMPARE(dialog.m_newClientId->text(), "Client ID: " + made.id);
+        QCOMPARE(dialog.m_newClientId->text(), "Client-ID: " + made.id);
         const QString shown = dialog.m_newClientSecret->text();
-        QVERIFY(shown.startsWith("Client Secret: ") && shown.endsWith("  (copy now — shown only once!)"));
-        QCOMPARE(shown.size(), QString("Client Secret:   (copy now — shown only once!)").size() + 32);
+        QVERIFY(shown.startsWith("Client-Geheimnis: ") && shown.endsWith("  (jetzt kopieren – wird nur einmal angezeigt!)"));
+        QCOMPARE(shown.size(), QString("Client-Geheimnis:   (jetzt kopieren – wird nur einmal angezeigt!)").size() + 32);
         QVERIFY(dialog.m_appName->text().isEmpty() && dialog.m_scopeRead->isChecked() && !dialog.m_scopeAdmin->isChecked());
         QCOMPARE(dialog.m_table->rowCount(), 2); // not reloaded yet
 
         dialog.m_cancel->click();
         QCOMPARE(dialog.m_stack->currentIndex(), 0);
-        QCOMPARE(dialog.m_newClientSecret->text(), QString("Client Secret: (will appear after creation)"));
+        QCOMPARE(dialog.m_newClientSecret->text(), QString("Client-Geheimnis: (erscheint nach dem Anlegen)"));
 
         dialog.m_close->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -159,8 +159,8 @@ private slots:
         dialog.m_newClient->click();
         dialog.m_appName->setText("X");
         dialog.m_create->click();
-        QCOMPARE(prompts.titles(), QStringList({"Error"}));
-        QCOMPARE(prompts.lastText(), QString("Failed to register client."));
+        QCOMPARE(prompts.titles(), QStringList({"Fehler"}));
+        QCOMPARE(prompts.lastText(), QString("Der Client konnte nicht registriert werden."));
     }
 };
 

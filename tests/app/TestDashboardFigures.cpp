@@ -60,7 +60,7 @@ void TestDashboardFigures::emptyModel()
     const DashboardFigures figures = DashboardFigures::compute({}, {}, kToday);
     QCOMPARE(figures.arrivals, 0);
     QCOMPARE(figures.departures, 0);
-    QCOMPARE(figures.occupancyText(), QStringLiteral("0/0  \u00B7  0%"));
+    QCOMPARE(figures.occupancyText(), QStringLiteral("0/0  \u00B7  0 %"));
     QCOMPARE(figures.revenue, 0.0);
 }
 
@@ -96,22 +96,22 @@ void TestDashboardFigures::occupancyCountsRoomsNotStays_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("departure day is free")
-        << QList<Booking>{stay(1, -1, 0, BookingStatus::Guaranteed)} << 2 << "0/2  \u00B7  0%";
+        << QList<Booking>{stay(1, -1, 0, BookingStatus::Guaranteed)} << 2 << "0/2  \u00B7  0 %";
     QTest::newRow("leaving and arriving in one room")
         << QList<Booking>{stay(1, -2, 0, BookingStatus::CheckedIn), stay(1, 0, 3, BookingStatus::Guaranteed)}
-        << 2 << "1/2  \u00B7  50%";
+        << 2 << "1/2  \u00B7  50 %";
     QTest::newRow("overlapping stays never exceed the units")
         << QList<Booking>{stay(1, -1, 2, BookingStatus::CheckedIn), stay(1, 0, 2, BookingStatus::Guaranteed),
                           stay(2, -3, 1, BookingStatus::CheckedIn)}
-        << 2 << "2/2  \u00B7  100%";
+        << 2 << "2/2  \u00B7  100 %";
     QTest::newRow("inactive room does not count")
-        << QList<Booking>{stay(3, -1, 2, BookingStatus::CheckedIn)} << 2 << "0/2  \u00B7  0%";
+        << QList<Booking>{stay(3, -1, 2, BookingStatus::CheckedIn)} << 2 << "0/2  \u00B7  0 %";
     // One rule with the room dock: every stay that holds its room tonight.
     QTest::newRow("confirmed stay occupies")
-        << QList<Booking>{stay(1, -1, 2, BookingStatus::Confirmed)} << 2 << "1/2  \u00B7  50%";
+        << QList<Booking>{stay(1, -1, 2, BookingStatus::Confirmed)} << 2 << "1/2  \u00B7  50 %";
     QTest::newRow("checked out or cancelled online does not occupy")
         << QList<Booking>{stay(1, -1, 2, BookingStatus::CheckedOut), stay(2, -1, 2, BookingStatus::CancelledOnline)}
-        << 2 << "0/2  \u00B7  0%";
+        << 2 << "0/2  \u00B7  0 %";
 }
 
 void TestDashboardFigures::occupancyCountsRoomsNotStays()
@@ -155,11 +155,11 @@ void TestDashboardFigures::revenueIsTonightsShareOfTheTotal()
 
 void TestDashboardFigures::percentRoundsHalfUp()
 {
-    QCOMPARE(wholePercent(12.5), QStringLiteral("13"));
-    QCOMPARE(wholePercent(12.49), QStringLiteral("12"));
+    QCOMPARE(wholePercent(12.5), QStringLiteral("13 %"));
+    QCOMPARE(wholePercent(12.49), QStringLiteral("12 %"));
     QList<Booking> one{stay(1, 0, 1, BookingStatus::CheckedIn)};
     QCOMPARE(DashboardFigures::compute(one, rooms(8), kToday).occupancyText(),
-             QStringLiteral("1/8  \u00B7  13%"));
+             QStringLiteral("1/8  \u00B7  13 %"));
 }
 
 void TestDashboardFigures::indexedFiguresMatchEveryStay()

@@ -115,8 +115,8 @@ void wizard(ModalDriver &driver, bool complete)
             return;
         }
         WizardFill::fillToBooking(dialog, WizardInput());
-        buttonWithText(dialog, QStringLiteral("Zurueck"))->click();
-        buttonWithText(dialog, QStringLiteral("Ueberspringen"))->click();
+        buttonWithText(dialog, QStringLiteral("Zurück"))->click();
+        buttonWithText(dialog, QStringLiteral("Überspringen"))->click();
     });
 }
 
@@ -124,7 +124,7 @@ void wizard(ModalDriver &driver, bool complete)
 void wizardSkipped(ModalDriver &driver)
 {
     driver.expect("QuickStartWizard", [](QWidget *dialog) {
-        buttonWithText(dialog, QStringLiteral("Ueberspringen"))->click();
+        buttonWithText(dialog, QStringLiteral("Überspringen"))->click();
     });
 }
 

@@ -278,7 +278,7 @@ void TestMainWindow::showsMenusToolbarsDashboardAndDocks()
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     QCOMPARE(cards.size(), 4);
     QCOMPARE(cards.at(0)->captionLabel()->text(), QStringLiteral("Check-ins heute"));
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("0/0  \u00B7  0%"));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("0/0  \u00B7  0 %"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("0,00 \u20AC"));
 
     auto *roomDock = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"));
@@ -431,7 +431,7 @@ void TestMainWindow::loadedFileReachesListsAndDashboard()
 
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     // The figures follow the load without a click on "Aktualisieren".
-    QTRY_COMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
+    QTRY_COMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50 %"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("90,00 \u20AC"));
     QTRY_COMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 2"));
@@ -440,7 +440,7 @@ void TestMainWindow::loadedFileReachesListsAndDashboard()
                      ->findChildren<QLabel *>()
                      .last();
     QCOMPARE(info->text(),
-             QStringLiteral("Auslastung: 1/2 (50%)\nDoppelzimmer: 0 frei\nStandard: 1 frei"));
+             QStringLiteral("Auslastung: 1/2 (50 %)\nDoppelzimmer: 0 frei\nStandard: 1 frei"));
     QVERIFY(info->isVisible());
     QCOMPARE(topLevelTexts(roomTree(window)), (QStringList{"Haus am See", "Sonstige"}));
 }
@@ -853,8 +853,8 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
                     return text(child(topLevel(tree, i), j));
         return QString();
     };
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100%"));
-    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 2/2 (100%)")));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("2/2  \u00B7  100 %"));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 2/2 (100 %)")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 3 | Buchungen: 3"));
     QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (1/2)"));
 
@@ -862,8 +862,8 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     const int inHouse = window.dataStore()->bookingService().bookingsForRoom(f.room101).first().id;
     QVERIFY(window.dataStore()->bookingService().setBookingStatus(inHouse, BookingStatus::CheckedOut));
     QCOMPARE(roomLabel(QStringLiteral("101")), QStringLiteral("101 (0/2)"));
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50%"));
-    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/2 (50%)")));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/2  \u00B7  50 %"));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/2 (50 %)")));
 
     // So does a new room.
     Room added;
@@ -871,8 +871,8 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     added.room_type_id = f.roomTypeId;
     window.dataStore()->reference().addRoom(added);
     QCOMPARE(roomLabel(QStringLiteral("104")), QStringLiteral("104 (0/2)"));
-    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/3  \u00B7  33%"));
-    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33%)")));
+    QCOMPARE(cards.at(2)->valueLabel()->text(), QStringLiteral("1/3  \u00B7  33 %"));
+    QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33 %)")));
 }
 
 QTEST_MAIN(TestMainWindow)

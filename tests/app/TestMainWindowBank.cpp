@@ -119,7 +119,7 @@ void TestMainWindowBank::openInvoicesEntryListsInvoices()
     QVERIFY(entry);
     entry->trigger();
     QVERIFY(player.played());
-    QCOMPARE(summary, QStringLiteral("1 offene Rechnung · Offener Betrag: 80.00 €"));
+    QCOMPARE(summary, QStringLiteral("1 offene Rechnung · Offener Betrag: 80,00 €"));
     QVERIFY(prompts.requests.isEmpty());
 }
 

@@ -201,7 +201,7 @@ void TestMainWindowTools::extrasAddEditDelete()
     commandBarButton(window, QStringLiteral("Extraposten"))->click();
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QCOMPARE(driver.pending(), 0);
-    QCOMPARE(rows, (QStringList{"8.00 12.50/Stück/extra", "Frühstück=20.00", "Frühstück"}));
+    QCOMPARE(rows, (QStringList{"8,00 € 12,50 €/Stück/extra", "Frühstück=20,00 €", "Frühstück"}));
     QCOMPARE(prices, (QStringList{"Preis=0.00", "Preis=12.50"}));
     QCOMPARE(m_prompts->titles(), (QStringList{"Löschen", "Löschen"}));
     QVERIFY(m_prompts->requests.first().parent == nullptr);
@@ -258,7 +258,7 @@ void TestMainWindowTools::archiveListsAndExports()
         seen << QString::number(static_cast<BookingDialog *>(dialog)->workingBooking().id);
         static_cast<QDialog *>(dialog)->reject();
     });
-    commandBarButton(window, QStringLiteral("Archive"))->click();
+    commandBarButton(window, QStringLiteral("Archiv"))->click();
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QCOMPARE(driver.pending(), 0);
     QCOMPARE(seen, (QStringList{"Ausgecheckt,Storniert", QStringLiteral("#%1").arg(turnId),
@@ -282,7 +282,7 @@ void TestMainWindowTools::archiveListsAndExports()
         buttonIn(dialog, QStringLiteral("CSV Export"))->click();
         static_cast<QDialog *>(dialog)->accept();
     });
-    commandBarButton(window, QStringLiteral("Archive"))->click();
+    commandBarButton(window, QStringLiteral("Archiv"))->click();
     QCOMPARE(m_prompts->titles(), QStringList{"Fehler"});
     QVERIFY(m_prompts->lastText().startsWith(QStringLiteral("Datei konnte nicht geschrieben werden.")));
 }
@@ -313,7 +313,7 @@ void TestMainWindowTools::cashBookTotalsAndExport()
         auto *table = dialog->findChild<QTableWidget *>();
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50.00 €"));
+        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50,00 €"));
         QCOMPARE(table->item(1, 5)->foreground().color(), QColor(QStringLiteral("#f44336")));
         QCOMPARE(table->item(0, 5)->foreground().color(), QColor(QStringLiteral("#4caf50")));
         for (const char *name : {"success", "error", "accent"})
@@ -330,11 +330,8 @@ void TestMainWindowTools::cashBookTotalsAndExport()
     commandBarButton(window, QStringLiteral("Kassenbuch"))->click();
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
     QCOMPARE(driver.pending(), 0);
-    const QLocale locale = QLocale::system();
-    QCOMPARE(seen, (QStringList{QStringLiteral("Einnahmen: € ") + locale.toString(120.0, 'f', 2),
-                                QStringLiteral("Ausgaben: € ") + locale.toString(50.0, 'f', 2),
-                                QStringLiteral("Saldo: € ") + locale.toString(70.0, 'f', 2),
-                                QStringLiteral("Saldo: € ") + locale.toString(0.0, 'f', 2)}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Einnahmen: 120,00 €"), QStringLiteral("Ausgaben: 50,00 €"),
+                                QStringLiteral("Saldo: 70,00 €"), QStringLiteral("Saldo: 0,00 €")}));
     QFile file(written + QStringLiteral(".csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();

@@ -133,7 +133,7 @@ private slots:
         const Command users{QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."),
                             "UserManagementDialog", QStringLiteral("Nur Administratoren können Benutzer verwalten.")};
         const Command audit{QStringLiteral("Benutzer"), QStringLiteral("Audit-Log..."), "AuditLogDialog",
-                            QStringLiteral("Nur Administratoren koennen das Audit-Log einsehen.")};
+                            QStringLiteral("Nur Administratoren können das Audit-Log einsehen.")};
         const Command newProject{QStringLiteral("Datei"), QStringLiteral("Neues Projekt"), "QMessageBox", ReplaceData};
         const Command open{QStringLiteral("Datei"), QStringLiteral("Öffnen..."), "QFileDialog", ReplaceData};
         const Command import{QStringLiteral("Datei"), QStringLiteral("Backup importieren..."), "QMessageBox",

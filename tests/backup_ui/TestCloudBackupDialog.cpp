@@ -365,7 +365,7 @@ private slots:
         QStringList shown;
         for (int row = 0; row < f.table()->rowCount(); ++row)
             shown << f.table()->item(row, 1)->text();
-        QCOMPARE(shown, (QStringList{"0 B", "1024 B", "1.00 KB", "1.50 KB", "1024.00 KB", "1.00 MB"}));
+        QCOMPARE(shown, (QStringList{"0 B", "1024 B", "1,00 KB", "1,50 KB", "1.024,00 KB", "1,00 MB"}));
         QCOMPARE(f.table()->item(0, 2)->text(), QStringLiteral("-"));
         QCOMPARE(f.table()->item(1, 2)->text(), QStringLiteral("13.12.2026 22:48"));
         QCOMPARE(f.table()->item(2, 0)->data(Qt::UserRole).toString(), QStringLiteral("b1025.json"));

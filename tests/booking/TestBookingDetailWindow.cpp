@@ -2,6 +2,7 @@
 #include "booking/bookingdocuments.h"
 #include "booking/guestchooser.h"
 #include "booking/splitbookingdialog.h"
+#include "documents/currencyformat.h"
 #include "exchange/icalexporter.h"
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
@@ -476,8 +477,8 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
     QCOMPARE(payment.payment_date, QDateTime(QDate(2027, 6, 9), QTime(0, 0)));
     QCOMPARE(payment.method, QStringLiteral("Bar"));
     QCOMPARE(payment.notes, QStringLiteral("Anzahlung"));
-    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50.00 ")));
-    QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150.00 ")));
+    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50,00 ")));
+    QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150,00 ")));
 
     window->m_paymentsTable->setCurrentCell(0, 0);
     prompts->answers = {QMessageBox::No};
@@ -560,6 +561,7 @@ void TestBookingDetailWindow::accommodationRowEditsThePrice_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("price");
     QTest::newRow("German amount") << 2 << QStringLiteral("12,50 €") << 12.5;
+    QTest::newRow("grouped, as shown") << 2 << QStringLiteral("1.234,50 €") << 1234.5;
     QTest::newRow("negative") << 2 << QStringLiteral("-5") << 0.0;
     QTest::newRow("no number") << 2 << QStringLiteral("viel") << 80.0;
     QTest::newRow("discount") << 3 << QStringLiteral("20") << 60.0;
@@ -575,12 +577,12 @@ void TestBookingDetailWindow::accommodationRowEditsThePrice()
     booking.setPricePerNight(80.0);
     open(stored(booking));
     QTableWidget *table = window->m_accommodationTable;
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("80.00"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("80,00 €"));
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
     table->item(0, column)->setText(text);
     // The row is filled anew from the working copy.
-    QTRY_COMPARE(table->item(0, 2)->text(), QString::number(price, 'f', 2));
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0.00"));
+    QTRY_COMPARE(table->item(0, 2)->text(), CurrencyFormat::formatCurrent(price));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0,00 €"));
     QCOMPARE(window->workingBooking().pricePerNight(), price);
     QCOMPARE(window->m_priceSpin->value(), price);
     QVERIFY(prompts->requests.isEmpty());
@@ -640,7 +642,7 @@ void TestBookingDetailWindow::stayEditsOfTheServicesTabReachTheSave()
     unit->setCurrentText(QStringLiteral("Pauschale"));
 
     window->m_cityTaxSpin->setValue(2.5);
-    QCOMPARE(window->m_cityTaxTotalLabel->text(), QStringLiteral("22.50 €"));
+    QCOMPARE(window->m_cityTaxTotalLabel->text(), QStringLiteral("22,50 €"));
 
     QTableWidget *ages = window->m_ageDiscountTable;
     ages->item(0, 1)->setText(QStringLiteral("12,5 %"));
@@ -731,7 +733,7 @@ void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()
     open(booking);
     QTableWidget *down = window->m_downPaymentTable;
     QCOMPARE(down->rowCount(), 1);
-    QCOMPARE(down->item(0, 1)->text(), QStringLiteral("40.00 €"));
+    QCOMPARE(down->item(0, 1)->text(), QStringLiteral("40,00 €"));
     QCOMPARE(down->item(0, 2)->text(), QStringLiteral("Überweisung"));
 
     onDialog(QStringLiteral("addPaymentDialog"), [](QDialog *dialog) {
@@ -791,13 +793,13 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
     QStringList groups;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         groups << tree->topLevelItem(i)->text(0);
-    QCOMPARE(groups, (QStringList{"Angebote", "Bestaetigungen", "Rechnungen", "Korrekturrechnung",
+    QCOMPARE(groups, (QStringList{"Angebote", "Bestätigungen", "Rechnungen", "Korrekturrechnung",
                                   "Briefe / E-Mails"}));
     QVERIFY(!(treeGroup(QStringLiteral("Angebote"))->flags() & Qt::ItemIsSelectable));
     QCOMPARE(treeGroup(QStringLiteral("Angebote"))->child(0)->text(0),
              IconFont::glyph(IconFont::Icon::Document)
                  + QStringLiteral("  Nr. AN-1 vom 02.05.2027 | Gültig bis: 20.05.2027 | Offen"));
-    QCOMPARE(treeGroup(QStringLiteral("Bestaetigungen"))->child(0)->data(0, Qt::UserRole + 1).toString(),
+    QCOMPARE(treeGroup(QStringLiteral("Bestätigungen"))->child(0)->data(0, Qt::UserRole + 1).toString(),
              QStringLiteral("bestätigung"));
     QTreeWidgetItem *invoices = treeGroup(QStringLiteral("Rechnungen"));
     QCOMPARE(invoices->childCount(), 2);
@@ -807,7 +809,7 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
     QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
     QCOMPARE(corrections->childCount(), 1);
     QCOMPARE(corrections->child(0)->text(0),
-             IconFont::glyph(IconFont::Icon::ArrowBack) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25.00 €)"));
+             IconFont::glyph(IconFont::Icon::ArrowBack) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25,00 €)"));
     QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
     QCOMPARE(letters->childCount(), 2);
     QCOMPARE(letters->child(1)->text(0), IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  mail vom 02.05.2027"));

@@ -754,7 +754,7 @@ void TestBookingDialog::summaryOfNewBooking()
     dialog.booking.price_unit = QStringLiteral("  ");
     dialog.departureDateEdit->setDate(day.addDays(1));
     dialog.pricePerNightSpinBox->setValue(1234.5);
-    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("1234,50 €"));
+    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("1.234,50 €"));
 }
 
 void TestBookingDialog::summaryAfterSaveCountsStoredRecords()
@@ -1376,7 +1376,7 @@ void TestBookingDialog::vatAndCityTax()
     // A booking without its own rate takes the default as it loads.
     QCOMPARE(dialog.workingBooking().vat_rate, 19.0);
     QCOMPARE(dialog.vatCombo->count(), 2);
-    QCOMPARE(dialog.vatCombo->currentText(), QStringLiteral("19,0%"));
+    QCOMPARE(dialog.vatCombo->currentText(), QStringLiteral("19 %"));
     dialog.vatCombo->setCurrentIndex(dialog.vatCombo->findData(7.0));
     QCOMPARE(dialog.workingBooking().vat_rate, 7.0);
 
@@ -1818,7 +1818,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("03.05.2027 12:00"));
     QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Rechnung"));
     QCOMPARE(table->item(1, 2)->text(), QStringLiteral("R1"));
-    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("150.00 €"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("150,00 €"));
     QCOMPARE(table->item(1, 4)->text(), QStringLiteral("Offen"));
     QCOMPARE(table->item(1, 4)->foreground().color(), QColor(244, 67, 54));
     QCOMPARE(table->item(1, 0)->data(Qt::UserRole).toInt(), openId);
@@ -2041,9 +2041,9 @@ void TestBookingDialog::overviewOfTheStay_data()
     QTest::addColumn<QString>("openText");
     QTest::addColumn<QString>("openName");
     // Stay 2 x 80 plus a service of 10: 170.00 in all.
-    QTest::newRow("open rest") << 1 << qint64(5000) << QStringLiteral("Bestätigt") << QStringLiteral("120.00 €") << QStringLiteral("error");
-    QTest::newRow("paid exactly") << 6 << qint64(17000) << QStringLiteral("Storniert") << QStringLiteral("0.00 €") << QStringLiteral("success");
-    QTest::newRow("overpaid") << 5 << qint64(18000) << QString() << QStringLiteral("-10.00 €") << QStringLiteral("success");
+    QTest::newRow("open rest") << 1 << qint64(5000) << QStringLiteral("Bestätigt") << QStringLiteral("120,00 €") << QStringLiteral("error");
+    QTest::newRow("paid exactly") << 6 << qint64(17000) << QStringLiteral("Storniert") << QStringLiteral("0,00 €") << QStringLiteral("success");
+    QTest::newRow("overpaid") << 5 << qint64(18000) << QString() << QStringLiteral("-10,00 €") << QStringLiteral("success");
 }
 
 void TestBookingDialog::overviewOfTheStay()
@@ -2073,7 +2073,7 @@ void TestBookingDialog::overviewOfTheStay()
     QCOMPARE(value(2)->text(), QStringLiteral("01.05.2027 - 03.05.2027"));
     QCOMPARE(value(3)->text(), QStringLiteral("2"));
     QCOMPARE(value(4)->text(), statusText);
-    QCOMPARE(value(5)->text(), QStringLiteral("170.00 €"));
+    QCOMPARE(value(5)->text(), QStringLiteral("170,00 €"));
     QCOMPARE(value(6)->objectName(), QStringLiteral("success"));
     QCOMPARE(value(7)->text(), openText);
     QCOMPARE(value(7)->objectName(), openName);

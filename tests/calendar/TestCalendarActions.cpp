@@ -465,13 +465,13 @@ void TestCalendarActions::dayStatistics_data()
     QTest::addColumn<QString>("text");
     // Room 1: 3rd-6th; room 2: 4th-7th; room 3: checked out 1st-4th.
     QTest::newRow("arrival") << QDate(2026, 3, 4) << true
-                             << "Zimmer gesamt: 3\nBelegt: 2\nAuslastung: 66.7%\nAnkünfte: 1\nAbreisen: 1";
+                             << "Zimmer gesamt: 3\nBelegt: 2\nAuslastung: 66,7 %\nAnkünfte: 1\nAbreisen: 1";
     QTest::newRow("the last night") << QDate(2026, 3, 5) << true
-                                    << "Zimmer gesamt: 3\nBelegt: 2\nAuslastung: 66.7%\nAnkünfte: 0\nAbreisen: 0";
+                                    << "Zimmer gesamt: 3\nBelegt: 2\nAuslastung: 66,7 %\nAnkünfte: 0\nAbreisen: 0";
     QTest::newRow("departure day") << QDate(2026, 3, 6) << true
-                                   << "Zimmer gesamt: 3\nBelegt: 1\nAuslastung: 33.3%\nAnkünfte: 0\nAbreisen: 1";
+                                   << "Zimmer gesamt: 3\nBelegt: 1\nAuslastung: 33,3 %\nAnkünfte: 0\nAbreisen: 1";
     QTest::newRow("no active room") << QDate(2026, 3, 5) << false
-                                    << "Zimmer gesamt: 0\nBelegt: 0\nAuslastung: 0.0%\nAnkünfte: 0\nAbreisen: 0";
+                                    << "Zimmer gesamt: 0\nBelegt: 0\nAuslastung: 0 %\nAnkünfte: 0\nAbreisen: 0";
 }
 
 void TestCalendarActions::dayStatistics()

@@ -263,7 +263,7 @@ void TestCalendarPainting::barText_data()
     QTest::newRow("individual") << "individual" << 1 << false << 0 << false << false
                                 << "Liebe Anna\n1 Pers.";
     QTest::newRow("times and label") << "main_contact" << 1 << false << 0 << true << true
-                                     << "VIP\nBerg, Anna\n1 Pers.\nCI: 14:30 / CO: 10:00";
+                                     << "VIP\nBerg, Anna\n1 Pers.\nAn: 14:30 / Ab: 10:00";
 }
 
 void TestCalendarPainting::barText()

@@ -102,8 +102,13 @@ void TestCurrencyFormat::readsTheStoresCurrencySettings()
 void TestCurrencyFormat::programWideInstance()
 {
     QVERIFY(!CurrencyFormat::defaultInstance());
+    // Before any installation the windows' money text uses the defaults.
+    QCOMPARE(CurrencyFormat::formatCurrent(1234.5), QStringLiteral("1.234,50 €"));
+    QCOMPARE(CurrencyFormat::formatCurrent(-0.5), QStringLiteral("-0,50 €"));
     CurrencyFormat::setDefault(std::make_unique<CurrencyFormat>(QVariantMap{{"currency", "GBP"}}));
     QCOMPARE(CurrencyFormat::defaultInstance()->format(1), QStringLiteral("1,00 £"));
+    QCOMPARE(CurrencyFormat::formatCurrent(1), QStringLiteral("1,00 £"));
+    QCOMPARE(CurrencyFormat::current().code(), QStringLiteral("GBP"));
 
     // A new installation replaces the old one.
     CurrencyFormat::setDefault(std::make_unique<CurrencyFormat>(QVariantMap{{"decimals", 1}}));

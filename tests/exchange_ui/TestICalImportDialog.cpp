@@ -163,7 +163,7 @@ void TestICalImportDialog::previewShowsEveryEvent()
             vevent(QStringLiteral("old@airbnb.com"), QStringLiteral("Reserved"), QStringLiteral("20240701")),
             vevent(QStringLiteral("t1"), QStringLiteral("Turm Gast"), QStringLiteral("20240801"),
                    QStringLiteral("DESCRIPTION:via booking.com"))});
-    QCOMPARE(f.asked, QStringList{QStringLiteral("iCal-Datei öffnen | iCal Files (*.ics);;All Files (*)")});
+    QCOMPARE(f.asked, QStringList{QStringLiteral("iCal-Datei öffnen | iCal-Dateien (*.ics);;Alle Dateien (*)")});
     QCOMPARE(f.child<QLineEdit>("pathEdit")->text(), f.chosen);
     QTableWidget *table = f.table();
     QCOMPARE(table->rowCount(), 3);

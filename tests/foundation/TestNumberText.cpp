@@ -14,6 +14,8 @@ private slots:
     void incomplete_data();
     void incomplete();
     void formatIsGerman();
+    void percent_data();
+    void percent();
 };
 
 void TestNumberText::initTestCase()
@@ -84,6 +86,33 @@ void TestNumberText::formatIsGerman()
     QCOMPARE(NumberText::format(7.125, 1), QStringLiteral("7,1"));
     QCOMPARE(NumberText::formatPlain(1234567.891), QStringLiteral("1234567,89"));
     QCOMPARE(NumberText::formatPlain(-5.0, 0), QStringLiteral("-5"));
+}
+
+void TestNumberText::percent_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("maxDecimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole rate") << 7.0 << 2 << "7 %";
+    QTest::newRow("full rate") << 19.0 << 2 << "19 %";
+    QTest::newRow("one decimal") << 1.6 << 2 << "1,6 %";
+    QTest::newRow("two decimals") << 5.55 << 2 << "5,55 %";
+    QTest::newRow("rounded to the places") << 66.666 << 1 << "66,7 %";
+    QTest::newRow("zero trailing after rounding") << 12.996 << 2 << "13 %";
+    QTest::newRow("no places") << 12.5 << 0 << "13 %";
+    QTest::newRow("zero") << 0.0 << 2 << "0 %";
+    QTest::newRow("tiny negative is zero") << -0.001 << 2 << "0 %";
+    QTest::newRow("negative") << -2.5 << 2 << "-2,5 %";
+    QTest::newRow("grouped") << 1250.0 << 2 << "1.250 %";
+    QTest::newRow("whole number keeps its zeros") << 100.0 << 2 << "100 %";
+}
+
+void TestNumberText::percent()
+{
+    QFETCH(double, value);
+    QFETCH(int, maxDecimals);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::percent(value, maxDecimals), text);
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

@@ -201,7 +201,8 @@ void TestGuestManagementWindow::frameAfterConstruction()
     QCOMPARE(window->contactRows.size(), 1);
     QCOMPARE(window->contactRows.first().typeCombo->currentText(), QStringLiteral("Telefon"));
     QCOMPARE(window->countryCombo->currentText(), QStringLiteral("Deutschland"));
-    QCOMPARE(window->languageCombo->currentText(), QStringLiteral("Deutsch (Default)"));
+    QCOMPARE(window->languageCombo->currentText(), QStringLiteral("Deutsch (Standard)"));
+    QCOMPARE(window->languageCombo->currentData().toString(), QStringLiteral("Deutsch (Default)"));
     QVERIFY(!window->companyNameEdit->isEnabled());
     QVERIFY(!window->hasPendingChanges());
     for (const char *name : {"guestSidebar", "guestListPanel", "guestDetailPanel", "guestCountBadge",
@@ -534,7 +535,7 @@ void TestGuestManagementWindow::contactRowsAreStoredWithTheCard()
     auto window = openWindow();
     window->selectGuestById(anna);
     QCOMPARE(window->contactRows.size(), 3);
-    QCOMPARE(window->contactRows.at(1).typeCombo->currentText(), QStringLiteral("Email"));
+    QCOMPARE(window->contactRows.at(1).typeCombo->currentText(), QStringLiteral("E-Mail"));
     QVERIFY(window->contactRows.at(2).primaryCheck->isChecked());
     QVERIFY(!window->hasPendingChanges());
 
@@ -553,7 +554,7 @@ void TestGuestManagementWindow::contactRowsAreStoredWithTheCard()
     // An emptied stored row keeps its stored value.
     window->contactRows.at(0).valueEdit->clear();
     window->onAddCommunication();
-    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("Arbeit"));
+    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("E-Mail"));
     window->contactRows.last().valueEdit->setText(QStringLiteral(" 089 2 "));
     window->saveCurrentGuest();
     window->saveCurrentGuest();
@@ -562,7 +563,7 @@ void TestGuestManagementWindow::contactRowsAreStoredWithTheCard()
     QVERIFY(std::none_of(entries.cbegin(), entries.cend(),
                          [removedId](const GuestCommunication &e) { return e.id == removedId; }));
     QCOMPARE(entries.at(0).value, QStringLiteral("a@x.de"));
-    QCOMPARE(entries.at(2).type, QStringLiteral("Arbeit"));
+    QCOMPARE(entries.at(2).type, QStringLiteral("Email"));
     QCOMPARE(entries.at(2).value, QStringLiteral("089 2"));
 }
 
@@ -632,9 +633,9 @@ void TestGuestManagementWindow::historyOfBookingsInvoicesAndLetters()
     QCOMPARE(cell(0, 2), QStringLiteral("Zimmer: ?, 2 Nächte"));
     QCOMPARE(cell(1, 1), QStringLiteral("Rechnung"));
     QCOMPARE(cell(1, 2), QStringLiteral("Rechnung RE-7"));
-    QCOMPARE(cell(1, 3), QStringLiteral("123.45 €"));
+    QCOMPARE(cell(1, 3), QStringLiteral("123,45 €"));
     QCOMPARE(cell(2, 2), QStringLiteral("Zimmer: Zimmer 7, 2 Nächte"));
-    QCOMPARE(cell(2, 3), QStringLiteral("100.00 €"));
+    QCOMPARE(cell(2, 3), QStringLiteral("100,00 €"));
     QCOMPARE(cell(3, 1), QStringLiteral("Sonstiges"));
     QCOMPARE(cell(3, 3), QStringLiteral("—"));
     window->historyFilterCombo->setCurrentText(QStringLiteral("Buchungen"));

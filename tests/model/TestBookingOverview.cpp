@@ -250,6 +250,10 @@ void TestBookingOverview::rowCells()
     QCOMPARE(cells.at(7), QStringLiteral("3"));
     QCOMPARE(cells.at(8), QStringLiteral("Weber, Anna"));
     QCOMPARE(cells.at(9), QStringLiteral("02. 02. 2026 09:05:07"));
+    // The table shows the language's names; the export above keeps the C ones.
+    const QStringList german = BookingOverview::cells(fixture.store, booking, QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(german.at(3), QStringLiteral("Mo., 15. Juni 2026"));
+    QCOMPARE(german.at(9), cells.at(9));
     const Booking *b = fixture.store.bookingService().bookingById(fixture.ids.value(QStringLiteral("b")));
     QCOMPARE(BookingOverview::cells(fixture.store, *b).at(8), QString());
 }

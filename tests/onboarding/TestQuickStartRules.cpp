@@ -112,12 +112,12 @@ void TestQuickStartRules::cellReadings_data()
     QTest::addColumn<QString>("priceCell");
     QTest::addColumn<qint64>("cents");
 
-    QTest::newRow("as the table writes them") << "2" << 2 << "99.00 €" << qint64(9900);
+    QTest::newRow("as the table writes them") << "2" << 2 << "1.299,00 €" << qint64(129900);
     QTest::newRow("edited to words") << "zwei" << 0 << "teuer" << qint64(0);
-    QTest::newRow("comma is not the separator") << "2,5" << 0 << "12,50 €" << qint64(0);
+    QTest::newRow("decimal comma, no capacity fraction") << "2,5" << 0 << "12,50 €" << qint64(1250);
     QTest::newRow("empty") << "" << 0 << "" << qint64(0);
-    QTest::newRow("without suffix") << "4" << 4 << "150.5" << qint64(15050);
-    QTest::newRow("suffix only removed with its blank") << "1" << 1 << "80€" << qint64(0);
+    QTest::newRow("point form without sign") << "4" << 4 << "150.5" << qint64(15050);
+    QTest::newRow("sign without blank") << "1" << 1 << "80€" << qint64(8000);
 }
 
 void TestQuickStartRules::cellReadings()

@@ -87,12 +87,12 @@ void TestQuickStartWizard::stepsAndNavigation()
     QuickStartWizard wizard(&store);
     wizard.show();
     QCOMPARE(wizard.windowTitle(), QStringLiteral("Erstkonfiguration"));
-    QPushButton *back = buttonWithText(&wizard, "Zurueck");
-    QPushButton *skip = buttonWithText(&wizard, "Ueberspringen");
+    QPushButton *back = buttonWithText(&wizard, "Zurück");
+    QPushButton *skip = buttonWithText(&wizard, "Überspringen");
     QPushButton *main = button(&wizard, "nextButton");
     QVERIFY(main->isDefault());
 
-    const QStringList titles{"Property einrichten | Schritt 1 von 4", "Zimmertypen anlegen | Schritt 2 von 4",
+    const QStringList titles{"Objekt einrichten | Schritt 1 von 4", "Zimmertypen anlegen | Schritt 2 von 4",
                              "Zimmer anlegen | Schritt 3 von 4", "Erste Buchung erstellen | Schritt 4 von 4"};
     const auto expectStep = [&](int step) {
         QCOMPARE(wizard.currentStep(), step);
@@ -135,7 +135,7 @@ void TestQuickStartWizard::refusedInput_data()
     const Arrange nothing = [](QuickStartWizard *) {};
     QTest::newRow("blank property name")
         << Arrange([](QuickStartWizard *w) { child<QLineEdit>(w, "propertyName")->setText("   "); })
-        << "Bitte geben Sie einen Property-Namen ein." << 0 << "propertyName";
+        << "Bitte geben Sie einen Objektnamen ein." << 0 << "propertyName";
     QTest::newRow("no city") << Arrange([](QuickStartWizard *w) {
         child<QLineEdit>(w, "propertyName")->setText("Hotel");
         child<QLineEdit>(w, "propertyCity")->setText(" ");
@@ -149,7 +149,7 @@ void TestQuickStartWizard::refusedInput_data()
         WizardInput in;
         in.rooms.clear();
         fillToBooking(w, in); // stops on step 3: no room
-        buttonWithText(w, "Zurueck")->click();
+        buttonWithText(w, "Zurück")->click();
         auto *table = child<QTableWidget>(w, "roomTypeTable");
         while (table->rowCount() > 0) {
             table->setCurrentCell(0, 0);
@@ -213,14 +213,14 @@ void TestQuickStartWizard::tableRowsAndSelectors()
     auto *name = child<QLineEdit>(&wizard, "roomTypeName");
     name->setText("  Doppelzimmer ");
     button(&wizard, "addRoomType")->click();
-    QCOMPARE(rowCells(types, 0), (QStringList{"Doppelzimmer", "2", "2", "99.00 €"}));
+    QCOMPARE(rowCells(types, 0), (QStringList{"Doppelzimmer", "2", "2", "99,00 €"}));
     QVERIFY(name->text().isEmpty());
     QCOMPARE(child<QDoubleSpinBox>(&wizard, "basePrice")->value(), 99.0); // kept for the next row
     button(&wizard, "addRoomType")->click(); // no name
-    QCOMPARE(m_prompts->lastText(), QStringLiteral("Bitte geben Sie einen Namen fuer den Zimmertyp ein."));
+    QCOMPARE(m_prompts->lastText(), QStringLiteral("Bitte geben Sie einen Namen für den Zimmertyp ein."));
     QCOMPARE(types->rowCount(), 1);
     addRoomType(&wizard, {"Suite", "2", "4", "189.5"});
-    QCOMPARE(rowCells(types, 1), (QStringList{"Suite", "2", "4", "189.50 €"}));
+    QCOMPARE(rowCells(types, 1), (QStringList{"Suite", "2", "4", "189,50 €"}));
 
     // Remove without a current row does nothing.
     types->setCurrentCell(-1, -1);
@@ -238,7 +238,7 @@ void TestQuickStartWizard::tableRowsAndSelectors()
     QCOMPARE(rowCells(rooms, 0), (QStringList{"101", "Suite", "-"}));
     QCOMPARE(rowCells(rooms, 1), (QStringList{"102", "Doppelzimmer", "1"}));
     button(&wizard, "addRoom")->click();
-    QCOMPARE(m_prompts->lastText(), QStringLiteral("Bitte geben Sie einen Namen fuer das Zimmer ein."));
+    QCOMPARE(m_prompts->lastText(), QStringLiteral("Bitte geben Sie einen Namen für das Zimmer ein."));
     rooms->setCurrentCell(0, 0);
     button(&wizard, "removeRoom")->click();
     QCOMPARE(rooms->rowCount(), 1);
@@ -321,7 +321,7 @@ void TestQuickStartWizard::skipChangesNothing()
         if (escape)
             QTest::keyClick(&wizard, Qt::Key_Escape);
         else
-            buttonWithText(&wizard, "Ueberspringen")->click();
+            buttonWithText(&wizard, "Überspringen")->click();
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(!wizard.isCompleted());

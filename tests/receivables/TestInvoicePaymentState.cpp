@@ -43,10 +43,10 @@ void TestInvoicePaymentState::judgesInCents_data()
     const QString paidText = QStringLiteral("Bezahlt am: 05.03.2025");
     QTest::newRow("one cent short is paid") << qint64(10000) << qint64(9999) << false << paidText << green;
     QTest::newRow("two cents short is partly paid")
-        << qint64(10000) << qint64(9998) << false << QStringLiteral("Teilweise bezahlt (99.98 €)") << amber;
+        << qint64(10000) << qint64(9998) << false << QStringLiteral("Teilweise bezahlt (99,98 €)") << amber;
     QTest::newRow("one cent paid is open") << qint64(10000) << qint64(1) << false << QStringLiteral("Offen") << red;
     QTest::newRow("two cents paid is partly paid")
-        << qint64(10000) << qint64(2) << false << QStringLiteral("Teilweise bezahlt (0.02 €)") << amber;
+        << qint64(10000) << qint64(2) << false << QStringLiteral("Teilweise bezahlt (0,02 €)") << amber;
     QTest::newRow("0.02 with 0.01 paid is paid") << qint64(2) << qint64(1) << false << paidText << green;
     QTest::newRow("zero total is open") << qint64(0) << qint64(0) << false << QStringLiteral("Offen") << red;
     QTest::newRow("zero total with the flag is paid") << qint64(0) << qint64(0) << true << paidText << green;
@@ -82,7 +82,7 @@ void TestInvoicePaymentState::partlyPaidTextIgnoresTheLocale()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString text = InvoicePaymentState::text(invoiceOf(500000, 123450));
     QLocale::setDefault(before);
-    QCOMPARE(text, QStringLiteral("Teilweise bezahlt (1234.50 €)"));
+    QCOMPARE(text, QStringLiteral("Teilweise bezahlt (1.234,50 €)"));
 }
 
 void TestInvoicePaymentState::outstandingNeverNegative()

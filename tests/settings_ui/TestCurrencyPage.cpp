@@ -50,13 +50,13 @@ void TestCurrencyPage::showsTheRateTable_data()
 {
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("empty") << QVariantMap() << QStringList{"EUR|Euro|1.0000"};
+    QTest::newRow("empty") << QVariantMap() << QStringList{"EUR|Euro|1,0000"};
     QTest::newRow("base reset to 1") << rates("EUR", {{"USD", "US Dollar", "1.08"}, {"EUR", "Euro", "0.5"}})
-                                     << QStringList{"USD|US Dollar|1.0800", "EUR|Euro|1.0000"};
+                                     << QStringList{"USD|US Dollar|1,0800", "EUR|Euro|1,0000"};
     QTest::newRow("base row added") << rates("CHF", {{"USD", "US Dollar", "1.1"}})
-                                    << QStringList{"USD|US Dollar|1.1000", "CHF|Swiss Franc|1.0000"};
+                                    << QStringList{"USD|US Dollar|1,1000", "CHF|Swiss Franc|1,0000"};
     QTest::newRow("empty code skipped") << rates("EUR", {{"", "Leer", "2"}, {"GBP", "Pfund", "0.85"}})
-                                        << QStringList{"GBP|Pfund|0.8500", "EUR|Euro|1.0000"};
+                                        << QStringList{"GBP|Pfund|0,8500", "EUR|Euro|1,0000"};
 }
 
 void TestCurrencyPage::showsTheRateTable()
@@ -92,11 +92,11 @@ void TestCurrencyPage::editedRatesAreStoredAndNonNumbersRefused()
     QVERIFY(page);
     auto *table = page->findChild<QTableWidget *>(QStringLiteral("exchangeRates"));
     buttonWithText(page, QStringLiteral("Hinzufügen"))->click();
-    QCOMPARE(rows(page).last(), QStringLiteral("USD|US Dollar|1.0000"));
+    QCOMPARE(rows(page).last(), QStringLiteral("USD|US Dollar|1,0000"));
     table->item(1, 2)->setText(QStringLiteral("1,08"));
-    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("1.0800"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("1,0800"));
     table->item(1, 2)->setText(QStringLiteral("eins"));
-    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("1.0800"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("1,0800"));
     QCOMPARE(f.prompts.requests.size(), 1);
     table->item(1, 2)->setText(QStringLiteral("0"));
     QCOMPARE(f.prompts.requests.size(), 2);

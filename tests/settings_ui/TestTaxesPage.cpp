@@ -3,6 +3,7 @@
 
 #include "../masterdata/dialogtesting.h"
 
+#include "foundation/numbertext.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "settings_ui/taxespage.h"
@@ -81,7 +82,7 @@ void TestTaxesPage::addsVatRatesAndCancelStoresNothing()
     const VatRate added = p.vatRates().last();
     QCOMPARE(added.rate, 7.5);
     QVERIFY(!added.is_default);
-    QCOMPARE(p.rates->item(before, 2)->text(), QStringLiteral("7.50"));
+    QCOMPARE(p.rates->item(before, 2)->text(), QStringLiteral("7,5 %"));
     QVERIFY(p.window->isDirty());
     QTRY_VERIFY_WITH_TIMEOUT(p.f.fileBytes().contains("Ermäßigt"), 2000);
 
@@ -119,6 +120,7 @@ void TestTaxesPage::rateCellEditsAreStoredOrRefused_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("comma") << "1,08" << 1.08 << false;
     QTest::newRow("point") << "7.5" << 7.5 << false;
+    QTest::newRow("as shown, with the sign") << "12,5 %" << 12.5 << false;
     QTest::newRow("letters") << "sieben" << 19.0 << true;
     QTest::newRow("empty") << "" << 19.0 << true;
 }
@@ -135,7 +137,7 @@ void TestTaxesPage::rateCellEditsAreStoredOrRefused()
     p.rates->item(row, 2)->setText(typed);
     QCOMPARE(p.vatRates().at(row).rate, stored);
     QCOMPARE(p.f.prompts.requests.size(), refused ? 1 : 0);
-    QCOMPARE(p.rates->item(row, 2)->text(), QString::number(stored, 'f', 2));
+    QCOMPARE(p.rates->item(row, 2)->text(), NumberText::percent(stored));
     p.rates->item(row, 0)->setText(QStringLiteral("Voller Satz"));
     QCOMPARE(p.vatRates().at(row).name, QStringLiteral("Voller Satz"));
 }

@@ -29,11 +29,10 @@ private slots:
     {
         QTest::addColumn<double>("rate");
         QTest::addColumn<QString>("text");
-        QTest::newRow("19") << 19.0 << "19,0%";
-        QTest::newRow("7") << 7.0 << "7,0%";
-        QTest::newRow("0") << 0.0 << "0,0%";
-        QTest::newRow("5.5") << 5.5 << "5,5%";
-        QTest::newRow("2.56 one decimal") << 2.56 << "2,6%";
+        QTest::newRow("19") << 19.0 << "19 %";
+        QTest::newRow("7") << 7.0 << "7 %";
+        QTest::newRow("0") << 0.0 << "0 %";
+        QTest::newRow("5.5") << 5.5 << "5,5 %";
     }
 
     void formatVatRate()
@@ -50,16 +49,16 @@ private slots:
         QSignalSpy spy(&combo, &QComboBox::currentIndexChanged);
         TableStyleHelpers::fillVatRateCombo(&combo, {});
         QCOMPARE(combo.count(), 3);
-        QCOMPARE(combo.itemText(0), QStringLiteral("0,0%"));
-        QCOMPARE(combo.itemText(1), QStringLiteral("7,0%"));
-        QCOMPARE(combo.itemText(2), QStringLiteral("19,0%"));
+        QCOMPARE(combo.itemText(0), QStringLiteral("0 %"));
+        QCOMPARE(combo.itemText(1), QStringLiteral("7 %"));
+        QCOMPARE(combo.itemText(2), QStringLiteral("19 %"));
         QCOMPARE(combo.itemData(2).toDouble(), 19.0);
         QCOMPARE(spy.count(), 0);
         QVERIFY(!combo.signalsBlocked());
 
         TableStyleHelpers::fillVatRateCombo(&combo, {vat(19), vat(10.7)});
         QCOMPARE(combo.count(), 2);
-        QCOMPARE(combo.itemText(1), QStringLiteral("10,7%"));
+        QCOMPARE(combo.itemText(1), QStringLiteral("10,7 %"));
         QCOMPARE(spy.count(), 0);
         TableStyleHelpers::fillVatRateCombo(nullptr, {});
     }
@@ -72,7 +71,7 @@ private slots:
         QCOMPARE(combo.currentIndex(), 1);
 
         // Found by its text when no item carries the rate as data.
-        combo.addItem(QStringLiteral("5,5%"));
+        combo.addItem(QStringLiteral("5,5 %"));
         TableStyleHelpers::selectVatRate(&combo, 5.5);
         QCOMPARE(combo.currentIndex(), 3);
 

@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(viewer.entity->itemText(17), QStringLiteral("Kontoauszug"));
         // Oldest first, a month back up to the end of today.
         QCOMPARE(viewer.column(0), (QStringList{"2", "3", "4", "5", "6"}));
-        QCOMPARE(viewer.count->text(), QStringLiteral("5 Eintraege angezeigt"));
+        QCOMPARE(viewer.count->text(), QStringLiteral("5 Einträge angezeigt"));
         QCOMPARE(viewer.column(1).first(), daysAgo(20).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
         QCOMPARE(viewer.column(2), (QStringList{"anna", "(System)", "bert", "bert", "bert"}));
         QCOMPARE(viewer.column(3), (QStringList{"Erstellen", "Bearbeiten", "Ansehen", "Löschen", "Login"}));
@@ -151,10 +151,10 @@ private slots:
         QCOMPARE(viewer.table->rowCount(), 5);
         viewer.button(QStringLiteral("Anwenden"))->click();
         QCOMPARE(viewer.column(0), ids);
-        QCOMPARE(viewer.count->text(), QStringLiteral("%1 Eintraege angezeigt").arg(ids.size()));
+        QCOMPARE(viewer.count->text(), QStringLiteral("%1 Einträge angezeigt").arg(ids.size()));
         QVERIFY(prompts->requests.isEmpty());
 
-        viewer.button(QStringLiteral("Zuruecksetzen"))->click();
+        viewer.button(QStringLiteral("Zurücksetzen"))->click();
         QCOMPARE(viewer.column(0), (QStringList{"2", "3", "4", "5", "6"}));
         QVERIFY(viewer.search->text().isEmpty());
         QCOMPARE(viewer.from->date(), QDate::currentDate().addMonths(-1));
@@ -174,7 +174,7 @@ private slots:
         QTest::mouseDClick(viewer.table->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Audit-Log Eintrag")});
         QCOMPARE(prompts->lastText(),
-                 QStringLiteral("ID: 3\nZeit: %1\nBenutzer: (System)\nAktion: Bearbeiten\nEntity: Gast\n"
+                 QStringLiteral("ID: 3\nZeit: %1\nBenutzer: (System)\nAktion: Bearbeiten\nBereich: Gast\n"
                                 "Name: Özdemir\nBeschreibung: Telefon geändert\nDetails: 0301 → 0302\n")
                      .arg(daysAgo(10).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
     }
@@ -268,30 +268,30 @@ private slots:
         QCOMPARE(viewer.table->rowCount(), 4);
 
         // Cancelled: nothing goes.
-        viewer.button(QStringLiteral("Alte Eintraege loeschen..."))->click();
+        viewer.button(QStringLiteral("Alte Einträge löschen..."))->click();
         QCOMPARE(AuditLogger::instance().entryCount(), 4);
         QCOMPARE(prompts->numberRequests.size(), 1);
         const MessagePrompt::NumberRequest asked = prompts->numberRequests.first();
-        QCOMPARE(asked.title, QStringLiteral("Alte Eintraege loeschen"));
-        QCOMPARE(asked.label, QStringLiteral("Einträge aelter als wie viele Tage loeschen?"));
+        QCOMPARE(asked.title, QStringLiteral("Alte Einträge löschen"));
+        QCOMPARE(asked.label, QStringLiteral("Einträge älter als wie viele Tage löschen?"));
         QCOMPARE((QList<int>{asked.value, asked.minimum, asked.maximum, asked.step}), (QList<int>{90, 7, 3650, 1}));
         QVERIFY(prompts->requests.isEmpty());
 
         prompts->number = 7;
-        viewer.button(QStringLiteral("Alte Eintraege loeschen..."))->click();
-        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Geloescht")});
-        QCOMPARE(prompts->lastText(), QStringLiteral("2 Eintraege geloescht. Verbleibend: 2"));
+        viewer.button(QStringLiteral("Alte Einträge löschen..."))->click();
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Gelöscht")});
+        QCOMPARE(prompts->lastText(), QStringLiteral("2 Einträge gelöscht. Verbleibend: 2"));
         QCOMPARE(viewer.column(0), (QStringList{"3", "4"}));
 
         // A write that fails is told; the table is not refilled.
         QVERIFY(QFile::remove(AuditLogger::instance().logFilePath()));
         QVERIFY(QDir().mkpath(AuditLogger::instance().logFilePath()));
-        viewer.button(QStringLiteral("Alte Eintraege loeschen..."))->click();
+        viewer.button(QStringLiteral("Alte Einträge löschen..."))->click();
         QCOMPARE(prompts->requests.last().title, QStringLiteral("Fehler"));
-        QCOMPARE(prompts->lastText(), QStringLiteral("Loeschen fehlgeschlagen."));
+        QCOMPARE(prompts->lastText(), QStringLiteral("Löschen fehlgeschlagen."));
         QVERIFY(QDir(AuditLogger::instance().logFilePath()).removeRecursively());
 
-        viewer.button(QStringLiteral("Schliessen"))->click();
+        viewer.button(QStringLiteral("Schließen"))->click();
         QCOMPARE(viewer.dialog.result(), int(QDialog::Accepted));
     }
 

@@ -61,8 +61,8 @@ QString oathtoolCode(const QString &secret, qint64 unixTime)
         .trimmed();
 }
 
-const QString Invalid = QStringLiteral("Ungueltiger Benutzername oder Passwort.");
-const QString Locked = QStringLiteral("Konto voruebergehend gesperrt. Bitte 30 Minuten warten.");
+const QString Invalid = QStringLiteral("Ungültiger Benutzername oder Passwort.");
+const QString Locked = QStringLiteral("Konto vorübergehend gesperrt. Bitte 30 Minuten warten.");
 
 } // namespace
 
@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("no users file") << QByteArray() << QStringLiteral("Es ist noch kein Benutzer angelegt.");
         QTest::newRow("unreadable users file")
             << QByteArray("{\"users\": [{\"username\": \"chef") // cut off
-            << QStringLiteral("Die Benutzerdatei konnte nicht gelesen werden. Eine Anmeldung ist nicht moeglich.");
+            << QStringLiteral("Die Benutzerdatei konnte nicht gelesen werden. Eine Anmeldung ist nicht möglich.");
     }
 
     void noBuiltInAccount()
@@ -254,7 +254,7 @@ private slots:
     {
         Login login(nullptr);
         login.attempt(QStringLiteral("anna"), AnnaPassword);
-        QCOMPARE(login.message->text(), QStringLiteral("Benutzerverwaltung nicht verfuegbar."));
+        QCOMPARE(login.message->text(), QStringLiteral("Benutzerverwaltung nicht verfügbar."));
         QVERIFY(!login.accepted());
     }
 
@@ -309,7 +309,7 @@ private slots:
             return;
         }
         // Back to the password, the wrong code counted.
-        QCOMPARE(login.message->text(), QStringLiteral("Ungueltiger Code."));
+        QCOMPARE(login.message->text(), QStringLiteral("Ungültiger Code."));
         QVERIFY(!login.code->isVisible());
         QVERIFY(login.password->isEnabled() && login.password->text().isEmpty());
         QCOMPARE(login.dialog.focusWidget(), login.password);

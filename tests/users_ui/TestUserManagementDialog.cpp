@@ -16,14 +16,14 @@ namespace {
 
 const QString Password = QStringLiteral("Sicheres-Passwort");
 const QString LastAdmin = QStringLiteral(
-    "Der letzte aktive Administrator kann nicht geloescht, deaktiviert oder einer anderen Rolle zugeordnet werden.");
+    "Der letzte aktive Administrator kann nicht gelöscht, deaktiviert oder einer anderen Rolle zugeordnet werden.");
 
 struct Admin {
     explicit Admin(UserManager &users) : dialog(&users)
     {
         dialog.show();
         table = dialog.findChild<QTableWidget *>();
-        for (const char *text : {"+ Neu", "Bearbeiten", "Loeschen", "Entsperren", "Schliessen"})
+        for (const char *text : {"+ Neu", "Bearbeiten", "Löschen", "Entsperren", "Schließen"})
             buttons.insert(QLatin1String(text), buttonWithText(&dialog, QLatin1String(text)));
     }
     QPushButton *button(const char *text) const { return buttons.value(QLatin1String(text)); }
@@ -133,10 +133,10 @@ private slots:
         for (int i = 0; i < UserManager::MaxFailedAttempts; ++i)
             users.recordFailedLogin(*users.userById(desk));
         Admin admin(users);
-        for (const char *text : {"Bearbeiten", "Loeschen", "Entsperren"})
+        for (const char *text : {"Bearbeiten", "Löschen", "Entsperren"})
             QVERIFY(!admin.button(text)->isEnabled());
         admin.select(QStringLiteral("chefin"));
-        QVERIFY(admin.button("Bearbeiten")->isEnabled() && admin.button("Loeschen")->isEnabled());
+        QVERIFY(admin.button("Bearbeiten")->isEnabled() && admin.button("Löschen")->isEnabled());
         QVERIFY(!admin.button("Entsperren")->isEnabled());
         admin.select(QStringLiteral("theke"));
         QVERIFY(admin.button("Entsperren")->isEnabled());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(admin.cell(QStringLiteral("theke"), 4), QStringLiteral("Aktiv"));
         // The refresh drops the selection.
         QVERIFY(admin.table->selectedItems().isEmpty());
-        for (const char *text : {"Bearbeiten", "Loeschen", "Entsperren"})
+        for (const char *text : {"Bearbeiten", "Löschen", "Entsperren"})
             QVERIFY(!admin.button(text)->isEnabled());
     }
 
@@ -163,16 +163,16 @@ private slots:
                                          << QStringLiteral("Benutzername und Anzeigename sind erforderlich.");
         QTest::newRow("passwords differ") << QStringLiteral("neu") << QStringLiteral("Neu") << Password
                                           << QStringLiteral("Sicheres-Passwort!")
-                                          << QStringLiteral("Die Passwoerter stimmen nicht ueberein.");
+                                          << QStringLiteral("Die Passwörter stimmen nicht überein.");
         QTest::newRow("too short") << QStringLiteral("neu") << QStringLiteral("Neu") << QStringLiteral("kurz-9-ab")
                                    << QStringLiteral("kurz-9-ab")
                                    << QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
         QTest::newRow("no password") << QStringLiteral("neu") << QStringLiteral("Neu") << QString()
                                      << QStringLiteral("egal")
-                                     << QStringLiteral("Fuer neue Benutzer ist ein Passwort erforderlich.");
+                                     << QStringLiteral("Für neue Benutzer ist ein Passwort erforderlich.");
         QTest::newRow("name taken in other case")
             << QStringLiteral("CHEFIN") << QStringLiteral("Chefin 2") << Password << Password
-            << QStringLiteral("Benutzer konnte nicht angelegt werden. Moglicherweise existiert der Benutzername bereits.");
+            << QStringLiteral("Benutzer konnte nicht angelegt werden. Möglicherweise existiert der Benutzername bereits.");
     }
 
     void newAccount()
@@ -247,7 +247,7 @@ private slots:
         admin.button("Bearbeiten")->click();
         QCOMPARE(seen, (QStringList{QStringLiteral("Benutzer bearbeiten"), QStringLiteral("theke"),
                                     QStringLiteral("fixed"), QStringLiteral("Rezeption"),
-                                    QStringLiteral("Leer = unveraendert")}));
+                                    QStringLiteral("Leer = unverändert")}));
         QVERIFY(prompts->requests.isEmpty());
 
         // As saved in the file.
@@ -287,7 +287,7 @@ private slots:
         admin.select(QStringLiteral("chefin"));
         prompts->answers << QMessageBox::Yes;
         if (action == QLatin1String("delete")) {
-            admin.button("Loeschen")->click();
+            admin.button("Löschen")->click();
         } else {
             fillNextForm(this, {{}, QStringLiteral("Chefin"), {}, action == QLatin1String("demote") ? 1 : 0,
                                 action != QLatin1String("deactivate"), {}, {}});
@@ -316,25 +316,25 @@ private slots:
         // No keeps the account; the question names it.
         admin.select(QStringLiteral("theke"));
         prompts->answers << QMessageBox::No;
-        admin.button("Loeschen")->click();
-        QCOMPARE(prompts->requests.last().title, QStringLiteral("Benutzer loeschen"));
-        QCOMPARE(prompts->lastText(), QStringLiteral("Moechten Sie den Benutzer \"theke\" wirklich loeschen?"));
+        admin.button("Löschen")->click();
+        QCOMPARE(prompts->requests.last().title, QStringLiteral("Benutzer löschen"));
+        QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie den Benutzer \"theke\" wirklich löschen?"));
         QCOMPARE(admin.table->rowCount(), 3);
 
         prompts->answers << QMessageBox::Yes;
-        admin.button("Loeschen")->click();
+        admin.button("Löschen")->click();
         QCOMPARE(admin.rowOf(QStringLiteral("theke")), -1);
         QVERIFY(!UserManager().userByName(QStringLiteral("theke")));
 
         // Oneself: refused by the store, told by the dialog.
         admin.select(QStringLiteral("chefin"));
         prompts->answers << QMessageBox::Yes;
-        admin.button("Loeschen")->click();
-        QCOMPARE(prompts->lastText(), QStringLiteral("Benutzer konnte nicht geloescht werden. Moglicherweise "
-                                                     "versuchen Sie, sich selbst zu loeschen."));
+        admin.button("Löschen")->click();
+        QCOMPARE(prompts->lastText(), QStringLiteral("Benutzer konnte nicht gelöscht werden. Möglicherweise "
+                                                     "versuchen Sie, sich selbst zu löschen."));
         QVERIFY(users.userById(chefin));
 
-        admin.button("Schliessen")->click();
+        admin.button("Schließen")->click();
         QCOMPARE(admin.dialog.result(), int(QDialog::Accepted));
     }
 
