@@ -1,7 +1,8 @@
 // Every window and dialog the main window reaches fits a 1280x720 screen:
 // its frame lies inside the screen's available geometry, the buttons of its
 // button rows are in view, and no label, button, tab or choice field shows
-// its text cut off or squeezed. The test starts its own Xvfb with such a
+// its text cut off or squeezed, and every amount, rate and date it shows
+// is in the German form. The test starts its own Xvfb with such a
 // screen; CTest runs it once more at 125 % interface scale
 // (WINDOW_FIT_SCALE=125).
 
@@ -10,6 +11,7 @@
 #include "ui/uiscalemanager.h"
 
 #include "../ui/promptrecorder.h"
+#include "textformatscan.h"
 #include "windowtour.h"
 
 #include <QAbstractScrollArea>
@@ -267,6 +269,8 @@ void TestWindowFit::everyWindowFits()
             faults << stop + QStringLiteral(": out of reach ") + button;
         for (const QString &text : ownTexts(shown) ? cutTexts(shown) : QStringList())
             faults << stop + QStringLiteral(": cut ") + text;
+        for (const QString &text : TextFormatScan::offendingTexts(shown))
+            faults << stop + QStringLiteral(": not in the German form ") + text;
     });
     window.replaceDataStore(tour.sampleModel());
     window.restoreWindowState();
