@@ -7,6 +7,7 @@
 #include "booking/messageprompt.h"
 #include "booking/staycommands.h"
 #include "calendar/calendarview.h"
+#include "model/bookingaccount.h"
 #include "model/checkoutinvoice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -127,7 +128,7 @@ void MainWindow::onShowBookingsList()
                 booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
                 booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
                 bookingStatusDisplayName(booking.status),
-                Money::displayText(booking.totalPrice()),
+                Money::displayText(BookingAccount::total(*m_dataStore, booking)),
             };
             for (int column = 0; column < cells.size(); ++column)
                 table->setItem(row, column, new QTableWidgetItem(cells.at(column)));

@@ -5,6 +5,7 @@
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/mailprogram.h"
 #include "documents_ui/mailsending.h"
+#include "model/bookingaccount.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
@@ -523,12 +524,8 @@ void InvoiceDialog::saveInvoice()
         const double fromField = shown.toDouble(&ok);
         if (ok && fromField > 0.0) {
             total = fromField;
-        } else if (m_store && m_booking.group_id > 0) {
-            total = 0.0;
-            for (const Booking &member : m_store->bookingService().bookingsInGroup(m_booking.group_id))
-                total += member.totalPrice() + m_store->invoicing().extrasTotalForBooking(member.id);
         } else {
-            total = m_booking.totalPrice() + (m_store ? m_store->invoicing().extrasTotalForBooking(m_booking.id) : 0.0);
+            total = m_store ? BookingAccount::groupAmounts(*m_store, m_booking).total : m_booking.totalPrice();
         }
     }
     const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;

@@ -4,6 +4,8 @@
 #include "masterdata/guestmanagementwindow.h"
 
 #include "booking/messageprompt.h"
+#include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -247,14 +249,14 @@ void GuestManagementWindow::refreshHistory()
         QString amount;
         int pass;
     };
-    const auto amountText = [](double amount) { return QStringLiteral("%1 €").arg(amount, 0, 'f', 2); };
+    const auto amountText = [](double amount) { return Money::displayText(amount); };
     QList<Entry> entries;
     const QList<Booking> bookings = store->guestService().guestBookingHistory(currentGuestId);
     for (const Booking &booking : bookings) {
         const Room *room = store->reference().roomById(booking.room_id);
         entries.append({booking.start_date.date(), tr("Buchung"),
                         tr("Zimmer: %1, %2 Nächte").arg(room ? room->name : QStringLiteral("?")).arg(booking.nights()),
-                        amountText(booking.totalPrice()), 1});
+                        amountText(BookingAccount::total(*store, booking)), 1});
     }
     for (const Booking &booking : bookings) {
         for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {

@@ -10,6 +10,12 @@ namespace QuickStartRules {
 namespace {
 const QString EuroSuffix = QStringLiteral(" €");
 
+// The wizard asks no country; its Berlin time zone is the German house.
+bool houseInGermany(const QuickStartPlan &plan)
+{
+    return plan.timezone == QLatin1String("Europe/Berlin");
+}
+
 bool newGuestNamed(const QuickStartPlan &plan)
 {
     return !plan.lastName.trimmed().isEmpty() || !plan.firstName.trimmed().isEmpty();
@@ -91,6 +97,8 @@ QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
     property.city = plan.city.trimmed();
     property.timezone = plan.timezone;
     result.propertyId = store.reference().addProperty(property);
+    if (houseInGermany(plan))
+        store.reference().ensureDefaultVatRates(); // only where none are set
 
     for (const QuickStartPlan::RoomTypeRow &row : plan.roomTypes) {
         RoomType roomType;
