@@ -311,7 +311,7 @@ void TestMainWindowTools::cashBookTotalsAndExport()
         auto *table = dialog->findChild<QTableWidget *>();
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50.00 €"));
+        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50,00 €"));
         QCOMPARE(table->item(1, 5)->foreground().color(), QColor(QStringLiteral("#f44336")));
         QCOMPARE(table->item(0, 5)->foreground().color(), QColor(QStringLiteral("#4caf50")));
         for (const char *name : {"success", "error", "accent"})
