@@ -1,6 +1,7 @@
 #include "booking/bookingdetailwindow.h"
 
 #include "documents/currencyformat.h"
+#include "foundation/numbertext.h"
 #include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -460,7 +461,8 @@ void BookingDetailWindow::updateSummary()
 
     const QString code = m_booking.currency_code.isEmpty() ? QStringLiteral("EUR") : m_booking.currency_code;
     const QString symbol = CurrencyFormat::symbolForCode(code);
-    auto money = [&](double amount) { return QStringLiteral("%1 %2").arg(amount, 0, 'f', 2).arg(symbol); };
+    // The German form every other window shows ("304,50 €").
+    auto money = [&](double amount) { return NumberText::format(amount) + QLatin1Char(' ') + symbol; };
     m_totalLabel->setText(money(total));
     m_paidLabel->setText(money(paid));
     m_openLabel->setText(money(open));

@@ -10,6 +10,7 @@
 #include "model/guest.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QSet>
 
@@ -49,9 +50,21 @@ double invoicePayments(const DataStore &store, int bookingId, const QSet<int> &o
     return Money::toEuros(cents);
 }
 
+// A booking without a price yet (made on the calendar) costs its room
+// type's rate, as the booking form shows and saves it.
+qint64 stayCents(const DataStore &store, const Booking &booking)
+{
+    if (booking.price_per_night > 0)
+        return booking.totalPriceCents();
+    Booking priced = booking;
+    priced.price_per_night =
+        store.reference().stayRateCents(booking.room_id, booking.start_date.date(), booking.end_date.date());
+    return priced.totalPriceCents();
+}
+
 double discounted(const DataStore &store, const Booking &booking, qint64 extrasCents)
 {
-    const qint64 cents = Money::addCents(booking.totalPriceCents(), extrasCents);
+    const qint64 cents = Money::addCents(stayCents(store, booking), extrasCents);
     return Money::toEuros(Money::roundCents(double(cents) * discountFactor(store, booking)));
 }
 

@@ -17,9 +17,9 @@ struct BookingAmounts {
 
 namespace BookingAccount {
 
-// The stay as given (a form's unsaved copy, say) and the stored extras of
-// that booking, less the guest's discount: what its invoice bills. City tax
-// is not part of it.
+// The stay as given (a form's unsaved copy, say; one without a price yet at
+// its room type's rate) and the stored extras of that booking, less the
+// guest's discount: what its invoice bills. City tax is not part of it.
 double total(const DataStore &store, const Booking &booking);
 
 // total() of each booking, keyed by id, going through the services once.

@@ -475,8 +475,8 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
     QCOMPARE(payment.payment_date, QDateTime(QDate(2027, 6, 9), QTime(0, 0)));
     QCOMPARE(payment.method, QStringLiteral("Bar"));
     QCOMPARE(payment.notes, QStringLiteral("Anzahlung"));
-    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50.00 ")));
-    QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150.00 ")));
+    QCOMPARE(window->m_paidLabel->text(), QStringLiteral("50,00 €"));
+    QCOMPARE(window->m_openLabel->text(), QStringLiteral("150,00 €"));
 
     window->m_paymentsTable->setCurrentCell(0, 0);
     prompts->answers = {QMessageBox::No};

@@ -85,6 +85,22 @@ private slots:
                  274.05);
     }
 
+    void anUnpricedStayCostsItsRoomTypesRate()
+    {
+        // Made on the calendar: no price of its own yet.
+        DataStore store;
+        RoomType type;
+        type.name = QStringLiteral("Doppelzimmer");
+        type.setBasePrice(89.0);
+        Room room;
+        room.name = QStringLiteral("2");
+        room.room_type_id = store.reference().addRoomType(type);
+        Booking stay = Fixtures::stay(store.reference().addRoom(room), QDate(2025, 6, 1), 3);
+        stay.id = store.bookingService().addBooking(stay);
+        QCOMPARE(BookingAccount::total(store, stay), 267.0);
+        QCOMPARE(BookingAccount::totals(store, {stay}).value(stay.id), 267.0);
+    }
+
     void paidCountsBookingAndInvoicePaymentsOnce_data()
     {
         QTest::addColumn<double>("deposit");      // booking payment
