@@ -234,7 +234,7 @@ void TestOccupancyReportDialog::excelExportAndItsFailure()
              QStringList({QStringLiteral("Belegungsstatistik"),
                           QStringLiteral("['Zimmer', 'Nächte gesamt', 'Belegte Nächte', 'Belegungsrate', 'Buchungen', "
                                          "'Gäste', 'Umsatz']"),
-                          QStringLiteral("['102', '31', '25', '80.6 %', '1', '2', '2.500,00 €']")}));
+                          QStringLiteral("[102, 31, 25, 80.6, 1, 2, 2500]")}));
 
     prompts.savePath = dir.filePath(QStringLiteral("fehlt/b.xlsx"));
     button(dialog, QStringLiteral("Excel exportieren"))->click();

@@ -185,7 +185,7 @@ void TestVatReportDialog::excelExportAndPrint()
     QCOMPARE(sheet.at(1), QStringLiteral("Periode;Rechnungen;Netto (19%);Netto (7%);Steuerfrei;MwSt 19%;MwSt 7%;"
                                          "Gesamt-MwSt;Brutto-Umsatz"));
     QCOMPARE(sheet.at(3),
-             QStringLiteral("Q2 2025;2;300,00 €;0,00 €;0,00 €;57,00 €;0,00 €;57,00 €;357,00 €"));
+             QStringLiteral("Q2 2025;2;300;0;0;57;0;57;357"));
 
     // Print: a cancelled print dialog says nothing; a printed one carries
     // the summary and the table.
