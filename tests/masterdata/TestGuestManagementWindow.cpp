@@ -664,9 +664,9 @@ void TestGuestManagementWindow::historyOfBookingsInvoicesAndLetters()
     QCOMPARE(cell(0, 2), QStringLiteral("Zimmer: ?, 2 Nächte"));
     QCOMPARE(cell(1, 1), QStringLiteral("Rechnung"));
     QCOMPARE(cell(1, 2), QStringLiteral("Rechnung RE-7"));
-    QCOMPARE(cell(1, 3), QStringLiteral("123.45 €"));
+    QCOMPARE(cell(1, 3), QStringLiteral("123,45 €"));
     QCOMPARE(cell(2, 2), QStringLiteral("Zimmer: Zimmer 7, 2 Nächte"));
-    QCOMPARE(cell(2, 3), QStringLiteral("100.00 €"));
+    QCOMPARE(cell(2, 3), QStringLiteral("100,00 €"));
     QCOMPARE(cell(3, 1), QStringLiteral("Sonstiges"));
     QCOMPARE(cell(3, 3), QStringLiteral("—"));
     window->historyFilterCombo->setCurrentText(QStringLiteral("Buchungen"));
