@@ -134,8 +134,7 @@ public:
     // Adds "Mein Hotel" when there is no property at all.
     void ensureDefaultProperty();
     // The first rate marked default; an empty list first gets the three
-    // German rates, the reduced lodging rate (7 %) as the default that
-    // stays follow; rates without a default give null.
+    // built-in rates; rates without a default give null.
     VatRate *ensureDefaultVatRates();
     // Adds the sample hotel (room types, rooms, guests, bookings around
 

@@ -79,9 +79,8 @@ VatRate *ReferenceData::ensureDefaultVatRates()
         rate.is_locked = true; // built-in rates cannot be deleted
         d().vat_rates.append(rate);
     };
-    // Stays follow the default rate, so the lodging rate is the default.
-    addRate(QStringLiteral("Mehrwertsteuer voll"), "V", 19.0, false);
-    addRate(QCoreApplication::translate("DataStore", "Mehrwertsteuer ermäßigt"), "E", 7.0, true);
+    addRate(QStringLiteral("Mehrwertsteuer voll"), "V", 19.0, true);
+    addRate(QCoreApplication::translate("DataStore", "Mehrwertsteuer ermäßigt"), "E", 7.0, false);
     addRate(QStringLiteral("Ohne Mehrwertsteuer"), "O", 0.0, false);
     m_store.resetCaches(); // city tax may carry these rates
     notice.commit();

@@ -97,8 +97,14 @@ QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
     property.city = plan.city.trimmed();
     property.timezone = plan.timezone;
     result.propertyId = store.reference().addProperty(property);
-    if (houseInGermany(plan))
-        store.reference().ensureDefaultVatRates(); // only where none are set
+    if (houseInGermany(plan) && store.reference().vatRates().isEmpty()) {
+        // Stays follow the default rate: here the reduced lodging rate.
+        store.reference().ensureDefaultVatRates();
+        for (const VatRate &rate : store.reference().vatRates()) {
+            if (rate.rate == 7.0)
+                store.reference().setDefaultVatRate(rate.id);
+        }
+    }
 
     for (const QuickStartPlan::RoomTypeRow &row : plan.roomTypes) {
         RoomType roomType;
