@@ -41,3 +41,23 @@ function(quelmont_export_headers target)
     endif()
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
+
+# quelmont_use_german_locale(<test target>)
+#
+# The test gets QUELMONT_TEST_LOCALES, a folder holding de_DE.UTF-8 made by
+# localedef at build time; a test sets LOCPATH to it, so the system needs no
+# generated German locale. When localedef is missing the folder stays empty
+# and the test fails on setlocale.
+function(quelmont_use_german_locale target)
+    set(folder ${PROJECT_BINARY_DIR}/test-locales)
+    if(NOT TARGET quelmont_test_locale_de)
+        add_custom_command(OUTPUT ${folder}/de_DE.UTF-8/LC_NUMERIC
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+            COMMAND sh -c "localedef -i de_DE -f UTF-8 '${folder}/de_DE.UTF-8' || true"
+            COMMENT "Making the German test locale"
+            VERBATIM)
+        add_custom_target(quelmont_test_locale_de DEPENDS ${folder}/de_DE.UTF-8/LC_NUMERIC)
+    endif()
+    add_dependencies(${target} quelmont_test_locale_de)
+    target_compile_definitions(${target} PRIVATE QUELMONT_TEST_LOCALES="${folder}")
+endfunction()

@@ -8,6 +8,7 @@
 #include "booking/staycommands.h"
 #include "calendar/calendarview.h"
 #include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
 #include "model/checkoutinvoice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -128,7 +129,7 @@ void MainWindow::onShowBookingsList()
                 booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
                 booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
                 bookingStatusDisplayName(booking.status),
-                CurrencyFormat::formatCurrent(booking.totalPrice()),
+                CurrencyFormat::formatCurrent(BookingAccount::total(*m_dataStore, booking)),
             };
             for (int column = 0; column < cells.size(); ++column)
                 table->setItem(row, column, new QTableWidgetItem(cells.at(column)));

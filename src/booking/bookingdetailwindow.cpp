@@ -1,6 +1,8 @@
 #include "booking/bookingdetailwindow.h"
 
 #include "documents/currencyformat.h"
+#include "foundation/numbertext.h"
+#include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -446,14 +448,16 @@ void BookingDetailWindow::updateSummary()
         form.end_date.setDate(m_departureDate->date());
         form.adults = m_adultSpin->value();
         form.children = m_childSpin->value();
-        total = form.totalPrice() + m_store->invoicing().extrasTotalForBooking(m_booking.id);
-        paid = m_store->records().totalPaidForBooking(m_booking.id);
+        const BookingAmounts amounts = BookingAccount::amounts(*m_store, form);
+        total = amounts.total;
+        paid = amounts.paid;
         services = m_store->records().servicesForBooking(m_booking.id).size();
         countInvoices(m_booking.id);
     } else {
+        const BookingAmounts amounts = BookingAccount::groupAmounts(*m_store, m_booking);
+        total = amounts.total;
+        paid = amounts.paid;
         for (const Booking &member : m_store->bookingService().bookingsInGroup(groupId)) {
-            total += member.totalPrice() + m_store->invoicing().extrasTotalForBooking(member.id);
-            paid += m_store->records().totalPaidForBooking(member.id);
             services += m_store->records().servicesForBooking(member.id).size();
             countInvoices(member.id);
         }

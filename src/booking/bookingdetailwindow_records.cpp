@@ -2,6 +2,7 @@
 
 #include "booking/messageprompt.h"
 #include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -95,10 +96,9 @@ void BookingDetailWindow::refreshPaymentsTable()
         addRow(m_paymentsTable, payment.id,
                {payment.payment_date.date().toString(QStringLiteral("dd.MM.yyyy")), money.format(payment.amount()),
                 payment.method, payment.notes});
-    const double paid = m_store->records().totalPaidForBooking(m_booking.id);
-    const double total = m_booking.totalPrice() + m_store->invoicing().extrasTotalForBooking(m_booking.id);
-    m_paymentsPaidLabel->setText(tr("Bezahlt: %1").arg(money.format(paid)));
-    m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(total - paid)));
+    const BookingAmounts amounts = BookingAccount::amounts(*m_store, m_booking);
+    m_paymentsPaidLabel->setText(tr("Bezahlt: %1").arg(money.format(amounts.paid)));
+    m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(amounts.open())));
 }
 
 QDoubleSpinBox *BookingDetailWindow::euroField(QWidget *parent, const QString &name)
@@ -212,7 +212,7 @@ void BookingDetailWindow::refreshGuestHistory()
                {QStringLiteral("#%1").arg(stay.id), room ? room->name : tr("Unbekannt"),
                 stay.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
                 stay.end_date.date().toString(QStringLiteral("dd.MM.yyyy")), QString::number(stay.nights()),
-                bookingStatusDisplayName(stay.status), money.format(stay.totalPrice())});
+                bookingStatusDisplayName(stay.status), money.format(BookingAccount::total(*m_store, stay))});
     }
     m_historyTable->resizeColumnsToContents();
 }

@@ -441,6 +441,12 @@ void BookingDetailWindow::addService()
     form->addRow(tr("Einheit:"), unit);
     form->addRow(tr("Rabatt:"), discount);
     form->addRow(tr("Beschreibung:"), description);
+    auto *vatRate = new QComboBox(&dialog);
+    vatRate->setObjectName(QStringLiteral("serviceVatRate"));
+    TableStyleHelpers::fillVatRateCombo(vatRate, m_store->reference().vatRates());
+    TableStyleHelpers::selectVatRate(
+        vatRate, m_store->reference().defaultServiceVatRate(QStringLiteral("extra"), m_booking));
+    form->addRow(tr("MwSt.-Satz:"), vatRate);
     if (!runFormDialog(dialog, form, false))
         return;
 
@@ -453,7 +459,7 @@ void BookingDetailWindow::addService()
     service.setDiscountAmount(discount->value());
     service.description = description->text();
     service.quantity = 1;
-    service.vat_rate = m_booking.vat_rate;
+    service.setOwnVatRate(vatRate->currentData().toDouble());
     service.category = QStringLiteral("extra");
     m_store->records().addService(service);
     refreshServicesTable();

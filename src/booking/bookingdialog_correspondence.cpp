@@ -6,6 +6,7 @@
 #include "booking/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/bookingservice.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
@@ -361,8 +362,9 @@ QWidget *BookingDialog::createOverviewTab()
 
     const Guest *guest = dataStore->guestService().guestById(booking.guest_id);
     const Room *room = dataStore->reference().roomById(booking.room_id);
-    const double total = dataStore->invoicing().extrasTotalForBooking(booking.id) + booking.totalPrice();
-    const double paid = dataStore->records().totalPaidForBooking(booking.id);
+    const BookingAmounts amounts = BookingAccount::amounts(*dataStore, booking);
+    const double total = amounts.total;
+    const double paid = amounts.paid;
     // In cents, so that a stay paid to the cent is not "error" by rounding.
     const double open = Money::toEuros(Money::subtractCents(Money::fromEuros(total), Money::fromEuros(paid)));
     const QString format = QStringLiteral("dd.MM.yyyy");

@@ -580,6 +580,12 @@ void BookingDialog::addService()
     toEdit->setObjectName(QStringLiteral("serviceTo"));
     toEdit->setCalendarPopup(true);
     form->addRow(tr("Bis:"), toEdit);
+    auto *vatRateCombo = new QComboBox(&dialog);
+    vatRateCombo->setObjectName(QStringLiteral("serviceVatRate"));
+    TableStyleHelpers::fillVatRateCombo(vatRateCombo, dataStore->reference().vatRates());
+    TableStyleHelpers::selectVatRate(
+        vatRateCombo, dataStore->reference().defaultServiceVatRate(QStringLiteral("extra"), booking));
+    form->addRow(tr("MwSt.-Satz:"), vatRateCombo);
 
     auto *layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
@@ -606,7 +612,7 @@ void BookingDialog::addService()
     service.description = details.isEmpty() ? name : name + QStringLiteral(" - ") + details;
     service.setDiscountAmount(discountSpin->value());
     service.quantity = quantitySpin->value();
-    service.vat_rate = booking.vat_rate;
+    service.setOwnVatRate(vatRateCombo->currentData().toDouble());
     service.category = QStringLiteral("extra");
     dataStore->records().addService(service);
     refreshServicesTable();

@@ -1,6 +1,7 @@
 // The money figures of the booking form's summary box.
 
 #include "booking/bookingdialog.h"
+#include "model/bookingaccount.h"
 
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
@@ -52,7 +53,7 @@ void BookingDialog::updateSummary()
             copy.setPricePerNight(pricePerNightSpinBox->value());
         if (copy.price_unit.trimmed().isEmpty())
             copy.price_unit = QStringLiteral("pro Nacht");
-        const double total = copy.totalPrice();
+        const double total = dataStore ? BookingAccount::total(*dataStore, copy) : copy.totalPrice();
         setText(totalLabel, summaryAmount(total));
         setText(invoicedLabel, kZeroAmount);
         setText(openAmountLabel, summaryAmount(total));
@@ -64,19 +65,15 @@ void BookingDialog::updateSummary()
     if (!dataStore)
         return;
 
-    double total = 0.0;
-    double paid = 0.0;
+    const BookingAmounts amounts = BookingAccount::groupAmounts(*dataStore, booking);
+    const double total = amounts.total;
+    const double paid = amounts.paid;
     int services = 0;
     if (booking.group_id < 1) {
-        total = booking.totalPrice() + dataStore->invoicing().extrasTotalForBooking(booking.id);
-        paid = dataStore->records().totalPaidForBooking(booking.id);
         services = int(dataStore->records().servicesForBooking(booking.id).size());
     } else {
-        for (const Booking &member : dataStore->bookingService().bookingsInGroup(booking.group_id)) {
-            total += member.totalPrice() + dataStore->invoicing().extrasTotalForBooking(member.id);
-            paid += dataStore->records().totalPaidForBooking(member.id);
+        for (const Booking &member : dataStore->bookingService().bookingsInGroup(booking.group_id))
             services += int(dataStore->records().servicesForBooking(member.id).size());
-        }
     }
     const QList<Invoice> invoices = dataStore->invoicing().invoicesForBooking(booking.id);
     const int invoiceCount = int(invoices.size());

@@ -2,6 +2,7 @@
 
 #include "booking/recorddialogframe.h"
 #include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingrecords.h"
@@ -30,9 +31,9 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
 
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     // What the booking costs in full: the stay and its extra services.
-    const double total =
-        m_booking.totalPrice() + (m_store ? m_store->invoicing().extrasTotalForBooking(m_booking.id) : 0.0);
-    const double paid = m_store ? m_store->records().totalPaidForBooking(m_booking.id) : 0.0;
+    const BookingAmounts amounts = m_store ? BookingAccount::amounts(*m_store, m_booking) : BookingAmounts{};
+    const double total = m_store ? amounts.total : m_booking.totalPrice();
+    const double paid = amounts.paid;
     form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
                                 .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"),
                                      CurrencyFormat::formatCurrent(total), CurrencyFormat::formatCurrent(paid)),

@@ -1,6 +1,7 @@
 #include "calendar/bookingbarstyle.h"
 
 #include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
 #include "model/booking.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -129,10 +130,8 @@ int fontPointSize(const QVariantMap &occupancySettings)
 
 QString priceText(DataStore *store, const Booking &booking)
 {
-    // The model is passed so the bar can follow its currency settings once
-    // amounts are formatted from them.
-    Q_UNUSED(store);
-    return CurrencyFormat::formatCurrent(booking.totalPrice());
+    // The stay and its extras, as every other window counts them.
+    return CurrencyFormat::formatCurrent(store ? BookingAccount::total(*store, booking) : booking.totalPrice());
 }
 
 } // namespace BookingBarStyle

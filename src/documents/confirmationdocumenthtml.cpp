@@ -150,7 +150,7 @@ QString table(const Records &r, double *running)
                     continue;
                 *running += s.totalPrice();
                 html += row(Html::escape(s.description) + QStringLiteral("<br>") + name, QString(),
-                            QString::number(s.quantity), cellMoney(s.unitPrice()), s.vat_rate > 0.0 ? s.vat_rate : vat,
+                            QString::number(s.quantity), cellMoney(s.unitPrice()), s.vatRateFor(vat),
                             cellMoney(s.totalPrice()));
             }
         }

@@ -121,7 +121,7 @@ QString ConfirmationDocumentTemplate::bookedServicesTable() const
             if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
                 continue;
             rows += QStringLiteral("<tr><td class='col-desc'>%1</td><td>%2%</td><td><strong>%3</strong></td></tr>")
-                        .arg(escapeHtml(s.description), DocumentParts::rateText(s.vat_rate),
+                        .arg(escapeHtml(s.description), DocumentParts::rateText(s.vatRateFor(b.vat_rate)),
                              formatMoney(s.totalPrice()));
         }
     }

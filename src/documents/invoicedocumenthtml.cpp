@@ -268,7 +268,7 @@ QString servicesTable(const Records &r)
             for (const Service &s : r.store->records().servicesForBooking(b.id)) {
                 if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
                     continue;
-                const double serviceRate = s.vat_rate > 0.0 ? s.vat_rate : bookingRate;
+                const double serviceRate = s.vatRateFor(bookingRate);
                 running += s.totalPrice();
                 html += row(esc(s.description) + QStringLiteral("<br>") + label, QString(), QString::number(s.quantity),
                             cellMoney(s.unitPrice()), rate(serviceRate), cellMoney(s.totalPrice()));

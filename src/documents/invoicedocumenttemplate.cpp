@@ -122,7 +122,7 @@ QString InvoiceDocumentTemplate::positionsTable() const
                 description += QStringLiteral("<br><small>%1</small>").arg(escapeHtml(m_room->name));
             // A service without a rate of its own is taxed as its stay.
             html += DocumentParts::lineRow(description, QString(), QString::number(s.quantity), s.unitPrice(),
-                                           s.vat_rate > 0.0 ? s.vat_rate : b.vat_rate, s.totalPrice());
+                                           s.vatRateFor(b.vat_rate), s.totalPrice());
         }
     }
     return html + DocumentParts::linesTableEnd(sum);

@@ -37,15 +37,16 @@ void appendLines(const DataStore &store, const Booking &b, QList<InvoicePosition
     const Room *room = store.reference().roomById(b.room_id);
     const QString roomLabel = room ? room->name : QCoreApplication::translate("InvoiceLineBuilder", "Unterkunft");
     const double factor = discountFactor(store, b);
+    const double stayRate = store.reference().vatRateForBooking(b);
     if (b.totalPrice() > 0.0) {
-        lines.append(makeLine(roomLabel, b.totalPrice() * factor, b.vat_rate, b.nights(), b.pricePerNight(),
+        lines.append(makeLine(roomLabel, b.totalPrice() * factor, stayRate, b.nights(), b.pricePerNight(),
                                      b.adults + b.children, b.start_date.date(), b.end_date.date()));
     }
     for (const Service &s : store.records().servicesForBooking(b.id)) {
         if (!isBilledService(s))
             continue;
         lines.append(makeLine(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,
-                                     s.vat_rate > 0.0 ? s.vat_rate : b.vat_rate, s.quantity, s.unitPrice(), 0,
+                                     s.vatRateFor(stayRate), s.quantity, s.unitPrice(), 0,
                                      s.from_date, s.to_date));
     }
 }

@@ -166,7 +166,7 @@ QString table(const Records &r)
                 if (room)
                     serviceText += QStringLiteral("<br><small>%1</small>").arg(Html::escape(room->name));
                 html += row(serviceText, QString(), QString::number(s.quantity), money(s.unitPrice()),
-                            s.vat_rate > 0.0 ? s.vat_rate : defaultRate, money(s.totalPrice()));
+                            s.vatRateFor(defaultRate), money(s.totalPrice()));
             }
         }
     }

@@ -65,6 +65,16 @@ void SmtpClient::configure(const QVariantMap &settings)
     if (!stored.isEmpty())
         m_password = QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
     m_useTls = settings.value(QStringLiteral("email_tls"), true).toBool();
+    m_encryption = settings.value(QStringLiteral("email_encryption"), QStringLiteral("auto")).toString();
+}
+
+bool SmtpClient::usesImplicitTls(const QString &encryption, int port)
+{
+    if (encryption == QLatin1String("ssl"))
+        return true;
+    if (encryption == QLatin1String("starttls"))
+        return false;
+    return port == 465;
 }
 
 SmtpRequest SmtpClient::request() const
@@ -75,6 +85,7 @@ SmtpRequest SmtpClient::request() const
     request.user = m_user;
     request.password = m_password;
     request.useTls = m_useTls;
+    request.implicitTls = implicitTls();
     request.ehloName = localName();
     request.caFile = m_caFile;
     request.replyTimeoutSeconds = m_replyTimeoutSeconds;

@@ -15,8 +15,9 @@ struct SmtpRequest;
 // server of the e-mail settings. The exchange runs on a worker thread, so
 // the window stays alive; `progress` and `finished` arrive on the thread
 // the client lives on. There is no built-in server: without one nothing
-// is sent. A login only travels after STARTTLS with a checked certificate
-// and host name, or to a server on this machine.
+// is sent. A login only travels over TLS (STARTTLS, or from the start on
+// port 465) with a checked certificate and host name, or to a server on
+// this machine.
 class SmtpClient : public QObject
 {
     Q_OBJECT
@@ -28,9 +29,13 @@ public:
 
     // From the e-mail settings group: "smtp_server" (no default),
     // "smtp_port" (587), "email_user", "email_password" (the Base64 text of
-    // the password's UTF-8 bytes; empty keeps the current one) and
-    // "email_tls" (true).
+    // the password's UTF-8 bytes; empty keeps the current one), "email_tls"
+    // (true) and "email_encryption": "auto" (the default: TLS from the start
+    // on port 465, STARTTLS on any other), "starttls" or "ssl" (TLS from the
+    // start).
     void configure(const QVariantMap &settings);
+    // Whether the connection starts with TLS rather than upgrading to it.
+    static bool usesImplicitTls(const QString &encryption, int port);
 
     // Starts sending; the outcome comes with `finished`. False when the
     // mail is refused before any connection (not configured, a recipient,
@@ -52,6 +57,7 @@ public:
     int port() const { return m_port; }
     QString user() const { return m_user; }
     bool useTls() const { return m_useTls; }
+    bool implicitTls() const { return m_useTls && usesImplicitTls(m_encryption, m_port); }
     bool hasPassword() const { return !m_password.isEmpty(); }
 
     // Trust these certificates (a PEM file) instead of the system's.
@@ -76,6 +82,7 @@ private:
     QString m_user;
     QString m_password;
     bool m_useTls = true;
+    QString m_encryption = QStringLiteral("auto");
     QString m_errorText;
     QString m_caFile;
     int m_replyTimeoutSeconds = 30;

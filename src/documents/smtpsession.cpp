@@ -248,13 +248,14 @@ bool Exchange::prepareMessage()
 void Exchange::setOptions()
 {
     QUrl url;
-    url.setScheme(QStringLiteral("smtp"));
+    const bool implicitTls = m_request.useTls && m_request.implicitTls;
+    url.setScheme(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"));
     url.setHost(m_request.server);
     url.setPort(m_request.port);
     // The path is the name libcurl gives in EHLO.
     url.setPath(QLatin1Char('/') + m_request.ehloName);
     curl_easy_setopt(m_curl, CURLOPT_URL, url.toEncoded().constData());
-    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, implicitTls ? "smtps" : "smtp");
     curl_easy_setopt(m_curl, CURLOPT_PROXY, ""); // no proxy from the environment
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
@@ -272,7 +273,9 @@ void Exchange::setOptions()
 
     if (m_request.useTls) {
         // STARTTLS or nothing: without it the exchange ends before any login.
-        curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        // On smtps the whole connection is TLS already.
+        if (!implicitTls)
+            curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(m_curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);

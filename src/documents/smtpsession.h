@@ -12,6 +12,8 @@ struct SmtpRequest {
     QString user; // login and sender address
     QString password;
     bool useTls = true;
+    // With useTls: TLS from the first byte (port 465) instead of STARTTLS.
+    bool implicitTls = false;
     QString ehloName;      // how we introduce ourselves
     QString caFile;        // trust anchors; empty: the system's
     int connectTimeoutMs = 10000; // connection and TLS handshake
@@ -28,8 +30,8 @@ struct SmtpOutcome {
     QString error;
 };
 
-// The SMTP dialogue itself, through libcurl: STARTTLS with certificate and
-// host name checks, AUTH, the envelope and the MIME message. Blocking; it
+// The SMTP dialogue itself, through libcurl: STARTTLS, or TLS from the start
+// (port 465), with certificate and host name checks, AUTH, the envelope and the MIME message. Blocking; it
 // runs on whatever thread calls it (the client keeps it off the GUI
 // thread). Checks of the input are the client's; this only talks.
 namespace SmtpSession {

@@ -8,6 +8,7 @@
 #include "documents_ui/mailprogram.h"
 #include "documents_ui/mailsending.h"
 #include "foundation/numbertext.h"
+#include "model/bookingaccount.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"

@@ -5,6 +5,7 @@
 
 #include "booking/messageprompt.h"
 #include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -260,7 +261,7 @@ void GuestManagementWindow::refreshHistory()
         const Room *room = store->reference().roomById(booking.room_id);
         entries.append({booking.start_date.date(), tr("Buchung"),
                         tr("Zimmer: %1, %2 Nächte").arg(room ? room->name : QStringLiteral("?")).arg(booking.nights()),
-                        amountText(booking.totalPrice()), 1});
+                        amountText(BookingAccount::total(*store, booking)), 1});
     }
     for (const Booking &booking : bookings) {
         for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {

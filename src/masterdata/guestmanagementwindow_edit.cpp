@@ -329,6 +329,24 @@ void GuestManagementWindow::readCard(Guest &guest) const
     guest.consent_marketing = consentMarketingCheck->isChecked();
     guest.consent_guest_card = consentGuestCardCheck->isChecked();
     guest.debtor_account = debtorAccountCombo->currentText();
+    // The card keeps e-mail and phone as contact rows; the guest's own
+    // fields, which invoices and letters read, follow the first row of each
+    // kind. Without such a row they keep what they hold.
+    bool emailTaken = false;
+    bool phoneTaken = false;
+    for (const ContactRow &row : contactRows) {
+        const QString value = row.valueEdit->text().trimmed();
+        if (value.isEmpty())
+            continue;
+        const QString type = row.typeCombo->currentText();
+        if (!emailTaken && type == QLatin1String("Email")) {
+            guest.email = value;
+            emailTaken = true;
+        } else if (!phoneTaken && type == QLatin1String("Telefon")) {
+            guest.phone = value;
+            phoneTaken = true;
+        }
+    }
 }
 
 void GuestManagementWindow::mergeCardInto(Guest &kept) const
@@ -349,7 +367,7 @@ void GuestManagementWindow::mergeCardInto(Guest &kept) const
         &Guest::position,   &Guest::individual_salutation, &Guest::street,
         &Guest::street2,    &Guest::post_office_box, &Guest::zip,
         &Guest::city,       &Guest::country,       &Guest::federal_state,
-        &Guest::standard_language, &Guest::debtor_account};
+        &Guest::standard_language, &Guest::debtor_account, &Guest::email, &Guest::phone};
     for (QString Guest::*field : texts) {
         if (typed.*field != blank.*field || (kept.*field).isEmpty())
             kept.*field = typed.*field;

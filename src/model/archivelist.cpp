@@ -1,6 +1,8 @@
 #include "model/archivelist.h"
 
 #include "foundation/csv.h"
+#include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "model/documents.h"
 #include "model/guestrepository.h"
@@ -59,6 +61,7 @@ QList<Row> rows(const DataStore &store, int year, int status)
     for (const Invoice &invoice : invoices)
         ++invoiceCount[invoice.booking_id];
 
+    const QHash<int, double> totals = BookingAccount::totals(store, bookings);
     QList<Row> result;
     for (const Booking &booking : bookings) {
         const int bookingStatus = int(booking.status);
@@ -83,7 +86,7 @@ QList<Row> rows(const DataStore &store, int year, int status)
                      guest ? guestDisplayName(*guest) : QStringLiteral("-"),
                      roomName.contains(booking.room_id) ? roomName.value(booking.room_id) : QStringLiteral("-"),
                      bookingStatusDisplayName(bookingStatus),
-                     QString::number(booking.totalPrice(), 'f', 2) + QStringLiteral(" €"),
+                     Money::displayText(totals.value(booking.id)),
                      count > 0 ? QStringLiteral("%1 Rechn.").arg(count) : QStringLiteral("-")};
         result.append(row);
     }

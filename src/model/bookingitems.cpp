@@ -47,6 +47,18 @@ qint64 Service::totalPriceCents() const
     return std::max<qint64>(0, total);
 }
 
+void Service::setOwnVatRate(double percent)
+{
+    vat_rate = percent > 0.0 ? percent : -1.0;
+}
+
+double Service::vatRateFor(double stayRate) const
+{
+    if (vat_rate > 0.0)
+        return vat_rate;
+    return vat_rate < 0.0 ? 0.0 : stayRate;
+}
+
 double Service::totalPrice() const
 {
     return Money::toEuros(totalPriceCents());

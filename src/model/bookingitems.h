@@ -34,6 +34,8 @@ struct Service {
     QString description;
     qint64 discount_amount = 0; // cents, off the item's total
     int quantity = 1;
+    // Percent. 0 is what older files hold for "the stay's rate", so an own
+    // rate of 0 % is kept as a negative number; use the functions below.
     double vat_rate = 0.0;
     QString category = QStringLiteral("extra");
 
@@ -46,6 +48,12 @@ struct Service {
     // discount, never below 0.
     qint64 totalPriceCents() const;
     double totalPrice() const;
+
+    bool hasOwnVatRate() const { return vat_rate != 0.0; }
+    void setOwnVatRate(double percent);
+    // The rate the item is billed at; one without a rate of its own
+    // follows the stay.
+    double vatRateFor(double stayRate) const;
 };
 
 struct Correspondence {

@@ -90,6 +90,12 @@ QList<Service> BookingRecords::servicesForBooking(int bookingId) const
     return recordsOfBooking(d().services, bookingId);
 }
 
+QList<Service> BookingRecords::allServices() const
+{
+    QReadLocker locker(lock());
+    return d().services;
+}
+
 int BookingRecords::addService(const Service &service)
 {
     ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Added);

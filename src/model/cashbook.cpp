@@ -1,6 +1,7 @@
 #include "model/cashbook.h"
 
 #include "foundation/csv.h"
+#include "foundation/money.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -42,7 +43,7 @@ Result compute(const DataStore &store, const QDate &from, const QDate &to)
                      guest ? guestDisplayName(*guest) : QStringLiteral("-"),
                      room ? room->name : QStringLiteral("-"),
                      payment.notes,
-                     QString::number(payment.amount(), 'f', 2) + QStringLiteral(" €"),
+                     Money::displayText(payment.amount()),
                      payment.method};
         if (row.expense)
             result.expenseCents -= payment.amount_cents;

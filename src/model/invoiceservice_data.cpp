@@ -3,6 +3,7 @@
 #include "model/bookingrepository.h"
 #include "foundation/money.h"
 #include "model/datastore_lookup.h"
+#include "model/referencedata.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -289,12 +290,13 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
             return QVariant(entry);
         };
 
+        const double stayRate = m_store.reference().vatRateForBookingNoLock(b);
         const double stayAmount = std::min(stay, remaining);
         if (stayAmount > kMinItemEuros) {
             accommodation.append(
                 item(QCoreApplication::translate("DataStore", "Unterkunft %1 Nächte")
                          .arg(b.nights()),
-                     stayAmount, b.totalPrice(), b.vat_rate));
+                     stayAmount, b.totalPrice(), stayRate));
             remaining -= stayAmount;
         }
         for (const Service *service : ownServices) {
@@ -302,7 +304,7 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
             if (amount <= kMinItemEuros)
                 continue;
             services.append(item(service->description, amount, service->totalPrice(),
-                                 service->vat_rate > 0.0 ? service->vat_rate : b.vat_rate));
+                                 service->vatRateFor(stayRate)));
             remaining -= amount;
         }
     }

@@ -7,6 +7,8 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <algorithm>
+
 using DataStoreLookup::find;
 using DataStoreLookup::indexOf;
 
@@ -107,6 +109,22 @@ double ReferenceData::vatRateForBookingNoLock(const Booking &booking) const
     if (const VatRate *rate = defaultVatRate())
         return rate->rate;
     return 0.0;
+}
+
+double ReferenceData::standardVatRate() const
+{
+    QReadLocker locker(lock());
+    double highest = -1.0;
+    for (const VatRate &rate : d().vat_rates)
+        highest = std::max(highest, rate.rate);
+    return highest > 0.0 ? highest : 19.0;
+}
+
+double ReferenceData::defaultServiceVatRate(const QString &category, const Booking &booking) const
+{
+    if (category == QLatin1String("accommodation"))
+        return vatRateForBooking(booking);
+    return standardVatRate();
 }
 
 // ---------------------------------------------------- city-tax configurations

@@ -60,6 +60,11 @@ public:
     const VatRate *defaultVatRate() const;
     // The booking's own rate when above 0, else the default rate, else 0.
     double vatRateForBooking(const Booking &booking) const;
+    // The full rate: the highest of the table, 19 with an empty table.
+    double standardVatRate() const;
+    // The rate a new service of this category starts with: lodging follows
+    // the stay, everything else the full rate.
+    double defaultServiceVatRate(const QString &category, const Booking &booking) const;
 
     // ---- City-tax configurations (keyed by exact city name) ----
     void saveCityTaxConfig(const CityTaxConfig &config);

@@ -1,5 +1,6 @@
 // Default records of a new model.
 #include "model/referencedata.h"
+#include "model/datastore.h"
 #include "model/recordids.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,8 @@ void ReferenceData::ensureDefaultProperty()
 
 VatRate *ReferenceData::ensureDefaultVatRates()
 {
+    ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Added);
+    QWriteLocker locker(lock());
     for (VatRate &rate : d().vat_rates) {
         if (rate.is_default)
             return &rate;
@@ -79,5 +82,11 @@ VatRate *ReferenceData::ensureDefaultVatRates()
     addRate(QStringLiteral("Mehrwertsteuer voll"), "V", 19.0, true);
     addRate(QCoreApplication::translate("DataStore", "Mehrwertsteuer ermäßigt"), "E", 7.0, false);
     addRate(QStringLiteral("Ohne Mehrwertsteuer"), "O", 0.0, false);
-    return &d().vat_rates.first();
+    m_store.resetCaches(); // city tax may carry these rates
+    notice.commit();
+    for (VatRate &rate : d().vat_rates) {
+        if (rate.is_default)
+            return &rate;
+    }
+    return nullptr;
 }

@@ -10,6 +10,12 @@ namespace QuickStartRules {
 
 namespace {
 
+// The wizard asks no country; its Berlin time zone is the German house.
+bool houseInGermany(const QuickStartPlan &plan)
+{
+    return plan.timezone == QLatin1String("Europe/Berlin");
+}
+
 bool newGuestNamed(const QuickStartPlan &plan)
 {
     return !plan.lastName.trimmed().isEmpty() || !plan.firstName.trimmed().isEmpty();
@@ -82,6 +88,14 @@ QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
     property.city = plan.city.trimmed();
     property.timezone = plan.timezone;
     result.propertyId = store.reference().addProperty(property);
+    if (houseInGermany(plan) && store.reference().vatRates().isEmpty()) {
+        // Stays follow the default rate: here the reduced lodging rate.
+        store.reference().ensureDefaultVatRates();
+        for (const VatRate &rate : store.reference().vatRates()) {
+            if (rate.rate == 7.0)
+                store.reference().setDefaultVatRate(rate.id);
+        }
+    }
 
     for (const QuickStartPlan::RoomTypeRow &row : plan.roomTypes) {
         RoomType roomType;

@@ -83,7 +83,8 @@ bool stayDatesValid(const QDate &arrival, const QDate &departure);
 // names a guest: a new one with a first or last name, or an existing id.
 bool wantsBooking(const QuickStartPlan &plan);
 
-// Adds, in this order: the property, the room types and rooms in row
+// Adds, in this order: the property (a house in Germany whose model has
+// no VAT rates gets the German ones), the room types and rooms in row
 // order, the guest and the booking. Records the model already holds are
 // never changed. A booking whose dates are not valid is not made.
 QuickStartResult apply(DataStore &store, const QuickStartPlan &plan);

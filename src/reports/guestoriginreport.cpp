@@ -1,5 +1,6 @@
 #include "reports/guestoriginreport.h"
 
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -59,6 +60,7 @@ QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int
 {
     const Period period = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
     const QList<Booking> bookings = store.bookings();
+    const QHash<int, double> totals = BookingAccount::totals(store, bookings);
     const QList<Guest> guests = store.guests();
     QHash<int, const Guest *> guestById;
     guestById.reserve(guests.size());
@@ -87,7 +89,7 @@ QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int
         row.origin = key;
         row.bookings += 1;
         row.stays += nights * (booking.adults + booking.children);
-        row.revenue += booking.totalPrice() * nights / ReportTerms::bookingNights(booking);
+        row.revenue += totals.value(booking.id) * nights / ReportTerms::bookingNights(booking);
         guestIds[key].insert(booking.guest_id);
     }
 

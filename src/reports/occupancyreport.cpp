@@ -1,5 +1,6 @@
 #include "reports/occupancyreport.h"
 
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -14,14 +15,15 @@ double OccupancyRow::rate() const
 
 namespace {
 
-void addBooking(OccupancyRow &row, const Booking &booking, const Period &period)
+void addBooking(OccupancyRow &row, const Booking &booking, const Period &period,
+                const QHash<int, double> &totals)
 {
     if (!ReportTerms::touches(booking, period))
         return;
     row.occupiedNights += ReportTerms::nightsIn(booking, period);
     row.bookings += 1;
     row.guests += booking.adults + booking.children;
-    row.revenue += ReportTerms::proratedRevenue(booking, period);
+    row.revenue += ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
 }
 
 } // namespace
@@ -32,6 +34,8 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
 {
     const QList<Room> rooms = store.rooms();
     const QList<Booking> all = store.bookings();
+    // Stay and services, as the booking's invoice bills them.
+    const QHash<int, double> totals = BookingAccount::totals(store, all);
     QList<OccupancyRow> rows;
 
     if (month >= 1 && month <= 12) {
@@ -52,7 +56,7 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
             row.label = room.name;
             row.roomNights = ReportTerms::daysInMonth(year, month);
             for (const Booking *booking : byRoom.value(room.id))
-                addBooking(row, *booking, period);
+                addBooking(row, *booking, period, totals);
             rows.append(row);
         }
         return rows;
@@ -72,7 +76,7 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
         row.label = ReportTerms::monthName(m);
         row.roomNights = int(rooms.size()) * ReportTerms::daysInMonth(year, m);
         for (const Booking *booking : inYear)
-            addBooking(row, *booking, period);
+            addBooking(row, *booking, period, totals);
         rows.append(row);
     }
     return rows;

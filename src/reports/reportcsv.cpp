@@ -22,10 +22,7 @@ ReportCsv::Cell ReportCsv::decimal(double value, int decimals)
     return {QString::number(value, 'f', decimals), true};
 }
 
-ReportCsv::ReportCsv(bool decimalComma)
-    : m_decimalComma(decimalComma)
-{
-}
+ReportCsv::ReportCsv() = default;
 
 void ReportCsv::setHeader(const QStringList &labels)
 {
@@ -49,10 +46,8 @@ QByteArray ReportCsv::data() const
         for (const Cell &cell : record) {
             if (!cell.number)
                 fields << Csv::guardFormula(cell.text);
-            else if (m_decimalComma)
-                fields << QString(cell.text).replace(QLatin1Char('.'), QLatin1Char(','));
             else
-                fields << cell.text;
+                fields << QString(cell.text).replace(QLatin1Char('.'), QLatin1Char(','));
         }
         writer.addRecord(fields);
     }

@@ -8,7 +8,8 @@
 // The CSV file of a report: UTF-8 without byte-order mark, ";" between
 // fields, CR LF after every record on every platform. Texts are quoted
 // where RFC 4180 needs it and get a leading apostrophe when a spreadsheet
-// would take them for a formula; numbers are written as they are.
+// would take them for a formula. The ";" is what German spreadsheets split
+// on, so numbers carry the decimal comma they read ("267,00").
 class ReportCsv
 {
 public:
@@ -21,8 +22,7 @@ public:
     // Fixed decimals, no grouping.
     static Cell decimal(double value, int decimals = 2);
 
-    // The VAT and city-tax files write a decimal comma.
-    explicit ReportCsv(bool decimalComma = false);
+    ReportCsv();
 
     void setHeader(const QStringList &labels);
     void addRecord(const QList<Cell> &cells);
@@ -33,6 +33,5 @@ public:
     bool write(const QString &path, QString *error = nullptr) const;
 
 private:
-    bool m_decimalComma;
     QList<QList<Cell>> m_records;
 };

@@ -76,7 +76,12 @@ int bookingNights(const Booking &booking)
 
 double proratedRevenue(const Booking &booking, const Period &period)
 {
-    return booking.totalPrice() * nightsIn(booking, period) / bookingNights(booking);
+    return proratedRevenue(booking.totalPrice(), booking, period);
+}
+
+double proratedRevenue(double total, const Booking &booking, const Period &period)
+{
+    return total * nightsIn(booking, period) / bookingNights(booking);
 }
 
 } // namespace ReportTerms

@@ -44,5 +44,7 @@ int nightsIn(const Booking &booking, const Period &period);
 int bookingNights(const Booking &booking);
 // Total price × nights in the period ÷ booking nights, unrounded.
 double proratedRevenue(const Booking &booking, const Period &period);
+// The same share of a given total (the booking's with its services).
+double proratedRevenue(double total, const Booking &booking, const Period &period);
 
 } // namespace ReportTerms

@@ -1,5 +1,6 @@
 #include "reports/revenuereport.h"
 
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -59,10 +60,15 @@ QList<RevenueRow> calculate(const DataStore &store, int year, int month, int gro
     const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
     const QList<Booking> all = store.bookings();
     QList<const Booking *> kept;
+    QList<Booking> keptCopies;
     for (const Booking &booking : all) {
-        if (ReportTerms::counts(booking) && ReportTerms::touches(booking, range))
+        if (ReportTerms::counts(booking) && ReportTerms::touches(booking, range)) {
             kept.append(&booking);
+            keptCopies.append(booking);
+        }
     }
+    // Stay and services, as the booking's invoice bills them.
+    const QHash<int, double> totals = BookingAccount::totals(store, keptCopies);
 
     QList<RevenueRow> rows = periods(range, year, month, grouping);
     for (RevenueRow &row : rows) {
@@ -78,13 +84,13 @@ QList<RevenueRow> calculate(const DataStore &store, int year, int month, int gro
                 row.bookings += 1;
                 row.nights += 1;
                 row.guestNights += persons;
-                row.revenue += booking.totalPrice() / ReportTerms::bookingNights(booking);
+                row.revenue += totals.value(booking.id) / ReportTerms::bookingNights(booking);
             } else if (ReportTerms::touches(booking, period)) {
                 const int n = ReportTerms::nightsIn(booking, period);
                 row.bookings += 1;
                 row.nights += n;
                 row.guestNights += n * persons;
-                row.revenue += ReportTerms::proratedRevenue(booking, period);
+                row.revenue += ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
             }
         }
         row.averageNightlyPrice = row.nights > 0 ? row.revenue / row.nights : 0.0;

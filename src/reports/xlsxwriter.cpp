@@ -10,7 +10,11 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <cmath>
+#if !defined(Q_OS_WIN)
+#include <locale.h>
+#endif
 
 namespace {
 
@@ -33,6 +37,57 @@ QString truncated(const QString &text, int maximum)
         --cut;
     return text.left(cut);
 }
+
+// libxlsxwriter prints every number of the file (cell values, margins,
+// column widths) with printf, which follows LC_NUMERIC: under a German
+// locale it would write "0,7" and spreadsheet programs refuse the file.
+// While a workbook is written the C numbers apply, to this thread only, as
+// reports are written on pool threads too.
+class CNumbersInThisThread
+{
+public:
+    CNumbersInThisThread()
+    {
+#if defined(Q_OS_WIN)
+        m_previousMode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        if (const char *current = std::setlocale(LC_NUMERIC, nullptr))
+            m_previousName = current;
+        std::setlocale(LC_NUMERIC, "C");
+#else
+        locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (base) {
+            m_numbers = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (m_numbers)
+                m_previous = uselocale(m_numbers);
+            else
+                freelocale(base);
+        }
+#endif
+    }
+    ~CNumbersInThisThread()
+    {
+#if defined(Q_OS_WIN)
+        std::setlocale(LC_NUMERIC, m_previousName.constData());
+        _configthreadlocale(m_previousMode);
+#else
+        if (m_numbers) {
+            uselocale(m_previous);
+            freelocale(m_numbers);
+        }
+#endif
+    }
+    CNumbersInThisThread(const CNumbersInThisThread &) = delete;
+    CNumbersInThisThread &operator=(const CNumbersInThisThread &) = delete;
+
+private:
+#if defined(Q_OS_WIN)
+    int m_previousMode = 0;
+    QByteArray m_previousName = "C";
+#else
+    locale_t m_numbers = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+#endif
+};
 
 bool isNumberType(int type)
 {
@@ -133,6 +188,7 @@ bool XlsxWriter::write(const QString &path, QString *error) const
     temporary.close();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
 
+    const CNumbersInThisThread cNumbers;
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook) {
         if (error)

@@ -166,7 +166,7 @@ QString ReportDialog::formatAmount(double amount) const
 
 ReportCsv ReportDialog::makeCsv() const
 {
-    ReportCsv csv(m_texts.decimalComma);
+    ReportCsv csv;
     csv.setHeader(csvHeader());
     for (const QList<ReportCsv::Cell> &record : csvRecords())
         csv.addRecord(record);

@@ -1,11 +1,35 @@
 #include "reports_ui/tableexport.h"
 
+#include "foundation/numbertext.h"
 #include "reports/xlsxwriter.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace TableExport {
+
+QVariant cellValue(const QString &shown)
+{
+    QString text = shown.trimmed();
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression day(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    if (day.match(text).hasMatch()) {
+        const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        return date.isValid() ? QVariant(date) : QVariant(text);
+    }
+    if (text.endsWith(QLatin1Char('%')))
+        text.chop(1);
+    static const QRegularExpression leadingZero(QStringLiteral("^[+-]?0\\d"));
+    static const QRegularExpression longDigits(QStringLiteral("\\d{16}"));
+    if (leadingZero.match(text).hasMatch() || longDigits.match(text).hasMatch())
+        return shown;
+    if (const std::optional<double> number = NumberText::parse(text))
+        return *number;
+    return shown;
+}
 
 bool exportTable(const QTableWidget *table, const QString &sheetName, const QString &path, QString *error)
 {
@@ -27,7 +51,7 @@ bool exportTable(const QTableWidget *table, const QString &sheetName, const QStr
         for (int column = 0; column < table->columnCount(); ++column) {
             const QTableWidgetItem *item = table->item(row, column);
             const QVariant value = item ? item->data(ValueRole) : QVariant();
-            values << (value.isValid() ? value : item ? QVariant(item->text()) : QVariant());
+            values << (value.isValid() ? value : item ? cellValue(item->text()) : QVariant());
         }
         writer.addRow(values);
     }

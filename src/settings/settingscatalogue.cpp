@@ -193,6 +193,7 @@ QList<SettingsKey> emailKeys()
         {QStringLiteral("email_user"), QString()},
         {QStringLiteral("email_password"), QString()},
         {QStringLiteral("email_tls"), true},
+        {QStringLiteral("email_encryption"), QStringLiteral("auto")},
     };
 }
 

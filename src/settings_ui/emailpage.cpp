@@ -1,6 +1,7 @@
 #include "settings_ui/emailpage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -48,6 +49,22 @@ EmailPage::EmailPage(DataStore *store, QWidget *parent)
 
     auto *tls = new QCheckBox(tr("Verbindung verschlüsseln (TLS/SSL)"));
     form->addRow(bindCheck(tls, QStringLiteral("email_tls")));
+    // Port 465 speaks TLS from the first byte, 587 and 25 upgrade with
+    // STARTTLS; "Automatisch" goes by the port.
+    auto *encryption = new QComboBox;
+    const QString encryptionKey = QStringLiteral("email_encryption");
+    encryption->setObjectName(encryptionKey);
+    encryption->addItem(tr("Automatisch (Port 465: SSL/TLS, sonst STARTTLS)"), QStringLiteral("auto"));
+    encryption->addItem(tr("STARTTLS (Port 587 oder 25)"), QStringLiteral("starttls"));
+    encryption->addItem(tr("SSL/TLS (Port 465)"), QStringLiteral("ssl"));
+    bind(encryptionKey, [encryption] { return encryption->currentData(); },
+         [encryption](const QVariant &value) {
+             const int index = encryption->findData(value.toString());
+             encryption->setCurrentIndex(index >= 0 ? index : 0);
+         });
+    connect(encryption, &QComboBox::currentIndexChanged, this, [this, encryptionKey] { touch(encryptionKey); });
+    connect(tls, &QCheckBox::toggled, encryption, &QWidget::setEnabled);
+    form->addRow(tr("Verschlüsselung:"), encryption);
     layout->addWidget(box);
     layout->addStretch();
 }

@@ -698,7 +698,8 @@ void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
     QCOMPARE(added.discountAmount(), 2.0);
     QCOMPARE(added.price_unit, QStringLiteral("pro Tag"));
     QCOMPARE(added.category, QStringLiteral("extra"));
-    QCOMPARE(added.vat_rate, 7.0);
+    // Breakfast is taxed at the full rate of its own, not the stay's 7 %.
+    QCOMPARE(added.vat_rate, 19.0);
     QCOMPARE(added.quantity, 1);
 
     // A new amount survives a following change of the unit.

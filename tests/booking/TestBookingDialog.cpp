@@ -1433,6 +1433,8 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     QCOMPARE(services.first().description, QStringLiteral("Parkplatz - Tiefgarage"));
     QCOMPARE(services.first().category, QStringLiteral("extra"));
     QCOMPARE(services.first().totalPriceCents(), 3100); // 8 x 2 x 2 nights - 1
+    // Its own rate, the full one unless chosen otherwise, not the stay's.
+    QCOMPARE(services.first().vatRateFor(7.0), 19.0);
     QCOMPARE(dialog.extrasTable->rowCount(), 1);
     QCOMPARE(dialog.extrasTable->item(0, 5)->text(), QStringLiteral("Parkplatz - Tiefgarage"));
 
@@ -2037,20 +2039,31 @@ void TestBookingDialog::overviewOfTheStay_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("paidCents");
+    QTest::addColumn<bool>("invoicePaid");
     QTest::addColumn<QString>("statusText");
+    QTest::addColumn<QString>("paidText");
     QTest::addColumn<QString>("openText");
     QTest::addColumn<QString>("openName");
     // Stay 2 x 80 plus a service of 10: 170.00 in all.
-    QTest::newRow("open rest") << 1 << qint64(5000) << QStringLiteral("Bestätigt") << QStringLiteral("120,00 €") << QStringLiteral("error");
-    QTest::newRow("paid exactly") << 6 << qint64(17000) << QStringLiteral("Storniert") << QStringLiteral("0,00 €") << QStringLiteral("success");
-    QTest::newRow("overpaid") << 5 << qint64(18000) << QString() << QStringLiteral("-10,00 €") << QStringLiteral("success");
+    QTest::newRow("open rest") << 1 << qint64(5000) << false << QStringLiteral("Bestätigt") << QStringLiteral("50,00 €")
+                               << QStringLiteral("120,00 €") << QStringLiteral("error");
+    QTest::newRow("paid exactly") << 6 << qint64(17000) << false << QStringLiteral("Storniert")
+                                  << QStringLiteral("170,00 €") << QStringLiteral("0,00 €") << QStringLiteral("success");
+    QTest::newRow("overpaid") << 5 << qint64(18000) << false << QString() << QStringLiteral("180,00 €")
+                              << QStringLiteral("-10,00 €") << QStringLiteral("success");
+    // The deposit is part of what the paid invoice settles: counted once.
+    QTest::newRow("deposit, then the invoice paid") << 1 << qint64(5000) << true << QStringLiteral("Bestätigt")
+                                                    << QStringLiteral("170,00 €") << QStringLiteral("0,00 €")
+                                                    << QStringLiteral("success");
 }
 
 void TestBookingDialog::overviewOfTheStay()
 {
     QFETCH(int, status);
     QFETCH(qint64, paidCents);
+    QFETCH(bool, invoicePaid);
     QFETCH(QString, statusText);
+    QFETCH(QString, paidText);
     QFETCH(QString, openText);
     QFETCH(QString, openName);
 
@@ -2063,6 +2076,14 @@ void TestBookingDialog::overviewOfTheStay()
     payment.payment_date = QDateTime(QDate(2027, 5, 1), QTime(10, 0));
     payment.amount_cents = paidCents;
     store->records().addPayment(payment);
+    if (invoicePaid) {
+        Invoice invoice;
+        invoice.booking_id = stay.id;
+        invoice.invoice_number = QStringLiteral("R1");
+        invoice.total_amount = 17000;
+        const int invoiceId = store->invoicing().addInvoice(invoice);
+        QVERIFY(store->invoicing().markInvoicePaid(invoiceId, QDate(2027, 5, 3)));
+    }
 
     BookingDialog dialog(store.get(), &stay);
     auto *grid = qobject_cast<QGridLayout *>(dialog.overviewTab->findChild<QGroupBox *>()->layout());
@@ -2074,6 +2095,7 @@ void TestBookingDialog::overviewOfTheStay()
     QCOMPARE(value(3)->text(), QStringLiteral("2"));
     QCOMPARE(value(4)->text(), statusText);
     QCOMPARE(value(5)->text(), QStringLiteral("170,00 €"));
+    QCOMPARE(value(6)->text(), paidText);
     QCOMPARE(value(6)->objectName(), QStringLiteral("success"));
     QCOMPARE(value(7)->text(), openText);
     QCOMPARE(value(7)->objectName(), openName);

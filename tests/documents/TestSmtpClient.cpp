@@ -77,6 +77,9 @@ private slots:
     void refusedBeforeConnecting_data();
     void refusedBeforeConnecting();
     void sendsPdfOverStartTls();
+    void encryptionByPortOrChoice_data();
+    void encryptionByPortOrChoice();
+    void sendsPdfOverImplicitTls();
     void textOnlyMessages_data();
     void textOnlyMessages();
     void certificateAndStartTlsFailures_data();
@@ -298,6 +301,93 @@ void TestSmtpClient::sendsPdfOverStartTls()
     for (int i = 0; i < lines.size() - 1; ++i)
         QCOMPARE(lines.at(i).trimmed().size(), 76);
     QVERIFY(lines.last().trimmed().size() <= 76);
+}
+
+void TestSmtpClient::encryptionByPortOrChoice_data()
+{
+    QTest::addColumn<QString>("encryption");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("implicit");
+    QTest::newRow("auto, 465") << QStringLiteral("auto") << 465 << true;
+    QTest::newRow("auto, 587") << QStringLiteral("auto") << 587 << false;
+    QTest::newRow("auto, 25") << QStringLiteral("auto") << 25 << false;
+    QTest::newRow("unknown text goes by the port") << QStringLiteral("") << 465 << true;
+    QTest::newRow("STARTTLS chosen on 465") << QStringLiteral("starttls") << 465 << false;
+    QTest::newRow("SSL/TLS chosen on 587") << QStringLiteral("ssl") << 587 << true;
+}
+
+void TestSmtpClient::encryptionByPortOrChoice()
+{
+    QFETCH(QString, encryption);
+    QFETCH(int, port);
+    QFETCH(bool, implicit);
+    QCOMPARE(SmtpClient::usesImplicitTls(encryption, port), implicit);
+    SmtpClient client;
+    client.configure({ { "smtp_server", "127.0.0.1" }, { "smtp_port", port }, { "email_user", Login },
+                       { "email_encryption", encryption } });
+    QCOMPARE(client.implicitTls(), implicit);
+    // Without TLS there is none to start with.
+    client.configure({ { "smtp_server", "127.0.0.1" }, { "smtp_port", port }, { "email_user", Login },
+                       { "email_encryption", encryption }, { "email_tls", false } });
+    QVERIFY(!client.implicitTls());
+}
+
+void TestSmtpClient::sendsPdfOverImplicitTls()
+{
+    AiosmtpdServer server;
+    QVERIFY(startServer(server, "implicit", { "--cert", m_certs.path("loopback.pem"), "--key",
+                                               m_certs.path("loopback.key"), "--auth", Login + ":" + Password,
+                                               "--implicit-tls" }));
+    const QString pdfPath = QDir(dir("attachments")).filePath(QStringLiteral("Rechnung RE-2025-0007.pdf"));
+    const QByteArray pdf = fakePdf(20 * 1024);
+    QFile file(pdfPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+
+    // A STARTTLS client gets no plain greeting from a TLS port.
+    SmtpClient upgrading;
+    QVariantMap settings = settingsFor(server.port());
+    settings.insert(QStringLiteral("email_encryption"), QStringLiteral("starttls"));
+    upgrading.configure(settings);
+    upgrading.setCaCertificatesFile(m_certs.path("ca.pem"));
+    upgrading.setReplyTimeout(2);
+    QSignalSpy refused(&upgrading, &SmtpClient::finished);
+    QVERIFY(upgrading.sendMail(QStringLiteral("gast@example.com"), QStringLiteral("Rechnung"), QStringLiteral("Hallo"),
+                               pdfPath));
+    QVERIFY(!outcome(refused).first);
+    QCOMPARE(server.events("message").size(), 0);
+
+    SmtpClient client;
+    settings.insert(QStringLiteral("email_encryption"), QStringLiteral("ssl"));
+    client.configure(settings);
+    client.setCaCertificatesFile(m_certs.path("ca.pem"));
+    QSignalSpy finished(&client, &SmtpClient::finished);
+    QVERIFY(client.sendMail(QStringLiteral("gast@example.com"), QStringLiteral("Ihre Rechnung"),
+                            QStringLiteral("Guten Tag,\nanbei Ihre Rechnung."), pdfPath));
+    const auto [ok, message] = outcome(finished);
+    QVERIFY2(ok, qPrintable(message));
+
+    // One EHLO only, already encrypted; the login over TLS.
+    const QList<QJsonObject> ehlos = server.events("ehlo");
+    QCOMPARE(ehlos.size(), 1);
+    QVERIFY(ehlos.first().value("tls").toBool());
+    const QList<QJsonObject> auths = server.events("auth");
+    QCOMPARE(auths.size(), 1);
+    QVERIFY(auths.first().value("ok").toBool());
+    const QList<QJsonObject> messages = server.events("message");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().value("tls").toBool());
+
+    const QJsonObject parsed = AiosmtpdServer::parse(messages.first().value("file").toString());
+    QCOMPARE(parsed.value("defects").toArray(), QJsonArray());
+    const QJsonArray parts = parsed.value("parts").toArray();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(0).toObject().value("text").toString().trimmed(), QStringLiteral("Guten Tag,\nanbei Ihre Rechnung."));
+    const QJsonObject attachment = parts.at(1).toObject();
+    QCOMPARE(attachment.value("filename").toString(), QStringLiteral("Rechnung RE-2025-0007.pdf"));
+    QCOMPARE(attachment.value("sha256").toString(),
+             QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
 }
 
 void TestSmtpClient::textOnlyMessages_data()

@@ -60,6 +60,7 @@ private slots:
     void mergeFromNewCardKeepsStoredGuest();
     void mergeFromStoredCardTakesOverDuplicate();
     void contactRowsAreStoredWithTheCard();
+    void contactRowsFillTheGuestsEmailAndPhone();
     void notes();
     void historyOfBookingsInvoicesAndLetters();
     void customGroups();
@@ -565,6 +566,40 @@ void TestGuestManagementWindow::contactRowsAreStoredWithTheCard()
     QCOMPARE(entries.at(0).value, QStringLiteral("a@x.de"));
     QCOMPARE(entries.at(2).type, QStringLiteral("Email"));
     QCOMPARE(entries.at(2).value, QStringLiteral("089 2"));
+}
+
+void TestGuestManagementWindow::contactRowsFillTheGuestsEmailAndPhone()
+{
+    // A guest made on the card: invoices and letters read its own fields.
+    auto window = openWindow();
+    window->onAddNewGuest();
+    window->firstNameEdit->setText(QStringLiteral("Clara"));
+    window->lastNameEdit->setText(QStringLiteral("Sommer"));
+    window->contactRows.first().valueEdit->setText(QStringLiteral("0351 44"));
+    window->onAddCommunication();
+    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("Email"));
+    window->contactRows.last().valueEdit->setText(QStringLiteral(" clara@sommer.de "));
+    window->onAddCommunication();
+    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("Email"));
+    window->contactRows.last().valueEdit->setText(QStringLiteral("zweite@sommer.de"));
+    window->saveCurrentGuest();
+    QCOMPARE(store->guestCount(), 1);
+    const int clara = store->guestList().first().id;
+    QCOMPARE(store->guestService().guestById(clara)->email, QStringLiteral("clara@sommer.de"));
+    QCOMPARE(store->guestService().guestById(clara)->phone, QStringLiteral("0351 44"));
+
+    // A changed row follows; the fields follow the first row of each kind.
+    window->contactRows.at(1).valueEdit->setText(QStringLiteral("c.sommer@web.de"));
+    window->saveCurrentGuest();
+    QCOMPARE(store->guestService().guestById(clara)->email, QStringLiteral("c.sommer@web.de"));
+
+    // Without rows of that kind the stored fields stay as they are.
+    const int ben = addGuest(QStringLiteral("Ben"), QStringLiteral("Berger"), QStringLiteral("ben@x.de"));
+    window->selectGuestById(ben);
+    window->cityEdit->setText(QStringLiteral("Leipzig"));
+    window->saveCurrentGuest();
+    QCOMPARE(store->guestService().guestById(ben)->city, QStringLiteral("Leipzig"));
+    QCOMPARE(store->guestService().guestById(ben)->email, QStringLiteral("ben@x.de"));
 }
 
 void TestGuestManagementWindow::notes()

@@ -105,7 +105,7 @@ void TestArchiveList::rowCells()
     QCOMPARE(a.at(1), QStringLiteral("28.12.2025 - 02.01.2026"));
     QCOMPARE(a.at(3), QStringLiteral("Zimmer 1"));
     QCOMPARE(a.at(4), QStringLiteral("Ausgecheckt"));
-    QCOMPARE(a.at(5), QStringLiteral("502.50 €"));
+    QCOMPARE(a.at(5), QStringLiteral("502,50 €"));
     QCOMPARE(a.at(6), QStringLiteral("2 Rechn."));
     const QStringList b = rows.at(1).cells;
     QCOMPARE(b.at(2), QStringLiteral("-"));

@@ -91,7 +91,7 @@ void TestCashBook::rowsAndTotals()
     QVERIFY(result.rows.at(1).expense);
     QCOMPARE(result.rows.at(1).cells,
              (QStringList{"15.06.2026", QStringLiteral("#%1").arg(fixture.bookingId), "Weber, Anna", "-",
-                          "Erstattung", "-50.00 €", "Bar"}));
+                          "Erstattung", "-50,00 €", "Bar"}));
     QCOMPARE(result.rows.at(3).cells.mid(1, 3), (QStringList{"-", "-", "-"}));
 }
 
@@ -116,7 +116,7 @@ void TestCashBook::csvKeepsItsColumns()
     const QByteArray data = file.readAll();
     QVERIFY(data.startsWith("Datum;Buchungs-Nr;Gast;Zimmer;Zweck;Betrag;Methode\r\n"));
     QVERIFY(data.contains(";'@SUM(A1);"));
-    QVERIFY(data.contains(";'-50.00 €;"));
+    QVERIFY(data.contains(";'-50,00 €;"));
 }
 
 QTEST_GUILESS_MAIN(TestCashBook)

@@ -49,6 +49,7 @@ private slots:
     void guestAndBooking_data();
     void guestAndBooking();
     void recordsAlreadyThereStayAsTheyAre();
+    void aGermanHouseGetsTheGermanRates();
 };
 
 void TestQuickStartRules::emptyModelGetsIdsInOrder()
@@ -233,6 +234,33 @@ void TestQuickStartRules::recordsAlreadyThereStayAsTheyAre()
     QCOMPARE(store.properties().first(), older);
     QCOMPARE(*store.reference().roomById(oldRoom.id), oldRoom);
     QCOMPARE(store.roomCount(), 4);
+}
+
+void TestQuickStartRules::aGermanHouseGetsTheGermanRates()
+{
+    QuickStartPlan plan = housePlan();
+    plan.timezone = QStringLiteral("Europe/Berlin");
+    DataStore german;
+    const QuickStartResult result = QuickStartRules::apply(german, plan);
+    QCOMPARE(german.reference().vatRates().size(), 3);
+    QCOMPARE(german.reference().defaultVatRate()->rate, 7.0);
+    QCOMPARE(german.reference().standardVatRate(), 19.0);
+    // The first stay is billed at the lodging rate, not at 0 %.
+    const Booking *first = german.bookingService().bookingById(result.bookingId);
+    QVERIFY(first);
+    QCOMPARE(german.reference().vatRateForBooking(*first), 7.0);
+
+    // A house elsewhere, or one with rates of its own, keeps its table.
+    DataStore austrian;
+    QuickStartRules::apply(austrian, housePlan());
+    QVERIFY(austrian.reference().vatRates().isEmpty());
+    DataStore own;
+    VatRate rate;
+    rate.name = QStringLiteral("Eigener Satz");
+    rate.rate = 10.0;
+    own.reference().saveVatRate(rate);
+    QuickStartRules::apply(own, plan);
+    QCOMPARE(own.reference().vatRates().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestQuickStartRules)

@@ -25,28 +25,25 @@ void TestReportCsv::fields_data()
 {
     QTest::addColumn<bool>("number");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("comma");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("plain text") << false << QStringLiteral("Zimmer 1") << false << QStringLiteral("Zimmer 1");
-    QTest::newRow("separator") << false << QStringLiteral("a;b") << false << QStringLiteral("\"a;b\"");
-    QTest::newRow("quote") << false << QStringLiteral("5\" TV") << false << QStringLiteral("\"5\"\" TV\"");
-    QTest::newRow("line break") << false << QStringLiteral("a\nb") << false << QStringLiteral("\"a\nb\"");
-    QTest::newRow("formula =") << false << QStringLiteral("=1+1") << false << QStringLiteral("'=1+1");
-    QTest::newRow("formula @") << false << QStringLiteral("@SUM") << false << QStringLiteral("'@SUM");
-    QTest::newRow("formula -") << false << QStringLiteral("-Rabatt") << false << QStringLiteral("'-Rabatt");
-    QTest::newRow("formula +") << false << QStringLiteral("+49") << false << QStringLiteral("+49");
-    QTest::newRow("negative number") << true << QStringLiteral("-12.50") << false << QStringLiteral("-12.50");
-    QTest::newRow("negative, comma") << true << QStringLiteral("-12.50") << true << QStringLiteral("-12,50");
+    QTest::newRow("plain text") << false << QStringLiteral("Zimmer 1") << QStringLiteral("Zimmer 1");
+    QTest::newRow("separator") << false << QStringLiteral("a;b") << QStringLiteral("\"a;b\"");
+    QTest::newRow("quote") << false << QStringLiteral("5\" TV") << QStringLiteral("\"5\"\" TV\"");
+    QTest::newRow("line break") << false << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+    QTest::newRow("formula =") << false << QStringLiteral("=1+1") << QStringLiteral("'=1+1");
+    QTest::newRow("formula @") << false << QStringLiteral("@SUM") << QStringLiteral("'@SUM");
+    QTest::newRow("formula -") << false << QStringLiteral("-Rabatt") << QStringLiteral("'-Rabatt");
+    QTest::newRow("formula +") << false << QStringLiteral("+49") << QStringLiteral("+49");
+    QTest::newRow("negative number") << true << QStringLiteral("-12.50") << QStringLiteral("-12,50");
 }
 
 void TestReportCsv::fields()
 {
     QFETCH(bool, number);
     QFETCH(QString, value);
-    QFETCH(bool, comma);
     QFETCH(QString, written);
-    ReportCsv csv(comma);
+    ReportCsv csv;
     csv.addRecord({number ? ReportCsv::decimal(value.toDouble()) : ReportCsv::text(value), ReportCsv::integer(3)});
     QCOMPARE(QString::fromUtf8(csv.data()), written + QStringLiteral(";3\r\n"));
 }
@@ -65,13 +62,13 @@ void TestReportCsv::pythonReadsTheFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("Zimmer;")); // no byte-order mark
-    QVERIFY(bytes.contains("12.50\r\n"));
+    QVERIFY(bytes.contains("12,50\r\n"));
 
     bool ok = false;
     const QString out = OutsideTools::pythonCsv(path, QStringLiteral("print(repr(rows))"), &ok);
     QVERIFY2(ok, qPrintable(out));
-    QCOMPARE(out.trimmed(), QStringLiteral("[['Zimmer', 'Umsatz (€)'], ['Suite; \"Meer\"', '12.50'], "
-                                           "['Zeile\\r\\nzwei', '0.00']]"));
+    QCOMPARE(out.trimmed(), QStringLiteral("[['Zimmer', 'Umsatz (€)'], ['Suite; \"Meer\"', '12,50'], "
+                                           "['Zeile\\r\\nzwei', '0,00']]"));
 }
 
 void TestReportCsv::failedWriteKeepsTheOldFile()

@@ -1,5 +1,8 @@
 #include "reports/revenuereport.h"
 
+#include "model/bookingrecords.h"
+#include "reports/guestoriginreport.h"
+#include "reports/occupancyreport.h"
 #include "reportstore.h"
 
 #include <QTest>
@@ -12,7 +15,40 @@ class TestRevenueReport : public QObject
 private slots:
     void groupingsCountTheStays();
     void weeksStayInsideTheYear();
+    void servicesCountAsTheBookingsRevenue();
 };
+
+void TestRevenueReport::servicesCountAsTheBookingsRevenue()
+{
+    // Three nights at 89 € with breakfast for two: 304,50 €, as the
+    // booking's invoice bills it, shared by the nights in each period.
+    ReportStore house;
+    const int room = house.room(QStringLiteral("1"));
+    house.stay(room, QDate(2025, 5, 30), QDate(2025, 6, 2), 89.0, 2);
+    const int bookingId = house.store.bookingList().last().id;
+    Service breakfast;
+    breakfast.booking_id = bookingId;
+    breakfast.description = QStringLiteral("Frühstück");
+    breakfast.setUnitPrice(6.25);
+    breakfast.price_unit = QStringLiteral("pro Nacht");
+    breakfast.quantity = 2;
+    breakfast.from_date = QDate(2025, 5, 30);
+    breakfast.to_date = QDate(2025, 6, 2);
+    house.store.records().addService(breakfast);
+
+    const QList<RevenueRow> year = RevenueReport::calculate(house.store, 2025, 0, RevenueReport::Yearly);
+    QCOMPARE(year.size(), 1);
+    QCOMPARE(year.first().revenue, 304.5);
+    const QList<RevenueRow> june = RevenueReport::calculate(house.store, 2025, 6, RevenueReport::Monthly);
+    QCOMPARE(june.first().revenue, 101.5);
+    const QList<RevenueRow> days = RevenueReport::calculate(house.store, 2025, 6, RevenueReport::Daily);
+    QCOMPARE(days.first().revenue, 101.5);
+    double occupancy = 0.0;
+    for (const OccupancyRow &row : OccupancyReport::calculate(house.store, 2025, 0))
+        occupancy += row.revenue;
+    QCOMPARE(occupancy, 304.5);
+    QCOMPARE(GuestOriginReport::calculate(house.store, 2025, 0, GuestOriginReport::Country).first().revenue, 304.5);
+}
 
 void TestRevenueReport::groupingsCountTheStays()
 {

@@ -1,5 +1,6 @@
 #include "reports/xlsxwriter.h"
 
+#include "germanlocale.h"
 #include "outsidetools.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <limits>
+#include <thread>
 
 // The workbook as openpyxl and LibreOffice read it: typed cells, bold
 // header, dates, cleaned texts and sheet names, and failures that keep
@@ -23,6 +25,7 @@ private slots:
     void cleaning();
     void openpyxlReadsTypedCells();
     void awkwardInputStillLoads();
+    void validUnderAGermanLocale();
     void libreOfficeConvertsIt();
     void failuresReportAndKeepTheOldFile();
 
@@ -92,6 +95,42 @@ void TestXlsxWriter::openpyxlReadsTypedCells()
 
     // The serial itself, as stored: 45292 for 1 January 2024.
     QCOMPARE(XlsxWriter::dateSerial(QDate(2024, 1, 1)), 45292);
+}
+
+void TestXlsxWriter::validUnderAGermanLocale()
+{
+    const GermanNumbers german;
+    QVERIFY2(german.active(), "de_DE.UTF-8 could not be set: localedef did not make the test locale");
+    QTemporaryDir dir;
+    const QString here = dir.filePath(QStringLiteral("here.xlsx"));
+    const QString pooled = dir.filePath(QStringLiteral("pooled.xlsx"));
+    QString error;
+    QVERIFY2(sample().write(here, &error), qPrintable(error));
+    // Reports are written on pool threads as well.
+    bool pooledOk = false;
+    std::thread([&] { pooledOk = sample().write(pooled, &error); }).join();
+    QVERIFY2(pooledOk, qPrintable(error));
+    // The thread's own numbers are back as they were.
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    QCOMPARE(QByteArray(probe), QByteArray("0,5"));
+
+    for (const QString &path : {here, pooled}) {
+        bool ok = false;
+        const QString out = openpyxl(
+            path,
+            QStringLiteral("import zipfile, locale\n"
+                           "print(locale.setlocale(locale.LC_NUMERIC, ''))\n"
+                           "sheet = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                           "print('left=\"0.7\"' in sheet, ',' in sheet.split('<pageMargins')[1].split('/>')[0])\n"
+                           "b2, c2 = ws['B2'], ws['C2']\n"
+                           "print(b2.data_type, b2.value, ws['B3'].value, c2.is_date, c2.value.date())\n"),
+            &ok);
+        QVERIFY2(ok, qPrintable(out));
+        QCOMPARE(out.split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("de_DE.UTF-8"), QStringLiteral("True False"),
+                              QStringLiteral("n 2.46 3 True 2024-01-01")}));
+    }
 }
 
 void TestXlsxWriter::awkwardInputStillLoads()

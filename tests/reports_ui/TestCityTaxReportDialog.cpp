@@ -163,7 +163,7 @@ void TestCityTaxReportDialog::excelExportAndPrint()
     QCOMPARE(sheet, QStringList({QStringLiteral("CityTax-Report"),
                                  QStringLiteral("Periode;Buchungen;Übernachtungen;Gäste;CityTax;Netto-Beherbergung;"
                                                 "Brutto-Beherbergung;Ø CityTax/Nacht"),
-                                 QStringLiteral("März 2025;1;3;2;12,00 €;280,37 €;300,00 €;4,00 €")}));
+                                 QStringLiteral("März 2025;1;3;2;12;280.37;300;4")}));
 
     const QString text = printToPdf(dialog, dir.filePath(QStringLiteral("c.pdf")), &ok);
     QVERIFY2(ok, qPrintable(text));

@@ -129,8 +129,8 @@ void TestGuestOriginReportDialog::exportsAsPythonReadsThem()
     QStringList read = csvLines(prompts.savePath, &ok);
     QVERIFY2(ok, qPrintable(read.join(QLatin1Char('\n'))));
     QCOMPARE(read, QStringList({QStringLiteral("Herkunft;Gäste;Buchungen;Übernachtungen;Umsatz (€);Ø Nächte/Buchung"),
-                                QStringLiteral("Deutschland;1;1;12;600.00;12.0"),
-                                QStringLiteral("Schweiz;1;1;4;150.00;4.0")}));
+                                QStringLiteral("Deutschland;1;1;12;600,00;12,0"),
+                                QStringLiteral("Schweiz;1;1;4;150,00;4,0")}));
 
     prompts.savePath = dir.filePath(QStringLiteral("g.xlsx"));
     QVERIFY(press(dialog, QStringLiteral("Excel exportieren")));
@@ -142,8 +142,8 @@ void TestGuestOriginReportDialog::exportsAsPythonReadsThem()
     QVERIFY2(ok, qPrintable(read.join(QLatin1Char('\n'))));
     QCOMPARE(read, QStringList({QStringLiteral("Gast-Herkunft"),
                                 QStringLiteral("Herkunft;Gäste;Buchungen;Übernachtungen;Umsatz;Ø Nächte/Buchung"),
-                                QStringLiteral("Deutschland;1;1;12;600,00 €;12.0"),
-                                QStringLiteral("Schweiz;1;1;4;150,00 €;4.0")}));
+                                QStringLiteral("Deutschland;1;1;12;600;12"),
+                                QStringLiteral("Schweiz;1;1;4;150;4")}));
 
     // A workbook that cannot be written says why.
     prompts.savePath = dir.filePath(QStringLiteral("fehlt/g.xlsx"));

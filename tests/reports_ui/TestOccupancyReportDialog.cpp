@@ -185,10 +185,10 @@ void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
     QVERIFY2(ok, qPrintable(out));
     QCOMPARE(out.trimmed().split(QLatin1Char('\n')),
              QStringList({QStringLiteral("Zimmer;Nächte gesamt;Belegte Nächte;Belegungsrate (%);Buchungen;Gäste;Umsatz (€)"),
-                          QStringLiteral("102;31;25;80.65;1;2;2500.00"), QStringLiteral("4")}));
+                          QStringLiteral("102;31;25;80,65;1;2;2500,00"), QStringLiteral("4")}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("2500.00\r\n"));
+    QVERIFY(file.readAll().contains("2500,00\r\n"));
 
     // Year mode starts with "Monat", whatever the view.
     select(dialog.monthSelector(), 0);
@@ -234,7 +234,7 @@ void TestOccupancyReportDialog::excelExportAndItsFailure()
              QStringList({QStringLiteral("Belegungsstatistik"),
                           QStringLiteral("['Zimmer', 'Nächte gesamt', 'Belegte Nächte', 'Belegungsrate', 'Buchungen', "
                                          "'Gäste', 'Umsatz']"),
-                          QStringLiteral("['102', '31', '25', '80.6 %', '1', '2', '2.500,00 €']")}));
+                          QStringLiteral("[102, 31, 25, 80.6, 1, 2, 2500]")}));
 
     prompts.savePath = dir.filePath(QStringLiteral("fehlt/b.xlsx"));
     button(dialog, QStringLiteral("Excel exportieren"))->click();

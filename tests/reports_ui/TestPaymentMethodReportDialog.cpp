@@ -88,14 +88,14 @@ void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt_data()
     QTest::newRow("fixture") << true
                              << QStringList{QStringLiteral("Zahlungsart;Kürzel;Anzahl 2025;Betrag 2025;Gesamt Anzahl;"
                                                            "Gesamt Betrag"),
-                                            QStringLiteral("Bar;BAR;1;100.00;1;100.00"),
-                                            QStringLiteral("EC-Karte;EC;1;50.00;1;50.00"),
-                                            QStringLiteral("Überweisung;UEW;1;200.00;1;200.00"),
-                                            QStringLiteral("Ohne Zahlungsart;;1;30.00;1;30.00"),
-                                            QStringLiteral("Gesamt;;4;380.00;4;380.00")};
+                                            QStringLiteral("Bar;BAR;1;100,00;1;100,00"),
+                                            QStringLiteral("EC-Karte;EC;1;50,00;1;50,00"),
+                                            QStringLiteral("Überweisung;UEW;1;200,00;1;200,00"),
+                                            QStringLiteral("Ohne Zahlungsart;;1;30,00;1;30,00"),
+                                            QStringLiteral("Gesamt;;4;380,00;4;380,00")};
     QTest::newRow("no active method") << false
                                       << QStringList{QStringLiteral("Zahlungsart;Kürzel;Gesamt Anzahl;Gesamt Betrag"),
-                                                     QStringLiteral("Gesamt;;0;0.00")};
+                                                     QStringLiteral("Gesamt;;0;0,00")};
 }
 
 void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt()

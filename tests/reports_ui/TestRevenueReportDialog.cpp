@@ -97,7 +97,7 @@ void TestRevenueReportDialog::csvExportAsPythonReadsIt()
     QCOMPARE(out.trimmed().split(QLatin1Char('\n')),
              QStringList({QStringLiteral("Periode;Buchungen;Übernachtungen;Gästenächte;Umsatz (€);Ø Nachtpreis (€);"
                                          "Ø Buchungswert (€)"),
-                          QStringLiteral("März 2025;1;2;2;125.00;62.50;125.00")}));
+                          QStringLiteral("März 2025;1;2;2;125,00;62,50;125,00")}));
 }
 
 QTEST_MAIN(TestRevenueReportDialog)

@@ -41,6 +41,7 @@ private slots:
     void showsStoredValues();
     void storedPasswordIsNeverShown();
     void typedPasswordReachesTheFileOnlyProtected();
+    void encryptionChoiceIsSaved();
 };
 
 void TestEmailPage::showsStoredValues_data()
@@ -58,6 +59,12 @@ void TestEmailPage::showsStoredValues_data()
     QTest::newRow("user") << QVariantMap{{"email_user", "hotel@example.org"}} << "email_user"
                           << QVariant(QStringLiteral("hotel@example.org"));
     QTest::newRow("tls off") << QVariantMap{{"email_tls", false}} << "email_tls" << QVariant(false);
+    QTest::newRow("encryption by the port") << QVariantMap() << "email_encryption"
+                                            << QVariant(QStringLiteral("Automatisch (Port 465: SSL/TLS, sonst STARTTLS)"));
+    QTest::newRow("implicit TLS") << QVariantMap{{"email_encryption", "ssl"}} << "email_encryption"
+                                  << QVariant(QStringLiteral("SSL/TLS (Port 465)"));
+    QTest::newRow("unknown choice") << QVariantMap{{"email_encryption", "rot13"}} << "email_encryption"
+                                    << QVariant(QStringLiteral("Automatisch (Port 465: SSL/TLS, sonst STARTTLS)"));
 }
 
 void TestEmailPage::showsStoredValues()
@@ -109,6 +116,18 @@ void TestEmailPage::typedPasswordReachesTheFileOnlyProtected()
     QVERIFY(!file.contains(password.toUtf8()));
     QVERIFY(!file.contains(base64(password).toLatin1()));
     SettingsSecrets::installCodec(nullptr);
+}
+
+void TestEmailPage::encryptionChoiceIsSaved()
+{
+    SettingsFixture f;
+    f.open();
+    SettingsPage *page = f.choose("E-Mail-Versand");
+    QVERIFY(page);
+    userSets(page->findChild<QComboBox *>(QStringLiteral("email_encryption")), QStringLiteral("SSL/TLS (Port 465)"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.writes, 1, 2000);
+    QCOMPARE(f.store.settings(ModelData::EmailSettings).value(QStringLiteral("email_encryption")),
+             QVariant(QStringLiteral("ssl")));
 }
 
 QTEST_MAIN(TestEmailPage)

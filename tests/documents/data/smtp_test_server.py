@@ -31,7 +31,8 @@ def serve(args):
             f.write(json.dumps(event) + "\n")
 
     def tls_of(session):
-        return session.ssl is not None
+        # On an implicit-TLS port every session is TLS from the start.
+        return session.ssl is not None or args.implicit_tls
 
     class Handler:
         count = 0
@@ -75,17 +76,24 @@ def serve(args):
 
     kwargs = dict(decode_data=False, authenticator=authenticator, auth_required=args.auth is not None,
                   auth_require_tls=not args.plain_auth)
+    controller_kwargs = {}
     if args.cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
-        kwargs.update(tls_context=context, require_starttls=True)
+        if args.implicit_tls:
+            # TLS from the first byte (port 465); aiosmtpd only knows its own
+            # STARTTLS as TLS, so the login needs no further upgrade.
+            controller_kwargs["ssl_context"] = context
+            kwargs["auth_require_tls"] = False
+        else:
+            kwargs.update(tls_context=context, require_starttls=True)
 
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
 
-    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **controller_kwargs, **kwargs)
     controller.start()
     print("READY %d" % port, flush=True)
     sys.stdin.read()
@@ -137,6 +145,7 @@ def main():
     s.add_argument("--auth", help="LOGIN:PASSWORD the server accepts")
     s.add_argument("--plain-auth", action="store_true", help="accept a login without TLS")
     s.add_argument("--reject-rcpt", action="append", default=[])
+    s.add_argument("--implicit-tls", action="store_true", help="TLS from the first byte, as on port 465")
     p = sub.add_parser("parse")
     p.add_argument("file")
     args = parser.parse_args()

@@ -1,0 +1,136 @@
+#include "model/bookingaccount.h"
+
+#include "foundation/money.h"
+#include "model/booking.h"
+#include "model/bookingitems.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/documents.h"
+#include "model/guest.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace BookingAccount {
+
+namespace {
+
+bool isBilledService(const Service &service)
+{
+    return service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax");
+}
+
+double discountFactor(const DataStore &store, const Booking &booking)
+{
+    const Guest *guest = booking.guest_id > 0 ? store.guestService().guestById(booking.guest_id) : nullptr;
+    return guest && guest->discount > 0.0 ? 1.0 - guest->discount / 100.0 : 1.0;
+}
+
+double bookingPayments(const DataStore &store, int bookingId)
+{
+    return bookingId > 0 ? store.records().totalPaidForBooking(bookingId) : 0.0;
+}
+
+// Paid on the invoices whose booking id is one of `owners`.
+double invoicePayments(const DataStore &store, int bookingId, const QSet<int> &owners)
+{
+    if (bookingId <= 0)
+        return 0.0;
+    qint64 cents = 0;
+    for (const Invoice &invoice : store.invoicing().invoicesForBooking(bookingId)) {
+        if (invoice.storno_date.isValid() || !owners.contains(invoice.booking_id))
+            continue;
+        cents = Money::addCents(cents, invoice.paid_amount);
+    }
+    return Money::toEuros(cents);
+}
+
+// A booking without a price yet (made on the calendar) costs its room
+// type's rate, as the booking form shows and saves it.
+qint64 stayCents(const DataStore &store, const Booking &booking)
+{
+    if (booking.price_per_night > 0)
+        return booking.totalPriceCents();
+    Booking priced = booking;
+    priced.price_per_night =
+        store.reference().stayRateCents(booking.room_id, booking.start_date.date(), booking.end_date.date());
+    return priced.totalPriceCents();
+}
+
+double discounted(const DataStore &store, const Booking &booking, qint64 extrasCents)
+{
+    const qint64 cents = Money::addCents(stayCents(store, booking), extrasCents);
+    return Money::toEuros(Money::roundCents(double(cents) * discountFactor(store, booking)));
+}
+
+} // namespace
+
+double total(const DataStore &store, const Booking &booking)
+{
+    qint64 extras = 0;
+    if (booking.id > 0) {
+        for (const Service &service : store.records().servicesForBooking(booking.id)) {
+            if (isBilledService(service))
+                extras = Money::addCents(extras, service.totalPriceCents());
+        }
+    }
+    return discounted(store, booking, extras);
+}
+
+QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings)
+{
+    QHash<int, qint64> extras;
+    for (const Booking &booking : bookings)
+        extras.insert(booking.id, 0);
+    for (const Service &service : store.records().allServices()) {
+        auto it = extras.find(service.booking_id);
+        if (service.booking_id > 0 && it != extras.end() && isBilledService(service))
+            *it = Money::addCents(*it, service.totalPriceCents());
+    }
+    QHash<int, double> result;
+    for (const Booking &booking : bookings)
+        result.insert(booking.id, discounted(store, booking, extras.value(booking.id)));
+    return result;
+}
+
+double paidOf(double total, double bookingPayments, double invoicePayments)
+{
+    // Either kind alone may exceed the total (an overpayment shows as a
+    // credit); together they count at most up to the total.
+    const double together = std::min(std::max(total, 0.0), bookingPayments + invoicePayments);
+    return std::max({bookingPayments, invoicePayments, together});
+}
+
+BookingAmounts amounts(const DataStore &store, const Booking &booking)
+{
+    BookingAmounts result;
+    result.total = total(store, booking);
+    result.paid = paidOf(result.total, bookingPayments(store, booking.id),
+                         invoicePayments(store, booking.id, {booking.id}));
+    return result;
+}
+
+BookingAmounts groupAmounts(const DataStore &store, const Booking &booking)
+{
+    if (booking.group_id <= 0)
+        return amounts(store, booking);
+    BookingAmounts result;
+    double byBooking = 0.0;
+    QSet<int> owners{booking.group_id};
+    for (const Booking &member : store.bookingService().bookingsInGroup(booking.group_id)) {
+        const Booking &counted = member.id == booking.id ? booking : member;
+        result.total += total(store, counted);
+        byBooking += bookingPayments(store, member.id);
+        owners.insert(member.id);
+    }
+    owners.insert(booking.id);
+    result.paid = paidOf(result.total, byBooking, invoicePayments(store, booking.id, owners));
+    return result;
+}
+
+} // namespace BookingAccount

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+class DataStore;
+struct Booking;
+
+// What a booking costs, what was paid for it and what is still open, in
+// euros. Every window, list, prompt and report takes these figures from
+// here, so one booking shows one total everywhere.
+struct BookingAmounts {
+    double total = 0.0;
+    double paid = 0.0;
+    double open() const { return total - paid; }
+};
+
+namespace BookingAccount {
+
+// The stay as given (a form's unsaved copy, say; one without a price yet at
+// its room type's rate) and the stored extras of that booking, less the
+// guest's discount: what its invoice bills. City tax is not part of it.
+double total(const DataStore &store, const Booking &booking);
+
+// total() of each booking, keyed by id, going through the services once.
+QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings);
+
+// Total and paid of this one booking. Paid counts the booking's payments
+// and the payments on its invoices (cancelled ones left out); an invoice
+// marked paid usually covers money already booked as a payment of the
+// booking, so the two add up only as far as the total reaches.
+BookingAmounts amounts(const DataStore &store, const Booking &booking);
+
+// The same over the booking's whole group (the given copy stands in for its
+// stored self); a booking of no group alone.
+BookingAmounts groupAmounts(const DataStore &store, const Booking &booking);
+
+// The rule by which the two kinds of payment meet, on their own.
+double paidOf(double total, double bookingPayments, double invoicePayments);
+
+} // namespace BookingAccount

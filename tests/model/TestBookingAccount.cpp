@@ -1,0 +1,245 @@
+#include "fixtures/stays.h"
+#include "model/bookingaccount.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+
+#include <QtTest>
+
+// One booking's total, paid and open amounts, and the VAT rate of its
+// services, as every window and report takes them.
+class TestBookingAccount : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Three nights at 89 € with breakfast for two at 6.25 € a night.
+    struct Fixture {
+        DataStore store;
+        int bookingId = 0;
+        int guestId = 0;
+
+        explicit Fixture(double guestDiscount = 0.0, double bookingRate = 7.0)
+        {
+            Room room;
+            room.name = "Zimmer 1";
+            const int roomId = store.reference().addRoom(room);
+            Guest guest = Fixtures::namedGuest("Anna", "Berg");
+            guest.discount = guestDiscount;
+            guestId = store.guestService().addGuest(guest);
+            Booking b = Fixtures::stay(roomId, QDate(2025, 6, 1), 3);
+            b.guest_id = guestId;
+            b.price_unit = QStringLiteral("pro Nacht");
+            b.adults = 2;
+            b.setPricePerNight(89.0);
+            b.vat_rate = bookingRate;
+            bookingId = store.bookingService().addBooking(b);
+            Service breakfast;
+            breakfast.booking_id = bookingId;
+            breakfast.description = QStringLiteral("Frühstück");
+            breakfast.setUnitPrice(6.25);
+            breakfast.price_unit = QStringLiteral("pro Nacht");
+            breakfast.quantity = 2;
+            breakfast.from_date = QDate(2025, 6, 1);
+            breakfast.to_date = QDate(2025, 6, 4);
+            breakfast.setOwnVatRate(19.0);
+            store.records().addService(breakfast);
+        }
+        Booking booking() const { return *store.bookingService().bookingById(bookingId); }
+        int addInvoice(double total, bool downPayment = false)
+        {
+            Invoice invoice;
+            invoice.booking_id = bookingId;
+            invoice.invoice_number = QStringLiteral("R%1").arg(store.invoiceCount() + 1);
+            invoice.setTotalAmount(total);
+            invoice.is_down_payment = downPayment;
+            return store.invoicing().addInvoice(invoice);
+        }
+        void addPayment(double euros)
+        {
+            Payment payment;
+            payment.booking_id = bookingId;
+            payment.setAmount(euros);
+            payment.payment_date = QDateTime(QDate(2025, 5, 1), QTime(12, 0));
+            store.records().addPayment(payment);
+        }
+    };
+
+private slots:
+    void totalHoldsServicesAndGuestDiscount()
+    {
+        Fixture plain;
+        QCOMPARE(BookingAccount::total(plain.store, plain.booking()), 304.5);
+        QCOMPARE(BookingAccount::totals(plain.store, {plain.booking()}).value(plain.bookingId), 304.5);
+        // An unsaved change of the stay counts; the stored extras stay.
+        Booking longer = plain.booking();
+        longer.end_date = longer.end_date.addDays(1);
+        QCOMPARE(BookingAccount::total(plain.store, longer), 304.5 + 89.0);
+
+        Fixture discounted(10.0);
+        QCOMPARE(BookingAccount::total(discounted.store, discounted.booking()), 274.05);
+        QCOMPARE(BookingAccount::totals(discounted.store, {discounted.booking()}).value(discounted.bookingId),
+                 274.05);
+    }
+
+    void anUnpricedStayCostsItsRoomTypesRate()
+    {
+        // Made on the calendar: no price of its own yet.
+        DataStore store;
+        RoomType type;
+        type.name = QStringLiteral("Doppelzimmer");
+        type.setBasePrice(89.0);
+        Room room;
+        room.name = QStringLiteral("2");
+        room.room_type_id = store.reference().addRoomType(type);
+        Booking stay = Fixtures::stay(store.reference().addRoom(room), QDate(2025, 6, 1), 3);
+        stay.id = store.bookingService().addBooking(stay);
+        QCOMPARE(BookingAccount::total(store, stay), 267.0);
+        QCOMPARE(BookingAccount::totals(store, {stay}).value(stay.id), 267.0);
+    }
+
+    void paidCountsBookingAndInvoicePaymentsOnce_data()
+    {
+        QTest::addColumn<double>("deposit");      // booking payment
+        QTest::addColumn<double>("invoicePaid");  // entry on the invoice, 0 for none
+        QTest::addColumn<bool>("markPaid");       // invoice marked paid in full
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<double>("paid");
+
+        QTest::newRow("nothing") << 0.0 << 0.0 << false << false << 0.0;
+        QTest::newRow("booking payment only") << 100.0 << 0.0 << false << false << 100.0;
+        QTest::newRow("invoice marked paid") << 0.0 << 0.0 << true << false << 304.5;
+        QTest::newRow("deposit then invoice marked paid") << 100.0 << 0.0 << true << false << 304.5;
+        QTest::newRow("deposit then the rest on the invoice") << 100.0 << 204.5 << false << false << 304.5;
+        QTest::newRow("overpaid by booking payments") << 350.0 << 0.0 << false << false << 350.0;
+        QTest::newRow("cancelled invoice counts nothing") << 0.0 << 0.0 << true << true << 0.0;
+    }
+
+    void paidCountsBookingAndInvoicePaymentsOnce()
+    {
+        QFETCH(double, deposit);
+        QFETCH(double, invoicePaid);
+        QFETCH(bool, markPaid);
+        QFETCH(bool, cancelled);
+        QFETCH(double, paid);
+
+        Fixture f;
+        if (deposit > 0.0)
+            f.addPayment(deposit);
+        const int invoiceId = f.addInvoice(304.5);
+        if (invoicePaid > 0.0)
+            QVERIFY(f.store.invoicing().addInvoicePayment(invoiceId, invoicePaid, QDate(2025, 6, 4)));
+        if (markPaid)
+            QVERIFY(f.store.invoicing().markInvoicePaid(invoiceId, QDate(2025, 6, 4)));
+        if (cancelled) {
+            Invoice invoice = *f.store.invoicing().invoiceById(invoiceId);
+            invoice.storno_date = QDateTime(QDate(2025, 6, 5), QTime(9, 0));
+            QVERIFY(f.store.invoicing().updateInvoice(invoice));
+        }
+        const BookingAmounts amounts = BookingAccount::amounts(f.store, f.booking());
+        QCOMPARE(amounts.total, 304.5);
+        QCOMPARE(amounts.paid, paid);
+        QCOMPARE(amounts.open(), 304.5 - paid);
+        QCOMPARE(BookingAccount::groupAmounts(f.store, f.booking()).paid, paid);
+    }
+
+    void groupCountsEachMemberAndTheGroupInvoiceOnce()
+    {
+        Fixture f;
+        Booking second = f.booking();
+        second.id = 0;
+        second.start_date = second.start_date.addDays(10);
+        second.end_date = second.end_date.addDays(10);
+        const int secondId = f.store.bookingService().addBooking(second);
+        BookingGroup group;
+        group.name = QStringLiteral("Familie Berg");
+        const int groupId = f.store.records().saveBookingGroup(group);
+        for (int id : {f.bookingId, secondId}) {
+            Booking member = *f.store.bookingService().bookingById(id);
+            member.group_id = groupId;
+            QVERIFY(f.store.bookingService().updateBooking(member));
+        }
+        const int invoiceId = f.addInvoice(304.5 + 267.0);
+        QVERIFY(f.store.invoicing().markInvoicePaid(invoiceId, QDate(2025, 6, 20)));
+
+        const BookingAmounts whole = BookingAccount::groupAmounts(f.store, f.booking());
+        QCOMPARE(whole.total, 304.5 + 267.0);
+        QCOMPARE(whole.paid, 304.5 + 267.0);
+        QCOMPARE(whole.open(), 0.0);
+    }
+
+    void serviceRateIsItsOwnOrTheStays_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("billed");
+        QTest::newRow("older file: none of its own") << 0.0 << 7.0;
+        QTest::newRow("own full rate") << 19.0 << 19.0;
+        QTest::newRow("own zero rate") << -1.0 << 0.0;
+    }
+
+    void serviceRateIsItsOwnOrTheStays()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, billed);
+        Service service;
+        service.vat_rate = stored;
+        QCOMPARE(service.vatRateFor(7.0), billed);
+        QCOMPARE(service.hasOwnVatRate(), stored != 0.0);
+
+        Service chosen;
+        chosen.setOwnVatRate(billed);
+        QVERIFY(chosen.hasOwnVatRate());
+        QCOMPARE(chosen.vatRateFor(7.0), billed);
+    }
+
+    void newServicesStartAtTheFullRate()
+    {
+        DataStore store;
+        Booking stay;
+        stay.vat_rate = 7.0;
+        // No table yet: the German full rate.
+        QCOMPARE(store.reference().standardVatRate(), 19.0);
+        QVERIFY(store.reference().ensureDefaultVatRates());
+        QCOMPARE(store.reference().standardVatRate(), 19.0);
+        QCOMPARE(store.reference().defaultServiceVatRate(QStringLiteral("extra"), stay), 19.0);
+        QCOMPARE(store.reference().defaultServiceVatRate(QStringLiteral("accommodation"), stay), 7.0);
+        // A second call keeps the table as it is.
+        store.reference().ensureDefaultVatRates();
+        QCOMPARE(store.reference().vatRates().size(), 3);
+    }
+
+    void invoiceLinesUseTheServicesOwnRate()
+    {
+        // The stay has no rate of its own and follows the house default.
+        Fixture f(0.0, 0.0);
+        f.store.reference().ensureDefaultVatRates();
+        for (const VatRate &rate : f.store.reference().vatRates()) {
+            if (rate.rate == 7.0)
+                f.store.reference().setDefaultVatRate(rate.id);
+        }
+        Service old;
+        old.booking_id = f.bookingId;
+        old.description = QStringLiteral("Parkplatz");
+        old.setUnitPrice(5.0);
+        f.store.records().addService(old); // as older files hold it: no own rate
+
+        const QHash<QString, QVariant> data = f.store.invoicing().invoiceDataForBooking(f.bookingId);
+        const QVariantList stay = data.value(QStringLiteral("accommodation")).toList();
+        QCOMPARE(stay.size(), 1);
+        QCOMPARE(stay.first().toHash().value(QStringLiteral("vat_rate")).toDouble(), 7.0);
+        QHash<QString, double> rates;
+        for (const QVariant &item : data.value(QStringLiteral("services")).toList()) {
+            const QHash<QString, QVariant> line = item.toHash();
+            rates.insert(line.value(QStringLiteral("description")).toString(),
+                         line.value(QStringLiteral("vat_rate")).toDouble());
+        }
+        QCOMPARE(rates.value(QStringLiteral("Frühstück")), 19.0);
+        QCOMPARE(rates.value(QStringLiteral("Parkplatz")), 7.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookingAccount)
+#include "TestBookingAccount.moc"
