@@ -1,5 +1,6 @@
 #include "documents_ui/offerdialog.h"
 
+#include "documents/currencyformat.h"
 #include "documents/invoicelinebuilder.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -236,9 +237,9 @@ QWidget *OfferDialog::createTextsTab()
     m_introText = textEdit(QStringLiteral("wir danken Ihnen für Ihr Interesse an unserem Haus und bieten Ihnen wie folgt an:"));
     m_introText->setObjectName(QStringLiteral("introText"));
     form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
-    m_downPaymentText = textEdit(QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von %2 €.")
+    m_downPaymentText = textEdit(QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von %2.")
                                      .arg(QDate::currentDate().addDays(14).toString(DayFormat),
-                                          QString::number(0.3 * offerTotal(), 'f', 2)));
+                                          CurrencyFormat::fromDataStore(m_store).format(0.3 * offerTotal())));
     m_downPaymentText->setObjectName(QStringLiteral("downPaymentText"));
     form->addRow(QStringLiteral("Anzahlungstexte:"), m_downPaymentText);
     m_closingText = textEdit(QStringLiteral("Wir hoffen, Ihnen ein interessantes Angebot unterbreitet zu haben und würden "

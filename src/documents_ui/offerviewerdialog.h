@@ -22,7 +22,9 @@ public:
     OfferViewerDialog(DataStore *store, int offerId, QWidget *parent = nullptr);
     ~OfferViewerDialog() override;
 
+    // The paper page, always light; the view's page follows the theme.
     QString buildOfferHtml() const;
+    QString screenHtml() const;
     QString formatAmount(double euros) const;
     static QString stripRtf(const QString &text);
 

@@ -6,6 +6,7 @@
 #include "model/bookingrepository.h"
 #include "model/bookingrecords.h"
 #include "model/guestrepository.h"
+#include "model/invoicerecipient.h"
 #include "model/modelaudit.h"
 #include "model/recordlistops.h"
 #include "foundation/money.h"
@@ -17,11 +18,19 @@ using namespace RecordListOps;
 
 // ---- Invoices ---------------------------------------------------------------
 
+void InvoiceService::fillRecipientNoLock(Invoice &invoice) const
+{
+    const Booking *booking = bookingRepo().bookingById(invoice.booking_id);
+    if (booking)
+        InvoiceRecipient::fillIfEmpty(invoice, GuestRepository::guestById(d().guests, booking->guest_id));
+}
+
 int InvoiceService::addInvoice(const Invoice &invoice)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Added);
     QWriteLocker locker(lock());
     Invoice copy = invoice;
+    fillRecipientNoLock(copy);
     const QDateTime now = QDateTime::currentDateTime();
     stampIfUnset(copy.created_at, now);
     copy.updated_at = now;
@@ -40,7 +49,9 @@ bool InvoiceService::updateInvoice(const Invoice &invoice)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
     QWriteLocker locker(lock());
-    Invoice *stored = replaceRecord(d().invoices, invoice);
+    Invoice copy = invoice;
+    fillRecipientNoLock(copy);
+    Invoice *stored = replaceRecord(d().invoices, copy);
     if (!stored)
         return false;
     stored->updated_at = QDateTime::currentDateTime();
