@@ -28,7 +28,6 @@ SenderAddressPage::SenderAddressPage(DataStore *store, QWidget *parent)
     auto *qrBox = new QGroupBox(tr("QR-Rechnung (Schweiz)"));
     auto *qrForm = new QFormLayout(qrBox);
     auto *iban = bindLine(new QLineEdit, QStringLiteral("qr_iban"));
-    iban->setObjectName(QStringLiteral("qrIban"));
     iban->setPlaceholderText(tr("z. B. CH44 3199 9123 0008 8901 2"));
     qrForm->addRow(tr("QR-IBAN / IBAN:"), iban);
     layout->addWidget(qrBox);
