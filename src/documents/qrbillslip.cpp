@@ -167,15 +167,18 @@ void paintCode(QPainter &painter, const Pen &pen, const QrCode &code, double xMm
             painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), Qt::black);
         }
     }
-    // The Swiss cross: a black square in a white border, a white cross on it.
+    // The Swiss cross on a grid of 7 x 7 parts of 1 mm: a white border of
+    // one part, a black square of five, a white cross three long and one
+    // wide.
     const double centreX = left + side / 2.0;
     const double centreY = top + side / 2.0;
     const double outer = pen.px(CrossMm);
-    const double inner = outer * 6.0 / 7.0;
+    const double part = outer / 7.0;
+    const double inner = 5.0 * part;
     painter.fillRect(QRectF(centreX - outer / 2, centreY - outer / 2, outer, outer), Qt::white);
     painter.fillRect(QRectF(centreX - inner / 2, centreY - inner / 2, inner, inner), Qt::black);
-    const double arm = inner * 0.6;
-    const double bar = inner * 0.18;
+    const double arm = 3.0 * part;
+    const double bar = part;
     painter.fillRect(QRectF(centreX - bar / 2, centreY - arm / 2, bar, arm), Qt::white);
     painter.fillRect(QRectF(centreX - arm / 2, centreY - bar / 2, arm, bar), Qt::white);
     painter.restore();

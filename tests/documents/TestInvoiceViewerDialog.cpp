@@ -308,7 +308,8 @@ void TestInvoiceViewerDialog::paperInDarkTheme()
     QVERIFY(QFileInfo::exists(pdf));
 
     // What a German invoice must carry, read back by poppler.
-    const QString text = PdfTools::text(pdf);
+    // pdftotext writes the "ff" of "offenen" as its ligature.
+    const QString text = PdfTools::text(pdf).replace(QChar(0xFB00), QStringLiteral("ff"));
     for (const char *item : {"Hotel Lindenhof GmbH", "Am Markt 5", "79098 Freiburg", "Steuernummer: 06/123/45678",
                              "USt-IdNr.: DE123456789", "Rechnungsnummer: RE-2025-0042", "Rechnungsdatum: 04.03.2025",
                              "Clara Vogt", "Lindenweg 4", "10115 Berlin", "Leistungszeitraum: 01.03.2025 – 04.03.2025",
@@ -409,7 +410,9 @@ void TestInvoiceViewerDialog::swissQrBillSlip()
     QVERIFY(std::abs(code.height() - px(46.0)) <= px(0.4));
     QVERIFY(std::abs(code.left() - px(67.0)) <= px(0.5));
     const QPoint middle = code.center();
-    // The cross: white bars on a black square of 7 mm.
+    // The cross: white bars on a black square of 5 mm in a white border,
+    // 7 mm in all.
     QVERIFY(!isDark(page.pixel(middle)));
-    QVERIFY(isDark(page.pixel(middle + QPoint(px(2.8), px(2.8)))));
+    QVERIFY(isDark(page.pixel(middle + QPoint(px(2.0), px(2.0)))));
+    QVERIFY(!isDark(page.pixel(middle + QPoint(px(3.0), px(3.0)))));
 }
