@@ -250,7 +250,7 @@ void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage_data()
     QTest::addColumn<int>("pages");
     QTest::newRow("short letter: on its page") << 3 << 1;
     QTest::newRow("full page: a page of its own") << 38 << 2;
-    QTest::newRow("two pages") << 60 << 2;
+    QTest::newRow("two full pages: a third") << 60 << 3;
 }
 
 void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage()
@@ -280,9 +280,14 @@ void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage()
     QVERIFY(DocumentPrinter().writePdf(html, pdf));
     QCOMPARE(PdfTools::info(pdf, QStringLiteral("Pages")).toInt(), pages);
     QVERIFY(PdfTools::text(pdf, pages).contains(QStringLiteral("Seite %1 / %1").arg(pages)));
+    // Only the lowest 110 mm of the last page (A4, 3508 pixels high at
+    // 300 dpi) are rendered: the slip and a strip above it.
+    const auto px = [](double mm) { return int(std::lround(mm * 300 / 25.4)); };
     QVERIFY(!PdfTools::run("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
-                                        QStringLiteral("-f"), QString::number(pages), pdf,
-                                        dir.filePath(QStringLiteral("last"))})
+                                        QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"),
+                                        QString::number(pages), QStringLiteral("-y"), QString::number(3508 - px(110)),
+                                        QStringLiteral("-H"), QString::number(px(110)), QStringLiteral("-W"),
+                                        QStringLiteral("2480"), pdf, dir.filePath(QStringLiteral("last"))})
                  .isNull());
     const QStringList rendered = QDir(dir.path()).entryList({QStringLiteral("last*.png")}, QDir::Files);
     QCOMPARE(rendered.size(), 1);
@@ -291,7 +296,7 @@ void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage()
     // The slip's cut line lies 105 mm above the lower paper edge, the
     // paper above and below it is white.
     const QImage page(last);
-    const int slipTop = page.height() - int(std::lround(105.0 * 300 / 25.4));
+    const int slipTop = page.height() - px(105.0);
     int dark = 0;
     for (int x = 0; x < page.width(); ++x)
         dark += qGray(page.pixel(x, slipTop)) < 128 || qGray(page.pixel(x, slipTop + 1)) < 128
