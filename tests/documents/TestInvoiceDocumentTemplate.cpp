@@ -233,7 +233,9 @@ void TestInvoiceDocumentTemplate::paymentState()
 
     invoice.is_paid = false;
     invoice.setPaidAmount(300.0);
-    QCOMPARE(doc.paymentSection(), QStringLiteral("<div class='payment-section'><p><strong>Offener Betrag:</strong> "
+    // A recorded payment: total, paid and what is left.
+    QCOMPARE(doc.paymentSection(), QStringLiteral("<div class='payment-section'><p>Rechnungsbetrag: 250,00 €</p>"
+                                                  "<p>Bereits bezahlt: 300,00 €</p><p><strong>Offener Betrag:</strong> "
                                                   "0,00 €</p><p><strong>Fällig bis:</strong> 24.07.2024</p></div>"));
 }
 

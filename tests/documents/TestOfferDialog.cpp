@@ -200,7 +200,7 @@ void TestOfferDialog::showsTheBookingAndItsGroup()
     QCOMPARE(salutation(dialog)->text(), QStringLiteral("Sehr geehrter Herr Berg,"));
     QCOMPARE(dialog.offerTotal(), 661.0);
     QCOMPARE(texts(dialog).at(1)->toPlainText(),
-             QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von 198.30 €.")
+             QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von 198,30 €.")
                  .arg(QDate::currentDate().addDays(14).toString(Format)));
     const QList<QDateEdit *> dates = dialog.findChildren<QDateEdit *>();
     QCOMPARE(dates.size(), 2);
@@ -260,7 +260,7 @@ void TestOfferDialog::savesNewOffersWithTheirOwnNumbers()
     QVERIFY(first.issue_date.isValid());
     QCOMPARE(first.notes, QStringLiteral("Sehr geehrter Herr Berg,\n\nwir danken Ihnen für Ihr Interesse an unserem Haus "
                                          "und bieten Ihnen wie folgt an:\n\nBitte bezahlen Sie uns bis zum %1 die "
-                                         "Anzahlung in Höhe von 150.00 €.\n\nBis bald")
+                                         "Anzahlung in Höhe von 150,00 €.\n\nBis bald")
                               .arg(QDate::currentDate().addDays(14).toString(Format)));
 }
 
