@@ -62,6 +62,9 @@ void OfferViewerDialog::setupUi()
 
 void OfferViewerDialog::loadOffer()
 {
+    // The paper page as it reads now, so print and PDF say what the view
+    // showed when it opened.
+    m_paperHtml = m_records.offer ? buildOfferHtml() : QString();
     m_view->setHtml(m_records.offer ? screenHtml()
                                     : QStringLiteral("<p>Angebot konnte nicht geladen werden.</p>"));
 }
@@ -93,14 +96,14 @@ QString OfferViewerDialog::stripRtf(const QString &text)
 void OfferViewerDialog::printOffer()
 {
     // The paper page; without an offer, the could-not-load text.
-    DocumentPrintDialogs::print(*m_printer, m_records.offer ? buildOfferHtml() : m_view->toHtml(), this);
+    DocumentPrintDialogs::print(*m_printer, m_records.offer ? m_paperHtml : m_view->toHtml(), this);
 }
 
 void OfferViewerDialog::exportPdf()
 {
     if (!m_records.offer)
         return;
-    DocumentPrintDialogs::saveAsPdf(*m_printer, buildOfferHtml(), this,
+    DocumentPrintDialogs::saveAsPdf(*m_printer, m_paperHtml, this,
                                     QStringLiteral("Angebot_%1.pdf")
                                         .arg(DocumentViewerFrame::safeFilePart(m_records.offer->offer_number)));
 }

@@ -37,6 +37,7 @@ private:
 
     DataStore *m_store = nullptr;
     OfferDocumentHtml::Records m_records;
+    QString m_paperHtml;
     std::unique_ptr<DocumentPrinter> m_printer;
     QLabel *m_status = nullptr;
     QTextEdit *m_view = nullptr;
