@@ -272,12 +272,12 @@ bool paint(QPainter &painter, const QrBillData &bill, double dpi)
     pen.line(x, MarginMm, tr("Zahlteil"), 11, true, 7);
     paintCode(painter, pen, code, x, 17.0);
     pen.line(x, 68, tr("Währung"), 8, true, 4);
-    pen.line(x + 14, 68, tr("Betrag"), 8, true, 4);
+    pen.line(x + 18, 68, tr("Betrag"), 8, true, 4);
     pen.line(x, 72.5, f.currency, 10, false, 5);
     if (!amount.isEmpty())
-        pen.line(x + 14, 72.5, amount, 10, false, 5);
+        pen.line(x + 18, 72.5, amount, 10, false, 5);
     else
-        handBox(painter, pen, x + 14, 72, 40, 15);
+        handBox(painter, pen, x + 18, 72, 36, 15);
     const double info = x + CodeMm + MarginMm;
     y = MarginMm;
     y = block(pen, info, y, tr("Konto / Zahlbar an"), account, 8, 10);
