@@ -11,7 +11,6 @@
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
-#include "ui/thememanager.h"
 
 #include <QDir>
 #include <QPainter>
@@ -27,7 +26,7 @@ OccupancyPlan planOf(const CalendarView &view)
     const int firstColumn = view.columnAtX(view.roomColumnPaintWidth());
     if (firstColumn >= 1)
         plan.firstShownDay = plan.firstDay.addDays(firstColumn - 1);
-    plan.dark = ThemeManager::instance()->isDark();
+    plan.dark = false; // paper is light in either theme
 
     QSet<int> roomIds;
     for (int row = 0; row < view.rowCount(); ++row) {

@@ -206,7 +206,6 @@ Records load(const DataStore *store, int confirmationId)
 {
     Records r;
     r.store = store;
-    r.dark = InvoiceDocumentHtml::darkTheme(store);
     const Confirmation *confirmation = store ? store->documents().confirmationById(confirmationId) : nullptr;
     if (!confirmation)
         return r;

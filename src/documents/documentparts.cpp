@@ -63,12 +63,13 @@ QString linesTableHead()
 }
 
 QString lineRow(const QString &descriptionHtml, const QString &people, const QString &quantity, double unitPrice,
-                double rate, double total)
+                double rate, double total, const QString &symbol)
 {
     return QStringLiteral("<tr><td class='col-desc'>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5%</td>"
                           "<td><strong>%6</strong></td></tr>")
         .arg(descriptionHtml, people, quantity,
-             DocumentTemplate::formatMoney(unitPrice), rateText(rate), DocumentTemplate::formatMoney(total));
+             DocumentTemplate::formatMoney(unitPrice, symbol), rateText(rate),
+             DocumentTemplate::formatMoney(total, symbol));
 }
 
 QString peopleText(int people)
@@ -76,13 +77,13 @@ QString peopleText(int people)
     return people >= 1 ? QString::number(people) : QString();
 }
 
-QString linesTableEnd(double total)
+QString linesTableEnd(double total, const QString &symbol)
 {
     return QStringLiteral("<tr class='total-row'>")
            + QCoreApplication::translate("DocumentTemplateEngine",
                                          "<td colspan='5' style='text-align: right;'><strong>Gesamtbetrag:</strong></td>")
            + QStringLiteral("<td style='text-align: right;'><strong>%1</strong></td></tr></table>")
-                 .arg(DocumentTemplate::formatMoney(total));
+                 .arg(DocumentTemplate::formatMoney(total, symbol));
 }
 
 } // namespace DocumentParts

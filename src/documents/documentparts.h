@@ -24,9 +24,10 @@ QString rateText(double rate);
 // as HTML) and the total row that closes it.
 QString linesTableHead();
 QString lineRow(const QString &descriptionHtml, const QString &people, const QString &quantity, double unitPrice,
-                double rate, double total);
+                double rate, double total,
+                const QString &symbol = QStringLiteral("€"));
 // A people count for its cell: empty below 1.
 QString peopleText(int people);
-QString linesTableEnd(double total);
+QString linesTableEnd(double total, const QString &symbol = QStringLiteral("€"));
 
 } // namespace DocumentParts

@@ -1,6 +1,7 @@
 #include "documents/documentprinter.h"
 
 #include "documents/embeddedimage.h"
+#include "documents/qrbillslip.h"
 #include "foundation/atomicfile.h"
 #include "foundation/html.h"
 #include "model/datastore.h"
@@ -9,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPalette>
@@ -18,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QUrl>
 
 #include <algorithm>
@@ -101,6 +104,31 @@ QPalette paperPalette()
         palette.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
     }
     return palette;
+}
+
+// The QR-bill slip is no part of the flow: it is taken out and set at the
+// foot of the last page.
+QImage takeSlip(QTextDocument &doc)
+{
+    QImage slip;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat() || !QrBillSlip::isSlipImage(format.toImageFormat().name()))
+                continue;
+            const QString name = format.toImageFormat().name();
+            slip = doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            if (slip.isNull())
+                slip.loadFromData(doc.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray());
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            return slip;
+        }
+    }
+    return slip;
 }
 
 // The line that carries "[PAGE]" or "[PAGES]", taken out of the flow and
@@ -233,7 +261,13 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
     EmbeddedOnlyDocument doc;
     doc.setHtml(html);
     removeOutsideImages(doc);
+    // Paper is white: a page background a screen document carried (a dark
+    // window theme's body colour) is not printed.
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.clearBackground();
+    doc.rootFrame()->setFrameFormat(root);
     doc.documentLayout()->setPaintDevice(device);
+    const QImage slip = takeSlip(doc);
     const PageNumberLine numbers = takePageNumberLines(doc);
 
     const double width = device->width();
@@ -243,7 +277,27 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
         stripHeight = QFontMetricsF(numbers.font, device).height() * 2.0;
     const double bodyHeight = std::max(1.0, height - stripHeight);
     doc.setPageSize(QSizeF(width, bodyHeight));
-    const int pages = std::max(1, doc.pageCount());
+    const int textPages = std::max(1, doc.pageCount());
+    int pages = textPages;
+
+    // The slip sits on the paper's lower edge, full width, whatever the
+    // margins; a last page too full for it gets a page of its own.
+    QRectF slipRect;
+    if (!slip.isNull()) {
+        const QPageLayout layout = device->pageLayout();
+        const double dpi = device->logicalDpiY();
+        const QRectF paint = layout.paintRectPixels(int(dpi));
+        const QRectF full = layout.fullRectPixels(int(dpi));
+        const double slipWidth = QrBillSlip::WidthMm / 25.4 * dpi;
+        const double slipHeight = QrBillSlip::HeightMm / 25.4 * dpi;
+        const double scaleX = double(width) / std::max(1.0, paint.width());
+        const double scaleY = double(height) / std::max(1.0, paint.height());
+        slipRect = QRectF((full.left() - paint.left()) * scaleX, (full.bottom() - paint.top()) * scaleY - slipHeight * scaleY,
+                          slipWidth * scaleX, slipHeight * scaleY);
+        const double used = doc.documentLayout()->documentSize().height() - (textPages - 1) * bodyHeight;
+        if (used > slipRect.top() - stripHeight)
+            ++pages;
+    }
 
     QPainter painter;
     if (!painter.begin(device)) {
@@ -265,11 +319,15 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
 
+        const bool slipHere = !slipRect.isNull() && page == pages - 1;
+        if (slipHere)
+            painter.drawImage(slipRect, slip);
         if (numbers.present) {
             painter.save();
             painter.setFont(numbers.font);
             painter.setPen(QPen(numbers.foreground, 0));
-            const QRectF strip(0.0, bodyHeight, width, stripHeight);
+            const double stripTop = slipHere ? std::min(bodyHeight, slipRect.top() - stripHeight) : bodyHeight;
+            const QRectF strip(0.0, stripTop, width, stripHeight);
             painter.drawText(strip, int(numbers.alignment | Qt::AlignBottom), numbers.textFor(page + 1, pages));
             painter.restore();
         }

@@ -3,6 +3,7 @@
 #include "documents/currencyformat.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/letterdocumentparts.h"
+#include "documents/qrbillslip.h"
 #include "foundation/html.h"
 #include "foundation/money.h"
 #include "model/bookingrecords.h"
@@ -14,11 +15,12 @@
 #include "model/invoicevat.h"
 #include "model/referencedata.h"
 
-#include <QLocale>
+#include <QPair>
+#include <QStringList>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 
 namespace InvoiceDocumentHtml {
@@ -192,7 +194,7 @@ double stayGross(const Records &r)
 QString downPaymentBlock(const Records &r, const QList<InvoiceVat::RateShare> &shares)
 {
     const Invoice &invoice = *r.invoice;
-    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros); };
     QString html = QStringLiteral("<div class='section-title'>%1</div>").arg(QStringLiteral("Anzahlungen"));
     html += QStringLiteral("<table class='downpayment-table'><tr><th class='col-desc'></th>"
                            "<th class='col-vat' style='text-align: right;'>Mwst.</th>"
@@ -217,7 +219,7 @@ QString downPaymentBlock(const Records &r, const QList<InvoiceVat::RateShare> &s
 QString servicesTable(const Records &r)
 {
     const Invoice &invoice = *r.invoice;
-    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros); };
     QString html = QStringLiteral("<div class='section-title'>%1</div>").arg(QStringLiteral("Leistungen"));
     html += QStringLiteral("<table class='invoice-table'><tr><th class='col-desc'></th>"
                            "<th class='col-people'>Pers.</th><th class='col-qty'>Menge</th>"
@@ -234,11 +236,13 @@ QString servicesTable(const Records &r)
             const bool dated = p.date_from.isValid() && p.date_to.isValid();
             if (dated)
                 description += kBreak + QStringLiteral("%1 - %2").arg(date(p.date_from), date(p.date_to));
-            if (p.unitPrice() > 0.0)
-                description += kBreak + QStringLiteral("Preis: %1 pro Nacht").arg(esc(formatAmount(r, p.unitPrice())));
             int quantity = std::max(0, p.amount);
             if (quantity == 0 && dated)
                 quantity = std::max<qint64>(1, p.date_from.daysTo(p.date_to));
+            // "pro Nacht" only where the line counts the nights of its dates;
+            // a line billing a whole stay as one unit names no night price.
+            if (p.unitPrice() > 0.0 && dated && quantity == p.date_from.daysTo(p.date_to))
+                description += kBreak + QStringLiteral("Preis: %1 pro Nacht").arg(esc(formatAmount(r, p.unitPrice())));
             html += row(description, p.people_count >= 1 ? QString::number(p.people_count) : QString(),
                         QString::number(quantity), cellMoney(p.unitPrice()), rate(p.vat_rate), cellMoney(p.totalAmount()));
         }
@@ -290,6 +294,96 @@ QString servicesTable(const Records &r)
     return html + QStringLiteral("</table>");
 }
 
+// The name and address stored with the invoice, else the guest's.
+QString recipientBlock(const Records &r)
+{
+    const Invoice &invoice = *r.invoice;
+    if (invoice.recipient_name.trimmed().isEmpty() && invoice.recipient_address.trimmed().isEmpty())
+        return LetterDocumentParts::guestAddress(r.guest ? &*r.guest : nullptr);
+    QString lines;
+    for (const QString &part : {invoice.recipient_name.trimmed(), invoice.recipient_address.trimmed()}) {
+        if (!part.isEmpty())
+            lines += Html::escapeLines(part) + QStringLiteral("<br>");
+    }
+    return QStringLiteral("<div class='address'><p>%1</p></div>").arg(lines);
+}
+
+// First arrival to last departure of the billed stays: the booking (or its
+// group), else the dates of the lines.
+QPair<QDate, QDate> stayPeriod(const Records &r)
+{
+    QDate from;
+    QDate to;
+    const auto widen = [&from, &to](const QDate &start, const QDate &end) {
+        if (!start.isValid() || !end.isValid())
+            return;
+        if (!from.isValid() || start < from)
+            from = start;
+        if (!to.isValid() || end > to)
+            to = end;
+    };
+    if (r.booking) {
+        QList<Booking> bookings{*r.booking};
+        if (r.store && r.booking->group_id > 0)
+            bookings = InvoiceLineBuilder::bookingsOfGroup(r.store, *r.booking);
+        for (const Booking &b : bookings)
+            widen(b.start_date.date(), b.end_date.date());
+    }
+    if (!from.isValid()) {
+        for (const InvoicePosition &p : r.invoice->positions)
+            widen(p.date_from, p.date_to);
+    }
+    return {from, to};
+}
+
+QString bankDetails(const QVariantMap &settings)
+{
+    if (!settings.value(QStringLiteral("show_bank_details"), true).toBool())
+        return QString();
+    return settings.value(QStringLiteral("bank_details")).toString().trimmed();
+}
+
+// Total, paid and still to pay where a payment is recorded, and what the
+// guest is asked to transfer: only the open rest, to the account below
+// only when the account is printed.
+QString paymentRequest(const Records &r, const QString &bank)
+{
+    const Invoice &invoice = *r.invoice;
+    const double total = invoice.totalAmount();
+    const double paid = invoice.paidAmount();
+    const double open = std::max(0.0, total - paid);
+    const bool settled = invoice.is_paid || (total > 0.0 && open < 0.005);
+    QString html;
+    if (paid >= 0.005) {
+        html += QStringLiteral("<table class='payment-summary' cellspacing='0' cellpadding='2'>");
+        const auto line = [&r](const QString &label, double euros, bool strong) {
+            const QString amount = esc(formatAmount(r, euros));
+            return QStringLiteral("<tr><td>%1</td><td style='text-align: right; padding-left: 20px;'>%2</td></tr>")
+                .arg(strong ? QStringLiteral("<strong>%1</strong>").arg(label) : label,
+                     strong ? QStringLiteral("<strong>%1</strong>").arg(amount) : amount);
+        };
+        html += line(QStringLiteral("Rechnungsbetrag:"), total, false);
+        html += line(QStringLiteral("Bereits bezahlt:"), paid, false);
+        html += line(QStringLiteral("Noch zu zahlen:"), open, true);
+        html += QStringLiteral("</table>");
+    }
+    if (settled) {
+        html += QStringLiteral("<p>%1</p>").arg(QStringLiteral("Der Rechnungsbetrag ist vollständig bezahlt."));
+        return html;
+    }
+    if (invoice.due_date.isValid()) {
+        const QString what = paid >= 0.005
+                                 ? QStringLiteral("Bitte überweisen Sie den offenen Betrag von %1").arg(esc(formatAmount(r, open)))
+                                 : QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag von %1").arg(esc(formatAmount(r, open)));
+        html += QStringLiteral("<p>%1 bis zum %2%3</p>")
+                    .arg(what, date(invoice.due_date),
+                         bank.isEmpty() ? QStringLiteral(".") : QStringLiteral(" auf das unten angegebene Konto."));
+    } else if (r.invoiceTemplate && !r.invoiceTemplate->payment_terms_string.isEmpty()) {
+        html += QStringLiteral("<p>%1</p>").arg(Html::escapeLines(r.invoiceTemplate->payment_terms_string));
+    }
+    return html;
+}
+
 } // namespace
 
 Records load(const DataStore *store, int invoiceId)
@@ -298,7 +392,6 @@ Records load(const DataStore *store, int invoiceId)
     if (!invoice) {
         Records none;
         none.store = store;
-        none.dark = darkTheme(store);
         return none;
     }
     return forInvoice(store, *invoice);
@@ -308,7 +401,6 @@ Records forInvoice(const DataStore *store, const Invoice &draft)
 {
     Records r;
     r.store = store;
-    r.dark = darkTheme(store);
     r.invoice = draft;
     const Invoice *invoice = &draft;
     if (!store)
@@ -334,20 +426,11 @@ Records forInvoice(const DataStore *store, const Invoice &draft)
     return r;
 }
 
-bool darkTheme(const DataStore *store)
-{
-    return store && QSettings().value(QStringLiteral("app/theme"), 1).toInt() == 1;
-}
-
 QString formatAmount(const Records &records, double euros)
 {
-    if (records.store)
-        return CurrencyFormat::fromDataStore(records.store).format(euros);
-    const double cents = std::round(euros * 100.0);
-    const QString symbol = records.invoiceTemplate && !records.invoiceTemplate->currency_symbol.isEmpty()
-                               ? records.invoiceTemplate->currency_symbol
-                               : QStringLiteral("€");
-    return QLocale(QLocale::German).toString(cents / 100.0, 'f', 2) + QLatin1Char(' ') + symbol;
+    const CurrencyFormat format = CurrencyFormat::fromDataStore(records.store);
+    const QString code = records.invoice ? records.invoice->currency_code.trimmed() : QString();
+    return code.isEmpty() ? format.format(euros) : format.formatWithCode(euros, code);
 }
 
 QString stripRtf(const QString &text)
@@ -379,16 +462,22 @@ QString generate(const Records &r)
     html += senderLine(r);
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>") + esc(stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
-    html += LetterDocumentParts::guestAddress(r.guest ? &*r.guest : nullptr);
+    html += recipientBlock(r);
 
-    html += QStringLiteral("<div class='invoice-info'>");
+    // Number, date and the period of the stay are what an invoice must state.
+    html += QStringLiteral("<div class='invoice-info'><p>");
+    QStringList info;
     if (settings.value(QStringLiteral("show_invoice_number"), true).toBool())
-        html += QStringLiteral("<p><strong>%1</strong> %2<br>")
+        info << QStringLiteral("<strong>%1</strong> %2")
                     .arg(QStringLiteral("Rechnungsnummer:"),
                          esc(r.draft ? QStringLiteral("%1 (Entwurf)").arg(invoice.invoice_number) : invoice.invoice_number));
     if (settings.value(QStringLiteral("show_invoice_date"), true).toBool())
-        html += QStringLiteral("<strong>%1</strong> %2</p>").arg(QStringLiteral("Rechnungsdatum:"), date(invoice.issue_date));
-    html += QStringLiteral("</div>");
+        info << QStringLiteral("<strong>%1</strong> %2").arg(QStringLiteral("Rechnungsdatum:"), date(invoice.issue_date));
+    const QPair<QDate, QDate> stay = stayPeriod(r);
+    if (stay.first.isValid())
+        info << QStringLiteral("<strong>%1</strong> %2 – %3")
+                    .arg(QStringLiteral("Leistungszeitraum:"), date(stay.first), date(stay.second));
+    html += info.join(QStringLiteral("<br>")) + QStringLiteral("</p></div>");
 
     html += QStringLiteral("<div class='salutation'><p>%1</p></div>").arg(greeting(r));
     QString intro;
@@ -409,13 +498,9 @@ QString generate(const Records &r)
     if (!invoice.is_down_payment && !shares.isEmpty())
         html += breakdown(r, shares);
 
+    const QString bank = bankDetails(settings);
     html += QStringLiteral("<div class='payment-section'>");
-    if (invoice.due_date.isValid())
-        html += QStringLiteral("<p>%1 %2 %3</p>")
-                    .arg(QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag bis zum"), date(invoice.due_date),
-                         QStringLiteral("auf das unten angegebene Konto."));
-    else if (r.invoiceTemplate && !r.invoiceTemplate->payment_terms_string.isEmpty())
-        html += QStringLiteral("<p>%1</p>").arg(Html::escapeLines(r.invoiceTemplate->payment_terms_string));
+    html += paymentRequest(r, bank);
     const QString footer = settings.value(QStringLiteral("invoice_footer")).toString();
     if (!footer.isEmpty())
         html += QStringLiteral("<p style='margin-top: 8px;'>%1</p>").arg(Html::escapeLines(footer));
@@ -423,12 +508,19 @@ QString generate(const Records &r)
                 .arg(r.invoiceTemplate ? Html::escapeLines(r.invoiceTemplate->end_string) : QString());
     html += QStringLiteral("</div>");
 
-    const QString bank = settings.value(QStringLiteral("bank_details")).toString();
-    if (settings.value(QStringLiteral("show_bank_details"), true).toBool() && !bank.isEmpty())
+    if (!bank.isEmpty())
         html += QStringLiteral("<div class='footer'><p><strong>%1</strong></p>%2</div>")
                     .arg(QStringLiteral("Bankverbindung:"), Html::escapeLines(bank));
     if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
         html += QStringLiteral("<div class='footer'>") + esc(stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");
+    // With a Swiss account in the sender settings, an open invoice carries
+    // the QR-bill; the printer sets it at the foot of the last page.
+    const QVariantMap sender = group(r.store, ModelData::SenderSettings);
+    if (!invoice.is_paid && SwissQrBill::isSwissIban(sender.value(QStringLiteral("qr_iban")).toString())) {
+        const QString slip = QrBillSlip::html(QrBillSlip::billFor(sender, invoice, r.guest ? &*r.guest : nullptr));
+        if (!slip.isEmpty())
+            html += QStringLiteral("<div class='qr-bill-slip'>") + slip + QStringLiteral("</div>");
+    }
     return html + QStringLiteral("</body></html>");
 }
 

@@ -26,6 +26,8 @@ struct Records {
     std::optional<Booking> booking;
     std::optional<Guest> guest;
     std::optional<Room> room;
+    // Screen colours for a dark window; paper (print, PDF, mail) is always
+    // light, so only a viewer showing the page sets this.
     bool dark = false;
     bool draft = false; // not saved yet: the number is marked "(Entwurf)"
 };
@@ -40,9 +42,6 @@ Records forInvoice(const DataStore *store, const Invoice &invoice);
 // Empty without an invoice.
 QString generate(const Records &records);
 QString formatAmount(const Records &records, double euros);
-
-// Dark colours follow the program's theme ("app/theme" 1, its default).
-bool darkTheme(const DataStore *store);
 
 // The plain text of a letter layout's RTF header or footer.
 QString stripRtf(const QString &text);

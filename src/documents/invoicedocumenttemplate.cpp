@@ -1,6 +1,8 @@
 #include "documents/invoicedocumenttemplate.h"
 
+#include "documents/currencyformat.h"
 #include "documents/documentparts.h"
+#include "documents/qrbillslip.h"
 #include "model/booking.h"
 #include "model/bookingitems.h"
 #include "model/bookingrecords.h"
@@ -21,12 +23,18 @@ QString date(const QDateTime &dateTime)
     return DocumentTemplate::formatDate(dateTime);
 }
 
-QString money(double amount)
+} // namespace
+
+QString InvoiceDocumentTemplate::currencySymbol() const
 {
-    return DocumentTemplate::formatMoney(amount);
+    const QString code = m_invoice ? m_invoice->currency_code.trimmed() : QString();
+    return CurrencyFormat::symbolForCode(code.isEmpty() ? QStringLiteral("EUR") : code);
 }
 
-} // namespace
+QString InvoiceDocumentTemplate::money(double amount) const
+{
+    return formatMoney(amount, currencySymbol());
+}
 
 InvoiceDocumentTemplate::InvoiceDocumentTemplate(const StyleDefaults &style)
     : BookingDocumentTemplate(style)
@@ -50,7 +58,9 @@ QrBillData InvoiceDocumentTemplate::qrBill() const
     bill.creditor = m_qrCreditor;
     bill.iban = m_qrIban;
     bill.amount = openAmount();
-    bill.currency = QStringLiteral("EUR");
+    bill.currency = m_invoice && !m_invoice->currency_code.trimmed().isEmpty()
+                        ? m_invoice->currency_code.trimmed().toUpper()
+                        : QStringLiteral("EUR");
     if (m_invoice)
         bill.reference = m_invoice->invoice_number;
     if (m_guest) {
@@ -85,8 +95,12 @@ QString InvoiceDocumentTemplate::generateContent() const
     }
     html += vatBreakdown();
     html += paymentSection();
-    if (m_qrBillEnabled && !m_qrIban.isEmpty())
-        html += generateQrBill(qrCodeImage(qrBill()));
+    // The slip is set at the foot of the last page by the printer.
+    if (m_qrBillEnabled && !m_qrIban.isEmpty()) {
+        const QString slip = QrBillSlip::html(qrBill());
+        if (!slip.isEmpty())
+            html += QStringLiteral("<div class='qr-bill-slip'>") + slip + QStringLiteral("</div>");
+    }
     return html;
 }
 
@@ -103,7 +117,8 @@ QString InvoiceDocumentTemplate::positionsTable() const
         for (const InvoicePosition &p : m_invoice->positions) {
             sum += p.totalAmount();
             html += DocumentParts::lineRow(escapeHtml(p.label), DocumentParts::peopleText(p.people_count),
-                                           formatNumber(p.amount, 2), p.unitPrice(), p.vat_rate, p.totalAmount());
+                                           formatNumber(p.amount, 2), p.unitPrice(), p.vat_rate, p.totalAmount(),
+                                           currencySymbol());
         }
     } else if (m_booking && m_store) {
         const Booking &b = *m_booking;
@@ -112,7 +127,7 @@ QString InvoiceDocumentTemplate::positionsTable() const
         html += DocumentParts::lineRow(
             where + QStringLiteral("<br><small>%1 bis %2</small>").arg(date(b.start_date), date(b.end_date)),
             QString::number(b.adults + b.children), QString::number(b.nights()), b.pricePerNight(), b.vat_rate,
-            b.totalPrice());
+            b.totalPrice(), currencySymbol());
         for (const Service &s : m_store->records().servicesForBooking(b.id)) {
             if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
                 continue;
@@ -122,10 +137,10 @@ QString InvoiceDocumentTemplate::positionsTable() const
                 description += QStringLiteral("<br><small>%1</small>").arg(escapeHtml(m_room->name));
             // A service without a rate of its own is taxed as its stay.
             html += DocumentParts::lineRow(description, QString(), QString::number(s.quantity), s.unitPrice(),
-                                           s.vatRateFor(b.vat_rate), s.totalPrice());
+                                           s.vatRateFor(b.vat_rate), s.totalPrice(), currencySymbol());
         }
     }
-    return html + DocumentParts::linesTableEnd(sum);
+    return html + DocumentParts::linesTableEnd(sum, currencySymbol());
 }
 
 QString InvoiceDocumentTemplate::downPaymentsTable() const
@@ -187,6 +202,10 @@ QString InvoiceDocumentTemplate::paymentSection() const
         if (m_invoice->paid_date.isValid())
             html += tr("<p>Zahlungseingang am: %1</p>").arg(date(m_invoice->paid_date));
     } else if (m_invoice) {
+        if (m_invoice->paidAmount() >= 0.005) {
+            html += tr("<p>Rechnungsbetrag: %1</p>").arg(money(m_invoice->totalAmount()));
+            html += tr("<p>Bereits bezahlt: %1</p>").arg(money(m_invoice->paidAmount()));
+        }
         html += tr("<p><strong>Offener Betrag:</strong> %1</p>").arg(money(openAmount()));
         if (m_invoice->due_date.isValid())
             html += tr("<p><strong>Fällig bis:</strong> %1</p>").arg(date(m_invoice->due_date));

@@ -41,6 +41,9 @@ public:
 
 private:
     double openAmount() const;
+    // The invoice's currency: "Fr." for CHF, "€" without an invoice.
+    QString currencySymbol() const;
+    QString money(double amount) const;
 
     const Invoice *m_invoice = nullptr;
     bool m_qrBillEnabled = false;

@@ -166,7 +166,10 @@ QList<InvoicePosition> linesFromTable(const QAbstractItemModel *table, const Boo
         if (!(amount > 0.0))
             continue;
         const double rate = doubleOr(item.data(Qt::UserRole + 1), booking.vat_rate);
-        lines.append(makeLine(item.data(Qt::DisplayRole).toString(), amount, rate, 1.0));
+        const int quantity = item.data(QuantityRole).toInt();
+        lines.append(makeLine(item.data(Qt::DisplayRole).toString(), amount, rate, quantity > 0 ? quantity : 1.0, 0.0,
+                              item.data(PeopleRole).toInt(), item.data(DateFromRole).toDate(),
+                              item.data(DateToRole).toDate()));
     }
     return lines;
 }

@@ -33,9 +33,17 @@ ConfirmationPosition toConfirmationPosition(const InvoicePosition &line);
 QList<OfferPosition> positionsFromBooking(const DataStore *store, const Booking &booking);
 QList<ConfirmationPosition> confirmationPositionsFromBooking(const DataStore *store, const Booking &booking);
 
+// Further data of an item table's text cell: quantity (nights of a stay),
+// people and the dates. A row without a quantity is one unit.
+constexpr int QuantityRole = Qt::UserRole + 2;
+constexpr int PeopleRole = Qt::UserRole + 3;
+constexpr int DateFromRole = Qt::UserRole + 4;
+constexpr int DateToRole = Qt::UserRole + 5;
+
 // Lines picked in an item table (the invoice dialog's items to invoice):
 // column 0 a check cell, column 2 the text with the euro amount as
-// Qt::UserRole and the VAT rate as Qt::UserRole + 1. Unchecked rows and
+// Qt::UserRole, the VAT rate as Qt::UserRole + 1 and the roles above.
+// The unit price is the amount over the quantity. Unchecked rows and
 // rows without a positive amount give no line. A null table gives none.
 QList<InvoicePosition> linesFromTable(const QAbstractItemModel *table, const Booking &booking);
 // What a final invoice bills: the lines picked in the table, or with none

@@ -60,9 +60,25 @@ QString senderLines(const QVariantMap &sender, bool withTaxId)
     add(QStringLiteral("Tel: "), value("phone"));
     add(QStringLiteral("E-Mail: "), value("email"));
     add(QStringLiteral("Web: "), value("website"));
-    if (withTaxId)
+    if (withTaxId) {
+        add(QStringLiteral("Steuernummer: "), value("tax_number"));
         add(QStringLiteral("USt-IdNr.: "), value("tax_id"));
+    }
     return lines;
+}
+
+LetterTexts splitNotes(const QString &notes)
+{
+    const QString separator = QStringLiteral("\n\n");
+    if (!notes.contains(separator))
+        return {QString(), notes.trimmed()};
+    const QStringList parts = notes.split(separator);
+    const auto joined = [](const QStringList &list) {
+        QStringList kept = list;
+        kept.removeIf([](const QString &part) { return part.trimmed().isEmpty(); });
+        return kept.join(QStringLiteral("\n\n")).trimmed();
+    };
+    return {joined(parts.mid(0, 2)), joined(parts.mid(2))};
 }
 
 QString guestAddress(const Guest *guest)

@@ -21,6 +21,16 @@ QString postalLine(const QString &zip, const QString &city);
 // The logo of the print settings as an inline PNG, or empty when it is
 // switched off or does not load.
 QString logo(const QVariantMap &printSettings);
+// The stored notes of a letter made in the offer window: salutation,
+// introduction, down-payment text and closing text, joined by blank
+// lines. The first two go before the table, the rest after it, as a
+// letter reads; notes without a blank line all go after the table.
+struct LetterTexts {
+    QString beforeTable;
+    QString afterTable;
+};
+LetterTexts splitNotes(const QString &notes);
+
 // The sender's lines, each ended by "<br>"; the tax id only when asked.
 QString senderLines(const QVariantMap &senderSettings, bool withTaxId);
 // "<div class='address'>" with company, name, streets, town and a

@@ -182,7 +182,6 @@ Records around(const DataStore *store, const Offer &offer)
 {
     Records r;
     r.store = store;
-    r.dark = InvoiceDocumentHtml::darkTheme(store);
     r.offer = offer;
     if (!store)
         return r;
@@ -206,7 +205,6 @@ Records load(const DataStore *store, int offerId)
     if (!offer) {
         Records none;
         none.store = store;
-        none.dark = InvoiceDocumentHtml::darkTheme(store);
         return none;
     }
     return around(store, *offer);
@@ -237,14 +235,21 @@ QString generate(const Records &r, const QDate &today)
     html += address(r);
     html += infoBox(offer);
     html += validityNotice(offer, today);
-    html += QStringLiteral("<p>%1</p>").arg(offer.begin_string.isEmpty()
+    // Salutation and introduction before the table, the rest after it.
+    const LetterDocumentParts::LetterTexts stored = LetterDocumentParts::splitNotes(offer.notes);
+    QString before = offer.begin_string;
+    if (before.isEmpty() && offer.end_string.isEmpty())
+        before = stored.beforeTable;
+    html += QStringLiteral("<p>%1</p>").arg(before.isEmpty()
                                                 ? QStringLiteral("hiermit erhalten Sie von uns das nachfolgende Angebot:")
-                                                : Html::escapeLines(offer.begin_string));
+                                                : Html::escapeLines(before));
     html += QStringLiteral("<h2>Angebotene Leistungen</h2>");
     html += table(r);
     if (!offer.end_string.isEmpty())
         html += QStringLiteral("<p>") + Html::escapeLines(offer.end_string) + QStringLiteral("</p>");
-    else if (!offer.notes.isEmpty())
+    else if (offer.begin_string.isEmpty() && !stored.afterTable.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(stored.afterTable) + QStringLiteral("</p>");
+    else if (!offer.begin_string.isEmpty() && !offer.notes.isEmpty())
         html += QStringLiteral("<p>") + Html::escapeLines(offer.notes) + QStringLiteral("</p>");
     if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
         html += QStringLiteral("<div class='footer'>")

@@ -2,6 +2,7 @@
 
 #include "documents/documentparts.h"
 #include "documents/invoicelinebuilder.h"
+#include "documents/letterdocumentparts.h"
 #include "foundation/html.h"
 #include "model/documents.h"
 
@@ -28,9 +29,14 @@ QString OfferDocumentTemplate::generateContent() const
     }
     html += QStringLiteral("</p></div>");
     html += validityNote();
+    // Salutation and introduction before the table, the rest after it.
+    const LetterDocumentParts::LetterTexts stored = LetterDocumentParts::splitNotes(m_offer->notes);
+    const bool ownTexts = !m_offer->begin_string.isEmpty() || !m_offer->end_string.isEmpty();
     html += QStringLiteral("<div class='intro-text'>");
     if (!m_offer->begin_string.isEmpty())
         html += QStringLiteral("<p>") + escapeHtml(m_offer->begin_string) + QStringLiteral("</p>");
+    else if (!ownTexts && !stored.beforeTable.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(stored.beforeTable) + QStringLiteral("</p>");
     else
         html += tr("<p>hiermit erhalten Sie von uns das nachfolgende Angebot:</p>");
     html += QStringLiteral("</div>");
@@ -38,7 +44,9 @@ QString OfferDocumentTemplate::generateContent() const
     html += positionsTable();
     if (!m_offer->end_string.isEmpty())
         html += QStringLiteral("<p>") + escapeHtml(m_offer->end_string) + QStringLiteral("</p>");
-    else if (!m_offer->notes.isEmpty())
+    else if (!ownTexts && !stored.afterTable.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(stored.afterTable) + QStringLiteral("</p>");
+    else if (ownTexts && !m_offer->notes.isEmpty())
         html += QStringLiteral("<p>") + Html::escapeLines(m_offer->notes) + QStringLiteral("</p>");
     html += tr("<p style='margin-top: 20px; font-size: 9pt; color: #666;'>* Dieses Angebot ist unverbindlich. "
                "Preise und Verfügbarkeiten können sich ändern.</p>");

@@ -4,6 +4,7 @@
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
 #include "ui/iconfont.h"
+#include "ui/thememanager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,14 +54,21 @@ void ConfirmationViewerDialog::setupUi()
 
 void ConfirmationViewerDialog::loadConfirmation()
 {
-    m_view->setHtml(m_records.confirmation ? generateHtml()
+    m_view->setHtml(m_records.confirmation ? screenHtml()
                                            : QStringLiteral("<p>Bestätigung konnte nicht geladen werden.</p>"));
 }
 
 QString ConfirmationViewerDialog::generateHtml() const
 {
     ConfirmationDocumentHtml::Records records = m_records;
-    records.dark = InvoiceDocumentHtml::darkTheme(m_store);
+    records.dark = false;
+    return ConfirmationDocumentHtml::generate(records);
+}
+
+QString ConfirmationViewerDialog::screenHtml() const
+{
+    ConfirmationDocumentHtml::Records records = m_records;
+    records.dark = ThemeManager::instance()->isDark();
     return ConfirmationDocumentHtml::generate(records);
 }
 

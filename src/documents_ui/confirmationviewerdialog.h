@@ -22,7 +22,9 @@ public:
     ConfirmationViewerDialog(DataStore *store, int confirmationId, QWidget *parent = nullptr);
     ~ConfirmationViewerDialog() override;
 
+    // The paper page, always light; the view's page follows the theme.
     QString generateHtml() const;
+    QString screenHtml() const;
     QString formatAmount(double euros) const;
     static QString stripRtf(const QString &text);
 

@@ -397,6 +397,10 @@ void InvoiceDialog::loadOpenItems()
             const double amount = entry.value(QStringLiteral("amount")).toDouble();
             item->setData(Qt::UserRole, amount);
             item->setData(Qt::UserRole + 1, entry.value(QStringLiteral("vat_rate"), 0.0).toDouble());
+            item->setData(InvoiceLineBuilder::QuantityRole, entry.value(QStringLiteral("quantity")));
+            item->setData(InvoiceLineBuilder::PeopleRole, entry.value(QStringLiteral("people")));
+            item->setData(InvoiceLineBuilder::DateFromRole, entry.value(QStringLiteral("date_from")));
+            item->setData(InvoiceLineBuilder::DateToRole, entry.value(QStringLiteral("date_to")));
             m_openItems->setItem(row, 2, item);
             m_openItems->setItem(row, 3,
                                  new QTableWidgetItem(entry.contains(QStringLiteral("guest"))
@@ -453,6 +457,10 @@ void InvoiceDialog::loadInvoice()
         item->setData(Qt::UserRole, position.totalAmount());
         item->setData(Qt::UserRole + 1, position.vat_rate);
         item->setData(kPositionIndexRole, row);
+        item->setData(InvoiceLineBuilder::QuantityRole, position.amount);
+        item->setData(InvoiceLineBuilder::PeopleRole, position.people_count);
+        item->setData(InvoiceLineBuilder::DateFromRole, position.date_from);
+        item->setData(InvoiceLineBuilder::DateToRole, position.date_to);
         m_selectedItems->setItem(row, 2, item);
     }
     updateSelectedTotal();
@@ -579,6 +587,8 @@ Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines) const
         record.setPaidAmount(total);
     }
     record.paid_date = record.is_paid ? dayStart(m_paidDate->date()) : QDateTime();
+    if (!m_editing)
+        record.currency_code = CurrencyFormat::fromDataStore(m_store).code();
     return record;
 }
 

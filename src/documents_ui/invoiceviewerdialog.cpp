@@ -8,6 +8,7 @@
 #include "receivables/invoicepaymentstate.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
+#include "ui/thememanager.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -87,7 +88,7 @@ void InvoiceViewerDialog::setupUi()
 
 void InvoiceViewerDialog::loadInvoice()
 {
-    m_view->setHtml(m_records.invoice ? generateHtml()
+    m_view->setHtml(m_records.invoice ? screenHtml()
                                       : QStringLiteral("<p>Rechnung konnte nicht geladen werden.</p>"));
 }
 
@@ -109,7 +110,14 @@ QString InvoiceViewerDialog::html() const
 QString InvoiceViewerDialog::generateHtml() const
 {
     InvoiceDocumentHtml::Records records = m_records;
-    records.dark = InvoiceDocumentHtml::darkTheme(m_store);
+    records.dark = false;
+    return InvoiceDocumentHtml::generate(records);
+}
+
+QString InvoiceViewerDialog::screenHtml() const
+{
+    InvoiceDocumentHtml::Records records = m_records;
+    records.dark = ThemeManager::instance()->isDark();
     return InvoiceDocumentHtml::generate(records);
 }
 

@@ -28,7 +28,11 @@ public:
     ~InvoiceViewerDialog() override;
 
     QString html() const;
+    // The paper page: light colours, whatever the theme; what is printed,
+    // saved and mailed.
     QString generateHtml() const;
+    // The page as the view shows it, in the window theme's colours.
+    QString screenHtml() const;
     QString formatAmount(double euros) const;
     static QString stripRtf(const QString &text);
 

@@ -239,7 +239,7 @@ QWidget *OfferDialog::createTextsTab()
     form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
     m_downPaymentText = textEdit(QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von %2.")
                                      .arg(QDate::currentDate().addDays(14).toString(DayFormat),
-                                          CurrencyFormat::formatCurrent(0.3 * offerTotal())));
+                                          CurrencyFormat::fromDataStore(m_store).format(0.3 * offerTotal())));
     m_downPaymentText->setObjectName(QStringLiteral("downPaymentText"));
     form->addRow(QStringLiteral("Anzahlungstexte:"), m_downPaymentText);
     m_closingText = textEdit(QStringLiteral("Wir hoffen, Ihnen ein interessantes Angebot unterbreitet zu haben und würden "

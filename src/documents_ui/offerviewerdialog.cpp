@@ -4,6 +4,7 @@
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
 #include "ui/iconfont.h"
+#include "ui/thememanager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,14 +62,24 @@ void OfferViewerDialog::setupUi()
 
 void OfferViewerDialog::loadOffer()
 {
-    m_view->setHtml(m_records.offer ? buildOfferHtml()
+    // The paper page as it reads now, so print and PDF say what the view
+    // showed when it opened.
+    m_paperHtml = m_records.offer ? buildOfferHtml() : QString();
+    m_view->setHtml(m_records.offer ? screenHtml()
                                     : QStringLiteral("<p>Angebot konnte nicht geladen werden.</p>"));
 }
 
 QString OfferViewerDialog::buildOfferHtml() const
 {
     OfferDocumentHtml::Records records = m_records;
-    records.dark = InvoiceDocumentHtml::darkTheme(m_store);
+    records.dark = false;
+    return OfferDocumentHtml::generate(records);
+}
+
+QString OfferViewerDialog::screenHtml() const
+{
+    OfferDocumentHtml::Records records = m_records;
+    records.dark = ThemeManager::instance()->isDark();
     return OfferDocumentHtml::generate(records);
 }
 
@@ -84,15 +95,15 @@ QString OfferViewerDialog::stripRtf(const QString &text)
 
 void OfferViewerDialog::printOffer()
 {
-    // What the view shows, also the could-not-load text.
-    DocumentPrintDialogs::print(*m_printer, m_view->toHtml(), this);
+    // The paper page; without an offer, the could-not-load text.
+    DocumentPrintDialogs::print(*m_printer, m_records.offer ? m_paperHtml : m_view->toHtml(), this);
 }
 
 void OfferViewerDialog::exportPdf()
 {
     if (!m_records.offer)
         return;
-    DocumentPrintDialogs::saveAsPdf(*m_printer, m_view->toHtml(), this,
+    DocumentPrintDialogs::saveAsPdf(*m_printer, m_paperHtml, this,
                                     QStringLiteral("Angebot_%1.pdf")
                                         .arg(DocumentViewerFrame::safeFilePart(m_records.offer->offer_number)));
 }

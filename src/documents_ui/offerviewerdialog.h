@@ -22,7 +22,9 @@ public:
     OfferViewerDialog(DataStore *store, int offerId, QWidget *parent = nullptr);
     ~OfferViewerDialog() override;
 
+    // The paper page, always light; the view's page follows the theme.
     QString buildOfferHtml() const;
+    QString screenHtml() const;
     QString formatAmount(double euros) const;
     static QString stripRtf(const QString &text);
 
@@ -35,6 +37,7 @@ private:
 
     DataStore *m_store = nullptr;
     OfferDocumentHtml::Records m_records;
+    QString m_paperHtml;
     std::unique_ptr<DocumentPrinter> m_printer;
     QLabel *m_status = nullptr;
     QTextEdit *m_view = nullptr;

@@ -134,6 +134,9 @@ private:
     // The configuration of the booking's property's city, when it charges.
     const CityTaxConfig *cityTaxConfigForBookingNoLock(const Booking &booking) const;
     double withCityTaxVatNoLock(const CityTaxConfig &config, double tax) const;
+    // An empty recipient name and address filled from the booking's guest,
+    // so the invoice keeps whom it was issued to.
+    void fillRecipientNoLock(Invoice &invoice) const;
     // Finds the invoice, lets change() work on a copy and stores it with a
     // fresh updated_at, all under the write lock; false when there is no
     // such invoice or change() refuses.

@@ -293,10 +293,16 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
         const double stayRate = m_store.reference().vatRateForBookingNoLock(b);
         const double stayAmount = std::min(stay, remaining);
         if (stayAmount > kMinItemEuros) {
-            accommodation.append(
-                item(QCoreApplication::translate("DataStore", "Unterkunft %1 Nächte")
-                         .arg(b.nights()),
-                     stayAmount, b.totalPrice(), stayRate));
+            QVariant stayItem = item(QCoreApplication::translate("DataStore", "Unterkunft %1 Nächte").arg(b.nights()),
+                                     stayAmount, b.totalPrice(), stayRate);
+            // The nights and dates, so the invoice line reads nights times
+            // the price of a night.
+            QHash<QString, QVariant> stayEntry = stayItem.toHash();
+            stayEntry.insert(QStringLiteral("quantity"), b.nights());
+            stayEntry.insert(QStringLiteral("date_from"), b.start_date.date());
+            stayEntry.insert(QStringLiteral("date_to"), b.end_date.date());
+            stayEntry.insert(QStringLiteral("people"), b.adults + b.children);
+            accommodation.append(QVariant(stayEntry));
             remaining -= stayAmount;
         }
         for (const Service *service : ownServices) {

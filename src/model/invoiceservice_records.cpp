@@ -6,6 +6,7 @@
 #include "model/bookingrepository.h"
 #include "model/bookingrecords.h"
 #include "model/guestrepository.h"
+#include "model/invoicerecipient.h"
 #include "model/modelaudit.h"
 #include "model/recordlistops.h"
 #include "foundation/money.h"
@@ -16,6 +17,13 @@
 using namespace RecordListOps;
 
 // ---- Invoices ---------------------------------------------------------------
+
+void InvoiceService::fillRecipientNoLock(Invoice &invoice) const
+{
+    const Booking *booking = bookingRepo().bookingById(invoice.booking_id);
+    if (booking)
+        InvoiceRecipient::fillIfEmpty(invoice, GuestRepository::guestById(d().guests, booking->guest_id));
+}
 
 int InvoiceService::addInvoice(const Invoice &invoice)
 {
@@ -32,6 +40,7 @@ int InvoiceService::storeInvoice(Invoice &copy, bool giveNumber)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Added);
     QWriteLocker locker(lock());
+    fillRecipientNoLock(copy);
     const QDateTime now = QDateTime::currentDateTime();
     if (giveNumber) {
         if (!copy.issue_date.isValid())
@@ -58,7 +67,9 @@ bool InvoiceService::updateInvoice(const Invoice &invoice)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
     QWriteLocker locker(lock());
-    Invoice *stored = replaceRecord(d().invoices, invoice);
+    Invoice copy = invoice;
+    fillRecipientNoLock(copy);
+    Invoice *stored = replaceRecord(d().invoices, copy);
     if (!stored)
         return false;
     stored->updated_at = QDateTime::currentDateTime();

@@ -40,6 +40,26 @@ int addGuest(DataStore &store, const QuickStartPlan &plan)
     store.guestService().addGuest(guest);
     return guest.id;
 }
+// The house as the sender of invoices and letters; what the user already
+// entered in the settings stays.
+void fillSender(DataStore &store, const QuickStartPlan &plan)
+{
+    const QVariantMap current = store.settings(ModelData::SenderSettings);
+    QVariantMap values;
+    const auto offer = [&](const char *key, const QString &text) {
+        const QString value = text.trimmed();
+        if (!value.isEmpty() && current.value(QLatin1String(key)).toString().trimmed().isEmpty())
+            values.insert(QLatin1String(key), value);
+    };
+    offer("company", plan.propertyName);
+    offer("street", plan.street);
+    offer("zip", plan.zip);
+    offer("city", plan.city);
+    offer("tax_number", plan.taxNumber);
+    offer("tax_id", plan.vatId);
+    if (!values.isEmpty())
+        store.setSettings(ModelData::SenderSettings, values);
+}
 } // namespace
 
 QString capacityCell(int capacity)
@@ -96,6 +116,7 @@ QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
                 store.reference().setDefaultVatRate(rate.id);
         }
     }
+    fillSender(store, plan);
 
     for (const QuickStartPlan::RoomTypeRow &row : plan.roomTypes) {
         RoomType roomType;

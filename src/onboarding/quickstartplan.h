@@ -29,6 +29,9 @@ struct QuickStartPlan
     QString zip;
     QString city;
     QString timezone = QStringLiteral("Europe/Berlin");
+    // What an invoice must name of the house: its tax number or VAT id.
+    QString taxNumber;
+    QString vatId;
 
     QList<RoomTypeRow> roomTypes;
     QList<RoomRow> rooms;
@@ -84,7 +87,9 @@ bool stayDatesValid(const QDate &arrival, const QDate &departure);
 bool wantsBooking(const QuickStartPlan &plan);
 
 // Adds, in this order: the property (a house in Germany whose model has
-// no VAT rates gets the German ones), the room types and rooms in row
+// no VAT rates gets the German ones; its name and address also become the
+// sender of the documents, with the tax number and VAT id, where the
+// sender settings have no value yet), the room types and rooms in row
 // order, the guest and the booking. Records the model already holds are
 // never changed. A booking whose dates are not valid is not made.
 QuickStartResult apply(DataStore &store, const QuickStartPlan &plan);

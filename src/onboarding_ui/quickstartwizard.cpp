@@ -210,6 +210,13 @@ QWidget *QuickStartWizard::createPropertyPage()
     grid->addLayout(place, 2, 1);
     grid->addWidget(new QLabel(tr("Zeitzone:"), group), 3, 0);
     grid->addWidget(m_timezone, 3, 1);
+    // An invoice has to show one of the two; both land in the sender settings.
+    m_taxNumber = namedEdit(group, "propertyTaxNumber", tr("z. B. 12/345/67890"));
+    m_vatId = namedEdit(group, "propertyVatId", tr("z. B. DE123456789"));
+    grid->addWidget(new QLabel(tr("Steuernummer:"), group), 4, 0);
+    grid->addWidget(m_taxNumber, 4, 1);
+    grid->addWidget(new QLabel(tr("USt-IdNr.:"), group), 5, 0);
+    grid->addWidget(m_vatId, 5, 1);
     layout->addWidget(group);
     layout->addStretch();
     return page;
@@ -607,6 +614,8 @@ QuickStartPlan QuickStartWizard::plan() const
     plan.zip = m_zip->text();
     plan.city = m_city->text();
     plan.timezone = m_timezone->currentData().toString();
+    plan.taxNumber = m_taxNumber->text();
+    plan.vatId = m_vatId->text();
     for (int row = 0; row < m_roomTypeTable->rowCount(); ++row) {
         plan.roomTypes.append({cellText(m_roomTypeTable, row, 0), cellText(m_roomTypeTable, row, 1),
                                cellText(m_roomTypeTable, row, 2), cellText(m_roomTypeTable, row, 3)});

@@ -72,6 +72,8 @@ private:
     QLineEdit *m_street = nullptr;
     QLineEdit *m_zip = nullptr;
     QLineEdit *m_city = nullptr;
+    QLineEdit *m_taxNumber = nullptr;
+    QLineEdit *m_vatId = nullptr;
     QComboBox *m_timezone = nullptr;
 
     QLineEdit *m_roomTypeName = nullptr;

@@ -210,7 +210,8 @@ QList<SettingsKey> guestKeys()
 QList<SettingsKey> senderKeys()
 {
     QList<SettingsKey> keys;
-    for (const char *key : {"company", "street", "zip", "city", "phone", "email", "website", "tax_id"})
+    for (const char *key : {"company", "street", "zip", "city", "country", "phone", "email", "website", "tax_number",
+                            "tax_id", "qr_iban"})
         keys.append({QString::fromLatin1(key), QString()});
     return keys;
 }

@@ -15,11 +15,21 @@ SenderAddressPage::SenderAddressPage(DataStore *store, QWidget *parent)
     const QList<QPair<QString, QString>> rows{
         {QStringLiteral("company"), tr("Firmenname:")}, {QStringLiteral("street"), tr("Straße:")},
         {QStringLiteral("zip"), tr("PLZ:")},            {QStringLiteral("city"), tr("Ort:")},
-        {QStringLiteral("phone"), tr("Telefon:")},      {QStringLiteral("email"), tr("E-Mail:")},
-        {QStringLiteral("website"), tr("Website:")},    {QStringLiteral("tax_id"), tr("USt-IdNr.:")},
+        {QStringLiteral("country"), tr("Land:")},       {QStringLiteral("phone"), tr("Telefon:")},
+        {QStringLiteral("email"), tr("E-Mail:")},       {QStringLiteral("website"), tr("Website:")},
+        {QStringLiteral("tax_number"), tr("Steuernummer:")}, {QStringLiteral("tax_id"), tr("USt-IdNr.:")},
     };
     for (const auto &row : rows)
         form->addRow(row.second, bindLine(new QLineEdit, row.first));
     layout->addWidget(box);
+
+    // The Swiss QR-bill names the sender above as its creditor and is paid
+    // to this account.
+    auto *qrBox = new QGroupBox(tr("QR-Rechnung (Schweiz)"));
+    auto *qrForm = new QFormLayout(qrBox);
+    auto *iban = bindLine(new QLineEdit, QStringLiteral("qr_iban"));
+    iban->setPlaceholderText(tr("z. B. CH44 3199 9123 0008 8901 2"));
+    qrForm->addRow(tr("QR-IBAN / IBAN:"), iban);
+    layout->addWidget(qrBox);
     layout->addStretch();
 }

@@ -8,6 +8,7 @@
 #include "ui/dialogprompts.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -149,6 +150,32 @@ private slots:
         };
         const double spacing = top("Raum02") - top("Raum01");
         QVERIFY2(spacing > 21.5 && spacing < 23.5, qPrintable(QString::number(spacing)));
+    }
+
+    void paperInTheDarkThemeToo()
+    {
+        PrintModel model;
+        ThemeManager::instance()->setTheme(ThemeManager::Dark);
+        auto view = shownView(&model.store);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("dunkel.pdf");
+        PromptRecorder prompts;
+        view->printCalendar();
+        ThemeManager::instance()->setTheme(ThemeManager::Light);
+        runTool("pdftoppm", {"-png", "-r", "30", "-f", "1", "-l", "1", "-singlefile", answers.file,
+                             dir.filePath("dunkel")});
+        const QImage page(dir.filePath("dunkel.png"));
+        QVERIFY(!page.isNull());
+        int white = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x)
+                white += qGray(page.pixel(x, y)) > 230;
+        }
+        // Mostly light paper with a light grid, as in the light theme.
+        QVERIFY2(white > page.width() * page.height() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(white).arg(page.width() * page.height())));
+        QCOMPARE(qGray(page.pixel(2, 2)), 255);
     }
 
     void aLongRangeIsPrintedFromTheFirstDayInView()

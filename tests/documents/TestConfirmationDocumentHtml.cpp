@@ -263,10 +263,11 @@ void TestConfirmationDocumentHtml::themeAndSizes()
     const QString dark = f.html(id, true);
     QVERIFY(dark.contains(QStringLiteral("color: #e0e0e0; background-color: #1e1e1e; }")));
     QVERIFY(dark.contains(QStringLiteral(".sender-address { text-align: right; font-size: 8pt; margin-bottom: 10px; color: #999999; }")));
-    // The program's theme decides when the records are loaded.
+    // Loaded records are paper, whatever theme the program stored: only a
+    // viewer asks for screen colours.
     QSettings().remove(QStringLiteral("app/theme"));
-    QVERIFY(ConfirmationDocumentHtml::load(&f.store, id).dark);
-    QSettings().setValue(QStringLiteral("app/theme"), 0);
+    QVERIFY(!ConfirmationDocumentHtml::load(&f.store, id).dark);
+    QSettings().setValue(QStringLiteral("app/theme"), 1);
     QVERIFY(!ConfirmationDocumentHtml::load(&f.store, id).dark);
     QSettings().remove(QStringLiteral("app/theme"));
 }

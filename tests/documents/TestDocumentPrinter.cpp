@@ -1,7 +1,9 @@
 #include "documents/documentprinter.h"
+#include "documents/qrbillslip.h"
 #include "model/datastore.h"
 #include "model/referencerecords.h"
 #include "pdftools.h"
+#include "qrtools.h"
 #include "sampleinvoice.h"
 
 #include <QBuffer>
@@ -63,6 +65,8 @@ private slots:
     void pageNumberLine_data();
     void pageNumberLine();
     void paperColoursWhateverTheWindowTheme();
+    void qrBillSlipAtTheFootOfTheLastPage_data();
+    void qrBillSlipAtTheFootOfTheLastPage();
     void onlyEmbeddedImagesAreLoaded();
     void writePdf();
     void rtfToPlainText_data();
@@ -238,6 +242,68 @@ void TestDocumentPrinter::paperColoursWhateverTheWindowTheme()
     }
     QVERIFY2(dark_pixels > 50, qPrintable(QString::number(dark_pixels)));
     QCOMPARE(qGray(page.pixel(page.width() / 2, page.height() - 5)), 255);
+}
+
+void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("short letter: on its page") << 3 << 1;
+    QTest::newRow("full page: a page of its own") << 38 << 2;
+    QTest::newRow("two full pages: a third") << 60 << 3;
+}
+
+void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage()
+{
+    QFETCH(int, paragraphs);
+    QFETCH(int, pages);
+    PDFTOOLS_REQUIRE("pdftoppm");
+    PDFTOOLS_REQUIRE("pdfinfo");
+    QRTOOLS_REQUIRE();
+    QrBillData bill;
+    bill.iban = QStringLiteral("CH9300762011623852957");
+    bill.creditor = {QStringLiteral("Hotel Bärengraben AG"), QStringLiteral("Marktgasse 12"), QStringLiteral("3011"),
+                     QStringLiteral("Bern"), QStringLiteral("CH")};
+    bill.amount = 380.0;
+    bill.currency = QStringLiteral("CHF");
+    bill.reference = QStringLiteral("RE-7");
+    const QString slip = QrBillSlip::html(bill);
+    QVERIFY(!slip.isEmpty());
+    // A dark screen ground in the page itself is not printed either.
+    QString html = QStringLiteral("<html><body style='background-color: #1e1e1e;'>");
+    for (int i = 0; i < paragraphs; ++i)
+        html += QStringLiteral("<p style='font-size: 14pt;'>Zeile %1</p>").arg(i + 1);
+    html += slip + QStringLiteral("<p>Seite [PAGE] / [PAGES]</p></body></html>");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("slip.pdf"));
+    QVERIFY(DocumentPrinter().writePdf(html, pdf));
+    QCOMPARE(PdfTools::info(pdf, QStringLiteral("Pages")).toInt(), pages);
+    QVERIFY(PdfTools::text(pdf, pages).contains(QStringLiteral("Seite %1 / %1").arg(pages)));
+    // Only the lowest 110 mm of the last page (A4, 3508 pixels high at
+    // 300 dpi) are rendered: the slip and a strip above it.
+    const auto px = [](double mm) { return int(std::lround(mm * 300 / 25.4)); };
+    QVERIFY(!PdfTools::run("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                                        QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"),
+                                        QString::number(pages), QStringLiteral("-y"), QString::number(3508 - px(110)),
+                                        QStringLiteral("-H"), QString::number(px(110)), QStringLiteral("-W"),
+                                        QStringLiteral("2480"), pdf, dir.filePath(QStringLiteral("last"))})
+                 .isNull());
+    const QStringList rendered = QDir(dir.path()).entryList({QStringLiteral("last*.png")}, QDir::Files);
+    QCOMPARE(rendered.size(), 1);
+    const QString last = dir.filePath(rendered.first());
+    QCOMPARE(QrTools::decodeFile(last), SwissQrBill::payload(bill).toUtf8());
+    // The slip's cut line lies 105 mm above the lower paper edge, the
+    // paper above and below it is white.
+    const QImage page(last);
+    const int slipTop = page.height() - px(105.0);
+    int dark = 0;
+    for (int x = 0; x < page.width(); ++x)
+        dark += qGray(page.pixel(x, slipTop)) < 128 || qGray(page.pixel(x, slipTop + 1)) < 128
+                || qGray(page.pixel(x, slipTop - 1)) < 128;
+    QVERIFY2(dark > page.width() / 4, qPrintable(QString::number(dark)));
+    QCOMPARE(qGray(page.pixel(5, 5)), 255);
+    QCOMPARE(qGray(page.pixel(page.width() - 5, page.height() - 5)), 255);
 }
 
 void TestDocumentPrinter::onlyEmbeddedImagesAreLoaded()

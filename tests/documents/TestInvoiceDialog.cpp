@@ -38,6 +38,9 @@ struct Fixture {
         guest.last_name = QStringLiteral("Berg");
         guest.first_name = QStringLiteral("Anna");
         guest.email = email;
+        guest.street = QStringLiteral("Lindenweg 4");
+        guest.zip = QStringLiteral("10115");
+        guest.city = QStringLiteral("Berlin");
         store.guestService().addGuest(guest);
         booking.guest_id = guest.id;
         booking.start_date = QDateTime(QDate(2024, 7, 1), QTime(15, 0));
@@ -241,7 +244,19 @@ void TestInvoiceDialog::pickAndSave()
     QCOMPARE(invoice.invoice_number, number);
     QCOMPARE(invoice.due_date.date(), invoice.issue_date.date()); // "0 Tage"
     QVERIFY(!invoice.is_paid);
-    QVERIFY(f.store.invoicing().invoiceById(invoice.id));
+    // Two nights at 100 €: the line counts the nights at the price of one,
+    // with the dates of the stay.
+    const InvoicePosition &stay = invoice.positions.at(0);
+    QCOMPARE(stay.amount, 2);
+    QCOMPARE(stay.unitPrice(), 100.0);
+    QCOMPARE(stay.date_from, QDate(2024, 7, 1));
+    QCOMPARE(stay.date_to, QDate(2024, 7, 3));
+    QCOMPARE(invoice.currency_code, QStringLiteral("EUR"));
+    // The stored invoice keeps whom it was made out to.
+    const Invoice *stored = f.store.invoicing().invoiceById(invoice.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->recipient_name, QStringLiteral("Anna Berg"));
+    QCOMPARE(stored->recipient_address, QStringLiteral("Lindenweg 4\n10115 Berlin"));
     QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung wurde gespeichert."));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // The next invoice draws the next number.

@@ -233,7 +233,9 @@ void TestInvoiceDocumentTemplate::paymentState()
 
     invoice.is_paid = false;
     invoice.setPaidAmount(300.0);
-    QCOMPARE(doc.paymentSection(), QStringLiteral("<div class='payment-section'><p><strong>Offener Betrag:</strong> "
+    // A recorded payment: total, paid and what is left.
+    QCOMPARE(doc.paymentSection(), QStringLiteral("<div class='payment-section'><p>Rechnungsbetrag: 250,00 €</p>"
+                                                  "<p>Bereits bezahlt: 300,00 €</p><p><strong>Offener Betrag:</strong> "
                                                   "0,00 €</p><p><strong>Fällig bis:</strong> 24.07.2024</p></div>"));
 }
 
@@ -322,11 +324,14 @@ void TestInvoiceDocumentTemplate::qrBillOnThePrintedPage()
     QCOMPARE(lines.at(27), QStringLiteral("SCOR"));
 
     const QString body = doc.generateContent();
-    QVERIFY(body.contains(QStringLiteral("<div class='qr-bill'><p style='font-weight: bold; margin-bottom: 8px;'>"
-                                         "QR-Rechnung / QR-facture</p><div style='text-align: center;'>"
-                                         "<img src='data:image/png;base64,")));
-    QVERIFY(body.endsWith(QStringLiteral("<p class='qr-bill-info'>Scanne den QR-Code mit deiner Banking-App.</p>"
-                                         "</div>")));
+    QVERIFY(body.contains(QStringLiteral("<div class='qr-bill-slip'><p style='margin: 0;'>"
+                                         "<img src='data:image/png;qrbill=slip;base64,")));
+    QVERIFY(body.endsWith(QStringLiteral(" width='794' height='397' alt='QR-Rechnung'/></p></div>")));
+    // An invoice in francs is billed in francs.
+    invoice.currency_code = QStringLiteral("CHF");
+    QCOMPARE(DocumentTemplate::qrBillPayload(doc.qrBill()).split(QLatin1Char('\n')).at(19), QStringLiteral("CHF"));
+    QVERIFY(doc.paymentSection().contains(QStringLiteral("Bereits bezahlt: 100,00 Fr.")));
+    invoice.currency_code = QStringLiteral("EUR");
 
     // The code that the printed PDF carries reads back as the payment text.
     QRTOOLS_REQUIRE();

@@ -5,11 +5,16 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "documents/invoicelinebuilder.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
+#include "ui/thememanager.h"
 
 #include "pdftools.h"
+#include "qrtools.h"
 #include "smtpservers.h"
+
+#include <QImage>
 
 #include <QLabel>
 #include <QPrinter>
@@ -62,6 +67,79 @@ QPushButton *button(QDialog &dialog, const QString &text)
     return nullptr;
 }
 
+// A guest house as the quick start leaves it, a guest with an address and
+// a stay of three nights at 89 € with breakfast, invoiced as the invoice
+// window makes it, 200 € of it paid.
+struct HouseFixture : Fixture {
+    explicit HouseFixture(const QString &currency = QStringLiteral("EUR"))
+    {
+        store.setSettings(ModelData::SenderSettings,
+                          {{"company", "Hotel Lindenhof GmbH"}, {"street", "Am Markt 5"}, {"zip", "79098"},
+                           {"city", "Freiburg"}, {"tax_number", "06/123/45678"}, {"tax_id", "DE123456789"}});
+        store.setSettings(ModelData::InvoiceSettings,
+                          {{"bank_details", "Sparkasse Freiburg\nIBAN: DE89 3704 0044 0532 0130 00"}});
+        Guest guest;
+        guest.first_name = QStringLiteral("Clara");
+        guest.last_name = QStringLiteral("Vogt");
+        guest.street = QStringLiteral("Lindenweg 4");
+        guest.zip = QStringLiteral("10115");
+        guest.city = QStringLiteral("Berlin");
+        guest.country = QStringLiteral("Deutschland");
+        store.guestService().addGuest(guest);
+        Booking booking;
+        booking.guest_id = guest.id;
+        booking.start_date = QDateTime(QDate(2025, 3, 1), QTime(15, 0));
+        booking.end_date = QDateTime(QDate(2025, 3, 4), QTime(10, 0));
+        booking.setPricePerNight(89.0);
+        booking.vat_rate = 7.0;
+        Invoice invoice;
+        invoice.booking_id = store.bookingService().addBooking(booking);
+        invoice.invoice_number = QStringLiteral("RE-2025-0042");
+        invoice.issue_date = QDateTime(QDate(2025, 3, 4), QTime(0, 0));
+        invoice.due_date = QDateTime(QDate(2025, 3, 18), QTime(0, 0));
+        invoice.currency_code = currency;
+        invoice.positions = {InvoiceLineBuilder::makeLine(QStringLiteral("Unterkunft 3 Nächte"), 267.0, 7.0, 3.0, 0.0, 2,
+                                                          QDate(2025, 3, 1), QDate(2025, 3, 4)),
+                             InvoiceLineBuilder::makeLine(QStringLiteral("Frühstück"), 967.5, 19.0, 1.0)};
+        invoice.setTotalAmount(1234.5);
+        invoiceId = store.invoicing().addInvoice(invoice);
+        store.invoicing().addInvoicePayment(invoiceId, 200.0, QDate(2025, 3, 5), 0, QString());
+    }
+};
+
+// The viewer's "PDF Export" into a file of dir, the dark theme on.
+QString exportedInDarkTheme(DataStore &store, int invoiceId, const QString &dir)
+{
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    const QString path = dir + QStringLiteral("/invoice.pdf");
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    {
+        InvoiceViewerDialog viewer(&store, invoiceId);
+        button(viewer, QStringLiteral("PDF Export"))->click();
+    }
+    DialogPrompts::setSaveFileAsker({});
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    return path;
+}
+
+// The pages of the PDF as PNG files at that resolution, in page order.
+QStringList rasterPages(const QString &pdf, const QString &dir, int dpi)
+{
+    const QByteArray ran = PdfTools::run("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                                      pdf, dir + QStringLiteral("/page")});
+    if (ran.isNull())
+        return {};
+    QStringList pages = QDir(dir).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (QString &page : pages)
+        page = dir + QLatin1Char('/') + page;
+    return pages;
+}
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
 QStringList mailFolders()
 {
     return QDir::temp().entryList({QStringLiteral("quelmont-mail-*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -80,6 +158,8 @@ private slots:
     void statusAndButtons();
     void mailChecks();
     void mailReachesServer();
+    void paperInDarkTheme();
+    void swissQrBillSlip();
 };
 
 void TestInvoiceViewerDialog::unknownInvoice()
@@ -218,3 +298,122 @@ void TestInvoiceViewerDialog::mailReachesServer()
 
 QTEST_MAIN(TestInvoiceViewerDialog)
 #include "TestInvoiceViewerDialog.moc"
+
+void TestInvoiceViewerDialog::paperInDarkTheme()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdftoppm");
+    HouseFixture f;
+    QTemporaryDir dir;
+    const QString pdf = exportedInDarkTheme(f.store, f.invoiceId, dir.path());
+    QVERIFY(QFileInfo::exists(pdf));
+
+    // What a German invoice must carry, read back by poppler.
+    // pdftotext writes the "ff" of "offenen" as its ligature.
+    const QString text = PdfTools::text(pdf).replace(QChar(0xFB00), QStringLiteral("ff"));
+    for (const char *item : {"Hotel Lindenhof GmbH", "Am Markt 5", "79098 Freiburg", "Steuernummer: 06/123/45678",
+                             "USt-IdNr.: DE123456789", "Rechnungsnummer: RE-2025-0042", "Rechnungsdatum: 04.03.2025",
+                             "Clara Vogt", "Lindenweg 4", "10115 Berlin", "Leistungszeitraum: 01.03.2025 – 04.03.2025",
+                             "Unterkunft 3 Nächte", "Preis: 89,00 € pro Nacht", "89,00 €", "267,00 €", "967,50 €",
+                             "1.234,50 €", "Bereits bezahlt:", "200,00 €", "Noch zu zahlen:", "1.034,50 €",
+                             "Bitte überweisen Sie den offenen Betrag von 1.034,50 € bis zum 18.03.2025 auf das unten "
+                             "angegebene Konto.",
+                             "Bankverbindung:", "IBAN: DE89 3704 0044 0532 0130 00"}) {
+        QVERIFY2(text.simplified().contains(QString::fromUtf8(item)), item);
+    }
+    QVERIFY(!text.contains(QStringLiteral("267,00 € pro Nacht")));
+    QVERIFY(!text.contains(QStringLiteral("1.234,50€")));
+
+    // The page is paper: white ground, dark text, in the dark theme too.
+    const QStringList pages = rasterPages(pdf, dir.path(), 40);
+    QCOMPARE(pages.size(), 1);
+    const QImage page(pages.first());
+    QVERIFY(!page.isNull());
+    int white = 0;
+    int dark = 0;
+    for (int y = 0; y < page.height(); y += 2) {
+        for (int x = 0; x < page.width(); x += 2) {
+            const QRgb pixel = page.pixel(x, y);
+            white += qGray(pixel) > 245;
+            dark += isDark(pixel);
+        }
+    }
+    const int samples = ((page.height() + 1) / 2) * ((page.width() + 1) / 2);
+    QVERIFY2(white > samples * 0.85, qPrintable(QStringLiteral("%1 of %2 white").arg(white).arg(samples)));
+    QVERIFY(dark > 50);
+    for (const QPoint corner : {QPoint(2, 2), QPoint(page.width() - 3, 2), QPoint(page.width() / 2, page.height() - 3)})
+        QCOMPARE(qGray(page.pixel(corner)), 255);
+
+    // The view on the screen follows the theme.
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    {
+        InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+        QVERIFY(viewer.screenHtml().contains(QStringLiteral("background-color: #1e1e1e")));
+        QVERIFY(!viewer.generateHtml().contains(QStringLiteral("#1e1e1e")));
+    }
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+}
+
+void TestInvoiceViewerDialog::swissQrBillSlip()
+{
+    PDFTOOLS_REQUIRE("pdftoppm");
+    QRTOOLS_REQUIRE();
+    HouseFixture f(QStringLiteral("CHF"));
+    f.store.setSettings(ModelData::SenderSettings,
+                        {{"company", "Hotel Bärengraben AG"}, {"street", "Marktgasse 12"}, {"zip", "3011"},
+                         {"city", "Bern"}, {"country", "CH"}, {"qr_iban", "CH93 0076 2011 6238 5295 7"}});
+    QTemporaryDir dir;
+    const QString pdf = exportedInDarkTheme(f.store, f.invoiceId, dir.path());
+    // The invoice's own currency, with its symbol.
+    QVERIFY(PdfTools::text(pdf).contains(QStringLiteral("1.034,50 Fr.")));
+
+    constexpr int Dpi = 300;
+    const QStringList pages = rasterPages(pdf, dir.path(), Dpi);
+    QVERIFY(!pages.isEmpty());
+    QString diagnostics;
+    const QByteArray decoded = QrTools::decodeFile(pages.last(), &diagnostics);
+    QVERIFY2(!decoded.isNull(), qPrintable(diagnostics));
+    const QStringList lines = QString::fromUtf8(decoded).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 31);
+    QCOMPARE(lines.at(0), QStringLiteral("SPC"));
+    QCOMPARE(lines.at(3), QStringLiteral("CH9300762011623852957"));
+    QCOMPARE(lines.mid(4, 7), (QStringList{"S", "Hotel Bärengraben AG", "Marktgasse", "12", "3011", "Bern", "CH"}));
+    QCOMPARE(lines.at(18), QStringLiteral("1034.50")); // what is still to pay
+    QCOMPARE(lines.at(19), QStringLiteral("CHF"));
+    QCOMPARE(lines.mid(20, 7), (QStringList{"S", "Clara Vogt", "Lindenweg", "4", "10115", "Berlin", "DE"}));
+    QCOMPARE(lines.at(27), QStringLiteral("SCOR"));
+    QCOMPARE(lines.at(30), QStringLiteral("EPD"));
+    for (int i = 0; i + 1 < pages.size(); ++i)
+        QVERIFY(QrTools::decodeFile(pages.at(i)).isNull());
+
+    // On the last page: the slip's upper edge 105 mm above the paper's
+    // lower edge, the code 46 mm square in the payment part (62 mm from
+    // the left), the cross's white in its middle.
+    const QImage page(pages.last());
+    const auto px = [](double mm) { return int(std::lround(mm * Dpi / 25.4)); };
+    const int slipTop = page.height() - px(105.0);
+    int dashes = 0;
+    for (int x = 0; x < page.width(); ++x) {
+        bool any = false;
+        for (int y = slipTop - 3; y <= slipTop + 3; ++y)
+            any = any || isDark(page.pixel(x, y));
+        dashes += any;
+    }
+    QVERIFY2(dashes > page.width() / 4, qPrintable(QString::number(dashes)));
+    QRect code;
+    for (int y = slipTop + px(12.0); y < slipTop + px(67.0); ++y) {
+        for (int x = px(64.0); x < px(116.0); ++x) {
+            if (isDark(page.pixel(x, y)))
+                code = code.isNull() ? QRect(x, y, 1, 1) : code.united(QRect(x, y, 1, 1));
+        }
+    }
+    QVERIFY(std::abs(code.width() - px(46.0)) <= px(0.4));
+    QVERIFY(std::abs(code.height() - px(46.0)) <= px(0.4));
+    QVERIFY(std::abs(code.left() - px(67.0)) <= px(0.5));
+    const QPoint middle = code.center();
+    // The cross: white bars on a black square of 5 mm in a white border,
+    // 7 mm in all.
+    QVERIFY(!isDark(page.pixel(middle)));
+    QVERIFY(isDark(page.pixel(middle + QPoint(px(2.0), px(2.0)))));
+    QVERIFY(!isDark(page.pixel(middle + QPoint(px(3.0), px(3.0)))));
+}

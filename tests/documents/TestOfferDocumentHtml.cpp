@@ -234,7 +234,15 @@ void TestOfferDocumentHtml::addressNotesAndLayout()
     QVERIFY(html.contains(QStringLiteral("<div class='address'><p>Firma &lt;X&gt;<br>Postfach 1</p></div>")));
     QVERIFY(html.contains(QStringLiteral("<div class='header'>Pension &lt;Linde&gt;</div>")));
     QVERIFY(html.contains(QStringLiteral("<div class='footer'>Bank123</div>")));
-    QVERIFY(html.contains(QStringLiteral("</table><p>Sehr geehrter Herr Berg,<br><br>bis bald &amp; gern</p>")));
+    // Salutation and introduction come before the table, as a letter reads.
+    QVERIFY(html.contains(QStringLiteral("<p>Sehr geehrter Herr Berg,<br><br>bis bald &amp; gern</p>"
+                                         "<h2>Angebotene Leistungen</h2>")));
+    QVERIFY(!html.contains(QStringLiteral("</table><p>")));
+    // The offer window's four texts: down payment and closing after it.
+    offer.notes = QStringLiteral("Sehr geehrter Herr Berg,\n\nwir bieten an:\n\nAnzahlung 431,85 €\n\nBis bald");
+    html = f.html(offer);
+    QVERIFY(html.indexOf(QStringLiteral("Sehr geehrter Herr Berg,")) < html.indexOf(QStringLiteral("<table")));
+    QVERIFY(html.contains(QStringLiteral("</table><p>Anzahlung 431,85 €<br><br>Bis bald</p>")));
     QVERIFY(html.contains(QStringLiteral("<strong>Angenommen am:</strong> 05.03.2025<br>")));
 
     // The end text and begin text, where an older file brought them.

@@ -20,6 +20,7 @@ QuickStartPlan housePlan()
     plan.zip = QStringLiteral("82211 ");
     plan.city = QStringLiteral(" Herrsching");
     plan.timezone = QStringLiteral("Europe/Vienna");
+    plan.taxNumber = QStringLiteral(" 143/123/45678 ");
     plan.roomTypes = {{"Einzelzimmer", "1", "1", "89.00 €"}, {"Doppelzimmer", "2", "3", "99.00 €"}};
     plan.rooms = {{"101", "Einzelzimmer", "1"}, {"102", "Doppelzimmer", "-"}, {"201", "Doppelzimmer", "2"}};
     plan.bookingRoomRow = 1;
@@ -50,6 +51,7 @@ private slots:
     void guestAndBooking();
     void recordsAlreadyThereStayAsTheyAre();
     void aGermanHouseGetsTheGermanRates();
+    void houseBecomesTheSender();
 };
 
 void TestQuickStartRules::emptyModelGetsIdsInOrder()
@@ -261,6 +263,30 @@ void TestQuickStartRules::aGermanHouseGetsTheGermanRates()
     own.reference().saveVatRate(rate);
     QuickStartRules::apply(own, plan);
     QCOMPARE(own.reference().vatRates().size(), 1);
+}
+
+void TestQuickStartRules::houseBecomesTheSender()
+{
+    DataStore store;
+    QuickStartRules::apply(store, housePlan());
+    QVariantMap sender = store.settings(ModelData::SenderSettings);
+    QCOMPARE(sender.value("company").toString(), QStringLiteral("Hotel Seeblick"));
+    QCOMPARE(sender.value("street").toString(), QStringLiteral("Uferweg 3"));
+    QCOMPARE(sender.value("zip").toString(), QStringLiteral("82211"));
+    QCOMPARE(sender.value("city").toString(), QStringLiteral("Herrsching"));
+    QCOMPARE(sender.value("tax_number").toString(), QStringLiteral("143/123/45678"));
+    QVERIFY(!sender.contains("tax_id")); // not given: not written
+
+    // A sender the user already entered stays; only empty keys are filled.
+    DataStore entered;
+    entered.setSettings(ModelData::SenderSettings, {{"company", "Seeblick OHG"}, {"tax_id", "DE811111111"}});
+    QuickStartPlan plan = housePlan();
+    plan.vatId = QStringLiteral("DE999999999");
+    QuickStartRules::apply(entered, plan);
+    sender = entered.settings(ModelData::SenderSettings);
+    QCOMPARE(sender.value("company").toString(), QStringLiteral("Seeblick OHG"));
+    QCOMPARE(sender.value("tax_id").toString(), QStringLiteral("DE811111111"));
+    QCOMPARE(sender.value("city").toString(), QStringLiteral("Herrsching"));
 }
 
 QTEST_GUILESS_MAIN(TestQuickStartRules)

@@ -338,6 +338,7 @@ void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
     const int result = runWizard(wizard, [&] {
         WizardInput in;
         in.bookingRoomRow = 2;
+        child<QLineEdit>(&wizard, "propertyVatId")->setText(QStringLiteral("DE123456789"));
         fillToBooking(&wizard, in);
         // Cells edited in place are read in their edited form.
         auto *types = child<QTableWidget>(&wizard, "roomTypeTable");
@@ -353,6 +354,12 @@ void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
     QCOMPARE(store.properties().first().name, QStringLiteral("Hotel Seeblick"));
     QCOMPARE(store.properties().first().street, QStringLiteral("Uferweg 3"));
     QCOMPARE(store.properties().first().timezone, QStringLiteral("Europe/Vienna"));
+    // The house is the sender of its invoices, with the VAT id asked for.
+    const QVariantMap sender = store.settings(ModelData::SenderSettings);
+    QCOMPARE(sender.value("company").toString(), QStringLiteral("Hotel Seeblick"));
+    QCOMPARE(sender.value("zip").toString(), QStringLiteral("82211"));
+    QCOMPARE(sender.value("city").toString(), QStringLiteral("Herrsching"));
+    QCOMPARE(sender.value("tax_id").toString(), QStringLiteral("DE123456789"));
     const QList<RoomType> types = store.roomTypes();
     QCOMPARE(types.size(), 2);
     QCOMPARE(types.at(0).max_capacity, 3);

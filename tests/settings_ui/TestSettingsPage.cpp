@@ -116,6 +116,9 @@ void TestSettingsPage::anEditHandsBackOnlyItsKey_data()
     QTest::newRow("email") << "sender" << "email" << QVariant("info@alpenblick.example");
     QTest::newRow("website") << "sender" << "website" << QVariant("alpenblick.example");
     QTest::newRow("tax_id") << "sender" << "tax_id" << QVariant("DE123456789");
+    QTest::newRow("tax_number") << "sender" << "tax_number" << QVariant("143/123/45678");
+    QTest::newRow("country") << "sender" << "country" << QVariant("CH");
+    QTest::newRow("qr_iban") << "sender" << "qr_iban" << QVariant("CH44 3199 9123 0008 8901 2");
     QTest::newRow("auto_backup") << "backup" << "auto_backup" << QVariant(false);
     QTest::newRow("backup_interval") << "backup" << "backup_interval" << QVariant(30);
     QTest::newRow("backup_path") << "backup" << "backup_path" << QVariant("/srv/sicherung");
