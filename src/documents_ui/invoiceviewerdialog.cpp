@@ -39,9 +39,9 @@ InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidge
 
 InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, const InvoiceDocumentHtml::Records &draft, QWidget *parent)
     : QDialog(parent)
+    , m_preview(true)
     , m_store(store)
     , m_records(draft)
-    , m_preview(true)
 {
     setWindowTitle(QStringLiteral("Rechnungsvorschau"));
     setMinimumSize(800, 900);

@@ -2,6 +2,7 @@
 
 #include "exchange/bookingcsv.h"
 #include "foundation/html.h"
+#include "foundation/money.h"
 #include "model/bookingstatus.h"
 #include "model/guestrepository.h"
 #include "model/modeldata.h"
@@ -21,9 +22,9 @@ QString tr(const char *text)
 
 const QString kHead = QStringLiteral(
     "<html><head><style>table { border-collapse: collapse; width: 100%; }"
-    "th { background-color: #2d2d30; color: #e0e0e0; padding: 8px; text-align: left; }"
-    "td { padding: 6px; border-bottom: 1px solid #3e3e3e; }"
-    "tr:nth-child(even) { background-color: #252526; }</style></head><body>");
+    "th { background-color: #e8e8e8; color: #000000; padding: 8px; text-align: left; }"
+    "td { padding: 6px; border-bottom: 1px solid #c8c8c8; }"
+    "tr:nth-child(even) { background-color: #f5f5f5; }</style></head><body>");
 
 // One table row; the values are escaped here. Built by joining, not by
 // QString::arg, so a "%2" inside a value is never filled in itself.
@@ -56,8 +57,8 @@ QString bookingRows(const ModelData &content)
                               booking.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
                               booking.end_date.date().toString(QStringLiteral("dd.MM.yyyy")),
                               bookingStatusDisplayName(booking.status),
-                              BookingCsv::amountText(booking.totalPriceCents())},
-                    QStringLiteral("#"), QStringLiteral("€ "));
+                              Money::displayText(Money::toEuros(booking.totalPriceCents()))},
+                    QStringLiteral("#"));
     }
     return html;
 }

@@ -338,7 +338,7 @@ void GuestManagementWindow::readCard(Guest &guest) const
         const QString value = row.valueEdit->text().trimmed();
         if (value.isEmpty())
             continue;
-        const QString type = row.typeCombo->currentText();
+        const QString type = row.typeCombo->currentData().toString();
         if (!emailTaken && type == QLatin1String("Email")) {
             guest.email = value;
             emailTaken = true;

@@ -229,7 +229,8 @@ private slots:
     void everyWindowFits();
 };
 
-// Qt's own file dialog shortens long paths on purpose.
+// Qt's own file dialog shortens long paths on purpose, and dates its files
+// in the system's language.
 bool ownTexts(const QWidget *window)
 {
     return !window->inherits("QFileDialog");
@@ -269,7 +270,7 @@ void TestWindowFit::everyWindowFits()
             faults << stop + QStringLiteral(": out of reach ") + button;
         for (const QString &text : ownTexts(shown) ? cutTexts(shown) : QStringList())
             faults << stop + QStringLiteral(": cut ") + text;
-        for (const QString &text : TextFormatScan::offendingTexts(shown))
+        for (const QString &text : ownTexts(shown) ? TextFormatScan::offendingTexts(shown) : QStringList())
             faults << stop + QStringLiteral(": not in the German form ") + text;
     });
     window.replaceDataStore(tour.sampleModel());

@@ -180,7 +180,7 @@ public:
         poll.start();
         open();
         if (!seen)
-            QTest::qWaitFor([&] { look(); return seen; }, 150);
+            (void)QTest::qWaitFor([&] { look(); return seen; }, 150);
         poll.stop();
         if (!seen)
             m_nothingOpened << name;
@@ -293,7 +293,7 @@ private:
     void handle(const QString &name, QWidget *opened)
     {
         QPointer<QWidget> window(opened);
-        QTest::qWaitForWindowExposed(opened, 2000);
+        (void)QTest::qWaitForWindowExposed(opened, 2000);
         QApplication::processEvents();
         if (!window)
             return;

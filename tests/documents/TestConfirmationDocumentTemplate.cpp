@@ -142,10 +142,11 @@ void TestConfirmationDocumentTemplate::bookedServices()
     doc.setBooking(&f.bookings.at(2));
     QCOMPARE(doc.bookedServicesTable(), QString()); // no store
     doc.setDataStore(&f.store);
+    // A service without a rate of its own is shown at its stay's rate.
     QCOMPARE(doc.bookedServicesTable(),
              QStringLiteral("<p class='section-title'>Gebuchte Leistungen</p><table class='doc-table' width='100%'>"
                             "<tr><th class='col-desc'>Leistung</th><th>MwSt.</th><th>Betrag</th></tr>"
-                            "<tr><td class='col-desc'>Leistung &lt;1&gt;</td><td>0,0%</td><td><strong>10,00 €</strong>"
+                            "<tr><td class='col-desc'>Leistung &lt;1&gt;</td><td>7,0%</td><td><strong>10,00 €</strong>"
                             "</td></tr><tr><td class='col-desc'>Leistung &lt;4&gt;</td><td>19,0%</td><td><strong>"
                             "10,00 €</strong></td></tr></table>"));
 }

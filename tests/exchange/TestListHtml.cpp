@@ -50,7 +50,7 @@ void TestListHtml::lists_data()
     QTest::newRow("bookings") << int(ListHtml::List::Bookings) << QStringLiteral("<h2>Buchungsliste</h2>")
                               << QStringList{QStringLiteral("<tr><td>#5</td><td>Huber &amp; Söhne, &lt;b&gt;x&lt;/b&gt;</td>"
                                                             "<td>Seeblick</td><td>01.06.2024</td><td>08.06.2024</td>"
-                                                            "<td>Bestätigt</td><td>€ 350.00</td></tr>"),
+                                                            "<td>Bestätigt</td><td>350,00 €</td></tr>"),
                                              QStringLiteral("<tr><td>#6</td><td>-</td><td>Seeblick</td>")};
     QTest::newRow("guests") << int(ListHtml::List::Guests) << QStringLiteral("<h2>Gästeliste</h2>")
                             << QStringList{QStringLiteral("<tr><td>1</td><td>Huber &amp; Söhne, &lt;b&gt;x&lt;/b&gt;</td>"

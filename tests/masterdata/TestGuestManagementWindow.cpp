@@ -577,10 +577,10 @@ void TestGuestManagementWindow::contactRowsFillTheGuestsEmailAndPhone()
     window->lastNameEdit->setText(QStringLiteral("Sommer"));
     window->contactRows.first().valueEdit->setText(QStringLiteral("0351 44"));
     window->onAddCommunication();
-    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("Email"));
+    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("E-Mail"));
     window->contactRows.last().valueEdit->setText(QStringLiteral(" clara@sommer.de "));
     window->onAddCommunication();
-    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("Email"));
+    window->contactRows.last().typeCombo->setCurrentText(QStringLiteral("E-Mail"));
     window->contactRows.last().valueEdit->setText(QStringLiteral("zweite@sommer.de"));
     window->saveCurrentGuest();
     QCOMPARE(store->guestCount(), 1);

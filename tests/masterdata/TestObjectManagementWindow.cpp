@@ -166,7 +166,8 @@ void TestObjectManagementWindow::layoutAndTabs()
                             "Mieteinheit bearbeiten", "Mieteinheit löschen"}) {
         QPushButton *button = buttonWithTip(&window, QString::fromUtf8(tip));
         QVERIFY2(button, tip);
-        QCOMPARE(button->size(), QSize(28, 28));
+        QCOMPARE(button->width(), 28);
+        QVERIFY(button->height() >= 28);
     }
 
     window.setCurrentTab(1);

@@ -201,7 +201,7 @@ void TestPriceManagementDialog::roomTypeShowsItsPricesAndSeasons()
     QCOMPARE(dialog.m_weekendPriceSpin->value(), 72.0);
     QCOMPARE(dialog.m_minNightsSpin->value(), 1);
     QCOMPARE(rowTexts(dialog.m_seasonTable, 0),
-             (QStringList{"Sommer", "01.07.2027", "31.07.2027", "89.50 €", "99.00 €", "3"}));
+             (QStringList{"Sommer", "01.07.2027", "31.07.2027", "89,50 €", "99,00 €", "3"}));
     QCOMPARE(dialog.m_seasonTable->item(0, 0)->data(Qt::UserRole).toInt(), 4);
 
     // A selected row enables editing and deleting.

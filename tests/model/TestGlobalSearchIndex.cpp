@@ -155,7 +155,8 @@ void TestGlobalSearchIndex::hitTexts()
     QCOMPARE(entry(2, QStringLiteral("room Turm")).subtitle, QStringLiteral("Suite"));
     QCOMPARE(entry(2, QStringLiteral("room Keller")).details, QString());
 
-    QCOMPARE(entry(3, QStringLiteral("invoice hanna")).subtitle, QStringLiteral("Kurz, Hanna"));
+    // The recipient's name, which the invoice takes from its guest when stored.
+    QCOMPARE(entry(3, QStringLiteral("invoice hanna")).subtitle, QStringLiteral("Hanna Kurz"));
     const GlobalSearchIndex::Entry nameless = entry(3, QStringLiteral("invoice nameless"));
     QCOMPARE(nameless.title, QStringLiteral("#%1").arg(m_ids.value(QStringLiteral("invoice nameless"))));
     QCOMPARE(nameless.subtitle, QStringLiteral("Unbekannt"));

@@ -140,14 +140,14 @@ void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
     QCOMPARE(table->item(2, 2)->text(), QStringLiteral("—"));
     QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Ott, Jana"));
     QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Zimmer 7"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("200.00 €"));
-    QCOMPARE(table->item(1, 6)->text(), QStringLiteral("150.00 €"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("200,00 €"));
+    QCOMPARE(table->item(1, 6)->text(), QStringLiteral("150,00 €"));
     QCOMPARE(table->item(0, 7)->text(), QStringLiteral("—"));
-    QCOMPARE(table->item(1, 8)->text(), QStringLiteral("Teilweise bezahlt (50.00 €)"));
+    QCOMPARE(table->item(1, 8)->text(), QStringLiteral("Teilweise bezahlt (50,00 €)"));
     QCOMPARE(table->item(1, 8)->foreground().color(), QColor(255, 193, 7));
     QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Offen"));
     QCOMPARE(dialog.m_summaryLabel->text(),
-             QStringLiteral("3 offene Rechnungen · Offener Betrag: 330.00 € · 1 überfällig"));
+             QStringLiteral("3 offene Rechnungen · Offener Betrag: 330,00 € · 1 überfällig"));
 }
 
 void TestOpenInvoicesDialog::periodFilters()

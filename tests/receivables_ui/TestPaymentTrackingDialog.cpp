@@ -88,9 +88,9 @@ void TestPaymentTrackingDialog::summaryOfAPartlyPaidInvoice()
     QVERIFY(m_store->invoicing().addInvoicePayment(id, 234.5, QDate(2025, 2, 1)));
     PaymentTrackingDialog dialog(m_store.get(), id);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zahlungs-Tracking"));
-    QCOMPARE(label(dialog, "Gesamt"), QStringLiteral("Gesamt: 1234.50 €"));
-    QCOMPARE(label(dialog, "Bezahlt:"), QStringLiteral("Bezahlt: 234.50 €"));
-    QCOMPARE(label(dialog, "Offen"), QStringLiteral("Offen: 1000.00 €"));
+    QCOMPARE(label(dialog, "Gesamt"), QStringLiteral("Gesamt: 1.234,50 €"));
+    QCOMPARE(label(dialog, "Bezahlt:"), QStringLiteral("Bezahlt: 234,50 €"));
+    QCOMPARE(label(dialog, "Offen"), QStringLiteral("Offen: 1.000,00 €"));
     QCOMPARE(dialog.findChild<QProgressBar *>()->value(), 18);
     QLabel *status = nullptr;
     for (QLabel *l : dialog.findChildren<QLabel *>()) {
@@ -98,7 +98,7 @@ void TestPaymentTrackingDialog::summaryOfAPartlyPaidInvoice()
             status = l;
     }
     QVERIFY(status);
-    QCOMPARE(status->text(), QStringLiteral("Teilweise bezahlt (234.50 €)"));
+    QCOMPARE(status->text(), QStringLiteral("Teilweise bezahlt (234,50 €)"));
     QCOMPARE(status->styleSheet(), QStringLiteral("color: #ffc107; font-weight: bold;"));
     QCOMPARE(dialog.findChild<AmountSpinBox *>()->value(), 1000.0);
 }
@@ -136,7 +136,7 @@ void TestPaymentTrackingDialog::addPaymentUntilSettled()
     QTableWidget *payments = table(dialog, "Zahlungshistorie");
     QCOMPARE(payments->rowCount(), 1);
     QCOMPARE(payments->item(0, 0)->text(), QStringLiteral("03.02.2025"));
-    QCOMPARE(payments->item(0, 1)->text(), QStringLiteral("40.00 €"));
+    QCOMPARE(payments->item(0, 1)->text(), QStringLiteral("40,00 €"));
     QCOMPARE(payments->item(0, 2)->text(), QStringLiteral("Karte"));
     QCOMPARE(payments->item(0, 3)->text(), QStringLiteral("Anzahlung"));
     QCOMPARE(amount->value(), 60.0);
@@ -222,7 +222,7 @@ void TestPaymentTrackingDialog::createAndDeletePlan()
     QCOMPARE(rates->rowCount(), 3);
     QCOMPARE(rates->item(2, 0)->text(), QStringLiteral("3"));
     QCOMPARE(rates->item(1, 1)->text(), QStringLiteral("28.02.2025"));
-    QCOMPARE(rates->item(2, 2)->text(), QStringLiteral("33.34 €"));
+    QCOMPARE(rates->item(2, 2)->text(), QStringLiteral("33,34 €"));
     QVERIFY(!create->isVisible());
     QVERIFY(drop->isVisible());
 

@@ -86,14 +86,14 @@ void TestGuestOriginReportDialog::groupingTableAndSummary()
     QCOMPARE(table->columnCount(), 6);
     QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Ø Nächte/Buchung"));
     QCOMPARE(table->rowCount(), 1);
-    QCOMPARE(cells(table, 0), QStringLiteral("Deutschland|1|1|8|400,00 €|8.0"));
+    QCOMPARE(cells(table, 0), QStringLiteral("Deutschland|1|1|8|400,00 €|8,0"));
     QCOMPARE(dialog.summaryLabel()->text(),
              QStringLiteral("Januar 2025 — 1 Herkunftsbereiche, 1 Gäste, 1 Buchungen, 8 Übernachtungen, Umsatz 400,00 €"));
 
     select(dialog.monthSelector(), 2);
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(cells(table, 0), QStringLiteral("Deutschland|1|1|4|200,00 €|4.0"));
-    QCOMPARE(cells(table, 1), QStringLiteral("Schweiz|1|1|4|150,00 €|4.0"));
+    QCOMPARE(cells(table, 0), QStringLiteral("Deutschland|1|1|4|200,00 €|4,0"));
+    QCOMPARE(cells(table, 1), QStringLiteral("Schweiz|1|1|4|150,00 €|4,0"));
 
     select(dialog.groupingSelector(), GuestOriginReport::CountryAndState);
     QCOMPARE(refreshes.size(), 4);

@@ -122,9 +122,9 @@ void TestOccupancyReportDialog::monthTableColoursTheRate()
     const struct {
         QString rate;
         QString colour;
-    } expected[] = {{QStringLiteral("100.0 %"), QStringLiteral("#2e7d32")},
-                    {QStringLiteral("80.6 %"), QStringLiteral("#2e7d32")},
-                    {QStringLiteral("77.4 %"), QStringLiteral("#f57c00")}};
+    } expected[] = {{QStringLiteral("100 %"), QStringLiteral("#2e7d32")},
+                    {QStringLiteral("80,6 %"), QStringLiteral("#2e7d32")},
+                    {QStringLiteral("77,4 %"), QStringLiteral("#f57c00")}};
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(table->item(row, 3)->text(), expected[row].rate);
         QCOMPARE(table->item(row, 3)->foreground().color().name(), expected[row].colour);
@@ -133,13 +133,13 @@ void TestOccupancyReportDialog::monthTableColoursTheRate()
     QCOMPARE(table->item(1, 6)->text(), QStringLiteral("2.500,00 €"));
     QCOMPARE(OccupancyReportDialog::rateColour(10).name(), QStringLiteral("#c62828"));
     QCOMPARE(dialog.summaryLabel()->text(),
-             QStringLiteral("Juli 2025: 3 Buchungen, 4 Gäste, Ø Belegung 86.0%, Umsatz 8.000,00 €"));
+             QStringLiteral("Juli 2025: 3 Buchungen, 4 Gäste, Ø Belegung 86 %, Umsatz 8.000,00 €"));
 
     // The view only renames the first two columns in month mode.
     select(dialog.viewSelector(), 1);
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Monat"));
     QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Zimmernächte gesamt"));
-    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("80.6 %"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("80,6 %"));
 }
 
 void TestOccupancyReportDialog::emptyListHidesItsChart()
@@ -270,7 +270,7 @@ void TestOccupancyReportDialog::printShowsSummaryAndTable()
     const QString text = OutsideTools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &ok);
     QVERIFY2(ok, qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Juli 2025: 3 Buchungen, 4 Gäste")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Belegungsrate")) && text.contains(QStringLiteral("80.6 %")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Belegungsrate")) && text.contains(QStringLiteral("80,6 %")), qPrintable(text));
 }
 
 void TestOccupancyReportDialog::withoutStore()

@@ -135,9 +135,10 @@ private slots:
     {
         QPushButton square;
         IconFont::setupButton(&square, "\xEE\x9C\x90", 28, 0, 12);
-        QCOMPARE(square.size(), QSize(28, 28));
+        // Fixed in width; at least as tall, so a taller style is not cut.
+        QCOMPARE(square.width(), 28);
         QCOMPARE(square.minimumSize(), QSize(28, 28));
-        QCOMPARE(square.maximumSize(), QSize(28, 28));
+        QCOMPARE(square.maximumWidth(), 28);
         QCOMPARE(square.property("variant").toString(), QStringLiteral("icon"));
         QCOMPARE(square.text(), QString::fromUtf8("\xEE\x9C\x90"));
         QCOMPARE(square.font().family(), IconFont::family());

@@ -26,7 +26,7 @@ struct Admin {
         for (const char *text : {"+ Neu", "Bearbeiten", "Löschen", "Entsperren", "Schließen"})
             buttons.insert(QLatin1String(text), buttonWithText(&dialog, QLatin1String(text)));
     }
-    QPushButton *button(const char *text) const { return buttons.value(QLatin1String(text)); }
+    QPushButton *button(const char *text) const { return buttons.value(QString::fromUtf8(text)); }
     int rowOf(const QString &userName) const
     {
         for (int row = 0; row < table->rowCount(); ++row)
