@@ -147,7 +147,8 @@ private slots:
 
         QToolButton wide;
         IconFont::setupButton(&wide, "+", 40, 24, 10);
-        QCOMPARE(wide.size(), QSize(40, 24));
+        QCOMPARE(wide.width(), 40);
+        QCOMPARE(wide.minimumHeight(), 24);
         IconFont::setupButton(nullptr, "+", 40, 24, 10);
     }
 

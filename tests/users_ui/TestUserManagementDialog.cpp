@@ -24,7 +24,7 @@ struct Admin {
         dialog.show();
         table = dialog.findChild<QTableWidget *>();
         for (const char *text : {"+ Neu", "Bearbeiten", "Löschen", "Entsperren", "Schließen"})
-            buttons.insert(QLatin1String(text), buttonWithText(&dialog, QLatin1String(text)));
+            buttons.insert(QString::fromUtf8(text), buttonWithText(&dialog, QString::fromUtf8(text)));
     }
     QPushButton *button(const char *text) const { return buttons.value(QString::fromUtf8(text)); }
     int rowOf(const QString &userName) const
