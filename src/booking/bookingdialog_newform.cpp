@@ -86,11 +86,11 @@ QWidget *BookingDialog::createBookingTab()
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(10);
     cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    auto *addGuestButton = new QPushButton(QStringLiteral("+"), card);
-    // As tall as the style makes buttons, so the row does not cut it.
-    addGuestButton->setFixedWidth(32);
-    addGuestButton->setMinimumHeight(32);
+    // The text padding of a plain button cut a "+" to a stub at this size.
+    auto *addGuestButton = new QPushButton(card);
+    addGuestButton->setObjectName(QStringLiteral("mainContactButton"));
     addGuestButton->setFlat(true);
+    IconFont::setupButton(addGuestButton, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
     connect(addGuestButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
     cardLayout->addWidget(addGuestButton);
     mainContactEdit = new QLineEdit(card);

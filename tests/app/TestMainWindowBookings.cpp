@@ -211,9 +211,7 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
             if (!dialog)
                 return;
             filled = true;
-            for (QPushButton *button : dialog->findChildren<QPushButton *>())
-                if (button->text() == QStringLiteral("+"))
-                    button->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("mainContactButton"))->click();
             dialog->findChildren<QSpinBox *>().at(1)->setValue(3); // "Anzahl Gäste"
             dialog->findChildren<QDateEdit *>().at(1)->setDate(day.addDays(3));
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();

@@ -208,10 +208,7 @@ void TestMainWindowGuests::bookingEditorChoosesMainContactInTheWindow()
         auto *editor = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
         if (!editor)
             return;
-        for (QPushButton *button : editor->findChildren<QPushButton *>()) {
-            if (button->text() == QStringLiteral("+"))
-                button->click();
-        }
+        editor->findChild<QPushButton *>(QStringLiteral("mainContactButton"))->click();
         GuestManagementWindow *guests = editor->findChild<GuestManagementWindow *>();
         if (guests) {
             guestWindowTitle = guests->windowTitle();

@@ -500,10 +500,7 @@ void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
     dialog.show();
     QTest::mouseClick(dialog.mainContactEdit, Qt::LeftButton);
     QCOMPARE(pickerOpened, 1);
-    QPushButton *plus = nullptr;
-    for (QPushButton *button : dialog.bookingPage->findChildren<QPushButton *>())
-        if (button->text() == QStringLiteral("+"))
-            plus = button;
+    auto *plus = dialog.bookingPage->findChild<QPushButton *>(QStringLiteral("mainContactButton"));
     QVERIFY(plus);
     QTest::mouseClick(plus, Qt::LeftButton);
     QCOMPARE(pickerOpened, 2);
