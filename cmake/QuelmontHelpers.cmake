@@ -60,4 +60,8 @@ function(quelmont_use_german_locale target)
     endif()
     add_dependencies(${target} quelmont_test_locale_de)
     target_compile_definitions(${target} PRIVATE QUELMONT_TEST_LOCALES="${folder}")
+    if(QUELMONT_SANITIZE)
+        set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-locale.supp")
+    endif()
 endfunction()
