@@ -8,7 +8,8 @@ function(quelmont_add_test name)
     add_executable(${name} ${QT_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
     target_compile_definitions(${name} PRIVATE
-        QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+        QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        QUELMONT_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
     add_test(NAME ${name} COMMAND ${name})
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
     set_tests_properties(${name} PROPERTIES
@@ -22,7 +23,8 @@ function(quelmont_add_test name)
         # the order of static initialisation are checked too.
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-            "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1")
+            "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
     endif()
 endfunction()
 
@@ -60,8 +62,4 @@ function(quelmont_use_german_locale target)
     endif()
     add_dependencies(${target} quelmont_test_locale_de)
     target_compile_definitions(${target} PRIVATE QUELMONT_TEST_LOCALES="${folder}")
-    if(QUELMONT_SANITIZE)
-        set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT
-            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-locale.supp")
-    endif()
 endfunction()

@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${QUELMONT_BUILD_DIR:-$ROOT/build}"
 
 BUILD_PACKAGES=(
-    build-essential cmake ninja-build ccache
+    build-essential cmake ninja-build ccache lld
     qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite
     qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools qt6-translations-l10n
     libgl-dev fonts-dejavu-core fonts-material-design-icons-iconfont zlib1g-dev

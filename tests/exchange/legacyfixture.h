@@ -16,7 +16,7 @@ namespace LegacyFixture {
 inline QString script(const QString &name)
 {
     // Beside this header, whichever test folder includes it.
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
+    return QStringLiteral(QUELMONT_TESTS_DIR "/exchange/data/") + name;
 }
 
 // Builds `target` from the script; the tool's complaint on failure.
