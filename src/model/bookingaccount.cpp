@@ -106,6 +106,42 @@ double paidOf(double total, double bookingPayments, double invoicePayments)
     return std::max({bookingPayments, invoicePayments, together});
 }
 
+QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bookingIds)
+{
+    QHash<int, PaymentSums> result;
+    QHash<int, qint64> byBooking, byInvoices;
+    for (const int id : bookingIds) {
+        result.insert(id, PaymentSums());
+        byBooking.insert(id, 0);
+        byInvoices.insert(id, 0);
+    }
+    for (const Payment &payment : store.paymentList()) {
+        auto it = byBooking.find(payment.booking_id);
+        if (payment.booking_id > 0 && it != byBooking.end())
+            *it = Money::addCents(*it, payment.amount_cents);
+    }
+    // As invoicePayments(): cancelled invoices left out, an invoice number
+    // counted once per booking.
+    QHash<int, QSet<QString>> seen;
+    for (const Invoice &invoice : store.invoices()) {
+        auto it = byInvoices.find(invoice.booking_id);
+        if (invoice.booking_id <= 0 || it == byInvoices.end() || invoice.storno_date.isValid())
+            continue;
+        const QString key = InvoiceService::documentKey(invoice.invoice_number, invoice.id)
+            + (invoice.is_down_payment ? QLatin1String("|1") : QLatin1String("|0"));
+        QSet<QString> &keys = seen[invoice.booking_id];
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        *it = Money::addCents(*it, invoice.paid_amount);
+    }
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        it->byBooking = Money::toEuros(byBooking.value(it.key()));
+        it->byInvoices = Money::toEuros(byInvoices.value(it.key()));
+    }
+    return result;
+}
+
 BookingAmounts amounts(const DataStore &store, const Booking &booking)
 {
     BookingAmounts result;

@@ -38,4 +38,13 @@ BookingAmounts groupAmounts(const DataStore &store, const Booking &booking);
 // The rule by which the two kinds of payment meet, on their own.
 double paidOf(double total, double bookingPayments, double invoicePayments);
 
+// The two kinds of payment that amounts() meets through paidOf(), for many
+// bookings at once (the statement matcher), going through the payments
+// and the invoices once. Every id asked for is in the result.
+struct PaymentSums {
+    double byBooking = 0.0;
+    double byInvoices = 0.0;
+};
+QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bookingIds);
+
 } // namespace BookingAccount

@@ -21,6 +21,18 @@ struct BankTransaction {
     QString bic;
     QString reference;
     QString transactionCode;
+    // From a structured MT940 field 86; empty otherwise.
+    QString businessCode;
+    QString postingText;
+    QString endToEndReference;
+    QString customerReference;
+    QString mandateReference;
+    QString creditorId;
+    QString ultimateParty;
+    QString returnCode;
+    // Field 86 as the statement holds it. The mark of a booked line is
+    // taken from it, so that it stays what earlier imports wrote.
+    QString information;
     bool isMatched = false;
     int matchedInvoiceId = 0;
     int matchedBookingId = 0;
@@ -30,6 +42,11 @@ struct BankTransaction {
     // Set when an earlier import booked this very line; such a line is
     // neither matched nor booked again.
     bool alreadyImported = false;
+    // Set by the matcher when the line pays an invoice or a booking that
+    // recorded payments already settle; such a line is booked nowhere.
+    int settledInvoiceId = 0;
+    int settledBookingId = 0;
+    bool isAlreadyPaid() const { return settledInvoiceId > 0 || settledBookingId > 0; }
 };
 
 struct BankStatementSummary {

@@ -1,6 +1,7 @@
 // The MT940 reading of the statement parser.
 
 #include "receivables/bankstatement.h"
+#include "receivables/mt940information.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -76,10 +77,34 @@ bool BankStatementParser::parseMt940(const QString &input, QString *error)
         } else if (tag == QLatin1String("86")) {
             if (!hasPending)
                 continue;
-            pending.purpose = value;
-            const QRegularExpressionMatch m = namePattern.match(value);
-            if (m.hasMatch())
-                pending.counterparty = m.captured(2).trimmed();
+            // A later field 86 replaces an earlier one as a whole.
+            const BankTransaction line = pending;
+            pending = BankTransaction();
+            pending.date = line.date;
+            pending.amount = line.amount;
+            pending.transactionCode = line.transactionCode;
+            pending.reference = line.reference;
+            pending.information = value;
+            const Mt940Information info = Mt940Information::read(value);
+            if (info.structured) {
+                pending.purpose = info.purpose;
+                pending.counterparty = info.counterparty;
+                pending.iban = info.iban;
+                pending.bic = info.bic;
+                pending.businessCode = info.businessCode;
+                pending.postingText = info.postingText;
+                pending.endToEndReference = info.endToEndReference;
+                pending.customerReference = info.customerReference;
+                pending.mandateReference = info.mandateReference;
+                pending.creditorId = info.creditorId;
+                pending.ultimateParty = info.ultimateParty;
+                pending.returnCode = info.returnCode;
+            } else {
+                pending.purpose = value;
+                const QRegularExpressionMatch m = namePattern.match(value);
+                if (m.hasMatch())
+                    pending.counterparty = m.captured(2).trimmed();
+            }
         } else if (tag == QLatin1String("62F") || tag == QLatin1String("62M")) {
             flush();
             const QRegularExpressionMatch m = balancePattern.match(value);

@@ -1,8 +1,10 @@
 #include "receivables/statementmatcher.h"
 
 #include "receivables/bankstatement.h"
+#include "receivables/personname.h"
 
 #include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -26,6 +28,13 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber();
 }
 
+// The text a line's mark is made of: field 86 as read, which earlier
+// imports took as the purpose, or the purpose of a CSV line.
+const QString &markText(const BankTransaction &t)
+{
+    return t.information.isEmpty() ? t.purpose : t.information;
+}
+
 // Every line's rank among the lines before it with the same account, date,
 // cents, reference and purpose.
 QList<int> ranks(const QList<BankTransaction> &lines)
@@ -37,7 +46,7 @@ QList<int> ranks(const QList<BankTransaction> &lines)
         const QString key = QStringLiteral("%1|%2|%3|%4")
                                 .arg(t.date.toString(Qt::ISODate))
                                 .arg(StatementMatcher::toCents(t.amount))
-                                .arg(t.reference, t.purpose);
+                                .arg(t.reference, markText(t));
         result.append(seen[key]++);
     }
     return result;
@@ -78,6 +87,19 @@ QSet<QString> wordSpans(const QString &text, int maxLength)
         }
     }
     return spans;
+}
+
+// Whether `cents` is what the settled invoice was paid with: its total,
+// or one of its payments.
+bool paysAgain(const Invoice &invoice, qint64 cents)
+{
+    if (cents == invoice.total_amount)
+        return true;
+    for (const InvoicePayment &payment : invoice.payments) {
+        if (payment.amount_cents == cents)
+            return true;
+    }
+    return false;
 }
 
 bool fitsPartially(qint64 cents, qint64 open)
@@ -135,7 +157,7 @@ bool containsWord(const QString &text, const QString &word, Qt::CaseSensitivity 
 QString fingerprint(const QString &accountId, const BankTransaction &t, int rank)
 {
     const QString key = QStringList{accountId.trimmed(), t.date.toString(Qt::ISODate),
-                                    QString::number(toCents(t.amount)), t.reference, t.purpose,
+                                    QString::number(toCents(t.amount)), t.reference, markText(t),
                                     QString::number(rank)}
                             .join(QChar(0x1F));
     return QString::fromLatin1(
@@ -234,22 +256,75 @@ private:
     int m_longest = 0;
 };
 
+// Positions in a list by the guest's surname, looked up by the folded
+// words of a statement line.
+class NameIndex
+{
+public:
+    void reserve(qsizetype size) { m_positions.reserve(size); }
+    void add(const QStringList &surname, int position)
+    {
+        if (!surname.isEmpty())
+            m_positions.insert(surname.first(), position);
+    }
+    void collect(const QStringList &words, QList<int> &into) const
+    {
+        for (const QString &word : words)
+            into += m_positions.values(word);
+    }
+
+private:
+    QMultiHash<QString, int> m_positions;
+};
+
 void sortUnique(QList<int> &positions)
 {
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
-// Last names in lower case by guest id, taken once per pass: the model
-// looks guests up one by one through the whole list.
-QHash<int, QString> lastNamesById(const DataStore &store)
+// Folded surnames by guest id, each folded once per pass: the model looks
+// guests up one by one through the whole list.
+class Surnames
 {
-    const QList<Guest> guests = store.guests();
-    QHash<int, QString> names;
-    names.reserve(guests.size());
-    for (const Guest &guest : guests)
-        names.insert(guest.id, guest.last_name.trimmed().toLower());
-    return names;
+public:
+    explicit Surnames(const DataStore &store)
+    {
+        const QList<Guest> guests = store.guests();
+        m_names.reserve(guests.size());
+        for (const Guest &guest : guests)
+            m_raw.insert(guest.id, guest.last_name);
+    }
+    const QStringList &of(int guestId)
+    {
+        auto it = m_names.find(guestId);
+        if (it == m_names.end())
+            it = m_names.insert(guestId, PersonName::words(m_raw.value(guestId)));
+        return *it;
+    }
+
+private:
+    QHash<int, QString> m_raw;
+    QHash<int, QStringList> m_names;
+};
+
+// The words a line names its payer with: the account holder, the payer on
+// whose behalf, and the purpose.
+QStringList payerWords(const BankTransaction &t)
+{
+    return PersonName::words(t.counterparty + QLatin1Char(' ') + t.ultimateParty + QLatin1Char(' ') + t.purpose);
+}
+
+// Where an invoice number may stand: the references and the purpose.
+QString searchText(const BankTransaction &t)
+{
+    return QStringList{t.reference, t.purpose, t.endToEndReference, t.customerReference, t.counterparty}.join(
+        QLatin1Char(' '));
+}
+
+bool isCandidateLine(const BankTransaction &t)
+{
+    return !t.isMatched && !t.alreadyImported && t.amount > 0;
 }
 
 } // namespace
@@ -260,31 +335,75 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         return;
     const QList<Invoice> invoices = store->invoices();
     // Model order decides among the candidates; the indexes only find them:
-    // every match needs the invoice number or the guest's last name.
+    // every match needs the invoice number or the guest's surname.
     QHash<int, qint64> open;
     QHash<int, int> positionOf;
-    QList<QString> lastNames(invoices.size());
-    WordIndex byNumber, byName;
+    QList<QStringList> surnames(invoices.size());
+    QHash<int, QList<int>> openByBooking;
+    WordIndex byNumber;
+    NameIndex byName;
     byNumber.reserve(invoices.size());
     byName.reserve(invoices.size());
     open.reserve(invoices.size());
     positionOf.reserve(invoices.size());
-    const QHash<int, QString> names = lastNamesById(*store);
+    Surnames names(*store);
     for (int i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
         positionOf.insert(invoice.id, i);
+        if (invoice.storno_date.isValid() || invoice.total_amount <= 0)
+            continue;
+        // Settled invoices are found by number too, to tell a second
+        // transfer of a paid one.
+        byNumber.add(invoice.invoice_number, i);
         const qint64 left = openCents(invoice);
+        open.insert(i, left);
         if (left <= 0)
             continue;
-        open.insert(i, left);
-        byNumber.add(invoice.invoice_number, i);
+        if (invoice.booking_id > 0)
+            openByBooking[invoice.booking_id] << i;
         const Booking *booking =
             invoice.booking_id > 0 ? store->bookingService().bookingById(invoice.booking_id) : nullptr;
         if (booking) {
-            lastNames[i] = names.value(booking->guest_id);
-            byName.add(lastNames.at(i), i);
+            surnames[i] = names.of(booking->guest_id);
+            byName.add(surnames.at(i), i);
         }
     }
+
+    // Money paid on the booking itself, beyond what its invoices show,
+    // settles its open invoices in model order.
+    QHash<int, qint64> bookingMatched;
+    for (const BankTransaction &t : std::as_const(m_transactions)) {
+        if (t.isMatched && t.matchedInvoiceId <= 0 && t.matchedBookingId > 0)
+            bookingMatched[t.matchedBookingId] += toCents(t.matchedAmount);
+    }
+    QSet<int> paidBookings;
+    for (const Payment &payment : store->paymentList())
+        paidBookings.insert(payment.booking_id);
+    for (auto it = bookingMatched.cbegin(); it != bookingMatched.cend(); ++it)
+        paidBookings.insert(it.key());
+    QList<int> creditors;
+    for (auto it = openByBooking.cbegin(); it != openByBooking.cend(); ++it) {
+        if (paidBookings.contains(it.key()))
+            creditors << it.key();
+    }
+    const QHash<int, BookingAccount::PaymentSums> sums = BookingAccount::paymentSums(*store, creditors);
+    for (const int bookingId : std::as_const(creditors)) {
+        const Booking *booking = store->bookingService().bookingById(bookingId);
+        if (!booking)
+            continue;
+        const BookingAccount::PaymentSums paid = sums.value(bookingId);
+        const double byBooking = paid.byBooking + Money::toEuros(bookingMatched.value(bookingId));
+        qint64 credit = toCents(BookingAccount::paidOf(booking->totalPrice(), byBooking, paid.byInvoices))
+            - toCents(paid.byInvoices);
+        for (const int i : openByBooking.value(bookingId)) {
+            if (credit <= 0)
+                break;
+            const qint64 take = std::min(credit, open.value(i));
+            open[i] -= take;
+            credit -= take;
+        }
+    }
+
     // Matches already made take their share first.
     for (const BankTransaction &t : std::as_const(m_transactions)) {
         if (t.isMatched && t.matchedInvoiceId > 0 && positionOf.contains(t.matchedInvoiceId)) {
@@ -295,31 +414,38 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     }
 
     for (BankTransaction &t : m_transactions) {
-        if (t.isMatched || t.alreadyImported || t.amount <= 0)
+        if (!isCandidateLine(t))
             continue;
+        t.settledInvoiceId = 0;
+        t.settledBookingId = 0;
         const qint64 cents = toCents(t.amount);
-        const QString search = t.reference + QLatin1Char(' ') + t.purpose + QLatin1Char(' ') + t.counterparty;
+        const QString search = searchText(t);
+        const QStringList payer = payerWords(t);
         QList<int> candidates;
         byNumber.collect(search, candidates);
-        byName.collect(t.counterparty.toLower(), candidates);
-        byName.collect(t.purpose.toLower(), candidates);
+        byName.collect(payer, candidates);
         sortUnique(candidates);
 
+        int settled = -1;
         for (const int i : std::as_const(candidates)) {
-            const qint64 left = open.value(i, 0);
-            if (left <= 0)
+            const auto found = open.constFind(i);
+            if (found == open.cend())
                 continue;
+            const qint64 left = *found;
             const Invoice &invoice = invoices.at(i);
             const bool numberFound = containsWord(search, invoice.invoice_number, Qt::CaseSensitive);
+            if (left <= 0) {
+                // A second transfer of what the invoice was paid with.
+                if (settled < 0 && numberFound && paysAgain(invoice, cents))
+                    settled = i;
+                continue;
+            }
             QString type;
             qint64 amount = 0;
-            if (cents == left || cents == invoice.total_amount) {
-                const QString &lastName = lastNames.at(i);
-                if (numberFound || containsWord(t.counterparty, lastName, Qt::CaseInsensitive)
-                    || containsWord(t.purpose, lastName, Qt::CaseInsensitive)) {
-                    type = QStringLiteral("auto");
-                    amount = std::min(cents, left);
-                }
+            if ((cents == left || cents == invoice.total_amount)
+                && (numberFound || PersonName::matches(payer, surnames.at(i)))) {
+                type = QStringLiteral("auto");
+                amount = std::min(cents, left);
             }
             if (type.isEmpty() && numberFound && fitsPartially(cents, left)) {
                 type = QStringLiteral("partial");
@@ -335,6 +461,8 @@ void BankStatementParser::matchInvoices(const DataStore *store)
             open[i] = left - amount;
             break;
         }
+        if (!t.isMatched && settled >= 0)
+            t.settledInvoiceId = invoices.at(settled).id;
     }
 }
 
@@ -343,45 +471,87 @@ void BankStatementParser::matchBookings(const DataStore *store)
     if (!store)
         return;
     const QList<Booking> bookings = store->bookings();
-    QHash<int, qint64> paid;
-    for (const Payment &payment : store->paymentList())
-        paid[payment.booking_id] += payment.amount_cents;
-    QList<qint64> rest(bookings.size());
-    QList<QString> lastNames(bookings.size());
-    WordIndex byName;
+    NameIndex byName;
     byName.reserve(bookings.size());
-    const QHash<int, QString> names = lastNamesById(*store);
-    for (int i = 0; i < bookings.size(); ++i) {
-        rest[i] = bookings.at(i).totalPriceCents() - paid.value(bookings.at(i).id);
-        lastNames[i] = names.value(bookings.at(i).guest_id);
-        byName.add(lastNames.at(i), i);
-    }
+    Surnames names(*store);
+    for (int i = 0; i < bookings.size(); ++i)
+        byName.add(names.of(bookings.at(i).guest_id), i);
 
-    for (BankTransaction &t : m_transactions) {
-        if (t.isMatched || t.alreadyImported || t.amount <= 0)
+    // The candidates of every line first, so the payments are summed once
+    // for all of them.
+    QList<QList<int>> candidatesOf(m_transactions.size());
+    QList<QStringList> payerOf(m_transactions.size());
+    QList<int> wanted;
+    for (int l = 0; l < m_transactions.size(); ++l) {
+        const BankTransaction &t = m_transactions.at(l);
+        if (!isCandidateLine(t) || t.settledInvoiceId > 0)
             continue;
+        payerOf[l] = payerWords(t);
+        byName.collect(payerOf.at(l), candidatesOf[l]);
+        sortUnique(candidatesOf[l]);
+        for (const int i : std::as_const(candidatesOf.at(l)))
+            wanted << bookings.at(i).id;
+    }
+    // What this statement's matches already pay counts as paid as well.
+    QHash<int, qint64> matchedByBooking, matchedByInvoices;
+    for (const BankTransaction &t : std::as_const(m_transactions)) {
+        if (!t.isMatched)
+            continue;
+        if (t.matchedInvoiceId > 0) {
+            const Invoice *invoice = store->invoicing().invoiceById(t.matchedInvoiceId);
+            if (invoice && invoice->booking_id > 0)
+                matchedByInvoices[invoice->booking_id] += toCents(t.matchedAmount);
+        } else if (t.matchedBookingId > 0) {
+            matchedByBooking[t.matchedBookingId] += toCents(t.matchedAmount);
+        }
+    }
+    sortUnique(wanted);
+    const QHash<int, BookingAccount::PaymentSums> sums = BookingAccount::paymentSums(*store, wanted);
+    QHash<int, qint64> rest;
+    const auto restOf = [&](int i) -> qint64 & {
+        const Booking &booking = bookings.at(i);
+        auto it = rest.find(i);
+        if (it == rest.end()) {
+            const BookingAccount::PaymentSums paid = sums.value(booking.id);
+            const double paidEuros = BookingAccount::paidOf(
+                booking.totalPrice(), paid.byBooking + Money::toEuros(matchedByBooking.value(booking.id)),
+                paid.byInvoices + Money::toEuros(matchedByInvoices.value(booking.id)));
+            it = rest.insert(i, booking.totalPriceCents() - toCents(paidEuros));
+        }
+        return *it;
+    };
+
+    for (int l = 0; l < m_transactions.size(); ++l) {
+        BankTransaction &t = m_transactions[l];
+        if (!isCandidateLine(t) || t.settledInvoiceId > 0)
+            continue;
+        t.settledBookingId = 0;
         const qint64 cents = toCents(t.amount);
-        QList<int> candidates;
-        byName.collect(t.counterparty.toLower(), candidates);
-        byName.collect(t.purpose.toLower(), candidates);
-        sortUnique(candidates);
-        for (const int i : std::as_const(candidates)) {
+        int settled = -1;
+        for (const int i : std::as_const(candidatesOf.at(l))) {
             const Booking &booking = bookings.at(i);
+            if (!PersonName::matches(payerOf.at(l), names.of(booking.guest_id)))
+                continue;
             // A name alone is too weak: the amount must be the stay's total
             // or what is still unpaid on it.
-            if (cents != booking.totalPriceCents() && cents != rest.at(i))
+            qint64 &left = restOf(i);
+            if (left <= 0) {
+                if (settled < 0 && cents == booking.totalPriceCents())
+                    settled = i;
                 continue;
-            const QString &lastName = lastNames.at(i);
-            if (!containsWord(t.counterparty, lastName, Qt::CaseInsensitive)
-                && !containsWord(t.purpose, lastName, Qt::CaseInsensitive))
+            }
+            if (cents != booking.totalPriceCents() && cents != left)
                 continue;
+            const qint64 amount = std::min(cents, left);
             t.isMatched = true;
             t.matchedBookingId = booking.id;
-            t.matchedAmount = t.amount;
+            t.matchedAmount = Money::toEuros(amount);
             t.matchType = QStringLiteral("auto_booking");
-            rest[i] -= cents;
+            left -= amount;
             break;
         }
+        if (!t.isMatched && settled >= 0)
+            t.settledBookingId = bookings.at(settled).id;
     }
 }
 
@@ -394,6 +564,8 @@ void BankStatementParser::setManualMatch(int index, int invoiceId, double amount
     t.matchedInvoiceId = invoiceId;
     t.matchedAmount = amount;
     t.matchType = QStringLiteral("manual");
+    t.settledInvoiceId = 0;
+    t.settledBookingId = 0;
 }
 
 void BankStatementParser::clearMatch(int index)
@@ -406,4 +578,6 @@ void BankStatementParser::clearMatch(int index)
     t.matchedBookingId = 0;
     t.matchedAmount = 0.0;
     t.matchType.clear();
+    t.settledInvoiceId = 0;
+    t.settledBookingId = 0;
 }

@@ -257,6 +257,8 @@ QString BankStatementImportDialog::statusText(const BankTransaction &t)
 {
     if (t.alreadyImported)
         return tr("Bereits importiert");
+    if (!t.isMatched && t.isAlreadyPaid())
+        return tr("Bereits bezahlt");
     if (!t.isMatched)
         return tr("Offen");
     if (t.matchType == QLatin1String("auto"))
@@ -268,7 +270,7 @@ QString BankStatementImportDialog::statusText(const BankTransaction &t)
 
 QColor BankStatementImportDialog::statusColor(const BankTransaction &t)
 {
-    if (t.alreadyImported)
+    if (t.alreadyImported || (!t.isMatched && t.isAlreadyPaid()))
         return QColor(238, 238, 238);
     if (!t.isMatched)
         return QColor(255, 243, 224);
@@ -288,6 +290,23 @@ QString BankStatementImportDialog::detailWord(const BankTransaction &t)
     if (t.matchType == QLatin1String("partial"))
         return tr("Teilweise");
     return tr("Manuell");
+}
+
+QString BankStatementImportDialog::targetText(const BankTransaction &t)
+{
+    const int invoiceId = t.isMatched ? t.matchedInvoiceId : t.settledInvoiceId;
+    const int bookingId = t.isMatched ? t.matchedBookingId : t.settledBookingId;
+    if (invoiceId > 0)
+        return tr("Rechnung #%1").arg(invoiceId);
+    if (bookingId > 0)
+        return tr("Buchung #%1").arg(bookingId);
+    return QString();
+}
+
+QString BankStatementImportDialog::referenceText(const BankTransaction &t)
+{
+    // The payer's end-to-end reference says more than the bank's own.
+    return t.endToEndReference.isEmpty() ? t.reference : t.endToEndReference;
 }
 
 void BankStatementImportDialog::populateTable()
@@ -325,16 +344,11 @@ void BankStatementImportDialog::populateTable()
         m_table->setItem(row, 1, amount);
         m_table->setItem(row, 2, new QTableWidgetItem(t.counterparty));
         m_table->setItem(row, 3, new QTableWidgetItem(t.purpose));
-        m_table->setItem(row, 4, new QTableWidgetItem(t.reference));
+        m_table->setItem(row, 4, new QTableWidgetItem(referenceText(t)));
         auto *status = new QTableWidgetItem(statusText(t));
         status->setBackground(statusColor(t));
         m_table->setItem(row, 5, status);
-        QString target;
-        if (t.matchedInvoiceId > 0)
-            target = tr("Rechnung #%1").arg(t.matchedInvoiceId);
-        else if (t.matchedBookingId > 0)
-            target = tr("Buchung #%1").arg(t.matchedBookingId);
-        m_table->setItem(row, 6, new QTableWidgetItem(target));
+        m_table->setItem(row, 6, new QTableWidgetItem(targetText(t)));
     }
     m_table->setUpdatesEnabled(true);
     m_statusLabel->setText(tr("%1 Transaktionen angezeigt").arg(m_table->rowCount()));
@@ -385,17 +399,17 @@ void BankStatementImportDialog::onTransactionSelectionChanged()
     m_details[Amount]->setText(formatAmount(t.amount));
     m_details[Counterparty]->setText(t.counterparty);
     m_details[Purpose]->setText(t.purpose);
-    m_details[Reference]->setText(t.reference);
+    m_details[Reference]->setText(referenceText(t));
     m_details[Iban]->setText(t.iban);
     QString match;
     if (t.alreadyImported) {
         match = tr("Bereits importiert");
     } else if (t.isMatched) {
         match = tr("%1: %2").arg(detailWord(t), formatAmount(t.matchedAmount));
-        if (t.matchedInvoiceId > 0)
-            match += tr(" → Rechnung #%1").arg(t.matchedInvoiceId);
-        else if (t.matchedBookingId > 0)
-            match += tr(" → Buchung #%1").arg(t.matchedBookingId);
+        if (!targetText(t).isEmpty())
+            match += tr(" → %1").arg(targetText(t));
+    } else if (t.isAlreadyPaid()) {
+        match = tr("Bereits bezahlt → %1").arg(targetText(t));
     } else {
         match = tr("Nicht zugeordnet");
     }

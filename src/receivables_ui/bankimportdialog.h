@@ -58,6 +58,8 @@ private:
     static QColor statusColor(const BankTransaction &transaction);
     static QString statusText(const BankTransaction &transaction);
     static QString detailWord(const BankTransaction &transaction);
+    static QString targetText(const BankTransaction &transaction);
+    static QString referenceText(const BankTransaction &transaction);
 
     DataStore *m_store = nullptr;
     BankStatementParser m_parser;

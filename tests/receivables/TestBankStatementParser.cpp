@@ -66,6 +66,11 @@ private slots:
     void mt940Fields();
     void mt940LastFieldWithoutLineBreak();
     void mt940Errors();
+    void germanBankStatements_data();
+    void germanBankStatements();
+    void germanBankDetails();
+    void field86Forms_data();
+    void field86Forms();
     void mt940AgainstMt940js_data();
     void mt940AgainstMt940js();
     void csvAgainstPython_data();
@@ -273,7 +278,8 @@ void TestBankStatementParser::mt940LastFieldWithoutLineBreak()
     QCOMPARE(parser.transaction(0).purpose, QStringLiteral("Zweck"));
     QVERIFY(parser.parseMt940File(dataPath("statement_crlf.mt940"), &error));
     QCOMPARE(parser.summary().closingBalance, 577.0);
-    QCOMPARE(parser.transaction(1).purpose, QStringLiteral("020?00UEBERWEISUNG?20Blumen Fruehstueck\n?21Raum 2"));
+    QCOMPARE(parser.transaction(1).purpose, QStringLiteral("Blumen Fruehstueck Raum 2"));
+    QCOMPARE(parser.transaction(1).information, QStringLiteral("020?00UEBERWEISUNG?20Blumen Fruehstueck\n?21Raum 2"));
 }
 
 void TestBankStatementParser::mt940Errors()
@@ -288,12 +294,155 @@ void TestBankStatementParser::mt940Errors()
     QCOMPARE(error, QStringLiteral("Datei kann nicht geöffnet werden: %1").arg(dir.filePath("none.sta")));
 }
 
+void TestBankStatementParser::germanBankStatements_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QString>("endToEnd");
+    QTest::addColumn<QString>("iban");
+
+    const QString spk = dataPath("sparkasse_latin1_crlf.sta");
+    const QString vb = dataPath("volksbank_utf8.mt940");
+    const QString db = dataPath("deutschebank_latin1.sta");
+    // A code inside a word ("W?23eiss"), a line cut after its trailing
+    // space, and a physical line break inside the subfield.
+    QTest::newRow("Sparkasse, word cut by a code")
+        << spk << 0 << QDate(2024, 12, 27) << 420.0 << "Weiß, Hans-Jürgen"
+        << "Rechnung RE-2024-0815 Zimmer 4 fuer Familie Jan Weiss, danke" << "RE-2024-0815"
+        << "DE02700515400000123456";
+    QTest::newRow("Sparkasse, number cut by a code, name over two subfields")
+        << spk << 1 << QDate(2024, 12, 28) << 189.5 << "Müller-Lüdenscheidt, Hans-Peter Maximilian"
+        << "Anzahlung fuer Ferienwohnung Seeblick RE-2024-0821 Ankunft 02.01.2025" << ""
+        << "DE44700000000001234567";
+    QTest::newRow("Sparkasse, direct debit, code cut by a line break")
+        << spk << 2 << QDate(2024, 12, 30) << -64.12 << "Stadtwerke Überlingen GmbH"
+        << "Abschlag Dezember Strom Vertrag 884" << "STROM-2024-12" << "DE12500105170648489890";
+    QTest::newRow("Volksbank, NOTPROVIDED, line starting with a space")
+        << vb << 0 << QDate(2024, 12, 31) << 312.0 << "Özkan, Ömer" << "Buchung 4711 Zimmer 12 Özkan Silvester" << ""
+        << "DE75640901000098765432";
+    QTest::newRow("Volksbank, after the year end")
+        << vb << 1 << QDate(2025, 1, 2) << 95.0 << "Strauss, Björn" << "Restzahlung RE-2024-0830 Strauß" << ""
+        << "DE89370400440532013000";
+    QTest::newRow("Volksbank, return debit") << vb << 2 << QDate(2025, 1, 3) << -312.0 << "Özkan, Ömer"
+                                              << "Rueckgabe Konto erloschen" << "RL-0001" << "DE75640901000098765432";
+    QTest::newRow("Deutsche Bank, free text purpose")
+        << db << 0 << QDate(2025, 1, 3) << 250.0 << "Jäger, Sören" << "RE-2024-0816 Zimmer 7 Anreise 30.12. Gäste Jäger"
+        << "" << "DE11200505501234567890";
+    QTest::newRow("Deutsche Bank, payer on someone's behalf")
+        << db << 1 << QDate(2025, 1, 3) << 178.0 << "Reisebüro Nord GmbH & Co. KG Kundenkonto"
+        << "Uebernachtung Frau Lena Straßburger RE-2025-0003" << "ZV-77812" << "DE60100800000912345678";
+    QTest::newRow("Deutsche Bank, unstructured field stays")
+        << db << 2 << QDate(2025, 1, 6) << -7.9 << "" << "Kontoführungsentgelt Dezember\nsiehe Anlage" << "" << "";
+    QTest::newRow("Deutsche Bank, second statement")
+        << db << 3 << QDate(2025, 1, 6) << 80.0 << "Ölçer, Ayla" << "Minibar und Parkplatz Buchung 4790" << "" << "";
+}
+
+void TestBankStatementParser::germanBankStatements()
+{
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QDate, date);
+    QFETCH(double, amount);
+    QFETCH(QString, counterparty);
+    QFETCH(QString, purpose);
+    QFETCH(QString, endToEnd);
+    QFETCH(QString, iban);
+    BankStatementParser parser;
+    QString error;
+    QVERIFY2(parser.parseMt940File(file, &error), qPrintable(error));
+    QVERIFY(line < parser.count());
+    const BankTransaction &t = parser.transaction(line);
+    QCOMPARE(t.date, date);
+    QCOMPARE(t.amount, amount);
+    QCOMPARE(t.counterparty, counterparty);
+    QCOMPARE(t.purpose, purpose);
+    QCOMPARE(t.endToEndReference, endToEnd);
+    QCOMPARE(t.iban, iban);
+}
+
+void TestBankStatementParser::germanBankDetails()
+{
+    BankStatementParser parser;
+    QString error;
+    QVERIFY(parser.parseMt940File(dataPath("sparkasse_latin1_crlf.sta"), &error));
+    QCOMPARE(parser.count(), 3);
+    const BankTransaction &debit = parser.transaction(2);
+    QCOMPARE(debit.businessCode, QStringLiteral("105"));
+    QCOMPARE(debit.postingText, QStringLiteral("FOLGELASTSCHRIFT"));
+    QCOMPARE(debit.mandateReference, QStringLiteral("M-884-2019"));
+    QCOMPARE(debit.creditorId, QStringLiteral("DE98ZZZ09999999999"));
+    QCOMPARE(debit.bic, QStringLiteral("DEUTDEFF"));
+    QCOMPARE(parser.summary().closingBalance, 2065.38);
+
+    // No closing balance: the lines are all there, the balance stays 0.
+    QVERIFY(parser.parseMt940File(dataPath("volksbank_utf8.mt940"), &error));
+    QCOMPARE(parser.count(), 3);
+    QCOMPARE(parser.summary().openingBalance, 310.0);
+    QCOMPARE(parser.summary().closingBalance, 0.0);
+    QCOMPARE(parser.transaction(1).customerReference, QStringLiteral("K-2025-01"));
+    QCOMPARE(parser.transaction(2).returnCode, QStringLiteral("901"));
+    QCOMPARE(parser.transaction(2).postingText, QStringLiteral("RUECKLASTSCHRIFT"));
+
+    QVERIFY(parser.parseMt940File(dataPath("deutschebank_latin1.sta"), &error));
+    QCOMPARE(parser.count(), 4);
+    QCOMPARE(parser.transaction(1).ultimateParty, QStringLiteral("Straßburger, Lena"));
+    QCOMPARE(parser.transaction(1).bic, QStringLiteral("DRESDEFF100"));
+    QCOMPARE(parser.summary().closingBalance, 1500.1);
+}
+
+void TestBankStatementParser::field86Forms_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<QString>("endToEnd");
+
+    QTest::newRow("code cut by a line break")
+        << "166?00GUTSCHRIFT?20SVWZ+Zimmer 3?2\n1Familie Roth?32Roth, Eva" << "Zimmer 3 Familie Roth"
+        << "Roth, Eva" << "";
+    QTest::newRow("lines of a longer width")
+        << "166?20SVWZ+Rechnung 2025-0042 Halbpension?21 und Parkplatz fuer Familie Koch-Me?22yer"
+        << "Rechnung 2025-0042 Halbpension und Parkplatz fuer Familie Koch-Meyer" << "" << "";
+    QTest::newRow("identifiers only") << "166?20EREF+E-1?21MREF+M-1" << "EREF+E-1 MREF+M-1" << "" << "E-1";
+    QTest::newRow("free text before identifiers")
+        << "166?20Rechnung 7?21EREF+E-7" << "Rechnung 7" << "" << "E-7";
+    QTest::newRow("code not followed by a subfield") << "166Zahlung ?20 fehlt" << "166Zahlung ?20 fehlt" << "" << "";
+    QTest::newRow("two digits only") << "16?20Zimmer" << "16?20Zimmer" << "" << "";
+    QTest::newRow("question mark in the text") << "166?20Wie bitte? 12 Euro?32Hahn" << "Wie bitte? 12 Euro"
+                                                << "Hahn" << "";
+}
+
+void TestBankStatementParser::field86Forms()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, purpose);
+    QFETCH(QString, counterparty);
+    QFETCH(QString, endToEnd);
+    BankStatementParser parser;
+    QString error;
+    QVERIFY(parser.parseMt940(QStringLiteral(":20:X\n:25:A\n:61:2501020102CR1,00NTRF\n:86:") + value
+                                  + QStringLiteral("\n:62F:C250102EUR1,00\n"),
+                              &error));
+    const BankTransaction &t = parser.transaction(0);
+    QCOMPARE(t.purpose, purpose);
+    QCOMPARE(t.counterparty, counterparty);
+    QCOMPARE(t.endToEndReference, endToEnd);
+    QCOMPARE(t.information, value);
+}
+
 void TestBankStatementParser::mt940AgainstMt940js_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("two statements, LF") << dataPath("statement_lf.sta");
     QTest::newRow("CRLF, no final line break") << dataPath("statement_crlf.mt940");
     QTest::newRow("Windows-1252") << dataPath("statement_cp1252.sta");
+    QTest::newRow("Sparkasse, Latin-1, CRLF") << dataPath("sparkasse_latin1_crlf.sta");
+    QTest::newRow("Volksbank, UTF-8") << dataPath("volksbank_utf8.mt940");
+    QTest::newRow("Deutsche Bank, Latin-1, two statements") << dataPath("deutschebank_latin1.sta");
 }
 
 void TestBankStatementParser::mt940AgainstMt940js()
@@ -301,13 +450,40 @@ void TestBankStatementParser::mt940AgainstMt940js()
     QFETCH(QString, file);
     const QString module = QStringLiteral(QUELMONT_NODE_TOOLS_DIR "/node_modules/mt940-js");
     QVERIFY2(QFileInfo::exists(module), "mt940-js is missing: run scripts/test.sh");
+    // mt940-js gives field 86 as one text without its line breaks; the
+    // subfields are cut from it here, as the banks' format describes them.
     const QString script = QStringLiteral(
         "const mt940 = require(process.argv[1]); const fs = require('fs');"
-        "mt940.read(fs.readFileSync(process.argv[2])).then(statements => {"
+        "const bytes = fs.readFileSync(process.argv[2]); let utf8 = true;"
+        "try { new TextDecoder('utf-8', {fatal: true}).decode(bytes); } catch (e) { utf8 = false; }"
+        "const decode = s => utf8 ? Buffer.from(s, 'latin1').toString('utf8') : s;"
+        "const simple = s => s.replace(/\\s+/g, ' ').trim();"
+        "const ids = ['EREF+','KREF+','MREF+','CRED+','DEBT+','SVWZ+','ABWA+','ABWE+','IBAN+','BIC+','BREF+',"
+        "  'RREF+','COAM+','OAMT+','PURP+'];"
+        "const widthOf = lines => Math.max(27, ...lines.map(l => l.length));"
+        "const join = (lines, w) => lines.reduce((a, l, i) => a + (i && lines[i - 1].length < w ? ' ' : '') + l, '');"
+        "function details(d) {"
+        "  if (!/^\\d{3}\\?\\d\\d/.test(d)) return {counterparty: '', purpose: d, eref: ''};"
+        "  const parts = d.slice(3).split(/\\?(\\d\\d)/); const f = [];"
+        "  for (let i = 1; i < parts.length; i += 2) f.push({code: +parts[i], text: parts[i + 1]});"
+        "  f.sort((a, b) => a.code - b.code);"
+        "  const of = test => f.filter(x => test(x.code)).map(x => x.text);"
+        "  const lines = of(c => (c >= 20 && c <= 29) || (c >= 60 && c <= 63)); const w = widthOf(lines);"
+        "  const segs = [];"
+        "  for (const l of lines) { const id = ids.find(x => l.startsWith(x)) || '';"
+        "    if (id || !segs.length) segs.push({id, lines: []}); segs[segs.length - 1].lines.push(l); }"
+        "  const value = id => segs.filter(s => s.id === id)"
+        "    .map(s => simple(join(s.lines, w)).slice(id.length).trim()).join(' ');"
+        "  const names = of(c => c === 32 || c === 33); const eref = value('EREF+');"
+        "  return {counterparty: simple(join(names, widthOf(names))),"
+        "    purpose: value('SVWZ+') || value('') || simple(join(lines, w)),"
+        "    eref: eref === 'NOTPROVIDED' ? '' : eref}; }"
+        "mt940.read(bytes).then(statements => {"
         "  const lines = [];"
-        "  for (const s of statements) for (const t of s.transactions) lines.push({"
+        "  for (const s of statements) for (const t of s.transactions) lines.push(Object.assign({"
         "    date: t.valueDate, amount: t.isCredit ? t.amount : -t.amount, code: t.code,"
-        "    reference: (t.customerReference || 'NONREF') + (t.bankReference ? '//' + t.bankReference : '')});"
+        "    reference: (t.customerReference || 'NONREF') + (t.bankReference ? '//' + t.bankReference : '')},"
+        "    details(decode(t.description || ''))));"
         "  console.log(JSON.stringify(lines)); });");
     const QByteArray out = runTool(QStringLiteral("node"), {QStringLiteral("-e"), script, module, file});
     const QJsonArray lines = QJsonDocument::fromJson(out).array();
@@ -324,6 +500,10 @@ void TestBankStatementParser::mt940AgainstMt940js()
         QCOMPARE(qRound64(t.amount * 100), qRound64(line.value(QLatin1String("amount")).toDouble() * 100));
         QCOMPARE(t.transactionCode, line.value(QLatin1String("code")).toString());
         QCOMPARE(t.reference, line.value(QLatin1String("reference")).toString());
+        QCOMPARE(t.counterparty, line.value(QLatin1String("counterparty")).toString());
+        // An unstructured field keeps its line breaks here.
+        QCOMPARE(QString(t.purpose).remove(QLatin1Char('\n')), line.value(QLatin1String("purpose")).toString());
+        QCOMPARE(t.endToEndReference, line.value(QLatin1String("eref")).toString());
     }
 }
 
