@@ -144,6 +144,10 @@ private slots:
         QCOMPARE(amounts.paid, paid);
         QCOMPARE(amounts.open(), 304.5 - paid);
         QCOMPARE(BookingAccount::groupAmounts(f.store, f.booking()).paid, paid);
+        // The sums for many bookings at once meet to the same figure.
+        const BookingAccount::PaymentSums sums =
+            BookingAccount::paymentSums(f.store, {f.bookingId, 999}).value(f.bookingId);
+        QCOMPARE(BookingAccount::paidOf(amounts.total, sums.byBooking, sums.byInvoices), paid);
     }
 
     void groupCountsEachMemberAndTheGroupInvoiceOnce()

@@ -59,6 +59,26 @@ void read(BankStatementParser &parser, const QList<Line> &lines)
     QVERIFY2(parser.parseSemicolonCsv(csv, &error), qPrintable(error));
 }
 
+// A statement of credit lines, each with its field 86.
+void readMt940(BankStatementParser &parser, const QList<QPair<double, QString>> &lines)
+{
+    QString text = QStringLiteral(":20:STARTUMSE\n:25:70051540/0001234567\n:60F:C250701EUR0,00\n");
+    for (const auto &[amount, information] : lines)
+        text += QStringLiteral(":61:2507020702CR%1NTRFNONREF\n:86:%2\n")
+                    .arg(QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')), information);
+    QString error;
+    QVERIFY2(parser.parseMt940(text, &error), qPrintable(error));
+}
+
+void addBookingPayment(DataStore &store, int bookingId, double amount)
+{
+    Payment payment;
+    payment.booking_id = bookingId;
+    payment.payment_date = QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+    payment.setAmount(amount);
+    QVERIFY(store.records().addPayment(payment) > 0);
+}
+
 } // namespace
 
 class TestStatementMatcher : public QObject
@@ -75,6 +95,13 @@ private slots:
     void manualMatchAndClear();
     void applyBooksCappedPayments();
     void reimportBooksNothingTwice();
+    void structuredLinesMatch();
+    void foldedNamesMatch();
+    void alreadyPaid_data();
+    void alreadyPaid();
+    void alreadyPaidInOneStatement();
+    void recordedPaymentsCapTheMatch();
+    void earlierImportsOfStructuredLinesAreKnown();
 };
 
 void TestStatementMatcher::invoicePass_data()
@@ -292,6 +319,160 @@ void TestStatementMatcher::reimportBooksNothingTwice()
     QVERIFY(other.parseMt940(QStringLiteral(":25:DE1\n:61:2507020702CR100,00NTRF\n:86:Rate\n"), &error));
     other.markAlreadyImported(&f.store);
     QVERIFY(!other.transaction(0).alreadyImported);
+}
+
+void TestStatementMatcher::structuredLinesMatch()
+{
+    Fixture f;
+    const int id = f.addInvoice(QStringLiteral("RE-2025-0830"), 95.0);
+    const int other = f.addInvoice(QStringLiteral("RE-2025-0831"), 60.0);
+    BankStatementParser parser;
+    // The number cut by a subfield code, and one in the end-to-end reference.
+    readMt940(parser, {{95.0, QStringLiteral("166?00GUTSCHRIFT?20SVWZ+Restzahlung RE-2025-08?2130 Strauss"
+                                             "?32Strauss, Bjoern")},
+                       {60.0, QStringLiteral("166?00GUTSCHRIFT?20EREF+RE-2025-0831?21SVWZ+Danke?32Roth, Eva")}});
+    parser.matchInvoices(&f.store);
+    QCOMPARE(parser.transaction(0).matchType, QStringLiteral("auto"));
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, id);
+    QCOMPARE(parser.transaction(1).matchType, QStringLiteral("auto"));
+    QCOMPARE(parser.transaction(1).matchedInvoiceId, other);
+}
+
+void TestStatementMatcher::foldedNamesMatch()
+{
+    Fixture f;
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Ömer"), QStringLiteral("Özkan"));
+    const int guestId = f.store.guestService().addGuest(guest);
+    Booking booking = Fixtures::stay(2, QDate(2025, 6, 10), 3);
+    booking.guest_id = guestId;
+    booking.setPricePerNight(104.0);
+    const int bookingId = f.store.bookingService().addBooking(booking);
+    const int invoiceId = f.addInvoice(QStringLiteral("RE-77"), 250.0, 0.0, bookingId);
+
+    BankStatementParser parser;
+    readMt940(parser, {{250.0, QStringLiteral("166?00GUTSCHRIFT?20SVWZ+Urlaub Juni?32OEZKAN, OEMER")},
+                       {312.0, QStringLiteral("166?00GUTSCHRIFT?20SVWZ+Zimmer 5?32Özkan, Ömer")},
+                       {312.0, QStringLiteral("166?00GUTSCHRIFT?20SVWZ+Zimmer 5?32Özcan, Ömer")}});
+    parser.matchInvoices(&f.store);
+    parser.matchBookings(&f.store);
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, invoiceId);
+    QCOMPARE(parser.transaction(1).matchedBookingId, bookingId);
+    QVERIFY(!parser.transaction(2).isMatched);
+}
+
+void TestStatementMatcher::alreadyPaid_data()
+{
+    QTest::addColumn<double>("invoicePaid");
+    QTest::addColumn<double>("bookingPaid");
+    QTest::addColumn<QString>("information");
+    QTest::addColumn<bool>("settledInvoice");
+    QTest::addColumn<bool>("settledBooking");
+
+    // The invoice of the stay is 200.00, as is the stay.
+    QTest::newRow("invoice paid, number given again")
+        << 200.0 << 0.0 << "166?20SVWZ+RE-2025-1 Weber?32Weber, Hanna" << true << false;
+    QTest::newRow("invoice paid, name only") << 200.0 << 0.0 << "166?20SVWZ+Urlaub?32WEBER, HANNA" << false << true;
+    QTest::newRow("booking paid, invoice number given")
+        << 0.0 << 200.0 << "166?20SVWZ+RE-2025-1?32Weber, Hanna" << true << false;
+    QTest::newRow("booking paid, name only") << 0.0 << 200.0 << "166?20SVWZ+Urlaub?32Weber, Hanna" << false << true;
+    QTest::newRow("paid in two kinds") << 120.0 << 80.0 << "166?20SVWZ+Urlaub?32Weber, Hanna" << false << true;
+}
+
+void TestStatementMatcher::alreadyPaid()
+{
+    QFETCH(double, invoicePaid);
+    QFETCH(double, bookingPaid);
+    QFETCH(QString, information);
+    QFETCH(bool, settledInvoice);
+    QFETCH(bool, settledBooking);
+    Fixture f;
+    const int invoiceId = f.addInvoice(QStringLiteral("RE-2025-1"), 200.0, invoicePaid, f.bookingId);
+    if (bookingPaid > 0)
+        addBookingPayment(f.store, f.bookingId, bookingPaid);
+
+    BankStatementParser parser;
+    readMt940(parser, {{200.0, information}});
+    parser.matchInvoices(&f.store);
+    parser.matchBookings(&f.store);
+    const BankTransaction &t = parser.transaction(0);
+    QVERIFY(!t.isMatched);
+    QVERIFY(t.isAlreadyPaid());
+    QCOMPARE(t.settledInvoiceId, settledInvoice ? invoiceId : 0);
+    QCOMPARE(t.settledBookingId, settledBooking ? f.bookingId : 0);
+
+    // Booked nowhere, and a clear starts the question afresh.
+    QCOMPARE(StatementMatcher::apply(f.store, parser).count, 0);
+    QCOMPARE(f.store.records().paymentsForBooking(f.bookingId).size(), bookingPaid > 0 ? 1 : 0);
+    parser.clearMatch(0);
+    QVERIFY(!parser.transaction(0).isAlreadyPaid());
+    parser.matchInvoices(&f.store);
+    parser.matchBookings(&f.store);
+    QVERIFY(parser.transaction(0).isAlreadyPaid());
+}
+
+void TestStatementMatcher::alreadyPaidInOneStatement()
+{
+    Fixture f;
+    const int invoiceId = f.addInvoice(QStringLiteral("RE-2025-2"), 200.0, 0.0, f.bookingId);
+    BankStatementParser parser;
+    // The first line pays the invoice; the second, by number, and the third,
+    // by name, find it settled; the stay is the invoice's, so it is too.
+    readMt940(parser, {{200.0, QStringLiteral("166?20SVWZ+RE-2025-2?32Weber, Hanna")},
+                       {200.0, QStringLiteral("166?20SVWZ+RE-2025-2?32Weber, Hanna")},
+                       {200.0, QStringLiteral("166?20SVWZ+Urlaub?32Weber, Hanna")}});
+    parser.matchInvoices(&f.store);
+    parser.matchBookings(&f.store);
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, invoiceId);
+    QCOMPARE(parser.transaction(1).settledInvoiceId, invoiceId);
+    QVERIFY(!parser.transaction(2).isMatched);
+    QCOMPARE(parser.transaction(2).settledBookingId, f.bookingId);
+    QCOMPARE(StatementMatcher::apply(f.store, parser).count, 1);
+    QVERIFY(f.store.records().paymentsForBooking(f.bookingId).isEmpty());
+}
+
+void TestStatementMatcher::recordedPaymentsCapTheMatch()
+{
+    Fixture f;
+    const int invoiceId = f.addInvoice(QStringLiteral("RE-2025-3"), 200.0, 0.0, f.bookingId);
+    addBookingPayment(f.store, f.bookingId, 50.0);
+    BankStatementParser parser;
+    // The deposit on the stay leaves 150.00 of the invoice open: the total
+    // is taken for that much, the rest is what is open.
+    readMt940(parser, {{200.0, QStringLiteral("166?20SVWZ+RE-2025-3")}, {150.0, QStringLiteral("166?20SVWZ+RE-2025-3")}});
+    parser.matchInvoices(&f.store);
+    QCOMPARE(parser.transaction(0).matchedInvoiceId, invoiceId);
+    QCOMPARE(parser.transaction(0).matchedAmount, 150.0);
+    QVERIFY(!parser.transaction(1).isMatched);
+    QCOMPARE(parser.transaction(1).settledInvoiceId, 0); // not what it was paid with
+
+    // The booking pass stops at what is open on the stay as well.
+    Fixture g;
+    addBookingPayment(g.store, g.bookingId, 50.0);
+    BankStatementParser second;
+    readMt940(second, {{200.0, QStringLiteral("166?20SVWZ+Urlaub?32Weber, Hanna")}});
+    second.matchBookings(&g.store);
+    QCOMPARE(second.transaction(0).matchedBookingId, g.bookingId);
+    QCOMPARE(second.transaction(0).matchedAmount, 150.0);
+}
+
+void TestStatementMatcher::earlierImportsOfStructuredLinesAreKnown()
+{
+    // Earlier versions marked a booked line with field 86 as its purpose.
+    Fixture f;
+    const int id = f.addInvoice(QStringLiteral("RE-6"), 80.0);
+    const QString information = QStringLiteral("166?00GUTSCHRIFT?20SVWZ+RE-6?32Roth, Eva");
+    BankStatementParser parser;
+    readMt940(parser, {{80.0, information}});
+    BankTransaction asBefore = parser.transaction(0);
+    asBefore.purpose = information;
+    asBefore.information.clear();
+    asBefore.counterparty.clear();
+    const QString note = StatementMatcher::paymentNote(
+        asBefore, StatementMatcher::fingerprint(parser.summary().accountId, asBefore, 0));
+    QVERIFY(f.store.invoicing().addInvoicePayment(id, 80.0, QDate(2025, 7, 2), 0, note));
+
+    parser.markAlreadyImported(&f.store);
+    QVERIFY(parser.transaction(0).alreadyImported);
 }
 
 QTEST_GUILESS_MAIN(TestStatementMatcher)

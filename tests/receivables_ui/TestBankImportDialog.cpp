@@ -83,6 +83,7 @@ private slots:
     void selectionButtons();
     void applyBooksOnceAndReimportShowsImported();
     void importErrors();
+    void structuredStatementAndAlreadyPaid();
 };
 
 void TestBankImportDialog::importProposesMatches()
@@ -264,6 +265,45 @@ void TestBankImportDialog::importErrors()
     QVERIFY(QFile::copy(statement("statement_lf.sta"), mt));
     importFile(dialog, mt);
     QCOMPARE(dialog.m_table->rowCount(), 5);
+}
+
+void TestBankImportDialog::structuredStatementAndAlreadyPaid()
+{
+    // The Volksbank statement: Özkan pays his stay of 312.00 by name, and
+    // Strauss sends 95.00 again for an invoice already paid.
+    Fixture f;
+    PromptRecorder prompts;
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Ömer"), QStringLiteral("Özkan"));
+    const int guestId = f.store.guestService().addGuest(guest);
+    Booking booking = Fixtures::stay(2, QDate(2024, 12, 29), 3);
+    booking.guest_id = guestId;
+    booking.setPricePerNight(104.0);
+    const int bookingId = f.store.bookingService().addBooking(booking);
+    const int paidId = f.addInvoice(QStringLiteral("RE-2024-0830"), 95.0);
+    QVERIFY(f.store.invoicing().addInvoicePayment(paidId, 95.0, QDate(2024, 12, 20)));
+
+    BankStatementImportDialog dialog(&f.store);
+    importFile(dialog, statement("volksbank_utf8.mt940"));
+    QVERIFY(prompts.requests.isEmpty());
+    const QTableWidget *table = dialog.m_table;
+    QCOMPARE(column(table, 2), (QStringList{"Özkan, Ömer", "Strauss, Björn", "Özkan, Ömer"}));
+    QCOMPARE(column(table, 3), (QStringList{"Buchung 4711 Zimmer 12 Özkan Silvester", "Restzahlung RE-2024-0830 Strauß",
+                                            "Rueckgabe Konto erloschen"}));
+    QCOMPARE(column(table, 4), (QStringList{"NONREF//2412310000123456", "NONREF//2501020000456789", "RL-0001"}));
+    QCOMPARE(column(table, 5), (QStringList{"Manuell", "Bereits bezahlt", "Offen"}));
+    QCOMPARE(column(table, 6), (QStringList{QStringLiteral("Buchung #%1").arg(bookingId),
+                                            QStringLiteral("Rechnung #%1").arg(paidId), ""}));
+    QCOMPARE(table->item(1, 5)->background().color(), QColor(238, 238, 238));
+
+    dialog.m_table->setCurrentCell(1, 0);
+    QCOMPARE(dialog.m_details.at(2)->text(), QStringLiteral("Strauss, Björn"));
+    QCOMPARE(dialog.m_details.at(5)->text(), QStringLiteral("DE89370400440532013000"));
+    QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Bereits bezahlt → Rechnung #%1").arg(paidId));
+
+    button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+    QCOMPARE(prompts.requests.last().title, QStringLiteral("Zahlungen übernommen"));
+    QCOMPARE(f.store.invoicing().invoiceById(paidId)->payments.size(), 1);
+    QCOMPARE(f.store.records().paymentsForBooking(bookingId).size(), 1);
 }
 
 QTEST_MAIN(TestBankImportDialog)
