@@ -123,7 +123,8 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
     // As invoicePayments(): cancelled invoices left out, an invoice number
     // counted once per booking.
     QHash<int, QSet<QString>> seen;
-    for (const Invoice &invoice : store.invoices()) {
+    const QList<Invoice> invoices = store.invoices(); // const: no detaching copy
+    for (const Invoice &invoice : invoices) {
         auto it = byInvoices.find(invoice.booking_id);
         if (invoice.booking_id <= 0 || it == byInvoices.end() || invoice.storno_date.isValid())
             continue;

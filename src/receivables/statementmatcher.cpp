@@ -60,7 +60,9 @@ QSet<QString> bookedFingerprints(const DataStore &store)
         if (at >= 0)
             result.insert(note.mid(at + kFingerprintTag.size()).trimmed());
     };
-    for (const Invoice &invoice : store.invoices()) {
+    // A const list: walking the model's copy must not detach it.
+    const QList<Invoice> invoices = store.invoices();
+    for (const Invoice &invoice : invoices) {
         for (const InvoicePayment &payment : invoice.payments)
             collect(payment.notes);
     }
@@ -175,7 +177,8 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser)
     ApplyResult result;
     const QList<int> rank = ranks(parser.transactions());
     QHash<int, qint64> open;
-    for (const Invoice &invoice : store.invoices())
+    const QList<Invoice> invoices = store.invoices();
+    for (const Invoice &invoice : invoices)
         open.insert(invoice.id, openCents(invoice));
 
     for (int i = 0; i < parser.count(); ++i) {
@@ -334,36 +337,47 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     if (!store)
         return;
     const QList<Invoice> invoices = store->invoices();
+
+    // What the statement's matches already pay, by invoice and by booking.
+    QHash<int, qint64> invoiceMatched, bookingMatched;
+    for (const BankTransaction &t : std::as_const(m_transactions)) {
+        if (t.isMatched && t.matchedInvoiceId > 0)
+            invoiceMatched[t.matchedInvoiceId] += toCents(t.matchedAmount);
+        else if (t.isMatched && t.matchedBookingId > 0)
+            bookingMatched[t.matchedBookingId] += toCents(t.matchedAmount);
+    }
+    // Bookings with money paid on the booking itself.
+    QSet<int> paidBookings;
+    for (const Payment &payment : store->paymentList())
+        paidBookings.insert(payment.booking_id);
+    for (auto it = bookingMatched.cbegin(); it != bookingMatched.cend(); ++it)
+        paidBookings.insert(it.key());
+
     // Model order decides among the candidates; the indexes only find them:
     // every match needs the invoice number or the guest's surname.
-    QHash<int, qint64> open;
-    QHash<int, int> positionOf;
+    QList<qint64> open(invoices.size(), 0);
     QList<QStringList> surnames(invoices.size());
-    QHash<int, QList<int>> openByBooking;
+    QHash<int, QList<int>> openByPaidBooking;
     WordIndex byNumber;
     NameIndex byName;
     byNumber.reserve(invoices.size());
     byName.reserve(invoices.size());
-    open.reserve(invoices.size());
-    positionOf.reserve(invoices.size());
     Surnames names(*store);
     for (int i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
-        positionOf.insert(invoice.id, i);
         if (invoice.storno_date.isValid() || invoice.total_amount <= 0)
             continue;
         // Settled invoices are found by number too, to tell a second
         // transfer of a paid one.
         byNumber.add(invoice.invoice_number, i);
-        const qint64 left = openCents(invoice);
-        open.insert(i, left);
-        if (left <= 0)
+        open[i] = openCents(invoice);
+        if (open.at(i) <= 0)
             continue;
-        if (invoice.booking_id > 0)
-            openByBooking[invoice.booking_id] << i;
-        const Booking *booking =
-            invoice.booking_id > 0 ? store->bookingService().bookingById(invoice.booking_id) : nullptr;
-        if (booking) {
+        if (invoice.booking_id <= 0)
+            continue;
+        if (paidBookings.contains(invoice.booking_id))
+            openByPaidBooking[invoice.booking_id] << i;
+        if (const Booking *booking = store->bookingService().bookingById(invoice.booking_id)) {
             surnames[i] = names.of(booking->guest_id);
             byName.add(surnames.at(i), i);
         }
@@ -371,23 +385,9 @@ void BankStatementParser::matchInvoices(const DataStore *store)
 
     // Money paid on the booking itself, beyond what its invoices show,
     // settles its open invoices in model order.
-    QHash<int, qint64> bookingMatched;
-    for (const BankTransaction &t : std::as_const(m_transactions)) {
-        if (t.isMatched && t.matchedInvoiceId <= 0 && t.matchedBookingId > 0)
-            bookingMatched[t.matchedBookingId] += toCents(t.matchedAmount);
-    }
-    QSet<int> paidBookings;
-    for (const Payment &payment : store->paymentList())
-        paidBookings.insert(payment.booking_id);
-    for (auto it = bookingMatched.cbegin(); it != bookingMatched.cend(); ++it)
-        paidBookings.insert(it.key());
-    QList<int> creditors;
-    for (auto it = openByBooking.cbegin(); it != openByBooking.cend(); ++it) {
-        if (paidBookings.contains(it.key()))
-            creditors << it.key();
-    }
+    const QList<int> creditors = openByPaidBooking.keys();
     const QHash<int, BookingAccount::PaymentSums> sums = BookingAccount::paymentSums(*store, creditors);
-    for (const int bookingId : std::as_const(creditors)) {
+    for (const int bookingId : creditors) {
         const Booking *booking = store->bookingService().bookingById(bookingId);
         if (!booking)
             continue;
@@ -395,21 +395,21 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         const double byBooking = paid.byBooking + Money::toEuros(bookingMatched.value(bookingId));
         qint64 credit = toCents(BookingAccount::paidOf(booking->totalPrice(), byBooking, paid.byInvoices))
             - toCents(paid.byInvoices);
-        for (const int i : openByBooking.value(bookingId)) {
+        for (const int i : openByPaidBooking.value(bookingId)) {
             if (credit <= 0)
                 break;
-            const qint64 take = std::min(credit, open.value(i));
+            const qint64 take = std::min(credit, open.at(i));
             open[i] -= take;
             credit -= take;
         }
     }
 
     // Matches already made take their share first.
-    for (const BankTransaction &t : std::as_const(m_transactions)) {
-        if (t.isMatched && t.matchedInvoiceId > 0 && positionOf.contains(t.matchedInvoiceId)) {
-            const int i = positionOf.value(t.matchedInvoiceId);
-            if (open.contains(i))
-                open[i] -= toCents(t.matchedAmount);
+    if (!invoiceMatched.isEmpty()) {
+        for (int i = 0; i < invoices.size(); ++i) {
+            const auto it = invoiceMatched.constFind(invoices.at(i).id);
+            if (it != invoiceMatched.cend())
+                open[i] -= *it;
         }
     }
 
@@ -428,10 +428,7 @@ void BankStatementParser::matchInvoices(const DataStore *store)
 
         int settled = -1;
         for (const int i : std::as_const(candidates)) {
-            const auto found = open.constFind(i);
-            if (found == open.cend())
-                continue;
-            const qint64 left = *found;
+            const qint64 left = open.at(i);
             const Invoice &invoice = invoices.at(i);
             const bool numberFound = containsWord(search, invoice.invoice_number, Qt::CaseSensitive);
             if (left <= 0) {
@@ -493,16 +490,19 @@ void BankStatementParser::matchBookings(const DataStore *store)
             wanted << bookings.at(i).id;
     }
     // What this statement's matches already pay counts as paid as well.
-    QHash<int, qint64> matchedByBooking, matchedByInvoices;
+    QHash<int, qint64> matchedByBooking, matchedByInvoices, matchedInvoices;
     for (const BankTransaction &t : std::as_const(m_transactions)) {
-        if (!t.isMatched)
-            continue;
-        if (t.matchedInvoiceId > 0) {
-            const Invoice *invoice = store->invoicing().invoiceById(t.matchedInvoiceId);
-            if (invoice && invoice->booking_id > 0)
-                matchedByInvoices[invoice->booking_id] += toCents(t.matchedAmount);
-        } else if (t.matchedBookingId > 0) {
+        if (t.isMatched && t.matchedInvoiceId > 0)
+            matchedInvoices[t.matchedInvoiceId] += toCents(t.matchedAmount);
+        else if (t.isMatched && t.matchedBookingId > 0)
             matchedByBooking[t.matchedBookingId] += toCents(t.matchedAmount);
+    }
+    if (!matchedInvoices.isEmpty()) {
+        const QList<Invoice> invoices = store->invoices();
+        for (const Invoice &invoice : invoices) {
+            const auto it = matchedInvoices.constFind(invoice.id);
+            if (it != matchedInvoices.cend() && invoice.booking_id > 0)
+                matchedByInvoices[invoice.booking_id] += *it;
         }
     }
     sortUnique(wanted);
