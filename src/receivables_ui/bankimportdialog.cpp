@@ -303,12 +303,6 @@ QString BankStatementImportDialog::targetText(const BankTransaction &t)
     return QString();
 }
 
-QString BankStatementImportDialog::referenceText(const BankTransaction &t)
-{
-    // The payer's end-to-end reference says more than the bank's own.
-    return t.endToEndReference.isEmpty() ? t.reference : t.endToEndReference;
-}
-
 void BankStatementImportDialog::populateTable()
 {
     m_table->setRowCount(0);
@@ -344,7 +338,7 @@ void BankStatementImportDialog::populateTable()
         m_table->setItem(row, 1, amount);
         m_table->setItem(row, 2, new QTableWidgetItem(t.counterparty));
         m_table->setItem(row, 3, new QTableWidgetItem(t.purpose));
-        m_table->setItem(row, 4, new QTableWidgetItem(referenceText(t)));
+        m_table->setItem(row, 4, new QTableWidgetItem(t.reference));
         auto *status = new QTableWidgetItem(statusText(t));
         status->setBackground(statusColor(t));
         m_table->setItem(row, 5, status);
@@ -399,7 +393,7 @@ void BankStatementImportDialog::onTransactionSelectionChanged()
     m_details[Amount]->setText(formatAmount(t.amount));
     m_details[Counterparty]->setText(t.counterparty);
     m_details[Purpose]->setText(t.purpose);
-    m_details[Reference]->setText(referenceText(t));
+    m_details[Reference]->setText(t.reference);
     m_details[Iban]->setText(t.iban);
     QString match;
     if (t.alreadyImported) {

@@ -59,7 +59,6 @@ private:
     static QString statusText(const BankTransaction &transaction);
     static QString detailWord(const BankTransaction &transaction);
     static QString targetText(const BankTransaction &transaction);
-    static QString referenceText(const BankTransaction &transaction);
 
     DataStore *m_store = nullptr;
     BankStatementParser m_parser;

@@ -46,6 +46,17 @@ QByteArray runTool(const QString &program, const QStringList &arguments, const Q
     return process.readAllStandardOutput();
 }
 
+// The statements read by both readers, with a row name each.
+QList<QPair<QString, QString>> mt940Files()
+{
+    return {{QStringLiteral("two statements, LF"), dataPath("statement_lf.sta")},
+            {QStringLiteral("CRLF, no final line break"), dataPath("statement_crlf.mt940")},
+            {QStringLiteral("Windows-1252"), dataPath("statement_cp1252.sta")},
+            {QStringLiteral("Sparkasse, Latin-1, CRLF"), dataPath("sparkasse_latin1_crlf.sta")},
+            {QStringLiteral("Volksbank, UTF-8"), dataPath("volksbank_utf8.mt940")},
+            {QStringLiteral("Deutsche Bank, Latin-1, two statements"), dataPath("deutschebank_latin1.sta")}};
+}
+
 } // namespace
 
 class TestBankStatementParser : public QObject
@@ -437,12 +448,8 @@ void TestBankStatementParser::field86Forms()
 void TestBankStatementParser::mt940AgainstMt940js_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("two statements, LF") << dataPath("statement_lf.sta");
-    QTest::newRow("CRLF, no final line break") << dataPath("statement_crlf.mt940");
-    QTest::newRow("Windows-1252") << dataPath("statement_cp1252.sta");
-    QTest::newRow("Sparkasse, Latin-1, CRLF") << dataPath("sparkasse_latin1_crlf.sta");
-    QTest::newRow("Volksbank, UTF-8") << dataPath("volksbank_utf8.mt940");
-    QTest::newRow("Deutsche Bank, Latin-1, two statements") << dataPath("deutschebank_latin1.sta");
+    for (const auto &[name, file] : mt940Files())
+        QTest::newRow(qPrintable(name)) << file;
 }
 
 void TestBankStatementParser::mt940AgainstMt940js()
@@ -454,9 +461,6 @@ void TestBankStatementParser::mt940AgainstMt940js()
     // subfields are cut from it here, as the banks' format describes them.
     const QString script = QStringLiteral(
         "const mt940 = require(process.argv[1]); const fs = require('fs');"
-        "const bytes = fs.readFileSync(process.argv[2]); let utf8 = true;"
-        "try { new TextDecoder('utf-8', {fatal: true}).decode(bytes); } catch (e) { utf8 = false; }"
-        "const decode = s => utf8 ? Buffer.from(s, 'latin1').toString('utf8') : s;"
         "const simple = s => s.replace(/\\s+/g, ' ').trim();"
         "const ids = ['EREF+','KREF+','MREF+','CRED+','DEBT+','SVWZ+','ABWA+','ABWE+','IBAN+','BIC+','BREF+',"
         "  'RREF+','COAM+','OAMT+','PURP+'];"
@@ -478,16 +482,27 @@ void TestBankStatementParser::mt940AgainstMt940js()
         "  return {counterparty: simple(join(names, widthOf(names))),"
         "    purpose: value('SVWZ+') || value('') || simple(join(lines, w)),"
         "    eref: eref === 'NOTPROVIDED' ? '' : eref}; }"
-        "mt940.read(bytes).then(statements => {"
-        "  const lines = [];"
-        "  for (const s of statements) for (const t of s.transactions) lines.push(Object.assign({"
-        "    date: t.valueDate, amount: t.isCredit ? t.amount : -t.amount, code: t.code,"
-        "    reference: (t.customerReference || 'NONREF') + (t.bankReference ? '//' + t.bankReference : '')},"
-        "    details(decode(t.description || ''))));"
-        "  console.log(JSON.stringify(lines)); });");
-    const QByteArray out = runTool(QStringLiteral("node"), {QStringLiteral("-e"), script, module, file});
-    const QJsonArray lines = QJsonDocument::fromJson(out).array();
-    QVERIFY2(!lines.isEmpty(), out.constData());
+        "Promise.all(process.argv.slice(2).map(file => { const bytes = fs.readFileSync(file); let utf8 = true;"
+        "  try { new TextDecoder('utf-8', {fatal: true}).decode(bytes); } catch (e) { utf8 = false; }"
+        "  const decode = s => utf8 ? Buffer.from(s, 'latin1').toString('utf8') : s;"
+        "  return mt940.read(bytes).then(statements => {"
+        "    const lines = [];"
+        "    for (const s of statements) for (const t of s.transactions) lines.push(Object.assign({"
+        "      date: t.valueDate, amount: t.isCredit ? t.amount : -t.amount, code: t.code,"
+        "      reference: (t.customerReference || 'NONREF') + (t.bankReference ? '//' + t.bankReference : '')},"
+        "      details(decode(t.description || ''))));"
+        "    return [file, lines]; }); }))"
+        ".then(all => console.log(JSON.stringify(Object.fromEntries(all))));");
+    // One run of node for all statements.
+    static QJsonObject byFile;
+    if (byFile.isEmpty()) {
+        QStringList arguments{QStringLiteral("-e"), script, module};
+        for (const auto &entry : mt940Files())
+            arguments << entry.second;
+        byFile = QJsonDocument::fromJson(runTool(QStringLiteral("node"), arguments)).object();
+    }
+    const QJsonArray lines = byFile.value(file).toArray();
+    QVERIFY2(!lines.isEmpty(), qPrintable(file));
 
     BankStatementParser parser;
     QString error;

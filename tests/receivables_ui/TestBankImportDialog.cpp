@@ -289,7 +289,8 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
     QCOMPARE(column(table, 2), (QStringList{"Özkan, Ömer", "Strauss, Björn", "Özkan, Ömer"}));
     QCOMPARE(column(table, 3), (QStringList{"Buchung 4711 Zimmer 12 Özkan Silvester", "Restzahlung RE-2024-0830 Strauß",
                                             "Rueckgabe Konto erloschen"}));
-    QCOMPARE(column(table, 4), (QStringList{"NONREF//2412310000123456", "NONREF//2501020000456789", "RL-0001"}));
+    QCOMPARE(column(table, 4), (QStringList{"NONREF//2412310000123456", "NONREF//2501020000456789",
+                                            "NONREF//2501030000789012"}));
     QCOMPARE(column(table, 5), (QStringList{"Manuell", "Bereits bezahlt", "Offen"}));
     QCOMPARE(column(table, 6), (QStringList{QStringLiteral("Buchung #%1").arg(bookingId),
                                             QStringLiteral("Rechnung #%1").arg(paidId), ""}));
