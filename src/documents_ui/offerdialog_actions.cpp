@@ -1,6 +1,7 @@
 // Saving, preview, print and mail of the offer editor.
 
 #include "documents_ui/offerdialog.h"
+#include "ui/editaccess.h"
 
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
@@ -57,13 +58,22 @@ void OfferDialog::saveOffer()
                 }
             }
             emit offerSaved(record);
-            if (m_fixBooking->isChecked()) {
+            if (m_fixBooking->isChecked() && EditAccess::allowed(this, m_store, EditArea::Bookings)) {
                 // The stored booking, so nothing changed since the dialog
                 // opened is written back over.
                 const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
                 Booking fixed = stored ? *stored : m_booking;
                 fixed.status = BookingStatus::Confirmed;
-                m_store->bookingService().updateBooking(fixed);
+                const int blocking = m_store->bookingService().blockingBookingId(fixed.room_id, fixed.start_date,
+                                                                                 fixed.end_date, fixed.id);
+                if (!blocking
+                    || MessagePrompt::question(this, QStringLiteral("Zimmer belegt"),
+                                               QStringLiteral("Das Zimmer ist in diesem Zeitraum bereits belegt "
+                                                              "(Buchung #%1). Trotzdem fest buchen?")
+                                                   .arg(blocking),
+                                               QMessageBox::No)
+                           == QMessageBox::Yes)
+                    m_store->bookingService().updateBooking(fixed);
             }
         }
     } catch (const std::exception &) {

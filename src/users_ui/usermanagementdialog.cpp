@@ -1,4 +1,5 @@
 #include "users_ui/usermanagementdialog.h"
+#include "users/rights.h"
 
 #include "ui/messageprompt.h"
 #include "users/accountrules.h"
@@ -148,9 +149,17 @@ void UserManagementDialog::editSelectedUser()
         showUserForm(user);
 }
 
+bool UserManagementDialog::mayManage()
+{
+    if (Rights::allows(*m_users, Right::ManageUsers))
+        return true;
+    MessagePrompt::warning(this, Rights::refusalTitle(), Rights::refusalText(Right::ManageUsers));
+    return false;
+}
+
 void UserManagementDialog::deleteSelectedUser()
 {
-    if (!m_users || m_table->selectedItems().isEmpty())
+    if (!m_users || m_table->selectedItems().isEmpty() || !mayManage())
         return;
     const int userId = selectedUserId();
     const QTableWidgetItem *nameItem = m_table->item(m_table->selectedItems().first()->row(), UserNameColumn);
@@ -172,7 +181,7 @@ void UserManagementDialog::deleteSelectedUser()
 
 void UserManagementDialog::unlockSelectedUser()
 {
-    if (!m_users || m_table->selectedItems().isEmpty())
+    if (!m_users || m_table->selectedItems().isEmpty() || !mayManage())
         return;
     m_users->unlockUser(selectedUserId());
     refreshTable();
@@ -181,6 +190,8 @@ void UserManagementDialog::unlockSelectedUser()
 void UserManagementDialog::showUserForm(const User *user)
 {
     if (!m_users)
+        return;
+    if (!mayManage())
         return;
     const int userId = user ? user->id : 0;
     UserFormDialog form(user, this);
