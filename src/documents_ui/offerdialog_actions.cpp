@@ -11,6 +11,7 @@
 #include "documents_ui/mailsending.h"
 #include "documents_ui/offerviewerdialog.h"
 #include "model/bookingservice.h"
+#include "model/stayrules.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
@@ -64,8 +65,12 @@ void OfferDialog::saveOffer()
                 const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
                 Booking fixed = stored ? *stored : m_booking;
                 fixed.status = BookingStatus::Confirmed;
-                const int blocking = m_store->bookingService().blockingBookingId(fixed.room_id, fixed.start_date,
-                                                                                 fixed.end_date, fixed.id);
+                // Only a stay that did not hold its room so far can newly
+                // get in another's way.
+                const int blocking = stored && StayRules::blocksRoom(stored->status)
+                                         ? 0
+                                         : m_store->bookingService().blockingBookingId(
+                                               fixed.room_id, fixed.start_date, fixed.end_date, fixed.id);
                 if (!blocking
                     || MessagePrompt::question(this, QStringLiteral("Zimmer belegt"),
                                                QStringLiteral("Das Zimmer ist in diesem Zeitraum bereits belegt "

@@ -1,5 +1,4 @@
 #include "users_ui/usermanagementdialog.h"
-#include "users/rights.h"
 
 #include "ui/messageprompt.h"
 #include "users/accountrules.h"
@@ -149,17 +148,9 @@ void UserManagementDialog::editSelectedUser()
         showUserForm(user);
 }
 
-bool UserManagementDialog::mayManage()
-{
-    if (Rights::allows(*m_users, Right::ManageUsers))
-        return true;
-    MessagePrompt::warning(this, Rights::refusalTitle(), Rights::refusalText(Right::ManageUsers));
-    return false;
-}
-
 void UserManagementDialog::deleteSelectedUser()
 {
-    if (!m_users || m_table->selectedItems().isEmpty() || !mayManage())
+    if (!m_users || m_table->selectedItems().isEmpty())
         return;
     const int userId = selectedUserId();
     const QTableWidgetItem *nameItem = m_table->item(m_table->selectedItems().first()->row(), UserNameColumn);
@@ -181,7 +172,7 @@ void UserManagementDialog::deleteSelectedUser()
 
 void UserManagementDialog::unlockSelectedUser()
 {
-    if (!m_users || m_table->selectedItems().isEmpty() || !mayManage())
+    if (!m_users || m_table->selectedItems().isEmpty())
         return;
     m_users->unlockUser(selectedUserId());
     refreshTable();
@@ -190,8 +181,6 @@ void UserManagementDialog::unlockSelectedUser()
 void UserManagementDialog::showUserForm(const User *user)
 {
     if (!m_users)
-        return;
-    if (!mayManage())
         return;
     const int userId = user ? user->id : 0;
     UserFormDialog form(user, this);

@@ -26,8 +26,6 @@ public slots:
     void unlockSelectedUser();
 
 private:
-    // The signed-in user may administer accounts; otherwise says why.
-    bool mayManage();
     // `user` is the stored account to edit, or null for a new one.
     void showUserForm(const User *user);
     // The id in the first cell of the selected row; 0 without a selection.
