@@ -1,6 +1,7 @@
 #include "app/appcontext.h"
 
 #include "app/auditbridge.h"
+#include "app/editrightsgate.h"
 #include "model/datastore.h"
 #include "settings/exchangerateservice.h"
 #include "users/auditlogger.h"
@@ -12,14 +13,17 @@ AppContext::AppContext(QObject *parent)
     , m_users(std::make_unique<UserManager>())
     , m_exchangeRates(std::make_unique<ExchangeRateService>())
 {
+    m_users->setAuditTrail(&AuditLogger::instance());
 }
 
 AppContext::~AppContext()
 {
     // A model that outlives the context (held by a closing dialog) must not
     // report to a user store that is gone.
-    if (m_model)
+    if (m_model) {
         m_model->setAudit(nullptr);
+        EditGate::install(*m_model, nullptr);
+    }
 }
 
 AuditLogger &AppContext::auditTrail()
@@ -37,9 +41,11 @@ void AppContext::setModel(std::shared_ptr<DataStore> model)
     if (old) {
         disconnect(old.get(), nullptr, this, nullptr);
         old->setAudit(nullptr);
+        EditGate::install(*old, nullptr);
     }
     m_model = std::move(model);
     m_model->setAudit(std::make_shared<AuditBridge>(*m_users));
+    EditGate::install(*m_model, std::make_unique<EditRightsGate>(*m_users));
     connect(m_model.get(), &DataStore::changed, this, &AppContext::onModelChanged);
     // The rates follow the model's currency group, as when it is set.
     m_exchangeRates->loadFromSettings(m_model->settings(ModelData::CurrencySettings));

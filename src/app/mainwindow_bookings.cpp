@@ -3,6 +3,7 @@
 // calendar (check-in, check-out, split, payment, invoice).
 
 #include "app/mainwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "booking/staycommands.h"
@@ -65,6 +66,8 @@ void MainWindow::onRedoBooking()
 
 void MainWindow::replayBookingHistory(bool undoing)
 {
+    if (!EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
+        return;
     // Removing a booking takes its payments and services with it: only
     // after the user agreed.
     const BookingUndoLoss loss = undoing ? m_dataStore->bookingService().undoLoss()

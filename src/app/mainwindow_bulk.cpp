@@ -2,6 +2,7 @@
 // delete and set a status on every selected booking at once.
 
 #include "app/mainwindow.h"
+#include "ui/editaccess.h"
 
 #include "app/appcontext.h"
 #include "booking/messageprompt.h"
@@ -105,7 +106,7 @@ void MainWindow::runBulkStatusChange(BookingStatus status, const std::function<b
                                      bool askFirst, const QString &question, const QString &operation,
                                      const QString &details, const QString &resultTitle, const QString &resultText)
 {
-    if (!m_calendarView || !m_dataStore)
+    if (!m_calendarView || !m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
     // A copy: clearing the calendar's selection later does not change the
     // number of bookings the action started with.

@@ -8,12 +8,15 @@
 // soon as something adds a booking or the event loop runs.
 
 #include "app/mainwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/bookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/booking.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
+#include "model/referencedata.h"
+#include "ui/messageprompt.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -68,7 +71,7 @@ void MainWindow::onBookingDoubleClicked(int bookingId)
 
 void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
 {
-    if (!m_dataStore)
+    if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
     auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this);
     bindDialogToModel(dialog);
@@ -95,7 +98,7 @@ void MainWindow::onBookingDrawn(int roomId, const QDate &startDate, const QDate 
 
 void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate)
 {
-    if (!m_dataStore)
+    if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
     Booking booking;
     booking.room_id = roomId;
@@ -105,6 +108,16 @@ void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate,
     booking.status = BookingStatus::Tentative;
     booking.adults = 1;
     booking.children = 0;
+    // Drawn like a move: a stay in the way refuses it, as on a drag.
+    if (const int blocking = m_dataStore->bookingService().blockingBookingId(roomId, booking.start_date,
+                                                                              booking.end_date)) {
+        const Room *room = m_dataStore->reference().roomById(roomId);
+        MessagePrompt::warning(this, tr("Nicht verfügbar"),
+                               tr("Zimmer '%1' ist im gewählten Zeitraum bereits belegt (Buchung #%2).")
+                                   .arg(room ? room->name : tr("Unbekannt"))
+                                   .arg(blocking));
+        return;
+    }
     m_dataStore->bookingService().addBooking(booking);
 }
 

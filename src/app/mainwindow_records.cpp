@@ -3,6 +3,7 @@
 // split, payment and invoice dialogs with their saved-record slots.
 
 #include "app/mainwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "booking/paymentdialog.h"
@@ -104,8 +105,16 @@ void MainWindow::openSplitDialog(int bookingId)
 
 void MainWindow::onBookingSplit(int bookingId, const QDateTime &splitDate)
 {
-    if (!m_dataStore)
+    if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
+    const Booking *booking = m_dataStore->bookingService().bookingById(bookingId);
+    if (booking && m_dataStore->bookingService().blockingBookingId(booking->room_id, splitDate, booking->end_date,
+                                                                    bookingId)) {
+        MessagePrompt::warning(this, tr("Nicht verfügbar"),
+                               tr("Das Zimmer ist ab dem Teilungsdatum bereits belegt.\n"
+                                  "Buchung kann nicht geteilt werden."));
+        return;
+    }
     const QPair<Booking, Booking> parts = m_dataStore->bookingService().splitBooking(bookingId, splitDate);
     if (parts.first.id == 0 || parts.second.id == 0) {
         MessagePrompt::warning(this, tr("Fehler"),

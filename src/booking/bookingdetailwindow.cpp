@@ -65,6 +65,8 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
     setMinimumSize(800, 600);
     setupUi();
     loadBooking();
+    if (m_store)
+        connect(m_store, &DataStore::changed, this, &BookingDetailWindow::onModelChanged);
 }
 
 void BookingDetailWindow::setupUi()
@@ -200,6 +202,7 @@ QWidget *BookingDetailWindow::createOverviewTab()
 
     right->addWidget(new QLabel(tr("Mieteinheiten:"), page));
     m_roomCombo = new QComboBox(page);
+    m_roomCombo->setObjectName(QStringLiteral("roomCombo"));
     m_roomCombo->setMinimumWidth(250);
     if (m_store) {
         for (const Room &room : m_store->rooms())
@@ -240,9 +243,16 @@ QWidget *BookingDetailWindow::createOverviewTab()
     updateCheckInOutButtons();
 
     m_overbookingLabel = new QLabel(page);
+    m_overbookingLabel->setObjectName(QStringLiteral("overbookingLabel"));
     m_overbookingLabel->setStyleSheet(QStringLiteral("color: #d32f2f; font-weight: bold;"));
     m_overbookingLabel->hide();
     right->addWidget(m_overbookingLabel);
+    m_stateNoteLabel = new QLabel(page);
+    m_stateNoteLabel->setObjectName(QStringLiteral("stateNoteLabel"));
+    m_stateNoteLabel->setWordWrap(true);
+    m_stateNoteLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_stateNoteLabel->hide();
+    right->addWidget(m_stateNoteLabel);
 
     m_priceSpin = new QDoubleSpinBox(page);
     m_priceSpin->setRange(0, 10000);
@@ -399,6 +409,10 @@ void BookingDetailWindow::loadBooking()
     refreshPaymentsTable();
     refreshServicesTable();
     refreshCorrespondenceTable();
+    if (const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr)
+        m_storedBase = *stored;
+    m_formBase = formBooking();
+    showStateNote(QString());
 }
 
 void BookingDetailWindow::updateWindowTitle()
@@ -557,7 +571,7 @@ bool BookingDetailWindow::settingOn(const QString &key, bool fallback) const
 void BookingDetailWindow::onTabChanged(int index)
 {
     if (previousTabIndex >= 0 && m_store && settingOn(QStringLiteral("auto_save_on_tab_change"), false))
-        saveBooking();
+        saveBooking(true);
     previousTabIndex = index;
 }
 
@@ -575,7 +589,8 @@ bool BookingDetailWindow::event(QEvent *event)
 
 void BookingDetailWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_store && settingOn(QStringLiteral("auto_save_on_close"), false) && !saveBooking()) {
+    // A deleted booking has nothing left to save; the window may go.
+    if (m_store && !m_recordGone && settingOn(QStringLiteral("auto_save_on_close"), false) && !saveBooking(true)) {
         // A form that cannot be saved keeps the window open, so the edits
         // are not lost silently.
         event->ignore();

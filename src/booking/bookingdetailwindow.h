@@ -4,6 +4,7 @@
 
 #include "model/booking.h"
 #include "model/guest.h"
+#include "model/modelchange.h"
 
 class DataStore;
 class QCloseEvent;
@@ -67,8 +68,18 @@ private:
     void onTabChanged(int index);
     bool settingOn(const QString &key, bool fallback) const;
 
-    // Saving and checks.
-    bool saveBooking();
+    // Saving and checks. An automatic save (tab change, close) never
+    // writes over a state that changed elsewhere since the form was loaded.
+    bool saveBooking(bool automatic = false);
+    // The booking as the form shows it, over the working copy.
+    Booking formBooking() const;
+    bool hasEdits() const;
+    // Follows the model: reloads an untouched form, marks an edited one as
+    // behind, and notices the booking being deleted.
+    void onModelChanged(const ModelChange &change);
+    // Stored state moved on since the load: true to go on saving the form.
+    bool resolveNewerState(bool automatic);
+    void showStateNote(const QString &text);
     void saveAndClose();
     // Empty when the form may be saved, otherwise why not.
     QString formProblem() const;
@@ -151,6 +162,13 @@ private:
     QLabel *m_colorSquare = nullptr;
     QLabel *m_capacityLabel = nullptr;
     QLabel *m_overbookingLabel = nullptr;
+    QLabel *m_stateNoteLabel = nullptr;
+    // The stored booking and the form as they were when last loaded or
+    // saved: a stored booking that differs was changed elsewhere, a form
+    // that differs holds edits.
+    Booking m_storedBase;
+    Booking m_formBase;
+    bool m_recordGone = false;
     QLabel *m_totalLabel = nullptr;
     QLabel *m_paidLabel = nullptr;
     QLabel *m_openLabel = nullptr;

@@ -3,6 +3,7 @@
 // new documents, the viewers and the paid state of invoices.
 
 #include "booking/bookingdetailwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/bookingdocuments.h"
 #include "booking/invoicepaidstate.h"
@@ -348,12 +349,17 @@ void BookingDetailWindow::createConfirmation()
 
 void BookingDetailWindow::createInvoice()
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     if (m_vatCombo && m_vatCombo->currentData().isValid())
         m_booking.vat_rate = m_vatCombo->currentData().toDouble();
-    // The invoice is built from the stored booking, so the copy goes first.
-    m_store->bookingService().updateBooking(m_booking);
+    // The invoice is built from the stored booking, so its VAT rate goes
+    // first; only that, so a move made elsewhere is not written back.
+    if (const Booking *stored = m_store->bookingService().bookingById(m_booking.id)) {
+        Booking current = *stored;
+        current.vat_rate = m_booking.vat_rate;
+        m_store->bookingService().updateBooking(current);
+    }
     if (BookingDocuments::open(BookingDocuments::Kind::Invoice, m_store, m_booking, this))
         documentSaved(true);
 }

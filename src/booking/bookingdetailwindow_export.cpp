@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "booking/splitbookingdialog.h"
@@ -23,7 +24,7 @@ QString BookingDetailWindow::guestName(int guestId) const
 
 void BookingDetailWindow::copyBooking()
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Bookings))
         return;
     Booking copy = m_booking;
     copy.id = 0;
@@ -53,7 +54,7 @@ void BookingDetailWindow::copyBooking()
 
 void BookingDetailWindow::splitBooking()
 {
-    if (!m_store || m_booking.id < 1)
+    if (!m_store || m_booking.id < 1 || !EditAccess::allowed(this, m_store, EditArea::Bookings))
         return;
     SplitBookingDialog dialog(m_store, &m_booking, this);
     dialog.setWindowTitle(tr("Buchung teilen"));
@@ -63,16 +64,13 @@ void BookingDetailWindow::splitBooking()
 
 void BookingDetailWindow::performSplit(int bookingId, const QDateTime &splitTime)
 {
-    for (const Booking &other : m_store->bookings()) {
-        if (other.id == bookingId || other.room_id != m_booking.room_id || other.status == BookingStatus::Cancelled
-            || other.status == BookingStatus::CheckedOut)
-            continue;
-        if (other.start_date < m_booking.end_date && other.end_date > splitTime) {
-            MessagePrompt::warning(this, tr("Nicht verfügbar"),
-                                   tr("Das Zimmer ist ab dem Teilungsdatum bereits belegt.\n"
-                                      "Buchung kann nicht geteilt werden."));
-            return;
-        }
+    if (!EditAccess::allowed(this, m_store, EditArea::Bookings))
+        return;
+    if (m_store->bookingService().blockingBookingId(m_booking.room_id, splitTime, m_booking.end_date, bookingId)) {
+        MessagePrompt::warning(this, tr("Nicht verfügbar"),
+                               tr("Das Zimmer ist ab dem Teilungsdatum bereits belegt.\n"
+                                  "Buchung kann nicht geteilt werden."));
+        return;
     }
     const QPair<Booking, Booking> parts = m_store->bookingService().splitBooking(bookingId, splitTime);
     if (parts.first.id == 0 || parts.second.id == 0) {

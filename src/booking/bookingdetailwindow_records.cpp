@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "documents/currencyformat.h"
@@ -135,7 +136,7 @@ bool BookingDetailWindow::runFormDialog(QDialog &dialog, QFormLayout *form, bool
 
 void BookingDetailWindow::addPayment()
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Payments))
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("addPaymentDialog"));
@@ -167,7 +168,7 @@ void BookingDetailWindow::addPayment()
 
 void BookingDetailWindow::deletePayment()
 {
-    if (!m_store || !m_paymentsTable->currentItem())
+    if (!m_store || !m_paymentsTable->currentItem() || !EditAccess::allowed(this, m_store, EditArea::Payments))
         return;
     const int id = m_paymentsTable->currentItem()->data(Qt::UserRole).toInt();
     if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?")) != QMessageBox::Yes)

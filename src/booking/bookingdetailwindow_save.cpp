@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/guestchooser.h"
 #include "booking/messageprompt.h"
@@ -31,14 +32,8 @@ QString BookingDetailWindow::formProblem() const
     return QString();
 }
 
-bool BookingDetailWindow::saveBooking()
+Booking BookingDetailWindow::formBooking() const
 {
-    const QString problem = formProblem();
-    if (!problem.isEmpty()) {
-        MessagePrompt::warning(this, tr("Speichern nicht möglich"), problem);
-        return false;
-    }
-
     Booking form = m_booking;
     // A status the box does not offer stays as stored until the user picks one.
     if (m_statusCombo->currentIndex() != m_loadedStatusIndex)
@@ -65,7 +60,90 @@ bool BookingDetailWindow::saveBooking()
             form.vat_rate = text.trimmed().toDouble();
         }
     }
+    return form;
+}
 
+bool BookingDetailWindow::hasEdits() const
+{
+    return !(formBooking() == m_formBase);
+}
+
+void BookingDetailWindow::showStateNote(const QString &text)
+{
+    if (!m_stateNoteLabel)
+        return;
+    m_stateNoteLabel->setText(text);
+    m_stateNoteLabel->setVisible(!text.isEmpty());
+}
+
+void BookingDetailWindow::onModelChanged(const ModelChange &change)
+{
+    if (!m_store || m_booking.id <= 0 || !change.touches(ModelChange::Booking))
+        return;
+    if (change.kind == ModelChange::Booking && !change.ids.isEmpty() && !change.ids.contains(m_booking.id))
+        return;
+    const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
+    if (!stored) {
+        m_recordGone = true;
+        showStateNote(tr("Die Buchung wurde inzwischen gelöscht. Es wird nichts mehr gespeichert."));
+        return;
+    }
+    m_recordGone = false;
+    if (*stored == m_storedBase)
+        return;
+    if (!hasEdits()) {
+        loadBooking();
+        return;
+    }
+    showStateNote(tr("Die Buchung wurde inzwischen an anderer Stelle geändert. "
+                     "Beim Speichern können Sie den neueren Stand überschreiben oder neu laden."));
+}
+
+bool BookingDetailWindow::resolveNewerState(bool automatic)
+{
+    const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr;
+    if (!stored || *stored == m_storedBase)
+        return true;
+    if (automatic)
+        return false;
+    MessagePrompt::Request request;
+    request.parent = this;
+    request.icon = QMessageBox::Warning;
+    request.title = tr("Buchung geändert");
+    request.text = tr("Die Buchung wurde inzwischen an anderer Stelle geändert (zum Beispiel im Belegungsplan "
+                      "oder über die Schnittstelle).\nMöchten Sie den neueren Stand mit Ihren Eingaben "
+                      "überschreiben oder die Buchung neu laden?");
+    request.choices = {tr("Überschreiben"), tr("Neu laden"), tr("Abbrechen")};
+    request.defaultChoice = 1;
+    request.escapeChoice = 2;
+    const int choice = MessagePrompt::choose(request);
+    if (choice == 0)
+        return true;
+    if (choice == 1)
+        loadBooking();
+    return false;
+}
+
+bool BookingDetailWindow::saveBooking(bool automatic)
+{
+    if (m_recordGone || (m_store && m_booking.id > 0 && !m_store->bookingService().bookingById(m_booking.id))) {
+        m_recordGone = true;
+        if (!automatic)
+            MessagePrompt::warning(this, tr("Speichern nicht möglich"),
+                                   tr("Die Buchung ist nicht mehr vorhanden. Es wurde nichts gespeichert."));
+        return false;
+    }
+    if (!EditAccess::allowed(this, m_store, EditArea::Bookings))
+        return false;
+    const QString problem = formProblem();
+    if (!problem.isEmpty()) {
+        MessagePrompt::warning(this, tr("Speichern nicht möglich"), problem);
+        return false;
+    }
+    if (!resolveNewerState(automatic))
+        return false;
+
+    const Booking form = formBooking();
     if (m_store && !m_store->bookingService().updateBooking(form)) {
         const QString why = m_store->bookingService().bookingById(form.id)
                                 ? tr("Die Änderungen wurden nicht übernommen.")
@@ -77,6 +155,10 @@ bool BookingDetailWindow::saveBooking()
     m_booking = form;
     m_loadedStatusIndex = m_statusCombo->currentIndex();
     m_loadedPriceBox = m_priceSpin->value();
+    if (const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr)
+        m_storedBase = *stored;
+    m_formBase = formBooking();
+    showStateNote(QString());
     emit bookingUpdated(m_booking);
     checkOverbooking();
     return true;
@@ -96,18 +178,14 @@ void BookingDetailWindow::checkOverbooking()
     const QDateTime end(m_departureDate->date(), m_departureTime->time());
     const int roomId = m_roomCombo->currentData().toInt();
     const QVariantMap settings = m_store->settings(ModelData::BookingSettings);
+    // The stay rule decides what is in the way; the per-status switches
+    // only decide whether that is worth the warning.
+    const int otherId = m_store->bookingService().blockingBookingId(roomId, start, end, m_booking.id);
+    const Booking *other = otherId > 0 ? m_store->bookingService().bookingById(otherId) : nullptr;
     bool overbooked = false;
-    for (const Booking &other : m_store->bookings()) {
-        if (other.id == m_booking.id || other.room_id != roomId || other.status == BookingStatus::Cancelled
-            || other.status == BookingStatus::CheckedOut)
-            continue;
-        if (!(other.start_date < end && other.end_date > start))
-            continue;
-        const QString key = bookingStatusSettingsKey(other.status);
-        if (key.isEmpty() || settings.value(QStringLiteral("overbooking_") + key, true).toBool()) {
-            overbooked = true;
-            break;
-        }
+    if (other) {
+        const QString key = bookingStatusSettingsKey(other->status);
+        overbooked = key.isEmpty() || settings.value(QStringLiteral("overbooking_") + key, true).toBool();
     }
     m_overbookingLabel->setText(overbooked ? tr("Überbuchung") : QString());
     m_overbookingLabel->setVisible(overbooked);

@@ -3,6 +3,7 @@
 // copy of the booking; items and payments go into the store at once.
 
 #include "booking/bookingdetailwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "documents/currencyformat.h"
@@ -211,7 +212,7 @@ QWidget *BookingDetailWindow::createServicesTab()
     connect(addDown, &QPushButton::clicked, this, &BookingDetailWindow::addPayment);
     connect(removeDown, &QPushButton::clicked, this, [this] {
         const int id = idInFirstColumn(m_downPaymentTable, m_downPaymentTable->currentRow());
-        if (id > 0 && m_store) {
+        if (id > 0 && m_store && EditAccess::allowed(this, m_store, EditArea::Payments)) {
             m_store->records().deletePayment(id);
             refreshServicesTable();
         }
@@ -422,7 +423,7 @@ void BookingDetailWindow::onAgeDiscountCellChanged(int row, int column)
 
 void BookingDetailWindow::addService()
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Bookings))
         return;
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Leistung hinzufügen"));
@@ -467,7 +468,7 @@ void BookingDetailWindow::addService()
 
 void BookingDetailWindow::deleteService(int serviceId)
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Bookings))
         return;
     if (MessagePrompt::question(this, tr("Leistung löschen"), tr("Leistung wirklich löschen?")) != QMessageBox::Yes)
         return;

@@ -1,4 +1,5 @@
 #include "booking/bookingdialog.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "model/bookingpermissions.h"
@@ -194,6 +195,8 @@ void BookingDialog::refreshAllTabs()
 
 bool BookingDialog::runSaveChecks(StayChoice &choice)
 {
+    if (!EditAccess::allowed(this, dataStore, EditArea::Bookings))
+        return false;
     // 1. Period.
     const QDateEdit *arrivalEdit = editMode ? editArrivalDateEdit : arrivalDateEdit;
     const QDateEdit *departureEdit = editMode ? editDepartureDateEdit : departureDateEdit;

@@ -4,6 +4,7 @@
 // belongs to the booking itself changes the working copy until the save.
 
 #include "booking/bookingdialog.h"
+#include "ui/editaccess.h"
 
 #include "booking/celltext.h"
 #include "booking/messageprompt.h"
@@ -517,7 +518,7 @@ void BookingDialog::removeSelectedService()
 
 void BookingDialog::addPayment()
 {
-    if (!dataStore)
+    if (!dataStore || !EditAccess::allowed(this, dataStore, EditArea::Payments))
         return;
     PaymentDialog dialog(dataStore, &booking, this);
     connect(&dialog, &PaymentDialog::paymentSaved, this, [this] {
@@ -530,7 +531,7 @@ void BookingDialog::addPayment()
 void BookingDialog::removeSelectedPayment()
 {
     const int id = rowId(downPaymentsTable);
-    if (id <= 0 || !dataStore)
+    if (id <= 0 || !dataStore || !EditAccess::allowed(this, dataStore, EditArea::Payments))
         return;
     dataStore->records().deletePayment(id);
     refreshServicesTable();

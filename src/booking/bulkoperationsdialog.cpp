@@ -1,4 +1,5 @@
 #include "booking/bulkoperationsdialog.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "model/bookingservice.h"
@@ -381,7 +382,7 @@ void BulkOperationsDialog::setProgressVisible(bool visible)
 
 void BulkOperationsDialog::onExecuteClicked()
 {
-    if (m_busy)
+    if (m_busy || !EditAccess::allowed(this, m_store, EditArea::Bookings))
         return;
     const QList<int> ids = selectedBookingIds();
     if (ids.isEmpty()) {

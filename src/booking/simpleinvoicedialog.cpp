@@ -1,4 +1,5 @@
 #include "booking/simpleinvoicedialog.h"
+#include "ui/editaccess.h"
 
 #include "booking/recorddialogframe.h"
 #include "documents/invoicelinebuilder.h"
@@ -45,6 +46,8 @@ void SimpleInvoiceDialog::setupUi()
 
 void SimpleInvoiceDialog::acceptInvoice()
 {
+    if (!EditAccess::allowed(this, m_store, EditArea::Invoices))
+        return;
     Invoice invoice;
     invoice.booking_id = m_booking.id;
     invoice.issue_date = QDateTime(m_issueDateEdit->date(), QTime(0, 0));

@@ -1,4 +1,5 @@
 #include "booking/staycommands.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "model/datastore.h"
@@ -28,6 +29,8 @@ StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWi
     const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
     if (!booking)
         return Outcome::NotFound;
+    if (!EditAccess::allowed(parent, store, EditArea::Bookings))
+        return Outcome::Refused;
     const auto status = booking->status;
     if (status == BookingStatus::CheckedIn) {
         MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits eingecheckt."));
@@ -48,6 +51,8 @@ StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QW
     const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
     if (!booking)
         return Outcome::NotFound;
+    if (!EditAccess::allowed(parent, store, EditArea::Bookings))
+        return Outcome::Refused;
     const auto status = booking->status;
     if (status == BookingStatus::CheckedOut) {
         MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits ausgecheckt."));

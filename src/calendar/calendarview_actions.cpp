@@ -6,6 +6,7 @@
 // again after each box.
 
 #include "calendar/calendarview.h"
+#include "ui/editaccess.h"
 
 #include "calendar/bookingbarstyle.h"
 #include "foundation/numbertext.h"
@@ -31,6 +32,24 @@ using BookingPermissions::Action;
 const Booking *findBooking(DataStore *store, int id)
 {
     return store && id > 0 ? store->bookingService().bookingById(id) : nullptr;
+}
+
+// Asks the stay rule for `stay` (its own id, or `ignoredId`, left out)
+// and, when another stay is in the way, whether to go on; true when free
+// or confirmed.
+bool confirmOverlap(QWidget *parent, const DataStore *store, const Booking &stay, int ignoredId)
+{
+    if (!store || !StayRules::blocksRoom(stay.status))
+        return true;
+    const int blocking = store->bookingService().blockingBookingId(stay.room_id, stay.start_date, stay.end_date, ignoredId);
+    if (blocking == 0)
+        return true;
+    return MessagePrompt::question(parent, CalendarView::tr("Zimmer belegt"),
+                                   CalendarView::tr("Das Zimmer ist in diesem Zeitraum bereits belegt (Buchung #%1). "
+                                                    "Trotzdem fortfahren?")
+                                       .arg(blocking),
+                                   QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 QString dayText(const QDateTime &moment)
@@ -84,7 +103,10 @@ QMenu *CalendarView::buildContextMenu(const QPoint &pos, QWidget *parent)
     const QDate day = m_startDate.addDays(cell.second - 1);
     auto *menu = new QMenu(parent);
     connect(menu->addAction(QStringLiteral("Neue Buchung")), &QAction::triggered, this,
-            [this, roomId, day] { emit newBookingRequested(roomId, day); });
+            [this, roomId, day] {
+                if (EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
+                    emit newBookingRequested(roomId, day);
+            });
     menu->addSeparator();
     connect(menu->addAction(tr("Tagesauswertung")), &QAction::triggered, this,
             [this, day] { showDayStatistics(day); });
@@ -169,7 +191,7 @@ void CalendarView::deleteBooking(int bookingId)
         return false;
     };
     const Booking *booking = findBooking(m_dataStore, bookingId);
-    if (!booking || !allowed(*booking))
+    if (!booking || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings) || !allowed(*booking))
         return;
     const Guest *guest = m_dataStore->guestService().guestById(booking->guest_id);
     const QString text = QStringLiteral("Möchten Sie die Buchung für %1 wirklich löschen?\n\nZeitraum: %2 - %3\nGesamtpreis: %4")
@@ -198,7 +220,7 @@ void CalendarView::deleteBooking(int bookingId)
 void CalendarView::duplicateBooking(int bookingId)
 {
     const Booking *booking = findBooking(m_dataStore, bookingId);
-    if (!booking)
+    if (!booking || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     Booking copy = *booking;
     copy.id = 0;
@@ -215,6 +237,10 @@ void CalendarView::duplicateBooking(int bookingId)
         copy.status = BookingStatus::Confirmed;
     else if (wanted == QLatin1String("guaranteed"))
         copy.status = BookingStatus::Guaranteed;
+    // A duplicate sits on its original by design; any other stay in the
+    // way is asked about.
+    if (!confirmOverlap(this, m_dataStore, copy, bookingId))
+        return;
     const int newId = m_dataStore->bookingService().addBooking(copy);
     refreshBookings();
     emit bookingsChanged();
@@ -240,7 +266,7 @@ QString CalendarView::groupNote(int bookingId) const
 void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
 {
     const Booking *booking = findBooking(m_dataStore, bookingId);
-    if (!booking || booking->status == status)
+    if (!booking || booking->status == status || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     const QString oldName = statusText(int(booking->status));
     const QString newName = statusText(int(status));
@@ -257,6 +283,8 @@ void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
     }
     Booking changed = *booking;
     changed.status = status;
+    if (!StayRules::blocksRoom(booking->status) && !confirmOverlap(this, m_dataStore, changed, changed.id))
+        return;
     m_dataStore->bookingService().updateBooking(changed);
     refreshBookings();
     emit bookingsChanged();
@@ -266,7 +294,7 @@ void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
 
 void CalendarView::checkInBooking(int bookingId)
 {
-    if (!findBooking(m_dataStore, bookingId))
+    if (!findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     // Like the main window's check-in: this guest arrives, the rest of the
     // group keeps its statuses.
@@ -277,7 +305,7 @@ void CalendarView::checkInBooking(int bookingId)
 
 void CalendarView::checkOutBooking(int bookingId)
 {
-    if (!findBooking(m_dataStore, bookingId))
+    if (!findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     m_dataStore->bookingService().setBookingStatus(bookingId, BookingStatus::CheckedOut);
     // The same guard as every check-out: a booking already invoiced is
@@ -295,7 +323,7 @@ int CalendarView::createCheckOutInvoice(int bookingId)
 
 void CalendarView::cancelBooking(int bookingId)
 {
-    if (!findBooking(m_dataStore, bookingId))
+    if (!findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     QString question = tr("Möchten Sie die Buchung wirklich stornieren?");
     const QString note = groupNote(bookingId);

@@ -5,6 +5,7 @@
 // loop, and a request served meanwhile may change or remove the booking.
 
 #include "calendar/calendarview.h"
+#include "ui/editaccess.h"
 
 #include "model/bookingpermissions.h"
 #include "model/bookingservice.h"
@@ -161,6 +162,13 @@ void CalendarView::commitMoveDrag()
 bool CalendarView::commitStayMove(int bookingId, int targetRoomId, int days, const QString &title, bool shift)
 {
     const Booking *found = m_dataStore->bookingService().bookingById(bookingId);
+    if (!found)
+        return false;
+    if (!EditAccess::allowed(this, m_dataStore, EditArea::Bookings)) {
+        resetDrags();
+        return false;
+    }
+    found = m_dataStore->bookingService().bookingById(bookingId);
     if (!found)
         return false;
     Booking changed = *found;

@@ -3,6 +3,7 @@
 // its group, marking a group, and the per-status discount rule.
 
 #include "calendar/calendarview.h"
+#include "ui/editaccess.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -37,7 +38,7 @@ int CalendarView::groupMainContactId(int bookingId) const
 void CalendarView::createGroupBookingWithMainContact(int bookingId)
 {
     const Booking *booking = findBooking(m_dataStore, bookingId);
-    if (!booking)
+    if (!booking || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     if (booking->group_id != 0) {
         MessagePrompt::information(this, tr("Gruppenbuchung"),
@@ -82,7 +83,7 @@ void CalendarView::createGroupBookingWithMainContact(int bookingId)
 void CalendarView::removeFromGroupBooking(int bookingId)
 {
     const Booking *booking = findBooking(m_dataStore, bookingId);
-    if (!booking || booking->group_id == 0)
+    if (!booking || booking->group_id == 0 || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     if (MessagePrompt::question(this, tr("Gruppenbuchung entfernen"),
                                 QStringLiteral("Möchten Sie diese Buchung aus der Gruppenbuchung entfernen?"),

@@ -7,6 +7,7 @@
 // with booking ids, and the signals carry ids too.
 
 #include "calendar/calendarview.h"
+#include "ui/editaccess.h"
 
 #include "model/datastore.h"
 #include "model/bookingservice.h"
@@ -324,7 +325,7 @@ void CalendarView::mouseDoubleClickEvent(QMouseEvent *event)
         } else {
             const int roomId = roomIdForRow(cell.first);
             const QDate day = m_startDate.addDays(cell.second - 1);
-            if (roomId != 0 && day.isValid())
+            if (roomId != 0 && day.isValid() && EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
                 emit newBookingRequested(roomId, day);
         }
     }

@@ -1,6 +1,7 @@
 // Saving, preview, print and mail of the offer editor.
 
 #include "documents_ui/offerdialog.h"
+#include "ui/editaccess.h"
 
 #include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
@@ -10,6 +11,7 @@
 #include "documents_ui/mailsending.h"
 #include "documents_ui/offerviewerdialog.h"
 #include "model/bookingservice.h"
+#include "model/stayrules.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
@@ -57,13 +59,26 @@ void OfferDialog::saveOffer()
                 }
             }
             emit offerSaved(record);
-            if (m_fixBooking->isChecked()) {
+            if (m_fixBooking->isChecked() && EditAccess::allowed(this, m_store, EditArea::Bookings)) {
                 // The stored booking, so nothing changed since the dialog
                 // opened is written back over.
                 const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
                 Booking fixed = stored ? *stored : m_booking;
                 fixed.status = BookingStatus::Confirmed;
-                m_store->bookingService().updateBooking(fixed);
+                // Only a stay that did not hold its room so far can newly
+                // get in another's way.
+                const int blocking = stored && StayRules::blocksRoom(stored->status)
+                                         ? 0
+                                         : m_store->bookingService().blockingBookingId(
+                                               fixed.room_id, fixed.start_date, fixed.end_date, fixed.id);
+                if (!blocking
+                    || MessagePrompt::question(this, QStringLiteral("Zimmer belegt"),
+                                               QStringLiteral("Das Zimmer ist in diesem Zeitraum bereits belegt "
+                                                              "(Buchung #%1). Trotzdem fest buchen?")
+                                                   .arg(blocking),
+                                               QMessageBox::No)
+                           == QMessageBox::Yes)
+                    m_store->bookingService().updateBooking(fixed);
             }
         }
     } catch (const std::exception &) {

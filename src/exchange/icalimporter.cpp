@@ -2,6 +2,10 @@
 
 #include "exchange/icalhandles.h"
 #include "model/bookingservice.h"
+#include "model/stayrules.h"
+#include "model/editgate.h"
+
+#include <algorithm>
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
@@ -301,6 +305,11 @@ int ICalImporter::importEvents(const QList<ICalImportEvent> &events, QString *er
         error->clear();
     if (!m_store)
         return 0;
+    if (const QString refusal = EditGate::refusalFor(m_store, EditArea::Bookings); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return 0;
+    }
 
     // The missing guests in one go and the bookings in one batch: each
     // reaches the views (and the audit trail) once, not once per event.
@@ -318,8 +327,18 @@ int ICalImporter::importEvents(const QList<ICalImportEvent> &events, QString *er
     if (!newGuests.isEmpty())
         m_store->guestService().addGuests(newGuests);
 
+    // The stay rule, asked before the batch takes the write lock: a feed
+    // never books over a stay that holds the room.
+    QList<int> blockedBy(events.size(), 0);
+    for (int i = 0; i < events.size(); ++i) {
+        const ICalImportEvent &event = events.at(i);
+        if (event.status.compare(QLatin1String("CANCELLED"), Qt::CaseInsensitive) != 0)
+            blockedBy[i] = m_store->bookingService().blockingBookingId(event.roomId, event.start, event.end);
+    }
+
     QStringList failures;
     int created = 0;
+    QList<Booking> added; // two stays of one feed must not collide either
     m_store->bookingService().batch([&](BookingBatch &batch) {
         for (int i = 0; i < events.size(); ++i) {
             const ICalImportEvent &event = events.at(i);
@@ -342,10 +361,20 @@ int ICalImporter::importEvents(const QList<ICalImportEvent> &events, QString *er
             booking.notes = QStringLiteral("Imported from %1\n").arg(event.channel) + notesUidPrefix() + event.uid;
             booking.created_at = now;
             booking.updated_at = now;
-            if (batch.add(booking) > 0)
+            const bool collides = std::any_of(added.cbegin(), added.cend(), [&booking](const Booking &other) {
+                return StayRules::staysCollide(booking, other);
+            });
+            if (blockedBy.at(i) > 0 || collides) {
+                failures << QObject::tr("Zimmer im Zeitraum bereits belegt für: %1").arg(event.summary.trimmed());
+                continue;
+            }
+            if (batch.add(booking) > 0) {
                 ++created;
-            else
+                added.append(booking);
+            }
+            else {
                 failures << QObject::tr("Buchung konnte nicht erstellt werden für: %1").arg(event.summary);
+            }
         }
     });
     if (error)

@@ -2,6 +2,7 @@
 // the guest list and the detail header.
 
 #include "masterdata/guestmanagementwindow.h"
+#include "ui/editaccess.h"
 
 #include "booking/messageprompt.h"
 #include "masterdata/guestlistmodel.h"
@@ -386,6 +387,8 @@ void GuestManagementWindow::mergeCardInto(Guest &kept) const
 
 bool GuestManagementWindow::storeCard(Guest &guest)
 {
+    if (!EditAccess::allowed(this, store, EditArea::Guests))
+        return false;
     OwnChange own(ownChanges);
     if (isNewGuest) {
         currentGuestId = store->guestService().addGuest(guest);
@@ -491,6 +494,8 @@ void GuestManagementWindow::saveCurrentGuest()
 
 void GuestManagementWindow::mergeWithDuplicate(Guest &record, int duplicateId)
 {
+    if (!EditAccess::allowed(this, store, EditArea::Guests))
+        return;
     const QString mergedText = tr("Der Gast wurde erfolgreich mit dem bestehenden Eintrag zusammengeführt.");
     if (isNewGuest) {
         // A new card joins the stored guest: that one keeps its id, its
@@ -538,7 +543,7 @@ void GuestManagementWindow::onAutoSave()
 
 void GuestManagementWindow::onDeleteSelectedGuest()
 {
-    if (currentGuestId == 0 || !store)
+    if (currentGuestId == 0 || !store || !EditAccess::allowed(this, store, EditArea::Guests))
         return;
     const Guest *stored = store->guestService().guestById(currentGuestId);
     if (!stored)

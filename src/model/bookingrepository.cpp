@@ -679,18 +679,17 @@ bool BookingRepository::overlapsOtherBooking(const Booking &booking, int ignored
 
 QString BookingRepository::conflictText(const Booking &booking, int ignoredId) const
 {
-    for (const Booking &other : std::as_const(*m_bookings)) {
-        if (other.id == ignoredId)
-            continue;
-        if (StayRules::staysCollide(booking, other)) {
-            const QString format = QStringLiteral("dd.MM.yyyy");
-            return QStringLiteral("Konflikt mit Buchung #%1 (%2 - %3)")
-                .arg(other.id)
-                .arg(other.start_date.date().toString(format),
-                     other.end_date.date().toString(format));
-        }
-    }
-    return QString();
+    // A stay that does not hold its room itself is in nobody's way.
+    if (!StayRules::blocksRoom(booking.status))
+        return QString();
+    const int otherId = blockingBookingId(booking.room_id, booking.start_date, booking.end_date, ignoredId);
+    const Booking *other = otherId > 0 ? bookingById(otherId) : nullptr;
+    if (!other)
+        return QString();
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return QStringLiteral("Konflikt mit Buchung #%1 (%2 - %3)")
+        .arg(other->id)
+        .arg(other->start_date.date().toString(format), other->end_date.date().toString(format));
 }
 
 // ---- Booking groups --------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "model/bookingservice.h"
+#include "model/stayrules.h"
 
 #include "model/bookingrepository.h"
 
@@ -56,6 +57,9 @@ QList<int> BookingService::setBookingStatuses(const QList<int> &ids, BookingStat
     for (const int id : ids) {
         const Booking *stored = bookingRepo().bookingById(id);
         if (!stored || !qualifies(stored->status))
+            continue;
+        if (!StayRules::blocksRoom(stored->status) && StayRules::blocksRoom(status)
+            && bookingRepo().blockingBookingId(stored->room_id, stored->start_date, stored->end_date, id))
             continue;
         Booking copy = *stored;
         copy.status = status;

@@ -168,6 +168,9 @@ QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
     }
     booking.created_at = QDateTime::currentDateTime();
     booking.updated_at = booking.created_at;
+    // The plan may name a room that is taken already: no booking then.
+    if (store.bookingService().blockingBookingId(booking.room_id, booking.start_date, booking.end_date))
+        return result;
     result.bookingId = store.bookingService().addBooking(booking);
     return result;
 }

@@ -21,6 +21,13 @@ bool roleAllows(const User &user, Right right)
     case Right::NewProject:
     case Right::OpenProject:
         return user.canDeleteBookings();
+    case Right::EditBookings:
+    case Right::EditGuests:
+        return user.canEditBookings();
+    case Right::EditInvoices:
+        return user.canCreateInvoices();
+    case Right::EditPayments:
+        return user.canManagePayments();
     }
     return false;
 }
@@ -59,6 +66,14 @@ QString refusalText(Right right)
     case Right::OpenProject:
         return QCoreApplication::translate("Rights",
                                            "Nur Administratoren und Manager können die Daten ersetzen.");
+    case Right::EditBookings:
+        return QCoreApplication::translate("Rights", "Mit Leserechten können Buchungen nicht geändert werden.");
+    case Right::EditGuests:
+        return QCoreApplication::translate("Rights", "Mit Leserechten können Gäste nicht geändert werden.");
+    case Right::EditInvoices:
+        return QCoreApplication::translate("Rights", "Mit Leserechten können Rechnungen nicht geändert werden.");
+    case Right::EditPayments:
+        return QCoreApplication::translate("Rights", "Mit Leserechten können Zahlungen nicht geändert werden.");
     }
     return QString();
 }

@@ -15,6 +15,10 @@ enum class Right {
     ImportBackup,
     NewProject,
     OpenProject,
+    EditBookings,
+    EditGuests,
+    EditInvoices,
+    EditPayments,
 };
 
 namespace Rights {

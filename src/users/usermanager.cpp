@@ -1,5 +1,7 @@
 #include "users/usermanager.h"
 
+#include "users/auditlogger.h"
+
 #include "foundation/atomicfile.h"
 #include "users/cryptoutil.h"
 #include "users/totp.h"
@@ -247,6 +249,8 @@ bool UserManager::createUser(User &user, const QString &password)
     user.id = stored.id;
     user.passwordHash = stored.passwordHash;
     user.createdAt = stored.createdAt;
+    if (m_audit)
+        m_audit->logUserCreated(stored.username, stored.roleName());
     return true;
 }
 
@@ -271,8 +275,19 @@ bool UserManager::updateUser(const User &user)
     updated.totpEnabled = stored->totpEnabled;
     updated.totpBackupCodes = stored->totpBackupCodes;
     updated.totpLastUsedStep = stored->totpLastUsedStep;
+    const User before = *stored;
     *stored = updated;
-    return commitOrRollback(previous, m_nextUserId);
+    if (!commitOrRollback(previous, m_nextUserId))
+        return false;
+    if (m_audit) {
+        if (before.role != updated.role)
+            m_audit->logUserUpdated(updated.username, QStringLiteral("Rolle"), before.roleName(), updated.roleName());
+        if (before.isActive != updated.isActive)
+            m_audit->logUserUpdated(updated.username, QStringLiteral("Aktiv"),
+                                    before.isActive ? QStringLiteral("ja") : QStringLiteral("nein"),
+                                    updated.isActive ? QStringLiteral("ja") : QStringLiteral("nein"));
+    }
+    return true;
 }
 
 bool UserManager::changePassword(int userId, const QString &newPassword)
@@ -285,7 +300,12 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
         return false;
     const QList<User> previous = snapshot();
     user->passwordHash = hash;
-    return commitOrRollback(previous, m_nextUserId);
+    const QString name = user->username;
+    if (!commitOrRollback(previous, m_nextUserId))
+        return false;
+    if (m_audit)
+        m_audit->logPasswordChanged(name);
+    return true;
 }
 
 bool UserManager::deleteUser(int userId)
@@ -297,8 +317,13 @@ bool UserManager::deleteUser(int userId)
     if (it == m_users.end())
         return false;
     const QList<User> previous = snapshot();
+    const QString name = it->username;
     m_users.erase(it);
-    return commitOrRollback(previous, m_nextUserId);
+    if (!commitOrRollback(previous, m_nextUserId))
+        return false;
+    if (m_audit)
+        m_audit->logUserDeleted(name);
+    return true;
 }
 
 bool UserManager::isLastActiveAdmin(int userId) const
@@ -411,7 +436,12 @@ bool UserManager::unlockUser(int userId)
         return false;
     user->failedLoginAttempts = 0;
     user->lockedUntil = QDateTime();
-    return saveUsers();
+    const QString name = user->username;
+    if (!saveUsers())
+        return false;
+    if (m_audit)
+        m_audit->logUserUpdated(name, QStringLiteral("Sperre"), QStringLiteral("gesperrt"), QStringLiteral("entsperrt"));
+    return true;
 }
 
 User *UserManager::currentUser()
@@ -527,7 +557,13 @@ bool UserManager::disableTotp(int userId)
     user->totpSecret.clear();
     user->totpEnabled = false;
     user->totpBackupCodes.clear();
-    return commitOrRollback(previous, m_nextUserId);
+    const QString name = user->username;
+    if (!commitOrRollback(previous, m_nextUserId))
+        return false;
+    if (m_audit)
+        m_audit->logUserUpdated(name, QStringLiteral("Einmalcode"), QStringLiteral("eingerichtet"),
+                                QStringLiteral("zurückgesetzt"));
+    return true;
 }
 
 bool UserManager::isTotpEnabled(int userId) const

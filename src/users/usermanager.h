@@ -17,6 +17,8 @@ struct TotpSetup
 
 // The accounts of the installation, kept in "users.json" in the per-user
 // application data folder.
+class AuditLogger;
+
 class UserManager
 {
 public:
@@ -76,6 +78,11 @@ public:
     bool recordSuccessfulLogin(User &user);
     bool unlockUser(int userId);
 
+    // Where account administration (create, delete, role and active
+    // changes, password and one-time-code resets, unlock) is recorded;
+    // null records nothing.
+    void setAuditTrail(AuditLogger *audit) { m_audit = audit; }
+
     void setCurrentUserId(int userId) { m_currentUserId = userId; }
     int currentUserId() const { return m_currentUserId; }
     void logout() { m_currentUserId = 0; }
@@ -119,6 +126,7 @@ private:
     QList<User> m_users;
     int m_nextUserId = 1;
     int m_currentUserId = 0;
+    AuditLogger *m_audit = nullptr;
     bool m_fileUnreadable = false;
     SecretProtector m_protector;
 };

@@ -1,6 +1,7 @@
 #include "users/cryptoutil.h"
 #include "users/totp.h"
 #include "users/usermanager.h"
+#include "users/auditlogger.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -109,6 +110,83 @@ private slots:
     void init()
     {
         QDir(dataDir()).removeRecursively();
+    }
+
+    // Every account administration leaves one entry naming the account;
+    // a store without a trail records nothing.
+    void administrationIsAudited_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("create") << "create" << int(AuditAction::UserCreated) << QString();
+        QTest::newRow("delete") << "delete" << int(AuditAction::UserDeleted) << QString();
+        QTest::newRow("role change") << "role" << int(AuditAction::UserUpdated) << "Rolle";
+        QTest::newRow("password reset") << "password" << int(AuditAction::PasswordChanged) << QString();
+        QTest::newRow("one-time-code reset") << "totp" << int(AuditAction::UserUpdated) << "Einmalcode";
+        QTest::newRow("unlock") << "unlock" << int(AuditAction::UserUpdated) << "Sperre";
+    }
+
+    void administrationIsAudited()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, action);
+        QFETCH(QString, field);
+        AuditLogger &trail = AuditLogger::instance();
+        UserManager store;
+        QVERIFY(store.ensureDefaultAdmin(QStringLiteral("Erst-Start!")));
+        User berta;
+        berta.username = QStringLiteral("berta");
+        berta.displayName = QStringLiteral("Berta");
+        berta.role = User::Receptionist;
+        if (step != QLatin1String("create"))
+            QVERIFY(store.createUser(berta, QStringLiteral("Berta-Passwort")));
+        if (step == QLatin1String("totp"))
+            QVERIFY(!store.setupTotp(berta.id).secret.isEmpty());
+        if (step == QLatin1String("unlock")) {
+            User *stored = store.userById(berta.id);
+            for (int i = 0; i < UserManager::MaxFailedAttempts; ++i)
+                store.recordFailedLogin(*stored);
+            QVERIFY(store.isLocked(*store.userById(berta.id)));
+        }
+
+        store.setAuditTrail(&trail);
+        const int before = trail.entryCount();
+        if (step == QLatin1String("create")) {
+            QVERIFY(store.createUser(berta, QStringLiteral("Berta-Passwort")));
+        } else if (step == QLatin1String("delete")) {
+            QVERIFY(store.deleteUser(berta.id));
+        } else if (step == QLatin1String("role")) {
+            User changed = *store.userById(berta.id);
+            changed.role = User::ReadOnly;
+            QVERIFY(store.updateUser(changed));
+        } else if (step == QLatin1String("password")) {
+            QVERIFY(store.changePassword(berta.id, QStringLiteral("Neues-Passwort")));
+        } else if (step == QLatin1String("totp")) {
+            QVERIFY(store.disableTotp(berta.id));
+        } else {
+            QVERIFY(store.unlockUser(berta.id));
+        }
+        QCOMPARE(trail.entryCount(), before + 1);
+        const AuditLogEntry entry = trail.allEntries().last();
+        QCOMPARE(int(entry.action), action);
+        QCOMPARE(entry.entity, AuditEntity::User);
+        QCOMPARE(entry.entityName, QStringLiteral("berta"));
+        if (!field.isEmpty())
+            QVERIFY2(entry.description.contains(field), qPrintable(entry.description));
+
+        // Unchanged role and active flag: an update records nothing.
+        const int afterStep = trail.entryCount();
+        if (const User *kept = store.userById(berta.id)) {
+            User same = *kept;
+            same.displayName = QStringLiteral("Berta B.");
+            QVERIFY(store.updateUser(same));
+        }
+        QCOMPARE(trail.entryCount(), afterStep);
+        store.setAuditTrail(nullptr);
+        if (const User *kept = store.userById(berta.id))
+            QVERIFY(store.changePassword(kept->id, QStringLiteral("Noch-Ein-Passwort")));
+        QCOMPARE(trail.entryCount(), afterStep);
     }
 
     void freshInstallNeedsOperatorPassword()

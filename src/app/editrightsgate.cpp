@@ -1,0 +1,26 @@
+#include "app/editrightsgate.h"
+
+#include "users/rights.h"
+
+namespace {
+
+Right rightFor(EditArea area)
+{
+    switch (area) {
+    case EditArea::Bookings: return Right::EditBookings;
+    case EditArea::Guests: return Right::EditGuests;
+    case EditArea::Invoices: return Right::EditInvoices;
+    case EditArea::Payments: return Right::EditPayments;
+    case EditArea::Settings: return Right::ChangeSettings;
+    case EditArea::Users: return Right::ManageUsers;
+    }
+    return Right::ManageUsers;
+}
+
+} // namespace
+
+QString EditRightsGate::refusal(EditArea area) const
+{
+    const Right right = rightFor(area);
+    return Rights::allows(m_users, right) ? QString() : Rights::refusalText(right);
+}
