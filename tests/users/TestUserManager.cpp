@@ -1,6 +1,8 @@
 #include "users/cryptoutil.h"
 #include "users/totp.h"
 #include "users/usermanager.h"
+#include "support/testfiles.h"
+#include "support/testappdata.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,29 +16,15 @@
 
 namespace {
 
-QString dataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
 QString usersPath()
 {
-    return dataDir() + QStringLiteral("/users.json");
+    return appDataDir() + QStringLiteral("/users.json");
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(dataDir());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 QJsonObject fileObject()
 {
@@ -108,7 +96,7 @@ private slots:
 
     void init()
     {
-        QDir(dataDir()).removeRecursively();
+        TestSupport::clearAppData();
     }
 
     void freshInstallNeedsOperatorPassword()
