@@ -792,7 +792,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     stay.setPricePerNight(90.0);
     stay.id = window.dataStore()->bookingService().addBooking(stay);
     const Booking stored = *window.dataStore()->bookingService().bookingById(stay.id);
-    BookingDialog editor(window.dataStore(), &stored);
+    BookingDialog editor(window.dataStore(), &stored, nullptr, window.context().bookingWindows());
     QPushButton *button = nullptr;
     for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
         if (candidate->text() == QStringLiteral("Rechnung erstellen"))
