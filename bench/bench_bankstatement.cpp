@@ -214,7 +214,6 @@ int main(int argc, char **argv)
     file.open(QIODevice::WriteOnly);
     file.write(statement(store));
     file.close();
-    BankStatementImportDialog::setFileChooser([path](QWidget *) { return path; });
 
     // The steps on their own, to see where the time goes.
     {
@@ -232,6 +231,7 @@ int main(int argc, char **argv)
     double apply = 0.0;
     for (int run = 0; run < 3; ++run) {
         BankStatementImportDialog dialog(&store);
+        dialog.setFileChooser([path](QWidget *) { return path; });
         dialog.show();
         QCoreApplication::processEvents();
         button(&dialog, QStringLiteral("Datei auswählen..."))->click();

@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     if (!file.open(QIODevice::WriteOnly) || file.write(writer.data()) != writer.data().size())
         return 1;
     file.close();
-    GuestManagementWindow::setFileAsker([path](QWidget *, bool, const QString &, const QString &, const QString &) {
+    window.setFileAsker([path](QWidget *, bool, const QString &, const QString &, const QString &) {
         return path;
     });
     search->clear();

@@ -133,7 +133,6 @@ int main(int argc, char **argv)
     file.open(QIODevice::WriteOnly);
     file.write(importFile(store));
     file.close();
-    ICalImportDialog::setFileAsker([importPath](QWidget *, const QString &, const QString &) { return importPath; });
 
     std::vector<double> parses;
     for (int run = 0; run < 3; ++run) {
@@ -145,6 +144,7 @@ int main(int argc, char **argv)
     double import = 0;
     {
         ICalImportDialog dialog(&store);
+        dialog.setFileAsker([importPath](QWidget *, const QString &, const QString &) { return importPath; });
         dialog.show();
         QCoreApplication::processEvents();
         auto *browse = dialog.findChild<QPushButton *>(QStringLiteral("browseButton"));

@@ -7,6 +7,10 @@ function(quelmont_add_test name)
     cmake_parse_arguments(QT "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${QT_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
+    # The helpers every test area shares.
+    if(TARGET testsupport)
+        target_link_libraries(${name} PRIVATE testsupport)
+    endif()
     target_compile_definitions(${name} PRIVATE
         QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         QUELMONT_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "booking/bookingwindowservices.h"
 #include "model/modelchange.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class AuditLogger;
 class DataStore;
 class ExchangeRateService;
+class QWidget;
 class UserManager;
 
 // What belongs to the installation rather than to one data file: the user
-// store and who is logged in, the audit trail and the exchange rates; and
-// the current model. Replacing the model emits modelReplaced, so every
-// holder lets go of the old one by itself; the old model lives on as long
-// as somebody still holds it.
+// store and who is logged in, the audit trail and the exchange rates, the
+// services the windows are handed; and the current model. Replacing the
+// model emits modelReplaced, so every holder lets go of the old one by
+// itself; the old model lives on as long as somebody still holds it.
 class AppContext : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,16 @@ public:
     UserManager &users() { return *m_users; }
     AuditLogger &auditTrail();
     ExchangeRateService &exchangeRates() { return *m_exchangeRates; }
+
+    // What the booking windows open (document editors and viewers, the
+    // guest chooser); the main window fills it, a test may put fakes in.
+    BookingWindowServices &bookingWindows() { return m_bookingWindows; }
+
+    // Asks for a login; true when somebody is logged in after. Empty: the
+    // login dialog.
+    using LoginPrompt = std::function<bool(UserManager &users, QWidget *parent)>;
+    const LoginPrompt &loginPrompt() const { return m_loginPrompt; }
+    void setLoginPrompt(LoginPrompt prompt) { m_loginPrompt = std::move(prompt); }
 
     const std::shared_ptr<DataStore> &model() const { return m_model; }
     // Installs the audit bridge and the exchange rates of the new model,
@@ -42,4 +55,6 @@ private:
     std::unique_ptr<UserManager> m_users;
     std::unique_ptr<ExchangeRateService> m_exchangeRates;
     std::shared_ptr<DataStore> m_model;
+    BookingWindowServices m_bookingWindows;
+    LoginPrompt m_loginPrompt;
 };

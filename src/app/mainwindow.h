@@ -163,10 +163,6 @@ public:
     // unreadable users file is first offered to be set aside). True when
     // work may go on: logged in, or no accounts at all.
     bool requireLogin();
-    // Asks the login of the store; true when somebody is logged in after.
-    using LoginPrompt = std::function<bool(UserManager &users, QWidget *parent)>;
-    // An empty prompt brings the login dialog back.
-    static void setLoginPrompt(LoginPrompt prompt);
 
 public slots:
     void applyUserPermissions(User *user);
@@ -386,9 +382,9 @@ private:
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();
     // The booking editor's guest choice opens the guest window.
-    static void installGuestChooser();
+    void installGuestChooser();
     // How the booking editor opens the document dialogs.
-    static void installBookingDocuments();
+    void installBookingDocuments();
     void updateThemeAction();
     bool closeGuardActive() const;
 

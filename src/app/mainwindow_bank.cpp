@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "receivables_ui/bankimportdialog.h"
@@ -31,7 +33,7 @@ void MainWindow::onShowOpenInvoices()
         MessagePrompt::warning(this, tr("Fehler"), tr("Keine Daten verfügbar."));
         return;
     }
-    OpenInvoicesDialog dialog(m_dataStore.get(), this);
+    OpenInvoicesDialog dialog(m_dataStore.get(), this, m_context->bookingWindows());
     bindDialogToModel(&dialog);
     dialog.exec();
 }

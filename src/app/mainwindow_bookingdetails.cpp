@@ -3,6 +3,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+
 #include "booking/bookingdetailwindow.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -13,7 +15,7 @@ void MainWindow::onShowBookingDetails()
     const Booking *booking = id > 0 && m_dataStore ? m_dataStore->bookingService().bookingById(id) : nullptr;
     if (!booking)
         return;
-    auto *window = new BookingDetailWindow(m_dataStore.get(), *booking, this);
+    auto *window = new BookingDetailWindow(m_dataStore.get(), *booking, this, m_context->bookingWindows());
     bindDialogToModel(window);
     // The copy is stored by the window already; both only need the views
     // and the data file brought up to date.

@@ -10,6 +10,8 @@
 #include "app/mainwindow.h"
 #include "ui/editaccess.h"
 
+#include "app/appcontext.h"
+
 #include "booking/bookingdialog.h"
 #include "calendar/calendarview.h"
 #include "model/booking.h"
@@ -62,7 +64,7 @@ void MainWindow::onBookingDoubleClicked(int bookingId)
     if (!booking)
         return;
     // The editor copies the booking at once; the pointer is not kept.
-    auto *dialog = new BookingDialog(m_dataStore.get(), booking, this);
+    auto *dialog = new BookingDialog(m_dataStore.get(), booking, this, m_context->bookingWindows());
     bindDialogToModel(dialog);
     connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
     dialog->exec();
@@ -73,7 +75,7 @@ void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
 {
     if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
-    auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this);
+    auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this, m_context->bookingWindows());
     bindDialogToModel(dialog);
     if (roomId > 0 && date.isValid())
         dialog->setInitialValues(roomId, date, date.addDays(1));

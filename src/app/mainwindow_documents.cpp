@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
 #include "booking/bookingdocuments.h"
 #include "documents_ui/confirmationdialog.h"
 #include "documents_ui/confirmationviewerdialog.h"
@@ -31,8 +32,9 @@ void MainWindow::installBookingDocuments()
 {
     // The editor has stored its booking already; it refreshes when a
     // document was saved.
-    BookingDocuments::setOpener([](BookingDocuments::Kind kind, DataStore *store, const Booking &booking,
-                                   QWidget *parent) {
+    BookingWindowServices &services = m_context->bookingWindows();
+    services.documentOpener = [](BookingDocuments::Kind kind, DataStore *store, const Booking &booking,
+                                 QWidget *parent) {
         bool saved = false;
         if (kind == BookingDocuments::Kind::Invoice) {
             InvoiceDialog dialog(store, booking, parent);
@@ -56,14 +58,10 @@ void MainWindow::installBookingDocuments()
             dialog.exec();
         }
         return saved;
-    });
-    InvoiceViewerDialog::setPaymentsOpener([](DataStore *store, int invoiceId, QWidget *parent) {
-        PaymentTrackingDialog tracking(store, invoiceId, parent);
-        tracking.exec();
-    });
+    };
     // Stored documents of the booking detail window.
-    BookingDocuments::setViewer([](BookingDocuments::Stored kind, DataStore *store, int documentId,
-                                       QWidget *parent) {
+    services.documentViewer = [](BookingDocuments::Stored kind, DataStore *store, int documentId,
+                                 QWidget *parent) {
         if (kind == BookingDocuments::Stored::Offer) {
             OfferViewerDialog viewer(store, documentId, parent);
             viewer.exec();
@@ -71,8 +69,8 @@ void MainWindow::installBookingDocuments()
             ConfirmationViewerDialog viewer(store, documentId, parent);
             viewer.exec();
         } else {
-            InvoiceViewerDialog viewer(store, documentId, parent);
+            InvoiceViewerDialog viewer(store, documentId, parent, &PaymentTrackingDialog::openFor);
             viewer.exec();
         }
-    });
+    };
 }

@@ -8,6 +8,7 @@
 #include "documents_ui/invoiceviewerdialog.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "receivables_ui/paymenttrackingdialog.h"
 
 void MainWindow::onGlobalSearch()
 {
@@ -53,7 +54,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
     connect(dialog, &GlobalSearchDialog::invoiceSelected, this, [this](int id) {
         if (!m_dataStore)
             return;
-        auto *viewer = new InvoiceViewerDialog(m_dataStore.get(), id, this);
+        auto *viewer = new InvoiceViewerDialog(m_dataStore.get(), id, this, &PaymentTrackingDialog::openFor);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         bindDialogToModel(viewer);
         viewer->show();

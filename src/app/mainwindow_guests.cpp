@@ -56,7 +56,8 @@ void MainWindow::installGuestChooser()
     // The booking editor's main-contact choice: the guest window in its
     // selection mode, a child of the (modal) editor so that it takes input.
     // Only an explicit choice hands a guest back, never a save.
-    GuestChooser::setOpener([](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+    m_context->bookingWindows().guestChooser = [](const GuestChooser::Request &request,
+                                                  const GuestChooser::Chosen &chosen) {
         auto *window = new GuestManagementWindow(request.store, request.editor);
         window->setSelectionMode(true);
         window->setTargetBooking(request.bookingId, request.bookingLabel);
@@ -75,7 +76,7 @@ void MainWindow::installGuestChooser()
         window->show();
         window->raise();
         window->activateWindow();
-    });
+    };
 }
 
 void MainWindow::onNewGuest()

@@ -18,12 +18,6 @@
 
 namespace {
 
-MainWindow::LoginPrompt &loginPrompt()
-{
-    static MainWindow::LoginPrompt prompt;
-    return prompt;
-}
-
 bool runLoginDialog(UserManager &users, QWidget *parent)
 {
     LoginDialog dialog(&users, parent);
@@ -32,11 +26,6 @@ bool runLoginDialog(UserManager &users, QWidget *parent)
 }
 
 } // namespace
-
-void MainWindow::setLoginPrompt(LoginPrompt prompt)
-{
-    loginPrompt() = std::move(prompt);
-}
 
 bool MainWindow::requireLogin()
 {
@@ -47,7 +36,8 @@ bool MainWindow::requireLogin()
     if (users.isUsersFileUnreadable())
         FirstAdminDialog::offer(users, this);
     if (Rights::loginRequired(users) && !users.currentUser()) {
-        const bool accepted = loginPrompt() ? loginPrompt()(users, this) : runLoginDialog(users, this);
+        const AppContext::LoginPrompt &prompt = m_context->loginPrompt();
+        const bool accepted = prompt ? prompt(users, this) : runLoginDialog(users, this);
         if (!accepted || !users.currentUser())
             return false;
     }

@@ -58,8 +58,9 @@ QHBoxLayout *labelledRow(QVBoxLayout *column, const QString &label)
 
 } // namespace
 
-BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &booking, QWidget *parent)
-    : QDialog(parent), m_store(store), m_booking(booking)
+BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &booking, QWidget *parent,
+                                         BookingWindowServices services)
+    : QDialog(parent), m_store(store), m_services(std::move(services)), m_booking(booking)
 {
     updateWindowTitle();
     setMinimumSize(800, 600);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "booking/bookingwindowservices.h"
 #include "model/booking.h"
 #include "model/guest.h"
 #include "model/modelchange.h"
@@ -31,7 +32,9 @@ class BookingDetailWindow : public QDialog
     Q_OBJECT
 
 public:
-    BookingDetailWindow(DataStore *store, const Booking &booking, QWidget *parent = nullptr);
+    // The services open the document editors and viewers and the guest chooser.
+    BookingDetailWindow(DataStore *store, const Booking &booking, QWidget *parent = nullptr,
+                        BookingWindowServices services = {});
 
     const Booking &workingBooking() const { return m_booking; }
 
@@ -141,6 +144,7 @@ private:
     void editCorrespondence(int correspondenceId);
 
     DataStore *m_store = nullptr;
+    BookingWindowServices m_services;
     Booking m_booking;
 
     QTabWidget *m_tabs = nullptr;

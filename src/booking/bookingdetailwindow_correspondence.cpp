@@ -308,19 +308,19 @@ void BookingDetailWindow::setInvoicePaidState(int invoiceId, const QString &acti
 void BookingDetailWindow::showInvoice(int invoiceId)
 {
     if (m_store)
-        BookingDocuments::view(BookingDocuments::Stored::Invoice, m_store, invoiceId, this);
+        m_services.viewDocument(BookingDocuments::Stored::Invoice, m_store, invoiceId, this);
 }
 
 void BookingDetailWindow::showOffer(int offerId)
 {
     if (m_store)
-        BookingDocuments::view(BookingDocuments::Stored::Offer, m_store, offerId, this);
+        m_services.viewDocument(BookingDocuments::Stored::Offer, m_store, offerId, this);
 }
 
 void BookingDetailWindow::showConfirmation(int confirmationId)
 {
     if (m_store)
-        BookingDocuments::view(BookingDocuments::Stored::Confirmation, m_store, confirmationId, this);
+        m_services.viewDocument(BookingDocuments::Stored::Confirmation, m_store, confirmationId, this);
 }
 
 bool BookingDetailWindow::autoSaveOnCorrespondence() const
@@ -337,13 +337,13 @@ void BookingDetailWindow::documentSaved(bool mayClose)
 
 void BookingDetailWindow::createOffer()
 {
-    if (m_store && BookingDocuments::open(BookingDocuments::Kind::Offer, m_store, m_booking, this))
+    if (m_store && m_services.openDocument(BookingDocuments::Kind::Offer, m_store, m_booking, this))
         documentSaved(true);
 }
 
 void BookingDetailWindow::createConfirmation()
 {
-    if (m_store && BookingDocuments::open(BookingDocuments::Kind::Confirmation, m_store, m_booking, this))
+    if (m_store && m_services.openDocument(BookingDocuments::Kind::Confirmation, m_store, m_booking, this))
         documentSaved(false);
 }
 
@@ -360,13 +360,13 @@ void BookingDetailWindow::createInvoice()
         current.vat_rate = m_booking.vat_rate;
         m_store->bookingService().updateBooking(current);
     }
-    if (BookingDocuments::open(BookingDocuments::Kind::Invoice, m_store, m_booking, this))
+    if (m_services.openDocument(BookingDocuments::Kind::Invoice, m_store, m_booking, this))
         documentSaved(true);
 }
 
 void BookingDetailWindow::createLetter()
 {
-    if (m_store && BookingDocuments::open(BookingDocuments::Kind::Letter, m_store, m_booking, this))
+    if (m_store && m_services.openDocument(BookingDocuments::Kind::Letter, m_store, m_booking, this))
         documentSaved(true);
 }
 

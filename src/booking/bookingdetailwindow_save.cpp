@@ -213,7 +213,7 @@ void BookingDetailWindow::selectMainContact()
     request.bookingLabel = room ? room->name : QString::number(m_booking.id);
     // The guest window may outlive this window.
     QPointer<BookingDetailWindow> self(this);
-    GuestChooser::open(request, [self](const Guest &guest) {
+    m_services.chooseGuest(request, [self](const Guest &guest) {
         if (self)
             self->setMainContact(guest);
     });

@@ -52,9 +52,11 @@ const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen -
 
 } // namespace
 
-BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget *parent)
+BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget *parent,
+                             BookingWindowServices services)
     : QDialog(parent)
     , dataStore(store)
+    , windowServices(std::move(services))
     , editMode(existing != nullptr)
 {
     if (existing)

@@ -7,6 +7,7 @@
 #include <QTime>
 #include <QDialog>
 
+#include "booking/bookingwindowservices.h"
 #include "model/booking.h"
 #include "model/guest.h"
 
@@ -25,10 +26,6 @@ class QTabWidget;
 class QTextEdit;
 class QTimeEdit;
 class QWidget;
-
-namespace BookingDocuments {
-enum class Kind;
-}
 
 // The modal editor of one booking. Without a booking it enters a new one
 // in the full form; with a booking it edits a copy of it in the compact
@@ -52,7 +49,9 @@ class BookingDialog : public QDialog
     Q_OBJECT
 
 public:
-    BookingDialog(DataStore *store, const Booking *booking, QWidget *parent = nullptr);
+    // The services open the document editors and the guest chooser.
+    BookingDialog(DataStore *store, const Booking *booking, QWidget *parent = nullptr,
+                  BookingWindowServices services = {});
     ~BookingDialog() override;
 
     void setInitialValues(int roomId, const QDate &arrival, const QDate &departure);
@@ -195,6 +194,7 @@ private:
                       const QTime &checkIn, const QTime &checkOut);
 
     DataStore *dataStore = nullptr;
+    BookingWindowServices windowServices;
     Booking booking;
     Guest mainGuest;
     bool editMode = false;

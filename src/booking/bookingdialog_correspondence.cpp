@@ -277,12 +277,12 @@ bool BookingDialog::openDocument(BookingDocuments::Kind kind, const QString &uns
         MessagePrompt::information(this, tr("Info"), unsavedText);
         return false;
     }
-    if (!BookingDocuments::available()) {
+    if (!windowServices.canOpenDocuments()) {
         MessagePrompt::information(this, tr("Info"),
                                    tr("Der Dokumenteditor ist nicht verfügbar. Das Dokument kann nicht erstellt werden."));
         return false;
     }
-    return BookingDocuments::open(kind, dataStore, booking, this);
+    return windowServices.openDocument(kind, dataStore, booking, this);
 }
 
 void BookingDialog::refreshAfterDocument()
@@ -331,7 +331,7 @@ void BookingDialog::createInvoice()
                == QMessageBox::No)
         return;
 
-    if (!BookingDocuments::available()) {
+    if (!windowServices.canOpenDocuments()) {
         // Nothing would open, so the working copy is not stored either.
         openDocument(BookingDocuments::Kind::Invoice, QString());
         return;

@@ -149,7 +149,7 @@ void BookingDialog::addAdditionalGuest()
     // Only a guest the user picks joins the stay; a guest merely saved in
     // the window (its auto-save included) does not.
     QPointer<BookingDialog> self(this);
-    GuestChooser::open(request, [self](const Guest &guest) {
+    windowServices.chooseGuest(request, [self](const Guest &guest) {
         if (!self || guest.id <= 0 || !self->dataStore)
             return;
         BookingGuest entry;

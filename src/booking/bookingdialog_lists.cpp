@@ -205,7 +205,7 @@ void BookingDialog::addNewGuest()
         request.bookingLabel = room ? room->name : QString::number(booking.id);
     }
     QPointer<BookingDialog> self(this);
-    GuestChooser::open(request, [self](const Guest &guest) {
+    windowServices.chooseGuest(request, [self](const Guest &guest) {
         if (self)
             self->onGuestChosen(guest);
     });

@@ -8,25 +8,17 @@ struct Booking;
 
 // How the booking editor opens the document editors (letter, invoice,
 // offer, confirmation, down-payment invoice): those live in an area above
-// this one, so the program installs an opener. It runs the editor modally
-// and returns true when a document was saved. Without an opener nothing
-// opens; callers ask `available` first so they can say so.
+// this one, so the program hands an opener in (BookingWindowServices). It
+// runs the editor modally and returns true when a document was saved.
 namespace BookingDocuments {
 
 enum class Kind { Letter, Invoice, Offer, Confirmation, DownPaymentInvoice };
 
 using Opener = std::function<bool(Kind kind, DataStore *store, const Booking &booking, QWidget *parent)>;
 
-void setOpener(Opener opener);
-bool available();
-bool open(Kind kind, DataStore *store, const Booking &booking, QWidget *parent);
-
 // The booking detail window also shows stored documents; the program
-// installs this viewer the same way.
+// hands this viewer in the same way.
 enum class Stored { Invoice, Offer, Confirmation };
 using Viewer = std::function<void(Stored kind, DataStore *store, int documentId, QWidget *parent)>;
-void setViewer(Viewer viewer);
-// False when no viewer is installed.
-bool view(Stored kind, DataStore *store, int documentId, QWidget *parent);
 
 } // namespace BookingDocuments

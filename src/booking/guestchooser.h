@@ -9,10 +9,10 @@
 class DataStore;
 class QWidget;
 
-// How the booking editor asks for a guest: the program installs an opener
-// that shows its guest management window in selection mode over the
-// editor (that window's area sits above this one, so the editor cannot
-// create it itself). Without an opener nothing opens.
+// How the booking editor asks for a guest: the program hands in an opener
+// (BookingWindowServices) that shows its guest management window in
+// selection mode over the editor (that window's area sits above this one,
+// so the editor cannot create it itself).
 namespace GuestChooser {
 
 struct Request {
@@ -27,8 +27,5 @@ using Chosen = std::function<void(const Guest &guest)>;
 // Opens the window and calls `chosen` with the guest the user picks;
 // returns at once.
 using Opener = std::function<void(const Request &request, const Chosen &chosen)>;
-
-void setOpener(Opener opener);
-void open(const Request &request, const Chosen &chosen);
 
 } // namespace GuestChooser

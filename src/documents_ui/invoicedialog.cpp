@@ -131,11 +131,6 @@ void moveCheckedRows(QTableWidget *from, QTableWidget *to)
 
 } // namespace
 
-void InvoiceDialog::setUrlOpener(UrlOpener opener)
-{
-    MailProgram::setOpener(std::move(opener));
-}
-
 QUrl InvoiceDialog::mailtoUrl(const QString &address, const QString &subject, const QString &body)
 {
     return MailProgram::url(address, subject, body);
@@ -683,7 +678,7 @@ void InvoiceDialog::createEmail()
         return;
     // The mail program sends, so nothing goes out over SMTP from here.
     const QUrl url = mailtoUrl(address, tr("Rechnung für Buchung #%1").arg(m_booking.id), m_introText->toPlainText());
-    MailProgram::open(url);
+    MailProgram::open(url, m_mailOpener);
 }
 
 void InvoiceDialog::createEmailWithPdf()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/invoicedocumenthtml.h"
+#include "documents_ui/mailprogram.h"
 #include "model/booking.h"
 #include "model/documents.h"
 
@@ -34,10 +35,9 @@ public:
                   Invoice *invoice = nullptr, bool downPayment = false);
     ~InvoiceDialog() override;
 
-    // Hands a "mailto:" link to the mail program; tests put their own in.
-    // An empty opener brings the desktop's back.
-    using UrlOpener = std::function<bool(const QUrl &url)>;
-    static void setUrlOpener(UrlOpener opener);
+    // Where this window hands a "mailto:" link; tests put their own in.
+    // An empty opener brings the desktop's mail program back.
+    void setMailOpener(MailProgram::Opener opener) { m_mailOpener = std::move(opener); }
 
     // The link for the mail program: the address as it is, subject and text
     // percent-encoded as UTF-8. Empty when the address is not a plain one.
@@ -81,6 +81,7 @@ private:
     InvoiceDocumentHtml::Records documentRecords() const;
 
     DataStore *m_store = nullptr;
+    MailProgram::Opener m_mailOpener;
     Booking m_booking;
     Invoice *m_invoice = nullptr;
     bool m_editing = false;

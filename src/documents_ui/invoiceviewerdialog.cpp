@@ -21,10 +21,12 @@
 #include <QVBoxLayout>
 
 
-InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent)
+InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent,
+                                         PaymentsOpener paymentsOpener)
     : QDialog(parent)
     , m_store(store)
     , m_invoiceId(invoiceId)
+    , m_paymentsOpener(std::move(paymentsOpener))
 {
     if (store)
         m_printer = std::make_unique<DocumentPrinter>(store);
@@ -209,25 +211,12 @@ void InvoiceViewerDialog::sendEmail()
                                 QStringLiteral("E-Mail konnte nicht gesendet werden:\n%1").arg(error));
 }
 
-namespace {
-InvoiceViewerDialog::PaymentsOpener &paymentsOpener()
-{
-    static InvoiceViewerDialog::PaymentsOpener opener;
-    return opener;
-}
-} // namespace
-
-void InvoiceViewerDialog::setPaymentsOpener(PaymentsOpener opener)
-{
-    paymentsOpener() = std::move(opener);
-}
-
 void InvoiceViewerDialog::showPayments()
 {
     if (!m_store || !m_records.invoice)
         return;
-    if (paymentsOpener())
-        paymentsOpener()(m_store, m_invoiceId, this);
+    if (m_paymentsOpener)
+        m_paymentsOpener(m_store, m_invoiceId, this);
     else
         MessagePrompt::information(this, QStringLiteral("Info"),
                                    QStringLiteral("Diese Funktion ist noch nicht verfügbar."));

@@ -21,7 +21,13 @@ class InvoiceViewerDialog : public QDialog
     Q_OBJECT
 
 public:
-    InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent = nullptr);
+    // How "Zahlungen…" opens the payments of the invoice: that window lives
+    // in an area above this one, so its user hands it in. Without one the
+    // button says the function is not available.
+    using PaymentsOpener = std::function<void(DataStore *store, int invoiceId, QWidget *parent)>;
+
+    InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent = nullptr,
+                        PaymentsOpener paymentsOpener = {});
     // An invoice not saved yet, shown as its document with only "Schließen":
     // the preview of the invoice window.
     InvoiceViewerDialog(DataStore *store, const InvoiceDocumentHtml::Records &draft, QWidget *parent = nullptr);
@@ -36,12 +42,6 @@ public:
     QString formatAmount(double euros) const;
     static QString stripRtf(const QString &text);
 
-    // How "Zahlungen…" opens the payments of the invoice: that window lives
-    // in an area above this one, so the program installs it. Without one
-    // the button says the function is not available.
-    using PaymentsOpener = std::function<void(DataStore *store, int invoiceId, QWidget *parent)>;
-    static void setPaymentsOpener(PaymentsOpener opener);
-
     void printInvoice();
     void exportPdf();
     void sendEmail();
@@ -55,6 +55,7 @@ private:
 
     DataStore *m_store = nullptr;
     int m_invoiceId = 0;
+    PaymentsOpener m_paymentsOpener;
     InvoiceDocumentHtml::Records m_records;
     std::unique_ptr<DocumentPrinter> m_printer;
     QLabel *m_status = nullptr;

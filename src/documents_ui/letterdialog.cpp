@@ -158,5 +158,5 @@ void LetterDialog::createEmail()
         return;
     const QUrl url = MailProgram::url(address, QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id), m_body->toPlainText());
     // The mail program sends, so nothing goes out over SMTP from here.
-    MailProgram::open(url);
+    MailProgram::open(url, m_mailOpener);
 }

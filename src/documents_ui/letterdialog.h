@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents_ui/mailprogram.h"
 #include "model/booking.h"
 #include "model/bookingitems.h"
 
@@ -24,6 +25,8 @@ public:
                  Correspondence *existing = nullptr);
 
     QMenu *createActionMenu();
+    // Where this window hands a "mailto:" link; the desktop's mail program when empty.
+    void setMailOpener(MailProgram::Opener opener) { m_mailOpener = std::move(opener); }
 
 signals:
     void letterSaved(const Correspondence &correspondence);
@@ -38,6 +41,7 @@ private:
     QString documentHtml() const;
 
     DataStore *m_store = nullptr;
+    MailProgram::Opener m_mailOpener;
     Booking m_booking;
     Correspondence *m_existing = nullptr;
     bool m_editing = false;

@@ -13,12 +13,6 @@ namespace MailProgram {
 
 namespace {
 
-Opener &current()
-{
-    static Opener opener;
-    return opener;
-}
-
 // Letters, digits and "-._~" stay; everything else is %XX of its UTF-8.
 QString percentEncoded(const QString &text)
 {
@@ -26,11 +20,6 @@ QString percentEncoded(const QString &text)
 }
 
 } // namespace
-
-void setOpener(Opener opener)
-{
-    current() = std::move(opener);
-}
 
 QUrl url(const QString &address, const QString &subject, const QString &body)
 {
@@ -44,9 +33,9 @@ QUrl url(const QString &address, const QString &subject, const QString &body)
                 QUrl::StrictMode);
 }
 
-bool open(const QUrl &url)
+bool open(const QUrl &url, const Opener &opener)
 {
-    return current() ? current()(url) : QDesktopServices::openUrl(url);
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
 QString checkedGuestAddress(QWidget *parent, const DataStore *store, int guestId)

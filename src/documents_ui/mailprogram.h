@@ -9,17 +9,16 @@ class DataStore;
 class QWidget;
 
 // Hands a "mailto:" link to the desktop's mail program, which then sends
-// on its own; tests put their own opener in.
+// on its own; a window that a test drives is handed the test's opener.
 namespace MailProgram {
 
 using Opener = std::function<bool(const QUrl &url)>;
-// An empty opener brings the desktop's back.
-void setOpener(Opener opener);
 
 // The address as it is, subject and text percent-encoded as UTF-8. Empty
 // when the address is not a plain one.
 QUrl url(const QString &address, const QString &subject, const QString &body);
-bool open(const QUrl &url);
+// Through opener; the desktop's when it is empty.
+bool open(const QUrl &url, const Opener &opener = {});
 
 // The guest's address when it can be mailed to; otherwise empty, after a
 // warning that says why.

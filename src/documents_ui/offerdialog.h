@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents_ui/mailprogram.h"
 #include "model/booking.h"
 #include "model/documents.h"
 
@@ -35,6 +36,8 @@ public:
     static QString newOfferNumber(const DataStore *store, int bookingId, const QDate &day);
 
     QMenu *createActionMenu();
+    // Where this window hands a "mailto:" link; the desktop's mail program when empty.
+    void setMailOpener(MailProgram::Opener opener) { m_mailOpener = std::move(opener); }
 
 signals:
     void offerSaved(const Offer &offer);
@@ -60,6 +63,7 @@ private:
     QString documentHtml() const;
 
     DataStore *m_store = nullptr;
+    MailProgram::Opener m_mailOpener;
     Booking m_booking;
     Offer *m_existing = nullptr;
     bool m_editing = false;

@@ -145,7 +145,8 @@ void OfferDialog::createEmail()
         return;
     // The mail program sends, so nothing goes out over SMTP from here.
     MailProgram::open(MailProgram::url(address, QStringLiteral("Angebot für Buchung #%1").arg(m_booking.id),
-                                       m_introText->toPlainText()));
+                                       m_introText->toPlainText()),
+                      m_mailOpener);
 }
 
 void OfferDialog::createEmailWithPdf()

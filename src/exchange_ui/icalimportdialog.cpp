@@ -22,12 +22,6 @@ namespace {
 
 enum Column { DateColumn, NameColumn, StatusColumn, SourceColumn, RoomColumn, DuplicateColumn };
 
-ICalImportDialog::FileAsker &fileAsker()
-{
-    static ICalImportDialog::FileAsker asker;
-    return asker;
-}
-
 bool isCancelled(const ICalImportEvent &event)
 {
     return event.status.compare(QLatin1String("CANCELLED"), Qt::CaseInsensitive) == 0;
@@ -41,11 +35,6 @@ QTableWidgetItem *readOnlyItem(const QString &text)
 }
 
 } // namespace
-
-void ICalImportDialog::setFileAsker(FileAsker asker)
-{
-    fileAsker() = std::move(asker);
-}
 
 ICalImportDialog::ICalImportDialog(DataStore *store, QWidget *parent)
     : QDialog(parent)
@@ -150,7 +139,7 @@ void ICalImportDialog::onBrowseClicked()
 {
     const QString title = tr("iCal-Datei öffnen");
     const QString filter = tr("iCal-Dateien (*.ics);;Alle Dateien (*)");
-    const QString path = fileAsker() ? fileAsker()(this, title, filter)
+    const QString path = m_fileAsker ? m_fileAsker(this, title, filter)
                                      : QFileDialog::getOpenFileName(this, title, QString(), filter);
     if (!path.isEmpty())
         loadFile(path);

@@ -27,10 +27,11 @@ class ICalImportDialog : public QDialog
 public:
     explicit ICalImportDialog(DataStore *store, QWidget *parent = nullptr);
 
-    // Stands in for the system's file-open dialog (tests); an empty asker
-    // brings the real dialog back. Returns the chosen path or empty.
+    // Stands in for the system's file-open dialog of this dialog (tests);
+    // an empty asker brings the real dialog back. Returns the chosen path
+    // or empty.
     using FileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
-    static void setFileAsker(FileAsker asker);
+    void setFileAsker(FileAsker asker) { m_fileAsker = std::move(asker); }
 
 private slots:
     void onBrowseClicked();
@@ -45,6 +46,7 @@ private:
     QString duplicateToolTip(const ICalImportEvent &event) const;
 
     DataStore *m_store = nullptr;
+    FileAsker m_fileAsker;
     ICalImporter m_importer;
     QList<ICalImportEvent> m_events;
 

@@ -64,11 +64,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Where the CSV commands ask for a file (the file dialogs when empty),
-    // so that a test can answer instead of a person. An empty answer stops.
+    // Where this window's CSV commands ask for a file (the file dialogs
+    // when empty), so that a test can answer instead of a person. An empty
+    // answer stops.
     using FileAsker = std::function<QString(QWidget *parent, bool forSaving, const QString &title,
                                             const QString &proposed, const QString &filter)>;
-    static void setFileAsker(FileAsker asker);
+    void setFileAsker(FileAsker asker) { m_fileAsker = std::move(asker); }
 
 signals:
     void guestSaved(const Guest &guest);
@@ -110,6 +111,8 @@ protected:
 
 private:
     friend class TestGuestManagementWindow;
+
+    FileAsker m_fileAsker;
 
     // One contact row of the card "Kommunikation".
     struct ContactRow {

@@ -14,27 +14,16 @@
 
 namespace {
 
-GuestManagementWindow::FileAsker &fileAsker()
+QString askForFile(const GuestManagementWindow::FileAsker &asker, QWidget *parent, bool forSaving,
+                   const QString &title, const QString &proposed, const QString &filter)
 {
-    static GuestManagementWindow::FileAsker asker;
-    return asker;
-}
-
-QString askForFile(QWidget *parent, bool forSaving, const QString &title, const QString &proposed,
-                   const QString &filter)
-{
-    if (fileAsker())
-        return fileAsker()(parent, forSaving, title, proposed, filter);
+    if (asker)
+        return asker(parent, forSaving, title, proposed, filter);
     return forSaving ? QFileDialog::getSaveFileName(parent, title, proposed, filter)
                      : QFileDialog::getOpenFileName(parent, title, proposed, filter);
 }
 
 } // namespace
-
-void GuestManagementWindow::setFileAsker(FileAsker asker)
-{
-    fileAsker() = std::move(asker);
-}
 
 QString GuestManagementWindow::csvField(const QString &value)
 {
@@ -45,7 +34,7 @@ void GuestManagementWindow::onExportGuestsCsv()
 {
     if (!store)
         return;
-    const QString path = askForFile(this, true, tr("Gäste als CSV exportieren"), QStringLiteral("gaeste.csv"),
+    const QString path = askForFile(m_fileAsker, this, true, tr("Gäste als CSV exportieren"), QStringLiteral("gaeste.csv"),
                                     tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty() || !store)
         return;
@@ -74,7 +63,7 @@ void GuestManagementWindow::onImportGuestsCsv()
 {
     if (!store)
         return;
-    const QString path = askForFile(this, false, tr("Gäste aus CSV importieren"), QString(),
+    const QString path = askForFile(m_fileAsker, this, false, tr("Gäste aus CSV importieren"), QString(),
                                     tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty() || !store)
         return;

@@ -23,12 +23,6 @@
 
 namespace {
 
-BankStatementImportDialog::FileChooser &fileChooser()
-{
-    static BankStatementImportDialog::FileChooser chooser;
-    return chooser;
-}
-
 enum DetailRow { Date, Amount, Counterparty, Purpose, Reference, Iban, Match, DetailRowCount };
 
 QPushButton *button(const QString &text, const char *variant = nullptr)
@@ -50,11 +44,6 @@ BankStatementImportDialog::BankStatementImportDialog(DataStore *store, QWidget *
 }
 
 BankStatementImportDialog::~BankStatementImportDialog() = default;
-
-void BankStatementImportDialog::setFileChooser(FileChooser chooser)
-{
-    fileChooser() = std::move(chooser);
-}
 
 void BankStatementImportDialog::setupUi()
 {
@@ -161,8 +150,8 @@ void BankStatementImportDialog::onSelectFile()
 {
     const QString filter = tr("Bankauszüge (*.csv *.mt940 *.sta);;CSV-Dateien (*.csv);;MT940-Dateien (*.mt940 "
                               "*.sta);;Alle Dateien (*.*)");
-    const QString path = fileChooser()
-        ? fileChooser()(this)
+    const QString path = m_fileChooser
+        ? m_fileChooser(this)
         : QFileDialog::getOpenFileName(this, tr("Kontoauszug auswählen"), QDir::homePath(), filter);
     if (path.isEmpty())
         return;

@@ -24,10 +24,10 @@ public:
     explicit BankStatementImportDialog(DataStore *store, QWidget *parent = nullptr);
     ~BankStatementImportDialog() override;
 
-    // Answers the file question instead of the system's dialog (tests and
-    // the benchmark); an empty chooser brings the dialog back.
+    // Answers this dialog's file question instead of the system's dialog
+    // (tests and the benchmark); an empty chooser brings the dialog back.
     using FileChooser = std::function<QString(QWidget *parent)>;
-    static void setFileChooser(FileChooser chooser);
+    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
 
     const BankStatementParser &parser() const { return m_parser; }
 
@@ -61,6 +61,7 @@ private:
     static QString targetText(const BankTransaction &transaction);
 
     DataStore *m_store = nullptr;
+    FileChooser m_fileChooser;
     BankStatementParser m_parser;
     QString m_path;
     int m_shownIndex = -1;

@@ -38,12 +38,6 @@
 
 namespace {
 
-OpenInvoicesDialog::PaidDateAsker &paidDateAsker()
-{
-    static OpenInvoicesDialog::PaidDateAsker asker;
-    return asker;
-}
-
 const QColor kOpenColor(244, 67, 54);
 const QString kDash = QStringLiteral("—");
 
@@ -95,17 +89,13 @@ OpenInvoicesDialog::PaidDateAndMethod askPaidDateAndMethod(QWidget *parent, Data
 
 } // namespace
 
-OpenInvoicesDialog::OpenInvoicesDialog(DataStore *store, QWidget *parent) : QDialog(parent), m_store(store)
+OpenInvoicesDialog::OpenInvoicesDialog(DataStore *store, QWidget *parent, BookingWindowServices bookingWindows)
+    : QDialog(parent), m_store(store), m_bookingWindows(std::move(bookingWindows))
 {
     setWindowTitle(tr("Offene Rechnungen"));
     setMinimumSize(960, 520);
     setupUi();
     refreshTable();
-}
-
-void OpenInvoicesDialog::setPaidDateAsker(PaidDateAsker asker)
-{
-    paidDateAsker() = std::move(asker);
 }
 
 void OpenInvoicesDialog::setupUi()
@@ -345,7 +335,7 @@ void OpenInvoicesDialog::setInvoicePaidState(int invoiceId, const QString &actio
         ok = m_store->invoicing().markInvoiceUnpaid(invoiceId);
     } else {
         const QDate initial = invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate();
-        const PaidDateAndMethod answer = paidDateAsker() ? paidDateAsker()(this, m_store, initial)
+        const PaidDateAndMethod answer = m_paidDateAsker ? m_paidDateAsker(this, m_store, initial)
                                                          : askPaidDateAndMethod(this, m_store, initial);
         if (answer.date.isNull())
             return;
@@ -379,7 +369,7 @@ void OpenInvoicesDialog::viewInvoice(int invoiceId)
 {
     if (!m_store || !m_store->invoicing().invoiceById(invoiceId))
         return;
-    InvoiceViewerDialog viewer(m_store, invoiceId, this);
+    InvoiceViewerDialog viewer(m_store, invoiceId, this, &PaymentTrackingDialog::openFor);
     viewer.exec();
     refreshTable();
 }
@@ -400,7 +390,7 @@ void OpenInvoicesDialog::openSelectedBooking()
     const Booking *booking = m_store->bookingService().bookingById(item->data(Qt::UserRole + 1).toInt());
     if (!booking)
         return;
-    auto *window = new BookingDetailWindow(m_store, *booking, this);
+    auto *window = new BookingDetailWindow(m_store, *booking, this, m_bookingWindows);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &BookingDetailWindow::bookingUpdated, this, &OpenInvoicesDialog::refreshTable);
     window->show();

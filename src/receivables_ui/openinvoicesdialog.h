@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include "booking/bookingwindowservices.h"
+
 #include <functional>
 
 class DataStore;
@@ -21,16 +23,18 @@ class OpenInvoicesDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit OpenInvoicesDialog(DataStore *store, QWidget *parent = nullptr);
+    // The booking windows it opens get bookingWindows.
+    explicit OpenInvoicesDialog(DataStore *store, QWidget *parent = nullptr,
+                                BookingWindowServices bookingWindows = {});
 
-    // Answers the paid-date question (date null: cancelled) instead of the
-    // dialog; an empty asker brings the dialog back.
+    // Answers this dialog's paid-date question (date null: cancelled)
+    // instead of the dialog; an empty asker brings the dialog back.
     struct PaidDateAndMethod {
         QDate date;
         int paymentMethodId = 0;
     };
     using PaidDateAsker = std::function<PaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)>;
-    static void setPaidDateAsker(PaidDateAsker asker);
+    void setPaidDateAsker(PaidDateAsker asker) { m_paidDateAsker = std::move(asker); }
 
 public slots:
     void refreshTable();
@@ -56,6 +60,8 @@ private:
     QString invoiceHtml(int invoiceId) const;
 
     DataStore *m_store = nullptr;
+    BookingWindowServices m_bookingWindows;
+    PaidDateAsker m_paidDateAsker;
     QComboBox *m_yearCombo = nullptr;
     QComboBox *m_monthCombo = nullptr;
     QLabel *m_summaryLabel = nullptr;

@@ -68,6 +68,12 @@ PaymentTrackingDialog::PaymentTrackingDialog(DataStore *store, int invoiceId, QW
     refreshUi();
 }
 
+void PaymentTrackingDialog::openFor(DataStore *store, int invoiceId, QWidget *parent)
+{
+    PaymentTrackingDialog tracking(store, invoiceId, parent);
+    tracking.exec();
+}
+
 const Invoice *PaymentTrackingDialog::invoice() const
 {
     return m_store ? m_store->invoicing().invoiceById(m_invoiceId) : nullptr;

@@ -21,6 +21,8 @@ class PaymentTrackingDialog : public QDialog
     Q_OBJECT
 public:
     PaymentTrackingDialog(DataStore *store, int invoiceId, QWidget *parent = nullptr);
+    // Runs the window modally: what an invoice viewer is handed to open the payments.
+    static void openFor(DataStore *store, int invoiceId, QWidget *parent);
 
 public slots:
     void refreshUi();

@@ -2,12 +2,6 @@
 
 #include <QtGlobal>
 
-namespace {
-
-WindowChrome *g_installed = nullptr;
-
-} // namespace
-
 // Defined in windowchrome_win.cpp on Windows and below elsewhere.
 WindowChrome *platformWindowChrome();
 
@@ -19,14 +13,9 @@ WindowChrome *platformWindowChrome()
 }
 #endif
 
-WindowChrome *WindowChrome::current()
+WindowChrome &WindowChrome::platform()
 {
-    return g_installed ? g_installed : platformWindowChrome();
-}
-
-void WindowChrome::setCurrent(WindowChrome *chrome)
-{
-    g_installed = chrome;
+    return *platformWindowChrome();
 }
 
 bool WindowChrome::isWindows11Version(int major, int build)
@@ -34,21 +23,21 @@ bool WindowChrome::isWindows11Version(int major, int build)
     return major > 10 || (major == 10 && build > 21999);
 }
 
-bool isWindows11()
+bool isWindows11(const WindowChrome &chrome)
 {
-    return WindowChrome::current()->isWindows11();
+    return chrome.isWindows11();
 }
 
-bool applyMicaBackdrop(QWidget *window, int backdropType)
+bool applyMicaBackdrop(QWidget *window, int backdropType, WindowChrome &chrome)
 {
     if (!window)
         return false;
-    return WindowChrome::current()->setBackdrop(window, backdropType);
+    return chrome.setBackdrop(window, backdropType);
 }
 
-bool applyDarkTitleBar(QWidget *window, bool dark)
+bool applyDarkTitleBar(QWidget *window, bool dark, WindowChrome &chrome)
 {
     if (!window)
         return false;
-    return WindowChrome::current()->setDarkTitleBar(window, dark);
+    return chrome.setDarkTitleBar(window, dark);
 }

@@ -4,7 +4,7 @@ class QWidget;
 
 // Title-bar colour and backdrop of top-level windows. Only the Windows window
 // manager offers them; elsewhere the platform chrome does nothing and reports
-// false. Tests install their own chrome to watch the calls.
+// false. Tests hand their own chrome to the functions below to watch the calls.
 class WindowChrome
 {
 public:
@@ -15,10 +15,8 @@ public:
     virtual bool setBackdrop(QWidget *window, int backdropType) = 0;
     virtual bool setDarkTitleBar(QWidget *window, bool dark) = 0;
 
-    // The chrome in use: the platform's own unless one was installed.
-    static WindowChrome *current();
-    // Installs a chrome (not owned); null goes back to the platform's own.
-    static void setCurrent(WindowChrome *chrome);
+    // The platform's own chrome.
+    static WindowChrome &platform();
 
     // Windows 11 reports itself as 10 with build 22000 or later.
     static bool isWindows11Version(int major, int build);
@@ -33,6 +31,7 @@ public:
     bool setDarkTitleBar(QWidget *, bool) override { return false; }
 };
 
-bool isWindows11();
-bool applyMicaBackdrop(QWidget *window, int backdropType);
-bool applyDarkTitleBar(QWidget *window, bool dark);
+bool isWindows11(const WindowChrome &chrome = WindowChrome::platform());
+// False for a null window.
+bool applyMicaBackdrop(QWidget *window, int backdropType, WindowChrome &chrome = WindowChrome::platform());
+bool applyDarkTitleBar(QWidget *window, bool dark, WindowChrome &chrome = WindowChrome::platform());

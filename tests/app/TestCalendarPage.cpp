@@ -13,6 +13,7 @@
 #include "model/guestservice.h"
 #include "masterdata/guestmanagementwindow.h"
 #include "ui/uiscalemanager.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -190,7 +191,7 @@ private slots:
     void cleanup() { setScalePercent(100); }
     void init()
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        TestSupport::clearAppData();
         QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
     }
 

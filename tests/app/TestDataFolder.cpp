@@ -1,4 +1,5 @@
 #include "app/datafolder.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,21 +8,8 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 } // namespace
 

@@ -15,6 +15,9 @@
 #include "onboarding_ui/firstadmindialog.h"
 #include "onboarding_ui/welcomedialog.h"
 #include "users/usermanager.h"
+#include "support/testfiles.h"
+#include "support/testbuttons.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,33 +31,16 @@
 
 namespace {
 
-QString appDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-QString dataFile()
-{
-    return appDataDir() + QStringLiteral("/quelmon_data.json");
-}
+using TestSupport::appDataDir;
+using TestSupport::dataFile;
 
 QString usersFile()
 {
     return appDataDir() + QStringLiteral("/users.json");
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 const QString Password = QStringLiteral("Seeblick-2025!");
 
@@ -75,13 +61,7 @@ void jqHolds(const QString &filter, const QString &path)
     runTool(QStringLiteral("jq"), {QStringLiteral("-e"), filter, path});
 }
 
-QPushButton *buttonWithText(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 void welcome(ModalDriver &driver, const char *card, const QString &button)
 {
@@ -164,7 +144,7 @@ void TestFirstStart::initTestCase()
 
 void TestFirstStart::init()
 {
-    QDir(appDataDir()).removeRecursively();
+    TestSupport::clearAppData();
     QDir().mkpath(appDataDir());
     QSettings scope(FirstStartFlags::settingsOrganization(), FirstStartFlags::settingsApplication());
     scope.clear();

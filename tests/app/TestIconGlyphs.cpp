@@ -20,6 +20,7 @@
 #include "../booking/promptrecorder.h"
 #include "../fixtures/stays.h"
 #include "../ui/glyphcheck.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ void TestIconGlyphs::initTestCase()
 
 void TestIconGlyphs::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     prompts = std::make_unique<PromptRecorder>();
 }

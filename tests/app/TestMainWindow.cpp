@@ -15,6 +15,7 @@
 #include "users/user.h"
 
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,15 +44,8 @@
 
 namespace {
 
-QString appDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-QString dataFile()
-{
-    return appDataDir() + QStringLiteral("/quelmon_data.json");
-}
+using TestSupport::appDataDir;
+using TestSupport::dataFile;
 
 QStringList entryTexts(QMainWindow &window, const QString &menuTitle)
 {
@@ -248,7 +242,7 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
-    QDir(appDataDir()).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 

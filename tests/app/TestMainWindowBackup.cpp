@@ -9,6 +9,7 @@
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QProcess>
@@ -18,10 +19,7 @@
 
 namespace {
 
-QString appDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
 } // namespace
 
@@ -38,7 +36,7 @@ private slots:
     }
     void init()
     {
-        QDir(appDataDir()).removeRecursively();
+        TestSupport::clearAppData();
         QDir().mkpath(appDataDir());
         CloudBackupKeys::openStore()->clear();
     }

@@ -5,8 +5,9 @@
 #include "receivables_ui/openinvoicesdialog.h"
 
 #include "../ui/promptrecorder.h"
-#include "../receivables_ui/windowbuttons.h"
 #include "menulookup.h"
+#include "support/testbuttons.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ private slots:
 void TestMainWindowBank::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 
@@ -81,16 +82,15 @@ void TestMainWindowBank::importEntryBooksPayments()
     invoice.setTotalAmount(120.0);
     const int id = window.dataStore()->invoicing().addInvoice(invoice);
 
-    BankStatementImportDialog::setFileChooser([path](QWidget *) { return path; });
-    ModalPlayer<BankStatementImportDialog> player(this, [](BankStatementImportDialog *dialog) {
-        button(dialog, QStringLiteral("Datei auswählen..."))->click();
-        button(dialog, QStringLiteral("Importieren"))->click();
-        button(dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+    ModalPlayer<BankStatementImportDialog> player(this, [path](BankStatementImportDialog *dialog) {
+        dialog->setFileChooser([path](QWidget *) { return path; });
+        TestSupport::buttonWithText(dialog, QStringLiteral("Datei auswählen..."))->click();
+        TestSupport::buttonWithText(dialog, QStringLiteral("Importieren"))->click();
+        TestSupport::buttonWithText(dialog, QStringLiteral("Zahlungen übernehmen"))->click();
     });
     QAction *entry = menuEntry(window, QStringLiteral("Verwaltung"), QStringLiteral("Kontoauszug importieren..."));
     QVERIFY(entry);
     entry->trigger();
-    BankStatementImportDialog::setFileChooser({});
 
     QVERIFY(player.played());
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Zahlungen übernommen")});
@@ -113,7 +113,7 @@ void TestMainWindowBank::openInvoicesEntryListsInvoices()
             if (label->property("variant") == QStringLiteral("subtitle"))
                 summary = label->text();
         }
-        button(dialog, QStringLiteral("Schließen"))->click();
+        TestSupport::buttonWithText(dialog, QStringLiteral("Schließen"))->click();
     });
     QAction *entry = menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Offene Rechnungen"));
     QVERIFY(entry);

@@ -1,3 +1,4 @@
+#include "app/appcontext.h"
 #include "app/mainwindow.h"
 #include "booking/bookingdetailwindow.h"
 #include "booking/bookingdialog.h"
@@ -23,6 +24,7 @@
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -49,11 +51,7 @@
 
 namespace {
 
-QString dataFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-           + QStringLiteral("/quelmon_data.json");
-}
+using TestSupport::dataFile;
 
 QJsonArray bookingsOnDisk()
 {
@@ -157,14 +155,13 @@ void TestMainWindowBookings::initTestCase()
 
 void TestMainWindowBookings::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
     prompts = std::make_unique<PromptRecorder>();
 }
 
 void TestMainWindowBookings::cleanup()
 {
-    GuestChooser::setOpener({});
     prompts.reset();
 }
 
@@ -202,9 +199,10 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
 
         // The user fills the dialog: main contact through the picker, three
         // guests, three nights, then Save.
-        GuestChooser::setOpener([this](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+        window.context().bookingWindows().guestChooser = [this](const GuestChooser::Request &request,
+                                                                const GuestChooser::Chosen &chosen) {
             chosen(*request.store->guestService().guestById(guestId));
-        });
+        };
         bool filled = false;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<BookingDialog *>(QApplication::activeModalWidget());
@@ -794,7 +792,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     stay.setPricePerNight(90.0);
     stay.id = window.dataStore()->bookingService().addBooking(stay);
     const Booking stored = *window.dataStore()->bookingService().bookingById(stay.id);
-    BookingDialog editor(window.dataStore(), &stored);
+    BookingDialog editor(window.dataStore(), &stored, nullptr, window.context().bookingWindows());
     QPushButton *button = nullptr;
     for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
         if (candidate->text() == QStringLiteral("Rechnung erstellen"))
@@ -846,7 +844,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
                 dialog->reject();
             }
         });
-        QVERIFY(!BookingDocuments::open(form.first, window.dataStore(), stored, &editor));
+        QVERIFY(!window.context().bookingWindows().openDocument(form.first, window.dataStore(), stored, &editor));
         QCOMPARE(shown, form.second);
         if (form.first == BookingDocuments::Kind::DownPaymentInvoice)
             QVERIFY2(title.contains(QStringLiteral("Anzahlung")), qPrintable(title));
@@ -873,7 +871,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
         }
         dialog->reject();
     });
-    QVERIFY(BookingDocuments::view(BookingDocuments::Stored::Invoice, window.dataStore(), invoices.first().id, &editor));
+    QVERIFY(window.context().bookingWindows().viewDocument(BookingDocuments::Stored::Invoice, window.dataStore(), invoices.first().id, &editor));
     QCOMPARE(viewer, QByteArray("InvoiceViewerDialog"));
     QCOMPARE(payments, QByteArray("PaymentTrackingDialog"));
 
@@ -898,7 +896,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
                 dialog->reject();
             }
         });
-        QVERIFY(BookingDocuments::view(kind, window.dataStore(), id, &editor));
+        QVERIFY(window.context().bookingWindows().viewDocument(kind, window.dataStore(), id, &editor));
         QCOMPARE(shown, expected);
     }
 }

@@ -8,6 +8,7 @@
 #include "users/auditlogger.h"
 
 #include "../booking/promptrecorder.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,7 +77,7 @@ QAction *barAction(MainWindow &window, const QString &text)
 void TestMainWindowBulk::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 
@@ -84,7 +85,7 @@ void TestMainWindowBulk::init()
 {
     // No data file from the row before: a new window saves only over a
     // file it has taken over.
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
 }
 
 void TestMainWindowBulk::actions_data()

@@ -18,6 +18,7 @@
 #include "ui/languagemanager.h"
 #include "ui/uiscalemanager.h"
 #include "textcliprecorder.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,7 +117,7 @@ void TestMainWindowClipping::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));

@@ -3,6 +3,7 @@
 // writing over another file, the birthday text, the typed date and the
 // import validation report.
 
+#include "app/appcontext.h"
 #include "app/mainwindow.h"
 
 #include "booking/bookingdialog.h"
@@ -29,18 +30,13 @@
 
 #include "../foundation/filesizelimit.h"
 #include "menulookup.h"
+#include "support/testfiles.h"
+#include "support/testappdata.h"
 
 namespace {
 
-QString appDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-QString dataFile()
-{
-    return appDataDir() + QStringLiteral("/quelmon_data.json");
-}
+using TestSupport::appDataDir;
+using TestSupport::dataFile;
 
 // Answers every message box that comes up with the given button and keeps
 // its title and text.
@@ -90,11 +86,7 @@ void writeFile(const QString &path, const QByteArray &bytes, int ageSeconds = 0)
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 Guest guestWithBirthday(const QString &first, const QString &last, const QDate &today, int inDays)
 {
@@ -145,7 +137,7 @@ void TestMainWindowData::initTestCase()
 
 void TestMainWindowData::init()
 {
-    QDir(appDataDir()).removeRecursively();
+    TestSupport::clearAppData();
     QDir().mkpath(appDataDir());
 }
 
@@ -499,17 +491,17 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
         return QMessageBox::Yes;
     });
     QStringList roomsSeen;
-    GuestChooser::setOpener([&roomsSeen](const GuestChooser::Request &request, const GuestChooser::Chosen &) {
+    window.context().bookingWindows().guestChooser = [&roomsSeen](const GuestChooser::Request &request,
+                                                                  const GuestChooser::Chosen &) {
         for (const Room &stored : request.store->rooms())
             roomsSeen << stored.name;
-    });
+    };
     QTimer::singleShot(50, &window, [] {
         if (auto *editor = qobject_cast<BookingDialog *>(QApplication::activeModalWidget()))
             editor->acceptBooking();
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
     MessagePrompt::setHandler({});
-    GuestChooser::setOpener({});
     QCOMPARE(roomsSeen, QStringList{QStringLiteral("Alt")});
     QCOMPARE(window.dataStore()->roomCount(), 0);
 }

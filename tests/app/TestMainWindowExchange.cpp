@@ -6,6 +6,7 @@
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ private slots:
 void TestMainWindowExchange::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 
@@ -44,7 +45,6 @@ void TestMainWindowExchange::menuEntryImportsAndAudits()
     file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1@airbnb.com\r\nSUMMARY:Reserved\r\n"
                "DTSTART;VALUE=DATE:20240610\r\nDTEND;VALUE=DATE:20240613\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     file.close();
-    ICalImportDialog::setFileAsker([path](QWidget *, const QString &, const QString &) { return path; });
 
     MainWindow window;
     Room room;
@@ -61,6 +61,7 @@ void TestMainWindowExchange::menuEntryImportsAndAudits()
         if (!dialog || played)
             return;
         played = true;
+        dialog->setFileAsker([path](QWidget *, const QString &, const QString &) { return path; });
         dialog->findChild<QPushButton *>(QStringLiteral("browseButton"))->click();
         dialog->findChild<QPushButton *>(QStringLiteral("importButton"))->click();
     });
@@ -69,7 +70,6 @@ void TestMainWindowExchange::menuEntryImportsAndAudits()
     QVERIFY(entry);
     entry->trigger();
     driver.stop();
-    ICalImportDialog::setFileAsker({});
 
     QVERIFY(played);
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Import erfolgreich")});

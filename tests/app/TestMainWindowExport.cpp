@@ -11,6 +11,7 @@
 #include "../booking/promptrecorder.h"
 #include "../documents/pdftools.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -92,7 +93,7 @@ const QDate kTo(2024, 6, 30);
 void TestMainWindowExport::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     QVERIFY(m_dir.isValid());
     // A plain file where a folder would have to be: nothing under it can
@@ -105,7 +106,7 @@ void TestMainWindowExport::init()
 {
     // No data file from the test before: a new window saves only over a
     // file it has taken over.
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     AuditLogger::instance().load();
 }
 

@@ -7,6 +7,7 @@
 #include "persistence/jsonpersistence.h"
 
 #include "../booking/promptrecorder.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -65,7 +66,7 @@ void TestMainWindowGuests::initTestCase()
 
 void TestMainWindowGuests::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     prompts = std::make_unique<PromptRecorder>();
 }

@@ -7,6 +7,7 @@
 #include "../exchange/legacyfixture.h"
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +50,7 @@ private:
 void TestMainWindowLegacy::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 

@@ -8,6 +8,7 @@
 
 #include "../masterdata/dialogtesting.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -22,11 +23,7 @@
 
 namespace {
 
-QString dataFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-           + QStringLiteral("/quelmon_data.json");
-}
+using TestSupport::dataFile;
 
 // The model as the data file on disk holds it now.
 std::unique_ptr<DataStore> onDisk(MainWindow &window)
@@ -64,7 +61,7 @@ void TestMainWindowProperties::initTestCase()
 
 void TestMainWindowProperties::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
 }

@@ -6,6 +6,7 @@
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ private slots:
 void TestMainWindowReceivables::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -31,7 +32,7 @@ private slots:
 void TestMainWindowReports::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 

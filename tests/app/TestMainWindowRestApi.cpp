@@ -13,6 +13,7 @@
 #include "model/referencedata.h"
 #include "settings_ui/settingswindow.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -56,7 +57,7 @@ private slots:
 
     void init()
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        TestSupport::clearAppData();
         QSettings().clear();
     }
 

@@ -7,6 +7,7 @@
 #include "calendar/calendarview.h"
 #include "ui/languagemanager.h"
 #include "../ui/painttextrecorder.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +43,7 @@ void TestMainWindowScreenshot::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     QLocale::setDefault(QLocale::c());
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));

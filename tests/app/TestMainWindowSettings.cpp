@@ -15,6 +15,8 @@
 #include "../booking/promptrecorder.h"
 #include "../masterdata/dialogtesting.h"
 #include "menulookup.h"
+#include "support/testfiles.h"
+#include "support/testappdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,16 +40,9 @@
 
 namespace {
 
-QString dataFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/quelmon_data.json");
-}
+using TestSupport::dataFile;
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 // The tool must be there: without it the check fails, it never skips.
 QByteArray runTool(const QString &program, const QStringList &arguments)
@@ -171,7 +166,7 @@ void TestMainWindowSettings::initTestCase()
 
 void TestMainWindowSettings::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
@@ -261,7 +256,7 @@ void TestMainWindowSettings::failedWriteLeavesTheFileAsItWas()
 {
     MainWindow window;
     saveWithARoom(window);
-    const QByteArray before = fileBytes(dataFile());
+    const QByteArray before = readFile(dataFile());
     // A folder where the save file goes: every write fails.
     QVERIFY(QDir().mkpath(AsyncDataSaver::savePathFor(dataFile())));
     PromptRecorder prompts;
@@ -280,7 +275,7 @@ void TestMainWindowSettings::failedWriteLeavesTheFileAsItWas()
     QVERIFY(applyEnabled);
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Fehler")});
     QVERIFY(prompts.lastText().startsWith(QStringLiteral("Einstellungen konnten nicht gespeichert werden:\n")));
-    QCOMPARE(fileBytes(dataFile()), before);
+    QCOMPARE(readFile(dataFile()), before);
     // Cancel took the unwritten value out of the model again.
     QVERIFY(!window.dataStore()->settings(ModelData::BackupSettings).contains(QStringLiteral("backup_interval")));
 }
@@ -292,7 +287,7 @@ void TestMainWindowSettings::dataFileNotTakenOverIsNeverWritten()
     room.name = QStringLiteral("Seeblick");
     earlier.reference().addRoom(room);
     QVERIFY(JsonPersistence::saveToFile(earlier, dataFile()));
-    const QByteArray before = fileBytes(dataFile());
+    const QByteArray before = readFile(dataFile());
 
     // The file has not been loaded yet: the window holds an empty model.
     MainWindow window;
@@ -308,7 +303,7 @@ void TestMainWindowSettings::dataFileNotTakenOverIsNeverWritten()
     QVERIFY2(prompts.lastText().contains(QStringLiteral("Nicht gespeichert: die Datendatei ist noch nicht geladen.")),
              qPrintable(prompts.lastText()));
     window.waitForPendingSaves();
-    QCOMPARE(fileBytes(dataFile()), before);
+    QCOMPARE(readFile(dataFile()), before);
 }
 
 void TestMainWindowSettings::servicePasswordsNeitherInTheFileNorInABackup()

@@ -13,6 +13,7 @@
 #include "model/datastore.h"
 #include "ui/kpicard.h"
 #include "ui/languagemanager.h"
+#include "support/testappdata.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -183,7 +184,7 @@ void TestMainWindowTexts::initTestCase()
 
 void TestMainWindowTexts::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
 }
 

@@ -26,6 +26,7 @@
 #include "../onboarding_ui/modaldriver.h"
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -145,7 +146,7 @@ void TestMainWindowTools::initTestCase()
 
 void TestMainWindowTools::init()
 {
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     m_prompts = std::make_unique<PromptRecorder>();
 }

@@ -17,6 +17,7 @@
 #include "../onboarding_ui/modaldriver.h"
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -30,10 +31,7 @@ namespace {
 
 const QString Password = QStringLiteral("Hotel-Passwort-1");
 
-QString appDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
 // The installation's accounts, made before the window reads them.
 void makeAccounts()
@@ -55,7 +53,7 @@ void makeAccounts()
 }
 
 // Logs the account in as the login dialog would, through its own fields.
-MainWindow::LoginPrompt loginAs(const QString &name, int *asked = nullptr)
+AppContext::LoginPrompt loginAs(const QString &name, int *asked = nullptr)
 {
     return [name, asked](UserManager &users, QWidget *parent) {
         if (asked)
@@ -112,7 +110,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
-        QDir(appDataDir()).removeRecursively();
+        TestSupport::clearAppData();
         QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
         AuditLogger::instance().load();
         prompts = std::make_unique<PromptRecorder>();
@@ -120,7 +118,6 @@ private slots:
     void cleanup()
     {
         prompts.reset();
-        MainWindow::setLoginPrompt({});
     }
 
     void guardedCommands_data()
@@ -196,8 +193,8 @@ private slots:
     void withoutAccountsNothingIsAsked()
     {
         int asked = 0;
-        MainWindow::setLoginPrompt(loginAs(QString(), &asked));
         MainWindow window;
+        window.context().setLoginPrompt(loginAs(QString(), &asked));
         QVERIFY(window.requireLogin());
         QCOMPARE(asked, 0);
         ModalDriver driver;
@@ -211,15 +208,15 @@ private slots:
     {
         makeAccounts();
         int asked = 0;
-        MainWindow::setLoginPrompt(loginAs(QString(), &asked));
         {
             MainWindow window;
+            window.context().setLoginPrompt(loginAs(QString(), &asked));
             QVERIFY(!window.requireLogin()); // refused: the program does not go on
             QCOMPARE(asked, 1);
             QVERIFY(!window.context().users().currentUser());
         }
-        MainWindow::setLoginPrompt(loginAs(QStringLiteral("theke"), &asked));
         MainWindow window;
+        window.context().setLoginPrompt(loginAs(QStringLiteral("theke"), &asked));
         const int before = AuditLogger::instance().entryCount();
         QVERIFY(window.requireLogin());
         QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("theke"));
@@ -260,8 +257,8 @@ private slots:
     void logoutAsksForTheNextLogin()
     {
         makeAccounts();
-        MainWindow::setLoginPrompt(loginAs(QStringLiteral("chefin")));
         MainWindow window;
+        window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
         window.show();
         QVERIFY(window.requireLogin());
         QAction *logout = menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Abmelden"));
@@ -274,7 +271,7 @@ private slots:
         QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("chefin"));
 
         // Yes: the next person logs in and gets their own rights.
-        MainWindow::setLoginPrompt(loginAs(QStringLiteral("leitung")));
+        window.context().setLoginPrompt(loginAs(QStringLiteral("leitung")));
         prompts->answers << QMessageBox::Yes;
         logout->trigger();
         QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("leitung"));
@@ -286,7 +283,7 @@ private slots:
         QCOMPARE(entries.last().username, QStringLiteral("leitung"));
 
         // A refused login ends the program.
-        MainWindow::setLoginPrompt(loginAs(QString()));
+        window.context().setLoginPrompt(loginAs(QString()));
         prompts->answers << QMessageBox::Yes;
         logout->trigger();
         QVERIFY(!window.context().users().currentUser());

@@ -10,6 +10,8 @@
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
+#include "support/testbuttons.h"
+#include "support/testappdata.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,19 +30,9 @@
 
 namespace {
 
-QString appDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
-QPushButton *buttonWithText(QWidget &parent, const QString &text)
-{
-    for (QPushButton *button : parent.findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 ViewProfile profile(int id, const QString &name, int zoom, const QDate &date, bool isDefault = false)
 {
@@ -98,7 +90,7 @@ private slots:
 
     void init()
     {
-        QDir(appDataDir()).removeRecursively();
+        TestSupport::clearAppData();
         QSettings().clear();
         QSettings(QStringLiteral("Quelmont"), QStringLiteral("QuelmontQt")).clear();
     }

@@ -5,6 +5,7 @@
 
 #include "persistence/jsonpersistence.h"
 #include "storage/sqlitemodelbackend.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,18 +16,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 QString base64(const QString &password)
 {

@@ -13,6 +13,7 @@
 #include "../ui/promptrecorder.h"
 #include "textformatscan.h"
 #include "windowtour.h"
+#include "support/testappdata.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -241,7 +242,7 @@ void TestWindowFit::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -11,6 +11,7 @@
 
 #include "../backup/backuptesting.h"
 #include "../ui/promptrecorder.h"
+#include "support/testbuttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,14 +33,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 30, 0));
 const QByteArray kDataFile = "{\n    \"next_id\": 7,\n    \"rooms\": []\n}\n";
 
-QPushButton *button(QWidget &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 template <typename T>
 T *named(QWidget &dialog, const char *name)
@@ -58,7 +52,7 @@ LocalFolderProvider *localFolder(CloudBackupService &service)
 
 void press(QWidget &dialog, const QString &text)
 {
-    QPushButton *target = button(dialog, text);
+    QPushButton *target = buttonWithText(dialog, text);
     QVERIFY2(target, qPrintable(text));
     QVERIFY2(target->isEnabled(), qPrintable(text + QStringLiteral(" is disabled")));
     target->click();
@@ -177,14 +171,14 @@ private slots:
         Fixture f(false);
         named<QComboBox>(*f.dialog, "providerCombo")->setCurrentIndex(1);
         QVERIFY(f.folderEdit()->isHidden());
-        QVERIFY(button(*f.dialog, "Durchsuchen...")->isHidden());
+        QVERIFY(buttonWithText(*f.dialog, "Durchsuchen...")->isHidden());
         bool labelShown = false;
         for (QLabel *label : f.dialog->findChildren<QLabel *>())
             labelShown |= label->text() == QLatin1String("Zielordner:") && label->isVisible();
         QVERIFY(labelShown);
         QCOMPARE(f.providerStatus(), QStringLiteral("Status: Nicht verbunden"));
         press(*f.dialog, QStringLiteral("Anmelden"));
-        QCOMPARE(button(*f.dialog, "Anmelden")->text(), QStringLiteral("Anmelden"));
+        QCOMPARE(buttonWithText(*f.dialog, "Anmelden")->text(), QStringLiteral("Anmelden"));
         press(*f.dialog, QStringLiteral("Aktualisieren"));
         QCOMPARE(f.status(), QStringLiteral("Nicht authentifiziert bei Dropbox."));
         QCOMPARE(f.table()->rowCount(), 0);
@@ -194,7 +188,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.folderEdit()->isVisible());
-        QCOMPARE(button(*f.dialog, "Abmelden")->text(), QStringLiteral("Abmelden"));
+        QCOMPARE(buttonWithText(*f.dialog, "Abmelden")->text(), QStringLiteral("Abmelden"));
         // No folder yet: not connected, whatever the provider says.
         QCOMPARE(f.providerStatus(), QStringLiteral("Status: Nicht konfiguriert"));
 
@@ -224,17 +218,17 @@ private slots:
         QVERIFY(f.folderEdit()->text().isEmpty());
         QVERIFY(localFolder(*f.service)->folderPath().isEmpty());
         QCOMPARE(CloudBackupKeys::openStore()->value("local_folder_path").toString(), QString());
-        QCOMPARE(button(*f.dialog, "Abmelden")->text(), QStringLiteral("Abmelden"));
+        QCOMPARE(buttonWithText(*f.dialog, "Abmelden")->text(), QStringLiteral("Abmelden"));
     }
 
     void backsUpListsRestoresAndDeletes()
     {
         Fixture f;
         f.chooseFolder();
-        QVERIFY(button(*f.dialog, "Jetzt sichern")->isEnabled());
-        QVERIFY(button(*f.dialog, "Aktualisieren")->isEnabled());
-        QVERIFY(!button(*f.dialog, "Wiederherstellen...")->isEnabled());
-        QVERIFY(!button(*f.dialog, "Löschen")->isEnabled());
+        QVERIFY(buttonWithText(*f.dialog, "Jetzt sichern")->isEnabled());
+        QVERIFY(buttonWithText(*f.dialog, "Aktualisieren")->isEnabled());
+        QVERIFY(!buttonWithText(*f.dialog, "Wiederherstellen...")->isEnabled());
+        QVERIFY(!buttonWithText(*f.dialog, "Löschen")->isEnabled());
 
         press(*f.dialog, QStringLiteral("Jetzt sichern"));
         const QString name = QStringLiteral("quelmon_data_backup_20261215_103000.json");
@@ -249,11 +243,11 @@ private slots:
         QCOMPARE(f.table()->item(0, 1)->text(), QStringLiteral("%1 B").arg(kDataFile.size()));
         QCOMPARE(f.table()->item(0, 3)->text(), QStringLiteral("local_folder"));
         QCOMPARE(f.status(), QStringLiteral("1 Sicherungen gefunden."));
-        QVERIFY(!button(*f.dialog, "Wiederherstellen...")->isEnabled());
+        QVERIFY(!buttonWithText(*f.dialog, "Wiederherstellen...")->isEnabled());
 
         f.table()->setCurrentCell(0, 0);
-        QVERIFY(button(*f.dialog, "Wiederherstellen...")->isEnabled());
-        QVERIFY(button(*f.dialog, "Löschen")->isEnabled());
+        QVERIFY(buttonWithText(*f.dialog, "Wiederherstellen...")->isEnabled());
+        QVERIFY(buttonWithText(*f.dialog, "Löschen")->isEnabled());
 
         // Cancelled: nothing.
         press(*f.dialog, QStringLiteral("Wiederherstellen..."));
@@ -267,7 +261,7 @@ private slots:
         QCOMPARE(f.status(), QStringLiteral("Wiederherstellung erfolgreich: %1").arg(f.saveAnswer));
         QVERIFY(sameBytes(backup, f.saveAnswer));
         QCOMPARE(runTool(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), f.saveAnswer}), 0);
-        QVERIFY(button(*f.dialog, "Wiederherstellen...")->isEnabled());
+        QVERIFY(buttonWithText(*f.dialog, "Wiederherstellen...")->isEnabled());
 
         // "Löschen" asks first; No keeps the backup.
         const int boxes = f.prompts.requests.size();
@@ -327,7 +321,7 @@ private slots:
         QCOMPARE(f.prompts.titles().last(), QStringLiteral("Sicherung fehlgeschlagen"));
         QCOMPARE(f.prompts.lastText(), QStringLiteral("Zielordner nicht konfiguriert oder nicht erreichbar: %1").arg(notAFolder));
         QCOMPARE(f.status(), f.prompts.lastText());
-        QVERIFY(button(*f.dialog, "Jetzt sichern")->isEnabled());
+        QVERIFY(buttonWithText(*f.dialog, "Jetzt sichern")->isEnabled());
 
         // A failed list empties the list.
         press(*f.dialog, QStringLiteral("Aktualisieren"));
@@ -339,11 +333,11 @@ private slots:
     {
         Fixture f;
         f.dialog->setSourceFile(QString());
-        QVERIFY(!button(*f.dialog, "Jetzt sichern")->isEnabled());
+        QVERIFY(!buttonWithText(*f.dialog, "Jetzt sichern")->isEnabled());
         CloudBackupDialog orphan(nullptr);
         orphan.show();
-        button(orphan, "Jetzt sichern")->setEnabled(true);
-        button(orphan, "Jetzt sichern")->click();
+        buttonWithText(orphan, "Jetzt sichern")->setEnabled(true);
+        buttonWithText(orphan, "Jetzt sichern")->click();
         QCOMPARE(f.prompts.titles(), QStringList{"Sicherung"});
         QCOMPARE(f.prompts.lastText(), QStringLiteral("Keine Datei zum Sichern ausgewählt."));
     }

@@ -1,5 +1,6 @@
 #include "booking/bookingdetailwindow.h"
 #include "booking/bookingdocuments.h"
+#include "booking/bookingwindowservices.h"
 #include "booking/guestchooser.h"
 #include "booking/splitbookingdialog.h"
 #include "documents/currencyformat.h"
@@ -93,6 +94,8 @@ private:
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
     QPointer<BookingDetailWindow> window;
+    // What the windows a test opens are handed.
+    BookingWindowServices services;
     int roomA = 0;
     int roomB = 0;
     int guestId = 0;
@@ -115,6 +118,7 @@ void TestBookingDetailWindow::init()
 void TestBookingDetailWindow::cleanup()
 {
     delete window;
+    services = {};
     prompts.reset();
     store.reset();
 }
@@ -133,7 +137,7 @@ Booking TestBookingDetailWindow::stored(const Booking &booking)
 BookingDetailWindow *TestBookingDetailWindow::open(const Booking &booking)
 {
     delete window;
-    window = new BookingDetailWindow(store.get(), booking);
+    window = new BookingDetailWindow(store.get(), booking, nullptr, services);
     window->show();
     return window;
 }
@@ -539,12 +543,12 @@ void TestBookingDetailWindow::mainContactChoiceAppliesDiscount()
     open(booking);
 
     GuestChooser::Request asked;
-    GuestChooser::setOpener([&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+    window->m_services.guestChooser = [&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
         asked = request;
         chosen(regular);
-    });
+    };
     QTest::mouseClick(button("mainContactButton"), Qt::LeftButton);
-    GuestChooser::setOpener({});
+    window->m_services.guestChooser = {};
     QCOMPARE(asked.store, store.get());
     QCOMPARE(asked.bookingId, booking.id);
     QCOMPARE(window->m_mainContactEdit->text(), QStringLiteral("Ida Stamm"));
@@ -817,13 +821,13 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
 
     // Double-clicks open the viewers through the program's hook.
     QList<QPair<BookingDocuments::Stored, int>> viewed;
-    BookingDocuments::setViewer([&](BookingDocuments::Stored kind, DataStore *, int id, QWidget *) {
+    window->m_services.documentViewer = [&](BookingDocuments::Stored kind, DataStore *, int id, QWidget *) {
         viewed.append({kind, id});
-    });
+    };
     for (QTreeWidgetItem *item : {invoices->child(0), corrections->child(0),
                                   treeGroup(QStringLiteral("Angebote"))->child(0)})
         emit tree->itemDoubleClicked(item, 0);
-    BookingDocuments::setViewer({});
+    window->m_services.documentViewer = {};
     QCOMPARE(viewed.size(), 3);
     QCOMPARE(viewed.at(0).first, BookingDocuments::Stored::Invoice);
     QCOMPARE(viewed.at(1).second, corrections->child(0)->data(0, Qt::UserRole).toInt());
@@ -892,12 +896,12 @@ void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
     window->refreshCorrespondenceTable();
     entries.clear();
     int shown = 0;
-    BookingDocuments::setViewer([&](BookingDocuments::Stored, DataStore *, int viewedId, QWidget *) {
+    window->m_services.documentViewer = [&](BookingDocuments::Stored, DataStore *, int viewedId, QWidget *) {
         shown = viewedId;
-    });
+    };
     onMenu(QStringLiteral("Rechnung anzeigen"), &entries);
     openMenuOn(invoiceEntry());
-    BookingDocuments::setViewer({});
+    window->m_services.documentViewer = {};
     QCOMPARE(entries.first(), QStringLiteral("Als offen markieren"));
     QCOMPARE(shown, id);
 }
@@ -961,7 +965,7 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     store->reference().saveVatRate(full);
     const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
     QStringList opened;
-    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
+    services.documentOpener = [&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
         const QMap<BookingDocuments::Kind, QString> names = {
             {BookingDocuments::Kind::Invoice, QStringLiteral("invoice")},
             {BookingDocuments::Kind::Letter, QStringLiteral("letter")},
@@ -977,7 +981,7 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
             store->records().addCorrespondence(letter);
         }
         return true;
-    });
+    };
 
     // Default settings: every document leaves the window open.
     open(booking);
@@ -999,7 +1003,7 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     QTest::mouseClick(button("createOfferButton"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QCOMPARE(updated.size(), 1);
-    BookingDocuments::setOpener({});
+    services.documentOpener = {};
     QCOMPARE(opened, (QStringList{"offer", "confirmation", "letter", "invoice", "confirmation", "offer"}));
 }
 

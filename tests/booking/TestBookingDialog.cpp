@@ -1,5 +1,6 @@
 #include "booking/bookingdialog.h"
 #include "booking/bookingdocuments.h"
+#include "booking/bookingwindowservices.h"
 #include "booking/celltext.h"
 #include "booking/guestchooser.h"
 #include "fixtures/stays.h"
@@ -147,6 +148,8 @@ private:
 
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
+    // What each dialog of a test is handed; init puts the guest picker in.
+    BookingWindowServices services;
     int pickerOpened = 0;
     int pickerChoice = 0; // guest the fake picker hands back at once, 0 = none
     GuestChooser::Request lastRequest;
@@ -167,12 +170,12 @@ void TestBookingDialog::init()
     prompts = std::make_unique<PromptRecorder>();
     pickerOpened = 0;
     pickerChoice = 0;
-    GuestChooser::setOpener([this](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+    services.guestChooser = [this](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
         ++pickerOpened;
         lastRequest = request;
         if (pickerChoice > 0)
             chosen(*store->guestService().guestById(pickerChoice));
-    });
+    };
 
     RoomType type;
     type.name = QStringLiteral("Doppelzimmer");
@@ -192,14 +195,14 @@ void TestBookingDialog::init()
 
 void TestBookingDialog::cleanup()
 {
-    GuestChooser::setOpener({});
+    services = {};
     prompts.reset();
     store.reset();
 }
 
 std::unique_ptr<BookingDialog> TestBookingDialog::readyDialog()
 {
-    auto dialog = std::make_unique<BookingDialog>(store.get(), nullptr);
+    auto dialog = std::make_unique<BookingDialog>(store.get(), nullptr, nullptr, services);
     selectRoom(*dialog, roomId);
     choose(*dialog, guestId);
     return dialog;
@@ -207,7 +210,7 @@ std::unique_ptr<BookingDialog> TestBookingDialog::readyDialog()
 
 void TestBookingDialog::newFormDefaults()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Neue Buchung"));
     QCOMPARE(dialog.tabWidget->count(), 5);
     QCOMPARE(dialog.tabWidget->tabText(0), QStringLiteral("Allgemein"));
@@ -231,7 +234,7 @@ void TestBookingDialog::newFormDefaults()
 
 void TestBookingDialog::placeholderPages()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QCOMPARE(dialog.bookingTabs->count(), 3);
     const QStringList expected = {QStringLiteral("Beschriftung - In Entwicklung"),
                                   QStringLiteral("Schnittstellen - In Entwicklung")};
@@ -244,7 +247,7 @@ void TestBookingDialog::placeholderPages()
 
 void TestBookingDialog::periodWarningComesFirst()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     dialog.departureDateEdit->setDate(dialog.arrivalDateEdit->date());
     dialog.acceptBooking();
     QCOMPARE(prompts->requests.size(), 1);
@@ -256,7 +259,7 @@ void TestBookingDialog::periodWarningComesFirst()
 
 void TestBookingDialog::noMainContactAnsweredNo()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     selectRoom(dialog, roomId);
     prompts->answers = {QMessageBox::No};
     dialog.acceptBooking();
@@ -271,7 +274,7 @@ void TestBookingDialog::noMainContactAnsweredNo()
 
 void TestBookingDialog::noMainContactOpensPickerAndStops()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     selectRoom(dialog, roomId);
     prompts->answers = {QMessageBox::Yes};
     dialog.acceptBooking();
@@ -284,7 +287,7 @@ void TestBookingDialog::chosenContactThenMissingRoom()
 {
     // Saved at once: first the contact question; a contact chosen in the
     // picker lets the save go on to refuse the missing room.
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     pickerChoice = guestId;
     prompts->answers = {QMessageBox::Yes};
     dialog.acceptBooking();
@@ -480,7 +483,7 @@ void TestBookingDialog::initialValues()
     QFETCH(QDate, departure);
     QFETCH(QDate, expectedArrival);
     QFETCH(QDate, expectedDeparture);
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     dialog.setInitialValues(roomId, arrival, departure);
     QCOMPARE(dialog.arrivalDateEdit->date(), expectedArrival);
     QCOMPARE(dialog.departureDateEdit->date(), expectedDeparture);
@@ -489,14 +492,14 @@ void TestBookingDialog::initialValues()
     QCOMPARE(dialog.nightsSpinBox->value(), int(expectedArrival.daysTo(expectedDeparture)));
     QCOMPARE(dialog.roomCombo->currentData().toInt(), roomId);
 
-    BookingDialog unknownRoom(store.get(), nullptr);
+    BookingDialog unknownRoom(store.get(), nullptr, nullptr, services);
     unknownRoom.setInitialValues(inactiveRoomId, arrival, departure);
     QCOMPARE(unknownRoom.roomCombo->currentText(), QStringLiteral("Nicht zugewiesen"));
 }
 
 void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     dialog.show();
     QTest::mouseClick(dialog.mainContactEdit, Qt::LeftButton);
     QCOMPARE(pickerOpened, 1);
@@ -513,7 +516,7 @@ void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
 
 void TestBookingDialog::chosenGuestFillsContact()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     pickerChoice = guestId;
     dialog.addNewGuest();
     QCOMPARE(dialog.mainContactEdit->text(), QStringLiteral("Erika Muster"));
@@ -543,7 +546,7 @@ void TestBookingDialog::listFillers()
     inactive.is_active = false;
     store->records().addPackage(inactive);
 
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QCOMPARE(dialog.roomCombo->count(), 2); // placeholder and the active room
     QCOMPARE(dialog.roomCombo->itemText(1), QStringLiteral("Zimmer 1"));
     QCOMPARE(dialog.agentCombo->count(), 3);
@@ -577,7 +580,7 @@ void TestBookingDialog::newGroupAndPackageThroughTheirForms()
     QFETCH(bool, accept);
     const bool group = slot == "createNewGroup";
 
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QComboBox *combo = group ? dialog.groupCombo : dialog.packageCombo;
     QCOMPARE(combo->count(), 1);
     QString seenTitle;
@@ -616,7 +619,7 @@ void TestBookingDialog::groupAndPackageRefillKeepChoice()
     pack.name = QStringLiteral("Wellness");
     store->records().addPackage(pack);
 
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QCOMPARE(dialog.groupCombo->itemText(0), QStringLiteral("Keine Gruppe"));
     QCOMPARE(dialog.groupCombo->itemText(1), QStringLiteral("Alpha"));
     QCOMPARE(dialog.groupCombo->itemText(2), QStringLiteral("Zulu"));
@@ -646,7 +649,7 @@ void TestBookingDialog::agentAndPackageSlots()
     pack.setBasePrice(199.0);
     store->records().addPackage(pack);
 
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     dialog.agentCombo->setCurrentIndex(1);
     QCOMPARE(dialog.commissionRateSpinBox->value(), 12.5);
 
@@ -676,7 +679,7 @@ void TestBookingDialog::guestLimitFollowsRoomType()
     storage.room_type_id = empty.id;
     const int storageId = store->reference().addRoom(storage);
 
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
     QCOMPARE(dialog.guestCountSpinBox->maximum(), 50);
     selectRoom(dialog, roomId);
@@ -709,7 +712,7 @@ void TestBookingDialog::statusChipColours()
 {
     QFETCH(QString, text);
     QFETCH(QString, colour);
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     dialog.statusCombo->setCurrentText(QStringLiteral("Storniert"));
     dialog.statusCombo->setCurrentText(text);
     QCOMPARE(dialog.statusColorLabel->styleSheet(),
@@ -723,7 +726,7 @@ void TestBookingDialog::statusChipColours()
 
 void TestBookingDialog::nightsKeepLastValue()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     const QDate day(2027, 5, 1);
     dialog.arrivalDateEdit->setDate(day);
     dialog.departureDateEdit->setDate(day.addDays(5));
@@ -736,7 +739,7 @@ void TestBookingDialog::nightsKeepLastValue()
 
 void TestBookingDialog::summaryOfNewBooking()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     const QDate day(2027, 6, 1);
     dialog.arrivalDateEdit->setDate(day);
     dialog.departureDateEdit->setDate(day.addDays(3));
@@ -866,7 +869,7 @@ void TestBookingDialog::existingBookingHasNoSummary()
     existing.start_date = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
     existing.end_date = existing.start_date.addDays(1);
     store->bookingService().addBooking(existing);
-    BookingDialog dialog(store.get(), &existing);
+    BookingDialog dialog(store.get(), &existing, nullptr, services);
     QVERIFY(dialog.isEditMode());
     QVERIFY(!dialog.totalLabel);
     QVERIFY(!dialog.bookingTabs);
@@ -878,7 +881,7 @@ void TestBookingDialog::existingBookingHasNoSummary()
 
 void TestBookingDialog::servicesPageWaitsForTheSave()
 {
-    BookingDialog dialog(store.get(), nullptr);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
     QVERIFY(!dialog.updatePriceButton);
     const QList<QLabel *> labels = dialog.servicesTab->findChildren<QLabel *>();
     QCOMPARE(labels.size(), 1);
@@ -927,7 +930,7 @@ void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
     existing.setPricePerNight(50.0);
     existing.id = store->bookingService().addBooking(existing);
 
-    BookingDialog dialog(store.get(), &existing);
+    BookingDialog dialog(store.get(), &existing, nullptr, services);
     QCOMPARE(dialog.servicesTabs->tabText(0), QStringLiteral("Unterkunft"));
     QCOMPARE(dialog.priceBaseCombo->currentText(), QStringLiteral("Standardpreis"));
     QCOMPARE(dialog.discountModeCombo->currentText(), QStringLiteral("abzüglich"));
@@ -988,7 +991,7 @@ void TestBookingDialog::editFormShowsTheBooking()
     stay.setPricePerNight(98.0);
     stay.id = store->bookingService().addBooking(stay);
 
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     const QString title = QStringLiteral("Nr. %1 / Zimmer 1 / Max Rand / TSE Status - TSE nicht verfügbar").arg(stay.id);
     QCOMPARE(dialog.windowTitle(), title);
     QCOMPARE(dialog.headerLabel->text(), title);
@@ -1029,14 +1032,14 @@ void TestBookingDialog::editFormTitleAndMissingRecords()
     Booking grouped = storedStay(QDate(2027, 3, 1), 2, 50.0);
     grouped.group_id = 555;
     {
-        BookingDialog dialog(store.get(), &grouped);
+        BookingDialog dialog(store.get(), &grouped, nullptr, services);
         QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Nr. 555 / Zimmer 1 / Erika Muster / ")));
     }
     Booking orphan = grouped;
     orphan.group_id = 0;
     orphan.room_id = 9999;
     orphan.guest_id = 8888;
-    BookingDialog dialog(store.get(), &orphan);
+    BookingDialog dialog(store.get(), &orphan, nullptr, services);
     QCOMPARE(dialog.windowTitle(),
              QStringLiteral("Nr. %1 / Nicht zugewiesen / Unbekannt / TSE Status - TSE nicht verfügbar").arg(orphan.id));
     QCOMPARE(dialog.mainContact().id, 0);
@@ -1056,7 +1059,7 @@ void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
     drawn.guest_id = 0;
     drawn.id = store->bookingService().addBooking(drawn);
 
-    BookingDialog dialog(store.get(), &drawn);
+    BookingDialog dialog(store.get(), &drawn, nullptr, services);
     QVERIFY(dialog.windowTitle().contains(QStringLiteral(" / Unbekannt / ")));
     auto *choose = dialog.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton"));
     QVERIFY(choose);
@@ -1088,7 +1091,7 @@ void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
     QCOMPARE(stored->end_date.date(), QDate(2027, 3, 7));
 
     // A stay with its guest shows no such button.
-    BookingDialog withGuest(store.get(), stored);
+    BookingDialog withGuest(store.get(), stored, nullptr, services);
     QVERIFY(!withGuest.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
 }
 
@@ -1114,7 +1117,7 @@ void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes()
     stay.status = static_cast<BookingStatus>(status);
     store->bookingService().updateBooking(stay);
 
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QCOMPARE(dialog.editStatusCombo->currentText(), shown);
     dialog.acceptBooking();
     QVERIFY(prompts->requests.isEmpty());
@@ -1129,7 +1132,7 @@ void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes()
 void TestBookingDialog::timeSetInTheFormIsStored()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     dialog.editCheckInTimeEdit->setTime(QTime(14, 0));
     dialog.acceptBooking();
     const Booking *saved = store->bookingService().bookingById(stay.id);
@@ -1153,7 +1156,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
 
     // Sat, Sun at 80, Mon, Tue in the season at 120.
     const Booking unpriced = storedStay(QDate(2027, 7, 3), 4, 0.0);
-    BookingDialog dialog(store.get(), &unpriced);
+    BookingDialog dialog(store.get(), &unpriced, nullptr, services);
     QCOMPARE(dialog.editPricePerNightSpinBox->value(), 100.0);
     QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("100,00"));
     QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 0); // until saved
@@ -1162,14 +1165,14 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
 
     // A booking with a price keeps it.
     const Booking priced = storedStay(QDate(2027, 8, 3), 2, 65.0);
-    BookingDialog other(store.get(), &priced);
+    BookingDialog other(store.get(), &priced, nullptr, services);
     QCOMPARE(other.editPricePerNightSpinBox->value(), 65.0);
 }
 
 void TestBookingDialog::resetAsksAndRestores()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     dialog.editPricePerNightSpinBox->setValue(70.0);
     dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 6));
     dialog.editStatusCombo->setCurrentIndex(0);
@@ -1211,7 +1214,7 @@ void TestBookingDialog::accommodationAmountCells()
     QFETCH(double, price);
     QFETCH(double, expected);
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, price);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QCOMPARE(dialog.accommodationTable->rowCount(), 1);
     QCOMPARE(dialog.accommodationTable->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
 
@@ -1229,7 +1232,7 @@ void TestBookingDialog::accommodationAmountCells()
 void TestBookingDialog::accommodationDateCells()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     dialog.accommodationTable->item(0, 0)->setText(QStringLiteral("31.02.2027"));
     QCOMPARE(dialog.workingBooking().start_date, stay.start_date);
     QCOMPARE(dialog.accommodationTable->item(0, 0)->text(), QStringLiteral("01.03.2027"));
@@ -1275,7 +1278,7 @@ void TestBookingDialog::extraServiceCells()
     QFETCH(QString, cell);
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     const Service service = storedService(stay.id, 10.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QCOMPARE(dialog.extrasTable->rowCount(), 1);
     QCOMPARE(dialog.extrasTable->item(0, 0)->data(Qt::UserRole).toInt(), service.id);
 
@@ -1311,7 +1314,7 @@ void TestBookingDialog::ageDiscountCells()
     stay.children = 1;
     stay.child_discount_rate = 5.0;
     store->bookingService().updateBooking(stay);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QCOMPARE(dialog.ageDiscountTable->item(0, 0)->text(), QStringLiteral("12"));
     QCOMPARE(dialog.ageDiscountTable->item(0, 1)->text(), QStringLiteral("5,0"));
 
@@ -1332,7 +1335,7 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
     storedService(stay.id, 99.0, QStringLiteral("accommodation"));
     storedService(stay.id, 2.0, QStringLiteral("tax"));
     storedService(stay.id, 5.0, QStringLiteral("Tax")); // not exactly "tax"
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QCOMPARE(dialog.extrasTable->rowCount(), 2);
 
     auto *stayUnit = qobject_cast<QComboBox *>(dialog.accommodationTable->cellWidget(0, 4));
@@ -1369,7 +1372,7 @@ void TestBookingDialog::vatAndCityTax()
     stay.adults = 2;
     stay.children = 1;
     store->bookingService().updateBooking(stay);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     // A booking without its own rate takes the default as it loads.
     QCOMPARE(dialog.workingBooking().vat_rate, 19.0);
     QCOMPARE(dialog.vatCombo->count(), 2);
@@ -1390,7 +1393,7 @@ void TestBookingDialog::vatAndCityTax()
 void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     auto button = [&dialog](const QString &text) {
         for (QPushButton *candidate : dialog.servicesTab->findChildren<QPushButton *>())
             if (candidate->text() == text)
@@ -1488,7 +1491,7 @@ void TestBookingDialog::saveHonoursTheMovePermission()
     const QString key = QStringLiteral("action_%1_move").arg(bookingStatusSettingsKey(BookingStatus::CheckedIn));
     store->setSettings(ModelData::BookingSettings, {{key, moveAllowed}});
 
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     if (change == 0)
         dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 5));
     else if (change == 1)
@@ -1529,7 +1532,7 @@ QPushButton *TestBookingDialog::pageButton(QWidget *page, const QString &text)
 void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
 {
     {
-        BookingDialog fresh(store.get(), nullptr);
+        BookingDialog fresh(store.get(), nullptr, nullptr, services);
         const QList<QLabel *> labels = fresh.guestsTab->findChildren<QLabel *>();
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
@@ -1545,7 +1548,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     storedFurtherGuest(stay.id, 9999); // guest gone: an empty row
     storedFurtherGuest(stay.id, furtherId); // no dates
 
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     auto *mainBox = dialog.guestsTab->findChild<QGroupBox *>();
     QVERIFY(mainBox);
     QCOMPARE(mainBox->title(), QStringLiteral("Hauptgast"));
@@ -1574,7 +1577,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     Booking lonely = storedStay(QDate(2027, 6, 1), 1, 80.0);
     lonely.guest_id = 0;
     QVERIFY(store->bookingService().updateBooking(lonely));
-    BookingDialog empty(store.get(), &lonely);
+    BookingDialog empty(store.get(), &lonely, nullptr, services);
     for (QGroupBox *box : empty.guestsTab->findChildren<QGroupBox *>())
         QVERIFY(box->title() != QStringLiteral("Hauptgast"));
     QCOMPARE(empty.additionalGuestsTable->rowCount(), 0);
@@ -1585,20 +1588,20 @@ void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel"));
     const int furtherId = store->guestService().addGuest(further);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
 
     // A window that reports a guest without a stored id adds nothing.
-    GuestChooser::setOpener([](const GuestChooser::Request &, const GuestChooser::Chosen &chosen) {
+    dialog.windowServices.guestChooser = [](const GuestChooser::Request &, const GuestChooser::Chosen &chosen) {
         chosen(Fixtures::namedGuest(QStringLiteral("Nie"), QStringLiteral("Gespeichert")));
-    });
+    };
     pageButton(dialog.guestsTab, QStringLiteral("Gast hinzufügen"))->click();
     QVERIFY(store->guestService().bookingGuestsForBooking(stay.id).isEmpty());
 
     GuestChooser::Request seen;
-    GuestChooser::setOpener([&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+    dialog.windowServices.guestChooser = [&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
         seen = request;
         chosen(*store->guestService().guestById(furtherId));
-    });
+    };
     pageButton(dialog.guestsTab, QStringLiteral("Gast hinzufügen"))->click();
     QCOMPARE(seen.bookingId, stay.id);
     QCOMPARE(seen.editor, &dialog);
@@ -1616,7 +1619,7 @@ void TestBookingDialog::furtherGuestEditAndRemove()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     const int entryId = storedFurtherGuest(stay.id, guestId);
     storedFurtherGuest(stay.id, 9999);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QTableWidget *table = dialog.additionalGuestsTable;
 
     table->setCurrentCell(-1, -1);
@@ -1682,7 +1685,7 @@ void TestBookingDialog::registrationFormEscapesAndPassesTidy()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     prompts->savePath = folder.filePath(QStringLiteral("form.html"));
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
 
     QCOMPARE(prompts->fileRequests.size(), 1);
@@ -1727,7 +1730,7 @@ void TestBookingDialog::registrationFormRefusals()
     QTemporaryDir folder;
     prompts->savePath = folder.filePath(QStringLiteral("form.html"));
     {
-        BookingDialog dialog(store.get(), &stay);
+        BookingDialog dialog(store.get(), &stay, nullptr, services);
         pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
         QCOMPARE(prompts->lastText(), QStringLiteral("Keine Gäste für den Meldeschein gefunden."));
@@ -1735,7 +1738,7 @@ void TestBookingDialog::registrationFormRefusals()
     }
 
     storedFurtherGuest(stay.id, guestId);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->requests.clear();
     prompts->savePath.clear(); // cancelled: silent
     pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
@@ -1786,7 +1789,7 @@ void TestBookingDialog::answerPaidDate(const QDate &day, QDate *preset)
 void TestBookingDialog::correspondenceListAndInvoiceMenu()
 {
     {
-        BookingDialog fresh(store.get(), nullptr);
+        BookingDialog fresh(store.get(), nullptr, nullptr, services);
         QCOMPARE(fresh.correspondenceTab->findChild<QLabel *>()->text(),
                  QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."));
         QCOMPARE(fresh.overviewTab->findChild<QLabel *>()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
@@ -1808,7 +1811,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
     const int openId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(day, QTime(12, 0)), 15000);
     const int zeroId = storedInvoice(stay.id, QStringLiteral("R0"), QDateTime(day, QTime(8, 0)), 0);
 
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QTableWidget *table = dialog.correspondenceTable;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Antwort"));
@@ -1840,7 +1843,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
 
     // A letter written through the button joins the list at once.
     QList<BookingDocuments::Kind> kinds;
-    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &booking, QWidget *) {
+    dialog.windowServices.documentOpener = [&](BookingDocuments::Kind kind, DataStore *, const Booking &booking, QWidget *) {
         kinds << kind;
         Correspondence letter;
         letter.booking_id = booking.id;
@@ -1848,9 +1851,9 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
         letter.date = QDateTime(QDate(2027, 6, 1), QTime(8, 0));
         store->records().addCorrespondence(letter);
         return true;
-    });
+    };
     pageButton(dialog.correspondenceTab, QStringLiteral("Eintrag hinzufügen"))->click();
-    BookingDocuments::setOpener({});
+    dialog.windowServices.documentOpener = {};
     QCOMPARE(kinds, QList<BookingDocuments::Kind>{BookingDocuments::Kind::Letter});
     QCOMPARE(table->rowCount(), 5);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("01.06.2027 08:00"));
@@ -1860,7 +1863,7 @@ void TestBookingDialog::invoicePaidStateFromTheList()
 {
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     const int invoiceId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(QDate(2027, 5, 3), QTime(12, 0)), 15000);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QDate preset;
 
     // Cancelled: nothing changes.
@@ -1902,20 +1905,20 @@ void TestBookingDialog::invoicePaidStateFromTheList()
 void TestBookingDialog::invoiceStartRunsSaveChecks()
 {
     int opened = 0;
-    BookingDocuments::setOpener([&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
+    services.documentOpener = [&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
         if (kind == BookingDocuments::Kind::Invoice)
             ++opened;
         return true;
-    });
+    };
     {
-        BookingDialog fresh(store.get(), nullptr);
+        BookingDialog fresh(store.get(), nullptr, nullptr, services);
         fresh.createInvoice();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(opened, 0);
     }
 
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QPushButton *button = pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"));
     dialog.booking.vat_rate = 19.0; // changed on the services page, unsaved
 
@@ -1932,13 +1935,13 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     prompts->requests.clear();
     QWidget *openedOver = nullptr;
     double storedVat = 0.0; // as stored when the invoice editor opens
-    BookingDocuments::setOpener([&](BookingDocuments::Kind, DataStore *, const Booking &booking, QWidget *parent) {
+    dialog.windowServices.documentOpener = [&](BookingDocuments::Kind, DataStore *, const Booking &booking, QWidget *parent) {
         ++opened;
         openedOver = parent;
         storedVat = store->bookingService().bookingById(booking.id)->vat_rate;
         storedInvoice(booking.id, QStringLiteral("R1"), QDateTime::currentDateTime(), 16000);
         return true;
-    });
+    };
     button->click();
     QCOMPARE(opened, 1);
     QCOMPARE(openedOver, &dialog);
@@ -1951,7 +1954,7 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"))->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
     QCOMPARE(opened, 1);
-    BookingDocuments::setOpener({});
+    dialog.windowServices.documentOpener = {};
 }
 
 void TestBookingDialog::documentCommandsCallTheirEditor_data()
@@ -1978,17 +1981,17 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
     QList<int> kinds;
     int bookingSeen = 0;
     QWidget *parentSeen = nullptr;
-    BookingDocuments::setOpener([&](BookingDocuments::Kind opened, DataStore *, const Booking &booking, QWidget *parent) {
+    services.documentOpener = [&](BookingDocuments::Kind opened, DataStore *, const Booking &booking, QWidget *parent) {
         kinds << int(opened);
         bookingSeen = booking.id;
         parentSeen = parent;
         // What the editor saves shows in the list once it closes.
         storedInvoice(booking.id, QStringLiteral("D1"), QDateTime::currentDateTime(), 5000);
         return true;
-    });
+    };
 
     {
-        BookingDialog fresh(store.get(), nullptr);
+        BookingDialog fresh(store.get(), nullptr, nullptr, services);
         QVERIFY(QMetaObject::invokeMethod(&fresh, slot.constData()));
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(prompts->lastText(), unsavedText);
@@ -1997,10 +2000,10 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
 
     prompts->requests.clear();
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     QCOMPARE(dialog.correspondenceTable->rowCount(), 0);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
-    BookingDocuments::setOpener({});
+    dialog.windowServices.documentOpener = {};
     QCOMPARE(kinds, QList<int>{kind});
     QCOMPARE(bookingSeen, stay.id);
     QCOMPARE(parentSeen, &dialog);
@@ -2010,10 +2013,10 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
 
 void TestBookingDialog::withoutDocumentEditorTheButtonsSaySo()
 {
-    BookingDocuments::setOpener({});
+    services.documentOpener = {};
     const QString missing = QStringLiteral("Der Dokumenteditor ist nicht verfügbar. Das Dokument kann nicht erstellt werden.");
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     dialog.booking.vat_rate = 19.0; // unsaved, and stays so: nothing opens
 
     for (const QString &text : {QStringLiteral("Eintrag hinzufügen"), QStringLiteral("Rechnung erstellen")}) {
@@ -2082,7 +2085,7 @@ void TestBookingDialog::overviewOfTheStay()
         QVERIFY(store->invoicing().markInvoicePaid(invoiceId, QDate(2027, 5, 3)));
     }
 
-    BookingDialog dialog(store.get(), &stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
     auto *grid = qobject_cast<QGridLayout *>(dialog.overviewTab->findChild<QGroupBox *>()->layout());
     QVERIFY(grid);
     auto value = [grid](int row) { return qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget()); };

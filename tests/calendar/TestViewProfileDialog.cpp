@@ -5,6 +5,7 @@
 #include "calendar/viewprofilemanager.h"
 
 #include "../booking/promptrecorder.h"
+#include "support/testbuttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,14 +27,7 @@
 
 namespace {
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 QStringList listTexts(QDialog &dialog)
 {
@@ -107,7 +101,7 @@ private slots:
         QVERIFY(form.isDefault->isChecked());
         QCOMPARE(form.date->date(), QDate::currentDate()); // no date stored: today
         QCOMPARE(dialog.statusText(), QStringLiteral("Profil \"Standard\" geladen"));
-        QVERIFY(button(dialog, "Anwenden")->isDefault());
+        QVERIFY(buttonWithText(dialog, "Anwenden")->isDefault());
 
         form.list->setCurrentRow(2);
         QCOMPARE(dialog.selectedProfileId(), 3);
@@ -120,9 +114,9 @@ private slots:
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
         Form form(dialog);
-        QPushButton *save = button(dialog, "Speichern");
+        QPushButton *save = buttonWithText(dialog, "Speichern");
 
-        QTest::mouseClick(button(dialog, "Neu"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);
         QVERIFY(dialog.isCreatingNewProfile());
         QCOMPARE(dialog.selectedProfileId(), -1);
         QCOMPARE(form.name->text(), QString());
@@ -165,9 +159,9 @@ private slots:
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
         Form form(dialog);
-        QTest::mouseClick(button(dialog, "Neu"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);
         form.name->setText(QStringLiteral("standard"));
-        QTest::mouseClick(button(dialog, "Speichern"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Speichern"), Qt::LeftButton);
         QCOMPARE(prompts.titles(), QStringList("Fehler"));
         QCOMPARE(prompts.lastText(), QStringLiteral("Ein Profil mit diesem Namen existiert bereits."));
         QCOMPARE(m_manager->profiles().size(), 3);
@@ -184,7 +178,7 @@ private slots:
         form.list->setCurrentRow(1);
         form.name->setText(QStringLiteral("Übersicht"));   // another profile's name
         form.zoom->setValue(-4);
-        QTest::mouseClick(button(dialog, "Speichern"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Speichern"), Qt::LeftButton);
         QVERIFY(prompts.requests.isEmpty());
         QCOMPARE(dialog.statusText(), QStringLiteral("Profil \"Übersicht\" aktualisiert"));
         QCOMPARE(m_manager->profile(2).name, QStringLiteral("Übersicht"));
@@ -206,7 +200,7 @@ private slots:
         form.list->setCurrentRow(3);
         QCOMPARE(form.zoom->value(), 5);
         QCOMPARE(form.width->value(), 100);
-        QTest::mouseClick(button(dialog, "Speichern"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Speichern"), Qt::LeftButton);
         QCOMPARE(m_manager->profile(id).zoomLevel, 5);
         QCOMPARE(m_manager->profile(id).roomColumnWidth, 100);
     }
@@ -216,7 +210,7 @@ private slots:
         ViewProfileDialog dialog(m_manager.get());
         Form form(dialog);
         form.list->setCurrentRow(2);
-        QTest::mouseClick(button(dialog, "Als Standard setzen"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Als Standard setzen"), Qt::LeftButton);
         QCOMPARE(listTexts(dialog), QStringList({"Standard", "Detailansicht", "Übersicht (Standard)"}));
         QCOMPARE(dialog.statusText(), QStringLiteral("\"Übersicht\" ist nun das Standardprofil"));
         QCOMPARE(form.name->text(), QStringLiteral("Standard"));
@@ -229,7 +223,7 @@ private slots:
     {
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
-        QPushButton *remove = button(dialog, "Löschen");
+        QPushButton *remove = buttonWithText(dialog, "Löschen");
 
         prompts.answers = {QMessageBox::No};
         QTest::mouseClick(remove, Qt::LeftButton);
@@ -246,7 +240,7 @@ private slots:
         QCOMPARE(fileArray(path()).size(), 2);
 
         // Nothing to delete while a new profile is in the form.
-        QTest::mouseClick(button(dialog, "Neu"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);
         QTest::mouseClick(remove, Qt::LeftButton);
         QCOMPARE(prompts.requests.size(), 2);
     }
@@ -257,10 +251,10 @@ private slots:
         Form form(dialog);
         dialog.show();
         QSignalSpy applied(&dialog, &ViewProfileDialog::profileApplied);
-        QPushButton *apply = button(dialog, "Anwenden");
+        QPushButton *apply = buttonWithText(dialog, "Anwenden");
 
         // Right after "Neu" there is nothing to apply.
-        QTest::mouseClick(button(dialog, "Neu"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);
         QTest::mouseClick(apply, Qt::LeftButton);
         QCOMPARE(applied.count(), 0);
         QVERIFY(dialog.isVisible());
@@ -278,7 +272,7 @@ private slots:
         ViewProfileDialog dialog(m_manager.get());
         dialog.show();
         QSignalSpy applied(&dialog, &ViewProfileDialog::profileApplied);
-        QTest::mouseClick(button(dialog, "Schließen"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Schließen"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(applied.count(), 0);
@@ -290,11 +284,11 @@ private slots:
         ViewProfileDialog dialog(nullptr);
         Form form(dialog);
         QCOMPARE(form.list->count(), 0);
-        QTest::mouseClick(button(dialog, "Neu"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);
         form.name->setText(QStringLiteral("Neu"));
-        QTest::mouseClick(button(dialog, "Speichern"), Qt::LeftButton);
-        QTest::mouseClick(button(dialog, "Löschen"), Qt::LeftButton);
-        QTest::mouseClick(button(dialog, "Als Standard setzen"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Speichern"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Löschen"), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(dialog, "Als Standard setzen"), Qt::LeftButton);
         QVERIFY(prompts.requests.isEmpty());
         QCOMPARE(form.list->count(), 0);
     }

@@ -3,6 +3,7 @@
 // the settings, and a file that cannot be read being kept, not overwritten.
 
 #include "calendar/viewprofilemanager.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +16,12 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 QJsonArray fileArray(const QString &path)
 {
-    return QJsonDocument::fromJson(readAll(path)).array();
+    return QJsonDocument::fromJson(readFile(path)).array();
 }
 
 QStringList names(const ViewProfileManager &manager)
@@ -158,7 +149,7 @@ private slots:
         QCOMPARE(file.at(2).toObject().value("zoomLevel").toInt(), -2);
         QCOMPARE(file.at(2).toObject().value("isDefault").toBool(), false);
         // Written indented, through a temporary file that is gone again.
-        QVERIFY(readAll(path()).contains("\n    {"));
+        QVERIFY(readFile(path()).contains("\n    {"));
         QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files), QStringList("view_profiles.json"));
         QCOMPARE(manager.defaultProfile().name, QStringLiteral("Standard"));
 
@@ -214,12 +205,12 @@ private slots:
 
         // Unknown ids change nothing on disk; the default marks in memory
         // are cleared, as asked.
-        const QByteArray before = readAll(path());
+        const QByteArray before = readFile(path());
         ViewProfile ghost = named("Geist");
         ghost.id = 42;
         QVERIFY(!manager.updateProfile(ghost));
         QVERIFY(!manager.setDefaultProfile(42));
-        QCOMPARE(readAll(path()), before);
+        QCOMPARE(readFile(path()), before);
         QVERIFY(!manager.defaultProfile().isDefault);
     }
 
@@ -264,7 +255,7 @@ private slots:
         {
             ViewProfileManager manager(path(), nullptr);
             QVERIFY(manager.profiles().isEmpty());
-            QCOMPARE(readAll(path()), content);
+            QCOMPARE(readFile(path()), content);
         }
         ViewProfileManager manager(path(), nullptr);
         QVERIFY(manager.profiles().isEmpty());
@@ -273,7 +264,7 @@ private slots:
         QCOMPARE(manager.addProfile(named("Neu")), 1);
         QVERIFY(!manager.setAsidePath().isEmpty());
         QVERIFY(manager.setAsidePath() != path());
-        QCOMPARE(readAll(manager.setAsidePath()), content);
+        QCOMPARE(readFile(manager.setAsidePath()), content);
         QCOMPARE(fileArray(path()).size(), 1);
         QCOMPARE(fileArray(path()).at(0).toObject().value("name").toString(), QStringLiteral("Neu"));
 

@@ -8,6 +8,7 @@
 #include "ui/iconfont.h"
 
 #include "pdftools.h"
+#include "support/testbuttons.h"
 
 #include <QLabel>
 #include <QPrinter>
@@ -48,14 +49,7 @@ struct Fixture {
     }
 };
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 } // namespace
 
@@ -116,8 +110,8 @@ void TestConfirmationViewerDialog::unknownConfirmation()
             ++asked;
             return QString();
         });
-        button(viewer, QStringLiteral("Drucken"))->click();
-        button(viewer, QStringLiteral("PDF Export"))->click();
+        buttonWithText(viewer, QStringLiteral("Drucken"))->click();
+        buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
         QCOMPARE(asked, 0);
         QVERIFY(viewer.generateHtml().isEmpty());
     }
@@ -129,7 +123,7 @@ void TestConfirmationViewerDialog::unknownConfirmation()
         proposed = start;
         return QString();
     });
-    button(unnamed, QStringLiteral("PDF Export"))->click();
+    buttonWithText(unnamed, QStringLiteral("PDF Export"))->click();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Bestaetigung_.pdf"));
 }
 
@@ -154,7 +148,7 @@ void TestConfirmationViewerDialog::printAndPdfBuildAnew()
         printer.setOutputFileName(printed);
         return true;
     });
-    button(viewer, QStringLiteral("Drucken"))->click();
+    buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     QVERIFY(PdfTools::text(printed).contains(QStringLiteral("Sauna")));
 
     QString proposed, title;
@@ -165,7 +159,7 @@ void TestConfirmationViewerDialog::printAndPdfBuildAnew()
         askedBy = parent;
         return dir.filePath(QStringLiteral("b.pdf"));
     });
-    button(viewer, QStringLiteral("PDF Export"))->click();
+    buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     QCOMPARE(title, QStringLiteral("PDF speichern"));
     QCOMPARE(askedBy, &viewer);
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Bestaetigung_BE-1_2025.pdf"));
@@ -173,7 +167,7 @@ void TestConfirmationViewerDialog::printAndPdfBuildAnew()
     QVERIFY2(text.contains(QStringLiteral("Gesamtbetrag: 230,00€")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Sauna")));
 
-    button(viewer, QStringLiteral("Schließen"))->click();
+    buttonWithText(viewer, QStringLiteral("Schließen"))->click();
     QCOMPARE(viewer.result(), int(QDialog::Accepted));
 }
 

@@ -13,6 +13,7 @@
 
 #include "pdftools.h"
 #include "smtpservers.h"
+#include "support/testbuttons.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -70,14 +71,7 @@ QAction *menuEntry(InvoiceDialog &dialog, const QString &text)
     return nullptr;
 }
 
-QPushButton *buttonOf(InvoiceDialog &dialog, const QString &text)
-{
-    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 } // namespace
 
@@ -171,7 +165,7 @@ void TestInvoiceDialog::finalInvoiceAfterDownPayment()
         if (box->text() == QStringLiteral("✔ Alle Posten markieren"))
             box->click();
     }
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral(">>")), Qt::LeftButton);
     Invoice saved;
     connect(&dialog, &InvoiceDialog::invoiceSaved, this, [&saved](const Invoice &invoice) { saved = invoice; });
     menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
@@ -232,7 +226,7 @@ void TestInvoiceDialog::pickAndSave()
     auto *open = dialog.findChild<QTableWidget *>(QStringLiteral("openItems"));
     QCOMPARE(open->rowCount(), 1);
     open->item(0, 0)->setCheckState(Qt::Checked);
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral(">>")), Qt::LeftButton);
     QCOMPARE(open->rowCount(), 0);
     QCOMPARE(dialog.findChild<QTableWidget *>(QStringLiteral("selectedItems"))->rowCount(), 1);
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("selectedTotal"))->text(), QStringLiteral("200,00 €"));
@@ -299,12 +293,11 @@ void TestInvoiceDialog::mailtoLink()
     f.booking.id = 12;
     InvoiceDialog dialog(&f.store, f.booking);
     QList<QUrl> opened;
-    InvoiceDialog::setUrlOpener([&opened](const QUrl &url) {
+    dialog.setMailOpener([&opened](const QUrl &url) {
         opened << url;
         return true;
     });
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
-    InvoiceDialog::setUrlOpener({});
     QCOMPARE(opened.size(), 1);
     const QString link = opened.at(0).toString(QUrl::FullyEncoded);
     QVERIFY2(link.startsWith(QStringLiteral("mailto:anna@example.org?subject=Rechnung%20f%C3%BCr%20Buchung%20%2312&body=f%C3%BCr%20Ihren")), qPrintable(link));
@@ -326,10 +319,9 @@ void TestInvoiceDialog::mailActionsWithoutAddress()
     });
     InvoiceDialog dialog(&f.store, f.booking);
     bool openedMailer = false;
-    InvoiceDialog::setUrlOpener([&openedMailer](const QUrl &) { return openedMailer = true; });
+    dialog.setMailOpener([&openedMailer](const QUrl &) { return openedMailer = true; });
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
-    InvoiceDialog::setUrlOpener({});
     DialogPrompts::setSaveFileAsker({});
     QVERIFY(!openedMailer);
     QCOMPARE(f.boxes.size(), 2);
@@ -367,15 +359,15 @@ void TestInvoiceDialog::otherButtons()
         if (box->text() == QStringLiteral("✔ Alle Posten markieren"))
             box->click();
     }
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral(">>")), Qt::LeftButton);
     QCOMPARE(open->rowCount(), 0);
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral("<<")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("<<")), Qt::LeftButton);
     QCOMPARE(open->rowCount(), 1);
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("selectedTotal"))->text(), QStringLiteral("0,00 €"));
 
     // The preview is the invoice document itself, not a message.
     const int boxesBefore = int(f.boxes.size());
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
     auto *preview = dialog.findChild<InvoiceViewerDialog *>();
     QVERIFY(preview);
     QCOMPARE(int(f.boxes.size()), boxesBefore);
@@ -384,7 +376,7 @@ void TestInvoiceDialog::otherButtons()
     QVERIFY2(shown.contains(QStringLiteral("%1 (Entwurf)").arg(next)), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("Summe (inkl. Mwst.):")));
     preview->close();
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(f.store.invoicing().invoicesForBooking(f.booking.id).isEmpty());
 }
@@ -404,13 +396,12 @@ void TestInvoiceDialog::pdfMailedToServer()
                                                    {"email_tls", false}});
     const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
     DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
-    InvoiceDialog::setUrlOpener([](const QUrl &) { return true; });
     InvoiceDialog dialog(&f.store, f.booking);
+    dialog.setMailOpener([](const QUrl &) { return true; });
     // The mail program sends on its own: nothing goes out from here.
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
     DialogPrompts::setSaveFileAsker({});
-    InvoiceDialog::setUrlOpener({});
     QCOMPARE(f.boxes, QStringList{QStringLiteral("E-Mail|Rechnung per E-Mail gesendet.")});
 
     QCOMPARE(PdfTools::info(path, QStringLiteral("Pages")), QStringLiteral("1"));

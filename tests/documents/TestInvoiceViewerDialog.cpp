@@ -13,6 +13,7 @@
 #include "pdftools.h"
 #include "qrtools.h"
 #include "smtpservers.h"
+#include "support/testbuttons.h"
 
 #include <QImage>
 
@@ -58,14 +59,7 @@ struct Fixture {
     ~Fixture() { MessagePrompt::setHandler({}); }
 };
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 // A guest house as the quick start leaves it, a guest with an address and
 // a stay of three nights at 89 € with breakfast, invoiced as the invoice
@@ -115,7 +109,7 @@ QString exportedInDarkTheme(DataStore &store, int invoiceId, const QString &dir)
     DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
     {
         InvoiceViewerDialog viewer(&store, invoiceId);
-        button(viewer, QStringLiteral("PDF Export"))->click();
+        buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     }
     DialogPrompts::setSaveFileAsker({});
     ThemeManager::instance()->setTheme(ThemeManager::Light);
@@ -172,14 +166,19 @@ void TestInvoiceViewerDialog::unknownInvoice()
     QVERIFY(viewer.findChild<QLabel *>()->text().isEmpty());
     for (const QString &text : {QStringLiteral("Drucken"), QStringLiteral("PDF Export"), QStringLiteral("E-Mail senden"),
                                 QStringLiteral("Zahlungen…")})
-        button(viewer, text)->click();
+        buttonWithText(viewer, text)->click();
     QVERIFY(f.boxes.isEmpty());
 }
 
 void TestInvoiceViewerDialog::statusAndButtons()
 {
     Fixture f;
-    InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+    // What "Zahlungen…" is handed; the test fills it in below.
+    InvoiceViewerDialog::PaymentsOpener payments;
+    InvoiceViewerDialog viewer(&f.store, f.invoiceId, nullptr, [&payments](DataStore *store, int id, QWidget *parent) {
+        if (payments)
+            payments(store, id, parent);
+    });
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Rechnung 7/2025"));
     auto *status = viewer.findChild<QLabel *>();
     QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #f44336;'>") + IconFont::html(IconFont::Icon::Warning)
@@ -197,8 +196,8 @@ void TestInvoiceViewerDialog::statusAndButtons()
         proposed = start;
         return dir.filePath(QStringLiteral("r.pdf"));
     });
-    button(viewer, QStringLiteral("Drucken"))->click();
-    button(viewer, QStringLiteral("PDF Export"))->click();
+    buttonWithText(viewer, QStringLiteral("Drucken"))->click();
+    buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     DialogPrompts::setPrintAsker({});
     DialogPrompts::setSaveFileAsker({});
     QCOMPARE(printed, 1);
@@ -211,17 +210,16 @@ void TestInvoiceViewerDialog::statusAndButtons()
     // "Zahlungen…" opens the installed payments window for this invoice;
     // the invoice is paid meanwhile.
     int paymentsOf = 0;
-    InvoiceViewerDialog::setPaymentsOpener([&](DataStore *store, int invoiceId, QWidget *parent) {
+    payments = [&](DataStore *store, int invoiceId, QWidget *parent) {
         paymentsOf = invoiceId;
         QVERIFY(parent == &viewer);
         QVERIFY(store->invoicing().markInvoicePaid(invoiceId, QDate(2025, 3, 10), 0));
-    });
-    button(viewer, QStringLiteral("Zahlungen…"))->click();
-    InvoiceViewerDialog::setPaymentsOpener({});
+    };
+    buttonWithText(viewer, QStringLiteral("Zahlungen…"))->click();
     QCOMPARE(paymentsOf, f.invoiceId);
     QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #81c784;'>") + IconFont::html(IconFont::Icon::Check)
                                  + QStringLiteral("  Bezahlt am: 10.03.2025</span>"));
-    button(viewer, QStringLiteral("Schließen"))->click();
+    buttonWithText(viewer, QStringLiteral("Schließen"))->click();
     QCOMPARE(viewer.result(), int(QDialog::Accepted));
 }
 
@@ -231,14 +229,14 @@ void TestInvoiceViewerDialog::mailChecks()
         Fixture f;
         f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"}});
         InvoiceViewerDialog viewer(&f.store, f.invoiceId);
-        button(viewer, QStringLiteral("E-Mail senden"))->click();
+        buttonWithText(viewer, QStringLiteral("E-Mail senden"))->click();
         QCOMPARE(f.boxes, QStringList{QStringLiteral("SMTP nicht konfiguriert|Bitte konfigurieren Sie zuerst die "
                                                      "E-Mail-Einstellungen unter Einstellungen > E-Mail.")});
     }
     Fixture f{QString()};
     f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"}, {"email_user", "hotel@example.org"}});
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
-    button(viewer, QStringLiteral("E-Mail senden"))->click();
+    buttonWithText(viewer, QStringLiteral("E-Mail senden"))->click();
     QCOMPARE(f.boxes, QStringList{QStringLiteral("Keine E-Mail-Adresse|Der Gast hat keine E-Mail-Adresse hinterlegt.")});
 }
 
@@ -261,13 +259,13 @@ void TestInvoiceViewerDialog::mailReachesServer()
 
     // Declined: nothing sent, nothing left behind.
     f.answers = {QMessageBox::No};
-    button(viewer, QStringLiteral("E-Mail senden"))->click();
+    buttonWithText(viewer, QStringLiteral("E-Mail senden"))->click();
     QCOMPARE(f.boxes, QStringList{QStringLiteral("Rechnung per E-Mail senden|Rechnung 7/2025 an anna@example.org senden?")});
     QCOMPARE(mailFolders(), before);
 
     f.boxes.clear();
     f.answers = {QMessageBox::Yes};
-    button(viewer, QStringLiteral("E-Mail senden"))->click();
+    buttonWithText(viewer, QStringLiteral("E-Mail senden"))->click();
     QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung wurde erfolgreich an anna@example.org gesendet."));
     QCOMPARE(mailFolders(), before);
     const QList<QJsonObject> messages = server.events(QStringLiteral("message"));
@@ -290,7 +288,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
     InvoiceViewerDialog refused(&f.store, f.invoiceId);
     f.boxes.clear();
     f.answers = {QMessageBox::Yes};
-    button(refused, QStringLiteral("E-Mail senden"))->click();
+    buttonWithText(refused, QStringLiteral("E-Mail senden"))->click();
     QVERIFY2(f.boxes.last().startsWith(QStringLiteral("Fehler beim Senden|E-Mail konnte nicht gesendet werden:\n")),
              qPrintable(f.boxes.last()));
     QCOMPARE(mailFolders(), before);

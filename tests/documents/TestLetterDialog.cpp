@@ -7,6 +7,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "ui/messageprompt.h"
+#include "support/testbuttons.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -59,14 +60,7 @@ QAction *entry(LetterDialog &dialog, const QString &text)
     return nullptr;
 }
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 } // namespace
 
@@ -110,13 +104,14 @@ void TestLetterDialog::saveStoresPlainText()
 void TestLetterDialog::mailProgramOnly()
 {
     QList<QUrl> opened;
-    InvoiceDialog::setUrlOpener([&opened](const QUrl &url) {
+    const MailProgram::Opener mailer = [&opened](const QUrl &url) {
         opened << url;
         return true;
-    });
+    };
     {
         Fixture f;
         LetterDialog dialog(&f.store, f.booking);
+        dialog.setMailOpener(mailer);
         dialog.findChild<QLineEdit *>()->setText(QStringLiteral("Anreise"));
         dialog.findChild<QTextEdit *>()->setPlainText(QStringLiteral("Bis bald"));
         entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
@@ -128,8 +123,8 @@ void TestLetterDialog::mailProgramOnly()
     }
     Fixture f{QString()};
     LetterDialog dialog(&f.store, f.booking);
+    dialog.setMailOpener(mailer);
     entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
-    InvoiceDialog::setUrlOpener({});
     QCOMPARE(opened.size(), 1);
     QCOMPARE(f.boxes, QStringList{QStringLiteral("E-Mail|Gast hat keine E-Mail-Adresse hinterlegt.")});
 }
@@ -153,9 +148,9 @@ void TestLetterDialog::printAndPreview()
             preview->reject();
         }
     });
-    QTest::mouseClick(button(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
     QVERIFY(previewed);
-    QTest::mouseClick(button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(f.store.records().correspondencesForBooking(f.booking.id).isEmpty());
 }

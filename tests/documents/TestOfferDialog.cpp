@@ -12,6 +12,7 @@
 
 #include "pdftools.h"
 #include "smtpservers.h"
+#include "support/testbuttons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +65,6 @@ struct Fixture {
         MessagePrompt::setHandler({});
         DialogPrompts::setPrintAsker({});
         DialogPrompts::setSaveFileAsker({});
-        InvoiceDialog::setUrlOpener({});
     }
 
     QString today() const { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
@@ -83,14 +83,7 @@ QAction *entry(QDialog &dialog, const QString &text)
     return nullptr;
 }
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 QCheckBox *checkBox(QDialog &dialog, const QString &text)
 {
@@ -354,7 +347,7 @@ void TestOfferDialog::previewShowsTheStoredOffer()
 {
     Fixture f;
     OfferDialog dialog(&f.store, f.booking);
-    QTest::mouseClick(button(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
     QCOMPARE(f.boxes, QStringList{"Vorschau|Bitte speichern Sie das Angebot zuerst, um eine Vorschau anzuzeigen."});
     for (const QString &number : {QStringLiteral("AN-1"), QStringLiteral("AN-2")}) {
         Offer offer;
@@ -369,7 +362,7 @@ void TestOfferDialog::previewShowsTheStoredOffer()
             viewer->reject();
         }
     });
-    QTest::mouseClick(button(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("OfferViewerDialog|Angebot AN-2"));
     QCOMPARE(dialog.result(), 0); // still open
 }
@@ -412,11 +405,11 @@ void TestOfferDialog::mailProgramAndMailWithPdf()
 {
     Fixture f;
     QList<QUrl> opened;
-    InvoiceDialog::setUrlOpener([&opened](const QUrl &url) {
+    OfferDialog dialog(&f.store, f.booking);
+    dialog.setMailOpener([&opened](const QUrl &url) {
         opened << url;
         return true;
     });
-    OfferDialog dialog(&f.store, f.booking);
     texts(dialog).at(0)->setPlainText(QStringLiteral("Hallo Welt"));
     entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     QCOMPARE(opened.size(), 1);
@@ -470,7 +463,7 @@ void TestOfferDialog::cancelStoresNothing()
     Fixture f;
     OfferDialog dialog(&f.store, f.booking);
     QSignalSpy saved(&dialog, &OfferDialog::offerSaved);
-    QTest::mouseClick(button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(saved.size(), 0);
     QVERIFY(f.store.invoicing().offersForBooking(f.booking.id).isEmpty());

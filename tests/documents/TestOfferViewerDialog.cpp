@@ -7,6 +7,7 @@
 #include "ui/iconfont.h"
 
 #include "pdftools.h"
+#include "support/testbuttons.h"
 
 #include <QLabel>
 #include <QPrinter>
@@ -46,14 +47,7 @@ struct Fixture {
     }
 };
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 // Print answered by writing the pages to a PDF file.
 void printInto(const QString &path)
@@ -105,8 +99,8 @@ void TestOfferViewerDialog::status()
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Angebot AN-1-20250301"));
     QCOMPARE(viewer.findChild<QLabel *>()->text(), QStringLiteral("<b>Status:</b> ") + line);
     QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Angebotsnummer: AN-1-20250301")));
-    QVERIFY(button(viewer, QStringLiteral("Drucken"))->isEnabled());
-    QVERIFY(button(viewer, QStringLiteral("PDF Export"))->isEnabled());
+    QVERIFY(buttonWithText(viewer, QStringLiteral("Drucken"))->isEnabled());
+    QVERIFY(buttonWithText(viewer, QStringLiteral("PDF Export"))->isEnabled());
 }
 
 void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
@@ -123,7 +117,7 @@ void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
 
     QTemporaryDir dir;
     printInto(dir.filePath(QStringLiteral("gedruckt.pdf")));
-    button(viewer, QStringLiteral("Drucken"))->click();
+    buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     const QString printed = PdfTools::text(dir.filePath(QStringLiteral("gedruckt.pdf"))).simplified();
     QVERIFY2(printed.contains(QStringLiteral("Gesamtbetrag: 200,00 €")), qPrintable(printed));
     QVERIFY(!printed.contains(QStringLiteral("Später")) && !printed.contains(QStringLiteral("Neue Firma")));
@@ -133,12 +127,12 @@ void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
         proposed = start;
         return dir.filePath(QStringLiteral("a.pdf"));
     });
-    button(viewer, QStringLiteral("PDF Export"))->click();
+    buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Angebot_AN-1-20250301.pdf"));
     const QString exported = PdfTools::text(dir.filePath(QStringLiteral("a.pdf"))).simplified();
     QVERIFY(exported.contains(QStringLiteral("Angebotsnummer: AN-1-20250301")));
     QVERIFY(!exported.contains(QStringLiteral("Später")));
-    button(viewer, QStringLiteral("Schließen"))->click();
+    buttonWithText(viewer, QStringLiteral("Schließen"))->click();
     QCOMPARE(viewer.result(), int(QDialog::Accepted));
 }
 
@@ -153,14 +147,14 @@ void TestOfferViewerDialog::unknownOffer()
     // "Drucken" prints the could-not-load text; "PDF Export" asks nothing.
     QTemporaryDir dir;
     printInto(dir.filePath(QStringLiteral("leer.pdf")));
-    button(viewer, QStringLiteral("Drucken"))->click();
+    buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     QVERIFY(PdfTools::text(dir.filePath(QStringLiteral("leer.pdf"))).contains(QStringLiteral("Angebot konnte nicht geladen werden.")));
     bool asked = false;
     DialogPrompts::setSaveFileAsker([&asked](QWidget *, const QString &, const QString &, const QString &) {
         asked = true;
         return QString();
     });
-    button(viewer, QStringLiteral("PDF Export"))->click();
+    buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     QVERIFY(!asked);
 
     OfferViewerDialog unnamed(&f.store, f.offer(0, QString()));
@@ -170,7 +164,7 @@ void TestOfferViewerDialog::unknownOffer()
         proposed = start;
         return QString();
     });
-    button(unnamed, QStringLiteral("PDF Export"))->click();
+    buttonWithText(unnamed, QStringLiteral("PDF Export"))->click();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Angebot_.pdf"));
 }
 

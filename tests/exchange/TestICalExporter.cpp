@@ -9,6 +9,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -78,11 +79,7 @@ QStringList uidsIn(const QByteArray &text)
     return uids;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 } // namespace
 

@@ -44,12 +44,11 @@ struct Fixture {
 
     Fixture()
     {
-        ICalImportDialog::setFileAsker([this](QWidget *, const QString &title, const QString &filter) {
+        dialog.setFileAsker([this](QWidget *, const QString &title, const QString &filter) {
             asked << title + QStringLiteral(" | ") + filter;
             return chosen;
         });
     }
-    ~Fixture() { ICalImportDialog::setFileAsker({}); }
 
     template<typename T> T *child(const char *name) { return dialog.findChild<T *>(QLatin1String(name)); }
     QTableWidget *table() { return child<QTableWidget>("previewTable"); }

@@ -85,7 +85,7 @@ private:
     template<typename T>
     void answerNextDialog(std::function<void(T *)> act);
     // Answers the next file dialog with `path`.
-    void chooseFile(const QString &path);
+    void chooseFile(GuestManagementWindow &window, const QString &path);
     // Exports through the window's button into `path`.
     void exportTo(GuestManagementWindow &window, const QString &path);
     static QString tool(const char *name);
@@ -110,7 +110,6 @@ void TestGuestManagementWindow::init()
 
 void TestGuestManagementWindow::cleanup()
 {
-    GuestManagementWindow::setFileAsker({});
     askedFiles.clear();
     prompts.reset();
     store.reset();
@@ -162,9 +161,9 @@ void TestGuestManagementWindow::answerNextDialog(std::function<void(T *)> act)
     timer->start();
 }
 
-void TestGuestManagementWindow::chooseFile(const QString &path)
+void TestGuestManagementWindow::chooseFile(GuestManagementWindow &window, const QString &path)
 {
-    GuestManagementWindow::setFileAsker(
+    window.setFileAsker(
         [this, path](QWidget *, bool forSaving, const QString &title, const QString &proposed, const QString &filter) {
             askedFiles << QStringList{forSaving ? QStringLiteral("save") : QStringLiteral("open"), title, proposed, filter};
             return path;
@@ -173,7 +172,7 @@ void TestGuestManagementWindow::chooseFile(const QString &path)
 
 void TestGuestManagementWindow::exportTo(GuestManagementWindow &window, const QString &path)
 {
-    chooseFile(path);
+    chooseFile(window, path);
     QTest::mouseClick(window.exportButton, Qt::LeftButton);
 }
 
@@ -953,7 +952,7 @@ void TestGuestManagementWindow::exportReadByPythonAndLibreOffice()
     DataStore fresh;
     GuestManagementWindow importer(&fresh);
     prompts->requests.clear();
-    chooseFile(saved);
+    chooseFile(importer, saved);
     QTest::mouseClick(importer.importButton, Qt::LeftButton);
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Import erfolgreich")});
     QCOMPARE(askedFiles.last(), (QStringList{"open", "Gäste aus CSV importieren", "", "CSV-Dateien (*.csv)"}));
@@ -996,7 +995,7 @@ void TestGuestManagementWindow::importCommand()
 
     auto window = openWindow();
     const auto importFile = [&](const QString &path) {
-        chooseFile(path);
+        chooseFile(*window, path);
         QTest::mouseClick(window->importButton, Qt::LeftButton);
     };
     importFile(good);

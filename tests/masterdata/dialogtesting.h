@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testbuttons.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -30,16 +32,9 @@ void onNextModal(QObject *context, std::function<void(D *)> act)
     poll->start(5);
 }
 
-// The first push button below `parent` with this text, or with this tool
-// tip (icon buttons).
-inline QPushButton *buttonWithText(QWidget *parent, const QString &text)
-{
-    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
+// The first push button below `parent` with this text; buttonWithTip
+// finds icon buttons by their tool tip.
+using TestSupport::buttonWithText;
 
 inline QPushButton *buttonWithTip(QWidget *parent, const QString &toolTip)
 {

@@ -1,6 +1,7 @@
 #include "onboarding/firstadmin.h"
 
 #include "users/usermanager.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,7 @@ QString usersPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/users.json");
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 const QString Password = QStringLiteral("Seeblick-2025!");
 

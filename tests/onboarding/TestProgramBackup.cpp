@@ -2,18 +2,13 @@
 // its own per run, and a loud failure.
 
 #include "onboarding/programbackup.h"
+#include "support/testfiles.h"
 
 #include <QtTest>
 
 namespace {
 
-void write(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using TestSupport::writeFile;
 
 } // namespace
 
@@ -30,11 +25,11 @@ void TestProgramBackup::copiesProgramFilesAndAllSubFolders()
 {
     QTemporaryDir folder;
     const QString program = folder.filePath(QStringLiteral("program"));
-    write(program + "/quelmont.exe", "exe");
-    write(program + "/Qt6Core.dll", "dll");
-    write(program + "/notes.md", "not a program file");
-    write(program + "/translations/de.qm", "qm");
-    write(program + "/plugins/platforms/qwindows.dll", "deep");
+    writeFile(program + "/quelmont.exe", "exe");
+    writeFile(program + "/Qt6Core.dll", "dll");
+    writeFile(program + "/notes.md", "not a program file");
+    writeFile(program + "/translations/de.qm", "qm");
+    writeFile(program + "/plugins/platforms/qwindows.dll", "deep");
     const QString root = folder.filePath(QStringLiteral("backups"));
 
     // Two runs within one second: two folders.
@@ -55,10 +50,10 @@ void TestProgramBackup::failsWhenTheBackupCannotBeMade()
 {
     QTemporaryDir folder;
     const QString program = folder.filePath(QStringLiteral("program"));
-    write(program + "/quelmont.exe", "exe");
+    writeFile(program + "/quelmont.exe", "exe");
     // The backup root is a file: no folder can be made under it.
     const QString blocked = folder.filePath(QStringLiteral("blocked"));
-    write(blocked, "a file");
+    writeFile(blocked, "a file");
     QString path = QStringLiteral("untouched");
     QString error;
     QVERIFY(!ProgramBackup::create(program, blocked, &path, &error));

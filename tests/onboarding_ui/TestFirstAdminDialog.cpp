@@ -4,6 +4,8 @@
 #include "modaldriver.h"
 
 #include "users/usermanager.h"
+#include "support/testfiles.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +17,14 @@
 
 namespace {
 
-QString dataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
 QString usersPath()
 {
-    return dataDir() + QStringLiteral("/users.json");
+    return appDataDir() + QStringLiteral("/users.json");
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 const QString Password = QStringLiteral("Seeblick-2025!");
 
@@ -74,8 +69,8 @@ void TestFirstAdminDialog::initTestCase()
 
 void TestFirstAdminDialog::init()
 {
-    QDir(dataDir()).removeRecursively();
-    QDir().mkpath(dataDir());
+    TestSupport::clearAppData();
+    QDir().mkpath(appDataDir());
 }
 
 void TestFirstAdminDialog::refusedInputStaysOpen_data()
@@ -173,7 +168,7 @@ void TestFirstAdminDialog::unreadableUsersFile()
     QCOMPARE(driver.pending(), 0);
     QVERIFY(driver.unexpected.isEmpty());
 
-    const QStringList aside = QDir(dataDir()).entryList({"users.json.unreadable-*"}, QDir::Files);
+    const QStringList aside = QDir(appDataDir()).entryList({"users.json.unreadable-*"}, QDir::Files);
     if (!created) {
         QCOMPARE(readFile(usersPath()), broken);
         QVERIFY(aside.isEmpty());
@@ -181,7 +176,7 @@ void TestFirstAdminDialog::unreadableUsersFile()
     }
     // The unreadable file is kept byte for byte beside the new one.
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(readFile(dataDir() + "/" + aside.first()), broken);
+    QCOMPARE(readFile(appDataDir() + "/" + aside.first()), broken);
     UserManager again;
     QVERIFY(again.authenticate("chefin", Password));
 }

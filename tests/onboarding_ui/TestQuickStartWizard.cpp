@@ -8,6 +8,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "ui/thememanager.h"
+#include "support/testbuttons.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,13 +27,7 @@ QString title(QWidget *wizard)
            + child<QLabel>(wizard, "wizardStep")->text();
 }
 
-QPushButton *buttonWithText(QWidget *wizard, const QString &text)
-{
-    for (QPushButton *b : wizard->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 QStringList rowCells(QTableWidget *table, int row)
 {

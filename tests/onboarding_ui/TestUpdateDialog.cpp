@@ -3,6 +3,7 @@
 
 #include "onboarding_ui/updatedialog.h"
 #include "../booking/promptrecorder.h"
+#include "support/testbuttons.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -24,14 +25,7 @@ UpdateManifest offered(const QString &changelog = QStringLiteral("Schnellere Suc
     return manifest;
 }
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *candidate : dialog.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 } // namespace
 
@@ -71,7 +65,7 @@ void TestUpdateDialog::showsTheOffer()
     QCOMPARE(dialog.findChild<QGroupBox *>()->title(), QStringLiteral("Änderungen"));
     QCOMPARE(dialog.findChild<QTextEdit *>()->toPlainText(), shown);
     QVERIFY(dialog.findChild<QTextEdit *>()->isReadOnly());
-    QVERIFY(button(dialog, QStringLiteral("Herunterladen & Installieren"))->isDefault());
+    QVERIFY(buttonWithText(dialog, QStringLiteral("Herunterladen & Installieren"))->isDefault());
 }
 
 void TestUpdateDialog::skipAndLater_data()
@@ -92,7 +86,7 @@ void TestUpdateDialog::skipAndLater()
     if (press.isEmpty())
         dialog.close();
     else
-        button(dialog, press)->click();
+        buttonWithText(dialog, press)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dialog.skipRequested(), skip);
     QCOMPARE(dialog.skippedVersion(), skip ? QStringLiteral("1.2.0-beta") : QString());
@@ -103,7 +97,7 @@ void TestUpdateDialog::downloadWithoutAddressOnlyWarns()
     PromptRecorder prompts;
     UpdateDialog dialog(offered(QString(), QString()));
     dialog.show();
-    button(dialog, QStringLiteral("Herunterladen & Installieren"))->click();
+    buttonWithText(dialog, QStringLiteral("Herunterladen & Installieren"))->click();
     QCOMPARE(prompts.titles(), QStringList{"Download nicht möglich"});
     QCOMPARE(prompts.lastText(),
              QStringLiteral("Es ist keine Download-URL verfügbar. Bitte besuchen Sie die Website manuell."));
@@ -130,7 +124,7 @@ void TestUpdateDialog::failedDownloadOffersTheBrowser()
     dialog.setUrlOpener([&urls](const QUrl &url) { urls << url; });
     dialog.show();
     // A plain http address is refused before any request: a real failure.
-    button(dialog, QStringLiteral("Herunterladen & Installieren"))->click();
+    buttonWithText(dialog, QStringLiteral("Herunterladen & Installieren"))->click();
     QVERIFY(QTest::qWaitFor([&prompts] { return !prompts.requests.isEmpty(); }));
     QCOMPARE(prompts.titles(), QStringList{"Download fehlgeschlagen"});
     QCOMPARE(prompts.lastText(), QStringLiteral("Das Update konnte nicht heruntergeladen werden:\n"

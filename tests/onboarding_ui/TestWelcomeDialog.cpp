@@ -1,6 +1,7 @@
 #include "onboarding_ui/welcomedialog.h"
 
 #include "ui/thememanager.h"
+#include "support/testbuttons.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,13 +26,7 @@ QLabel *description(WelcomeDialog &dialog, const QString &mode)
     return card(dialog, mode)->findChildren<QLabel *>().last();
 }
 
-QPushButton *button(WelcomeDialog &dialog, const QString &text)
-{
-    for (QPushButton *b : dialog.findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 bool shownSelected(WelcomeDialog &dialog, const QString &mode)
 {
@@ -79,8 +74,8 @@ void TestWelcomeDialog::opensWithTwoUnselectedCards()
         QVERIFY(!shownSelected(dialog, mode));
         QVERIFY(indicator(dialog, mode)->styleSheet().contains("background: white"));
     }
-    QVERIFY(button(dialog, "Starten")->isDefault());
-    QVERIFY(button(dialog, QStringLiteral("Überspringen")));
+    QVERIFY(buttonWithText(dialog, "Starten")->isDefault());
+    QVERIFY(buttonWithText(dialog, QStringLiteral("Überspringen")));
 
     auto *help = dialog.findChildren<QLabel *>().last();
     QVERIFY(help->text().endsWith(QStringLiteral("/hilfe\">Hilfe &amp; Dokumentation</a>")));
@@ -151,7 +146,7 @@ void TestWelcomeDialog::buttonsAndEscape()
         if (action == "Escape")
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
-            button(dialog, action)->click();
+            buttonWithText(dialog, action)->click();
     });
     QCOMPARE(dialog.exec(), result);
     QCOMPARE(dialog.demoDataSelected(), demo);

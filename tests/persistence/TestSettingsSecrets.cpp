@@ -6,6 +6,7 @@
 #include "persistence/jsonpersistence.h"
 #include "persistence/settingssecrets.h"
 #include "model/referencedata.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +61,7 @@ public:
 const QString MailPassword = QStringLiteral("Z2VoZWlt");
 const QString ProxyPassword = QString::fromLatin1(QStringLiteral("Prox€y").toUtf8().toBase64());
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 QJsonObject fileObject(const QString &path)
 {

@@ -1,7 +1,6 @@
 #include "receivables_ui/bankimportdialog.h"
 
 #include "../ui/promptrecorder.h"
-#include "windowbuttons.h"
 
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
@@ -9,6 +8,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "support/testbuttons.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,9 +63,9 @@ QStringList column(const QTableWidget *table, int c)
 
 void importFile(BankStatementImportDialog &dialog, const QString &path)
 {
-    BankStatementImportDialog::setFileChooser([path](QWidget *) { return path; });
-    button(&dialog, QStringLiteral("Datei auswählen..."))->click();
-    button(&dialog, QStringLiteral("Importieren"))->click();
+    dialog.setFileChooser([path](QWidget *) { return path; });
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Datei auswählen..."))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Importieren"))->click();
 }
 
 } // namespace
@@ -75,7 +75,6 @@ class TestBankImportDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { BankStatementImportDialog::setFileChooser({}); }
     void importProposesMatches();
     void filters_data();
     void filters();
@@ -92,18 +91,18 @@ void TestBankImportDialog::importProposesMatches()
     PromptRecorder prompts;
     BankStatementImportDialog dialog(&f.store);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kontoauszug importieren"));
-    QVERIFY(!button(&dialog, QStringLiteral("Importieren"))->isEnabled());
-    QVERIFY(!button(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
+    QVERIFY(!TestSupport::buttonWithText(&dialog, QStringLiteral("Importieren"))->isEnabled());
+    QVERIFY(!TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
 
-    BankStatementImportDialog::setFileChooser([](QWidget *) { return QString(); });
-    button(&dialog, QStringLiteral("Datei auswählen..."))->click();
-    QVERIFY(!button(&dialog, QStringLiteral("Importieren"))->isEnabled());
+    dialog.setFileChooser([](QWidget *) { return QString(); });
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Datei auswählen..."))->click();
+    QVERIFY(!TestSupport::buttonWithText(&dialog, QStringLiteral("Importieren"))->isEnabled());
 
-    BankStatementImportDialog::setFileChooser([](QWidget *) { return statement("statement_semicolon.csv"); });
-    button(&dialog, QStringLiteral("Datei auswählen..."))->click();
+    dialog.setFileChooser([](QWidget *) { return statement("statement_semicolon.csv"); });
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Datei auswählen..."))->click();
     QVERIFY(dialog.m_fileLabel->text() == QStringLiteral("statement_semicolon.csv"));
     QCOMPARE(dialog.m_summaryLabel->text(), QStringLiteral("Bereit zum Importieren"));
-    button(&dialog, QStringLiteral("Importieren"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Importieren"))->click();
     QVERIFY(prompts.requests.isEmpty());
 
     const QTableWidget *table = dialog.m_table;
@@ -119,7 +118,7 @@ void TestBankImportDialog::importProposesMatches()
     QCOMPARE(dialog.m_statusLabel->text(), QStringLiteral("4 Transaktionen angezeigt"));
     QVERIFY(dialog.m_summaryLabel->text().startsWith(QStringLiteral("Zeitraum: 02.01.2024 – 05.01.2024 | Transaktionen: 4 |")));
     QVERIFY(dialog.m_summaryLabel->text().contains(QStringLiteral("Zuordnung: 2/4")));
-    QVERIFY(button(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
+    QVERIFY(TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
 
     // The detail pane follows the current row; the invoice list is made
     // when the first line is shown.
@@ -169,7 +168,7 @@ void TestBankImportDialog::manualMatchClearAndAutoMatch()
     // Schmidt's 89.90 goes to the 50.00 invoice for what is open on it.
     dialog.m_table->setCurrentCell(3, 0);
     dialog.m_invoiceCombo->setCurrentIndex(dialog.m_invoiceCombo->findData(f.smallInvoiceId));
-    button(&dialog, QStringLiteral("Manuell zuordnen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Manuell zuordnen"))->click();
     const BankTransaction &manual = dialog.parser().transaction(3);
     QCOMPARE(manual.matchType, QStringLiteral("manual"));
     QCOMPARE(manual.matchedInvoiceId, f.smallInvoiceId);
@@ -182,19 +181,19 @@ void TestBankImportDialog::manualMatchClearAndAutoMatch()
 
     // An outgoing line takes no invoice.
     dialog.m_table->setCurrentCell(1, 0);
-    button(&dialog, QStringLiteral("Manuell zuordnen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Manuell zuordnen"))->click();
     QVERIFY(!dialog.parser().transaction(1).isMatched);
 
     // Without a current row clearing does nothing.
     dialog.m_table->setCurrentCell(-1, -1);
-    button(&dialog, QStringLiteral("Zuordnung löschen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Zuordnung löschen"))->click();
     QVERIFY(dialog.parser().transaction(0).isMatched);
 
     dialog.m_table->setCurrentCell(0, 0);
-    button(&dialog, QStringLiteral("Zuordnung löschen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Zuordnung löschen"))->click();
     QVERIFY(!dialog.parser().transaction(0).isMatched);
     QCOMPARE(dialog.m_details.at(0)->text(), QStringLiteral("-"));
-    button(&dialog, QStringLiteral("Auto-Zuordnung"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Auto-Zuordnung"))->click();
     QCOMPARE(dialog.parser().transaction(0).matchType, QStringLiteral("auto"));
     QCOMPARE(dialog.parser().transaction(3).matchType, QStringLiteral("manual"));
 }
@@ -204,10 +203,10 @@ void TestBankImportDialog::selectionButtons()
     Fixture f;
     BankStatementImportDialog dialog(&f.store);
     importFile(dialog, statement("statement_semicolon.csv"));
-    button(&dialog, QStringLiteral("Alle auswählen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Alle auswählen"))->click();
     QCOMPARE(dialog.m_table->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(dialog.m_table->selectionModel()->selectedRows().first().row(), 3);
-    button(&dialog, QStringLiteral("Auswahl aufheben"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Auswahl aufheben"))->click();
     QVERIFY(dialog.m_table->selectionModel()->selectedRows().isEmpty());
 }
 
@@ -219,7 +218,7 @@ void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
         BankStatementImportDialog dialog(&f.store);
         importFile(dialog, statement("statement_semicolon.csv"));
         dialog.m_filter->setCurrentIndex(6); // hidden rows are booked too
-        button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+        TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Zahlungen übernommen")});
@@ -233,7 +232,7 @@ void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
     QCOMPARE(column(again.m_table, 5), (QStringList{"Bereits importiert", "Offen", "Bereits importiert", "Offen"}));
     again.m_table->setCurrentCell(0, 0);
     QCOMPARE(again.m_details.at(6)->text(), QStringLiteral("Bereits importiert"));
-    button(&again, QStringLiteral("Zahlungen übernehmen"))->click();
+    TestSupport::buttonWithText(&again, QStringLiteral("Zahlungen übernehmen"))->click();
     QCOMPARE(prompts.requests.last().title, QStringLiteral("Keine Zahlungen"));
     QCOMPARE(prompts.lastText(), QStringLiteral("Es wurden keine zugeordneten Zahlungen gefunden."));
     QCOMPARE(again.result(), int(QDialog::Accepted));

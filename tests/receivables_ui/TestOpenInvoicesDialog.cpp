@@ -3,7 +3,6 @@
 #include "ui/dialogprompts.h"
 
 #include "../ui/promptrecorder.h"
-#include "windowbuttons.h"
 
 #include "booking/bookingdetailwindow.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -13,6 +12,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testbuttons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,7 +112,6 @@ class TestOpenInvoicesDialog : public QObject
 private slots:
     void cleanup()
     {
-        OpenInvoicesDialog::setPaidDateAsker({});
         DialogPrompts::setSaveFileAsker({});
     }
     void listsOpenInvoicesOfTheMonth();
@@ -168,7 +167,7 @@ void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
     Fixture f;
     OpenInvoicesDialog dialog(&f.store);
     QDate asked;
-    OpenInvoicesDialog::setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
+    dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
         asked = initial;
         return OpenInvoicesDialog::PaidDateAndMethod{};
     });
@@ -181,7 +180,7 @@ void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
     QCOMPARE(numbers(dialog).size(), 3); // cancelled
 
     const QDate paidOn = QDate::currentDate().addDays(-2);
-    OpenInvoicesDialog::setPaidDateAsker([&](QWidget *, DataStore *, const QDate &) {
+    dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &) {
         return OpenInvoicesDialog::PaidDateAndMethod{paidOn, 0};
     });
     menu.reset(dialog.buildContextMenu(1));
@@ -206,7 +205,7 @@ void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()
     QCOMPARE(actionTexts(menu.get()).mid(0, 3),
              (QStringList{"Als offen markieren", "Bezahlt am ändern.", "Zahlungs-Tracking…"}));
     QDate asked;
-    OpenInvoicesDialog::setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
+    dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
         asked = initial;
         return OpenInvoicesDialog::PaidDateAndMethod{moved, 0};
     });
@@ -231,8 +230,8 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     dialog.show();
 
     // Without a current row the buttons do nothing.
-    button(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
-    button(&dialog, QStringLiteral("Buchung öffnen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Buchung öffnen"))->click();
     QVERIFY(dialog.findChildren<BookingDetailWindow *>().isEmpty());
 
     dialog.m_table->setCurrentCell(0, 0);
@@ -243,7 +242,7 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
         viewerText = viewer->html();
         viewer->reject();
     });
-    button(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
     QVERIFY2(viewerText.contains(QStringLiteral("R1")), qPrintable(viewerText));
 
     dialog.m_table->setCurrentCell(1, 0);
@@ -251,7 +250,7 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     dialog.onTableDoubleClicked(1, 3);
 
     dialog.m_table->setCurrentCell(0, 0);
-    button(&dialog, QStringLiteral("Buchung öffnen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Buchung öffnen"))->click();
     const auto windows = dialog.findChildren<BookingDetailWindow *>();
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows.first()->workingBooking().id, f.bookingId);
@@ -287,13 +286,13 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     closeNext();
     action(menu.get(), QStringLiteral("Zahlungs-Tracking…"))->trigger();
     closeNext();
-    button(&dialog, QStringLiteral("Erinnerungen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Erinnerungen"))->click();
     QCOMPARE(opened, (QStringList{"PaymentTrackingDialog", "PaymentTrackingDialog", "PaymentReminderDialog"}));
 
     f.store.invoicing().markInvoicePaid(f.firstId, QDate::currentDate());
-    button(&dialog, QStringLiteral("Aktualisieren"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Aktualisieren"))->click();
     QCOMPARE(numbers(dialog), (QStringList{"R2", "A1"}));
-    button(&dialog, QStringLiteral("Schließen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Schließen"))->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 

@@ -7,6 +7,7 @@
 #include "../reports/outsidetools.h"
 #include "../reports/reportstore.h"
 #include "../ui/promptrecorder.h"
+#include "support/testbuttons.h"
 
 #include <QFile>
 #include <QLabel>
@@ -39,13 +40,7 @@ private slots:
 
 namespace {
 
-QPushButton *button(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *b : dialog.findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using TestSupport::buttonWithText;
 
 void select(QComboBox *box, int data)
 {
@@ -171,7 +166,7 @@ void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.csv"));
     prompts.savePath = path;
-    button(dialog, QStringLiteral("CSV exportieren"))->click();
+    buttonWithText(dialog, QStringLiteral("CSV exportieren"))->click();
     QCOMPARE(prompts.fileRequests.size(), 1);
     QCOMPARE(prompts.fileRequests.last().title, QStringLiteral("Belegungsstatistik exportieren"));
     QCOMPARE(prompts.fileRequests.last().proposedName, QStringLiteral("belegungsstatistik_2025.csv"));
@@ -196,14 +191,14 @@ void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
 
     // A file that cannot be written is told, with the reason.
     prompts.savePath = dir.path();
-    button(dialog, QStringLiteral("CSV exportieren"))->click();
+    buttonWithText(dialog, QStringLiteral("CSV exportieren"))->click();
     QCOMPARE(prompts.requests.last().title, QStringLiteral("Fehler"));
     QVERIFY(prompts.lastText().startsWith(QStringLiteral("Datei konnte nicht geschrieben werden.\n")));
 
     // Cancelled: nothing is said.
     const int said = int(prompts.requests.size());
     prompts.savePath.clear();
-    button(dialog, QStringLiteral("CSV exportieren"))->click();
+    buttonWithText(dialog, QStringLiteral("CSV exportieren"))->click();
     QCOMPARE(int(prompts.requests.size()), said);
 }
 
@@ -215,7 +210,7 @@ void TestOccupancyReportDialog::excelExportAndItsFailure()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.xlsx"));
     prompts.savePath = path;
-    button(dialog, QStringLiteral("Excel exportieren"))->click();
+    buttonWithText(dialog, QStringLiteral("Excel exportieren"))->click();
     QCOMPARE(prompts.fileRequests.last().title, QStringLiteral("Belegungsstatistik als Excel exportieren"));
     QCOMPARE(prompts.fileRequests.last().proposedName, QStringLiteral("belegungsstatistik_2025.xlsx"));
     QCOMPARE(prompts.fileRequests.last().filter, QStringLiteral("Excel-Dateien (*.xlsx)"));
@@ -237,7 +232,7 @@ void TestOccupancyReportDialog::excelExportAndItsFailure()
                           QStringLiteral("[102, 31, 25, 80.6, 1, 2, 2500]")}));
 
     prompts.savePath = dir.filePath(QStringLiteral("fehlt/b.xlsx"));
-    button(dialog, QStringLiteral("Excel exportieren"))->click();
+    buttonWithText(dialog, QStringLiteral("Excel exportieren"))->click();
     QCOMPARE(prompts.requests.last().title, QStringLiteral("Fehler"));
     QVERIFY2(prompts.lastText().startsWith(QStringLiteral("Export fehlgeschlagen: Datei konnte nicht erstellt werden: ")),
              qPrintable(prompts.lastText()));
@@ -253,7 +248,7 @@ void TestOccupancyReportDialog::printShowsSummaryAndTable()
 
     // Cancelled: no message, nothing printed.
     DialogPrompts::setPrintAsker([](QPrinter &, QWidget *) { return false; });
-    button(dialog, QStringLiteral("Drucken"))->click();
+    buttonWithText(dialog, QStringLiteral("Drucken"))->click();
     QVERIFY(prompts.requests.isEmpty());
 
     DialogPrompts::setPrintAsker([pdf](QPrinter &printer, QWidget *) {
@@ -261,7 +256,7 @@ void TestOccupancyReportDialog::printShowsSummaryAndTable()
         printer.setOutputFileName(pdf);
         return true;
     });
-    button(dialog, QStringLiteral("Drucken"))->click();
+    buttonWithText(dialog, QStringLiteral("Drucken"))->click();
     DialogPrompts::setPrintAsker({});
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Drucken")});
     QCOMPARE(prompts.lastText(), QStringLiteral("Druckauftrag gesendet."));
@@ -283,7 +278,7 @@ void TestOccupancyReportDialog::withoutStore()
     QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));
     QVERIFY(dialog.leftChart()->isHidden());
     prompts.savePath.clear();
-    button(dialog, QStringLiteral("CSV exportieren"))->click();
+    buttonWithText(dialog, QStringLiteral("CSV exportieren"))->click();
     QCOMPARE(prompts.fileRequests.last().proposedName, QStringLiteral("belegungsstatistik_0.csv"));
 }
 

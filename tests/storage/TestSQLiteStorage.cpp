@@ -5,6 +5,7 @@
 #include "fixtures/fullrecords.h"
 #include "samplecontent.h"
 #include "sqlitecli.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,17 +93,11 @@ QString cli(const QString &file, const QString &sql)
     return ok ? out : QStringLiteral("<sqlite3 failed: %1>").arg(out);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+using TestSupport::readFile;
 
 QString readData(const QString &name)
 {
-    return QString::fromUtf8(readAll(QStringLiteral(QUELMONT_TEST_DATA_DIR "/") + name)).trimmed();
+    return QString::fromUtf8(readFile(QStringLiteral(QUELMONT_TEST_DATA_DIR "/") + name)).trimmed();
 }
 
 class FakeCodec : public StorageSecretCodec
@@ -395,7 +390,7 @@ private slots:
         fill(storage, richContent());
         QString error;
         QVERIFY(storage.save(path, error));
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
 
         if (blocker == QLatin1String("tmp-dir")) {
             QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("model.db.tmp/inside")));
@@ -408,7 +403,7 @@ private slots:
         storage.setGuests({});
         QVERIFY(!storage.save(path, error));
         QVERIFY2(error.startsWith(message), qPrintable(error));
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("model.db"))), before);
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("model.db"))), before);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("folder.db.tmp"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     }
@@ -526,7 +521,7 @@ private slots:
         } else if (!setup.isEmpty()) {
             QVERIFY(cli(path, setup).isEmpty());
         }
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         SQLiteStorage storage;
         QString error;
         QVERIFY(!storage.load(path, error));
@@ -534,7 +529,7 @@ private slots:
         QVERIFY(storage.roomTypes().isEmpty());
         // Read-only: the file is as it was, and a missing one is not made.
         QCOMPARE(QFileInfo::exists(path), !setup.isEmpty());
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
     }
 };
 

@@ -403,18 +403,17 @@ private slots:
     void titleBarGoesThroughChrome()
     {
         RecordingChrome chrome;
-        WindowChrome::setCurrent(&chrome);
         QWidget window;
 
-        QVERIFY(!applyMicaBackdrop(nullptr, 2));
-        QVERIFY(!applyDarkTitleBar(nullptr, true));
+        QVERIFY(!applyMicaBackdrop(nullptr, 2, chrome));
+        QVERIFY(!applyDarkTitleBar(nullptr, true, chrome));
         QVERIFY(chrome.calls.isEmpty());
 
-        QVERIFY(isWindows11());
-        QVERIFY(applyMicaBackdrop(&window, 2));
-        QVERIFY(applyDarkTitleBar(&window, false));
+        QVERIFY(isWindows11(chrome));
+        QVERIFY(applyMicaBackdrop(&window, 2, chrome));
+        QVERIFY(applyDarkTitleBar(&window, false, chrome));
         chrome.result = false;
-        QVERIFY(!applyDarkTitleBar(&window, true));
+        QVERIFY(!applyDarkTitleBar(&window, true, chrome));
         QCOMPARE(chrome.calls.size(), 3);
         QCOMPARE(chrome.calls[0].what, QStringLiteral("backdrop"));
         QCOMPARE(chrome.calls[0].window, &window);
@@ -423,8 +422,7 @@ private slots:
         QCOMPARE(chrome.calls[1].value, 0);
         QCOMPARE(chrome.calls[2].value, 1);
 
-        WindowChrome::setCurrent(nullptr);
-        QVERIFY(WindowChrome::current() != &chrome);
+        QVERIFY(&WindowChrome::platform() != &chrome);
     }
 
     void platformChromeOutsideWindows()
@@ -432,7 +430,6 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("The window manager answers on Windows");
 #else
-        WindowChrome::setCurrent(nullptr);
         QWidget window;
         window.show();
         QVERIFY(!isWindows11());

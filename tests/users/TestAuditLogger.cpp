@@ -1,4 +1,5 @@
 #include "users/auditlogger.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,18 +24,8 @@ AuditLogger &logger()
     return AuditLogger::instance();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 QJsonObject fileObject()
 {

@@ -1,5 +1,6 @@
 #include "users/rights.h"
 #include "users/usermanager.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,7 @@ Q_DECLARE_METATYPE(User::Role)
 
 namespace {
 
-QString dataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
 User account(const QString &name, User::Role role)
 {
@@ -33,7 +31,7 @@ class TestRights : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { QDir(dataDir()).removeRecursively(); }
+    void init() { TestSupport::clearAppData(); }
 
     void rolesDecide_data()
     {
@@ -88,8 +86,8 @@ private slots:
 
     void unreadableUsersFileNeedsLogin()
     {
-        QDir().mkpath(dataDir());
-        QFile file(dataDir() + QStringLiteral("/users.json"));
+        QDir().mkpath(appDataDir());
+        QFile file(appDataDir() + QStringLiteral("/users.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{ kaputt");
         file.close();

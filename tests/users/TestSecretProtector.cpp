@@ -1,4 +1,5 @@
 #include "users/secretprotector.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,7 @@ const char LegacySecret[] =
 const char LegacyUmlauts[] =
     "qsp1:QtalBQCnooFmRDfpVRfbsYoJ+aF/owwRnD2cesp58OZjAUKicENIKyseH5lN6m88VNJRajXzWNEj2L+nK6E=";
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using TestSupport::writeFile;
 
 QByteArray rawOf(const QString &stored)
 {

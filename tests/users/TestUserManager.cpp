@@ -2,6 +2,8 @@
 #include "users/totp.h"
 #include "users/usermanager.h"
 #include "users/auditlogger.h"
+#include "support/testfiles.h"
+#include "support/testappdata.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,29 +17,15 @@
 
 namespace {
 
-QString dataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using TestSupport::appDataDir;
 
 QString usersPath()
 {
-    return dataDir() + QStringLiteral("/users.json");
+    return appDataDir() + QStringLiteral("/users.json");
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(dataDir());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 QJsonObject fileObject()
 {
@@ -109,7 +97,7 @@ private slots:
 
     void init()
     {
-        QDir(dataDir()).removeRecursively();
+        TestSupport::clearAppData();
     }
 
     // Every account administration leaves one entry naming the account;

@@ -1,6 +1,7 @@
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 #include "users/usersession.h"
+#include "support/testappdata.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -14,7 +15,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        TestSupport::clearAppData();
     }
 
     void storeAndTrailNameTheSameAccount()

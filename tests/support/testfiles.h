@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+// The whole file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Writes the bytes over the file, making its folder first; a failure fails
+// the running test.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace TestSupport
