@@ -53,12 +53,6 @@ void RecordTableModel::onModelChanged(const ModelChange &change)
 
 void RecordTableModel::sync(const Touch &touch)
 {
-    if (touch.scope == Touch::Everything)
-        forgetAll();
-    else
-        for (int id : touch.ids)
-            forget(id);
-
     const QList<int> next = currentIds();
     const QSet<int> nextSet(next.cbegin(), next.cend());
 
@@ -123,8 +117,10 @@ void RecordTableModel::sync(const Touch &touch)
         while (last + 1 < next.size() && !m_rowOfId.contains(next.at(last + 1)))
             ++last;
         beginInsertRows(QModelIndex(), row, last);
-        for (int r = row; r <= last; ++r)
+        for (int r = row; r <= last; ++r) {
+            forget(next.at(r));
             m_ids.insert(r, next.at(r));
+        }
         rebuildRowIndex(row);
         endInsertRows();
         row = last + 1;
@@ -132,19 +128,24 @@ void RecordTableModel::sync(const Touch &touch)
 
     // Changed rows that were listed before and still are, in runs.
     const int columns = columnCount();
-    if (columns == 0 || m_ids.isEmpty())
+    if (columns == 0 || kept.isEmpty())
         return;
     QList<int> rows;
-    if (touch.scope == Touch::Everything) {
-        emit dataChanged(index(0, 0), index(int(m_ids.size()) - 1, columns - 1));
-        return;
-    }
-    // A row just inserted is new to the view already.
     const QSet<int> stayed(kept.cbegin(), kept.cend());
-    for (int id : touch.ids) {
-        const int row = stayed.contains(id) ? rowOfId(id) : -1;
-        if (row >= 0)
+    const auto consider = [&](int id) {
+        const int row = rowOfId(id);
+        if (row >= 0 && refreshRow(id))
             rows.append(row);
+    };
+    if (touch.scope == Touch::Everything) {
+        for (int id : kept)
+            consider(id);
+    } else {
+        // A row just inserted is new to the view already.
+        for (int id : touch.ids) {
+            if (stayed.contains(id))
+                consider(id);
+        }
     }
     std::sort(rows.begin(), rows.end());
     for (qsizetype i = 0; i < rows.size();) {

@@ -68,6 +68,14 @@ protected:
     // The cached cells of a record (or of all) are out of date.
     virtual void forget(int id) { Q_UNUSED(id) }
     virtual void forgetAll() {}
+    // A listed record a change may have altered: false when its cells
+    // stayed the same, so the view is not told. The default forgets the
+    // record and counts it as changed.
+    virtual bool refreshRow(int id)
+    {
+        forget(id);
+        return true;
+    }
 
 private:
     void onModelChanged(const ModelChange &change);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -100,9 +101,9 @@ void TestMainWindowReceivables::demoStartListsItsOpenInvoices()
         auto *dialog = qobject_cast<OpenInvoicesDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        auto *table = dialog->findChild<QTableWidget *>();
-        for (int row = 0; row < table->rowCount(); ++row)
-            listed << table->item(row, 0)->text();
+        auto *table = dialog->findChild<QTableView *>();
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            listed << table->model()->index(row, 0).data().toString();
         dialog->accept();
     });
     driver.start(20);
