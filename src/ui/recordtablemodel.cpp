@@ -23,7 +23,7 @@ void RecordTableModel::reload()
 {
     beginResetModel();
     forgetAll();
-    m_ids = m_store ? currentIds() : QList<int>();
+    m_ids = m_store ? readIds() : QList<int>();
     m_rowOfId.clear();
     rebuildRowIndex(0);
     endResetModel();
@@ -40,7 +40,9 @@ void RecordTableModel::resync()
 
 void RecordTableModel::onModelChanged(const ModelChange &change)
 {
-    if (!m_store)
+    // A read that brings derived state up to date may report it; what it
+    // reports is in the list being read already.
+    if (!m_store || m_reading)
         return;
     if (change.kind == ModelChange::All) {
         reload();
@@ -53,7 +55,7 @@ void RecordTableModel::onModelChanged(const ModelChange &change)
 
 void RecordTableModel::sync(const Touch &touch)
 {
-    const QList<int> next = currentIds();
+    const QList<int> next = readIds();
     const QSet<int> nextSet(next.cbegin(), next.cend());
 
     // Removed rows, from the bottom so the rows above keep their numbers.
@@ -155,6 +157,14 @@ void RecordTableModel::sync(const Touch &touch)
         emit dataChanged(index(rows.at(i), 0), index(rows.at(j), columns - 1));
         i = j + 1;
     }
+}
+
+QList<int> RecordTableModel::readIds()
+{
+    m_reading = true;
+    QList<int> ids = currentIds();
+    m_reading = false;
+    return ids;
 }
 
 void RecordTableModel::rebuildRowIndex(int fromRow)

@@ -81,8 +81,10 @@ private:
     void onModelChanged(const ModelChange &change);
     void sync(const Touch &touch);
     void rebuildRowIndex(int fromRow);
+    QList<int> readIds();
 
     QPointer<DataStore> m_store;
     QList<int> m_ids;
     QHash<int, int> m_rowOfId;
+    bool m_reading = false;
 };
