@@ -14,7 +14,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -55,8 +54,8 @@ void TestMainWindowReceivables::remindersEntryRecordsAReminder()
         if (!dialog || rows >= 0)
             return;
         title = dialog->windowTitle();
-        auto *table = dialog->findChild<QTableWidget *>();
-        rows = table->rowCount();
+        auto *table = dialog->findChild<QTableView *>();
+        rows = table->model()->rowCount();
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("Alle fälligen senden"))
                 button->click();
