@@ -201,6 +201,12 @@ void RoomDockModel::onModelChanged(const ModelChange &change)
         reload();
         return;
     }
+    // An added room is a rebuild: the dock's filter does not take a room
+    // inserted under a group it shows.
+    if (change.kind == K::Room && change.action == K::Added) {
+        reload();
+        return;
+    }
     if (change.kind == K::Room || change.kind == K::RoomType || change.kind == K::Property) {
         update();
         return;

@@ -90,12 +90,13 @@ void RecordTableModel::sync(const Touch &touch)
             kept.append(id);
     }
     if (kept != m_ids) {
+        // Views take their persistent indexes on the first signal.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList before = persistentIndexList();
         QList<int> beforeIds;
         beforeIds.reserve(before.size());
         for (const QModelIndex &index : before)
             beforeIds.append(idAt(index.row()));
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         m_ids = kept;
         m_rowOfId.clear();
         rebuildRowIndex(0);

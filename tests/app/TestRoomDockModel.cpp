@@ -170,7 +170,7 @@ void TestRoomDockModel::treeFollowsChanges_data()
         r.room_type_id = s.roomTypes().first().id;
         r.building = QStringLiteral("Haupthaus");
         s.reference().addRoom(r);
-    }) << 0 << 1;
+    }) << -1 << 0;
 }
 
 void TestRoomDockModel::treeFollowsChanges()

@@ -2,6 +2,7 @@
 #include "model/guestservice.h"
 #include "ui/recordtablemodel.h"
 
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,7 +160,13 @@ void TestRecordTableModel::movedRowKeepsPersistentIndex()
     model.setDataStore(store.get());
     const QPersistentModelIndex falk(model.index(2, 1));
     const QPersistentModelIndex berg(model.index(0, 0));
+    QItemSelectionModel selection(&model);
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     rename(ids.value(QStringLiteral("Berg")), QStringLiteral("Kern"));
+    // The chosen row goes with its record.
+    QCOMPARE(selection.currentIndex().row(), 3);
+    QCOMPARE(selection.selectedRows().size(), 1);
+    QCOMPARE(selection.selectedRows().first().row(), 3);
     QCOMPARE(berg.row(), 3);
     QCOMPARE(berg.data().toString(), QStringLiteral("Kern"));
     QCOMPARE(falk.row(), 1);
