@@ -111,15 +111,21 @@ void GuestDockModel::onModelChanged(const ModelChange &change)
     using K = ModelChange;
     if (!m_store)
         return;
-    // "Tonight" moved on: every status may be another one.
-    if (change.kind == K::All || m_day != QDate::currentDate()) {
+    if (change.kind == K::All) {
         reload();
         return;
     }
+    // "Tonight" moved on: every status may be another one.
+    if (m_day != QDate::currentDate()) {
+        m_day = QDate::currentDate();
+        refreshAll();
+    }
     switch (change.kind) {
     case K::Settings:
-        if (change.ids.contains(int(ModelData::OccupancySettings)) && groupedSetting() != m_grouped)
-            reload();
+        if (change.ids.contains(int(ModelData::OccupancySettings)) && groupedSetting() != m_grouped) {
+            m_grouped = groupedSetting();
+            refreshAll();
+        }
         return;
     case K::Guest:
     case K::Booking:
@@ -128,9 +134,20 @@ void GuestDockModel::onModelChanged(const ModelChange &change)
     default:
         return;
     }
-    // A change that names no record may have touched any.
+    // A change that names no record may have touched any; while the
+    // guests are the same ones, their rows are built anew in place.
     if (change.ids.isEmpty()) {
-        reload();
+        const QList<Guest> &guests = m_store->guestList();
+        bool sameGuests = guests.size() == m_rows.size();
+        for (qsizetype i = 0; sameGuests && i < guests.size(); ++i)
+            sameGuests = guests.at(i).id == m_rows.at(i).guestId;
+        if (!sameGuests) {
+            reload();
+            return;
+        }
+        m_guestOfBooking.clear();
+        indexBookingsOfModel();
+        refreshAll();
         return;
     }
     if (change.kind == K::Guest) {
@@ -252,6 +269,17 @@ void GuestDockModel::refreshGuests(const QSet<int> &guestIds)
         m_rows[row] = buildRow(*guest);
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
+}
+
+void GuestDockModel::refreshAll()
+{
+    if (m_rows.isEmpty())
+        return;
+    for (Row &row : m_rows) {
+        if (const Guest *guest = m_store->guestService().guestById(row.guestId))
+            row = buildRow(*guest);
+    }
+    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
 int GuestDockModel::rowCount(const QModelIndex &parent) const

@@ -17,7 +17,7 @@ struct Guest;
 // The rows of the guest dock: one per guest, in the model's list order,
 // with the rooms of the guest's stays and tonight's status. The rows follow
 // the model's change signal for the guests a change touches; only a model
-// filled anew (or a change that does not say what it touched) rebuilds all.
+// filled anew (or a change that does not say what it touched) resets it.
 class GuestDockModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -57,6 +57,8 @@ private:
     bool groupedSetting() const;
     Row buildRow(const Guest &guest) const;
     void refreshGuests(const QSet<int> &guestIds);
+    // Every row anew in its place (a new "tonight" or grouping).
+    void refreshAll();
     // False when the added guests are not the last of the model's list.
     bool appendGuests(const QList<int> &ids);
     void removeGuests(const QList<int> &ids);

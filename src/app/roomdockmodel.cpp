@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -46,56 +47,133 @@ QHash<int, int> RoomDockModel::guestsTonight() const
     return guests;
 }
 
+QList<RoomDockModel::Group> RoomDockModel::buildGroups() const
+{
+    QList<Group> groups;
+    const ReferenceData &reference = m_store->reference();
+    const QHash<int, int> guests = guestsTonight();
+    QMap<QString, QList<RoomRow>> byGroup; // sorted by group name
+    for (const Room &room : m_store->roomList()) {
+        const RoomType *type = reference.roomTypeById(room.room_type_id);
+        // Without building or property a room still has its type to
+        // go under; only a room with none of them is "Sonstige".
+        QString group = !room.building.isEmpty()        ? room.building
+                        : type && !type->name.isEmpty() ? type->name
+                                                        : tr("Sonstige");
+        if (room.property_id > 0) {
+            if (const Property *property = reference.propertyById(room.property_id)) {
+                if (!property->name.isEmpty())
+                    group = property->name;
+            }
+        }
+        RoomRow row;
+        row.roomId = room.id;
+        row.name = room.name;
+        row.nameLower = room.name.toLower();
+        if (type) {
+            row.typeNameLower = type->name.toLower();
+            row.capacity = type->max_capacity;
+        }
+        row.guests = guests.value(room.id);
+        row.active = room.is_active;
+        byGroup[group].append(row);
+    }
+    QHash<QString, QString> propertyColors;
+    for (const Property &property : m_store->properties())
+        propertyColors.insert(property.name, property.color);
+    for (auto it = byGroup.begin(); it != byGroup.end(); ++it) {
+        Group group;
+        group.name = it.key();
+        const auto color = propertyColors.constFind(it.key());
+        if (color != propertyColors.cend())
+            group.color = QColor(color.value());
+        group.rooms = std::move(it.value());
+        std::stable_sort(group.rooms.begin(), group.rooms.end(),
+                         [](const RoomRow &a, const RoomRow &b) { return a.name < b.name; });
+        groups.append(std::move(group));
+    }
+    return groups;
+}
+
 void RoomDockModel::reload()
 {
     beginResetModel();
     m_groups.clear();
     m_day = QDate::currentDate();
-    if (m_store) {
-        const ReferenceData &reference = m_store->reference();
-        const QHash<int, int> guests = guestsTonight();
-        QMap<QString, QList<RoomRow>> byGroup; // sorted by group name
-        for (const Room &room : m_store->roomList()) {
-            const RoomType *type = reference.roomTypeById(room.room_type_id);
-            // Without building or property a room still has its type to
-            // go under; only a room with none of them is "Sonstige".
-            QString group = !room.building.isEmpty()        ? room.building
-                            : type && !type->name.isEmpty() ? type->name
-                                                            : tr("Sonstige");
-            if (room.property_id > 0) {
-                if (const Property *property = reference.propertyById(room.property_id)) {
-                    if (!property->name.isEmpty())
-                        group = property->name;
-                }
-            }
-            RoomRow row;
-            row.roomId = room.id;
-            row.name = room.name;
-            row.nameLower = room.name.toLower();
-            if (type) {
-                row.typeNameLower = type->name.toLower();
-                row.capacity = type->max_capacity;
-            }
-            row.guests = guests.value(room.id);
-            row.active = room.is_active;
-            byGroup[group].append(row);
+    if (m_store)
+        m_groups = buildGroups();
+    endResetModel();
+}
+
+void RoomDockModel::update()
+{
+    QList<Group> next = buildGroups();
+    // Room indexes carry their group's row, so a group that comes, goes
+    // or a room that moves to another place is one rebuild.
+    bool sameShape = next.size() == m_groups.size();
+    for (qsizetype g = 0; sameShape && g < next.size(); ++g) {
+        if (next.at(g).name != m_groups.at(g).name) {
+            sameShape = false;
+            break;
         }
-        QHash<QString, QString> propertyColors;
-        for (const Property &property : m_store->properties())
-            propertyColors.insert(property.name, property.color);
-        for (auto it = byGroup.begin(); it != byGroup.end(); ++it) {
-            Group group;
-            group.name = it.key();
-            const auto color = propertyColors.constFind(it.key());
-            if (color != propertyColors.cend())
-                group.color = QColor(color.value());
-            group.rooms = std::move(it.value());
-            std::stable_sort(group.rooms.begin(), group.rooms.end(),
-                             [](const RoomRow &a, const RoomRow &b) { return a.name < b.name; });
-            m_groups.append(std::move(group));
+        QList<int> nextIds;
+        QSet<int> oldIds;
+        for (const RoomRow &room : m_groups.at(g).rooms)
+            oldIds.insert(room.roomId);
+        for (const RoomRow &room : next.at(g).rooms) {
+            if (oldIds.contains(room.roomId))
+                nextIds << room.roomId;
+        }
+        QList<int> keptIds;
+        const QSet<int> nextSet(nextIds.cbegin(), nextIds.cend());
+        for (const RoomRow &room : m_groups.at(g).rooms) {
+            if (nextSet.contains(room.roomId))
+                keptIds << room.roomId;
+        }
+        sameShape = keptIds == nextIds;
+    }
+    if (!sameShape) {
+        beginResetModel();
+        m_groups = std::move(next);
+        endResetModel();
+        return;
+    }
+    for (int g = 0; g < int(next.size()); ++g) {
+        Group &group = m_groups[g];
+        const Group &wanted = next.at(g);
+        const QModelIndex parent = createIndex(g, 0, kGroupId);
+        if (group.color != wanted.color) {
+            group.color = wanted.color;
+            emit dataChanged(parent, parent);
+        }
+        QSet<int> wantedIds;
+        for (const RoomRow &room : wanted.rooms)
+            wantedIds.insert(room.roomId);
+        for (int r = int(group.rooms.size()) - 1; r >= 0; --r) {
+            if (wantedIds.contains(group.rooms.at(r).roomId))
+                continue;
+            beginRemoveRows(parent, r, r);
+            group.rooms.removeAt(r);
+            endRemoveRows();
+        }
+        for (int r = 0; r < int(wanted.rooms.size()); ++r) {
+            const RoomRow &room = wanted.rooms.at(r);
+            if (r < group.rooms.size() && group.rooms.at(r).roomId == room.roomId) {
+                const RoomRow &shown = group.rooms.at(r);
+                if (shown.name != room.name || shown.typeNameLower != room.typeNameLower
+                    || shown.capacity != room.capacity || shown.guests != room.guests
+                    || shown.active != room.active) {
+                    group.rooms[r] = room;
+                    const QModelIndex changed = createIndex(r, 0, quintptr(g + 1));
+                    emit dataChanged(changed, changed);
+                }
+                continue;
+            }
+            beginInsertRows(parent, r, r);
+            group.rooms.insert(r, room);
+            endInsertRows();
         }
     }
-    endResetModel();
 }
 
 void RoomDockModel::recount()
@@ -119,9 +197,18 @@ void RoomDockModel::onModelChanged(const ModelChange &change)
     using K = ModelChange;
     if (!m_store)
         return;
-    if (change.kind == K::All || change.kind == K::Room || change.kind == K::RoomType
-        || change.kind == K::Property || m_day != QDate::currentDate()) {
+    if (change.kind == K::All || m_day != QDate::currentDate()) {
         reload();
+        return;
+    }
+    // An added room is a rebuild: the dock's filter does not take a room
+    // inserted under a group it shows.
+    if (change.kind == K::Room && change.action == K::Added) {
+        reload();
+        return;
+    }
+    if (change.kind == K::Room || change.kind == K::RoomType || change.kind == K::Property) {
+        update();
         return;
     }
     if (change.kind == K::Booking || change.kind == K::BookingGroup)

@@ -18,7 +18,8 @@ class DataStore;
 // each as "name (guests tonight/capacity)". Every room is a row, inactive
 // ones too; RoomDockFilter decides what shows. A booking change recounts
 // tonight's guests and touches only the rooms whose count moved; a change
-// of rooms, room types or properties builds the tree anew.
+// of rooms, room types or properties touches the rooms it altered, and
+// builds the tree anew only when a group comes or goes or a room moves.
 class RoomDockModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -60,6 +61,10 @@ public:
 private:
     void onModelChanged(const ModelChange &change);
     QHash<int, int> guestsTonight() const;
+    QList<Group> buildGroups() const;
+    // Brings the rows to the model's rooms: rooms added or removed within
+    // a group and rooms whose text changed are reported one by one.
+    void update();
     // Recounts tonight's guests; only rooms whose count moved are reported.
     void recount();
 

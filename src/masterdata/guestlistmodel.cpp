@@ -1,64 +1,116 @@
 #include "masterdata/guestlistmodel.h"
 
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "ui/iconfont.h"
+
 GuestListModel::GuestListModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : RecordTableModel(parent)
 {
 }
 
-void GuestListModel::setRows(QList<Row> rows)
+void GuestListModel::setFilter(int groupId, const QString &search)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_rowById.clear();
-    endResetModel();
+    const QString lower = search.trimmed().toLower();
+    if (groupId == m_groupId && lower == m_search)
+        return;
+    m_groupId = groupId;
+    m_search = lower;
+    reload();
 }
 
-int GuestListModel::guestIdAt(int row) const
+int GuestListModel::ageOn(const QDate &birthday, const QDate &today)
 {
-    return (row >= 0 && row < m_rows.size()) ? m_rows.at(row).id : 0;
+    int age = today.year() - birthday.year();
+    if (today.month() < birthday.month()
+        || (today.month() == birthday.month() && today.day() < birthday.day()))
+        --age;
+    return age;
 }
 
-int GuestListModel::rowOfGuest(int guestId) const
+QStringList GuestListModel::headers() const
 {
-    if (m_rowById.isEmpty() && !m_rows.isEmpty()) {
-        m_rowById.reserve(m_rows.size());
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i)
-            m_rowById.insert(m_rows.at(i).id, i); // the first row of an id wins
+    return {tr("Name"), tr("Vorname")};
+}
+
+bool GuestListModel::matches(const Guest &guest) const
+{
+    return m_search.isEmpty() || guest.first_name.contains(m_search, Qt::CaseInsensitive)
+           || guest.last_name.contains(m_search, Qt::CaseInsensitive)
+           || guest.company_name.contains(m_search, Qt::CaseInsensitive)
+           || guest.email.contains(m_search, Qt::CaseInsensitive) || guest.phone.contains(m_search);
+}
+
+QList<int> GuestListModel::currentIds() const
+{
+    DataStore *store = dataStore();
+    const GuestGroup *group = m_groupId > 0 ? store->guestService().guestGroupById(m_groupId) : nullptr;
+    const bool all = m_groupId < 1
+                     || (group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle"));
+    const QList<Guest> source = all ? store->guests() : store->guestService().guestsInGroup(m_groupId);
+    QList<int> ids;
+    ids.reserve(source.size());
+    QSet<int> seen;
+    for (const Guest &guest : source) {
+        if (matches(guest) && !seen.contains(guest.id)) {
+            seen.insert(guest.id);
+            ids.append(guest.id);
+        }
     }
-    return m_rowById.value(guestId, -1);
+    return ids;
 }
 
-int GuestListModel::rowCount(const QModelIndex &parent) const
+GuestListModel::Row GuestListModel::buildRow(const Guest &guest) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    Row row;
+    row.name = (guest.is_company && !guest.company_name.isEmpty()) ? guest.company_name : guest.last_name;
+    row.firstName = guest.first_name;
+    if (guest.birthday.isValid()) {
+        const QDate today = QDate::currentDate();
+        const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
+        const int age = ageOn(guest.birthday, today);
+        if (days == 0) {
+            row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
+            row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
+        } else if (days >= 1 && days <= 7) {
+            row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
+            row.toolTip = tr("Geburtstag in %1 Tagen (%2 Jahre)").arg(days).arg(age);
+        }
+    }
+    return row;
 }
 
-int GuestListModel::columnCount(const QModelIndex &parent) const
+QVariant GuestListModel::cell(int id, int column, int role) const
 {
-    return parent.isValid() ? 0 : 2;
-}
-
-QVariant GuestListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (role != Qt::DisplayRole && role != Qt::UserRole && role != Qt::ToolTipRole)
         return QVariant();
-    const Row &row = m_rows.at(index.row());
-    const bool nameColumn = index.column() == 0;
-    switch (role) {
-    case Qt::DisplayRole:
-        return nameColumn ? row.name : row.firstName;
-    case Qt::UserRole:
-        return nameColumn ? QVariant(row.id) : QVariant();
-    case Qt::ToolTipRole:
-        return (nameColumn && !row.toolTip.isEmpty()) ? QVariant(row.toolTip) : QVariant();
+    const bool nameColumn = column == 0;
+    if (role == Qt::UserRole)
+        return nameColumn ? QVariant(id) : QVariant();
+    auto it = m_rows.find(id);
+    if (it == m_rows.end()) {
+        const Guest *guest = dataStore()->guestService().guestById(id);
+        if (!guest)
+            return QVariant();
+        it = m_rows.insert(id, buildRow(*guest));
+    }
+    if (role == Qt::DisplayRole)
+        return nameColumn ? it->name : it->firstName;
+    return (nameColumn && !it->toolTip.isEmpty()) ? QVariant(it->toolTip) : QVariant();
+}
+
+RecordTableModel::Touch GuestListModel::touchedBy(const ModelChange &change) const
+{
+    switch (change.kind) {
+    case ModelChange::Guest:
+        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+    // Group members, and system groups that follow the stays.
+    case ModelChange::GuestGroup:
+    case ModelChange::Booking:
+    case ModelChange::BookingGroup:
+        return m_groupId > 0 ? Touch::membership() : Touch::nothing();
     default:
-        return QVariant();
+        return Touch::nothing();
     }
-}
-
-QVariant GuestListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return section == 0 ? tr("Name") : tr("Vorname");
 }

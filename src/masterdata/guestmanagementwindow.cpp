@@ -72,6 +72,8 @@ void GuestManagementWindow::setDataStore(DataStore *newStore)
         --ownChanges;
         connect(store, &DataStore::changed, this, &GuestManagementWindow::onModelChanged);
     }
+    if (guestListModel)
+        guestListModel->setDataStore(store);
     if (guestGroupTree)
         guestGroupTree->clear();
     refreshGroupTree();
@@ -258,7 +260,12 @@ QWidget *GuestManagementWindow::createListPanel()
     guestListModel = new GuestListModel(this);
     guestTable = new QTableView(panel);
     guestTable->setObjectName(QStringLiteral("guestTable"));
+    guestListModel->setListFont(guestTable->font());
+    guestListModel->setDataStore(store);
     guestTable->setModel(guestListModel);
+    connect(guestListModel, &QAbstractItemModel::rowsInserted, this, &GuestManagementWindow::updateGuestCount);
+    connect(guestListModel, &QAbstractItemModel::rowsRemoved, this, &GuestManagementWindow::updateGuestCount);
+    connect(guestListModel, &QAbstractItemModel::modelReset, this, &GuestManagementWindow::updateGuestCount);
     guestTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     guestTable->setSelectionMode(QAbstractItemView::SingleSelection);
     guestTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -44,16 +44,6 @@ private:
     int &m_counter;
 };
 
-// The age reached so far.
-int ageOn(const QDate &birthday, const QDate &today)
-{
-    int age = today.year() - birthday.year();
-    if (today.month() < birthday.month()
-        || (today.month() == birthday.month() && today.day() < birthday.day()))
-        --age;
-    return age;
-}
-
 QDate dateOf(const QDateEdit *edit)
 {
     return edit->date() == edit->minimumDate() ? QDate() : edit->date();
@@ -91,7 +81,7 @@ void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
         birthdayAgeLabel->clear();
         return;
     }
-    const int age = ageOn(birthday, QDate::currentDate());
+    const int age = GuestListModel::ageOn(birthday, QDate::currentDate());
     const int days = GuestService::daysUntilBirthday(birthday);
     if (days == 0)
         birthdayAgeLabel->setText(IconFont::drawable(tr("🎂 %1 Jahre (heute!)").arg(age), birthdayAgeLabel->font()));
@@ -581,43 +571,9 @@ void GuestManagementWindow::refreshGuestList()
 {
     if (!store || !guestListModel)
         return;
-    QList<Guest> source;
-    const GuestGroup *group = currentGroupId > 0 ? store->guestService().guestGroupById(currentGroupId) : nullptr;
-    if (currentGroupId < 1
-        || (group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle")))
-        source = store->guests(); // shares the list, copies no guest
-    else
-        source = store->guestService().guestsInGroup(currentGroupId);
-
-    const QString filter = guestSearchField ? guestSearchField->text().trimmed().toLower() : QString();
-    const QDate today = QDate::currentDate();
-    const QFont listFont = guestTable ? guestTable->font() : font();
-    QList<GuestListModel::Row> rows;
-    rows.reserve(source.size());
-    for (const Guest &guest : std::as_const(source)) {
-        if (!filter.isEmpty() && !guest.first_name.contains(filter, Qt::CaseInsensitive)
-            && !guest.last_name.contains(filter, Qt::CaseInsensitive)
-            && !guest.company_name.contains(filter, Qt::CaseInsensitive)
-            && !guest.email.contains(filter, Qt::CaseInsensitive) && !guest.phone.contains(filter))
-            continue;
-        GuestListModel::Row row;
-        row.id = guest.id;
-        row.name = (guest.is_company && !guest.company_name.isEmpty()) ? guest.company_name : guest.last_name;
-        row.firstName = guest.first_name;
-        if (guest.birthday.isValid()) {
-            const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
-            const int age = ageOn(guest.birthday, today);
-            if (days == 0) {
-                row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), listFont);
-                row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
-            } else if (days >= 1 && days <= 7) {
-                row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), listFont);
-                row.toolTip = tr("Geburtstag in %1 Tagen (%2 Jahre)").arg(days).arg(age);
-            }
-        }
-        rows.append(std::move(row));
-    }
-    guestListModel->setRows(std::move(rows));
+    // The model follows the store itself; only a new group or search
+    // builds the list anew.
+    guestListModel->setFilter(currentGroupId, guestSearchField ? guestSearchField->text() : QString());
     if (currentGuestId > 0) {
         const int row = guestListModel->rowOfGuest(currentGuestId);
         if (row >= 0)

@@ -185,10 +185,19 @@ void InvoiceService::recomputeAllInvoicePaymentStates()
 
 void InvoiceService::updateInvoicePaymentStates()
 {
+    // Reports the invoices whose state moved, and nothing when none did:
+    // lists call this before they read, and must not hear of every invoice.
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
     QWriteLocker locker(lock());
-    recomputeAllInvoicePaymentStates();
-    notice.commit();
+    for (Invoice &invoice : d().invoices) {
+        const bool paid = invoice.is_paid;
+        const qint64 paidAmount = invoice.paid_amount;
+        const QDateTime paidDate = invoice.paid_date;
+        updateInvoicePaymentState(invoice);
+        if (invoice.is_paid != paid || invoice.paid_amount != paidAmount || invoice.paid_date != paidDate)
+            notice.add(invoice.id);
+    }
+    m_store.resetCaches();
 }
 
 bool InvoiceService::isInvoiceSettled(const Invoice &invoice)

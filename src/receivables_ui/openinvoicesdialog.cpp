@@ -1,5 +1,7 @@
 #include "receivables_ui/openinvoicesdialog.h"
 
+#include "receivables_ui/openinvoicelistmodel.h"
+
 #include "documents/currencyformat.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "receivables/invoicepaymentstate.h"
@@ -31,15 +33,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-const QColor kOpenColor(244, 67, 54);
-const QString kDash = QStringLiteral("—");
 
 QString euros(double amount)
 {
@@ -132,9 +132,10 @@ void OpenInvoicesDialog::setupUi()
     m_summaryLabel->setProperty("variant", QStringLiteral("subtitle"));
     layout->addWidget(m_summaryLabel);
 
-    m_table = new QTableWidget(0, 9);
-    m_table->setHorizontalHeaderLabels({tr("Rechnungsnr."), tr("Datum"), tr("Fällig"), tr("Gast"), tr("Einheit"),
-                                        tr("Betrag"), tr("Offen"), tr("Mahnstufe"), tr("Status")});
+    m_model = new OpenInvoiceListModel(this);
+    m_model->setDataStore(m_store);
+    m_table = new QTableView;
+    m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setAlternatingRowColors(true);
@@ -143,8 +144,14 @@ void OpenInvoicesDialog::setupUi()
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSortingEnabled(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &OpenInvoicesDialog::onTableDoubleClicked);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { onTableDoubleClicked(index.row(), index.column()); });
     connect(m_table, &QWidget::customContextMenuRequested, this, &OpenInvoicesDialog::onTableContextMenu);
+    // Changes made anywhere reach the rows by themselves; the line above follows them.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &OpenInvoicesDialog::updateSummary);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &OpenInvoicesDialog::updateSummary);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &OpenInvoicesDialog::updateSummary);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &OpenInvoicesDialog::updateSummary);
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -167,102 +174,48 @@ void OpenInvoicesDialog::setupUi()
     layout->addLayout(buttons);
 }
 
-QList<Invoice> OpenInvoicesDialog::listedInvoices() const
-{
-    QList<Invoice> result = m_store->invoicing().openInvoices();
-    // An unpaid down payment is still owed, so it is listed as well.
-    for (const Invoice &invoice : m_store->invoices()) {
-        if (invoice.is_down_payment && !invoice.storno_date.isValid() && invoice.total_amount >= 1
-            && StatementMatcher::isOpen(invoice))
-            result.append(invoice);
-    }
-    return result;
-}
-
-QList<Invoice> OpenInvoicesDialog::filterByPeriod(const QList<Invoice> &invoices) const
-{
-    const int year = m_yearCombo ? m_yearCombo->currentData().toInt() : 0;
-    const int month = m_monthCombo ? m_monthCombo->currentData().toInt() : 0;
-    QList<Invoice> kept;
-    for (const Invoice &invoice : invoices) {
-        if (!invoice.issue_date.isValid())
-            continue;
-        const QDate issued = invoice.issue_date.date();
-        if ((year > 0 && issued.year() != year) || (month > 0 && issued.month() != month))
-            continue;
-        kept.append(invoice);
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Invoice &a, const Invoice &b) { return a.issue_date < b.issue_date; });
-    return kept;
-}
-
 void OpenInvoicesDialog::refreshTable()
 {
-    m_table->setRowCount(0);
     if (!m_store) {
         m_summaryLabel->setText(tr("Keine Daten geladen."));
         return;
     }
     m_store->invoicing().updateInvoicePaymentStates();
-    const QList<Invoice> invoices = filterByPeriod(listedInvoices());
+    m_model->setPeriod(m_yearCombo ? m_yearCombo->currentData().toInt() : 0,
+                       m_monthCombo ? m_monthCombo->currentData().toInt() : 0);
+    // Due dates fall due with the day, not with a change of the model.
+    m_model->resync();
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setSectionResizeMode(OpenInvoiceListModel::GuestName, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(OpenInvoiceListModel::Unit, QHeaderView::Stretch);
+    updateSummary();
+}
+
+void OpenInvoicesDialog::updateSummary()
+{
+    if (!m_store) {
+        m_summaryLabel->setText(tr("Keine Daten geladen."));
+        return;
+    }
     const QDate today = QDate::currentDate();
     double openTotal = 0.0;
     int overdue = 0;
-    m_table->setRowCount(static_cast<int>(invoices.size()));
-    for (int row = 0; row < invoices.size(); ++row) {
-        const Invoice &invoice = invoices.at(row);
-        const double open = StatementMatcher::openCents(invoice) / 100.0;
-        const bool isOverdue = invoice.due_date.isValid() && invoice.due_date.date() < today;
-        openTotal += open;
-        if (isOverdue)
+    const int count = m_model->rowCount();
+    for (int row = 0; row < count; ++row) {
+        const Invoice *invoice = m_model->invoiceAt(row);
+        if (!invoice)
+            continue;
+        openTotal += StatementMatcher::openCents(*invoice) / 100.0;
+        if (invoice->due_date.isValid() && invoice->due_date.date() < today)
             ++overdue;
-
-        const Booking *booking = invoice.booking_id > 0 ? m_store->bookingService().bookingById(invoice.booking_id)
-                                                        : nullptr;
-        const Guest *guest = booking ? m_store->guestService().guestById(booking->guest_id) : nullptr;
-        const Room *room = booking ? m_store->reference().roomById(booking->room_id) : nullptr;
-
-        auto *number = new QTableWidgetItem(invoice.invoice_number);
-        number->setData(Qt::UserRole, invoice.id);
-        number->setData(Qt::UserRole + 1, invoice.booking_id);
-        if (invoice.is_down_payment)
-            number->setToolTip(tr("Anzahlungsrechnung"));
-        m_table->setItem(row, 0, number);
-        m_table->setItem(row, 1,
-                         new QTableWidgetItem(invoice.issue_date.date().toString(QStringLiteral("dd.MM.yyyy"))));
-        auto *due = new QTableWidgetItem(
-            invoice.due_date.isValid() ? invoice.due_date.date().toString(QStringLiteral("dd.MM.yyyy")) : kDash);
-        if (isOverdue)
-            due->setForeground(kOpenColor);
-        m_table->setItem(row, 2, due);
-        m_table->setItem(row, 3, new QTableWidgetItem(guest ? guestDisplayName(*guest) : kDash));
-        m_table->setItem(row, 4, new QTableWidgetItem(room ? room->name : kDash));
-        m_table->setItem(row, 5, new QTableWidgetItem(euros(invoice.totalAmount())));
-        auto *openItem = new QTableWidgetItem(euros(open));
-        openItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_table->setItem(row, 6, openItem);
-        auto *level = new QTableWidgetItem(invoice.dunning_level < 1
-                                               ? kDash
-                                               : PaymentReminderService::levelName(invoice.dunning_level));
-        if (invoice.dunning_level >= 1)
-            level->setForeground(PaymentReminderService::levelColor(invoice.dunning_level));
-        m_table->setItem(row, 7, level);
-        auto *status = new QTableWidgetItem(InvoicePaymentState::text(invoice));
-        status->setForeground(InvoicePaymentState::color(invoice));
-        m_table->setItem(row, 8, status);
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-
-    if (invoices.isEmpty()) {
+    if (count == 0) {
         m_summaryLabel->setText(tr("Keine offenen Rechnungen."));
         return;
     }
     QString summary = tr("%1 offene Rechnung%2 · Offener Betrag: %3")
-                          .arg(invoices.size())
-                          .arg(invoices.size() == 1 ? QString() : QStringLiteral("en"))
+                          .arg(count)
+                          .arg(count == 1 ? QString() : QStringLiteral("en"))
                           .arg(euros(openTotal));
     if (overdue > 0)
         summary += tr(" · %1 überfällig").arg(overdue);
@@ -271,27 +224,24 @@ void OpenInvoicesDialog::refreshTable()
 
 int OpenInvoicesDialog::selectedInvoiceId() const
 {
-    const int row = m_table->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? m_table->item(row, 0) : nullptr;
-    return item ? item->data(Qt::UserRole).toInt() : 0;
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() ? m_model->idAt(current.row()) : 0;
 }
 
 void OpenInvoicesDialog::onTableDoubleClicked(int row, int)
 {
-    const QTableWidgetItem *item = m_table->item(row, 0);
-    const int id = item ? item->data(Qt::UserRole).toInt() : 0;
+    const int id = m_model->idAt(row);
     if (id >= 1 && m_store)
         viewInvoice(id);
 }
 
 QMenu *OpenInvoicesDialog::buildContextMenu(int row)
 {
-    const QTableWidgetItem *item = row >= 0 ? m_table->item(row, 0) : nullptr;
-    const int id = item ? item->data(Qt::UserRole).toInt() : 0;
+    const int id = m_model->idAt(row);
     const Invoice *invoice = m_store && id >= 1 ? m_store->invoicing().invoiceById(id) : nullptr;
     if (!invoice)
         return nullptr;
-    m_table->setCurrentCell(row, 0);
+    m_table->setCurrentIndex(m_model->index(row, 0));
 
     auto *menu = new QMenu(this);
     if (isPaid(*invoice)) {
@@ -383,11 +333,11 @@ void OpenInvoicesDialog::viewSelectedInvoice()
 
 void OpenInvoicesDialog::openSelectedBooking()
 {
-    const int row = m_table->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? m_table->item(row, 0) : nullptr;
-    if (!item || !m_store)
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() || !m_store)
         return;
-    const Booking *booking = m_store->bookingService().bookingById(item->data(Qt::UserRole + 1).toInt());
+    const Booking *booking = m_store->bookingService().bookingById(
+        m_model->index(current.row(), 0).data(Qt::UserRole + 1).toInt());
     if (!booking)
         return;
     auto *window = new BookingDetailWindow(m_store, *booking, this, m_bookingWindows);

@@ -12,7 +12,8 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class OpenInvoiceListModel;
+class QTableView;
 struct Invoice;
 
 // The receivables: every open invoice issued in the chosen year and month,
@@ -48,8 +49,7 @@ private:
     friend class TestOpenInvoicesDialog;
 
     void setupUi();
-    QList<Invoice> listedInvoices() const;
-    QList<Invoice> filterByPeriod(const QList<Invoice> &invoices) const;
+    void updateSummary();
     int selectedInvoiceId() const;
     void setInvoicePaidState(int invoiceId, const QString &action);
     // The menu of a row, or null when the row holds no known invoice.
@@ -65,7 +65,8 @@ private:
     QComboBox *m_yearCombo = nullptr;
     QComboBox *m_monthCombo = nullptr;
     QLabel *m_summaryLabel = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    OpenInvoiceListModel *m_model = nullptr;
     QPushButton *m_viewButton = nullptr;
     QPushButton *m_bookingButton = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "receivables_ui/paymentreminderdialog.h"
 
+#include "receivables_ui/reminderlistmodel.h"
+
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -13,13 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-const QColor kOverdueRed(244, 67, 54);
-constexpr int kLevelRole = Qt::UserRole + 1;
-}
 
 PaymentReminderDialog::PaymentReminderDialog(DataStore *store, QWidget *parent)
     : QDialog(parent)
@@ -45,9 +42,12 @@ void PaymentReminderDialog::setupUi()
     auto *left = new QWidget(splitter);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QTableWidget(0, 7, left);
-    m_table->setHorizontalHeaderLabels({tr("Rechnungsnr."), tr("Gast"), tr("Fällig"), tr("Tage überfällig"),
-                                        tr("Offen"), tr("Stufe"), tr("Status")});
+    m_model = new ReminderListModel(this);
+    m_model->setDataStore(m_store);
+    m_table = new QTableView(left);
+    m_table->setModel(m_model);
+    // Tens of thousands of rows: fixed heights, so the view measures none.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -97,7 +97,13 @@ void PaymentReminderDialog::setupUi()
     bottom->addWidget(close);
     outer->addLayout(bottom);
 
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &PaymentReminderDialog::onTableDoubleClicked);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { onTableDoubleClicked(index.row(), index.column()); });
+    // Changes made anywhere reach the rows; the summary and preview follow.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &PaymentReminderDialog::updateSummary);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &PaymentReminderDialog::updateSummary);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &PaymentReminderDialog::updateSummary);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PaymentReminderDialog::updateSummary);
     connect(m_table, &QWidget::customContextMenuRequested, this, &PaymentReminderDialog::onTableContextMenu);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PaymentReminderDialog::onSelectionChanged);
@@ -112,66 +118,34 @@ void PaymentReminderDialog::refreshTable()
 {
     if (!m_table || !m_store)
         return;
-    PaymentReminderService service(m_store);
-    m_candidates = service.overdueInvoices();
-    const CurrencyFormat format = CurrencyFormat::fromDataStore(m_store);
-
-    // Tens of thousands of rows: no repaint and no sizing per item.
-    m_table->setUpdatesEnabled(false);
+    // Days overdue move on with the day, not with a change of the model.
+    m_model->resync();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const int currentRow = m_table->currentRow();
-    m_table->setRowCount(0);
-    m_table->setRowCount(int(m_candidates.size()));
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    updateSummary();
+}
+
+void PaymentReminderDialog::updateSummary()
+{
+    if (!m_store)
+        return;
+    const QList<ReminderCandidate> candidates = m_model->candidates();
     double open = 0.0;
     int due = 0;
-    QFont bold = m_table->font();
-    bold.setBold(true);
-    for (int row = 0; row < m_candidates.size(); ++row) {
-        const ReminderCandidate &c = m_candidates.at(row);
+    for (const ReminderCandidate &c : candidates) {
         open += c.openAmount;
         if (c.due)
             ++due;
-
-        auto *number = new QTableWidgetItem(c.invoiceNumber);
-        number->setData(Qt::UserRole, c.invoiceId);
-        number->setData(kLevelRole, c.currentLevel);
-        m_table->setItem(row, 0, number);
-        m_table->setItem(row, 1, new QTableWidgetItem(c.guestName));
-        m_table->setItem(row, 2, new QTableWidgetItem(c.dueDate.toString(QStringLiteral("dd.MM.yyyy"))));
-        auto *days = new QTableWidgetItem(QString::number(c.daysOverdue));
-        days->setTextAlignment(Qt::AlignCenter);
-        if (c.daysOverdue > 30)
-            days->setForeground(kOverdueRed);
-        m_table->setItem(row, 3, days);
-        auto *amount = new QTableWidgetItem(format.format(c.openAmount));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_table->setItem(row, 4, amount);
-        auto *level = new QTableWidgetItem(PaymentReminderService::levelName(c.currentLevel));
-        if (c.currentLevel > 0)
-            level->setForeground(PaymentReminderService::levelColor(c.currentLevel));
-        m_table->setItem(row, 5, level);
-        auto *status = new QTableWidgetItem(c.due ? tr("⚠ Erinnerung fällig") : tr("Warte"));
-        if (c.due) {
-            status->setFont(bold);
-            status->setForeground(kOverdueRed);
-        }
-        m_table->setItem(row, 6, status);
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_table->setUpdatesEnabled(true);
-    // The row that was current stays so, and its preview is renewed below.
-    if (currentRow >= 0 && currentRow < m_table->rowCount())
-        m_table->setCurrentCell(currentRow, 0);
-
-    if (m_candidates.isEmpty()) {
+    if (candidates.isEmpty()) {
         m_summary->setText(tr("Keine überfälligen Rechnungen. ✓"));
     } else {
-        const int count = int(m_candidates.size());
+        const int count = int(candidates.size());
         m_summary->setText(tr("%1 überfällige Rechnung%2 · Offen: %3 · %4 fällige Erinnerungen")
                                .arg(count)
                                .arg(count == 1 ? QString() : tr("en"))
-                               .arg(format.format(open))
+                               .arg(CurrencyFormat::fromDataStore(m_store).format(open))
                                .arg(due));
     }
     onSelectionChanged();
@@ -179,7 +153,7 @@ void PaymentReminderDialog::refreshTable()
 
 void PaymentReminderDialog::onSelectionChanged()
 {
-    const bool hasRow = m_table && m_table->currentRow() >= 0;
+    const bool hasRow = m_table && m_table->currentIndex().isValid();
     m_sendButton->setEnabled(hasRow);
     m_previewButton->setEnabled(hasRow);
     m_resetButton->setEnabled(hasRow);
@@ -192,18 +166,13 @@ void PaymentReminderDialog::onSelectionChanged()
 
 int PaymentReminderDialog::selectedInvoiceId() const
 {
-    const int row = m_table ? m_table->currentRow() : -1;
-    const QTableWidgetItem *item = row >= 0 ? m_table->item(row, 0) : nullptr;
-    return item ? item->data(Qt::UserRole).toInt() : 0;
+    const QModelIndex current = m_table ? m_table->currentIndex() : QModelIndex();
+    return current.isValid() ? m_model->idAt(current.row()) : 0;
 }
 
 const ReminderCandidate *PaymentReminderDialog::candidateFor(int invoiceId) const
 {
-    for (const ReminderCandidate &c : m_candidates) {
-        if (c.invoiceId == invoiceId)
-            return &c;
-    }
-    return nullptr;
+    return m_model->candidate(invoiceId);
 }
 
 void PaymentReminderDialog::updatePreview()
@@ -303,7 +272,7 @@ void PaymentReminderDialog::onTableContextMenu(const QPoint &pos)
     const int row = m_table->rowAt(pos.y());
     if (row < 0)
         return;
-    m_table->setCurrentCell(row, 0);
+    m_table->setCurrentIndex(m_model->index(row, 0));
     if (selectedInvoiceId() <= 0)
         return;
     QMenu menu(this);

@@ -9,7 +9,8 @@ class DataStore;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class ReminderListModel;
 
 // The dunning window: the overdue open invoices with their level, the
 // reminder each would get next, recording one or every due reminder, and
@@ -38,12 +39,13 @@ private:
     const ReminderCandidate *candidateFor(int invoiceId) const;
 
     DataStore *m_store = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    ReminderListModel *m_model = nullptr;
     QLabel *m_summary = nullptr;
     QPlainTextEdit *m_preview = nullptr;
     QPushButton *m_sendButton = nullptr;
     QPushButton *m_sendAllButton = nullptr;
     QPushButton *m_resetButton = nullptr;
     QPushButton *m_previewButton = nullptr;
-    QList<ReminderCandidate> m_candidates;
+    void updateSummary();
 };

@@ -1,5 +1,8 @@
 #include "receivables_ui/paymenttrackingdialog.h"
 
+#include "receivables_ui/invoicepaymentlistmodel.h"
+#include "receivables_ui/paymentplanlistmodel.h"
+
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
@@ -21,7 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,28 +34,16 @@ QString euroText(qint64 cents)
     return CurrencyFormat::formatCurrent(Money::toEuros(cents));
 }
 
-QString dayText(const QDate &day)
+QTableView *recordTable(RecordTableModel *model, QWidget *parent)
 {
-    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—");
-}
-
-QTableWidget *recordTable(const QStringList &headers, QWidget *parent)
-{
-    auto *table = new QTableWidget(0, int(headers.size()), parent);
-    table->setHorizontalHeaderLabels(headers);
+    auto *table = new QTableView(parent);
+    table->setModel(model);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setAlternatingRowColors(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
-}
-
-QTableWidgetItem *amountItem(qint64 cents)
-{
-    auto *item = new QTableWidgetItem(euroText(cents));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 } // namespace
@@ -143,9 +134,14 @@ void PaymentTrackingDialog::setupUi()
 
     auto *history = new QGroupBox(tr("Zahlungshistorie"), this);
     auto *historyLayout = new QVBoxLayout(history);
-    m_paymentsTable = recordTable({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notizen"), QString()}, history);
+    m_paymentsModel = new InvoicePaymentListModel(this);
+    m_paymentsModel->setInvoice(m_invoiceId);
+    m_paymentsModel->setDataStore(m_store);
+    m_paymentsTable = recordTable(m_paymentsModel, history);
     m_paymentsTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_paymentsTable, &QTableWidget::itemSelectionChanged, this,
+    connect(m_paymentsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PaymentTrackingDialog::onPaymentSelectionChanged);
+    connect(m_paymentsTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &PaymentTrackingDialog::onPaymentSelectionChanged);
     historyLayout->addWidget(m_paymentsTable);
     m_deleteButton = new QPushButton(tr("Zahlung löschen"), history);
@@ -157,7 +153,10 @@ void PaymentTrackingDialog::setupUi()
 
     auto *planBox = new QGroupBox(tr("Zahlungsplan"), this);
     auto *planLayout = new QVBoxLayout(planBox);
-    m_planTable = recordTable({tr("Rate"), tr("Fällig am"), tr("Betrag"), tr("Status"), QString()}, planBox);
+    m_planModel = new PaymentPlanListModel(this);
+    m_planModel->setInvoice(m_invoiceId);
+    m_planModel->setDataStore(m_store);
+    m_planTable = recordTable(m_planModel, planBox);
     planLayout->addWidget(m_planTable);
     auto *planRow = new QHBoxLayout;
     m_createPlanButton = new QPushButton(tr("Zahlungsplan erstellen…"), planBox);
@@ -172,6 +171,15 @@ void PaymentTrackingDialog::setupUi()
     planLayout->addLayout(planRow);
     layout->addWidget(planBox);
 
+    // Both lists follow the model; the figures go with them.
+    for (RecordTableModel *model : {static_cast<RecordTableModel *>(m_paymentsModel),
+                                    static_cast<RecordTableModel *>(m_planModel)}) {
+        connect(model, &QAbstractItemModel::dataChanged, this, &PaymentTrackingDialog::showFigures);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &PaymentTrackingDialog::showFigures);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &PaymentTrackingDialog::showFigures);
+        connect(model, &QAbstractItemModel::modelReset, this, &PaymentTrackingDialog::showFigures);
+    }
+
     auto *close = new QPushButton(tr("Schließen"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
@@ -182,10 +190,27 @@ void PaymentTrackingDialog::refreshUi()
     if (!m_store || !invoice())
         return;
     m_store->invoicing().updateInvoicePaymentStates();
+    if (!invoice())
+        return;
+    // Overdue instalments fall due with the day, not with a change.
+    m_planModel->resync();
+    showFigures();
+    m_paymentsTable->resizeColumnsToContents();
+    m_paymentsTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_planTable->resizeColumnsToContents();
+    m_planTable->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    const Invoice *found = invoice();
+    const qint64 open = found ? InvoicePaymentState::outstandingCents(*found) : 0;
+    m_amount->setValue(open > InvoicePaymentState::ToleranceCents ? Money::toEuros(open) : 0.0);
+}
+
+void PaymentTrackingDialog::showFigures()
+{
     const Invoice *found = invoice();
     if (!found)
         return;
-    const Invoice current = *found;
+    Invoice current = *found;
+    InvoiceService::updateInvoicePaymentState(current);
 
     m_totalLabel->setText(tr("Gesamt: %1").arg(euroText(current.total_amount)));
     m_paidLabel->setText(tr("Bezahlt: %1").arg(euroText(current.paid_amount)));
@@ -199,69 +224,10 @@ void PaymentTrackingDialog::refreshUi()
     m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
                                      .arg(InvoicePaymentState::color(current).name()));
 
-    fillPayments(current);
-    fillPlan(current);
-    m_amount->setValue(open > InvoicePaymentState::ToleranceCents ? Money::toEuros(open) : 0.0);
-}
-
-void PaymentTrackingDialog::fillPayments(const Invoice &current)
-{
-    m_paymentsTable->setRowCount(int(current.payments.size()));
-    for (int row = 0; row < current.payments.size(); ++row) {
-        const InvoicePayment &payment = current.payments.at(row);
-        m_paymentsTable->setItem(row, 0, new QTableWidgetItem(dayText(payment.payment_date.date())));
-        m_paymentsTable->setItem(row, 1, amountItem(payment.amount_cents));
-        const PaymentMethod *method = payment.payment_method_id > 0
-                                          ? m_store->reference().paymentMethodById(payment.payment_method_id)
-                                          : nullptr;
-        m_paymentsTable->setItem(row, 2, new QTableWidgetItem(method ? method->name : QStringLiteral("—")));
-        m_paymentsTable->setItem(row, 3, new QTableWidgetItem(payment.notes));
-        auto *marker = new QTableWidgetItem(IconFont::glyph(IconFont::Icon::Delete));
-        marker->setFont(IconFont::font(11));
-        marker->setTextAlignment(Qt::AlignCenter);
-        m_paymentsTable->setItem(row, 4, marker);
-    }
-    m_paymentsTable->resizeColumnsToContents();
-    m_paymentsTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    const bool hasPlan = m_store->invoicing().activePaymentPlanForInvoice(current.id) != nullptr;
+    m_createPlanButton->setVisible(!hasPlan);
+    m_deletePlanButton->setVisible(hasPlan);
     onPaymentSelectionChanged();
-}
-
-void PaymentTrackingDialog::fillPlan(const Invoice &current)
-{
-    const PaymentPlan *plan = m_store->invoicing().activePaymentPlanForInvoice(current.id);
-    m_createPlanButton->setVisible(!plan);
-    m_deletePlanButton->setVisible(plan != nullptr);
-    if (!plan) {
-        m_planTable->setRowCount(0);
-        return;
-    }
-    const QDate today = QDate::currentDate();
-    // A settled invoice owes no instalment, whatever the entries say.
-    const bool invoicePaid = InvoicePaymentState::isPaid(current);
-    m_planTable->setRowCount(int(plan->entries.size()));
-    for (int row = 0; row < plan->entries.size(); ++row) {
-        const PaymentPlanEntry &entry = plan->entries.at(row);
-        m_planTable->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        m_planTable->setItem(row, 1, new QTableWidgetItem(dayText(entry.due_date)));
-        m_planTable->setItem(row, 2, amountItem(entry.amount_cents));
-        QTableWidgetItem *status = nullptr;
-        if (entry.is_paid) {
-            status = new QTableWidgetItem(tr("Bezahlt am %1").arg(dayText(entry.paid_date.date())));
-            status->setForeground(QColor(129, 199, 132));
-        } else if (invoicePaid) {
-            status = new QTableWidgetItem(tr("Bezahlt"));
-            status->setForeground(QColor(129, 199, 132));
-        } else if (entry.due_date.isValid() && entry.due_date < today) {
-            status = new QTableWidgetItem(tr("⚠ Überfällig"));
-            status->setForeground(QColor(244, 67, 54));
-        } else {
-            status = new QTableWidgetItem(tr("Offen"));
-        }
-        m_planTable->setItem(row, 3, status);
-        m_planTable->setItem(row, 4, new QTableWidgetItem(entry.notes));
-    }
-    m_planTable->resizeColumnsToContents();
-    m_planTable->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
 }
 
 void PaymentTrackingDialog::onAddPayment()
@@ -283,7 +249,8 @@ void PaymentTrackingDialog::onAddPayment()
 void PaymentTrackingDialog::onDeletePayment()
 {
     const Invoice *current = invoice();
-    const int row = m_paymentsTable->currentRow();
+    const QModelIndex currentIndex = m_paymentsTable->currentIndex();
+    const int row = currentIndex.isValid() ? m_paymentsModel->entryIndexAt(currentIndex.row()) : -1;
     if (!current || row < 0 || row >= current->payments.size())
         return;
     if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?"))
@@ -338,5 +305,5 @@ void PaymentTrackingDialog::onDeletePlan()
 
 void PaymentTrackingDialog::onPaymentSelectionChanged()
 {
-    m_deleteButton->setEnabled(m_paymentsTable->currentRow() >= 0);
+    m_deleteButton->setEnabled(m_paymentsTable->currentIndex().isValid());
 }

@@ -10,12 +10,15 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class InvoicePaymentListModel;
+class PaymentPlanListModel;
+class QTableView;
 struct Invoice;
 
 // The payments of one invoice: its figures and state, recording and
 // deleting a payment, and an instalment plan. Every action changes the
-// model at once and reloads the window from it.
+// model at once; the lists and figures follow the model's changes, made
+// here or anywhere else.
 class PaymentTrackingDialog : public QDialog
 {
     Q_OBJECT
@@ -36,8 +39,8 @@ private:
     void onDeletePlan();
     // Looked up afresh each time: ids are kept, never pointers into the model.
     const Invoice *invoice() const;
-    void fillPayments(const Invoice &invoice);
-    void fillPlan(const Invoice &invoice);
+    // The figures and the plan buttons, read from the model as it is.
+    void showFigures();
 
     DataStore *m_store = nullptr;
     int m_invoiceId = 0;
@@ -47,12 +50,14 @@ private:
     QLabel *m_openLabel = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_statusLabel = nullptr;
-    QTableWidget *m_paymentsTable = nullptr;
+    QTableView *m_paymentsTable = nullptr;
+    InvoicePaymentListModel *m_paymentsModel = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_createPlanButton = nullptr;
     QPushButton *m_deletePlanButton = nullptr;
-    QTableWidget *m_planTable = nullptr;
+    QTableView *m_planTable = nullptr;
+    PaymentPlanListModel *m_planModel = nullptr;
     AmountSpinBox *m_amount = nullptr;
     QDateEdit *m_date = nullptr;
     QComboBox *m_method = nullptr;

@@ -149,9 +149,12 @@ void TestGuestDockModel::rowsFollowChanges_data()
     }) << false;
     QTest::newRow("bookings no longer grouped by guest") << Change([](DataStore &s, const House &) {
         s.setSettings(ModelData::OccupancySettings, {{QStringLiteral("group_guest_bookings"), false}});
-    }) << true;
+    }) << false;
     QTest::newRow("guest data migrated") << Change([](DataStore &s, const House &) {
         s.guestService().migrateGuestData();
+    }) << false;
+    QTest::newRow("model filled anew") << Change([](DataStore &s, const House &) {
+        s.replaceContent(s.snapshot());
     }) << true;
 }
 

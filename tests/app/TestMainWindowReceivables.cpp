@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -55,8 +55,8 @@ void TestMainWindowReceivables::remindersEntryRecordsAReminder()
         if (!dialog || rows >= 0)
             return;
         title = dialog->windowTitle();
-        auto *table = dialog->findChild<QTableWidget *>();
-        rows = table->rowCount();
+        auto *table = dialog->findChild<QTableView *>();
+        rows = table->model()->rowCount();
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("Alle fälligen senden"))
                 button->click();
@@ -101,9 +101,9 @@ void TestMainWindowReceivables::demoStartListsItsOpenInvoices()
         auto *dialog = qobject_cast<OpenInvoicesDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        auto *table = dialog->findChild<QTableWidget *>();
-        for (int row = 0; row < table->rowCount(); ++row)
-            listed << table->item(row, 0)->text();
+        auto *table = dialog->findChild<QTableView *>();
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            listed << table->model()->index(row, 0).data().toString();
         dialog->accept();
     });
     driver.start(20);

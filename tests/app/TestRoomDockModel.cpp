@@ -1,6 +1,7 @@
 // The room dock's tree: a booking change recounts tonight's guests and
-// touches only the rooms whose count moved; a change of rooms rebuilds the
-// tree; either way it equals a tree built from scratch.
+// touches only the rooms whose count moved; a change of rooms touches the
+// rooms it altered and rebuilds the tree only when a group comes or goes or
+// a room moves; either way it equals a tree built from scratch.
 
 #include "app/roomdockmodel.h"
 #include "fixtures/stays.h"
@@ -127,43 +128,64 @@ void TestRoomDockModel::treeFollowsChanges_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<int>("roomsTouched"); // -1: the tree is built anew
+    QTest::addColumn<int>("roomsAddedOrRemoved");
 
     QTest::newRow("check-out frees the room") << Change([](DataStore &s, const House &h) {
         s.bookingService().setBookingStatus(h.bookingTonight, BookingStatus::CheckedOut);
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("stay moved to another room") << Change([](DataStore &s, const House &h) {
         Booking b = *s.bookingService().bookingById(h.bookingTonight);
         b.room_id = h.rooms[3];
         s.bookingService().updateBooking(b);
-    }) << 2;
+    }) << 2 << 0;
     QTest::newRow("stay in the future") << Change([](DataStore &s, const House &h) {
         Booking b = Fixtures::stay(h.rooms[2], QDate::currentDate().addDays(4), 2);
         s.bookingService().addBooking(b);
-    }) << 0;
+    }) << 0 << 0;
     QTest::newRow("second guest tonight") << Change([](DataStore &s, const House &h) {
         Booking b = Fixtures::stay(h.rooms[2], QDate::currentDate(), 1);
         b.adults = 1;
         b.children = 1;
         s.bookingService().addBooking(b);
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("room renamed") << Change([](DataStore &s, const House &h) {
         Room r = *s.reference().roomById(h.rooms[3]);
         r.name = QStringLiteral("0");
         r.building = QStringLiteral("Anbau");
         s.reference().updateRoom(r);
-    }) << -1;
+    }) << -1 << 0;
+    QTest::newRow("room renamed in its place") << Change([](DataStore &s, const House &h) {
+        Room r = *s.reference().roomById(h.rooms[1]);
+        r.name = QStringLiteral("10");
+        s.reference().updateRoom(r);
+    }) << 1 << 0;
+    QTest::newRow("room type holds more") << Change([](DataStore &s, const House &) {
+        RoomType t = s.roomTypes().first();
+        t.max_capacity = 3;
+        s.reference().updateRoomType(t);
+    }) << 4 << 0;
+    QTest::newRow("room added to a house") << Change([](DataStore &s, const House &) {
+        Room r;
+        r.name = QStringLiteral("3");
+        r.room_type_id = s.roomTypes().first().id;
+        r.building = QStringLiteral("Haupthaus");
+        s.reference().addRoom(r);
+    }) << -1 << 0;
 }
 
 void TestRoomDockModel::treeFollowsChanges()
 {
     QFETCH(Change, change);
     QFETCH(int, roomsTouched);
+    QFETCH(int, roomsAddedOrRemoved);
     DataStore store;
     const House house = fill(store);
     RoomDockModel model;
     model.setDataStore(&store);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy touched(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
 
     change(store, house);
 
@@ -175,6 +197,7 @@ void TestRoomDockModel::treeFollowsChanges()
     } else {
         QCOMPARE(resets.size(), 0);
         QCOMPARE(touched.size(), roomsTouched);
+        QCOMPARE(inserted.size() + removed.size(), roomsAddedOrRemoved);
     }
 }
 

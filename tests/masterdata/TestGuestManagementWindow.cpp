@@ -74,6 +74,7 @@ private slots:
     void failedExportWriteIsReported();
     void importCommand();
     void followsModelChangesAndReplacement();
+    void listFollowsOutsideChangesRowByRow();
 
 private:
     // A window on the store, shown, with the prompts recorded.
@@ -1039,3 +1040,40 @@ void TestGuestManagementWindow::followsModelChangesAndReplacement()
 
 QTEST_MAIN(TestGuestManagementWindow)
 #include "TestGuestManagementWindow.moc"
+
+void TestGuestManagementWindow::listFollowsOutsideChangesRowByRow()
+{
+    const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    const int ben = addGuest(QStringLiteral("Ben"), QStringLiteral("Berger"));
+    const int cleo = addGuest(QStringLiteral("Cleo"), QStringLiteral("Clausen"));
+    auto window = openWindow();
+    window->selectGuestById(cleo);
+    QAbstractItemModel *model = window->guestTable->model();
+    QSignalSpy changedRows(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    // A rename made elsewhere (the REST API, say) shows in its row alone.
+    Guest renamed = *store->guestService().guestById(ben);
+    renamed.last_name = QStringLiteral("Bauer");
+    store->guestService().updateGuest(renamed);
+    QCOMPARE(changedRows.count(), 1);
+    const QModelIndex top = changedRows.first().at(0).toModelIndex();
+    const QModelIndex bottom = changedRows.first().at(1).toModelIndex();
+    QCOMPARE(top.row(), rowOf(*window, ben));
+    QCOMPARE(bottom.row(), top.row());
+    QCOMPARE(model->index(rowOf(*window, ben), 0).data().toString(), QStringLiteral("Bauer"));
+
+    addGuest(QStringLiteral("Dora"), QStringLiteral("Dorn"));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 3);
+    store->guestService().deleteGuest(anna);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 0);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(reset.count(), 0);
+    // The chosen guest stays chosen through the changes above it.
+    QTRY_COMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, cleo));
+    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("3 Adressen"));
+}

@@ -19,7 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -97,9 +98,9 @@ struct Fixture {
 QStringList numbers(const OpenInvoicesDialog &dialog)
 {
     QStringList result;
-    const auto *table = dialog.findChild<QTableWidget *>();
-    for (int row = 0; row < table->rowCount(); ++row)
-        result << table->item(row, 0)->text();
+    const auto *table = dialog.findChild<QTableView *>();
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        result << table->model()->index(row, 0).data().toString();
     return result;
 }
 
@@ -120,6 +121,7 @@ private slots:
     void paidInvoiceMenuChangesDateAndReopens();
     void buttonsAndMenuEntries();
     void noModel();
+    void followsChangesMadeElsewhere();
 };
 
 void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
@@ -130,21 +132,21 @@ void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
     const auto *table = dialog.m_table;
     // Both open invoices of the booking, and the unpaid down payment.
     QCOMPARE(numbers(dialog), (QStringList{"R1", "R2", "A1"}));
-    QCOMPARE(table->item(0, 0)->data(Qt::UserRole).toInt(), f.firstId);
-    QCOMPARE(table->item(0, 0)->data(Qt::UserRole + 1).toInt(), f.bookingId);
-    QCOMPARE(table->item(2, 0)->toolTip(), QStringLiteral("Anzahlungsrechnung"));
-    QVERIFY(table->item(0, 0)->toolTip().isEmpty());
-    QCOMPARE(table->item(0, 2)->foreground().color(), QColor(244, 67, 54)); // due yesterday
-    QVERIFY(table->item(1, 2)->foreground().color() != QColor(244, 67, 54)); // due today
-    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("—"));
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Ott, Jana"));
-    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Zimmer 7"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("200,00 €"));
-    QCOMPARE(table->item(1, 6)->text(), QStringLiteral("150,00 €"));
-    QCOMPARE(table->item(0, 7)->text(), QStringLiteral("—"));
-    QCOMPARE(table->item(1, 8)->text(), QStringLiteral("Teilweise bezahlt (50,00 €)"));
-    QCOMPARE(table->item(1, 8)->foreground().color(), QColor(255, 193, 7));
-    QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Offen"));
+    QCOMPARE(table->model()->index(0, 0).data(Qt::UserRole).toInt(), f.firstId);
+    QCOMPARE(table->model()->index(0, 0).data(Qt::UserRole + 1).toInt(), f.bookingId);
+    QCOMPARE(table->model()->index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Anzahlungsrechnung"));
+    QVERIFY(table->model()->index(0, 0).data(Qt::ToolTipRole).toString().isEmpty());
+    QCOMPARE(table->model()->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(244, 67, 54)); // due yesterday
+    QVERIFY(table->model()->index(1, 2).data(Qt::ForegroundRole).value<QBrush>().color() != QColor(244, 67, 54)); // due today
+    QCOMPARE(table->model()->index(2, 2).data().toString(), QStringLiteral("—"));
+    QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("Ott, Jana"));
+    QCOMPARE(table->model()->index(0, 4).data().toString(), QStringLiteral("Zimmer 7"));
+    QCOMPARE(table->model()->index(1, 5).data().toString(), QStringLiteral("200,00 €"));
+    QCOMPARE(table->model()->index(1, 6).data().toString(), QStringLiteral("150,00 €"));
+    QCOMPARE(table->model()->index(0, 7).data().toString(), QStringLiteral("—"));
+    QCOMPARE(table->model()->index(1, 8).data().toString(), QStringLiteral("Teilweise bezahlt (50,00 €)"));
+    QCOMPARE(table->model()->index(1, 8).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 193, 7));
+    QCOMPARE(table->model()->index(0, 8).data().toString(), QStringLiteral("Offen"));
     QCOMPARE(dialog.m_summaryLabel->text(),
              QStringLiteral("3 offene Rechnungen · Offener Betrag: 330,00 € · 1 überfällig"));
 }
@@ -200,7 +202,11 @@ void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()
     Fixture f;
     OpenInvoicesDialog dialog(&f.store);
     const QDate first = QDate::currentDate().addDays(-5), moved = QDate::currentDate().addDays(-1);
-    f.store.invoicing().markInvoicePaid(f.firstId, first);
+    {
+        // A row that still shows an invoice paid meanwhile, unannounced.
+        const QSignalBlocker quiet(&f.store);
+        f.store.invoicing().markInvoicePaid(f.firstId, first);
+    }
     std::unique_ptr<QMenu> menu(dialog.buildContextMenu(0));
     QCOMPARE(actionTexts(menu.get()).mid(0, 3),
              (QStringList{"Als offen markieren", "Bezahlt am ändern.", "Zahlungs-Tracking…"}));
@@ -234,7 +240,7 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     TestSupport::buttonWithText(&dialog, QStringLiteral("Buchung öffnen"))->click();
     QVERIFY(dialog.findChildren<BookingDetailWindow *>().isEmpty());
 
-    dialog.m_table->setCurrentCell(0, 0);
+    dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(0, 0));
     QString viewerText;
     QTimer::singleShot(0, &dialog, [&] {
         auto *viewer = qobject_cast<InvoiceViewerDialog *>(QApplication::activeModalWidget());
@@ -245,11 +251,11 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     TestSupport::buttonWithText(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
     QVERIFY2(viewerText.contains(QStringLiteral("R1")), qPrintable(viewerText));
 
-    dialog.m_table->setCurrentCell(1, 0);
+    dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(1, 0));
     QTimer::singleShot(0, &dialog, [&] { QApplication::activeModalWidget()->close(); });
     dialog.onTableDoubleClicked(1, 3);
 
-    dialog.m_table->setCurrentCell(0, 0);
+    dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(0, 0));
     TestSupport::buttonWithText(&dialog, QStringLiteral("Buchung öffnen"))->click();
     const auto windows = dialog.findChildren<BookingDetailWindow *>();
     QCOMPARE(windows.size(), 1);
@@ -262,7 +268,7 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
         proposed = start;
         return pdf;
     });
-    dialog.m_table->setCurrentCell(0, 0);
+    dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(0, 0));
     std::unique_ptr<QMenu> menu(dialog.buildContextMenu(0));
     action(menu.get(), QStringLiteral("PDF Export"))->trigger();
     QVERIFY2(proposed.endsWith(QStringLiteral("Rechnung_R1.pdf")), qPrintable(proposed));
@@ -300,7 +306,44 @@ void TestOpenInvoicesDialog::noModel()
 {
     OpenInvoicesDialog dialog(nullptr);
     QCOMPARE(dialog.m_summaryLabel->text(), QStringLiteral("Keine Daten geladen."));
-    QCOMPARE(dialog.m_table->rowCount(), 0);
+    QCOMPARE(dialog.m_table->model()->rowCount(), 0);
+}
+
+void TestOpenInvoicesDialog::followsChangesMadeElsewhere()
+{
+    Fixture f;
+    OpenInvoicesDialog dialog(&f.store);
+    QAbstractItemModel *model = dialog.m_table->model();
+    QSignalSpy changedRows(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    // A payment booked elsewhere (a bank statement, say) changes its row alone.
+    f.store.invoicing().addInvoicePayment(f.firstId, 20.0, QDate::currentDate());
+    QCOMPARE(changedRows.count(), 1);
+    QCOMPARE(changedRows.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changedRows.first().at(1).toModelIndex().row(), 0);
+    QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("80,00 €"));
+
+    f.store.invoicing().markInvoicePaid(f.partlyPaidId, QDate::currentDate());
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 1);
+    f.add(QStringLiteral("R4"), 10.0, thisMonth(28), QDateTime());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(numbers(dialog), (QStringList{"R1", "A1", "R4"}));
+
+    // The guest's name shows in every row of the guest's booking.
+    changedRows.clear();
+    Guest guest = *f.store.guestService().guestById(f.store.bookingService().bookingById(f.bookingId)->guest_id);
+    guest.last_name = QStringLiteral("Orth");
+    f.store.guestService().updateGuest(guest);
+    QCOMPARE(changedRows.count(), 1);
+    QCOMPARE(changedRows.first().at(1).toModelIndex().row(), 2);
+    QCOMPARE(model->index(2, 3).data().toString(), QStringLiteral("Orth, Jana"));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(dialog.m_summaryLabel->text(),
+             QStringLiteral("3 offene Rechnungen · Offener Betrag: 170,00 € · 1 überfällig"));
 }
 
 QTEST_MAIN(TestOpenInvoicesDialog)

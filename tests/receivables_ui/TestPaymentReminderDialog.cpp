@@ -7,7 +7,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void resetKeepsTheLastReminderDate();
     void previewOfALevelThreeRow();
     void contextMenu();
+    void followsChangesMadeElsewhere();
 
 private:
     int add(const Invoice &invoice) { return m_store->invoicing().addInvoice(invoice); }
@@ -57,7 +59,7 @@ void TestPaymentReminderDialog::emptyList()
     PromptRecorder prompts;
     PaymentReminderDialog dialog(m_store.get());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zahlungserinnerungen"));
-    QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 0);
+    QCOMPARE(dialog.findChild<QTableView *>()->model()->rowCount(), 0);
     QCOMPARE(dialog.findChild<QLabel *>()->text(), QStringLiteral("Keine überfälligen Rechnungen. ✓"));
     QVERIFY(!button(dialog, "Erinnerung senden")->isEnabled());
     QVERIFY(!button(dialog, "Stufe zurücksetzen")->isEnabled());
@@ -72,24 +74,24 @@ void TestPaymentReminderDialog::tableAndSummary()
     add(overdue(m_booking, QStringLiteral("R30"), 30));
     add(overdue(m_booking, QStringLiteral("R31"), 31, 1, 3, 12345));
     PaymentReminderDialog dialog(m_store.get());
-    auto *table = dialog.findChild<QTableWidget *>();
-    QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("R31"));
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Muster, Erika"));
-    QCOMPARE(table->item(0, 2)->text(), QDate::currentDate().addDays(-31).toString("dd.MM.yyyy"));
-    QCOMPARE(table->item(0, 3)->foreground().color(), QColor(244, 67, 54));
-    QVERIFY(table->item(1, 3)->foreground().style() == Qt::NoBrush);
-    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("123,45 €"));
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("1. Zahlungserinnerung"));
-    QCOMPARE(table->item(0, 5)->foreground().color(), QColor(255, 193, 7));
-    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("Warte"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("Keine Erinnerung"));
-    QCOMPARE(table->item(1, 6)->text(), QStringLiteral("⚠ Erinnerung fällig"));
-    QVERIFY(table->item(1, 6)->font().bold());
+    auto *table = dialog.findChild<QTableView *>();
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("R31"));
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("Muster, Erika"));
+    QCOMPARE(table->model()->index(0, 2).data().toString(), QDate::currentDate().addDays(-31).toString("dd.MM.yyyy"));
+    QCOMPARE(table->model()->index(0, 3).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(244, 67, 54));
+    QVERIFY(table->model()->index(1, 3).data(Qt::ForegroundRole).value<QBrush>().style() == Qt::NoBrush);
+    QCOMPARE(table->model()->index(0, 4).data().toString(), QStringLiteral("123,45 €"));
+    QCOMPARE(table->model()->index(0, 5).data().toString(), QStringLiteral("1. Zahlungserinnerung"));
+    QCOMPARE(table->model()->index(0, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 193, 7));
+    QCOMPARE(table->model()->index(0, 6).data().toString(), QStringLiteral("Warte"));
+    QCOMPARE(table->model()->index(1, 5).data().toString(), QStringLiteral("Keine Erinnerung"));
+    QCOMPARE(table->model()->index(1, 6).data().toString(), QStringLiteral("⚠ Erinnerung fällig"));
+    QVERIFY(table->model()->index(1, 6).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(dialog.findChild<QLabel *>()->text(),
              QStringLiteral("2 überfällige Rechnungen · Offen: 223,45 € · 1 fällige Erinnerungen"));
 
-    m_store->invoicing().deleteInvoice(table->item(0, 0)->data(Qt::UserRole).toInt());
+    m_store->invoicing().deleteInvoice(table->model()->index(0, 0).data(Qt::UserRole).toInt());
     dialog.refreshTable();
     QCOMPARE(dialog.findChild<QLabel *>()->text(),
              QStringLiteral("1 überfällige Rechnung · Offen: 100,00 € · 1 fällige Erinnerungen"));
@@ -100,8 +102,8 @@ void TestPaymentReminderDialog::sendOneThenAgainWhileHeld()
     const int id = add(overdue(m_booking, QStringLiteral("R1"), 25));
     PromptRecorder prompts;
     PaymentReminderDialog dialog(m_store.get());
-    auto *table = dialog.findChild<QTableWidget *>();
-    table->setCurrentCell(0, 0);
+    auto *table = dialog.findChild<QTableView *>();
+    table->setCurrentIndex(table->model()->index(0, 0));
     QVERIFY(button(dialog, "Erinnerung senden")->isEnabled());
 
     prompts.answers << QMessageBox::No;
@@ -115,14 +117,14 @@ void TestPaymentReminderDialog::sendOneThenAgainWhileHeld()
     QCOMPARE(prompts.titles().last(), QStringLiteral("Erledigt"));
     QCOMPARE(prompts.lastText(), QStringLiteral("Erinnerung wurde gespeichert."));
     QCOMPARE(levelOf(id), 1);
-    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("Warte"));
+    QCOMPARE(table->model()->index(0, 6).data().toString(), QStringLiteral("Warte"));
     // The refresh keeps the row current and previews what a send records now.
-    QCOMPARE(table->currentRow(), 0);
+    QCOMPARE(table->currentIndex().row(), 0);
     QVERIFY(dialog.findChild<QPlainTextEdit *>()->toPlainText().startsWith(
         QStringLiteral("Zahlungserinnerung zu Rechnung R1\n\n")));
 
     // Sent again while held: the same level once more, not the next.
-    table->setCurrentCell(0, 0);
+    table->setCurrentIndex(table->model()->index(0, 0));
     prompts.answers << QMessageBox::Yes;
     button(dialog, "Erinnerung senden")->click();
     QVERIFY(prompts.requests.at(3).text.contains(QStringLiteral("Mahnstufe 1 gesetzt")));
@@ -130,7 +132,7 @@ void TestPaymentReminderDialog::sendOneThenAgainWhileHeld()
     QCOMPARE(m_store->invoicing().invoiceById(id)->reminder_history.size(), 2);
 
     // The invoice went away meanwhile: the recording fails and says so.
-    table->setCurrentCell(0, 0);
+    table->setCurrentIndex(table->model()->index(0, 0));
     prompts.whileOpen = [&](const MessagePrompt::Request &request) {
         if (request.title == QStringLiteral("Erinnerung senden"))
             m_store->invoicing().deleteInvoice(id);
@@ -171,8 +173,8 @@ void TestPaymentReminderDialog::resetKeepsTheLastReminderDate()
     const QDateTime reminded = m_store->invoicing().invoiceById(id)->last_reminder_date;
     PromptRecorder prompts;
     PaymentReminderDialog dialog(m_store.get());
-    auto *table = dialog.findChild<QTableWidget *>();
-    table->setCurrentCell(0, 0);
+    auto *table = dialog.findChild<QTableView *>();
+    table->setCurrentIndex(table->model()->index(0, 0));
 
     prompts.answers << QMessageBox::Yes;
     button(dialog, "Stufe zurücksetzen")->click();
@@ -182,18 +184,18 @@ void TestPaymentReminderDialog::resetKeepsTheLastReminderDate()
     QCOMPARE(after->dunning_level, 0);
     QCOMPARE(after->dunning_fees, qint64(0));
     QCOMPARE(after->last_reminder_date, reminded);
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Keine Erinnerung"));
-    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("Warte"));
+    QCOMPARE(table->model()->index(0, 5).data().toString(), QStringLiteral("Keine Erinnerung"));
+    QCOMPARE(table->model()->index(0, 6).data().toString(), QStringLiteral("Warte"));
 }
 
 void TestPaymentReminderDialog::previewOfALevelThreeRow()
 {
     add(overdue(m_booking, QStringLiteral("R3"), 70, 3, 20));
     PaymentReminderDialog dialog(m_store.get());
-    auto *table = dialog.findChild<QTableWidget *>();
+    auto *table = dialog.findChild<QTableView *>();
     auto *preview = dialog.findChild<QPlainTextEdit *>();
     QVERIFY(preview->toPlainText().isEmpty());
-    table->setCurrentCell(0, 2);
+    table->setCurrentIndex(table->model()->index(0, 2));
     const QString expected = QStringLiteral("Letzte Zahlungserinnerung – Rechnung R3\n\nSehr geehrte/r Muster, Erika,\n\n");
     QVERIFY(preview->toPlainText().startsWith(expected));
     QVERIFY(preview->toPlainText().contains(QStringLiteral("seit 70 Tagen überfällig")));
@@ -212,8 +214,8 @@ void TestPaymentReminderDialog::contextMenu()
     prompts.fallback = QMessageBox::Yes;
     PaymentReminderDialog dialog(m_store.get());
     dialog.show();
-    auto *table = dialog.findChild<QTableWidget *>();
-    const QPoint onRow = table->visualItemRect(table->item(0, 1)).center();
+    auto *table = dialog.findChild<QTableView *>();
+    const QPoint onRow = table->visualRect(table->model()->index(0, 1)).center();
 
     // Picks the entry from the menu as soon as it is up.
     QStringList entries;
@@ -257,6 +259,33 @@ void TestPaymentReminderDialog::contextMenu()
     dialog.onTableContextMenu(QPoint(5, table->viewport()->height() - 2));
     QTest::qWait(100);
     QVERIFY(entries.isEmpty());
+}
+
+void TestPaymentReminderDialog::followsChangesMadeElsewhere()
+{
+    const int first = add(overdue(m_booking, QStringLiteral("R30"), 30));
+    const int second = add(overdue(m_booking, QStringLiteral("R31"), 31));
+    PaymentReminderDialog dialog(m_store.get());
+    QAbstractItemModel *model = dialog.findChild<QTableView *>()->model();
+    QCOMPARE(model->rowCount(), 2);
+    const int row = model->index(0, 0).data(Qt::UserRole).toInt() == second ? 0 : 1;
+    QSignalSpy changedRows(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    // A reminder recorded elsewhere (another window, the REST API).
+    QVERIFY(PaymentReminderService(m_store.get()).recordReminder(second, 1));
+    QCOMPARE(changedRows.count(), 1);
+    QCOMPARE(changedRows.first().at(0).toModelIndex().row(), row);
+    QCOMPARE(changedRows.first().at(1).toModelIndex().row(), row);
+    QCOMPARE(model->index(row, 5).data().toString(), QStringLiteral("1. Zahlungserinnerung"));
+
+    m_store->invoicing().deleteInvoice(first);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(dialog.findChild<QLabel *>()->text(),
+             QStringLiteral("1 überfällige Rechnung · Offen: 100,00 € · 0 fällige Erinnerungen"));
 }
 
 QTEST_MAIN(TestPaymentReminderDialog)

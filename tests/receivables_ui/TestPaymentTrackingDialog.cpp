@@ -1,3 +1,4 @@
+#include "receivables/instalmentplan.h"
 #include "receivables_ui/paymenttrackingdialog.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -12,7 +13,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 // The payments and the instalment plan of one invoice, through its buttons.
@@ -30,11 +32,12 @@ private slots:
     void planStatusColumn();
     void noPlanForANullTotal();
     void unknownInvoiceLeavesTheDialogInert();
+    void followsPaymentsBookedElsewhere();
 
 private:
     int addInvoice(qint64 total, const QDate &due = QDate(2025, 1, 31));
     static QPushButton *button(QDialog &dialog, const QString &text);
-    static QTableWidget *table(QDialog &dialog, const QString &group);
+    static QTableView *table(QDialog &dialog, const QString &group);
     static QString label(QDialog &dialog, const QString &prefix);
 
     std::unique_ptr<DataStore> m_store;
@@ -64,11 +67,11 @@ QPushButton *TestPaymentTrackingDialog::button(QDialog &dialog, const QString &t
     return nullptr;
 }
 
-QTableWidget *TestPaymentTrackingDialog::table(QDialog &dialog, const QString &group)
+QTableView *TestPaymentTrackingDialog::table(QDialog &dialog, const QString &group)
 {
     for (QGroupBox *box : dialog.findChildren<QGroupBox *>()) {
         if (box->title() == group)
-            return box->findChild<QTableWidget *>();
+            return box->findChild<QTableView *>();
     }
     return nullptr;
 }
@@ -133,18 +136,18 @@ void TestPaymentTrackingDialog::addPaymentUntilSettled()
 
     QCOMPARE(prompts.requests.size(), 0);
     QCOMPARE(note->text(), QString());
-    QTableWidget *payments = table(dialog, "Zahlungshistorie");
-    QCOMPARE(payments->rowCount(), 1);
-    QCOMPARE(payments->item(0, 0)->text(), QStringLiteral("03.02.2025"));
-    QCOMPARE(payments->item(0, 1)->text(), QStringLiteral("40,00 €"));
-    QCOMPARE(payments->item(0, 2)->text(), QStringLiteral("Karte"));
-    QCOMPARE(payments->item(0, 3)->text(), QStringLiteral("Anzahlung"));
+    QTableView *payments = table(dialog, "Zahlungshistorie");
+    QCOMPARE(payments->model()->rowCount(), 1);
+    QCOMPARE(payments->model()->index(0, 0).data().toString(), QStringLiteral("03.02.2025"));
+    QCOMPARE(payments->model()->index(0, 1).data().toString(), QStringLiteral("40,00 €"));
+    QCOMPARE(payments->model()->index(0, 2).data().toString(), QStringLiteral("Karte"));
+    QCOMPARE(payments->model()->index(0, 3).data().toString(), QStringLiteral("Anzahlung"));
     QCOMPARE(amount->value(), 60.0);
 
     // The preset rest settles it.
     methods->setCurrentIndex(0);
     button(dialog, "Zahlung hinzufügen")->click();
-    QCOMPARE(payments->item(1, 2)->text(), QStringLiteral("—"));
+    QCOMPARE(payments->model()->index(1, 2).data().toString(), QStringLiteral("—"));
     QCOMPARE(dialog.findChild<QProgressBar *>()->value(), 100);
     QCOMPARE(amount->value(), 0.01);
     QVERIFY(!label(dialog, "Bezahlt am: 03.02.2025").isEmpty());
@@ -176,8 +179,8 @@ void TestPaymentTrackingDialog::deletesTheChosenPayment()
     PaymentTrackingDialog dialog(m_store.get(), id);
     QPushButton *remove = button(dialog, "Zahlung löschen");
     QVERIFY(!remove->isEnabled());
-    QTableWidget *payments = table(dialog, "Zahlungshistorie");
-    payments->setCurrentCell(1, 0);
+    QTableView *payments = table(dialog, "Zahlungshistorie");
+    payments->setCurrentIndex(payments->model()->index(1, 0));
     QVERIFY(remove->isEnabled());
 
     prompts.answers << QMessageBox::No;
@@ -192,7 +195,7 @@ void TestPaymentTrackingDialog::deletesTheChosenPayment()
     QCOMPARE(left.size(), 2);
     QCOMPARE(left.at(0).amount_cents, qint64(1000));
     QCOMPARE(left.at(1).amount_cents, qint64(3000));
-    QCOMPARE(payments->rowCount(), 2);
+    QCOMPARE(payments->model()->rowCount(), 2);
 }
 
 void TestPaymentTrackingDialog::createAndDeletePlan()
@@ -218,11 +221,11 @@ void TestPaymentTrackingDialog::createAndDeletePlan()
     const PaymentPlan *plan = m_store->invoicing().activePaymentPlanForInvoice(id);
     QVERIFY(plan);
     QCOMPARE(plan->name, QStringLiteral("3-Raten-Zahlung"));
-    QTableWidget *rates = table(dialog, "Zahlungsplan");
-    QCOMPARE(rates->rowCount(), 3);
-    QCOMPARE(rates->item(2, 0)->text(), QStringLiteral("3"));
-    QCOMPARE(rates->item(1, 1)->text(), QStringLiteral("28.02.2025"));
-    QCOMPARE(rates->item(2, 2)->text(), QStringLiteral("33,34 €"));
+    QTableView *rates = table(dialog, "Zahlungsplan");
+    QCOMPARE(rates->model()->rowCount(), 3);
+    QCOMPARE(rates->model()->index(2, 0).data().toString(), QStringLiteral("3"));
+    QCOMPARE(rates->model()->index(1, 1).data().toString(), QStringLiteral("28.02.2025"));
+    QCOMPARE(rates->model()->index(2, 2).data().toString(), QStringLiteral("33,34 €"));
     QVERIFY(!create->isVisible());
     QVERIFY(drop->isVisible());
 
@@ -233,7 +236,7 @@ void TestPaymentTrackingDialog::createAndDeletePlan()
     drop->click();
     QCOMPARE(prompts.lastText(), QStringLiteral("Zahlungsplan wirklich löschen?"));
     QVERIFY(!m_store->invoicing().activePaymentPlanForInvoice(id));
-    QCOMPARE(rates->rowCount(), 0);
+    QCOMPARE(rates->model()->rowCount(), 0);
     QVERIFY(create->isVisible());
 }
 
@@ -255,10 +258,10 @@ void TestPaymentTrackingDialog::planStatusColumn()
     PromptRecorder prompts;
     auto statuses = [&] {
         PaymentTrackingDialog dialog(m_store.get(), id);
-        QTableWidget *rates = table(dialog, "Zahlungsplan");
+        QTableView *rates = table(dialog, "Zahlungsplan");
         QStringList texts;
-        for (int row = 0; row < rates->rowCount(); ++row)
-            texts << rates->item(row, 3)->text();
+        for (int row = 0; row < rates->model()->rowCount(); ++row)
+            texts << rates->model()->index(row, 3).data().toString();
         return texts;
     };
     QCOMPARE(statuses(), QStringList({"⚠ Überfällig", "Offen", "Bezahlt am 01.06.2025"}));
@@ -293,6 +296,31 @@ void TestPaymentTrackingDialog::unknownInvoiceLeavesTheDialogInert()
     PaymentTrackingDialog none(nullptr, 1);
     button(none, "Zahlung hinzufügen")->click();
     QVERIFY(prompts.requests.isEmpty());
+}
+
+void TestPaymentTrackingDialog::followsPaymentsBookedElsewhere()
+{
+    const int id = addInvoice(30000);
+    QVERIFY(m_store->invoicing().addInvoicePayment(id, 100.0, QDate(2025, 2, 1)));
+    PaymentTrackingDialog dialog(m_store.get(), id);
+    QAbstractItemModel *model = table(dialog, "Zahlungshistorie")->model();
+    QSignalSpy changedRows(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    // A bank statement books a second payment while the window is open.
+    QVERIFY(m_store->invoicing().addInvoicePayment(id, 50.0, QDate(2025, 2, 5)));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 1);
+    QCOMPARE(changedRows.count(), 0);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("50,00 €"));
+    QCOMPARE(label(dialog, "Offen"), QStringLiteral("Offen: 150,00 €"));
+
+    // A plan made elsewhere shows as well.
+    m_store->invoicing().addPaymentPlan(id, InstalmentPlan::build(*m_store->invoicing().invoiceById(id), 3));
+    QCOMPARE(table(dialog, "Zahlungsplan")->model()->rowCount(), 3);
+    QVERIFY(button(dialog, "Plan löschen")->isVisibleTo(&dialog));
 }
 
 QTEST_MAIN(TestPaymentTrackingDialog)

@@ -1,0 +1,122 @@
+#include "receivables_ui/paymentplanlistmodel.h"
+
+#include "documents/currencyformat.h"
+#include "foundation/money.h"
+#include "model/invoiceservice.h"
+#include "receivables/invoicepaymentstate.h"
+
+#include <QBrush>
+#include <QDate>
+
+namespace {
+
+QString dayText(const QDate &day)
+{
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—");
+}
+
+} // namespace
+
+PaymentPlanListModel::PaymentPlanListModel(QObject *parent)
+    : RecordTableModel(parent)
+{
+}
+
+void PaymentPlanListModel::setInvoice(int invoiceId)
+{
+    if (invoiceId == m_invoiceId)
+        return;
+    m_invoiceId = invoiceId;
+    reload();
+}
+
+QStringList PaymentPlanListModel::headers() const
+{
+    return {tr("Rate"), tr("Fällig am"), tr("Betrag"), tr("Status"), QString()};
+}
+
+QList<int> PaymentPlanListModel::currentIds() const
+{
+    QList<int> ids;
+    if (const PaymentPlan *plan = dataStore()->invoicing().activePaymentPlanForInvoice(m_invoiceId)) {
+        for (const PaymentPlanEntry &entry : plan->entries)
+            ids.append(entry.id);
+    }
+    return ids;
+}
+
+PaymentPlanListModel::Row PaymentPlanListModel::buildRow(int id) const
+{
+    Row row;
+    const DataStore *store = dataStore();
+    const PaymentPlan *plan = store ? store->invoicing().activePaymentPlanForInvoice(m_invoiceId) : nullptr;
+    const Invoice *invoice = store ? store->invoicing().invoiceById(m_invoiceId) : nullptr;
+    if (!plan || !invoice)
+        return row;
+    int place = -1;
+    for (qsizetype i = 0; i < plan->entries.size() && place < 0; ++i) {
+        if (plan->entries.at(i).id == id)
+            place = int(i);
+    }
+    if (place < 0)
+        return row;
+    const PaymentPlanEntry &entry = plan->entries.at(place);
+    Invoice current = *invoice;
+    InvoiceService::updateInvoicePaymentState(current);
+    QString status;
+    if (entry.is_paid) {
+        status = tr("Bezahlt am %1").arg(dayText(entry.paid_date.date()));
+        row.statusColor = QColor(129, 199, 132);
+    } else if (InvoicePaymentState::isPaid(current)) {
+        status = tr("Bezahlt");
+        row.statusColor = QColor(129, 199, 132);
+    } else if (entry.due_date.isValid() && entry.due_date < QDate::currentDate()) {
+        status = tr("⚠ Überfällig");
+        row.statusColor = QColor(244, 67, 54);
+    } else {
+        status = tr("Offen");
+    }
+    row.texts = {QString::number(place + 1), dayText(entry.due_date),
+                 CurrencyFormat::formatCurrent(Money::toEuros(entry.amount_cents)), status, entry.notes};
+    return row;
+}
+
+const PaymentPlanListModel::Row &PaymentPlanListModel::row(int id) const
+{
+    auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        it = m_rows.insert(id, buildRow(id));
+    return *it;
+}
+
+bool PaymentPlanListModel::refreshRow(int id)
+{
+    const auto old = m_rows.constFind(id);
+    const Row now = buildRow(id);
+    const bool changed = old == m_rows.cend() || !(*old == now);
+    m_rows.insert(id, now);
+    return changed;
+}
+
+QVariant PaymentPlanListModel::cell(int id, int column, int role) const
+{
+    const Row &shown = row(id);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column < shown.texts.size() ? QVariant(shown.texts.at(column)) : QVariant();
+    case Qt::ForegroundRole:
+        return column == 3 && shown.statusColor.isValid() ? QVariant(QBrush(shown.statusColor)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return column == 2 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+RecordTableModel::Touch PaymentPlanListModel::touchedBy(const ModelChange &change) const
+{
+    if (change.kind == ModelChange::PaymentPlan
+        || (change.kind == ModelChange::Invoice && (change.ids.isEmpty() || change.ids.contains(m_invoiceId))))
+        return Touch::everything();
+    return Touch::nothing();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/datastore.h"
+#include "model/modelchange.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+
+// A table of model records by id that follows DataStore::changed. A
+// subclass says which ids the list shows (in order), what a cell holds and
+// which rows a change may touch; this base compares the new id list with
+// the shown one and reports removed rows, inserted rows and the touched
+// rows that stayed, so a view keeps its selection and scroll position.
+// Only a change of kind All, a new store or reload() resets the model.
+class RecordTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // What one change means for the rows.
+    struct Touch {
+        enum Scope { Nothing, Rows, Membership, Everything };
+        Scope scope = Nothing;
+        QSet<int> ids; // for Rows: the record ids whose cells may differ
+
+        static Touch nothing() { return {}; }
+        static Touch rows(const QList<int> &ids) { return {Rows, QSet<int>(ids.cbegin(), ids.cend())}; }
+        static Touch rows(QSet<int> ids) { return {Rows, std::move(ids)}; }
+        // Which records are listed may differ, no cell of a listed one.
+        static Touch membership() { return {Membership, {}}; }
+        // Any listed cell may differ.
+        static Touch everything() { return {Everything, {}}; }
+    };
+
+    explicit RecordTableModel(QObject *parent = nullptr);
+
+    // Follows this store's changes from now on; null empties the list.
+    void setDataStore(DataStore *store);
+    DataStore *dataStore() const { return m_store; }
+    // Builds the list anew (one reset); for a new filter or a new store.
+    void reload();
+    // Brings the list up to date without a reset, every listed row counted
+    // as changed; for inputs the model cannot see change (the date, a font).
+    void resync();
+
+    int idAt(int row) const;
+    // -1 when the record is not listed.
+    int rowOfId(int id) const;
+    const QList<int> &ids() const { return m_ids; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    virtual QStringList headers() const = 0;
+    // The ids to list now, in list order, each once. Called with a store set.
+    virtual QList<int> currentIds() const = 0;
+    virtual QVariant cell(int id, int column, int role) const = 0;
+    // What a change (never of kind All) means for the listed rows.
+    virtual Touch touchedBy(const ModelChange &change) const = 0;
+    // The cached cells of a record (or of all) are out of date.
+    virtual void forget(int id) { Q_UNUSED(id) }
+    virtual void forgetAll() {}
+    // A listed record a change may have altered: false when its cells
+    // stayed the same, so the view is not told. The default forgets the
+    // record and counts it as changed.
+    virtual bool refreshRow(int id)
+    {
+        forget(id);
+        return true;
+    }
+
+private:
+    void onModelChanged(const ModelChange &change);
+    void sync(const Touch &touch);
+    void rebuildRowIndex(int fromRow);
+    QList<int> readIds();
+
+    QPointer<DataStore> m_store;
+    QList<int> m_ids;
+    QHash<int, int> m_rowOfId;
+    bool m_reading = false;
+};
