@@ -40,7 +40,6 @@
 
 namespace {
 
-
 QString euros(double amount)
 {
     return CurrencyFormat::formatCurrent(amount);
