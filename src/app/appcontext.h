@@ -8,12 +8,13 @@
 
 class AuditLogger;
 class DataStore;
+class Document;
 class ExchangeRateService;
 class UserManager;
 
 // What belongs to the installation rather than to one data file: the user
 // store and who is logged in, the audit trail and the exchange rates; and
-// the current model. Replacing the model emits modelReplaced, so every
+// the open data file (its Document) with the current model. Replacing the model emits modelReplaced, so every
 // holder lets go of the old one by itself; the old model lives on as long
 // as somebody still holds it.
 class AppContext : public QObject
@@ -33,6 +34,11 @@ public:
     // then emits modelReplaced. A null model is refused.
     void setModel(std::shared_ptr<DataStore> model);
 
+    // The open data file; null until it is opened. Opening again replaces
+    // the previous document (after its last save).
+    Document *document() const { return m_document.get(); }
+    Document &openDocument(const QString &dataDir, const QString &filePath);
+
 signals:
     void modelReplaced(const std::shared_ptr<DataStore> &model);
 
@@ -42,4 +48,5 @@ private:
     std::unique_ptr<UserManager> m_users;
     std::unique_ptr<ExchangeRateService> m_exchangeRates;
     std::shared_ptr<DataStore> m_model;
+    std::unique_ptr<Document> m_document;
 };

@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "booking/bookingdetailwindow.h"
+
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "receivables_ui/bankimportdialog.h"
@@ -33,5 +35,10 @@ void MainWindow::onShowOpenInvoices()
     }
     OpenInvoicesDialog dialog(m_dataStore.get(), this);
     bindDialogToModel(&dialog);
+    // Over the modal list, so the booking window is a child of it.
+    connect(&dialog, &OpenInvoicesDialog::bookingRequested, this, [this, &dialog](int bookingId) {
+        if (BookingDetailWindow *window = openBookingDetailWindow(bookingId, &dialog))
+            connect(window, &BookingDetailWindow::bookingUpdated, &dialog, &OpenInvoicesDialog::refreshTable);
+    });
     dialog.exec();
 }

@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/staycommands.h"
 #include "calendar/calendarview.h"
 #include "documents/currencyformat.h"

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "calendar/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"

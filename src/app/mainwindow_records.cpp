@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
 #include "booking/splitbookingdialog.h"

@@ -1,6 +1,6 @@
 #include "booking/bookingdetailwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/splitbookingdialog.h"
 #include "documents/documentprinter.h"
 #include "exchange/icalexporter.h"

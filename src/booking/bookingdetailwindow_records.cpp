@@ -1,6 +1,6 @@
 #include "booking/bookingdetailwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/bookingaccount.h"
 #include "model/bookingrecords.h"

@@ -1,7 +1,7 @@
 #include "booking/bookingdetailwindow.h"
 
 #include "booking/guestchooser.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"

@@ -4,7 +4,7 @@
 
 #include "booking/bookingdetailwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/numbertext.h"
 #include "model/bookingrecords.h"

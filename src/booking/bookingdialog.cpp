@@ -1,6 +1,6 @@
 #include "booking/bookingdialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/bookingpermissions.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"

@@ -6,7 +6,7 @@
 #include "booking/bookingdialog.h"
 
 #include "booking/celltext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "documents/currencyformat.h"
 #include "foundation/money.h"

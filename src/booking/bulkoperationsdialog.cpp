@@ -1,6 +1,6 @@
 #include "booking/bulkoperationsdialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"

@@ -1,6 +1,6 @@
 #include "booking/staycommands.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"

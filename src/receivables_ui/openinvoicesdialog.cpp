@@ -9,7 +9,6 @@
 
 #include "receivables/statementmatcher.h"
 
-#include "booking/bookingdetailwindow.h"
 #include "documents/documentprinter.h"
 #include "documents/documenttemplateengine.h"
 #include "documents/invoicedocumenttemplate.h"
@@ -400,10 +399,8 @@ void OpenInvoicesDialog::openSelectedBooking()
     const Booking *booking = m_store->bookingService().bookingById(item->data(Qt::UserRole + 1).toInt());
     if (!booking)
         return;
-    auto *window = new BookingDetailWindow(m_store, *booking, this);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &BookingDetailWindow::bookingUpdated, this, &OpenInvoicesDialog::refreshTable);
-    window->show();
+    // The booking windows belong to the program's one opener.
+    emit bookingRequested(booking->id);
 }
 
 void OpenInvoicesDialog::exportSelectedPdf()

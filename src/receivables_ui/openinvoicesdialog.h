@@ -32,6 +32,11 @@ public:
     using PaidDateAsker = std::function<PaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)>;
     static void setPaidDateAsker(PaidDateAsker asker);
 
+signals:
+    // "Buchung öffnen" on a row whose booking exists; whoever opens booking
+    // windows answers it, with this dialog as the parent while it is modal.
+    void bookingRequested(int bookingId);
+
 public slots:
     void refreshTable();
     void onTableDoubleClicked(int row, int column);

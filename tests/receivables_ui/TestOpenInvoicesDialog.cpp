@@ -5,7 +5,6 @@
 #include "../ui/promptrecorder.h"
 #include "windowbuttons.h"
 
-#include "booking/bookingdetailwindow.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
@@ -231,9 +230,10 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     dialog.show();
 
     // Without a current row the buttons do nothing.
+    QSignalSpy bookingRequests(&dialog, &OpenInvoicesDialog::bookingRequested);
     button(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
     button(&dialog, QStringLiteral("Buchung öffnen"))->click();
-    QVERIFY(dialog.findChildren<BookingDetailWindow *>().isEmpty());
+    QCOMPARE(bookingRequests.count(), 0);
 
     dialog.m_table->setCurrentCell(0, 0);
     QString viewerText;
@@ -252,10 +252,8 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
 
     dialog.m_table->setCurrentCell(0, 0);
     button(&dialog, QStringLiteral("Buchung öffnen"))->click();
-    const auto windows = dialog.findChildren<BookingDetailWindow *>();
-    QCOMPARE(windows.size(), 1);
-    QCOMPARE(windows.first()->workingBooking().id, f.bookingId);
-    windows.first()->close();
+    QCOMPARE(bookingRequests.count(), 1);
+    QCOMPARE(bookingRequests.first().first().toInt(), f.bookingId);
 
     const QString pdf = dir.filePath(QStringLiteral("r1.pdf"));
     QString proposed;
