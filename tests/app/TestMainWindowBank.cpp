@@ -136,7 +136,8 @@ void TestMainWindowBank::openInvoicesOpenTheBookingWindow()
     Room room;
     room.name = QStringLiteral("Zimmer 7");
     const int roomId = window.dataStore()->reference().addRoom(room);
-    const int bookingId = window.dataStore()->bookingService().addBooking(Fixtures::stay(roomId, QDate::currentDate(), 2));
+    Booking booking = Fixtures::stay(roomId, QDate::currentDate(), 2);
+    const int bookingId = window.dataStore()->bookingService().addBooking(booking);
     Invoice invoice;
     invoice.invoice_number = QStringLiteral("RE-79");
     invoice.booking_id = bookingId;
