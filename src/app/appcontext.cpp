@@ -2,6 +2,7 @@
 
 #include "app/auditbridge.h"
 #include "app/editrightsgate.h"
+#include "app/document.h"
 #include "model/datastore.h"
 #include "settings/exchangerateservice.h"
 #include "users/auditlogger.h"
@@ -18,6 +19,8 @@ AppContext::AppContext(QObject *parent)
 
 AppContext::~AppContext()
 {
+    // Its last save is written before the model goes.
+    m_document.reset();
     // A model that outlives the context (held by a closing dialog) must not
     // report to a user store that is gone.
     if (m_model) {
@@ -50,6 +53,13 @@ void AppContext::setModel(std::shared_ptr<DataStore> model)
     // The rates follow the model's currency group, as when it is set.
     m_exchangeRates->loadFromSettings(m_model->settings(ModelData::CurrencySettings));
     emit modelReplaced(m_model);
+}
+
+Document &AppContext::openDocument(const QString &dataDir, const QString &filePath)
+{
+    m_document.reset();
+    m_document = std::make_unique<Document>(*this, dataDir, filePath);
+    return *m_document;
 }
 
 void AppContext::onModelChanged(const ModelChange &change)

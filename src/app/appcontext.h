@@ -10,15 +10,17 @@
 
 class AuditLogger;
 class DataStore;
+class Document;
 class ExchangeRateService;
 class QWidget;
 class UserManager;
 
 // What belongs to the installation rather than to one data file: the user
 // store and who is logged in, the audit trail and the exchange rates, the
-// services the windows are handed; and the current model. Replacing the
-// model emits modelReplaced, so every holder lets go of the old one by
-// itself; the old model lives on as long as somebody still holds it.
+// services the windows are handed; and the open data file (its Document)
+// with the current model. Replacing the model emits modelReplaced, so every
+// holder lets go of the old one by itself; the old model lives on as long
+// as somebody still holds it.
 class AppContext : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,11 @@ public:
     // then emits modelReplaced. A null model is refused.
     void setModel(std::shared_ptr<DataStore> model);
 
+    // The open data file; null until it is opened. Opening again replaces
+    // the previous document (after its last save).
+    Document *document() const { return m_document.get(); }
+    Document &openDocument(const QString &dataDir, const QString &filePath);
+
 signals:
     void modelReplaced(const std::shared_ptr<DataStore> &model);
 
@@ -57,4 +64,5 @@ private:
     std::shared_ptr<DataStore> m_model;
     BookingWindowServices m_bookingWindows;
     LoginPrompt m_loginPrompt;
+    std::unique_ptr<Document> m_document;
 };

@@ -58,11 +58,9 @@ MainWindow::MainWindow(QWidget *parent)
     const DataFolder::Location location = DataFolder::resolve(
         QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    m_dataDir = location.dataDir;
-    m_dataFilePath = location.dataFilePath;
-    setupDataSaving();
-
     m_context = std::make_unique<AppContext>();
+    m_document = &m_context->openDocument(location.dataDir, location.dataFilePath);
+    connectDocument();
     connect(m_context.get(), &AppContext::modelReplaced, this, &MainWindow::onModelReplaced);
     m_context->setModel(std::make_shared<DataStore>());
     // The program-wide money format joins here once its area is part of
@@ -79,8 +77,6 @@ MainWindow::MainWindow(QWidget *parent)
     installGuestChooser();
     installBookingDocuments();
 
-    m_autoSaveTimer = new QTimer(this);
-    connect(m_autoSaveTimer, &QTimer::timeout, this, &MainWindow::onAutoSave);
     configureAutoBackupTimer();
 
     applyProxySettings();
@@ -91,7 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_birthdayNoticeShown = false;
 
     setupRestApi();
-    setupCloudBackup();
+    m_document->cloudBackup();
     // Push notifications are created here once their area is part of the
     // build.
 
@@ -125,14 +121,10 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The last save is on disk, and a load still running is not leaked.
+    // The last save is on disk before anything goes; the document reports
+    // to this window no more.
     waitForPendingSaves();
-    if (m_loadWatcher) {
-        m_loadWatcher->waitForFinished();
-        delete m_loadWatcher->result().store;
-    }
-    if (m_autoSaveTimer)
-        m_autoSaveTimer->stop();
+    disconnect(m_document, nullptr, this, nullptr);
     if (m_hourlyTimer)
         m_hourlyTimer->stop();
     // Services go before the model they point at; the REST server's last
@@ -226,7 +218,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     saveWindowState();
-    backupOnClose();
+    m_document->backupOnClose();
     m_closeHandled = true;
     event->accept();
 }
@@ -235,9 +227,7 @@ void MainWindow::setDataStore(DataStore *newModel)
 {
     if (!newModel)
         return;
-    m_context->setModel(std::shared_ptr<DataStore>(newModel));
-    m_saveBlocked = false;
-    configureAutoBackupTimer();
+    m_document->setModel(newModel);
 }
 
 void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)

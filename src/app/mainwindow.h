@@ -1,13 +1,11 @@
 #pragma once
 
-#include "persistence/asyncdatasaver.h"
+#include "app/document.h"
 #include "model/demodata.h"
-#include "persistence/loadedstoreresult.h"
 #include "ui/iconfont.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -18,6 +16,7 @@
 #include <memory>
 
 class AppContext;
+class BookingDetailWindow;
 class BookingOverviewPanel;
 class DataStore;
 class KpiCard;
@@ -62,13 +61,14 @@ class User;
 class UserManager;
 enum class Right;
 
-// The program's one top-level window and the owner of the running system:
-// it decides where the data live, holds the current model, builds the
+// The program's one top-level window: it decides where the data live and
+// opens that data file as the context's Document, shows its model, builds the
 // calendar page with its dashboard, menus, toolbars, side lists and status
 // line, drives the periodic work and saves everything when it closes.
 //
 // The definition is split by concern: mainwindow.cpp (life cycle, model
-// hand-over, window state, proxy), mainwindow_data.cpp (data file),
+// hand-over, window state, proxy), mainwindow_data.cpp (the questions and
+// messages around the Document),
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
@@ -87,8 +87,10 @@ public:
 
     DataStore *dataStore() const { return m_dataStore.get(); }
     AppContext &context() const { return *m_context; }
-    QString dataDir() const { return m_dataDir; }
-    QString dataFilePath() const { return m_dataFilePath; }
+    // The open data file, owned by the context.
+    Document &document() const { return *m_document; }
+    QString dataDir() const { return m_document->dataDir(); }
+    QString dataFilePath() const { return m_document->filePath(); }
     // The deferred start-up moves of the calendar (scroll to today, the
     // start view) have run; until then the calendar may still move.
     bool startViewSettled() const { return m_startViewSettled; }
@@ -124,12 +126,15 @@ public:
     // the guest of that id in its card when it is above 0; null without a
     // model.
     GuestManagementWindow *openGuestManagementWindow(int guestId);
+    // The one opener of the booking detail window, for the booking of that
+    // id (null when there is none); parent defaults to the main window.
+    BookingDetailWindow *openBookingDetailWindow(int bookingId, QWidget *parent = nullptr);
 
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
     // decided what replaces it): nothing is saved and no outside change
     // (REST API) is accepted before.
-    bool isDataReady() const { return m_dataReady; }
+    bool isDataReady() const { return m_document->isReady(); }
     // The local REST API (mainwindow_restapi.cpp); null only while the
     // window is built or torn down.
     RestApiServer *restApiServer() const { return m_restApi.get(); }
@@ -140,7 +145,6 @@ public:
     void prepareDatabase();
     void startWithEmptyStore();
     void restoreLatestBackup();
-    static LoadedStoreResult loadDataFileWorker(const QString &path);
     void showBirthdayNotice(const QList<Guest> &guests);
     static QString birthdayNoticeText(const QList<Guest> &guests, const QDate &today);
 
@@ -362,9 +366,6 @@ private:
     // The properties window on tab 0 (properties) or 1 (rental units),
     // modal; its edits are saved once they pause and when it closes.
     void runObjectManagementWindow(int tab);
-    // mainwindow_backup.cpp
-    void setupCloudBackup();
-    void backupOnClose();
     // Refills the view-profile combo without applying what it selects.
     void populateViewProfileCombo();
     int currentViewProfileId() const;
@@ -390,9 +391,8 @@ private:
 
     // Members in declaration order.
     std::unique_ptr<AppContext> m_context;
+    Document *m_document = nullptr;         // the context's open data file
     std::shared_ptr<DataStore> m_dataStore; // the context's current model
-    QString m_dataDir;
-    QString m_dataFilePath;
 
     QWidget *m_dashboardWidget = nullptr;
     QLabel *m_dashboardSubtitle = nullptr;
@@ -468,7 +468,6 @@ private:
     QAction *m_clearSelectionAction = nullptr;
 
     QStatusBar *m_statusBar = nullptr;
-    QTimer *m_autoSaveTimer = nullptr;
     QTimer *m_hourlyTimer = nullptr;
     bool m_birthdayNoticeShown = false;
     bool m_shownOnce = false;
@@ -476,49 +475,30 @@ private:
 
     RestApiServer *m_restApiServer = nullptr;
     PushNotificationManager *m_pushNotificationManager = nullptr;
-    CloudBackupService *m_cloudBackupService = nullptr;
 
     // Close handling.
     bool m_quitRequested = false;   // "Beenden" or the end of the session
     bool m_closeHandled = false;    // saved and stored once already
-    // The data file on disk could not be read: saving the (empty) model
-    // would overwrite the only copy, so saves are refused until a model
-    // was loaded or built deliberately.
-    bool m_saveBlocked = false;
-    bool m_loadInProgress = false;
-    bool m_undoClearedOnce = false;
 
-    // Data file, start-up and backups (mainwindow_data.cpp).
-    void setupDataSaving();
-    void applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher);
-    void onSaveFinished(const AsyncDataSaver::Outcome &outcome);
+    // Data file, start-up and backups (mainwindow_data.cpp): the questions
+    // and messages around the Document.
+    void connectDocument();
+    void onDocumentLoaded(Document::LoadResult result, const QString &error);
+    void onSaveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
+    void onLinkedInvoicesReconciled(int count, const QString &fileName);
     // A save or backup problem nobody asked to see a dialog for: into the
     // notification centre and the status line.
     void reportSaveProblem(const QString &title, const QString &text);
-    quint64 requestSave(bool autoSave);
-    bool dataFileHasContent() const;
-    // Moves a data file that was never taken over out of the way before
-    // anything replaces it; false when it could not be moved.
-    bool setUnloadedDataFileAside();
     // Asks before a first start would put new data over a data file that
     // holds some; false when the file is to be loaded instead.
     bool mayReplaceExistingDataFile();
-    AsyncDataSaver *m_saver = nullptr;
-    QFutureWatcher<LoadedStoreResult> *m_loadWatcher = nullptr;
-    QSet<quint64> m_userSaveIds;     // saves whose outcome is shown
-    QSet<quint64> m_quietSaveIds;    // saves whose caller reports the outcome
-    bool m_lastSaveOk = true;
-    bool m_dataReady = false;
-    void setDataReady(bool ready);
     void setupRestApi();
     void updateRestApiStatus();
     // Outlives the server, which hands it to the push routes.
     std::shared_ptr<PushNotificationManager> m_pushManager;
     std::unique_ptr<RestApiServer> m_restApi;
     QLabel *m_restApiStatus = nullptr;
-    bool m_prepareUndoCleared = false;
     bool m_quickStartOffered = false;
-    QVariantMap m_knownBackupSettings; // of the last file read, for the restore
     QList<QPointer<GuestManagementWindow>> m_guestWindows;
     // The global search opened by typing into the command bar's field.
     GlobalSearchDialog *openGlobalSearchDialog();

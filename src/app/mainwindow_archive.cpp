@@ -8,7 +8,7 @@
 
 void MainWindow::onShowArchive()
 {
-    auto *dialog = new ArchiveDialog(m_dataStore.get(), m_dataDir, this);
+    auto *dialog = new ArchiveDialog(m_dataStore.get(), dataDir(), this);
     if (m_dataStore)
         bindDialogToModel(dialog);
     connect(dialog, &ArchiveDialog::bookingOpened, this, &MainWindow::onBookingDoubleClicked);
@@ -18,7 +18,7 @@ void MainWindow::onShowArchive()
 
 void MainWindow::onShowCashBook()
 {
-    auto *dialog = new CashBookDialog(m_dataStore.get(), m_dataDir, this);
+    auto *dialog = new CashBookDialog(m_dataStore.get(), dataDir(), this);
     if (m_dataStore)
         bindDialogToModel(dialog);
     dialog->exec();

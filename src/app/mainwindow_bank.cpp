@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
+#include "booking/bookingdetailwindow.h"
 
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -33,7 +34,12 @@ void MainWindow::onShowOpenInvoices()
         MessagePrompt::warning(this, tr("Fehler"), tr("Keine Daten verfügbar."));
         return;
     }
-    OpenInvoicesDialog dialog(m_dataStore.get(), this, m_context->bookingWindows());
+    OpenInvoicesDialog dialog(m_dataStore.get(), this);
     bindDialogToModel(&dialog);
+    // Over the modal list, so the booking window is a child of it.
+    connect(&dialog, &OpenInvoicesDialog::bookingRequested, this, [this, &dialog](int bookingId) {
+        if (BookingDetailWindow *window = openBookingDetailWindow(bookingId, &dialog))
+            connect(window, &BookingDetailWindow::bookingUpdated, &dialog, &OpenInvoicesDialog::refreshTable);
+    });
     dialog.exec();
 }

@@ -1,5 +1,6 @@
-// The booking detail window of the booking selected on the calendar: a
-// tool window of its own for each opening, saved through the main window.
+// The booking detail window: a tool window of its own for each opening,
+// saved through the main window. Every window that shows a booking opens
+// it here.
 
 #include "app/mainwindow.h"
 
@@ -11,11 +12,17 @@
 
 void MainWindow::onShowBookingDetails()
 {
-    const int id = requireSelectedBooking();
-    const Booking *booking = id > 0 && m_dataStore ? m_dataStore->bookingService().bookingById(id) : nullptr;
+    openBookingDetailWindow(requireSelectedBooking(), this);
+}
+
+BookingDetailWindow *MainWindow::openBookingDetailWindow(int bookingId, QWidget *parent)
+{
+    const Booking *booking = bookingId > 0 && m_dataStore ? m_dataStore->bookingService().bookingById(bookingId)
+                                                          : nullptr;
     if (!booking)
-        return;
-    auto *window = new BookingDetailWindow(m_dataStore.get(), *booking, this, m_context->bookingWindows());
+        return nullptr;
+    auto *window = new BookingDetailWindow(m_dataStore.get(), *booking, parent ? parent : this,
+                                           m_context->bookingWindows());
     bindDialogToModel(window);
     // The copy is stored by the window already; both only need the views
     // and the data file brought up to date.
@@ -23,4 +30,5 @@ void MainWindow::onShowBookingDetails()
     connect(window, &BookingDetailWindow::bookingCopied, this, &MainWindow::onBookingSaved);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    return window;
 }

@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/staycommands.h"
 #include "calendar/calendarview.h"
 #include "documents/currencyformat.h"

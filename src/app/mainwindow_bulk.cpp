@@ -5,7 +5,7 @@
 #include "ui/editaccess.h"
 
 #include "app/appcontext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "calendar/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"

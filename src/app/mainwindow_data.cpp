@@ -1,20 +1,17 @@
-// The data-file half of the main window: start-up load, first run, saving,
-// auto-save with backup copies, restore, and the birthday notice.
+// The window's side of the data file: the questions and messages of the
+// start-up load, the first run, saving and restore, and the birthday
+// notice. The file itself is the Document's.
 
 #include "app/mainwindow.h"
 
+#include "api/restapiserver.h"
+#include "app/document.h"
 #include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
-#include "model/bookingservice.h"
-#include "model/demodata.h"
 #include "model/guestservice.h"
-#include "model/referencedata.h"
 #include "onboarding/firststartflags.h"
 #include "onboarding_ui/quickstartwizard.h"
-#include "persistence/backuprotation.h"
-#include "persistence/jsonpersistence.h"
-#include "foundation/atomicfile.h"
 #include "ui/iconfont.h"
 #include "ui/notificationcenter.h"
 
@@ -22,9 +19,6 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
-#include <QtConcurrent>
-
-#include <memory>
 
 namespace {
 
@@ -47,41 +41,25 @@ bool askRestoreAfterLoadError(QWidget *parent, const QString &reason)
 
 } // namespace
 
-void MainWindow::setupDataSaving()
+void MainWindow::connectDocument()
 {
-    qRegisterMetaType<LoadedStoreResult>("LoadedStoreResult");
-    // A data file found at start is the only copy of the data until it has
-    // been taken over; without one there is nothing to protect.
-    setDataReady(!dataFileHasContent());
-    m_saver = new AsyncDataSaver(this);
-    connect(m_saver, &AsyncDataSaver::saveFinished, this, &MainWindow::onSaveFinished);
-}
-
-bool MainWindow::dataFileHasContent() const
-{
-    const QFileInfo file(m_dataFilePath);
-    return !m_dataFilePath.isEmpty() && file.exists() && file.size() > 0;
-}
-
-bool MainWindow::setUnloadedDataFileAside()
-{
-    if (m_dataReady)
-        return true;
-    if (dataFileHasContent()) {
-        const QString aside = AtomicFile::moveAside(m_dataFilePath);
-        if (aside.isEmpty()) {
-            // It cannot be moved: then it must not be written over either.
-            m_saveBlocked = true;
-            setDataReady(true);
-            return false;
-        }
-        qWarning("[MainWindow] data file set aside as %s", qPrintable(aside));
+    connect(m_document, &Document::readyChanged, this, [this](bool ready) {
+        if (m_restApi)
+            m_restApi->setDataReady(ready);
+    });
+    connect(m_document, &Document::fileSetAside, this, [this](const QString &aside) {
         if (m_statusBar)
             m_statusBar->showMessage(tr("Bisherige Datendatei aufbewahrt als: %1").arg(aside), 10000);
-    }
-    m_saveBlocked = false;
-    setDataReady(true);
-    return true;
+    });
+    connect(m_document, &Document::takingOverLoadedModel, this,
+            [this] { showBusyMessage(true, tr("Daten werden übernommen...")); });
+    connect(m_document, &Document::loadFinished, this, &MainWindow::onDocumentLoaded);
+    connect(m_document, &Document::saveFinished, this, &MainWindow::onSaveFinished);
+    connect(m_document, &Document::linkedResyncFailed, this, [this](const QString &fileName, const QString &error) {
+        if (m_statusBar)
+            m_statusBar->showMessage(tr("Abgleich mit %1 fehlgeschlagen: %2").arg(fileName, error), 8000);
+    });
+    connect(m_document, &Document::linkedInvoicesReconciled, this, &MainWindow::onLinkedInvoicesReconciled);
 }
 
 // ---------------------------------------------------------------------------
@@ -92,20 +70,14 @@ void MainWindow::initializeData()
 {
     if (!m_dataStore)
         return;
-    if (!m_undoClearedOnce) {
-        m_dataStore->bookingService().clearUndo();
-        m_undoClearedOnce = true;
-    }
-    // The program-wide money format (CurrencyFormat) is installed here from
-    // the model once the document area provides it.
-
-    if (m_loadInProgress)
+    m_document->clearUndoOnce(Document::UndoMoment::Start);
+    if (m_document->isLoading())
         return; // the hand-over of the running load refreshes the views
-    if (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty()) {
+    if (m_document->hasRecords()) {
         scheduleRefreshAllViews();
         return;
     }
-    if (dataFileHasContent()) {
+    if (m_document->hasContentOnDisk()) {
         loadExistingDataFileAsync();
         return;
     }
@@ -116,73 +88,40 @@ void MainWindow::initializeData()
 
 void MainWindow::loadExistingDataFileAsync()
 {
-    if (m_loadInProgress)
+    if (m_document->isLoading())
         return;
-    const double megabytes = double(QFileInfo(m_dataFilePath).size()) / 1048576.0;
+    const double megabytes = double(m_document->fileSize()) / 1048576.0;
     showBusyMessage(true, tr("Daten werden geladen (%1 MB)...").arg(NumberText::format(megabytes, 1)));
-
-    m_loadInProgress = true;
-    m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
-    QFutureWatcher<LoadedStoreResult> *watcher = m_loadWatcher;
-    connect(watcher, &QFutureWatcher<LoadedStoreResult>::finished, this,
-            [this, watcher] { applyLoadedStore(watcher); });
-    const QString path = m_dataFilePath;
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &MainWindow::loadDataFileWorker, path));
+    m_document->startLoad();
 }
 
-LoadedStoreResult MainWindow::loadDataFileWorker(const QString &path)
+void MainWindow::onDocumentLoaded(Document::LoadResult result, const QString &error)
 {
-    return loadStoreFromFile(path);
-}
-
-void MainWindow::applyLoadedStore(QFutureWatcher<LoadedStoreResult> *watcher)
-{
-    const LoadedStoreResult result = watcher->result();
-    watcher->deleteLater();
-    if (m_loadWatcher == watcher)
-        m_loadWatcher = nullptr;
-    m_loadInProgress = false;
-    std::unique_ptr<DataStore> loaded(result.store);
-
-    if (result.ok && loaded && (!loaded->roomList().isEmpty() || !loaded->bookingList().isEmpty())) {
-        showBusyMessage(true, tr("Daten werden übernommen..."));
-        setDataStore(loaded.release());
-        setDataReady(true);
-        scheduleRefreshAllViews();
-        return;
-    }
-
-    if (result.ok) {
-        if (loaded)
-            m_knownBackupSettings = loaded->settings(ModelData::BackupSettings);
-        loaded.reset();
+    switch (result) {
+    case Document::LoadResult::Loaded:
+        break;
+    case Document::LoadResult::Empty:
         warnEmptyDataFile(this);
         // The file was read, but it may still hold guests, invoices and
         // settings: it is kept aside before the restore replaces it.
-        setUnloadedDataFileAside();
+        m_document->setUnloadedFileAside();
         restoreLatestBackup();
-        scheduleRefreshAllViews();
-        return;
+        break;
+    case Document::LoadResult::Failed:
+        // An unreadable file is kept aside before anything can replace it.
+        m_document->setUnloadedFileAside();
+        if (askRestoreAfterLoadError(this, tr("Die Datendatei konnte nicht geladen werden.\n%1").arg(error)))
+            restoreLatestBackup();
+        else
+            startWithEmptyStore();
+        break;
     }
-
-    // An unreadable file is kept aside before anything can replace it.
-    setUnloadedDataFileAside();
-    if (askRestoreAfterLoadError(this, tr("Die Datendatei konnte nicht geladen werden.\n%1").arg(result.error)))
-        restoreLatestBackup();
-    else
-        startWithEmptyStore();
     scheduleRefreshAllViews();
 }
 
 void MainWindow::restoreLatestBackup()
 {
-    if (!m_dataStore)
-        setDataStore(new DataStore);
-    QVariantMap settings = m_dataStore->settings(ModelData::BackupSettings);
-    if (settings.value(QStringLiteral("backup_path")).toString().isEmpty())
-        settings = m_knownBackupSettings;
-    const QString restored = BackupRotation::restoreNewestReadable(
-        *m_dataStore, BackupRotation::restoreFolders(m_dataDir, settings));
+    const QString restored = m_document->restoreNewestBackup();
     if (!restored.isEmpty()) {
         QMessageBox::information(this, tr("Wiederherstellung"),
                                  tr("Daten aus Backup wiederhergestellt:\n%1").arg(restored));
@@ -200,17 +139,13 @@ void MainWindow::restoreLatestBackup()
 
 void MainWindow::prepareDatabase()
 {
-    if (!m_prepareUndoCleared && m_dataStore) {
-        m_dataStore->bookingService().clearUndo();
-        m_prepareUndoCleared = true;
-    }
-    if (m_loadInProgress)
+    m_document->clearUndoOnce(Document::UndoMoment::Prepare);
+    if (m_document->isLoading())
         return;
 
-    if (dataFileHasContent()) {
+    if (m_document->hasContentOnDisk()) {
         // A reload (after a logout) would drop what is only in memory.
-        if (m_dataReady && m_dataStore
-            && (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty())) {
+        if (m_document->isReady() && m_document->hasRecords()) {
             const auto answer = QMessageBox::question(
                 this, tr("Bestätigen"),
                 tr("Die Daten werden neu aus der Datendatei geladen.\n"
@@ -221,18 +156,14 @@ void MainWindow::prepareDatabase()
             if (answer == QMessageBox::Yes && !saveDataAndWait())
                 return;
         }
-        if (!m_dataStore)
-            setDataStore(new DataStore);
-        if (JsonPersistence::loadFromFile(*m_dataStore, m_dataFilePath)) {
-            setDataReady(true);
-            if (!m_dataStore->roomList().isEmpty() || !m_dataStore->bookingList().isEmpty())
+        if (m_document->reloadFromFile()) {
+            if (m_document->hasRecords())
                 return;
             warnEmptyDataFile(this);
             restoreLatestBackup();
             return;
         }
-        setDataReady(false);
-        setUnloadedDataFileAside();
+        m_document->setUnloadedFileAside();
         if (askRestoreAfterLoadError(this, tr("Die Datendatei ist beschädigt.")))
             restoreLatestBackup();
         else
@@ -241,7 +172,7 @@ void MainWindow::prepareDatabase()
     }
 
     // No data file, or an empty one: nothing on disk to protect.
-    setDataReady(true);
+    m_document->setReady(true);
     FirstStartFlags::removePendingDemoData();
     if (!FirstStartFlags::isQuickStartDone() && !m_quickStartOffered) {
         m_quickStartOffered = true;
@@ -265,35 +196,31 @@ void MainWindow::prepareDatabase()
         return;
     }
     onImportBackup();
-    if (!QFileInfo::exists(m_dataFilePath))
+    if (!QFileInfo::exists(m_document->filePath()))
         startWithEmptyStore();
 }
 
 void MainWindow::startWithEmptyStore()
 {
-    if (!m_dataStore)
-        setDataStore(new DataStore);
-    if (m_dataStore->properties().isEmpty())
-        m_dataStore->reference().ensureDefaultProperty();
-    // Nothing is saved here; the next save writes the file.
+    m_document->startEmpty();
 }
 
 bool MainWindow::mayReplaceExistingDataFile()
 {
-    if (m_dataReady || !dataFileHasContent())
+    if (m_document->isReady() || !m_document->hasContentOnDisk())
         return true;
     const auto answer = QMessageBox::question(
         this, tr("Vorhandene Daten"),
         tr("Es gibt bereits eine Datendatei mit Daten:\n%1\n\n"
            "Ja = diese Daten laden\n"
            "Nein = die Datei als Kopie aufbewahren und neu beginnen")
-            .arg(m_dataFilePath),
+            .arg(m_document->filePath()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::No) {
         loadExistingDataFileAsync();
         return false;
     }
-    return setUnloadedDataFileAside();
+    return m_document->setUnloadedFileAside();
 }
 
 void MainWindow::createEmptyDataFile()
@@ -310,34 +237,7 @@ void MainWindow::loadDemoData()
         return;
     if (!mayReplaceExistingDataFile())
         return;
-    // The company details entered in the first configuration survive.
-    const QList<Property> entered = m_dataStore->properties();
-    const Property kept = entered.isEmpty() ? Property() : entered.first();
-
-    // Filled before the hand-over, so every holder gets the finished model.
-    auto demo = std::make_unique<DataStore>();
-    DemoData demoData(*demo);
-    demoData.load();
-    demo->reference().ensureDefaultProperty();
-    demoData.addInvoicesAndPayments();
-
-    if (!kept.name.trimmed().isEmpty()) {
-        const QList<Property> demoProperties = demo->properties();
-        if (!demoProperties.isEmpty()) {
-            Property merged = demoProperties.first();
-            merged.name = kept.name;
-            if (!kept.street.trimmed().isEmpty())
-                merged.street = kept.street;
-            if (!kept.city.trimmed().isEmpty())
-                merged.city = kept.city;
-            if (!kept.zip.trimmed().isEmpty())
-                merged.zip = kept.zip;
-            if (!kept.timezone.trimmed().isEmpty())
-                merged.timezone = kept.timezone;
-            demo->reference().updateProperty(merged);
-        }
-    }
-    setDataStore(demo.release());
+    m_document->loadDemo();
     saveData();
 }
 
@@ -345,67 +245,46 @@ void MainWindow::loadDemoData()
 // Saving and auto-save
 // ---------------------------------------------------------------------------
 
-quint64 MainWindow::requestSave(bool autoSave)
-{
-    AsyncDataSaver::Request request;
-    request.targetPath = m_dataFilePath;
-    if (autoSave) {
-        const QVariantMap backup = m_dataStore->settings(ModelData::BackupSettings);
-        request.withBackup = true;
-        request.backupFolder = BackupRotation::backupFolder(m_dataDir, backup);
-        request.backupLimit = BackupRotation::keepCount(backup);
-    }
-    // The saver holds the model until its snapshot is taken, which may be
-    // after a replacement.
-    return m_saver->save(m_dataStore, request);
-}
-
 bool MainWindow::saveData()
 {
     if (!m_dataStore)
         return true;
-    if (!m_dataReady || m_loadInProgress)
+    switch (m_document->saveGate()) {
+    case Document::SaveGate::NotReady:
         return false; // the data file found at start is not ours yet
-    if (m_saveBlocked) {
+    case Document::SaveGate::Blocked:
         if (m_statusBar)
             m_statusBar->showMessage(
                 tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden."), 4000);
         return false;
-    }
-    if (m_dataFilePath.isEmpty()) {
+    case Document::SaveGate::NoFile:
         // A new project has no file yet: the user picks one.
         onSaveAs();
-        return !m_dataFilePath.isEmpty();
+        return !m_document->filePath().isEmpty();
+    case Document::SaveGate::Open:
+        break;
     }
-    m_userSaveIds.insert(requestSave(false));
+    m_document->save();
     return true;
 }
 
 bool MainWindow::saveDataAndWait()
 {
-    m_lastSaveOk = true;
+    m_document->resetLastSaveResult();
     if (!saveData())
         return false;
     waitForPendingSaves();
-    return m_lastSaveOk;
+    return m_document->lastSaveOk();
 }
 
 void MainWindow::waitForPendingSaves()
 {
-    if (m_saver)
-        m_saver->waitForIdle();
+    if (m_document)
+        m_document->waitForSaves();
 }
 
-void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome)
+void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome, bool shown)
 {
-    if (m_quietSaveIds.remove(outcome.id))
-        return;
-    bool shown = m_userSaveIds.remove(outcome.id);
-    for (quint64 id : outcome.covered)
-        shown = m_userSaveIds.remove(id) || shown;
-    if (shown)
-        m_lastSaveOk = outcome.ok;
-
     if (!shown) {
         // No dialog for an auto-save; a failure must still reach the user.
         if (!outcome.ok)
@@ -437,23 +316,12 @@ void MainWindow::reportSaveProblem(const QString &title, const QString &text)
 
 void MainWindow::configureAutoBackupTimer()
 {
-    if (!m_autoSaveTimer)
-        return;
-    m_autoSaveTimer->stop();
-    if (!m_dataStore) {
-        m_autoSaveTimer->start(300000);
-        return;
-    }
-    const int intervalMs = BackupRotation::autoSaveIntervalMs(m_dataStore->settings(ModelData::BackupSettings));
-    if (intervalMs > 0)
-        m_autoSaveTimer->start(intervalMs);
+    m_document->configureAutoSave();
 }
 
 void MainWindow::onAutoSave()
 {
-    if (!m_dataStore || !m_dataReady || m_loadInProgress || m_saveBlocked || m_dataFilePath.isEmpty())
-        return;
-    requestSave(true);
+    m_document->autoSave();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "calendar/calendarview.h"
 #include "exchange_ui/icalimportdialog.h"
 #include "users/auditlogger.h"

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "exchange/bookingcsv.h"
 #include "exchange/icalexporter.h"
 #include "foundation/atomicfile.h"
@@ -112,7 +112,7 @@ void MainWindow::onExportData()
 bool MainWindow::runExport(int format, const QDate &from, const QDate &to)
 {
     const FormatInfo &info = kFormats[format];
-    QString path = MessagePrompt::saveFileName(this, tr("Export speichern"), m_dataDir, tr(info.filter));
+    QString path = MessagePrompt::saveFileName(this, tr("Export speichern"), dataDir(), tr(info.filter));
     if (path.isEmpty())
         return false;
     const QString suffix = QLatin1String(info.suffix);

@@ -3,7 +3,7 @@
 
 #include "app/mainwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "ui/dialogprompts.h"
 #include "ui/iconfont.h"
 #include "exchange/listhtml.h"
@@ -107,7 +107,7 @@ void MainWindow::onPrintList()
             printDocument(*preview->document(), printer);
     });
     connect(pdfButton, &QPushButton::clicked, &dialog, [this, preview] {
-        QString path = MessagePrompt::saveFileName(this, tr("PDF speichern"), m_dataDir, tr("PDF-Dateien (*.pdf)"));
+        QString path = MessagePrompt::saveFileName(this, tr("PDF speichern"), dataDir(), tr("PDF-Dateien (*.pdf)"));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf")))

@@ -1,13 +1,14 @@
 // Project commands of the "Datei" menu (new, open, save as), the date
-// navigation of the calendar page, and the backup import and restore with its validation report.
+// navigation of the calendar page, and the backup import and restore with
+// its validation report: the questions and messages; the file work is the
+// Document's.
 
 #include "app/mainwindow.h"
 
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
-#include "persistence/backuprotation.h"
-#include "persistence/jsonpersistence.h"
+#include "app/document.h"
 #include "ui/dialogprompts.h"
 #include "ui/messageprompt.h"
 #include "users/rights.h"
@@ -28,22 +29,11 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-QString withSuffix(const QString &path, const QString &suffix)
-{
-    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
-}
-
-} // namespace
-
 void MainWindow::replaceDataStore(DataStore *model)
 {
     if (!model)
         return;
-    if (model != m_dataStore.get())
-        setDataStore(model);
-    configureAutoBackupTimer();
+    m_document->replaceModel(model);
     // A model filled in place reports a change of everything; a new one
     // did not report, so the views are brought up to it here.
     onModelChanged(ModelChange());
@@ -55,7 +45,7 @@ void MainWindow::replaceDataStore(DataStore *model)
 
 void MainWindow::onNewProject()
 {
-    if (m_loadInProgress)
+    if (m_document->isLoading())
         return;
     if (!mayRun(Right::NewProject))
         return;
@@ -68,71 +58,47 @@ void MainWindow::onNewProject()
     // The previous project's file is left alone: the new project has no
     // file until the user picks one (the next save asks for it, auto-save
     // waits for it).
-    waitForPendingSaves();
-    setUnloadedDataFileAside();
-    m_dataFilePath.clear();
-    replaceDataStore(new DataStore);
+    m_document->newProject();
+    onModelChanged(ModelChange());
     if (m_statusBar)
         m_statusBar->showMessage(tr("Neues Projekt erstellt"));
 }
 
 void MainWindow::onOpenProject()
 {
-    if (m_loadInProgress)
+    if (m_document->isLoading())
         return;
     if (!mayRun(Right::OpenProject))
         return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("Projekt öffnen"), m_dataDir,
+    const QString path = QFileDialog::getOpenFileName(this, tr("Projekt öffnen"), dataDir(),
                                                       tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())
         return;
-    auto loaded = std::make_unique<DataStore>();
-    if (!JsonPersistence::loadFromFile(*loaded, path)) {
+    if (!m_document->open(path)) {
         QMessageBox::critical(this, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
         return;
     }
-    waitForPendingSaves();
-    setUnloadedDataFileAside();
-    m_dataFilePath = path;
-    replaceDataStore(loaded.release());
+    onModelChanged(ModelChange());
     if (m_statusBar)
         m_statusBar->showMessage(tr("Projekt geladen: %1").arg(QFileInfo(path).fileName()));
 }
 
 void MainWindow::onSaveAs()
 {
-    if (!m_dataStore || m_loadInProgress)
+    if (!m_dataStore || m_document->isLoading())
         return;
-    QString path = QFileDialog::getSaveFileName(this, tr("Projekt speichern"), m_dataDir,
+    QString path = QFileDialog::getSaveFileName(this, tr("Projekt speichern"), dataDir(),
                                                 tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())
         return;
-    path = withSuffix(path, QStringLiteral(".json"));
-
-    // Through the saver, so this write is serialised with every other one.
-    waitForPendingSaves();
-    AsyncDataSaver::Request request;
-    request.targetPath = path;
-    bool ok = false;
-    QMetaObject::Connection watch = connect(
-        m_saver, &AsyncDataSaver::saveFinished, this,
-        [&ok, path](const AsyncDataSaver::Outcome &outcome) {
-            if (outcome.targetPath == path)
-                ok = outcome.ok;
-        });
     showBusyMessage(true, tr("Speichern..."));
-    m_saver->save(*m_dataStore, request);
-    m_saver->waitForIdle();
-    disconnect(watch);
+    const bool ok = m_document->saveAs(path);
     showBusyMessage(false, QString());
     if (!ok) {
         QMessageBox::warning(this, tr("Fehler"), tr("Konnte JSON nicht speichern."));
         return;
     }
-    m_dataFilePath = path;
-    // The file the user chose holds this model now.
-    setDataReady(true);
-    m_saveBlocked = false;
+    path = m_document->filePath();
     if (m_statusBar)
         m_statusBar->showMessage(tr("Gespeichert: %1").arg(QFileInfo(path).fileName()), 2000);
 }
@@ -262,7 +228,7 @@ QString MainWindow::importValidationReport() const
 
 void MainWindow::onImportBackup()
 {
-    if (m_loadInProgress)
+    if (m_document->isLoading())
         return;
     if (!mayRun(Right::ImportBackup))
         return;
@@ -273,8 +239,8 @@ void MainWindow::onImportBackup()
     if (answer != QMessageBox::Yes)
         return;
 
-    QString startDir = m_dataDir + QStringLiteral("/backups");
-    const QDir beside(QDir::cleanPath(m_dataDir + QStringLiteral("/../backups")));
+    QString startDir = dataDir() + QStringLiteral("/backups");
+    const QDir beside(QDir::cleanPath(dataDir() + QStringLiteral("/../backups")));
     if (beside.exists() && !beside.entryList({QStringLiteral("*.zqdb")}, QDir::Files).isEmpty())
         startDir = beside.absolutePath();
     const QString path = DialogPrompts::askOpenFile(
@@ -283,27 +249,20 @@ void MainWindow::onImportBackup()
     if (path.isEmpty())
         return;
 
-    if (!m_dataStore)
-        setDataStore(new DataStore);
     QString error;
     bool ok = false;
-    if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
-        ok = JsonPersistence::loadFromFileWithError(*m_dataStore, path, error);
-    } else if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive)) {
-        ok = importZqdbBackup(path, error);
-    } else {
+    if (!Document::isImportable(path))
         error = tr("Nur .json- oder .zqdb-Dateien werden unterstützt.");
-    }
+    else if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive))
+        ok = importZqdbBackup(path, error);
+    else
+        ok = m_document->importBackup(path, error);
     if (!ok) {
         MessagePrompt::warning(this, tr("Fehler"),
                                error.isEmpty() ? tr("Import der Backup-Datei fehlgeschlagen.") : error);
         return;
     }
-
-    // A data file that was never taken over is kept before the import
-    // replaces it.
-    setUnloadedDataFileAside();
-    replaceDataStore(m_dataStore.get());
+    onModelChanged(ModelChange());
     saveDataAndWait();
     const QString report = importValidationReport();
     if (!report.isEmpty())
@@ -318,12 +277,11 @@ void MainWindow::onImportBackup()
 
 void MainWindow::onRestoreBackup()
 {
-    if (m_loadInProgress)
+    if (m_document->isLoading())
         return;
     if (!mayRun(Right::ImportBackup))
         return;
-    const QVariantMap settings = m_dataStore ? m_dataStore->settings(ModelData::BackupSettings) : QVariantMap();
-    const QFileInfoList copies = BackupRotation::listBackups(BackupRotation::backupFolder(m_dataDir, settings));
+    const QFileInfoList copies = m_document->backupCopies();
     if (copies.isEmpty()) {
         QMessageBox::information(this, tr("Info"), tr("Keine Backups verfügbar."));
         return;
@@ -360,15 +318,12 @@ void MainWindow::onRestoreBackup()
             QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
-        if (!m_dataStore)
-            setDataStore(new DataStore);
         QString error;
-        if (!JsonPersistence::loadFromFileWithError(*m_dataStore, current->data(Qt::UserRole).toString(), error)) {
+        if (!m_document->restoreBackup(current->data(Qt::UserRole).toString(), error)) {
             QMessageBox::warning(dialog, tr("Fehler"), tr("Wiederherstellung fehlgeschlagen:\n%1").arg(error));
             return;
         }
-        setUnloadedDataFileAside();
-        replaceDataStore(m_dataStore.get());
+        onModelChanged(ModelChange());
         saveDataAndWait();
         QMessageBox::information(dialog, tr("Erfolg"), tr("Backup wurde erfolgreich wiederhergestellt."));
         dialog->accept();

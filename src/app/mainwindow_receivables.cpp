@@ -2,7 +2,7 @@
 
 #include "app/mainwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "receivables_ui/paymentreminderdialog.h"
 
 void MainWindow::onShowPaymentReminders()

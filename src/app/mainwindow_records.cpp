@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "booking/roomdialog.h"
 #include "booking/splitbookingdialog.h"

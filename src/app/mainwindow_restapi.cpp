@@ -17,10 +17,10 @@
 void MainWindow::setupRestApi()
 {
     m_restApi = std::make_unique<RestApiServer>(m_dataStore);
-    m_restApi->setDataReady(m_dataReady);
+    m_restApi->setDataReady(m_document->isReady());
     m_pushManager = std::make_shared<PushNotificationManager>();
     m_restApi->setPushNotificationManager(m_pushManager);
-    m_restApi->setPhotoStorage(std::make_shared<LocalFileStorage>(m_dataDir + QStringLiteral("/uploads")));
+    m_restApi->setPhotoStorage(std::make_shared<LocalFileStorage>(dataDir() + QStringLiteral("/uploads")));
     // A provider without credentials would only ever answer 502.
     if (!PaymentSettings::loadStripe().secretKey.isEmpty())
         m_restApi->setStripePaymentService(std::make_shared<StripeServiceGateway>());
@@ -39,13 +39,6 @@ void MainWindow::setupRestApi()
     if (m_restApi->isEnabled())
         m_restApi->start();
     updateRestApiStatus();
-}
-
-void MainWindow::setDataReady(bool ready)
-{
-    m_dataReady = ready;
-    if (m_restApi)
-        m_restApi->setDataReady(ready);
 }
 
 void MainWindow::updateRestApiStatus()

@@ -22,7 +22,7 @@ void MainWindow::onShowSettings()
         m_dataStore.get(),
         [this, edited] {
             SettingsWindow::WriteResult result;
-            result.targetPath = m_dataFilePath;
+            result.targetPath = dataFilePath();
             // The window's model was replaced meanwhile: its file is not that one.
             if (m_dataStore.get() != edited) {
                 result.error = tr("Nicht gespeichert: die Daten wurden inzwischen ersetzt.");
@@ -60,37 +60,21 @@ bool MainWindow::saveForSettings(QString *error, bool *notActivated)
     *notActivated = false;
     // The same gate as every save: a data file not taken over yet, or one
     // that could not be read at start, is never written over.
-    if (!m_dataReady || m_loadInProgress) {
+    switch (m_document->saveGate()) {
+    case Document::SaveGate::NotReady:
         *error = tr("Nicht gespeichert: die Datendatei ist noch nicht geladen.");
         return false;
-    }
-    if (m_saveBlocked) {
+    case Document::SaveGate::Blocked:
         *error = tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden.");
         return false;
-    }
-    if (m_dataFilePath.isEmpty()) {
+    case Document::SaveGate::NoFile:
         *error = tr("Nicht gespeichert: das Projekt hat noch keine Datei (Speichern unter...).");
         return false;
+    case Document::SaveGate::Open:
+        break;
     }
-
-    waitForPendingSaves();
-    AsyncDataSaver::Request request;
-    request.targetPath = m_dataFilePath;
     AsyncDataSaver::Outcome outcome;
-    bool finished = false;
-    const quint64 id = m_saver->save(*m_dataStore, request);
-    m_quietSaveIds.insert(id);
-    QMetaObject::Connection watch = connect(
-        m_saver, &AsyncDataSaver::saveFinished, this, [&](const AsyncDataSaver::Outcome &done) {
-            if (done.id == id || done.covered.contains(id)) {
-                outcome = done;
-                finished = true;
-            }
-        });
-    m_saver->waitForIdle();
-    disconnect(watch);
-    m_quietSaveIds.remove(id);
-    if (!finished) {
+    if (!m_document->saveQuietlyAndWait(&outcome)) {
         *error = tr("Nicht gespeichert.");
         return false;
     }

@@ -7,7 +7,7 @@
 
 #include "booking/bookingdocuments.h"
 #include "booking/invoicepaidstate.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"

@@ -1,7 +1,7 @@
 #include "booking/bookingdetailwindow.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/splitbookingdialog.h"
 #include "documents/documentprinter.h"
 #include "exchange/icalexporter.h"

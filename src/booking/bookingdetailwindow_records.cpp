@@ -1,7 +1,7 @@
 #include "booking/bookingdetailwindow.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/bookingaccount.h"
 #include "model/bookingrecords.h"

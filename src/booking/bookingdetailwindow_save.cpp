@@ -2,7 +2,7 @@
 #include "ui/editaccess.h"
 
 #include "booking/guestchooser.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"

@@ -5,7 +5,7 @@
 #include "booking/bookingdetailwindow.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/numbertext.h"
 #include "model/bookingrecords.h"

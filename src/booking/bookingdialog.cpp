@@ -1,7 +1,7 @@
 #include "booking/bookingdialog.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/bookingpermissions.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"

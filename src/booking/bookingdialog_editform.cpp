@@ -3,7 +3,7 @@
 
 #include "booking/bookingdialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/datastore.h"

@@ -3,7 +3,7 @@
 
 #include "booking/bookingdialog.h"
 #include "booking/guestchooser.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "foundation/atomicfile.h"
 #include "foundation/html.h"
 #include "model/datastore.h"

@@ -7,7 +7,7 @@
 #include "ui/editaccess.h"
 
 #include "booking/celltext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "documents/currencyformat.h"
 #include "foundation/money.h"

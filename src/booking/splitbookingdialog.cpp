@@ -1,6 +1,6 @@
 #include "booking/splitbookingdialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "booking/recorddialogframe.h"
 
 #include <QDateEdit>

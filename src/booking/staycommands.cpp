@@ -1,7 +1,7 @@
 #include "booking/staycommands.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"

@@ -1,6 +1,6 @@
 #include "exchange_ui/icalimportdialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "exchange_ui/roomchoicedelegate.h"
 #include "model/datastore.h"
 #include "ui/thememanager.h"

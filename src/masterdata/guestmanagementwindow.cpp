@@ -1,6 +1,6 @@
 #include "masterdata/guestmanagementwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "masterdata/guestlistmodel.h"
 #include "masterdata/postalcodeservice.h"
 #include "model/datastore.h"

@@ -3,7 +3,7 @@
 
 #include "masterdata/guestmanagementwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/bookingaccount.h"
 #include "model/bookingservice.h"

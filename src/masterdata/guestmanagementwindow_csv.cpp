@@ -2,7 +2,7 @@
 
 #include "masterdata/guestmanagementwindow.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "foundation/atomicfile.h"
 #include "foundation/csv.h"
 #include "model/datastore.h"

@@ -4,7 +4,7 @@
 #include "masterdata/guestmanagementwindow.h"
 #include "ui/editaccess.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "masterdata/guestlistmodel.h"
 #include "masterdata/postalcodeservice.h"
 #include "model/datastore.h"

@@ -4,7 +4,7 @@
 #include "masterdata/pricefields.h"
 #include "masterdata/seasondialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"

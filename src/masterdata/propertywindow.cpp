@@ -2,7 +2,7 @@
 
 #include "masterdata/propertywindow_parts.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "ui/amountspinbox.h"

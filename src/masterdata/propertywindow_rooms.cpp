@@ -4,7 +4,7 @@
 
 #include "masterdata/propertywindow_parts.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 

@@ -2,7 +2,7 @@
 
 #include "masterdata/pricefields.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "foundation/money.h"
 
 #include <QDateEdit>

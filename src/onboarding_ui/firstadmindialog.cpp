@@ -1,6 +1,6 @@
 #include "onboarding_ui/firstadmindialog.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "onboarding/firstadmin.h"
 #include "users/usermanager.h"
 

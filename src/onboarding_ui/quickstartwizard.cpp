@@ -1,6 +1,6 @@
 #include "onboarding_ui/quickstartwizard.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"

@@ -11,7 +11,6 @@
 
 #include "receivables/statementmatcher.h"
 
-#include "booking/bookingdetailwindow.h"
 #include "documents/documentprinter.h"
 #include "documents/documenttemplateengine.h"
 #include "documents/invoicedocumenttemplate.h"
@@ -88,8 +87,8 @@ OpenInvoicesDialog::PaidDateAndMethod askPaidDateAndMethod(QWidget *parent, Data
 
 } // namespace
 
-OpenInvoicesDialog::OpenInvoicesDialog(DataStore *store, QWidget *parent, BookingWindowServices bookingWindows)
-    : QDialog(parent), m_store(store), m_bookingWindows(std::move(bookingWindows))
+OpenInvoicesDialog::OpenInvoicesDialog(DataStore *store, QWidget *parent)
+    : QDialog(parent), m_store(store)
 {
     setWindowTitle(tr("Offene Rechnungen"));
     setMinimumSize(960, 520);
@@ -339,10 +338,8 @@ void OpenInvoicesDialog::openSelectedBooking()
         m_model->index(current.row(), 0).data(Qt::UserRole + 1).toInt());
     if (!booking)
         return;
-    auto *window = new BookingDetailWindow(m_store, *booking, this, m_bookingWindows);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &BookingDetailWindow::bookingUpdated, this, &OpenInvoicesDialog::refreshTable);
-    window->show();
+    // The booking windows belong to the program's one opener.
+    emit bookingRequested(booking->id);
 }
 
 void OpenInvoicesDialog::exportSelectedPdf()

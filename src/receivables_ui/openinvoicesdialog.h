@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDialog>
 
-#include "booking/bookingwindowservices.h"
 
 #include <functional>
 
@@ -24,9 +23,7 @@ class OpenInvoicesDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The booking windows it opens get bookingWindows.
-    explicit OpenInvoicesDialog(DataStore *store, QWidget *parent = nullptr,
-                                BookingWindowServices bookingWindows = {});
+    explicit OpenInvoicesDialog(DataStore *store, QWidget *parent = nullptr);
 
     // Answers this dialog's paid-date question (date null: cancelled)
     // instead of the dialog; an empty asker brings the dialog back.
@@ -36,6 +33,11 @@ public:
     };
     using PaidDateAsker = std::function<PaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)>;
     void setPaidDateAsker(PaidDateAsker asker) { m_paidDateAsker = std::move(asker); }
+
+signals:
+    // "Buchung öffnen" on a row whose booking exists; whoever opens booking
+    // windows answers it, with this dialog as the parent while it is modal.
+    void bookingRequested(int bookingId);
 
 public slots:
     void refreshTable();
@@ -60,7 +62,6 @@ private:
     QString invoiceHtml(int invoiceId) const;
 
     DataStore *m_store = nullptr;
-    BookingWindowServices m_bookingWindows;
     PaidDateAsker m_paidDateAsker;
     QComboBox *m_yearCombo = nullptr;
     QComboBox *m_monthCombo = nullptr;

@@ -3,7 +3,7 @@
 #include "settings_ui/settingscategories.h"
 #include "settings_ui/settingspage.h"
 
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/datastore.h"
 #include "ui/settingsnotifier.h"
 

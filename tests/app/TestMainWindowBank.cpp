@@ -1,4 +1,7 @@
 #include "app/mainwindow.h"
+#include "booking/bookingdetailwindow.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "receivables_ui/bankimportdialog.h"
@@ -8,6 +11,7 @@
 #include "menulookup.h"
 #include "support/testbuttons.h"
 #include "support/testappdata.h"
+#include "../fixtures/stays.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +62,7 @@ private slots:
     void initTestCase();
     void importEntryBooksPayments();
     void openInvoicesEntryListsInvoices();
+    void openInvoicesOpenTheBookingWindow();
 };
 
 void TestMainWindowBank::initTestCase()
@@ -121,6 +127,42 @@ void TestMainWindowBank::openInvoicesEntryListsInvoices()
     QVERIFY(player.played());
     QCOMPARE(summary, QStringLiteral("1 offene Rechnung · Offener Betrag: 80,00 €"));
     QVERIFY(prompts.requests.isEmpty());
+}
+
+void TestMainWindowBank::openInvoicesOpenTheBookingWindow()
+{
+    PromptRecorder prompts;
+    MainWindow window;
+    Room room;
+    room.name = QStringLiteral("Zimmer 7");
+    const int roomId = window.dataStore()->reference().addRoom(room);
+    Booking booking = Fixtures::stay(roomId, QDate::currentDate(), 2);
+    const int bookingId = window.dataStore()->bookingService().addBooking(booking);
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-79");
+    invoice.booking_id = bookingId;
+    invoice.issue_date = QDateTime::currentDateTime();
+    invoice.setTotalAmount(80.0);
+    window.dataStore()->invoicing().addInvoice(invoice);
+
+    // The list asks; the main window's opener puts the window over it.
+    int openedId = 0;
+    bool childOfList = false;
+    ModalPlayer<OpenInvoicesDialog> player(this, [&](OpenInvoicesDialog *dialog) {
+        dialog->findChild<QTableWidget *>()->setCurrentCell(0, 0);
+        button(dialog, QStringLiteral("Buchung öffnen"))->click();
+        const auto windows = window.findChildren<BookingDetailWindow *>();
+        if (windows.size() == 1) {
+            openedId = windows.first()->workingBooking().id;
+            childOfList = windows.first()->parent() == dialog;
+            windows.first()->close();
+        }
+        button(dialog, QStringLiteral("Schließen"))->click();
+    });
+    menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Offene Rechnungen"))->trigger();
+    QVERIFY(player.played());
+    QCOMPARE(openedId, bookingId);
+    QVERIFY(childOfList);
 }
 
 QTEST_MAIN(TestMainWindowBank)

@@ -165,7 +165,7 @@ void TestMainWindowBulk::actions()
     });
     driver.start(20);
 
-    auto *saver = window.findChild<AsyncDataSaver *>();
+    auto *saver = window.document().findChild<AsyncDataSaver *>();
     QSignalSpy saves(saver, &AsyncDataSaver::saveFinished);
     QSignalSpy changes(&model, &DataStore::changed);
     const int auditBefore = int(AuditLogger::instance().allEntries().size());

@@ -8,7 +8,7 @@
 
 #include "booking/bookingdialog.h"
 #include "booking/guestchooser.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/demodata.h"

@@ -102,7 +102,7 @@ void TestMainWindowProperties::typingIsSavedOnceWhenItPauses()
     Property house;
     house.name = QStringLiteral("Haus");
     window.dataStore()->reference().addProperty(house);
-    auto *saver = window.findChild<AsyncDataSaver *>();
+    auto *saver = window.document().findChild<AsyncDataSaver *>();
     QSignalSpy written(saver, &AsyncDataSaver::saveFinished);
 
     bool typed = false;

@@ -4,7 +4,6 @@
 
 #include "../ui/promptrecorder.h"
 
-#include "booking/bookingdetailwindow.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
@@ -236,9 +235,10 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     dialog.show();
 
     // Without a current row the buttons do nothing.
+    QSignalSpy bookingRequests(&dialog, &OpenInvoicesDialog::bookingRequested);
     TestSupport::buttonWithText(&dialog, QStringLiteral("Rechnung anzeigen"))->click();
     TestSupport::buttonWithText(&dialog, QStringLiteral("Buchung öffnen"))->click();
-    QVERIFY(dialog.findChildren<BookingDetailWindow *>().isEmpty());
+    QCOMPARE(bookingRequests.count(), 0);
 
     dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(0, 0));
     QString viewerText;
@@ -257,10 +257,8 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
 
     dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(0, 0));
     TestSupport::buttonWithText(&dialog, QStringLiteral("Buchung öffnen"))->click();
-    const auto windows = dialog.findChildren<BookingDetailWindow *>();
-    QCOMPARE(windows.size(), 1);
-    QCOMPARE(windows.first()->workingBooking().id, f.bookingId);
-    windows.first()->close();
+    QCOMPARE(bookingRequests.count(), 1);
+    QCOMPARE(bookingRequests.first().first().toInt(), f.bookingId);
 
     const QString pdf = dir.filePath(QStringLiteral("r1.pdf"));
     QString proposed;

@@ -1,0 +1,275 @@
+// The data file and its model: state, hand-over of the model, loading,
+// the project commands and the backup import.
+
+#include "app/document.h"
+
+#include "app/appcontext.h"
+#include "exchange/backupimport.h"
+#include "foundation/atomicfile.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/demodata.h"
+#include "model/referencedata.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QtConcurrent>
+
+Document::Document(AppContext &context, const QString &dataDir, const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_dataDir(dataDir)
+    , m_filePath(filePath)
+{
+    qRegisterMetaType<LoadedStoreResult>("LoadedStoreResult");
+    // A data file found at start is the only copy of the data until it has
+    // been taken over; without one there is nothing to protect.
+    m_ready = !hasContentOnDisk();
+    m_saver = new AsyncDataSaver(this);
+    connect(m_saver, &AsyncDataSaver::saveFinished, this, &Document::onSaverFinished);
+    m_autoSaveTimer = new QTimer(this);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &Document::autoSave);
+}
+
+Document::~Document()
+{
+    waitForSaves();
+    if (m_loadWatcher) {
+        m_loadWatcher->waitForFinished();
+        delete m_loadWatcher->result().store;
+    }
+    m_autoSaveTimer->stop();
+}
+
+DataStore *Document::model() const
+{
+    return m_context.model().get();
+}
+
+bool Document::hasContentOnDisk() const
+{
+    const QFileInfo file(m_filePath);
+    return !m_filePath.isEmpty() && file.exists() && file.size() > 0;
+}
+
+qint64 Document::fileSize() const
+{
+    return QFileInfo(m_filePath).size();
+}
+
+bool Document::hasRecords() const
+{
+    const DataStore *store = model();
+    return store && (!store->roomList().isEmpty() || !store->bookingList().isEmpty());
+}
+
+void Document::setReady(bool ready)
+{
+    m_ready = ready;
+    emit readyChanged(ready);
+}
+
+void Document::setModel(DataStore *model)
+{
+    if (!model)
+        return;
+    m_context.setModel(std::shared_ptr<DataStore>(model));
+    m_saveBlocked = false;
+    configureAutoSave();
+}
+
+void Document::replaceModel(DataStore *model)
+{
+    if (!model)
+        return;
+    if (model != this->model())
+        setModel(model);
+    configureAutoSave();
+}
+
+void Document::ensureModel()
+{
+    if (!model())
+        setModel(new DataStore);
+}
+
+bool Document::setUnloadedFileAside()
+{
+    if (m_ready)
+        return true;
+    if (hasContentOnDisk()) {
+        const QString aside = AtomicFile::moveAside(m_filePath);
+        if (aside.isEmpty()) {
+            // It cannot be moved: then it must not be written over either.
+            m_saveBlocked = true;
+            setReady(true);
+            return false;
+        }
+        qWarning("[Document] data file set aside as %s", qPrintable(aside));
+        emit fileSetAside(aside);
+    }
+    m_saveBlocked = false;
+    setReady(true);
+    return true;
+}
+
+void Document::clearUndoOnce(UndoMoment moment)
+{
+    bool &done = moment == UndoMoment::Start ? m_undoClearedAtStart : m_undoClearedAtPrepare;
+    if (done || !model())
+        return;
+    model()->bookingService().clearUndo();
+    done = true;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------
+
+bool Document::startLoad()
+{
+    if (m_loading)
+        return false;
+    m_loading = true;
+    m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
+    connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &Document::onLoadFinished);
+    m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &Document::loadFile, m_filePath));
+    return true;
+}
+
+LoadedStoreResult Document::loadFile(const QString &path)
+{
+    return loadStoreFromFile(path);
+}
+
+void Document::onLoadFinished()
+{
+    QFutureWatcher<LoadedStoreResult> *watcher = m_loadWatcher;
+    m_loadWatcher = nullptr;
+    m_loading = false;
+    if (!watcher)
+        return;
+    const LoadedStoreResult result = watcher->result();
+    watcher->deleteLater();
+    std::unique_ptr<DataStore> loaded(result.store);
+
+    if (result.ok && loaded && (!loaded->roomList().isEmpty() || !loaded->bookingList().isEmpty())) {
+        emit takingOverLoadedModel();
+        setModel(loaded.release());
+        setReady(true);
+        emit loadFinished(LoadResult::Loaded, QString());
+        return;
+    }
+    if (result.ok) {
+        // Read, but it may still hold guests, invoices and settings; its
+        // backup settings tell the restore where to look.
+        if (loaded)
+            m_knownBackupSettings = loaded->settings(ModelData::BackupSettings);
+        loaded.reset();
+        emit loadFinished(LoadResult::Empty, QString());
+        return;
+    }
+    emit loadFinished(LoadResult::Failed, result.error);
+}
+
+bool Document::reloadFromFile()
+{
+    ensureModel();
+    if (!JsonPersistence::loadFromFile(*model(), m_filePath)) {
+        setReady(false);
+        return false;
+    }
+    setReady(true);
+    return true;
+}
+
+void Document::startEmpty()
+{
+    ensureModel();
+    if (model()->properties().isEmpty())
+        model()->reference().ensureDefaultProperty();
+    // Nothing is saved here; the next save writes the file.
+}
+
+void Document::loadDemo()
+{
+    const QList<Property> entered = model() ? model()->properties() : QList<Property>();
+    const Property kept = entered.isEmpty() ? Property() : entered.first();
+
+    // Filled before the hand-over, so every holder gets the finished model.
+    auto demo = std::make_unique<DataStore>();
+    DemoData demoData(*demo);
+    demoData.load();
+    demo->reference().ensureDefaultProperty();
+    demoData.addInvoicesAndPayments();
+
+    if (!kept.name.trimmed().isEmpty()) {
+        const QList<Property> demoProperties = demo->properties();
+        if (!demoProperties.isEmpty()) {
+            Property merged = demoProperties.first();
+            merged.name = kept.name;
+            if (!kept.street.trimmed().isEmpty())
+                merged.street = kept.street;
+            if (!kept.city.trimmed().isEmpty())
+                merged.city = kept.city;
+            if (!kept.zip.trimmed().isEmpty())
+                merged.zip = kept.zip;
+            if (!kept.timezone.trimmed().isEmpty())
+                merged.timezone = kept.timezone;
+            demo->reference().updateProperty(merged);
+        }
+    }
+    setModel(demo.release());
+}
+
+// ---------------------------------------------------------------------------
+// Project commands and backup import
+// ---------------------------------------------------------------------------
+
+void Document::newProject()
+{
+    waitForSaves();
+    setUnloadedFileAside();
+    m_filePath.clear();
+    replaceModel(new DataStore);
+}
+
+bool Document::open(const QString &path)
+{
+    auto loaded = std::make_unique<DataStore>();
+    if (!JsonPersistence::loadFromFile(*loaded, path))
+        return false;
+    waitForSaves();
+    setUnloadedFileAside();
+    m_filePath = path;
+    replaceModel(loaded.release());
+    return true;
+}
+
+bool Document::isImportable(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)
+           || path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive);
+}
+
+bool Document::importBackup(const QString &path, QString &error, const ImportProgress &progress,
+                            const std::function<bool()> &cancelled)
+{
+    ensureModel();
+    bool ok = false;
+    if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
+        ok = JsonPersistence::loadFromFileWithError(*model(), path, error);
+    } else if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive)) {
+        ok = BackupImport::importFromZqdbParallel(*model(), path, progress, cancelled);
+        if (!ok)
+            error = model()->lastError();
+    }
+    if (!ok)
+        return false;
+    // A data file that was never taken over is kept before the import
+    // replaces it.
+    setUnloadedFileAside();
+    replaceModel(model());
+    return true;
+}

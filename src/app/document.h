@@ -1,0 +1,173 @@
+#pragma once
+
+#include "persistence/asyncdatasaver.h"
+#include "persistence/loadedstoreresult.h"
+
+#include <QFileInfoList>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class AppContext;
+class CloudBackupService;
+class DataStore;
+class QTimer;
+
+// The open data file as a unit: where it lives, the model it holds (through
+// the application context), loading it, saving and auto-saving it with its
+// backup copies, importing a backup into it, replacing its model and the
+// booking history that belongs to it. It shows nothing: what needs a
+// question or a message is reported through return values and signals, and
+// the window asks and tells.
+//
+// Split by concern: document.cpp (file, model, loading, project, import),
+// document_saving.cpp (saves, auto-save), document_backups.cpp (backup
+// copies, the cloud backup, the older-format re-sync).
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    Document(AppContext &context, const QString &dataDir, const QString &filePath, QObject *parent = nullptr);
+    // The last save is on disk, and a load still running is not leaked.
+    ~Document() override;
+
+    AppContext &context() const { return m_context; }
+    DataStore *model() const;
+    QString dataDir() const { return m_dataDir; }
+    QString filePath() const { return m_filePath; }
+    // A file exists at the path and is not empty.
+    bool hasContentOnDisk() const;
+    qint64 fileSize() const;
+    // The model holds rooms or bookings.
+    bool hasRecords() const;
+
+    // False until the data file found at start was taken over (or the user
+    // decided what replaces it): nothing is saved and no outside change is
+    // accepted before.
+    bool isReady() const { return m_ready; }
+    void setReady(bool ready);
+    // The file on disk could not be read and could not be moved aside:
+    // saving the model would overwrite the only copy.
+    bool isSaveBlocked() const { return m_saveBlocked; }
+    bool isLoading() const { return m_loading; }
+
+    // The one way to exchange the model; takes ownership. Unblocks saving
+    // and follows the new model's auto-save interval.
+    void setModel(DataStore *model);
+    // setModel for a different model, then the auto-save interval of the
+    // current one (a model filled in place keeps its place).
+    void replaceModel(DataStore *model);
+    void ensureModel();
+    // Moves a data file that was never taken over out of the way before
+    // anything replaces it; false when it could not be moved (saving is
+    // then blocked). Reports the new name through fileSetAside.
+    bool setUnloadedFileAside();
+
+    // The booking history is emptied once at start and once before the
+    // first preparation of the data, whichever comes.
+    enum class UndoMoment { Start, Prepare };
+    void clearUndoOnce(UndoMoment moment);
+
+    // Loading. startLoad reads the file on a pool thread; loadFinished
+    // follows. Loaded: the model was taken over. Empty: the file holds no
+    // rooms or bookings. Failed: it could not be read (error says why).
+    enum class LoadResult { Loaded, Empty, Failed };
+    Q_ENUM(LoadResult)
+    bool startLoad();
+    static LoadedStoreResult loadFile(const QString &path);
+    // Reads the file into the current model now; ready on success.
+    bool reloadFromFile();
+    // The current model with a default property where it has none.
+    void startEmpty();
+    // The demo data replace the model; the company details entered before
+    // survive.
+    void loadDemo();
+
+    // Project commands. The previous file is set aside when it was never
+    // taken over; the new project has no file until one is picked.
+    void newProject();
+    bool open(const QString &path);
+    // Writes the model to the path (".json" added where missing) and makes
+    // it the file; false when the write failed (the file is unchanged).
+    bool saveAs(const QString &path);
+
+    // Backup import into the current model (".json" or ".zqdb").
+    static bool isImportable(const QString &path);
+    using ImportProgress = std::function<void(int step, int total, const QString &message)>;
+    bool importBackup(const QString &path, QString &error, const ImportProgress &progress = {},
+                      const std::function<bool()> &cancelled = {});
+
+    // Saving. The gate says whether a save may run at all.
+    enum class SaveGate { Open, NotReady, Blocked, NoFile };
+    SaveGate saveGate() const;
+    // Queues a save whose outcome is reported (saveFinished with shown);
+    // the gate must be open.
+    void save();
+    // The result of the reported saves finished since the last reset.
+    void resetLastSaveResult() { m_lastSaveOk = true; }
+    bool lastSaveOk() const { return m_lastSaveOk; }
+    void waitForSaves();
+    // A save whose caller reports the outcome itself; false when the saver
+    // finished without writing it.
+    bool saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome);
+    // The auto-save with a backup copy; does nothing while the gate is shut.
+    void autoSave();
+    // The interval of the current model's backup settings (5 minutes
+    // without a model, none when switched off).
+    void configureAutoSave();
+
+    // Backups.
+    QFileInfoList backupCopies() const;
+    // The newest readable copy into the model; its path, or empty when
+    // none was found.
+    QString restoreNewestBackup();
+    bool restoreBackup(const QString &path, QString &error);
+    CloudBackupService &cloudBackup();
+    // The cloud backup when the window closes, where it is due.
+    void backupOnClose();
+
+    // The invoices of the older-format file the last load linked, read in
+    // the background; confirm is asked with the number of invoices that
+    // differ and the file name before any is changed. The link is used once.
+    using ResyncConfirm = std::function<bool(int count, const QString &fileName)>;
+    void resyncLinkedInvoices(const ResyncConfirm &confirm);
+
+signals:
+    void readyChanged(bool ready);
+    void fileSetAside(const QString &asidePath);
+    // Before a loaded model is handed over.
+    void takingOverLoadedModel();
+    void loadFinished(Document::LoadResult result, const QString &error);
+    // Every save but the quiet ones; shown for the saves asked by save().
+    void saveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
+    void linkedResyncFailed(const QString &fileName, const QString &error);
+    void linkedInvoicesReconciled(int count, const QString &fileName);
+
+private:
+    void onLoadFinished();
+    void onSaverFinished(const AsyncDataSaver::Outcome &outcome);
+    quint64 requestSave(bool autoSave);
+
+    AppContext &m_context;
+    QString m_dataDir;
+    QString m_filePath;
+    bool m_ready = false;
+    bool m_saveBlocked = false;
+    bool m_loading = false;
+    bool m_undoClearedAtStart = false;
+    bool m_undoClearedAtPrepare = false;
+    AsyncDataSaver *m_saver = nullptr;
+    QTimer *m_autoSaveTimer = nullptr;
+    QFutureWatcher<LoadedStoreResult> *m_loadWatcher = nullptr;
+    QSet<quint64> m_userSaveIds;  // saves whose outcome is shown
+    QSet<quint64> m_quietSaveIds; // saves whose caller reports the outcome
+    bool m_lastSaveOk = true;
+    QVariantMap m_knownBackupSettings; // of the last file read, for the restore
+    CloudBackupService *m_cloudBackup = nullptr;
+};

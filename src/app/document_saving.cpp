@@ -1,0 +1,139 @@
+// Saving the data file: the gate, the reported and quiet saves, save as and
+// the auto-save with its backup copy.
+
+#include "app/document.h"
+
+#include "app/appcontext.h"
+#include "model/datastore.h"
+#include "persistence/backuprotation.h"
+
+#include <QTimer>
+
+namespace {
+
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+}
+
+} // namespace
+
+Document::SaveGate Document::saveGate() const
+{
+    if (!m_ready || m_loading)
+        return SaveGate::NotReady; // the data file found at start is not ours yet
+    if (m_saveBlocked)
+        return SaveGate::Blocked;
+    if (m_filePath.isEmpty())
+        return SaveGate::NoFile; // a new project has no file yet
+    return SaveGate::Open;
+}
+
+quint64 Document::requestSave(bool autoSave)
+{
+    AsyncDataSaver::Request request;
+    request.targetPath = m_filePath;
+    if (autoSave) {
+        const QVariantMap backup = model()->settings(ModelData::BackupSettings);
+        request.withBackup = true;
+        request.backupFolder = BackupRotation::backupFolder(m_dataDir, backup);
+        request.backupLimit = BackupRotation::keepCount(backup);
+    }
+    // The saver holds the model until its snapshot is taken, which may be
+    // after a replacement.
+    return m_saver->save(m_context.model(), request);
+}
+
+void Document::save()
+{
+    if (!model() || saveGate() != SaveGate::Open)
+        return;
+    m_userSaveIds.insert(requestSave(false));
+}
+
+void Document::waitForSaves()
+{
+    if (m_saver)
+        m_saver->waitForIdle();
+}
+
+bool Document::saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome)
+{
+    if (!model() || saveGate() != SaveGate::Open)
+        return false;
+    waitForSaves();
+    AsyncDataSaver::Request request;
+    request.targetPath = m_filePath;
+    bool finished = false;
+    const quint64 id = m_saver->save(*model(), request);
+    m_quietSaveIds.insert(id);
+    QMetaObject::Connection watch = connect(
+        m_saver, &AsyncDataSaver::saveFinished, this, [&](const AsyncDataSaver::Outcome &done) {
+            if (done.id == id || done.covered.contains(id)) {
+                *outcome = done;
+                finished = true;
+            }
+        });
+    m_saver->waitForIdle();
+    disconnect(watch);
+    m_quietSaveIds.remove(id);
+    return finished;
+}
+
+bool Document::saveAs(const QString &chosenPath)
+{
+    if (!model() || m_loading)
+        return false;
+    const QString path = withSuffix(chosenPath, QStringLiteral(".json"));
+    // Through the saver, so this write is serialised with every other one.
+    waitForSaves();
+    AsyncDataSaver::Request request;
+    request.targetPath = path;
+    bool ok = false;
+    QMetaObject::Connection watch = connect(
+        m_saver, &AsyncDataSaver::saveFinished, this, [&ok, path](const AsyncDataSaver::Outcome &outcome) {
+            if (outcome.targetPath == path)
+                ok = outcome.ok;
+        });
+    m_saver->save(*model(), request);
+    m_saver->waitForIdle();
+    disconnect(watch);
+    if (!ok)
+        return false;
+    m_filePath = path;
+    // The file the user chose holds this model now.
+    setReady(true);
+    m_saveBlocked = false;
+    return true;
+}
+
+void Document::onSaverFinished(const AsyncDataSaver::Outcome &outcome)
+{
+    if (m_quietSaveIds.remove(outcome.id))
+        return;
+    bool shown = m_userSaveIds.remove(outcome.id);
+    for (quint64 id : outcome.covered)
+        shown = m_userSaveIds.remove(id) || shown;
+    if (shown)
+        m_lastSaveOk = outcome.ok;
+    emit saveFinished(outcome, shown);
+}
+
+void Document::autoSave()
+{
+    if (!model() || saveGate() != SaveGate::Open)
+        return;
+    requestSave(true);
+}
+
+void Document::configureAutoSave()
+{
+    m_autoSaveTimer->stop();
+    if (!model()) {
+        m_autoSaveTimer->start(300000);
+        return;
+    }
+    const int intervalMs = BackupRotation::autoSaveIntervalMs(model()->settings(ModelData::BackupSettings));
+    if (intervalMs > 0)
+        m_autoSaveTimer->start(intervalMs);
+}

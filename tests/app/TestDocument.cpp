@@ -1,0 +1,307 @@
+// The open data file through the Document itself: opening, saving, save
+// as, replacing the model, auto-save with its backup copy, the restore of
+// a backup, and what a failed write leaves on disk.
+
+#include "app/appcontext.h"
+#include "app/document.h"
+
+#include "model/datastore.h"
+#include "model/referencedata.h"
+#include "persistence/backuprotation.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+DataStore *storeWithRoom(const QString &name)
+{
+    auto *store = new DataStore;
+    Room room;
+    room.name = name;
+    store->reference().addRoom(room);
+    return store;
+}
+
+QString firstRoomName(const Document &document)
+{
+    const DataStore *store = document.model();
+    return store && !store->rooms().isEmpty() ? store->rooms().first().name : QString();
+}
+
+// A context with a document on <dir>/data.json.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<AppContext> context = std::make_unique<AppContext>();
+    Document *document = nullptr;
+
+    Fixture() { reopen(); }
+    QString path() const { return dir.filePath(QStringLiteral("data.json")); }
+    void reopen() { document = &context->openDocument(dir.path(), path()); }
+    // Saves whose outcome is shown, and their result.
+    bool saveAndWait()
+    {
+        document->resetLastSaveResult();
+        document->save();
+        document->waitForSaves();
+        return document->lastSaveOk();
+    }
+};
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savesAndLoadsTheFile();
+    void loadResults_data();
+    void loadResults();
+    void replacingTheModel();
+    void projectCommands();
+    void failingWriteLeavesTheOldFile();
+    void autoSaveKeepsABackupAndRestoreReadsIt();
+};
+
+void TestDocument::savesAndLoadsTheFile()
+{
+    Fixture f;
+    // No file yet: nothing to protect, but nothing to save into either
+    // until a model is there.
+    QVERIFY(f.document->isReady());
+    QCOMPARE(f.context->document(), f.document);
+    f.document->setModel(storeWithRoom(QStringLiteral("101")));
+    QCOMPARE(f.document->saveGate(), Document::SaveGate::Open);
+    QSignalSpy saves(f.document, &Document::saveFinished);
+    QVERIFY(f.saveAndWait());
+    QCOMPARE(saves.count(), 1);
+    QVERIFY(saves.first().at(1).toBool()); // shown
+    QCOMPARE(readFile(f.path()), JsonPersistence::serialize(*f.document->model()));
+
+    // A new document on that file owns it only once it is loaded.
+    f.context = std::make_unique<AppContext>();
+    f.reopen();
+    QVERIFY(f.document->hasContentOnDisk());
+    QVERIFY(!f.document->isReady());
+    QCOMPARE(f.document->saveGate(), Document::SaveGate::NotReady);
+    QSignalSpy loads(f.document, &Document::loadFinished);
+    QSignalSpy replaced(f.context.get(), &AppContext::modelReplaced);
+    QVERIFY(f.document->startLoad());
+    QVERIFY(!f.document->startLoad()); // one load at a time
+    QCOMPARE(f.document->saveGate(), Document::SaveGate::NotReady);
+    QVERIFY(loads.wait(5000));
+    QCOMPARE(loads.first().first().value<Document::LoadResult>(), Document::LoadResult::Loaded);
+    QCOMPARE(replaced.count(), 1);
+    QVERIFY(f.document->isReady());
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("101"));
+}
+
+void TestDocument::loadResults_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Document::LoadResult>("expected");
+    QTest::newRow("no rooms or bookings") << JsonPersistence::serialize(DataStore()) << Document::LoadResult::Empty;
+    QTest::newRow("unreadable") << QByteArray("{ kaputt") << Document::LoadResult::Failed;
+}
+
+void TestDocument::loadResults()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Document::LoadResult, expected);
+    Fixture f;
+    writeFile(f.path(), content);
+    f.reopen();
+    f.context->setModel(std::make_shared<DataStore>());
+    QSignalSpy loads(f.document, &Document::loadFinished);
+    QVERIFY(f.document->startLoad());
+    QVERIFY(loads.wait(5000));
+    QCOMPARE(loads.first().first().value<Document::LoadResult>(), expected);
+    QCOMPARE(loads.first().at(1).toString().isEmpty(), expected != Document::LoadResult::Failed);
+    // Not taken over: a save must not replace what is on disk ...
+    QVERIFY(!f.document->isReady());
+    f.document->save();
+    f.document->waitForSaves();
+    QCOMPARE(readFile(f.path()), content);
+
+    // ... until it was set aside, under a name of its own.
+    QSignalSpy aside(f.document, &Document::fileSetAside);
+    QVERIFY(f.document->setUnloadedFileAside());
+    QCOMPARE(aside.count(), 1);
+    const QString asidePath = aside.first().first().toString();
+    QCOMPARE(readFile(asidePath), content);
+    QVERIFY(!QFile::exists(f.path()));
+    QCOMPARE(f.document->saveGate(), Document::SaveGate::Open);
+    QVERIFY(f.saveAndWait());
+    QVERIFY(QFile::exists(f.path()));
+    QCOMPARE(readFile(asidePath), content);
+}
+
+void TestDocument::replacingTheModel()
+{
+    Fixture f;
+    QSignalSpy replaced(f.context.get(), &AppContext::modelReplaced);
+    DataStore *first = storeWithRoom(QStringLiteral("A"));
+    f.document->setModel(first);
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(f.document->model(), first);
+    QCOMPARE(f.context->model().get(), first);
+    // The same model again is filled in place: no hand-over.
+    f.document->replaceModel(first);
+    QCOMPARE(replaced.count(), 1);
+    f.document->replaceModel(storeWithRoom(QStringLiteral("B")));
+    QCOMPARE(replaced.count(), 2);
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("B"));
+    f.document->setModel(nullptr);
+    QCOMPARE(replaced.count(), 2);
+
+    // Demo data replace the model; the company name entered before stays.
+    f.document->startEmpty();
+    Property own = f.document->model()->properties().first();
+    own.name = QStringLiteral("Pension Seeblick");
+    f.document->model()->reference().updateProperty(own);
+    f.document->loadDemo();
+    QCOMPARE(replaced.count(), 3);
+    QVERIFY(f.document->hasRecords());
+    QCOMPARE(f.document->model()->properties().first().name, QStringLiteral("Pension Seeblick"));
+}
+
+void TestDocument::projectCommands()
+{
+    Fixture f;
+    f.document->setModel(storeWithRoom(QStringLiteral("101")));
+    QVERIFY(f.saveAndWait());
+
+    // Open: a file that cannot be read changes nothing.
+    const QString other = f.dir.filePath(QStringLiteral("other.json"));
+    writeFile(other, QByteArray("nicht json"));
+    DataStore *before = f.document->model();
+    QVERIFY(!f.document->open(other));
+    QCOMPARE(f.document->model(), before);
+    QCOMPARE(f.document->filePath(), f.path());
+
+    std::unique_ptr<DataStore> stored(storeWithRoom(QStringLiteral("202")));
+    writeFile(other, JsonPersistence::serialize(*stored));
+    QVERIFY(f.document->open(other));
+    QCOMPARE(f.document->filePath(), other);
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("202"));
+
+    // Save as: ".json" is added, and the new file is the document's.
+    const QString copy = f.dir.filePath(QStringLiteral("kopie"));
+    QVERIFY(f.document->saveAs(copy));
+    QCOMPARE(f.document->filePath(), copy + QStringLiteral(".json"));
+    QCOMPARE(readFile(copy + QStringLiteral(".json")), JsonPersistence::serialize(*f.document->model()));
+    // A write that fails: the document stays on its file.
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("gesperrt.json.tmp")));
+    QVERIFY(!f.document->saveAs(f.dir.filePath(QStringLiteral("gesperrt.json"))));
+    QCOMPARE(f.document->filePath(), copy + QStringLiteral(".json"));
+
+    // New project: an empty model without a file; saving waits for one.
+    f.document->newProject();
+    QVERIFY(f.document->filePath().isEmpty());
+    QVERIFY(!f.document->hasRecords());
+    QCOMPARE(f.document->saveGate(), Document::SaveGate::NoFile);
+
+    // Import of a JSON backup into the current model.
+    QString error;
+    QVERIFY(Document::isImportable(QStringLiteral("a.ZQDB")));
+    QVERIFY(!Document::isImportable(QStringLiteral("a.csv")));
+    QVERIFY(f.document->importBackup(other, error));
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("202"));
+    QVERIFY(!f.document->importBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestDocument::failingWriteLeavesTheOldFile()
+{
+    Fixture f;
+    f.document->setModel(storeWithRoom(QStringLiteral("101")));
+    QVERIFY(f.saveAndWait());
+    const QByteArray saved = readFile(f.path());
+
+    // The save file cannot be made: a folder stands where it goes.
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("data.json.tmp")));
+    Room room;
+    room.name = QStringLiteral("102");
+    f.document->model()->reference().addRoom(room);
+    QSignalSpy saves(f.document, &Document::saveFinished);
+    QVERIFY(!f.saveAndWait());
+    QCOMPARE(saves.count(), 1);
+    const auto outcome = saves.first().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY(!outcome.ok);
+    QVERIFY(saves.first().at(1).toBool());
+    QCOMPARE(readFile(f.path()), saved);
+
+    // The quiet save reports to its caller only.
+    AsyncDataSaver::Outcome quiet;
+    QVERIFY(f.document->saveQuietlyAndWait(&quiet));
+    QVERIFY(!quiet.ok);
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(readFile(f.path()), saved);
+
+    // Once the way is free the next save goes through.
+    QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("data.json.tmp")));
+    QVERIFY(f.saveAndWait());
+    QVERIFY(readFile(f.path()) != saved);
+}
+
+void TestDocument::autoSaveKeepsABackupAndRestoreReadsIt()
+{
+    Fixture f;
+    // No file yet, and a new project without one: auto-save writes nothing.
+    f.document->newProject();
+    f.document->autoSave();
+    f.document->waitForSaves();
+    QVERIFY(f.document->backupCopies().isEmpty());
+
+    f.reopen();
+    f.document->setModel(storeWithRoom(QStringLiteral("Aus Backup")));
+    f.document->autoSave();
+    f.document->waitForSaves();
+    QVERIFY(QFile::exists(f.path()));
+    const QFileInfoList copies = f.document->backupCopies();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().absolutePath(), QDir(f.dir.path()).filePath(QStringLiteral("backups")));
+    QCOMPARE(readFile(copies.first().absoluteFilePath()), readFile(f.path()));
+
+    // The auto-save runs on the timer of the model's interval.
+    f.document->model()->setSettings(ModelData::BackupSettings,
+                                     {{"auto_backup", true}, {"backup_interval", 1}});
+    f.document->configureAutoSave();
+    auto *timer = f.document->findChild<QTimer *>();
+    QVERIFY(timer);
+    QCOMPARE(timer->isActive(), BackupRotation::autoSaveIntervalMs(f.document->model()->settings(ModelData::BackupSettings)) > 0);
+
+    // The newest readable copy comes back into a model that lost its rooms,
+    // and so does a chosen one.
+    f.document->setModel(new DataStore);
+    QVERIFY(f.document->restoreNewestBackup().endsWith(copies.first().fileName()));
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
+    f.document->setModel(new DataStore);
+    QString error;
+    QVERIFY(f.document->restoreBackup(copies.first().absoluteFilePath(), error));
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
+    QVERIFY(!f.document->restoreBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_MAIN(TestDocument)
+#include "TestDocument.moc"
