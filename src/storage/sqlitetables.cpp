@@ -98,41 +98,8 @@ const Table<Guest> &guests()
 {
     static const Table<Guest> table = [] {
         Columns<Guest> c;
-        c.add<Int>("id", &Guest::id, Key)
-            .add<Text>("first_name", &Guest::first_name)
-            .add<Text>("last_name", &Guest::last_name)
-            .add<Text>("gender", &Guest::gender)
-            .add<Text>("title", &Guest::title)
-            .add<Text>("salutation", &Guest::salutation)
-            .add<Flag>("is_company", &Guest::is_company)
-            .add<Text>("company_name", &Guest::company_name)
-            .add<Text>("department", &Guest::department)
-            .add<Text>("job_title", &Guest::job_title)
-            .add<Text>("position", &Guest::position)
-            .add<Text>("street", &Guest::street)
-            .add<Text>("street2", &Guest::street2)
-            .add<Text>("post_office_box", &Guest::post_office_box)
-            .add<Text>("zip", &Guest::zip)
-            .add<Text>("city", &Guest::city)
-            .add<Text>("federal_state", &Guest::federal_state)
-            .add<Text>("country", &Guest::country)
-            .add<Text>("address_format", &Guest::address_format)
-            .add<Text>("individual_salutation", &Guest::individual_salutation)
-            .add<Text>("email", &Guest::email)
-            .add<Text>("phone", &Guest::phone)
-            .add<Text>("address", &Guest::address)
-            .add<Date>("birthday", &Guest::birthday)
-            .add<Date>("first_contact", &Guest::first_contact)
-            .add<Number>("discount", &Guest::discount)
-            .add<Int>("booking_count", &Guest::booking_count)
-            .add<Text>("standard_language", &Guest::standard_language)
-            .add<Text>("notes", &Guest::notes)
-            .add<Flag>("consent_evaluation", &Guest::consent_evaluation)
-            .add<Flag>("consent_marketing", &Guest::consent_marketing)
-            .add<Flag>("consent_guest_card", &Guest::consent_guest_card)
-            .add<Text>("debtor_account", &Guest::debtor_account)
-            .add<DateTime>("created_at", &Guest::created_at)
-            .add<DateTime>("updated_at", &Guest::updated_at);
+        // The other columns follow the guest's field table, by its keys.
+        c.add<Int>("id", &Guest::id, Key);
         return listTable("guests", c);
     }();
     return table;
