@@ -3,6 +3,7 @@
 #include "api/idpositioncache.h"
 #include "api/jsontext.h"
 
+#include "foundation/money.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -179,6 +180,7 @@ NameParts namesOf(const Guest &g)
 // The REST form of each kind of guest member.
 QJsonValue restValue(const QString &v) { return v; }
 QJsonValue restValue(int v) { return v; }
+QJsonValue restValue(qint64 cents) { return Money::toEuros(cents); }
 QJsonValue restValue(bool v) { return v; }
 QJsonValue restValue(double v) { return v; }
 QJsonValue restValue(const QDate &v) { return v.isValid() ? v.toString(Qt::ISODate) : QString(); }
@@ -217,6 +219,16 @@ bool isBookingCount(int Guest::*member)
 QString restName(std::string_view name)
 {
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The members the record's field table names for the REST form.
+template<typename Record>
+void insertRestMembers(QJsonObject &o, const Record &record)
+{
+    Fields::forEach<Record>([&](const auto &field) {
+        if (!field.names.rest.empty())
+            o.insert(restName(field.names.rest), restValue(record.*field.member));
+    });
 }
 
 // The members of the full guest form in key order, as QJsonObject holds
@@ -418,28 +430,15 @@ void ResourceJson::appendGuestText(JsonText &out, const Guest &g, int bookingCou
 
 QJsonObject ResourceJson::roomType(const RoomType &t)
 {
-    return QJsonObject{
-        {QStringLiteral("id"), t.id},
-        {QStringLiteral("name"), t.name},
-        {QStringLiteral("code"), t.code},
-        {QStringLiteral("base_capacity"), t.base_capacity},
-        {QStringLiteral("max_capacity"), t.max_capacity},
-        {QStringLiteral("base_price"), t.basePrice()},
-    };
+    QJsonObject o;
+    insertRestMembers(o, t);
+    return o;
 }
 
 QJsonObject ResourceJson::room(const Room &r) const
 {
-    QJsonObject o{
-        {QStringLiteral("id"), r.id},
-        {QStringLiteral("name"), r.name},
-        {QStringLiteral("room_type_id"), r.room_type_id},
-        {QStringLiteral("property_id"), r.property_id},
-        {QStringLiteral("floor"), r.floor},
-        {QStringLiteral("building"), r.building},
-        {QStringLiteral("description"), r.description},
-        {QStringLiteral("is_active"), r.is_active},
-    };
+    QJsonObject o;
+    insertRestMembers(o, r);
     if (m_view) {
         buildIndexes();
         buildBookingIndexes();

@@ -42,12 +42,8 @@ const Table<RoomType> &roomTypes()
 {
     static const Table<RoomType> table = [] {
         Columns<RoomType> c;
-        c.add<Int>("id", &RoomType::id, Key)
-            .add<Text>("name", &RoomType::name)
-            .add<Text>("code", &RoomType::code)
-            .add<Int>("base_capacity", &RoomType::base_capacity)
-            .add<Int>("max_capacity", &RoomType::max_capacity)
-            .add<Euros>("base_price", &RoomType::base_price);
+        // The other columns follow the field table, by its keys.
+        c.add<Int>("id", &RoomType::id, Key);
         return listTable("room_types", c);
     }();
     return table;
@@ -62,16 +58,8 @@ const Table<Property> &properties()
             .add<Text>("color", &Property::color)
             .add<Text>("timezone", &Property::timezone)
             .add<Time>("check_in_from", &Property::check_in_from)
-            .add<Time>("check_out_until", &Property::check_out_until)
-            .add<Text>("street", &Property::street)
-            .add<Text>("zip", &Property::zip)
-            .add<Text>("city", &Property::city)
-            .add<Text>("federal_state", &Property::federal_state)
-            .add<Text>("country", &Property::country)
-            .add<Text>("amenities", &Property::amenities)
-            .add<Int>("child_discount_age", &Property::child_discount_age)
-            .add<Number>("child_discount_percent", &Property::child_discount_percent)
-            .add<Flag>("is_active", &Property::is_active);
+            .add<Time>("check_out_until", &Property::check_out_until);
+        // The columns after the check-out time follow the field table.
         return listTable("properties", c);
     }();
     return table;
@@ -81,14 +69,8 @@ const Table<Room> &rooms()
 {
     static const Table<Room> table = [] {
         Columns<Room> c;
-        c.add<Int>("id", &Room::id, Key)
-            .add<Text>("name", &Room::name)
-            .add<Int>("room_type_id", &Room::room_type_id)
-            .add<Int>("property_id", &Room::property_id)
-            .add<Text>("floor", &Room::floor)
-            .add<Text>("building", &Room::building)
-            .add<Text>("description", &Room::description)
-            .add<Flag>("is_active", &Room::is_active);
+        // The other columns follow the field table, by its keys.
+        c.add<Int>("id", &Room::id, Key);
         return listTable("rooms", c);
     }();
     return table;

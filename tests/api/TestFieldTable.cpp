@@ -7,6 +7,7 @@
 #include "model/datastore.h"
 #include "model/guestcsv.h"
 #include "model/guestservice.h"
+#include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 #include "storage/sqlitetables.h"
 
@@ -48,7 +49,13 @@ const char *const kReportHeaders[] = {
     "ID", "First Name", "Last Name", "Email", "Phone", "Street", "ZIP", "City", "Country", "Company",
     "Is Company", "Birthday", "Discount", "Language", "Notes", "Created"};
 
-// What a format wrote for one fully filled guest: its names and, where
+const char *const kRoomKeys[] = {"id", "name", "room_type_id", "property_id", "floor", "building",
+                                 "description", "is_active"};
+const char *const kRoomRestMembers[] = {"id", "name", "room_type_id", "property_id", "floor", "building",
+                                        "description", "is_active", "room_type", "booking_count"};
+const char *const kRoomTypeKeys[] = {"id", "name", "code", "base_capacity", "max_capacity", "base_price"};
+
+// What a format wrote for one fully filled record: its names and, where
 // the test reads them, the cells under them.
 struct Written
 {
@@ -126,6 +133,20 @@ private slots:
         server.setDataReady(true);
         m_written["restcsv"] = readCsv(call(server, "GET", "/api/v2/guests/export/csv").raw);
 
+        m_written["room file"] = fromObject(JsonPersistence::roomToJson(Fixtures::fullRoom()));
+        m_written["room sqlite"] = {SqliteTables::rooms().columnNames(), {}, true};
+        m_written["room sqlite"].names.removeAll("list_index");
+        m_written["room type file"] = fromObject(JsonPersistence::roomTypeToJson(Fixtures::fullRoomType()));
+        m_written["room type sqlite"] = {SqliteTables::roomTypes().columnNames(), {}, true};
+        m_written["room type sqlite"].names.removeAll("list_index");
+        m_written["room type rest"] = fromObject(ResourceJson::roomType(Fixtures::fullRoomType()));
+        RoomType type = Fixtures::fullRoomType();
+        Room room = Fixtures::fullRoom();
+        room.room_type_id = model->reference().addRoomType(type);
+        model->reference().addRoom(room);
+        const ModelData held = model->snapshot();
+        m_written["room rest"] = fromObject(ResourceJson(std::make_shared<ModelData>(held)).room(held.rooms.last()));
+
         QByteArray report;
         QBuffer device(&report);
         device.open(QIODevice::WriteOnly);
@@ -147,6 +168,12 @@ private slots:
         addRows("rest", kRestMembers, false);
         addRows("restcsv", kRestCsvHeaders, true);
         addRows("report", kReportHeaders, true);
+        addRows("room file", kRoomKeys, false);
+        addRows("room sqlite", kRoomKeys, true);
+        addRows("room rest", kRoomRestMembers, false);
+        addRows("room type file", kRoomTypeKeys, false);
+        addRows("room type sqlite", kRoomTypeKeys, true);
+        addRows("room type rest", kRoomTypeKeys, false);
     }
 
     void writesEveryListedMember()
@@ -176,6 +203,12 @@ private slots:
         QTest::newRow("rest") << "rest" << int(std::size(kRestMembers));
         QTest::newRow("restcsv") << "restcsv" << int(std::size(kRestCsvHeaders));
         QTest::newRow("report") << "report" << int(std::size(kReportHeaders));
+        QTest::newRow("room file") << "room file" << int(std::size(kRoomKeys));
+        QTest::newRow("room sqlite") << "room sqlite" << int(std::size(kRoomKeys));
+        QTest::newRow("room rest") << "room rest" << int(std::size(kRoomRestMembers));
+        QTest::newRow("room type file") << "room type file" << int(std::size(kRoomTypeKeys));
+        QTest::newRow("room type sqlite") << "room type sqlite" << int(std::size(kRoomTypeKeys));
+        QTest::newRow("room type rest") << "room type rest" << int(std::size(kRoomTypeKeys));
     }
 
     void writesNothingElse()
