@@ -8,6 +8,10 @@
 #include <QFileDevice>
 #include <QMap>
 
+#include <functional>
+#include <type_traits>
+#include <vector>
+
 using Kind = ReportTable::Kind;
 
 namespace {
@@ -109,23 +113,49 @@ ReportTable bookingsExport(const ModelData &data)
     return table;
 }
 
+// Each kind of guest member as a cell and how that cell is written.
+QVariant exportValue(const QString &v) { return v; }
+QVariant exportValue(int v) { return qint64(v); }
+QVariant exportValue(bool v) { return v ? QStringLiteral("yes") : QStringLiteral("no"); }
+QVariant exportValue(double v) { return v; }
+QVariant exportValue(const QDate &v) { return ReportLookup::dateText(v); }
+QVariant exportValue(const QDateTime &v) { return ReportLookup::dateTimeText(v); }
+
+template<typename T> constexpr Kind exportKind = Kind::Plain; // flags, dates: our own texts
+template<> constexpr Kind exportKind<QString> = Kind::Text;
+template<> constexpr Kind exportKind<int> = Kind::Integer;
+template<> constexpr Kind exportKind<double> = Kind::Decimal;
+
+struct GuestColumn
+{
+    QString header;
+    Kind kind;
+    std::function<QVariant(const Guest &)> cell;
+};
+
 ReportTable guestsExport(const ModelData &data)
 {
+    static const std::vector<GuestColumn> columns =
+        Fields::ordered<Guest>(&FieldNames::report, [](const auto &field) {
+            using T = typename std::decay_t<decltype(field)>::value_type;
+            const std::string_view name = field.names.report.name;
+            return GuestColumn{QString::fromLatin1(name.data(), qsizetype(name.size())), exportKind<T>,
+                               [member = field.member](const Guest &g) { return exportValue(g.*member); }};
+        });
     ReportTable table;
     table.sheetName = QStringLiteral("guests_export");
-    table.headers = QStringLiteral("ID,First Name,Last Name,Email,Phone,Street,ZIP,City,Country,Company,"
-                                   "Is Company,Birthday,Discount,Language,Notes,Created")
-                        .split(QLatin1Char(','));
-    table.kinds = {Kind::Integer, Kind::Text, Kind::Text, Kind::Text,    Kind::Text,  Kind::Text,
-                   Kind::Text,    Kind::Text, Kind::Text, Kind::Text,    Kind::Plain, Kind::Plain,
-                   Kind::Decimal, Kind::Text, Kind::Text, Kind::Plain};
+    for (const GuestColumn &column : columns) {
+        table.headers << column.header;
+        table.kinds << column.kind;
+    }
     table.rows.reserve(data.guests.size());
-    for (const Guest &g : data.guests)
-        table.rows.append({qint64(g.id), g.first_name, g.last_name, g.email, g.phone, g.street, g.zip,
-                           g.city, g.country, g.company_name,
-                           g.is_company ? QStringLiteral("yes") : QStringLiteral("no"),
-                           ReportLookup::dateText(g.birthday), g.discount, g.standard_language, g.notes,
-                           ReportLookup::dateTimeText(g.created_at)});
+    for (const Guest &g : data.guests) {
+        QList<QVariant> row;
+        row.reserve(qsizetype(columns.size()));
+        for (const GuestColumn &column : columns)
+            row << column.cell(g);
+        table.rows.append(row);
+    }
     return table;
 }
 

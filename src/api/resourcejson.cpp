@@ -3,6 +3,7 @@
 #include "api/idpositioncache.h"
 #include "api/jsontext.h"
 
+#include "foundation/money.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -11,7 +12,10 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 ResourceJson::ResourceJson(std::shared_ptr<const ModelData> data)
     : m_data(std::move(data))
@@ -173,6 +177,91 @@ NameParts namesOf(const Guest &g)
     return {g.is_company, g.first_name, g.last_name, g.company_name};
 }
 
+// The REST form of each kind of guest member.
+QJsonValue restValue(const QString &v) { return v; }
+QJsonValue restValue(int v) { return v; }
+QJsonValue restValue(qint64 cents) { return Money::toEuros(cents); }
+QJsonValue restValue(bool v) { return v; }
+QJsonValue restValue(double v) { return v; }
+QJsonValue restValue(const QDate &v) { return v.isValid() ? v.toString(Qt::ISODate) : QString(); }
+QJsonValue restValue(const QDateTime &v) { return ResourceJson::dateTimeText(v); }
+
+void appendRest(JsonText &out, const QString &v) { out.string(v); }
+void appendRest(JsonText &out, int v) { out.integer(v); }
+void appendRest(JsonText &out, double v) { out.number(v); }
+void appendRest(JsonText &out, const QDateTime &v) { out.dateTime(v); }
+void appendRest(JsonText &out, bool v)
+{
+    if (v)
+        out.raw("true");
+    else
+        out.raw("false");
+}
+void appendRest(JsonText &out, const QDate &v)
+{
+    if (v.isValid())
+        out.string(v.toString(Qt::ISODate));
+    else
+        out.raw("\"\"");
+}
+
+// The stored count stands in for the one the caller counted.
+template<typename Member>
+bool isBookingCount(Member)
+{
+    return false;
+}
+bool isBookingCount(int Guest::*member)
+{
+    return member == &Guest::booking_count;
+}
+
+QString restName(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The members the record's field table names for the REST form.
+template<typename Record>
+void insertRestMembers(QJsonObject &o, const Record &record)
+{
+    Fields::forEach<Record>([&](const auto &field) {
+        if (!field.names.rest.empty())
+            o.insert(restName(field.names.rest), restValue(record.*field.member));
+    });
+}
+
+// The members of the full guest form in key order, as QJsonObject holds
+// them: the field table's REST members and the two name forms.
+struct GuestMember
+{
+    QByteArray key;
+    std::function<void(JsonText &, const Guest &, int bookingCount)> write;
+};
+
+const std::vector<GuestMember> &guestMembers()
+{
+    static const std::vector<GuestMember> members = [] {
+        std::vector<GuestMember> m;
+        Fields::forEach<Guest>([&m](const auto &field) {
+            if (field.names.rest.empty())
+                return;
+            QByteArray key(field.names.rest.data(), qsizetype(field.names.rest.size()));
+            if (isBookingCount(field.member))
+                m.push_back({key, [](JsonText &out, const Guest &, int count) { out.integer(count); }});
+            else
+                m.push_back({key, [member = field.member](JsonText &out, const Guest &g, int) {
+                                 appendRest(out, g.*member);
+                             }});
+        });
+        m.push_back({"display_name", [](JsonText &out, const Guest &g, int) { appendFullName(out, namesOf(g)); }});
+        m.push_back({"full_name", [](JsonText &out, const Guest &g, int) { appendDisplayName(out, namesOf(g)); }});
+        std::sort(m.begin(), m.end(), [](const GuestMember &a, const GuestMember &b) { return a.key < b.key; });
+        return m;
+    }();
+    return members;
+}
+
 } // namespace
 
 ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
@@ -312,99 +401,44 @@ QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
 QJsonObject ResourceJson::guestWithCount(const Guest &g, int bookingCount) const
 {
     QJsonObject o = guest(g, true);
-    o.insert(QStringLiteral("email"), g.email);
-    o.insert(QStringLiteral("phone"), g.phone);
-    o.insert(QStringLiteral("street"), g.street);
-    o.insert(QStringLiteral("zip"), g.zip);
-    o.insert(QStringLiteral("city"), g.city);
-    o.insert(QStringLiteral("country"), g.country);
-    o.insert(QStringLiteral("company_name"), g.company_name);
-    o.insert(QStringLiteral("is_company"), g.is_company);
-    o.insert(QStringLiteral("birthday"),
-             g.birthday.isValid() ? g.birthday.toString(Qt::ISODate) : QString());
-    o.insert(QStringLiteral("discount"), g.discount);
-    o.insert(QStringLiteral("booking_count"), bookingCount);
-    o.insert(QStringLiteral("notes"), g.notes);
-    o.insert(QStringLiteral("created_at"), dateTimeText(g.created_at));
-    o.insert(QStringLiteral("updated_at"), dateTimeText(g.updated_at));
+    Fields::forEach<Guest>([&](const auto &field) {
+        if (field.names.rest.empty())
+            return;
+        if (isBookingCount(field.member))
+            o.insert(restName(field.names.rest), bookingCount);
+        else
+            o.insert(restName(field.names.rest), restValue(g.*field.member));
+    });
     return o;
 }
 
 void ResourceJson::appendGuestText(JsonText &out, const Guest &g, int bookingCount)
 {
-    // The members in key order, as QJsonObject holds them.
     out.raw('{');
-    out.key("birthday", true);
-    if (g.birthday.isValid())
-        out.string(g.birthday.toString(Qt::ISODate));
-    else
-        out.raw("\"\"");
-    out.key("booking_count");
-    out.integer(bookingCount);
-    out.key("city");
-    out.string(g.city);
-    out.key("company_name");
-    out.string(g.company_name);
-    out.key("country");
-    out.string(g.country);
-    out.key("created_at");
-    out.dateTime(g.created_at);
-    out.key("discount");
-    out.number(g.discount);
-    out.key("display_name");
-    appendFullName(out, namesOf(g));
-    out.key("email");
-    out.string(g.email);
-    out.key("first_name");
-    out.string(g.first_name);
-    out.key("full_name");
-    appendDisplayName(out, namesOf(g));
-    out.key("id");
-    out.integer(g.id);
-    out.key("is_company");
-    if (g.is_company)
-        out.raw("true");
-    else
-        out.raw("false");
-    out.key("last_name");
-    out.string(g.last_name);
-    out.key("notes");
-    out.string(g.notes);
-    out.key("phone");
-    out.string(g.phone);
-    out.key("street");
-    out.string(g.street);
-    out.key("updated_at");
-    out.dateTime(g.updated_at);
-    out.key("zip");
-    out.string(g.zip);
+    bool first = true;
+    for (const GuestMember &member : guestMembers()) {
+        if (!first)
+            out.raw(',');
+        first = false;
+        out.raw('"');
+        out.raw(member.key.constData(), member.key.size());
+        out.raw("\":");
+        member.write(out, g, bookingCount);
+    }
     out.raw('}');
 }
 
 QJsonObject ResourceJson::roomType(const RoomType &t)
 {
-    return QJsonObject{
-        {QStringLiteral("id"), t.id},
-        {QStringLiteral("name"), t.name},
-        {QStringLiteral("code"), t.code},
-        {QStringLiteral("base_capacity"), t.base_capacity},
-        {QStringLiteral("max_capacity"), t.max_capacity},
-        {QStringLiteral("base_price"), t.basePrice()},
-    };
+    QJsonObject o;
+    insertRestMembers(o, t);
+    return o;
 }
 
 QJsonObject ResourceJson::room(const Room &r) const
 {
-    QJsonObject o{
-        {QStringLiteral("id"), r.id},
-        {QStringLiteral("name"), r.name},
-        {QStringLiteral("room_type_id"), r.room_type_id},
-        {QStringLiteral("property_id"), r.property_id},
-        {QStringLiteral("floor"), r.floor},
-        {QStringLiteral("building"), r.building},
-        {QStringLiteral("description"), r.description},
-        {QStringLiteral("is_active"), r.is_active},
-    };
+    QJsonObject o;
+    insertRestMembers(o, r);
     if (m_view) {
         buildIndexes();
         buildBookingIndexes();

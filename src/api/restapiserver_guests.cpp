@@ -15,6 +15,9 @@
 #include <QJsonArray>
 #include <QLocale>
 
+#include <functional>
+#include <vector>
+
 using namespace RestHandlerKit;
 
 namespace {
@@ -54,36 +57,55 @@ QJsonObject fullGuest(const DataStore &model, const Guest &g)
     return ResourceJson().guestWithCount(g, bookingCount(model, g.id));
 }
 
-// Text members replace the field only when they are strings, and so on:
-// a member of the wrong type leaves the field as it was.
+// A member replaces the field only when it has the field's JSON type: a
+// member of the wrong type leaves the field as it was.
+void readMember(const QJsonValue &v, QString &field, bool)
+{
+    if (v.isString())
+        field = v.toString();
+}
+void readMember(const QJsonValue &v, bool &field, bool)
+{
+    if (v.isBool())
+        field = v.toBool();
+}
+void readMember(const QJsonValue &v, double &field, bool)
+{
+    if (v.isDouble() && std::isfinite(v.toDouble()))
+        field = v.toDouble();
+}
+void readMember(const QJsonValue &v, int &field, bool)
+{
+    if (v.isDouble())
+        field = v.toInt();
+}
+void readMember(const QJsonValue &v, QDateTime &field, bool)
+{
+    const QDateTime stamp = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (v.isString() && stamp.isValid())
+        field = stamp;
+}
+// A date that is not one clears the field when creating, or when it is
+// null or empty; on an update another text leaves it as it was.
+void readMember(const QJsonValue &v, QDate &field, bool creating)
+{
+    const QDate date = QDate::fromString(v.toString(), Qt::ISODate);
+    if (v.isString() && date.isValid())
+        field = date;
+    else if (creating || !v.isString() || v.toString().isEmpty())
+        field = QDate();
+}
+
 void readGuestMembers(const QJsonObject &body, Guest &g, bool creating)
 {
-    const std::pair<const char *, QString Guest::*> texts[] = {
-        {"first_name", &Guest::first_name}, {"last_name", &Guest::last_name},
-        {"email", &Guest::email},           {"phone", &Guest::phone},
-        {"street", &Guest::street},         {"zip", &Guest::zip},
-        {"city", &Guest::city},             {"country", &Guest::country},
-        {"company_name", &Guest::company_name}, {"notes", &Guest::notes},
-    };
-    for (const auto &[key, field] : texts) {
-        const QJsonValue v = body.value(QLatin1String(key));
-        if (v.isString())
-            g.*field = v.toString();
-    }
-    const QJsonValue company = body.value(QStringLiteral("is_company"));
-    if (company.isBool())
-        g.is_company = company.toBool();
-    const QJsonValue discount = body.value(QStringLiteral("discount"));
-    if (discount.isDouble() && std::isfinite(discount.toDouble()))
-        g.discount = discount.toDouble();
-    if (!body.contains(QStringLiteral("birthday")))
-        return;
-    const QJsonValue birthday = body.value(QStringLiteral("birthday"));
-    const QDate date = QDate::fromString(birthday.toString(), Qt::ISODate);
-    if (birthday.isString() && date.isValid())
-        g.birthday = date;
-    else if (creating || !birthday.isString() || birthday.toString().isEmpty())
-        g.birthday = QDate();
+    Fields::forEach<Guest>([&](const auto &field) {
+        if (!field.names.restWritable)
+            return;
+        const QString name = QString::fromLatin1(field.names.rest.data(), qsizetype(field.names.rest.size()));
+        const auto member = body.constFind(name);
+        if (member != body.constEnd())
+            readMember(*member, g.*field.member, creating);
+    });
 }
 
 void audit(AuditAction action, int guestId, const QString &guestName, const QString &clientId,
@@ -96,6 +118,31 @@ void audit(AuditAction action, int guestId, const QString &guestName, const QStr
 QString discountText(double discount)
 {
     return QString::number(discount, 'g', QLocale::FloatingPointShortest);
+}
+
+QString exportCell(const QString &v) { return RestApiServer::escapeCsvField(v); }
+QString exportCell(int v) { return QString::number(v); }
+QString exportCell(bool v) { return v ? QStringLiteral("yes") : QStringLiteral("no"); }
+QString exportCell(double v) { return discountText(v); }
+QString exportCell(const QDate &v) { return v.isValid() ? v.toString(Qt::ISODate) : QString(); }
+QString exportCell(const QDateTime &v) { return ResourceJson::dateTimeText(v); }
+
+struct ExportColumn
+{
+    QString header;
+    std::function<QString(const Guest &)> cell;
+};
+
+// The columns of the guest CSV export, from the field table.
+const std::vector<ExportColumn> &exportColumns()
+{
+    static const std::vector<ExportColumn> columns =
+        Fields::ordered<Guest>(&FieldNames::restCsv, [](const auto &field) {
+            const std::string_view name = field.names.restCsv.name;
+            return ExportColumn{QString::fromLatin1(name.data(), qsizetype(name.size())),
+                                [member = field.member](const Guest &g) { return exportCell(g.*member); }};
+        });
+    return columns;
 }
 
 } // namespace
@@ -211,28 +258,16 @@ ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
     const QString needle = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("q")).toLower();
     const ResourceJson res = resources(model);
 
-    QString text = QStringLiteral("ID,First Name,Last Name,Email,Phone,Street,ZIP,City,Country,Company,"
-                                  "Is Company,Birthday,Discount,Notes,Created At\n");
+    QStringList headers;
+    for (const ExportColumn &column : exportColumns())
+        headers << column.header;
+    QString text = headers.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const Guest &g : res.data()->guests) {
         if (!matchesSearch(g, needle))
             continue;
-        const QStringList cells{
-            QString::number(g.id),
-            escapeCsvField(g.first_name),
-            escapeCsvField(g.last_name),
-            escapeCsvField(g.email),
-            escapeCsvField(g.phone),
-            escapeCsvField(g.street),
-            escapeCsvField(g.zip),
-            escapeCsvField(g.city),
-            escapeCsvField(g.country),
-            escapeCsvField(g.company_name),
-            g.is_company ? QStringLiteral("yes") : QStringLiteral("no"),
-            g.birthday.isValid() ? g.birthday.toString(Qt::ISODate) : QString(),
-            discountText(g.discount),
-            escapeCsvField(g.notes),
-            ResourceJson::dateTimeText(g.created_at),
-        };
+        QStringList cells;
+        for (const ExportColumn &column : exportColumns())
+            cells << column.cell(g);
         text += cells.join(QLatin1Char(','));
         text += QLatin1Char('\n');
     }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 // One table per record kind lists each member once: its key in the data
-// file, the member itself and the form it takes there. Equality compares
+// file, the member itself, the form it takes there and its names in the
+// other formats (CSV, REST, reports). Equality compares
 // along the table; the persistence area reads and writes the data file
 // from the same table and holds the JSON code of every form. Here a form
 // is only a name, so the model stays free of the file's code.
@@ -42,11 +46,77 @@ struct ByHand {};        // in the file, but read and written by hand beside the
 struct MemoryOnly {};    // not in the data file
 } // namespace FieldForm
 
+// A member's name in a format beside the data file and its place there
+// (1 = first column); a place of 0 leaves the member out of that format.
+struct FormatName {
+    std::string_view name;
+    int at = 0;
+};
+
+// The other formats a member appears in, each under the name that format
+// gives it; an empty name leaves it out. Each writer and reader takes its
+// columns from here, so a member is named once per format.
+struct FieldNames {
+    FormatName csv;            // the record's own CSV file, as written
+    std::string_view csvReads; // header names the CSV reader takes for it, '|' between; empty: not read
+    std::string_view rest;     // member of the REST representation
+    bool restWritable = false; // taken from a REST create or update body
+    FormatName restCsv;        // column of the REST CSV export
+    FormatName report;         // column of the export report table
+    std::string_view bulk;     // member of a bulk import entry
+};
+
 template<typename Form, typename Owner, typename T>
 struct Field {
     using form = Form;
+    using value_type = T;
     std::string_view key; // empty for a member kept in memory only
     T Owner::*member;     // Owner may be a base of the record
+    FieldNames names{};
+
+    constexpr Field csv(int at, std::string_view name, std::string_view reads = {}) const
+    {
+        Field f = *this;
+        f.names.csv = {name, at};
+        f.names.csvReads = reads;
+        return f;
+    }
+    constexpr Field csvReadOnly(std::string_view reads) const
+    {
+        Field f = *this;
+        f.names.csvReads = reads;
+        return f;
+    }
+    constexpr Field rest(std::string_view name) const
+    {
+        Field f = *this;
+        f.names.rest = name;
+        return f;
+    }
+    constexpr Field restWritable(std::string_view name) const
+    {
+        Field f = rest(name);
+        f.names.restWritable = true;
+        return f;
+    }
+    constexpr Field restCsv(int at, std::string_view name) const
+    {
+        Field f = *this;
+        f.names.restCsv = {name, at};
+        return f;
+    }
+    constexpr Field report(int at, std::string_view name) const
+    {
+        Field f = *this;
+        f.names.report = {name, at};
+        return f;
+    }
+    constexpr Field bulk(std::string_view name) const
+    {
+        Field f = *this;
+        f.names.bulk = name;
+        return f;
+    }
 };
 
 namespace Fields {
@@ -87,6 +157,35 @@ bool equal(const Record &a, const Record &b)
 {
     return std::apply([&a, &b](const auto &...field) { return ((a.*field.member == b.*field.member) && ...); },
                       FieldTable<Record>::fields);
+}
+
+// For every field that `format` places, make(field), in the format's
+// column order. make returns one type for every field.
+template<typename Record, typename Make>
+auto ordered(FormatName FieldNames::*format, Make make)
+{
+    using Column = decltype(make(std::get<0>(FieldTable<Record>::fields)));
+    std::vector<std::pair<int, Column>> placed;
+    std::apply(
+        [&](const auto &...field) {
+            ((void)((field.names.*format).at > 0 && (placed.emplace_back((field.names.*format).at, make(field)), true)),
+             ...);
+        },
+        FieldTable<Record>::fields);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Column> columns;
+    columns.reserve(placed.size());
+    for (auto &entry : placed)
+        columns.push_back(std::move(entry.second));
+    return columns;
+}
+
+// Calls fn(field) for every field of the record's table.
+template<typename Record, typename Fn>
+void forEach(Fn fn)
+{
+    std::apply([&](const auto &...field) { (fn(field), ...); }, FieldTable<Record>::fields);
 }
 
 } // namespace Fields

@@ -3,59 +3,31 @@
 #include "foundation/csv.h"
 #include "foundation/numbertext.h"
 
+#include <functional>
+#include <vector>
+
 namespace GuestCsv {
 
 namespace {
 
-struct Alias {
-    const char *field;
-    const char *names[7];
-};
+QString text(std::string_view view)
+{
+    return QString::fromUtf8(view.data(), qsizetype(view.size()));
+}
 
-// Accepted header names after trimming, lower-casing and dropping quotes.
-const Alias kAliases[] = {
-    {"id", {"id"}},
-    {"gender", {"anrede", "gender", "salutation"}},
-    {"title", {"titel", "title"}},
-    {"first_name", {"vorname", "firstname", "first_name"}},
-    {"last_name", {"nachname", "lastname", "last_name", "name", "familienname"}},
-    {"company_name", {"firma", "company", "companyname", "firmenname"}},
-    {"department", {"abteilung", "department"}},
-    {"position", {"position", "funktion"}},
-    {"street", {"straße", "strasse", "street", "adresse"}},
-    {"street2", {"straße 2", "strasse2", "street2", "adresszusatz", "address2"}},
-    {"post_office_box", {"postfach", "p.o. box", "pobox"}},
-    {"zip", {"plz", "zip", "postalcode", "postleitzahl"}},
-    {"city", {"ort", "city", "stadt"}},
-    {"federal_state", {"bundesland", "state", "federalstate", "region"}},
-    {"country", {"land", "country", "staat"}},
-    {"email", {"email", "e-mail", "e_mail", "mail"}},
-    {"email2", {"email 2", "email2", "e-mail 2"}},
-    {"phone", {"telefon", "phone", "tel", "telefonnummer"}},
-    {"phone2", {"telefon 2", "phone2", "tel2", "mobil", "handy", "mobile"}},
-    {"homepage", {"homepage", "web", "website", "url"}},
-    {"birthday", {"geburtstag", "birthday", "geb.", "geb", "dob", "date of birth"}},
-    {"first_contact", {"erster kontakt", "firstcontact", "first_contact", "erstkontakt"}},
-    {"discount", {"rabatt %", "rabatt", "discount"}},
-    {"booking_count", {"buchungen", "bookingcount", "booking_count", "anzahl buchungen"}},
-    {"standard_language", {"sprache", "language", "standardlanguage", "standardsprache"}},
-    {"consent_evaluation", {"bewertung", "consentevaluation", "consent_evaluation"}},
-    {"consent_marketing", {"werbung", "consentmarketing", "consent_marketing"}},
-    {"consent_guest_card", {"gästekarte", "gaestekarte", "consentguestcard", "consent_guestcard"}},
-    {"debtor_account", {"debitor", "debtor", "debtoraccount", "debitorenkonto"}},
-    {"notes", {"notizen", "notes", "bemerkungen", "kommentar"}},
-};
-
+// Accepted header names after trimming, lower-casing and dropping quotes,
+// from the field table: name -> field key.
 const QHash<QString, QString> &fieldByName()
 {
     static const QHash<QString, QString> map = [] {
         QHash<QString, QString> m;
-        for (const Alias &alias : kAliases) {
-            for (const char *name : alias.names) {
-                if (name)
-                    m.insert(QString::fromUtf8(name), QString::fromLatin1(alias.field));
-            }
-        }
+        Fields::forEach<Guest>([&m](const auto &field) {
+            if (field.names.csvReads.empty())
+                return;
+            const QString key = text(field.key);
+            for (const QString &name : text(field.names.csvReads).split(QLatin1Char('|')))
+                m.insert(name, key);
+        });
         return m;
     }();
     return map;
@@ -106,17 +78,45 @@ QChar separatorFor(const QString &headerText)
     return QLatin1Char(';');
 }
 
+namespace {
+
+QString cellText(const QString &value) { return value; }
+QString cellText(int value) { return QString::number(value); }
+QString cellText(double value) { return QString::number(value, 'g', 6); }
+QString cellText(bool value) { return yesNo(value); }
+QString cellText(const QDate &value) { return dateText(value); }
+QString cellText(const QDateTime &value) { return value.isValid() ? value.toString(Qt::ISODate) : QString(); }
+
+void readCell(const QString &cell, QString &value) { value = cell; }
+void readCell(const QString &cell, int &value) { value = cell.toInt(); }
+void readCell(const QString &cell, double &value) { value = NumberText::parse(cell).value_or(0.0); }
+void readCell(const QString &cell, bool &value) { value = readYes(cell); }
+void readCell(const QString &cell, QDate &value) { value = readDate(cell); }
+void readCell(const QString &cell, QDateTime &value) { value = QDateTime::fromString(cell, Qt::ISODate); }
+
+struct WrittenColumn {
+    QString header;
+    std::function<QString(const Guest &)> cell;
+};
+
+const std::vector<WrittenColumn> &writtenColumns()
+{
+    static const std::vector<WrittenColumn> columns =
+        Fields::ordered<Guest>(&FieldNames::csv, [](const auto &field) {
+            return WrittenColumn{text(field.names.csv.name),
+                                 [member = field.member](const Guest &g) { return cellText(g.*member); }};
+        });
+    return columns;
+}
+
+} // namespace
+
 QStringList header()
 {
-    return {QStringLiteral("ID"),         QStringLiteral("Anrede"),     QStringLiteral("Titel"),
-            QStringLiteral("Vorname"),    QStringLiteral("Nachname"),   QStringLiteral("Firma"),
-            QStringLiteral("Abteilung"),  QStringLiteral("Position"),   QStringLiteral("Straße"),
-            QStringLiteral("PLZ"),        QStringLiteral("Ort"),        QStringLiteral("Bundesland"),
-            QStringLiteral("Land"),       QStringLiteral("Email"),      QStringLiteral("Telefon"),
-            QStringLiteral("Geburtstag"), QStringLiteral("Erster Kontakt"), QStringLiteral("Rabatt %"),
-            QStringLiteral("Buchungen"),  QStringLiteral("Sprache"),    QStringLiteral("Bewertung"),
-            QStringLiteral("Werbung"),    QStringLiteral("Gästekarte"), QStringLiteral("Debitor"),
-            QStringLiteral("Notizen")};
+    QStringList names;
+    for (const WrittenColumn &column : writtenColumns())
+        names << column.header;
+    return names;
 }
 
 QHash<int, Contacts> contactsByGuest(const QList<GuestCommunication> &entries)
@@ -136,31 +136,16 @@ QHash<int, Contacts> contactsByGuest(const QList<GuestCommunication> &entries)
 
 QStringList row(const Guest &guest, const Contacts &contacts)
 {
-    return {QString::number(guest.id),
-            guest.gender,
-            guest.title,
-            guest.first_name,
-            guest.last_name,
-            guest.company_name,
-            guest.department,
-            guest.position,
-            guest.street,
-            guest.zip,
-            guest.city,
-            guest.federal_state,
-            guest.country,
-            contacts.email.isEmpty() ? guest.email : contacts.email,
-            contacts.phone.isEmpty() ? guest.phone : contacts.phone,
-            dateText(guest.birthday),
-            dateText(guest.first_contact),
-            QString::number(guest.discount, 'g', 6),
-            QString::number(guest.booking_count),
-            guest.standard_language,
-            yesNo(guest.consent_evaluation),
-            yesNo(guest.consent_marketing),
-            yesNo(guest.consent_guest_card),
-            guest.debtor_account,
-            guest.notes};
+    // The contact entries stand in for the guest's own e-mail and phone.
+    Guest shown = guest;
+    if (!contacts.email.isEmpty())
+        shown.email = contacts.email;
+    if (!contacts.phone.isEmpty())
+        shown.phone = contacts.phone;
+    QStringList cells;
+    for (const WrittenColumn &column : writtenColumns())
+        cells << column.cell(shown);
+    return cells;
 }
 
 bool Columns::hasNameColumn() const
@@ -192,29 +177,11 @@ Guest guestFromRecord(const QStringList &record, const Columns &columns)
     const auto cell = [&](const char *field) { return raw(field).trimmed(); };
 
     Guest guest;
-    guest.gender = cell("gender");
-    guest.title = cell("title");
-    guest.first_name = cell("first_name");
-    guest.last_name = cell("last_name");
-    guest.company_name = cell("company_name");
-    guest.street = cell("street");
-    guest.street2 = cell("street2");
-    guest.post_office_box = cell("post_office_box");
-    guest.zip = cell("zip");
-    guest.city = cell("city");
-    guest.federal_state = cell("federal_state");
-    guest.country = cell("country");
-    guest.email = cell("email");
-    guest.phone = cell("phone");
-    guest.birthday = readDate(cell("birthday"));
-    guest.first_contact = readDate(cell("first_contact"));
-    guest.discount = NumberText::parse(cell("discount")).value_or(0.0);
-    guest.booking_count = cell("booking_count").toInt();
-    guest.standard_language = cell("standard_language");
-    guest.consent_evaluation = readYes(cell("consent_evaluation"));
-    guest.consent_marketing = readYes(cell("consent_marketing"));
-    guest.consent_guest_card = readYes(cell("consent_guest_card"));
-    guest.debtor_account = cell("debtor_account");
+    Fields::forEach<Guest>([&](const auto &field) {
+        if (!field.names.csvReads.empty())
+            readCell(cell(field.key.data()), guest.*field.member);
+    });
+    // The free-text notes keep their inner and outer blanks.
     const QString notes = raw("notes");
     guest.notes = notes.trimmed().isEmpty() ? QString() : notes;
     guest.is_company = !guest.company_name.isEmpty() && guest.first_name.isEmpty()

@@ -10,44 +10,59 @@
 
 namespace {
 
-struct TextMember {
-    const char *key;
-    QString Guest::*field;
-};
-
-// "country" is not here: it has a default of its own for new guests.
-const TextMember kTextMembers[] = {
-    {"firstName", &Guest::first_name},
-    {"lastName", &Guest::last_name},
-    {"companyName", &Guest::company_name},
-    {"street", &Guest::street},
-    {"street2", &Guest::street2},
-    {"zip", &Guest::zip},
-    {"city", &Guest::city},
-    {"email", &Guest::email},
-    {"phone", &Guest::phone},
-    {"notes", &Guest::notes},
-    {"gender", &Guest::gender},
-    {"title", &Guest::title},
-    {"salutation", &Guest::salutation},
-};
-
-QDate readBirthday(const QJsonValue &value)
+// An entry's member of the wrong type gives the default for a new guest
+// and leaves a stored guest's field as it was.
+void readMember(const QJsonValue &v, QString &field, bool patch)
 {
-    return QDate::fromString(value.toString(), Qt::ISODate);
+    if (!patch || v.isString())
+        field = v.toString();
+}
+void readMember(const QJsonValue &v, bool &field, bool patch)
+{
+    if (!patch || v.isBool())
+        field = v.toBool(false);
+}
+void readMember(const QJsonValue &v, double &field, bool patch)
+{
+    if (!patch || v.isDouble())
+        field = v.toDouble(0.0);
+}
+void readMember(const QJsonValue &v, int &field, bool patch)
+{
+    if (!patch || v.isDouble())
+        field = v.toInt(0);
+}
+void readMember(const QJsonValue &v, QDate &field, bool patch)
+{
+    const QDate date = QDate::fromString(v.toString(), Qt::ISODate);
+    if (!patch || date.isValid())
+        field = date;
+}
+void readMember(const QJsonValue &v, QDateTime &field, bool patch)
+{
+    const QDateTime stamp = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (!patch || stamp.isValid())
+        field = stamp;
+}
+
+// The members the field table names for bulk entries.
+void readEntry(const QJsonObject &obj, Guest &guest, bool patch)
+{
+    Fields::forEach<Guest>([&](const auto &field) {
+        const std::string_view name = field.names.bulk;
+        if (!name.empty())
+            readMember(obj.value(QLatin1String(name.data(), qsizetype(name.size()))), guest.*field.member, patch);
+    });
 }
 
 // A new guest from an entry; missing or wrongly typed members give the
-// defaults.
+// defaults, and a new guest's country is "DE" unless the entry says.
 Guest guestFromEntry(const QJsonObject &obj)
 {
     Guest guest;
-    for (const TextMember &m : kTextMembers)
-        guest.*m.field = obj.value(QLatin1String(m.key)).toString();
-    guest.is_company = obj.value(QLatin1String("isCompany")).toBool(false);
-    guest.country = obj.value(QLatin1String("country")).toString(QStringLiteral("DE"));
-    guest.birthday = readBirthday(obj.value(QLatin1String("birthday")));
-    guest.discount = obj.value(QLatin1String("discount")).toDouble(0.0);
+    readEntry(obj, guest, false);
+    if (!obj.value(QLatin1String("country")).isString())
+        guest.country = QStringLiteral("DE");
     return guest;
 }
 
@@ -55,23 +70,7 @@ Guest guestFromEntry(const QJsonObject &obj)
 // so an update never wipes data the entry does not mention.
 void patchGuestFromEntry(Guest &guest, const QJsonObject &obj)
 {
-    for (const TextMember &m : kTextMembers) {
-        const QJsonValue v = obj.value(QLatin1String(m.key));
-        if (v.isString())
-            guest.*m.field = v.toString();
-    }
-    const QJsonValue country = obj.value(QLatin1String("country"));
-    if (country.isString())
-        guest.country = country.toString();
-    const QJsonValue isCompany = obj.value(QLatin1String("isCompany"));
-    if (isCompany.isBool())
-        guest.is_company = isCompany.toBool();
-    const QDate birthday = readBirthday(obj.value(QLatin1String("birthday")));
-    if (birthday.isValid())
-        guest.birthday = birthday;
-    const QJsonValue discount = obj.value(QLatin1String("discount"));
-    if (discount.isDouble())
-        guest.discount = discount.toDouble();
+    readEntry(obj, guest, true);
 }
 
 QString normalizedEmail(const QString &email)

@@ -50,12 +50,12 @@ struct Room {
 
 template<> struct FieldTable<RoomType> {
     static constexpr auto fields = std::make_tuple(
-        Fields::plain("id", &RoomType::id),
-        Fields::plain("name", &RoomType::name),
-        Fields::plain("code", &RoomType::code),
-        Fields::plain("base_capacity", &RoomType::base_capacity),
-        Fields::plain("max_capacity", &RoomType::max_capacity),
-        Fields::moneyText("base_price", &RoomType::base_price));
+        Fields::plain("id", &RoomType::id).rest("id"),
+        Fields::plain("name", &RoomType::name).rest("name"),
+        Fields::plain("code", &RoomType::code).rest("code"),
+        Fields::plain("base_capacity", &RoomType::base_capacity).rest("base_capacity"),
+        Fields::plain("max_capacity", &RoomType::max_capacity).rest("max_capacity"),
+        Fields::moneyText("base_price", &RoomType::base_price).rest("base_price"));
 };
 
 template<> struct FieldTable<Property> {
@@ -79,14 +79,14 @@ template<> struct FieldTable<Property> {
 
 template<> struct FieldTable<Room> {
     static constexpr auto fields = std::make_tuple(
-        Fields::plain("id", &Room::id),
-        Fields::plain("name", &Room::name),
-        Fields::plain("room_type_id", &Room::room_type_id),
-        Fields::plain("property_id", &Room::property_id),
-        Fields::plain("floor", &Room::floor),
-        Fields::plain("building", &Room::building),
-        Fields::plain("description", &Room::description),
-        Fields::plain("is_active", &Room::is_active));
+        Fields::plain("id", &Room::id).rest("id"),
+        Fields::plain("name", &Room::name).rest("name"),
+        Fields::plain("room_type_id", &Room::room_type_id).rest("room_type_id"),
+        Fields::plain("property_id", &Room::property_id).rest("property_id"),
+        Fields::plain("floor", &Room::floor).rest("floor"),
+        Fields::plain("building", &Room::building).rest("building"),
+        Fields::plain("description", &Room::description).rest("description"),
+        Fields::plain("is_active", &Room::is_active).rest("is_active"));
 };
 
 bool operator==(const RoomType &a, const RoomType &b);

@@ -42,12 +42,8 @@ const Table<RoomType> &roomTypes()
 {
     static const Table<RoomType> table = [] {
         Columns<RoomType> c;
-        c.add<Int>("id", &RoomType::id, Key)
-            .add<Text>("name", &RoomType::name)
-            .add<Text>("code", &RoomType::code)
-            .add<Int>("base_capacity", &RoomType::base_capacity)
-            .add<Int>("max_capacity", &RoomType::max_capacity)
-            .add<Euros>("base_price", &RoomType::base_price);
+        // The other columns follow the field table, by its keys.
+        c.add<Int>("id", &RoomType::id, Key);
         return listTable("room_types", c);
     }();
     return table;
@@ -62,16 +58,8 @@ const Table<Property> &properties()
             .add<Text>("color", &Property::color)
             .add<Text>("timezone", &Property::timezone)
             .add<Time>("check_in_from", &Property::check_in_from)
-            .add<Time>("check_out_until", &Property::check_out_until)
-            .add<Text>("street", &Property::street)
-            .add<Text>("zip", &Property::zip)
-            .add<Text>("city", &Property::city)
-            .add<Text>("federal_state", &Property::federal_state)
-            .add<Text>("country", &Property::country)
-            .add<Text>("amenities", &Property::amenities)
-            .add<Int>("child_discount_age", &Property::child_discount_age)
-            .add<Number>("child_discount_percent", &Property::child_discount_percent)
-            .add<Flag>("is_active", &Property::is_active);
+            .add<Time>("check_out_until", &Property::check_out_until);
+        // The columns after the check-out time follow the field table.
         return listTable("properties", c);
     }();
     return table;
@@ -81,14 +69,8 @@ const Table<Room> &rooms()
 {
     static const Table<Room> table = [] {
         Columns<Room> c;
-        c.add<Int>("id", &Room::id, Key)
-            .add<Text>("name", &Room::name)
-            .add<Int>("room_type_id", &Room::room_type_id)
-            .add<Int>("property_id", &Room::property_id)
-            .add<Text>("floor", &Room::floor)
-            .add<Text>("building", &Room::building)
-            .add<Text>("description", &Room::description)
-            .add<Flag>("is_active", &Room::is_active);
+        // The other columns follow the field table, by its keys.
+        c.add<Int>("id", &Room::id, Key);
         return listTable("rooms", c);
     }();
     return table;
@@ -98,41 +80,8 @@ const Table<Guest> &guests()
 {
     static const Table<Guest> table = [] {
         Columns<Guest> c;
-        c.add<Int>("id", &Guest::id, Key)
-            .add<Text>("first_name", &Guest::first_name)
-            .add<Text>("last_name", &Guest::last_name)
-            .add<Text>("gender", &Guest::gender)
-            .add<Text>("title", &Guest::title)
-            .add<Text>("salutation", &Guest::salutation)
-            .add<Flag>("is_company", &Guest::is_company)
-            .add<Text>("company_name", &Guest::company_name)
-            .add<Text>("department", &Guest::department)
-            .add<Text>("job_title", &Guest::job_title)
-            .add<Text>("position", &Guest::position)
-            .add<Text>("street", &Guest::street)
-            .add<Text>("street2", &Guest::street2)
-            .add<Text>("post_office_box", &Guest::post_office_box)
-            .add<Text>("zip", &Guest::zip)
-            .add<Text>("city", &Guest::city)
-            .add<Text>("federal_state", &Guest::federal_state)
-            .add<Text>("country", &Guest::country)
-            .add<Text>("address_format", &Guest::address_format)
-            .add<Text>("individual_salutation", &Guest::individual_salutation)
-            .add<Text>("email", &Guest::email)
-            .add<Text>("phone", &Guest::phone)
-            .add<Text>("address", &Guest::address)
-            .add<Date>("birthday", &Guest::birthday)
-            .add<Date>("first_contact", &Guest::first_contact)
-            .add<Number>("discount", &Guest::discount)
-            .add<Int>("booking_count", &Guest::booking_count)
-            .add<Text>("standard_language", &Guest::standard_language)
-            .add<Text>("notes", &Guest::notes)
-            .add<Flag>("consent_evaluation", &Guest::consent_evaluation)
-            .add<Flag>("consent_marketing", &Guest::consent_marketing)
-            .add<Flag>("consent_guest_card", &Guest::consent_guest_card)
-            .add<Text>("debtor_account", &Guest::debtor_account)
-            .add<DateTime>("created_at", &Guest::created_at)
-            .add<DateTime>("updated_at", &Guest::updated_at);
+        // The other columns follow the guest's field table, by its keys.
+        c.add<Int>("id", &Guest::id, Key);
         return listTable("guests", c);
     }();
     return table;
