@@ -300,7 +300,7 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
     QCOMPARE(dialog.m_details.at(5)->text(), QStringLiteral("DE89370400440532013000"));
     QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Bereits bezahlt → Rechnung #%1").arg(paidId));
 
-    button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
     QCOMPARE(prompts.requests.last().title, QStringLiteral("Zahlungen übernommen"));
     QCOMPARE(f.store.invoicing().invoiceById(paidId)->payments.size(), 1);
     QCOMPARE(f.store.records().paymentsForBooking(bookingId).size(), 1);
