@@ -1,4 +1,5 @@
 #include "receivables_ui/paymentreminderdialog.h"
+#include "ui/editaccess.h"
 
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
@@ -233,7 +234,7 @@ void PaymentReminderDialog::onTableDoubleClicked(int row, int)
 void PaymentReminderDialog::onSendReminder()
 {
     const int id = selectedInvoiceId();
-    if (id <= 0 || !m_store)
+    if (id <= 0 || !m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     const ReminderCandidate *candidate = candidateFor(id);
     const int level = candidate ? PaymentReminderService::levelToRecord(*candidate) : 1;
@@ -254,7 +255,7 @@ void PaymentReminderDialog::onSendReminder()
 
 void PaymentReminderDialog::onSendAllDue()
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     PaymentReminderService service(m_store);
     const int due = int(service.dueReminders(1).size());
@@ -276,7 +277,7 @@ void PaymentReminderDialog::onSendAllDue()
 void PaymentReminderDialog::onResetDunningLevel()
 {
     const int id = selectedInvoiceId();
-    if (id <= 0 || !m_store)
+    if (id <= 0 || !m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     const Invoice *stored = m_store->invoicing().invoiceById(id);
     if (!stored)

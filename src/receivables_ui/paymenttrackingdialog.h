@@ -11,6 +11,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class RecordWatch;
 struct Invoice;
 
 // The payments of one invoice: its figures and state, recording and
@@ -45,6 +46,10 @@ private:
     QLabel *m_openLabel = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_stateNote = nullptr;
+    // Follows the invoice: its payments shown are the stored ones.
+    RecordWatch *m_watch = nullptr;
+    bool mayWrite();
     QTableWidget *m_paymentsTable = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
