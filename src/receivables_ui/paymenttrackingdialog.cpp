@@ -68,7 +68,7 @@ PaymentTrackingDialog::PaymentTrackingDialog(DataStore *store, int invoiceId, QW
     setMinimumSize(720, 580);
     setupUi();
     refreshUi();
-    if (m_store && m_invoiceId > 0) {
+    if (invoice()) {
         // Nothing in the window is written back over the invoice: a change
         // elsewhere only refreshes it, a deletion stops its writes.
         m_watch = new RecordWatch(m_store, ModelChange::Invoice,
