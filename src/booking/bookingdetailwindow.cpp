@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "ui/recordwatch.h"
 
 #include "documents/currencyformat.h"
 #include "foundation/numbertext.h"
@@ -65,9 +66,16 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
     updateWindowTitle();
     setMinimumSize(800, 600);
     setupUi();
+    if (m_store && m_booking.id > 0) {
+        m_watch = new RecordWatch(m_store, ModelChange::Booking,
+                                  {tr("Die Buchung"), tr("die Buchung"), tr("Buchung")},
+                                  {[this] { return hasEdits(); }, [this] { loadBooking(); },
+                                   [this](const QString &text) { showStateNote(text); }},
+                                  this);
+        const int id = m_booking.id;
+        m_watch->follow<Booking>(id, [store = m_store, id] { return store->bookingService().bookingById(id); });
+    }
     loadBooking();
-    if (m_store)
-        connect(m_store, &DataStore::changed, this, &BookingDetailWindow::onModelChanged);
 }
 
 void BookingDetailWindow::setupUi()
@@ -410,10 +418,9 @@ void BookingDetailWindow::loadBooking()
     refreshPaymentsTable();
     refreshServicesTable();
     refreshCorrespondenceTable();
-    if (const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr)
-        m_storedBase = *stored;
     m_formBase = formBooking();
-    showStateNote(QString());
+    if (m_watch)
+        m_watch->loaded();
 }
 
 void BookingDetailWindow::updateWindowTitle()
@@ -591,7 +598,7 @@ bool BookingDetailWindow::event(QEvent *event)
 void BookingDetailWindow::closeEvent(QCloseEvent *event)
 {
     // A deleted booking has nothing left to save; the window may go.
-    if (m_store && !m_recordGone && settingOn(QStringLiteral("auto_save_on_close"), false) && !saveBooking(true)) {
+    if (m_store && !(m_watch && m_watch->isGone()) && settingOn(QStringLiteral("auto_save_on_close"), false) && !saveBooking(true)) {
         // A form that cannot be saved keeps the window open, so the edits
         // are not lost silently.
         event->ignore();

@@ -8,6 +8,7 @@
 #include "model/modelchange.h"
 
 class DataStore;
+class RecordWatch;
 class QCloseEvent;
 class QComboBox;
 class QDateEdit;
@@ -77,11 +78,6 @@ private:
     // The booking as the form shows it, over the working copy.
     Booking formBooking() const;
     bool hasEdits() const;
-    // Follows the model: reloads an untouched form, marks an edited one as
-    // behind, and notices the booking being deleted.
-    void onModelChanged(const ModelChange &change);
-    // Stored state moved on since the load: true to go on saving the form.
-    bool resolveNewerState(bool automatic);
     void showStateNote(const QString &text);
     void saveAndClose();
     // Empty when the form may be saved, otherwise why not.
@@ -167,12 +163,10 @@ private:
     QLabel *m_capacityLabel = nullptr;
     QLabel *m_overbookingLabel = nullptr;
     QLabel *m_stateNoteLabel = nullptr;
-    // The stored booking and the form as they were when last loaded or
-    // saved: a stored booking that differs was changed elsewhere, a form
-    // that differs holds edits.
-    Booking m_storedBase;
+    // The form as it was when last loaded or saved: a form that differs
+    // holds edits. The watch follows the stored booking.
     Booking m_formBase;
-    bool m_recordGone = false;
+    RecordWatch *m_watch = nullptr;
     QLabel *m_totalLabel = nullptr;
     QLabel *m_paidLabel = nullptr;
     QLabel *m_openLabel = nullptr;

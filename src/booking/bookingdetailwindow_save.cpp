@@ -1,5 +1,6 @@
 #include "booking/bookingdetailwindow.h"
 #include "ui/editaccess.h"
+#include "ui/recordwatch.h"
 
 #include "booking/guestchooser.h"
 #include "ui/messageprompt.h"
@@ -76,63 +77,10 @@ void BookingDetailWindow::showStateNote(const QString &text)
     m_stateNoteLabel->setVisible(!text.isEmpty());
 }
 
-void BookingDetailWindow::onModelChanged(const ModelChange &change)
-{
-    if (!m_store || m_booking.id <= 0 || !change.touches(ModelChange::Booking))
-        return;
-    if (change.kind == ModelChange::Booking && !change.ids.isEmpty() && !change.ids.contains(m_booking.id))
-        return;
-    const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
-    if (!stored) {
-        m_recordGone = true;
-        showStateNote(tr("Die Buchung wurde inzwischen gelöscht. Es wird nichts mehr gespeichert."));
-        return;
-    }
-    m_recordGone = false;
-    if (*stored == m_storedBase)
-        return;
-    if (!hasEdits()) {
-        loadBooking();
-        return;
-    }
-    showStateNote(tr("Die Buchung wurde inzwischen an anderer Stelle geändert. "
-                     "Beim Speichern können Sie den neueren Stand überschreiben oder neu laden."));
-}
-
-bool BookingDetailWindow::resolveNewerState(bool automatic)
-{
-    const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr;
-    if (!stored || *stored == m_storedBase)
-        return true;
-    if (automatic)
-        return false;
-    MessagePrompt::Request request;
-    request.parent = this;
-    request.icon = QMessageBox::Warning;
-    request.title = tr("Buchung geändert");
-    request.text = tr("Die Buchung wurde inzwischen an anderer Stelle geändert (zum Beispiel im Belegungsplan "
-                      "oder über die Schnittstelle).\nMöchten Sie den neueren Stand mit Ihren Eingaben "
-                      "überschreiben oder die Buchung neu laden?");
-    request.choices = {tr("Überschreiben"), tr("Neu laden"), tr("Abbrechen")};
-    request.defaultChoice = 1;
-    request.escapeChoice = 2;
-    const int choice = MessagePrompt::choose(request);
-    if (choice == 0)
-        return true;
-    if (choice == 1)
-        loadBooking();
-    return false;
-}
-
 bool BookingDetailWindow::saveBooking(bool automatic)
 {
-    if (m_recordGone || (m_store && m_booking.id > 0 && !m_store->bookingService().bookingById(m_booking.id))) {
-        m_recordGone = true;
-        if (!automatic)
-            MessagePrompt::warning(this, tr("Speichern nicht möglich"),
-                                   tr("Die Buchung ist nicht mehr vorhanden. Es wurde nichts gespeichert."));
-        return false;
-    }
+    if (m_watch && m_watch->isGone())
+        return m_watch->mayWrite(this, automatic);
     if (!EditAccess::allowed(this, m_store, EditArea::Bookings))
         return false;
     const QString problem = formProblem();
@@ -140,7 +88,7 @@ bool BookingDetailWindow::saveBooking(bool automatic)
         MessagePrompt::warning(this, tr("Speichern nicht möglich"), problem);
         return false;
     }
-    if (!resolveNewerState(automatic))
+    if (m_watch && !m_watch->mayWrite(this, automatic))
         return false;
 
     const Booking form = formBooking();
@@ -155,10 +103,9 @@ bool BookingDetailWindow::saveBooking(bool automatic)
     m_booking = form;
     m_loadedStatusIndex = m_statusCombo->currentIndex();
     m_loadedPriceBox = m_priceSpin->value();
-    if (const Booking *stored = m_store ? m_store->bookingService().bookingById(m_booking.id) : nullptr)
-        m_storedBase = *stored;
     m_formBase = formBooking();
-    showStateNote(QString());
+    if (m_watch)
+        m_watch->loaded();
     emit bookingUpdated(m_booking);
     checkOverbooking();
     return true;

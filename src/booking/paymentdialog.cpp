@@ -1,4 +1,5 @@
 #include "booking/paymentdialog.h"
+#include "ui/editaccess.h"
 
 #include "booking/recorddialogframe.h"
 #include "documents/currencyformat.h"
@@ -64,6 +65,8 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
 
 void PaymentDialog::acceptPayment()
 {
+    if (!EditAccess::allowed(this, m_store, EditArea::Payments))
+        return;
     Payment payment;
     payment.booking_id = m_booking.id;
     payment.setAmount(m_amountSpin->value());

@@ -1,4 +1,6 @@
 #include "documents_ui/invoicedialog.h"
+#include "ui/editaccess.h"
+#include "ui/recordwatch.h"
 
 #include "documents/currencyformat.h"
 #include "documents/documentprinter.h"
@@ -155,6 +157,47 @@ InvoiceDialog::InvoiceDialog(DataStore *store, const Booking &booking, QWidget *
         loadInvoice();
     else
         loadOpenItems();
+    if (m_editing)
+        followStoredInvoice();
+}
+
+Invoice InvoiceDialog::formRecord() const
+{
+    bool alreadyInvoiced = false;
+    return buildRecord(composeLines(&alreadyInvoiced));
+}
+
+void InvoiceDialog::followStoredInvoice()
+{
+    if (!m_store || !m_invoice || m_invoice->id <= 0)
+        return;
+    m_stateNote = new QLabel(this);
+    m_stateNote->setObjectName(QStringLiteral("stateNoteLabel"));
+    m_stateNote->setWordWrap(true);
+    m_stateNote->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_stateNote->hide();
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(0, m_stateNote);
+    m_formBase = formRecord();
+    const int id = m_invoice->id;
+    DataStore *const store = m_store;
+    m_watch = new RecordWatch(
+        m_store, ModelChange::Invoice, {tr("Die Rechnung"), tr("die Rechnung"), tr("Rechnung")},
+        {[this] { return !(formRecord() == m_formBase); },
+         [this, store, id] {
+             if (const Invoice *stored = store->invoicing().invoiceById(id)) {
+                 *m_invoice = *stored;
+                 loadInvoice();
+                 m_formBase = formRecord();
+                 m_watch->loaded();
+             }
+         },
+         [this](const QString &text) {
+             m_stateNote->setText(text);
+             m_stateNote->setVisible(!text.isEmpty());
+         }},
+        this);
+    m_watch->follow<Invoice>(id, [store, id] { return store->invoicing().invoiceById(id); });
 }
 
 InvoiceDialog::~InvoiceDialog() = default;
@@ -337,6 +380,7 @@ QWidget *InvoiceDialog::createTextsTab()
     m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());
     form->addRow(QStringLiteral("Anrede:"), m_salutation);
     m_introText = new QTextEdit;
+    m_introText->setObjectName(QStringLiteral("introText"));
     m_introText->setMaximumHeight(80);
     m_introText->setPlainText(tr("für Ihren Aufenthalt erlauben wir uns Ihnen nachfolgende Positionen zu berechnen:"));
     form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
@@ -602,6 +646,8 @@ Invoice InvoiceDialog::draftInvoice() const
 
 void InvoiceDialog::saveInvoice()
 {
+    if (!EditAccess::allowed(this, m_store, EditArea::Invoices))
+        return;
     bool alreadyInvoiced = false;
     const QList<InvoicePosition> lines = composeLines(&alreadyInvoiced);
     if (alreadyInvoiced) {
@@ -609,6 +655,8 @@ void InvoiceDialog::saveInvoice()
                                    QStringLiteral("Diese Buchung ist bereits vollständig abgerechnet."));
         return;
     }
+    if (m_watch && !m_watch->mayWrite(this, false))
+        return;
     Invoice record = buildRecord(lines);
     if (m_store) {
         bool stored = false;

@@ -21,6 +21,8 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QTextEdit;
+class QLabel;
+class RecordWatch;
 
 // The window in which an invoice for one booking is put together: the
 // booking's open items are moved into the items to invoice, the payment
@@ -79,6 +81,9 @@ private:
     double fallbackTotal() const;
     Invoice buildRecord(const QList<InvoicePosition> &lines) const;
     InvoiceDocumentHtml::Records documentRecords() const;
+    // The edited invoice as the form would store it.
+    Invoice formRecord() const;
+    void followStoredInvoice();
 
     DataStore *m_store = nullptr;
     MailProgram::Opener m_mailOpener;
@@ -106,6 +111,10 @@ private:
     QTextEdit *m_introText = nullptr;
     QTextEdit *m_closingText = nullptr;
     QPushButton *m_actionButton = nullptr;
+    QLabel *m_stateNote = nullptr;
+    // While editing: the form as loaded, and the stored invoice followed.
+    Invoice m_formBase;
+    RecordWatch *m_watch = nullptr;
 };
 
 // The same window for a down-payment invoice of 30 %.

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class RecordWatch;
 class DataStore;
 class GuestListModel;
 class QCheckBox;
@@ -190,6 +191,10 @@ private:
     QTimer *autoSaveTimer = nullptr;
     bool isSaving = false;        // a save waits in one of its message boxes
     int ownChanges = 0;           // the window itself is changing the model
+    // Follows the stored guest in the card; replaced with the model.
+    RecordWatch *cardWatch = nullptr;
+    bool autoSaving = false;
+    void followCard(int guestId);
     bool outsideChangePending = false;
     bool outsideGroupsChanged = false;
 

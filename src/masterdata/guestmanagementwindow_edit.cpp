@@ -3,6 +3,9 @@
 
 #include "masterdata/guestmanagementwindow.h"
 #include "ui/editaccess.h"
+#include "ui/recordwatch.h"
+
+#include <QStatusBar>
 
 #include "ui/messageprompt.h"
 #include "masterdata/guestlistmodel.h"
@@ -92,6 +95,34 @@ void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
         birthdayAgeLabel->setText(tr("(%1 Jahre)").arg(age));
 }
 
+void GuestManagementWindow::followCard(int guestId)
+{
+    if (cardWatch && cardWatch->store() != store) {
+        delete cardWatch;
+        cardWatch = nullptr;
+    }
+    if (!store)
+        return;
+    if (!cardWatch) {
+        cardWatch = new RecordWatch(
+            store, ModelChange::Guest, {tr("Der Gast"), tr("den Gast"), tr("Gast")},
+            {[this] { return hasUnsavedChanges || ownChanges > 0; },
+             [this] {
+                 if (currentGuestId > 0)
+                     loadGuestData(currentGuestId);
+             },
+             [this](const QString &text) {
+                 if (text.isEmpty())
+                     statusBar()->clearMessage();
+                 else
+                     statusBar()->showMessage(text);
+             }},
+            this);
+    }
+    DataStore *const model = store;
+    cardWatch->follow<Guest>(guestId, [model, guestId] { return model->guestService().guestById(guestId); });
+}
+
 void GuestManagementWindow::loadGuestData(int guestId)
 {
     const Guest *stored = store ? store->guestService().guestById(guestId) : nullptr;
@@ -100,6 +131,7 @@ void GuestManagementWindow::loadGuestData(int guestId)
     const Guest guest = *stored;
     isLoading = true;
     currentGuestId = guestId;
+    followCard(guestId);
     isNewGuest = false;
     hasUnsavedChanges = false;
     removedContactIds.clear();
@@ -152,6 +184,7 @@ void GuestManagementWindow::clearForm()
     isLoading = true;
     isNewGuest = true;
     currentGuestId = 0;
+    followCard(0);
     hasUnsavedChanges = false;
     removedContactIds.clear();
 
@@ -397,6 +430,8 @@ void GuestManagementWindow::afterSave(const Guest &guest, bool added)
         saveCommunications();
     }
     hasUnsavedChanges = false;
+    if (cardWatch)
+        cardWatch->loaded();
     updateSaveButtonVisibility();
     updateDetailHeader();
     Guest saved = guest;
@@ -428,6 +463,10 @@ void GuestManagementWindow::saveCurrentGuest()
         isNewGuest = true;
 
     Guest record;
+    // A card whose guest changed or went elsewhere is not written back
+    // unasked, and an automatic save never overwrites.
+    if (!isNewGuest && cardWatch && !cardWatch->mayWrite(this, autoSaving))
+        return;
     if (!isNewGuest) {
         const Guest *stored = store->guestService().guestById(currentGuestId);
         if (!stored)
@@ -525,8 +564,11 @@ void GuestManagementWindow::mergeWithDuplicate(Guest &record, int duplicateId)
 
 void GuestManagementWindow::onAutoSave()
 {
-    if (hasUnsavedChanges && store && !isNewGuest && currentGuestId > 0 && !isSaving)
+    if (hasUnsavedChanges && store && !isNewGuest && currentGuestId > 0 && !isSaving) {
+        autoSaving = true;
         saveCurrentGuest();
+        autoSaving = false;
+    }
 }
 
 // ---- Deleting, handing over ----------------------------------------------------

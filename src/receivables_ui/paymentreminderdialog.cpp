@@ -1,4 +1,5 @@
 #include "receivables_ui/paymentreminderdialog.h"
+#include "ui/editaccess.h"
 
 #include "receivables_ui/reminderlistmodel.h"
 
@@ -202,7 +203,7 @@ void PaymentReminderDialog::onTableDoubleClicked(int row, int)
 void PaymentReminderDialog::onSendReminder()
 {
     const int id = selectedInvoiceId();
-    if (id <= 0 || !m_store)
+    if (id <= 0 || !m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     const ReminderCandidate *candidate = candidateFor(id);
     const int level = candidate ? PaymentReminderService::levelToRecord(*candidate) : 1;
@@ -223,7 +224,7 @@ void PaymentReminderDialog::onSendReminder()
 
 void PaymentReminderDialog::onSendAllDue()
 {
-    if (!m_store)
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     PaymentReminderService service(m_store);
     const int due = int(service.dueReminders(1).size());
@@ -245,7 +246,7 @@ void PaymentReminderDialog::onSendAllDue()
 void PaymentReminderDialog::onResetDunningLevel()
 {
     const int id = selectedInvoiceId();
-    if (id <= 0 || !m_store)
+    if (id <= 0 || !m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     const Invoice *stored = m_store->invoicing().invoiceById(id);
     if (!stored)

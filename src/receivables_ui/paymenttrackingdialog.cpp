@@ -1,4 +1,6 @@
 #include "receivables_ui/paymenttrackingdialog.h"
+#include "ui/editaccess.h"
+#include "ui/recordwatch.h"
 
 #include "receivables_ui/invoicepaymentlistmodel.h"
 #include "receivables_ui/paymentplanlistmodel.h"
@@ -57,6 +59,30 @@ PaymentTrackingDialog::PaymentTrackingDialog(DataStore *store, int invoiceId, QW
     setMinimumSize(720, 580);
     setupUi();
     refreshUi();
+    if (invoice()) {
+        // Nothing in the window is written back over the invoice: a change
+        // elsewhere only refreshes it, a deletion stops its writes.
+        m_watch = new RecordWatch(m_store, ModelChange::Invoice,
+                                  {tr("Die Rechnung"), tr("die Rechnung"), tr("Rechnung")},
+                                  {{},
+                                   [this] {
+                                       refreshUi();
+                                       m_watch->loaded();
+                                   },
+                                   [this](const QString &text) {
+                                       m_stateNote->setText(text);
+                                       m_stateNote->setVisible(!text.isEmpty());
+                                   }},
+                                  this);
+        DataStore *const store = m_store;
+        const int id = m_invoiceId;
+        m_watch->follow<Invoice>(id, [store, id] { return store->invoicing().invoiceById(id); });
+    }
+}
+
+bool PaymentTrackingDialog::mayWrite()
+{
+    return (!m_watch || m_watch->mayWrite(this, false)) && EditAccess::allowed(this, m_store, EditArea::Payments);
 }
 
 void PaymentTrackingDialog::openFor(DataStore *store, int invoiceId, QWidget *parent)
@@ -98,6 +124,12 @@ void PaymentTrackingDialog::setupUi()
     stateRow->addWidget(m_statusLabel);
     overviewLayout->addLayout(stateRow);
     layout->addWidget(overview);
+    m_stateNote = new QLabel(this);
+    m_stateNote->setObjectName(QStringLiteral("stateNoteLabel"));
+    m_stateNote->setWordWrap(true);
+    m_stateNote->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_stateNote->hide();
+    layout->addWidget(m_stateNote);
 
     auto *entry = new QGroupBox(tr("Zahlung erfassen"), this);
     auto *entryRow = new QHBoxLayout(entry);
@@ -232,7 +264,7 @@ void PaymentTrackingDialog::showFigures()
 
 void PaymentTrackingDialog::onAddPayment()
 {
-    if (!invoice())
+    if (!mayWrite() || !invoice())
         return;
     const double amount = m_amount->value();
     if (Money::fromEuros(amount) <= InvoicePaymentState::ToleranceCents) {
@@ -251,7 +283,7 @@ void PaymentTrackingDialog::onDeletePayment()
     const Invoice *current = invoice();
     const QModelIndex currentIndex = m_paymentsTable->currentIndex();
     const int row = currentIndex.isValid() ? m_paymentsModel->entryIndexAt(currentIndex.row()) : -1;
-    if (!current || row < 0 || row >= current->payments.size())
+    if (!current || row < 0 || row >= current->payments.size() || !mayWrite())
         return;
     if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?"))
         != QMessageBox::Yes)
@@ -263,7 +295,7 @@ void PaymentTrackingDialog::onDeletePayment()
 void PaymentTrackingDialog::onCreatePlan()
 {
     const Invoice *current = invoice();
-    if (!current)
+    if (!current || !mayWrite())
         return;
     if (current->total_amount <= InvoicePaymentState::ToleranceCents) {
         MessagePrompt::warning(this, tr("Kein Betrag"), tr("Rechnungsbetrag ist 0."));
@@ -290,7 +322,7 @@ void PaymentTrackingDialog::onCreatePlan()
 
 void PaymentTrackingDialog::onDeletePlan()
 {
-    if (!invoice())
+    if (!invoice() || !mayWrite())
         return;
     const PaymentPlan *plan = m_store->invoicing().activePaymentPlanForInvoice(m_invoiceId);
     if (!plan)

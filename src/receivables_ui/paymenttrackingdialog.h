@@ -13,6 +13,7 @@ class QPushButton;
 class InvoicePaymentListModel;
 class PaymentPlanListModel;
 class QTableView;
+class RecordWatch;
 struct Invoice;
 
 // The payments of one invoice: its figures and state, recording and
@@ -52,6 +53,10 @@ private:
     QLabel *m_statusLabel = nullptr;
     QTableView *m_paymentsTable = nullptr;
     InvoicePaymentListModel *m_paymentsModel = nullptr;
+    QLabel *m_stateNote = nullptr;
+    // Follows the invoice: its payments shown are the stored ones.
+    RecordWatch *m_watch = nullptr;
+    bool mayWrite();
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_createPlanButton = nullptr;

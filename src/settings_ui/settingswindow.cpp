@@ -5,6 +5,7 @@
 
 #include "ui/messageprompt.h"
 #include "model/datastore.h"
+#include "ui/editaccess.h"
 #include "ui/settingsnotifier.h"
 
 #include <QCloseEvent>
@@ -223,7 +224,9 @@ void SettingsWindow::collectSettings()
 void SettingsWindow::persistSettings()
 {
     m_applyTimer->stop();
-    if (!m_store || !m_dirty)
+    // The timer applies without being asked: a refusal waits for an
+    // explicit Apply, which says why.
+    if (!m_store || !m_dirty || !EditAccess::mayEdit(m_store, EditArea::Settings))
         return;
     collectSettings();
 
@@ -247,7 +250,7 @@ void SettingsWindow::persistSettings()
 
 void SettingsWindow::onApplyClicked()
 {
-    if (!m_store || m_saving)
+    if (!m_store || m_saving || !EditAccess::allowed(this, m_store, EditArea::Settings))
         return;
     collectSettings();
     emit settingsApplied();
@@ -264,6 +267,9 @@ void SettingsWindow::onApplyClicked()
 
 void SettingsWindow::onOkClicked()
 {
+    // Refused, the window stays open: the edits are neither stored nor lost.
+    if (m_store && !EditAccess::allowed(this, m_store, EditArea::Settings))
+        return;
     onApplyClicked();
     accept();
 }
@@ -310,6 +316,10 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
     const QMessageBox::StandardButton answer = MessagePrompt::show(question);
 
     if (answer == QMessageBox::Apply) {
+        if (!EditAccess::allowed(this, m_store, EditArea::Settings)) {
+            event->ignore();
+            return;
+        }
         collectSettings();
         emit settingsApplied();
         persistSettings();

@@ -4,6 +4,7 @@
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/editgate.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
@@ -29,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -75,6 +77,8 @@ private slots:
     void importCommand();
     void followsModelChangesAndReplacement();
     void listFollowsOutsideChangesRowByRow();
+    void cardWithEditsIsNotWrittenOverAChangeElsewhere();
+    void readOnlyUserIsRefused();
 
 private:
     // A window on the store, shown, with the prompts recorded.
@@ -1036,6 +1040,55 @@ void TestGuestManagementWindow::followsModelChangesAndReplacement()
     QCOMPARE(window->guestDetailTitle->text(), QStringLiteral("Kein Gast ausgewählt"));
     window->setDataStore(nullptr);
     store.reset();
+}
+
+// The automatic save passes over a newer state; the save asks, and "Neu
+// laden" takes the newer one; a guest deleted meanwhile is said to be gone.
+void TestGuestManagementWindow::cardWithEditsIsNotWrittenOverAChangeElsewhere()
+{
+    const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    auto window = openWindow();
+    window->selectGuestById(anna);
+    window->cityEdit->setText(QStringLiteral("Graz"));
+    Guest changed = *store->guestService().guestById(anna);
+    changed.city = QStringLiteral("Linz");
+    store->guestService().updateGuest(changed);
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("an anderer Stelle geändert")));
+
+    window->onAutoSave();
+    QCOMPARE(store->guestService().guestById(anna)->city, QStringLiteral("Linz"));
+    QVERIFY(prompts->requests.isEmpty());
+
+    prompts->choiceAnswers = {1}; // reload
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Gast geändert")});
+    QCOMPARE(store->guestService().guestById(anna)->city, QStringLiteral("Linz"));
+    QCOMPARE(window->cityEdit->text(), QStringLiteral("Linz"));
+
+    window->cityEdit->setText(QStringLiteral("Graz"));
+    store->guestService().deleteGuest(anna);
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Der Gast wurde inzwischen gelöscht. Es wird nichts mehr gespeichert."));
+    window->onAutoSave();
+    QCOMPARE(store->guestCount(), 0);
+}
+
+void TestGuestManagementWindow::readOnlyUserIsRefused()
+{
+    class ReadOnly : public EditGate
+    {
+    public:
+        QString refusal(EditArea) const override { return QStringLiteral("Nur Lesen."); }
+    };
+    const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    EditGate::install(*store, std::make_unique<ReadOnly>());
+    auto window = openWindow();
+    window->selectGuestById(anna);
+    window->cityEdit->setText(QStringLiteral("Graz"));
+    QTest::mouseClick(window->saveButton, Qt::LeftButton);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Keine Berechtigung")});
+    QCOMPARE(prompts->lastText(), QStringLiteral("Nur Lesen."));
+    QVERIFY(store->guestService().guestById(anna)->city.isEmpty());
 }
 
 QTEST_MAIN(TestGuestManagementWindow)
