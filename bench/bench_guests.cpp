@@ -7,7 +7,7 @@
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "foundation/csv.h"
 #include "masterdata/guestmanagementwindow.h"
 #include "model/guestcsv.h"

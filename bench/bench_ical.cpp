@@ -7,7 +7,7 @@
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "exchange/icalexporter.h"
 #include "exchange/icalimporter.h"
 #include "exchange_ui/icalimportdialog.h"

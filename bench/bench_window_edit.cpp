@@ -15,7 +15,7 @@
 
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
-#include "booking/messageprompt.h"
+#include "ui/messageprompt.h"
 #include "calendar/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"

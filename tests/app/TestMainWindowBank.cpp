@@ -150,14 +150,14 @@ void TestMainWindowBank::openInvoicesOpenTheBookingWindow()
     bool childOfList = false;
     ModalPlayer<OpenInvoicesDialog> player(this, [&](OpenInvoicesDialog *dialog) {
         dialog->findChild<QTableWidget *>()->setCurrentCell(0, 0);
-        button(dialog, QStringLiteral("Buchung öffnen"))->click();
+        TestSupport::buttonWithText(dialog, QStringLiteral("Buchung öffnen"))->click();
         const auto windows = window.findChildren<BookingDetailWindow *>();
         if (windows.size() == 1) {
             openedId = windows.first()->workingBooking().id;
             childOfList = windows.first()->parent() == dialog;
             windows.first()->close();
         }
-        button(dialog, QStringLiteral("Schließen"))->click();
+        TestSupport::buttonWithText(dialog, QStringLiteral("Schließen"))->click();
     });
     menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Offene Rechnungen"))->trigger();
     QVERIFY(player.played());
