@@ -14,6 +14,7 @@
 #include "../fixtures/stays.h"
 
 #include <QApplication>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -149,7 +150,8 @@ void TestMainWindowBank::openInvoicesOpenTheBookingWindow()
     int openedId = 0;
     bool childOfList = false;
     ModalPlayer<OpenInvoicesDialog> player(this, [&](OpenInvoicesDialog *dialog) {
-        dialog->findChild<QTableWidget *>()->setCurrentCell(0, 0);
+        auto *table = dialog->findChild<QTableView *>();
+        table->setCurrentIndex(table->model()->index(0, 0));
         TestSupport::buttonWithText(dialog, QStringLiteral("Buchung öffnen"))->click();
         const auto windows = window.findChildren<BookingDetailWindow *>();
         if (windows.size() == 1) {

@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -143,8 +144,8 @@ std::unique_ptr<QWidget> settingsWindow(Scene &scene, const QString &button)
 std::unique_ptr<QWidget> trackingWindow(Scene &scene, const QString &button)
 {
     auto window = std::make_unique<PaymentTrackingDialog>(&scene.store, scene.invoiceId);
-    if (auto *table = window->findChild<QTableWidget *>())
-        table->setCurrentCell(0, 0);
+    if (auto *table = window->findChild<QTableView *>())
+        table->setCurrentIndex(table->model()->index(0, 0));
     scene.prompts.answers = {QMessageBox::Yes};
     scene.prompts.number = 3;
     press(*window, button);
@@ -253,11 +254,11 @@ void TestRecordWindows::paymentWindowFollowsItsInvoice()
 {
     Scene scene;
     PaymentTrackingDialog window(&scene.store, scene.invoiceId);
-    auto *payments = window.findChildren<QTableWidget *>().value(0);
-    QVERIFY(payments);
-    QCOMPARE(payments->rowCount(), 1);
+    auto *payments = window.findChildren<QTableView *>().value(0);
+    QVERIFY(payments && payments->model());
+    QCOMPARE(payments->model()->rowCount(), 1);
     scene.store.invoicing().addInvoicePayment(scene.invoiceId, 30.0, QDate(2026, 1, 12), 0, QString());
-    QCOMPARE(payments->rowCount(), 2);
+    QCOMPARE(payments->model()->rowCount(), 2);
 
     QVERIFY(scene.store.invoicing().deleteInvoice(scene.invoiceId));
     auto *note = window.findChild<QLabel *>(QStringLiteral("stateNoteLabel"));

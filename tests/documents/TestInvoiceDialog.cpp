@@ -283,7 +283,9 @@ void TestInvoiceDialog::failedUpdateIsReported()
     QSignalSpy saved(&dialog, &InvoiceDialog::invoiceSaved);
     menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
     QCOMPARE(saved.count(), 0);
-    QCOMPARE(f.boxes, QStringList{QStringLiteral("Fehler|Fehler beim Speichern.")});
+    // An invoice that is not (or no longer) stored is named as such.
+    QCOMPARE(f.boxes, QStringList{QStringLiteral(
+                          "Speichern nicht möglich|Die Rechnung ist nicht mehr vorhanden. Es wurde nichts gespeichert.")});
     QVERIFY(dialog.result() != int(QDialog::Accepted));
 }
 
