@@ -130,7 +130,9 @@ void RoomDockModel::update()
             if (nextSet.contains(room.roomId))
                 keptIds << room.roomId;
         }
-        sameShape = keptIds == nextIds;
+        // By hand: Qt 6.4's list comparison hands memcmp a null pointer.
+        sameShape = keptIds.size() == nextIds.size()
+                    && std::equal(keptIds.cbegin(), keptIds.cend(), nextIds.cbegin());
     }
     if (!sameShape) {
         beginResetModel();

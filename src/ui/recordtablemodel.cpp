@@ -89,7 +89,9 @@ void RecordTableModel::sync(const Touch &touch)
         if (m_rowOfId.contains(id))
             kept.append(id);
     }
-    if (kept != m_ids) {
+    // Compared by hand: Qt 6.4's list comparison hands memcmp a null
+    // pointer for an empty list.
+    if (kept.size() != m_ids.size() || !std::equal(kept.cbegin(), kept.cend(), m_ids.cbegin())) {
         // Views take their persistent indexes on the first signal.
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList before = persistentIndexList();
