@@ -267,8 +267,11 @@ void TestMainWindowData::nothingIsSavedBeforeTheLoadIsTakenOver()
     QVERIFY(!window.isDataReady());
     QTRY_VERIFY(window.isDataReady());
     QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("101"));
+    QStringList messages;
+    connect(window.statusBar(), &QStatusBar::messageChanged, &window,
+            [&messages](const QString &text) { messages << text; });
     QVERIFY(window.saveDataAndWait());
-    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Daten gespeichert"));
+    QTRY_VERIFY2(messages.contains(QStringLiteral("Daten gespeichert")), qPrintable(messages.join(QLatin1Char('|'))));
 }
 
 void TestMainWindowData::saveByHandSaysItSaved()
@@ -283,11 +286,16 @@ void TestMainWindowData::saveByHandSaysItSaved()
     window.statusBar()->clearMessage();
     QFile::remove(dataFile());
 
+    // Every message is kept: on a slow machine the two seconds it stands
+    // can pass before the test looks.
+    QStringList messages;
+    connect(window.statusBar(), &QStatusBar::messageChanged, &window,
+            [&messages](const QString &text) { messages << text; });
     QAction *save = menuEntry(window, QStringLiteral("Datei"), QStringLiteral("Speichern"));
     QVERIFY(save);
     save->trigger();
     QTRY_VERIFY(QFile::exists(dataFile()));
-    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Daten gespeichert"));
+    QTRY_VERIFY2(messages.contains(QStringLiteral("Daten gespeichert")), qPrintable(messages.join(QLatin1Char('|'))));
 }
 
 void TestMainWindowData::autoSaveWritesFileAndBackupCopy()
