@@ -31,10 +31,11 @@ if [ "${1:-}" = "--sanitize" ]; then
     shift
     BUILD_DIR="${QUELMONT_SANITIZE_BUILD_DIR:-$ROOT/build-asan}"
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
-    configure_and_build -DCMAKE_CXX_COMPILER=clang++-14 -DQUELMONT_SANITIZE=ON -DQUELMONT_BUILD_BENCH=OFF
+    configure_and_build -DCMAKE_CXX_COMPILER=clang++-14 -DQUELMONT_SANITIZE=ON -DQUELMONT_BUILD_BENCH=OFF \
+        -DQUELMONT_DEBUG_INFO=OFF
 else
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    configure_and_build
+    configure_and_build -DQUELMONT_DEBUG_INFO=OFF
 fi
 install_npm_tools
 cd "$BUILD_DIR"
