@@ -236,10 +236,13 @@ private slots:
                 if (it.key() == QLatin1String("_links")) {
                     const QJsonObject links = it.value().toObject();
                     for (auto link = links.begin(); link != links.end(); ++link) {
-                        const QString href = link.value().toString();
-                        QVERIFY2(href.startsWith(base + "/api/v2/"), qPrintable(href));
+                        // Absolute at the loopback address, or a path of this server.
+                        QString href = link.value().toString();
+                        if (href.startsWith(base))
+                            href = href.mid(base.size());
+                        QVERIFY2(href.startsWith("/api/v2/"), qPrintable(href));
                         relations.insert(link.key());
-                        queue << href.mid(base.size());
+                        queue << href;
                     }
                 } else if (it.value().isObject() || it.value().isArray()) {
                     self(it.value(), self);

@@ -104,8 +104,7 @@ parser.validate(process.argv[2]).then(api => {
     }
   }
   console.log('valid ' + api.info.title);
-  console.log(lines.sort().join('
-'));
+  console.log(lines.sort().join('\n'));
 }).catch(e => { console.log(e.message); process.exit(1); });
 )JS");
         QByteArray out;
