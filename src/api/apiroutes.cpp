@@ -92,14 +92,14 @@ const QList<Route> &table()
 
         {Id::MobilePage, Base::Root, "GET", "/mobile", A::Authenticated, "Mobile Übersichtsseite", "Mobile", nullptr, "Html", 200},
 
-        {Id::V1Health, Base::V1, "GET", "/health", A::Authenticated, "Health check (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1ListBookings, Base::V1, "GET", "/bookings", A::Read, "Buchungen (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1GetBooking, Base::V1, "GET", "/bookings/{id}", A::Read, "Buchung (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1ListGuests, Base::V1, "GET", "/guests", A::Read, "Gäste (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1GetGuest, Base::V1, "GET", "/guests/{id}", A::Read, "Gast (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1ListRooms, Base::V1, "GET", "/rooms", A::Read, "Zimmer (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1RoomBookings, Base::V1, "GET", "/rooms/{id}/bookings", A::Read, "Buchungen eines Zimmers (v1)", "Version 1", nullptr, "Result", 200},
-        {Id::V1GetRoom, Base::V1, "GET", "/rooms/{id}", A::Read, "Zimmer (v1)", "Version 1", nullptr, "Result", 200},
+        {Id::V1Health, Base::V1, "GET", "/health", A::Authenticated, "Health check (v1)", "Version 1", nullptr, "Health", 200},
+        {Id::V1ListBookings, Base::V1, "GET", "/bookings", A::Read, "Buchungen (v1)", "Version 1", nullptr, "BookingList", 200},
+        {Id::V1GetBooking, Base::V1, "GET", "/bookings/{id}", A::Read, "Buchung (v1)", "Version 1", nullptr, "Booking", 200},
+        {Id::V1ListGuests, Base::V1, "GET", "/guests", A::Read, "Gäste (v1)", "Version 1", nullptr, "GuestList", 200},
+        {Id::V1GetGuest, Base::V1, "GET", "/guests/{id}", A::Read, "Gast (v1)", "Version 1", nullptr, "Guest", 200},
+        {Id::V1ListRooms, Base::V1, "GET", "/rooms", A::Read, "Zimmer (v1)", "Version 1", nullptr, "RoomList", 200},
+        {Id::V1RoomBookings, Base::V1, "GET", "/rooms/{id}/bookings", A::Read, "Buchungen eines Zimmers (v1)", "Version 1", nullptr, "BookingList", 200},
+        {Id::V1GetRoom, Base::V1, "GET", "/rooms/{id}", A::Read, "Zimmer (v1)", "Version 1", nullptr, "Room", 200},
     };
     return routes;
 }

@@ -102,6 +102,7 @@ QJsonObject schemas()
          object({{"id", integer}, {"first_name", text}, {"last_name", text}, {"full_name", text},
                  {"display_name", text}, {"booking_count", integer}, {"_links", ref(QStringLiteral("Links"))}},
                 {QStringLiteral("id")})},
+        {QStringLiteral("GuestList"), arrayOf(ref(QStringLiteral("Guest")))},
         {QStringLiteral("GuestInput"), object({{"first_name", text}, {"last_name", text}})},
         {QStringLiteral("GuestPage"),
          object({{"data", arrayOf(ref(QStringLiteral("Guest")))}, {"pagination", pagination}})},

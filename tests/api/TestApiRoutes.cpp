@@ -1,5 +1,6 @@
 #include "api/apipaths.h"
 #include "api/apiroutes.h"
+#include "api/openapidocument.h"
 #include "api/restapiserver.h"
 
 #include "model/bookingservice.h"
@@ -106,6 +107,50 @@ class TestApiRoutes : public QObject
         default:
             return false;
         }
+    }
+
+    // The members and types a schema of the document declares, checked
+    // against an answer; "where" names the place of the first misfit.
+    static QString misfit(const QJsonObject &schemas, QJsonObject schema, const QJsonValue &value,
+                          const QString &where)
+    {
+        const QString ref = schema.value("$ref").toString();
+        if (!ref.isEmpty() && !schemas.contains(ref.section('/', -1)))
+            return where + ": no schema " + ref;
+        if (!ref.isEmpty())
+            schema = schemas.value(ref.section('/', -1)).toObject();
+        const QString type = schema.value("type").toString();
+        const bool fits = type.isEmpty() || (type == "object" && value.isObject())
+                          || (type == "array" && value.isArray()) || (type == "string" && value.isString())
+                          || (type == "boolean" && value.isBool()) || (type == "number" && value.isDouble())
+                          || (type == "integer" && value.isDouble() && value.toDouble() == qint64(value.toDouble()));
+        if (!fits)
+            return where + " is no " + type;
+        if (value.isArray()) {
+            const QJsonArray items = value.toArray();
+            for (int i = 0; i < items.size(); ++i) {
+                const QString inner = misfit(schemas, schema.value("items").toObject(), items.at(i),
+                                             where + QStringLiteral("[%1]").arg(i));
+                if (!inner.isEmpty())
+                    return inner;
+            }
+        }
+        if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            for (const QJsonValue &name : schema.value("required").toArray())
+                if (!object.contains(name.toString()))
+                    return where + " lacks " + name.toString();
+            const QJsonObject properties = schema.value("properties").toObject();
+            for (auto it = properties.begin(); it != properties.end(); ++it) {
+                if (!object.contains(it.key()))
+                    continue;
+                const QString inner = misfit(schemas, it.value().toObject(), object.value(it.key()),
+                                             where + '.' + it.key());
+                if (!inner.isEmpty())
+                    return inner;
+            }
+        }
+        return QString();
     }
 
 private slots:
@@ -281,6 +326,43 @@ private slots:
                                      "reminder", "next", "last"})
             QVERIFY2(relations.contains(relation), relation);
         QVERIFY(followed > 10);
+    }
+
+    // The answers of the reading routes fit the schemas the document gives.
+    void answersFitTheirSchemas()
+    {
+        const QJsonObject doc = OpenApiDocument::build("127.0.0.1", m_server->port(), 18791);
+        const QJsonObject schemas = doc.value("components").toObject().value("schemas").toObject();
+        const QMap<QString, QString> ids{{"/bookings/", QString::number(m_booking)},
+                                         {"/guests/", QString::number(m_guest)},
+                                         {"/rooms/", QString::number(m_room)},
+                                         {"/invoices/", QString::number(m_invoice)},
+                                         {"/guest/booking/", QString::number(m_booking)}};
+        int checked = 0;
+        for (const ApiRoutes::Route &route : ApiRoutes::all()) {
+            if (QLatin1String(route.method) != QLatin1String("GET"))
+                continue;
+            QString path = QString::fromUtf8(route.path);
+            for (auto it = ids.begin(); it != ids.end(); ++it)
+                path.replace(it.key() + "{id}", it.key() + it.value()).replace(it.key() + "{bookingId}", it.key() + it.value());
+            if (path.contains('{'))
+                continue;
+            const QString docPath = route.base == ApiRoutes::Base::V2 ? QString::fromUtf8(route.path)
+                                                                      : ApiRoutes::fullPath(route);
+            const QJsonObject media = doc.value("paths").toObject().value(docPath).toObject().value("get").toObject()
+                                          .value("responses").toObject().value(QString::number(route.success))
+                                          .toObject().value("content").toObject().value("application/json").toObject();
+            const QString target = route.base == ApiRoutes::Base::V2 ? "/api/v2" + path
+                                   : route.base == ApiRoutes::Base::V1 ? "/api/v1" + path : path;
+            const Reply reply = call("GET", target, "key");
+            // Services this fixture leaves out answer 500 or 503.
+            if (media.isEmpty() || route.id == ApiRoutes::Id::Metrics || reply.status != route.success)
+                continue;
+            const QString wrong = misfit(schemas, media.value("schema").toObject(), reply.body, target);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            ++checked;
+        }
+        QVERIFY(checked > 15);
     }
 
     // "/info" names every route of the table with its methods.
