@@ -68,11 +68,13 @@ const QList<Route> &table()
         {Id::ReportDownload, Base::V2, "GET", "/reports/download/{jobId}", A::Read, "Report herunterladen", "Reports", nullptr, "File", 200},
 
         {Id::ListWebhooks, Base::V2, "GET", "/webhooks", A::Read, "Liste registrierter Webhooks", "Webhooks", nullptr, "WebhookList", 200},
+        // Subscribers receive every booking and guest: an administrator's call.
         {Id::CreateWebhook, Base::V2, "POST", "/webhooks", A::Admin, "Webhook registrieren", "Webhooks", "WebhookInput", "Webhook", 201},
         {Id::DeleteWebhook, Base::V2, "DELETE", "/webhooks/{id}", A::Admin, "Webhook löschen", "Webhooks", nullptr, "Result", 200, true},
 
         {Id::MobileDashboard, Base::V2, "GET", "/mobile/dashboard", A::Read, "Kennzahlen für das Mobilgerät", "Mobile", nullptr, "Result", 200},
         {Id::MobileCalendar, Base::V2, "GET", "/mobile/calendar", A::Read, "Belegungskalender für das Mobilgerät", "Mobile", nullptr, "Result", 200},
+        // Delta sync hands out invoices, so it is a read like the others.
         {Id::Sync, Base::V2, "POST", "/sync", A::Read, "Änderungen seit dem letzten Abgleich", "Sync", "SyncRequest", "Result", 200},
         {Id::PushRegister, Base::V2, "POST", "/push/register", A::Write, "Push-Gerät registrieren", "Sync", "PushDevice", "Result", 200},
         {Id::PushUnregister, Base::V2, "POST", "/push/unregister", A::Write, "Push-Gerät abmelden", "Sync", "PushDevice", "Result", 200},

@@ -106,7 +106,6 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     WebhooksManager *manager = webhooksManager();
     if (!manager)
         return fail(500, QStringLiteral("WebhooksManager not available"));
-
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(
         request.bodyBytes.isEmpty() ? request.body.toUtf8() : request.bodyBytes, &parseError);
