@@ -1,5 +1,7 @@
 #include "api/openapidocument.h"
 
+#include "api/apiroutes.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -7,94 +9,267 @@ namespace OpenApiDocument {
 
 namespace {
 
-QJsonObject response(const char *text)
+using ApiRoutes::Access;
+
+QJsonObject ref(const QString &name)
 {
-    return QJsonObject{{QStringLiteral("description"), QString::fromUtf8(text)}};
+    return QJsonObject{{QStringLiteral("$ref"), QStringLiteral("#/components/schemas/") + name}};
+}
+
+QJsonObject type(const char *name)
+{
+    return QJsonObject{{QStringLiteral("type"), QString::fromLatin1(name)}};
+}
+
+QJsonObject arrayOf(const QJsonObject &items)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("array")}, {QStringLiteral("items"), items}};
+}
+
+// An object with the given members; members not named are allowed.
+QJsonObject object(std::initializer_list<std::pair<const char *, QJsonObject>> members,
+                   const QStringList &required = {})
+{
+    QJsonObject properties;
+    for (const auto &member : members)
+        properties.insert(QString::fromLatin1(member.first), member.second);
+    QJsonObject o{{QStringLiteral("type"), QStringLiteral("object")}, {QStringLiteral("properties"), properties}};
+    if (!required.isEmpty())
+        o.insert(QStringLiteral("required"), QJsonArray::fromStringList(required));
+    return o;
+}
+
+QJsonObject freeObject()
+{
+    return type("object");
+}
+
+QJsonObject schemas()
+{
+    const QJsonObject integer = type("integer");
+    const QJsonObject number = type("number");
+    const QJsonObject text = type("string");
+    const QJsonObject flag = type("boolean");
+    const QJsonObject links{{QStringLiteral("type"), QStringLiteral("object")},
+                            {QStringLiteral("additionalProperties"), text}};
+    const QJsonObject meta = object({{"page", integer}, {"page_size", integer}, {"total", integer},
+                                     {"total_pages", integer}});
+    const QJsonObject pagination = object({{"page", integer}, {"page_size", integer}, {"total", integer},
+                                           {"total_pages", integer}, {"has_next", flag}, {"has_prev", flag}});
+    return QJsonObject{
+        {QStringLiteral("Error"),
+         object({{"success", flag}, {"error", text}, {"code", integer}, {"timestamp", text}, {"request_id", text}},
+                {QStringLiteral("success"), QStringLiteral("error"), QStringLiteral("code")})},
+        {QStringLiteral("Links"), links},
+        {QStringLiteral("Result"), freeObject()},
+        {QStringLiteral("Health"), object({{"status", text}, {"version", text}, {"api_version", text},
+                                           {"timestamp", text}, {"endpoints", arrayOf(text)}})},
+        {QStringLiteral("Info"), object({{"version", text}, {"endpoints", arrayOf(text)},
+                                         {"authentication", arrayOf(text)}, {"deprecation", freeObject()}})},
+        {QStringLiteral("MetricsJson"), object({{"total_requests", integer}, {"total_errors", integer},
+                                                {"avg_duration_ms", number}, {"uptime_seconds", integer}})},
+        {QStringLiteral("Booking"),
+         object({{"id", integer}, {"room_id", integer}, {"guest_id", integer}, {"start_date", text},
+                 {"end_date", text}, {"status", text}, {"adults", integer}, {"children", integer},
+                 {"price_per_night", number}, {"currency_code", text}, {"nights", integer},
+                 {"total_price", number}, {"notes", text}, {"group_id", integer}, {"package_id", integer},
+                 {"label_id", integer}, {"created_at", text}, {"updated_at", text}, {"guest", freeObject()},
+                 {"room", freeObject()}, {"_links", ref(QStringLiteral("Links"))}},
+                {QStringLiteral("id")})},
+        {QStringLiteral("BookingInput"),
+         object({{"room_id", integer}, {"guest_id", integer}, {"start_date", text}, {"end_date", text},
+                 {"adults", integer}, {"children", integer}, {"price_per_night", number}, {"status", text},
+                 {"notes", text}, {"group_id", integer}, {"package_id", integer}, {"label_id", integer}},
+                {QStringLiteral("room_id"), QStringLiteral("guest_id"), QStringLiteral("start_date"),
+                 QStringLiteral("end_date")})},
+        {QStringLiteral("BookingChange"),
+         object({{"room_id", integer}, {"guest_id", integer}, {"start_date", text}, {"end_date", text},
+                 {"adults", integer}, {"children", integer}, {"price_per_night", number}, {"status", text},
+                 {"notes", text}})},
+        {QStringLiteral("BookingPage"),
+         object({{"_links", ref(QStringLiteral("Links"))}, {"data", arrayOf(ref(QStringLiteral("Booking")))},
+                 {"meta", meta}})},
+        {QStringLiteral("BookingList"), arrayOf(ref(QStringLiteral("Booking")))},
+        {QStringLiteral("BulkRequest"),
+         object({{"operation", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                                           {QStringLiteral("enum"), QJsonArray{"create", "update", "delete", "cancel"}}}},
+                 {"items", QJsonObject{{QStringLiteral("type"), QStringLiteral("array")},
+                                       {QStringLiteral("minItems"), 1}, {QStringLiteral("maxItems"), 100}}}},
+                {QStringLiteral("operation"), QStringLiteral("items")})},
+        {QStringLiteral("BulkResult"), object({{"operation", text}, {"success_count", integer},
+                                               {"error_count", integer}})},
+        {QStringLiteral("Guest"),
+         object({{"id", integer}, {"first_name", text}, {"last_name", text}, {"full_name", text},
+                 {"display_name", text}, {"booking_count", integer}, {"_links", ref(QStringLiteral("Links"))}},
+                {QStringLiteral("id")})},
+        {QStringLiteral("GuestList"), arrayOf(ref(QStringLiteral("Guest")))},
+        {QStringLiteral("GuestInput"), object({{"first_name", text}, {"last_name", text}})},
+        {QStringLiteral("GuestPage"),
+         object({{"data", arrayOf(ref(QStringLiteral("Guest")))}, {"pagination", pagination}})},
+        {QStringLiteral("MergeRequest"), object({{"source_guest_id", integer}}, {QStringLiteral("source_guest_id")})},
+        {QStringLiteral("Room"), object({{"id", integer}, {"name", text}, {"_links", ref(QStringLiteral("Links"))}},
+                                        {QStringLiteral("id")})},
+        {QStringLiteral("RoomList"), arrayOf(ref(QStringLiteral("Room")))},
+        {QStringLiteral("Invoice"),
+         object({{"id", integer}, {"invoice_number", text}, {"booking_id", integer}, {"status", text},
+                 {"issue_date", text}, {"due_date", text}, {"_links", ref(QStringLiteral("Links"))}},
+                {QStringLiteral("id")})},
+        {QStringLiteral("InvoicePage"),
+         object({{"data", arrayOf(ref(QStringLiteral("Invoice")))}, {"pagination", pagination}})},
+        {QStringLiteral("InvoicePdf"), object({{"invoice_id", integer}, {"invoice_number", text},
+                                               {"content_type", text}, {"filename", text},
+                                               {"size_bytes", integer}, {"pdf_base64", text}})},
+        {QStringLiteral("PaymentRequest"), object({{"amount", number}, {"payment_date", text},
+                                                   {"payment_method_id", integer}, {"notes", text}},
+                                                  {QStringLiteral("amount")})},
+        {QStringLiteral("ReminderRequest"), object({{"level", integer}, {"message", text}})},
+        {QStringLiteral("ReportRequest"), object({{"report_type", text}, {"format", text}})},
+        {QStringLiteral("Job"), object({{"job_id", text}, {"status", text}})},
+        {QStringLiteral("Webhook"), object({{"id", integer}, {"url", text}, {"events", arrayOf(text)},
+                                            {"active", flag}, {"description", text}})},
+        {QStringLiteral("WebhookList"), arrayOf(ref(QStringLiteral("Webhook")))},
+        {QStringLiteral("WebhookInput"), object({{"url", text}, {"events", arrayOf(text)}, {"active", flag},
+                                                 {"description", text}},
+                                                {QStringLiteral("url")})},
+        {QStringLiteral("SyncRequest"), object({{"last_sync_timestamp", text}})},
+        {QStringLiteral("PushDevice"), object({{"token", text}, {"platform", text}}, {QStringLiteral("token")})},
+        {QStringLiteral("PhotoUpload"), object({{"file", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                                                                     {QStringLiteral("format"), QStringLiteral("binary")}}}})},
+        {QStringLiteral("InvoiceRef"), object({{"invoice_id", integer}, {"currency", text}, {"description", text}},
+                                              {QStringLiteral("invoice_id")})},
+        {QStringLiteral("StripeRefund"), object({{"payment_intent_id", text}, {"amount", number}},
+                                                {QStringLiteral("payment_intent_id")})},
+        {QStringLiteral("PayPalCapture"), object({{"order_id", text}}, {QStringLiteral("order_id")})},
+        {QStringLiteral("PayPalRefund"), object({{"capture_id", text}, {"amount", number}},
+                                                {QStringLiteral("capture_id")})},
+        {QStringLiteral("ProviderEvent"), freeObject()},
+    };
+}
+
+QJsonObject envelope(const QString &payload)
+{
+    return object({{"success", type("boolean")}, {"data", ref(payload)}}, {QStringLiteral("success")});
+}
+
+QJsonObject content(const QString &mediaType, const QJsonObject &schema)
+{
+    return QJsonObject{{mediaType, QJsonObject{{QStringLiteral("schema"), schema}}}};
+}
+
+const QString jsonType = QStringLiteral("application/json");
+
+// The answer's media types; JSON payloads come in the success envelope.
+QJsonObject answerContent(const QString &name)
+{
+    if (name == QLatin1String("Csv"))
+        return content(QStringLiteral("text/csv"), type("string"));
+    if (name == QLatin1String("Html"))
+        return content(QStringLiteral("text/html"), type("string"));
+    if (name == QLatin1String("File"))
+        return content(QStringLiteral("application/octet-stream"),
+                       QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                                   {QStringLiteral("format"), QStringLiteral("binary")}});
+    if (name == QLatin1String("OpenApi"))
+        return content(jsonType, type("object"));
+    if (name == QLatin1String("Metrics")) {
+        QJsonObject both = content(QStringLiteral("text/plain"), type("string"));
+        both.insert(jsonType, QJsonObject{{QStringLiteral("schema"), envelope(QStringLiteral("MetricsJson"))}});
+        return both;
+    }
+    return content(jsonType, envelope(name));
+}
+
+QJsonObject response(const char *text, const QJsonObject &body = {})
+{
+    QJsonObject r{{QStringLiteral("description"), QString::fromUtf8(text)}};
+    if (!body.isEmpty())
+        r.insert(QStringLiteral("content"), body);
+    return r;
+}
+
+QJsonObject parameter(const QString &name, const char *in, const QJsonObject &schema, bool required)
+{
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("in"), QString::fromLatin1(in)},
+                       {QStringLiteral("required"), required}, {QStringLiteral("schema"), schema}};
 }
 
 QJsonArray pathParameters(const QString &path)
 {
     QJsonArray parameters;
+    const QJsonObject positive{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1}};
     if (path.contains(QLatin1String("{id}")))
-        parameters.append(QJsonObject{
-            {QStringLiteral("name"), QStringLiteral("id")},
-            {QStringLiteral("in"), QStringLiteral("path")},
-            {QStringLiteral("required"), true},
-            {QStringLiteral("schema"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")},
-                                                   {QStringLiteral("minimum"), 1}}}});
+        parameters.append(parameter(QStringLiteral("id"), "path", positive, true));
     if (path.contains(QLatin1String("{jobId}")))
-        parameters.append(QJsonObject{
-            {QStringLiteral("name"), QStringLiteral("jobId")},
-            {QStringLiteral("in"), QStringLiteral("path")},
-            {QStringLiteral("required"), true},
-            {QStringLiteral("schema"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}}});
+        parameters.append(parameter(QStringLiteral("jobId"), "path", type("string"), true));
+    if (path.contains(QLatin1String("{bookingId}")))
+        parameters.append(parameter(QStringLiteral("bookingId"), "path", type("integer"), true));
+    if (path.contains(QLatin1String("{code}")))
+        parameters.append(parameter(QStringLiteral("code"), "path", type("string"), true));
     return parameters;
 }
 
-struct Entry
+QJsonArray security(Access access)
 {
-    const char *path;
-    const char *method;
-    const char *summary;
-    const char *tag;
-    const char *scope;
-};
+    const QString scope = ApiRoutes::scopeOf(access);
+    switch (access) {
+    case Access::Public:
+    case Access::ProviderSignature:
+        return QJsonArray();
+    case Access::Authenticated:
+        return QJsonArray{QJsonObject{{QStringLiteral("apiKey"), QJsonArray()}},
+                          QJsonObject{{QStringLiteral("bearerAuth"), QJsonArray()}}};
+    default:
+        // The key holds every scope; a token must hold this one.
+        return QJsonArray{QJsonObject{{QStringLiteral("apiKey"), QJsonArray()}},
+                          QJsonObject{{QStringLiteral("oauth2"), QJsonArray{scope}}}};
+    }
+}
 
-// The scopes are the ones the operations check.
-const Entry entries[] = {
-    {"/health", "get", "Health check", "System", ""},
-    {"/info", "get", "API-Metadaten", "System", ""},
-    {"/metrics", "get", "Prometheus-Metriken", "System", ""},
-    {"/bookings", "get", "Liste aller Buchungen", "Bookings", "read"},
-    {"/bookings", "post", "Neue Buchung anlegen", "Bookings", "write"},
-    {"/bookings/{id}", "get", "Buchungs-Details", "Bookings", "read"},
-    {"/bookings/{id}", "put", "Buchung aktualisieren", "Bookings", "write"},
-    {"/bookings/{id}", "delete", "Buchung löschen", "Bookings", "admin"},
-    {"/bookings/bulk", "post", "Bulk-Operationen auf Buchungen", "Bookings", "write"},
-    {"/guests", "get", "Liste aller Gäste", "Guests", "read"},
-    {"/guests", "post", "Neuen Gast anlegen", "Guests", "write"},
-    {"/guests/{id}", "get", "Gast-Details", "Guests", "read"},
-    {"/guests/{id}", "put", "Gast aktualisieren", "Guests", "write"},
-    {"/guests/{id}", "delete", "Gast löschen", "Guests", "admin"},
-    {"/guests/{id}/merge", "post", "Gäste zusammenführen (Deduplizierung)", "Guests", "write"},
-    {"/guests/export/csv", "get", "Gäste als CSV exportieren", "Guests", "read"},
-    {"/rooms", "get", "Liste aller Zimmer", "Rooms", "read"},
-    {"/rooms/{id}", "get", "Zimmer-Details", "Rooms", "read"},
-    {"/rooms/{id}/bookings", "get", "Buchungen für ein Zimmer", "Rooms", "read"},
-    {"/invoices", "get", "Liste aller Rechnungen", "Invoices", "read"},
-    {"/invoices/{id}", "get", "Rechnungs-Details", "Invoices", "read"},
-    {"/invoices/{id}/pdf", "get", "Rechnung als PDF (base64-codiert)", "Invoices", "read"},
-    {"/invoices/{id}/payment", "post", "Zahlung auf Rechnung buchen", "Invoices", "write"},
-    {"/invoices/{id}/reminder", "post", "Mahnung erstellen", "Invoices", "write"},
-    {"/reports/jobs/{jobId}", "get", "Report-Job-Status", "Reports", "read"},
-    {"/reports/download/{jobId}", "get", "Report herunterladen", "Reports", "read"},
-    {"/webhooks", "get", "Liste registrierter Webhooks", "Webhooks", "read"},
-    {"/webhooks", "post", "Webhook registrieren", "Webhooks", "admin"},
-    {"/webhooks/{id}", "delete", "Webhook löschen", "Webhooks", "admin"},
-};
-
-} // namespace
-
-QJsonObject operation(const QString &summary, const QString &tag, const QString &scope)
+QJsonObject operation(const ApiRoutes::Route &route)
 {
     QJsonObject op;
-    op.insert(QStringLiteral("summary"), summary);
-    op.insert(QStringLiteral("tags"), QJsonArray{tag});
-    // Either credential lets in; the scope is what a token must hold.
-    op.insert(QStringLiteral("security"),
-              QJsonArray{QJsonObject{{QStringLiteral("apiKey"), QJsonArray()}},
-                         QJsonObject{{QStringLiteral("bearerAuth"), QJsonArray()}}});
-    if (!scope.isEmpty())
-        op.insert(QStringLiteral("x-required-scope"), scope);
-    op.insert(QStringLiteral("responses"), QJsonObject{
-        {QStringLiteral("200"), response("OK")},
-        {QStringLiteral("401"), response("Unauthorized")},
-        {QStringLiteral("403"), response("Forbidden")},
-        {QStringLiteral("404"), response("Not found")}});
+    op.insert(QStringLiteral("summary"), QString::fromUtf8(route.summary));
+    op.insert(QStringLiteral("tags"), QJsonArray{QString::fromUtf8(route.tag)});
+    op.insert(QStringLiteral("security"), security(route.access));
+    op.insert(QStringLiteral("x-access"), ApiRoutes::accessName(route.access));
+    if (route.body) {
+        const QString body = QString::fromUtf8(route.body);
+        const QJsonObject media = body == QLatin1String("PhotoUpload")
+                                      ? content(QStringLiteral("multipart/form-data"), ref(body))
+                                      : content(jsonType, ref(body));
+        op.insert(QStringLiteral("requestBody"),
+                  QJsonObject{{QStringLiteral("required"), true}, {QStringLiteral("content"), media}});
+    }
+    if (route.id == ApiRoutes::Id::StripeWebhook)
+        op.insert(QStringLiteral("parameters"),
+                  QJsonArray{parameter(QStringLiteral("Stripe-Signature"), "header", type("string"), true)});
+    if (route.id == ApiRoutes::Id::PayPalWebhook) {
+        QJsonArray headers;
+        for (const char *name : {"PayPal-Transmission-Id", "PayPal-Transmission-Time", "PayPal-Transmission-Sig",
+                                 "PayPal-Cert-Url", "PayPal-Auth-Algo"})
+            headers.append(parameter(QString::fromLatin1(name), "header", type("string"), true));
+        op.insert(QStringLiteral("parameters"), headers);
+    }
+
+    const QJsonObject error = content(jsonType, ref(QStringLiteral("Error")));
+    QJsonObject responses{
+        {QString::number(route.success), response("OK", answerContent(QString::fromUtf8(route.answer)))},
+        {QStringLiteral("400"), response("Bad request", error)},
+        {QStringLiteral("404"), response("Not found", error)},
+        {QStringLiteral("429"), response("Too many requests", error)},
+        {QStringLiteral("500"), response("Server error", error)},
+        {QStringLiteral("503"), response("Not available", error)}};
+    if (route.access != Access::ProviderSignature && route.access != Access::Public)
+        responses.insert(QStringLiteral("401"), response("Unauthorized", error));
+    if (!ApiRoutes::scopeOf(route.access).isEmpty())
+        responses.insert(QStringLiteral("403"), response("Forbidden", error));
+    op.insert(QStringLiteral("responses"), responses);
     return op;
 }
 
-QJsonObject build(const QString &address, quint16 port)
+} // namespace
+
+QJsonObject build(const QString &address, quint16 port, quint16 oauthPort)
 {
     QJsonObject info{
         {QStringLiteral("title"), QStringLiteral("Quelmont REST API")},
@@ -102,26 +277,45 @@ QJsonObject build(const QString &address, quint16 port)
         {QStringLiteral("description"),
          QStringLiteral("REST API für Quelmont Booking-System (OAuth2, HATEOAS, JSON)")},
         {QStringLiteral("contact"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Quelmont")}}}};
+    const QString root = QStringLiteral("http://%1:%2").arg(address).arg(port);
     const QJsonObject server{
-        {QStringLiteral("url"), QStringLiteral("http://%1:%2/api/v2").arg(address).arg(port)},
+        {QStringLiteral("url"), root + QStringLiteral("/api/v2")},
         {QStringLiteral("description"), QStringLiteral("Lokale Instanz")}};
+    const QJsonArray rootServers{QJsonObject{{QStringLiteral("url"), root},
+                                             {QStringLiteral("description"), QStringLiteral("Lokale Instanz")}}};
+
+    QJsonObject scopes{{QStringLiteral("read"), QStringLiteral("Read access to bookings, guests, invoices")},
+                       {QStringLiteral("write"), QStringLiteral("Write access to bookings, guests, invoices")},
+                       {QStringLiteral("admin"), QStringLiteral("Administrative operations")}};
+    const QString oauthRoot = QStringLiteral("http://%1:%2").arg(address).arg(oauthPort);
+    const QJsonObject flows{
+        {QStringLiteral("authorizationCode"),
+         QJsonObject{{QStringLiteral("authorizationUrl"), oauthRoot + QStringLiteral("/oauth/authorize")},
+                     {QStringLiteral("tokenUrl"), oauthRoot + QStringLiteral("/oauth/token")},
+                     {QStringLiteral("scopes"), scopes}}}};
     const QJsonObject schemes{
         {QStringLiteral("apiKey"), QJsonObject{{QStringLiteral("type"), QStringLiteral("apiKey")},
                                                {QStringLiteral("in"), QStringLiteral("header")},
                                                {QStringLiteral("name"), QStringLiteral("X-API-Key")}}},
         {QStringLiteral("bearerAuth"), QJsonObject{{QStringLiteral("type"), QStringLiteral("http")},
                                                    {QStringLiteral("scheme"), QStringLiteral("bearer")},
-                                                   {QStringLiteral("bearerFormat"), QStringLiteral("JWT")}}}};
+                                                   {QStringLiteral("bearerFormat"), QStringLiteral("JWT")}}},
+        {QStringLiteral("oauth2"), QJsonObject{{QStringLiteral("type"), QStringLiteral("oauth2")},
+                                               {QStringLiteral("flows"), flows}}}};
+
+    // Version 2 paths are written below the server's "/api/v2"; the others
+    // carry their full path and name the server's root.
     QJsonObject paths;
-    for (const Entry &entry : entries) {
-        const QString path = QString::fromUtf8(entry.path);
+    for (const ApiRoutes::Route &route : ApiRoutes::all()) {
+        const bool v2 = route.base == ApiRoutes::Base::V2;
+        const QString path = v2 ? QString::fromUtf8(route.path) : ApiRoutes::fullPath(route);
         QJsonObject item = paths.value(path).toObject();
         const QJsonArray parameters = pathParameters(path);
         if (!parameters.isEmpty())
             item.insert(QStringLiteral("parameters"), parameters);
-        item.insert(QString::fromUtf8(entry.method),
-                    operation(QString::fromUtf8(entry.summary), QString::fromUtf8(entry.tag),
-                              QString::fromUtf8(entry.scope)));
+        if (!v2)
+            item.insert(QStringLiteral("servers"), rootServers);
+        item.insert(QString::fromLatin1(route.method).toLower(), operation(route));
         paths.insert(path, item);
     }
     return QJsonObject{
@@ -129,12 +323,13 @@ QJsonObject build(const QString &address, quint16 port)
         {QStringLiteral("info"), info},
         {QStringLiteral("servers"), QJsonArray{server}},
         {QStringLiteral("paths"), paths},
-        {QStringLiteral("components"), QJsonObject{{QStringLiteral("securitySchemes"), schemes}}}};
+        {QStringLiteral("components"),
+         QJsonObject{{QStringLiteral("securitySchemes"), schemes}, {QStringLiteral("schemas"), schemas()}}}};
 }
 
-QByteArray render(const QString &address, quint16 port)
+QByteArray render(const QString &address, quint16 port, quint16 oauthPort)
 {
-    return QJsonDocument(build(address, port)).toJson(QJsonDocument::Indented);
+    return QJsonDocument(build(address, port, oauthPort)).toJson(QJsonDocument::Indented);
 }
 
 } // namespace OpenApiDocument

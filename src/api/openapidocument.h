@@ -3,16 +3,16 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 
-// The OpenAPI 3.0.0 description of the main version-2 routes. It depends
-// only on the listening address and port, so two fetches are identical.
+// The OpenAPI 3.0.0 description of every route of the route table, with
+// the schemas of bodies and answers and each route's security. It depends
+// only on the listening address and the ports, so two fetches are
+// identical.
 namespace OpenApiDocument {
 
-QJsonObject build(const QString &address, quint16 port);
+// oauthPort: where the OAuth2 server hands out codes and tokens.
+QJsonObject build(const QString &address, quint16 port, quint16 oauthPort);
 // Indented JSON, members sorted by key.
-QByteArray render(const QString &address, quint16 port);
-// One operation; scope "" for none. Every operation is authenticated.
-QJsonObject operation(const QString &summary, const QString &tag, const QString &scope);
+QByteArray render(const QString &address, quint16 port, quint16 oauthPort);
 
 } // namespace OpenApiDocument

@@ -293,25 +293,32 @@ void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const
     out.raw('{');
     bool first = true;
     if (b.id > 0) {
-        // Links are plain ASCII (address, port, digits): no escapes.
-        const auto link = [&](const char *relation, qsizetype size) {
+        // Links are plain ASCII (address, port, digits): no escapes. They
+        // are the paths withBookingLinks takes from the route table, under
+        // linkBase ("http://127.0.0.1:<port>/api/v2").
+        const auto link = [&](const char *collection, qsizetype size, int id) {
             out.raw('"');
             out.raw(linkBase.constData(), linkBase.size());
-            out.raw("/bookings/");
-            out.integer(b.id);
-            out.raw(relation, size);
+            out.raw(collection, size);
+            out.integer(id);
             out.raw('"');
         };
         out.key("_links", true);
         out.raw('{');
-        out.key("guest", true);
-        link("/guest", 6);
-        out.key("invoices");
-        link("/invoices", 9);
-        out.key("room");
-        link("/room", 5);
+        bool firstLink = true;
+        if (row.hasGuest) {
+            out.key("guest", true);
+            link("/guests/", 8, row.guestId);
+            firstLink = false;
+        }
+        out.key("invoices", firstLink);
+        link("/invoices?booking_id=", 21, b.id);
+        if (row.hasRoom) {
+            out.key("room");
+            link("/rooms/", 7, row.roomId);
+        }
         out.key("self");
-        link("", 0);
+        link("/bookings/", 10, b.id);
         out.raw('}');
         first = false;
     }

@@ -275,16 +275,20 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
         return early(400, QStringLiteral("Bad Request"));
     if (request.apiVersion == ApiVersion::V1 && request.method != QLatin1String("GET"))
         return early(405, QStringLiteral("Method Not Allowed (v1 is read-only)"));
+    const ApiRoutes::Match found = ApiRoutes::match(request.method, request.path);
+    const ApiRoutes::Access access = found.route ? found.route->access : ApiRoutes::Access::Authenticated;
+    // A provider proves itself by its signature, which its route checks; it
+    // cannot send our key, and a bad signature counts toward no lockout.
+    const bool keyless = access == ApiRoutes::Access::ProviderSignature || access == ApiRoutes::Access::Public;
     // A browser opening the mobile page brings a one-time pass instead of
     // the key; a wrong pass falls through to the key check and counts there.
-    if ((request.path == QLatin1String("/mobile") || request.path == QLatin1String("/mobile/"))
-        && request.method == QLatin1String("GET")) {
+    if (found.route && found.route->id == ApiRoutes::Id::MobilePage) {
         const QString ticket = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("ticket"));
         request.admittedByTicket = !ticket.isEmpty() && m_mobileTickets->redeem(ticket);
     } else {
         request.admittedByTicket = false;
     }
-    if (!request.admittedByTicket) {
+    if (!request.admittedByTicket && !keyless) {
         switch (m_auth.authenticate(request)) {
         case ApiAuthenticator::Result::Authenticated:
             break;
@@ -298,7 +302,10 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
         return early(503, QStringLiteral("Service Unavailable - data not loaded yet"));
 
     ApiResponse response;
-    const QString rateKey = request.clientId.isEmpty() ? request.peerAddress : request.clientId;
+    // Keyless callers have a bucket of their own per peer, apart from the
+    // local clients that share the peer's address.
+    const QString rateKey = keyless ? QStringLiteral("keyless:") + request.peerAddress
+                            : request.clientId.isEmpty() ? request.peerAddress : request.clientId;
     if (!m_rateLimiter.checkRateLimit(rateKey, response)) {
         response.headers.insert(QStringLiteral("X-Request-ID"), requestId);
         finish(request, response, startMs);
@@ -307,7 +314,7 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
 
     ApiResponse answer;
     try {
-        answer = dispatch(request, requestId);
+        answer = dispatch(request, requestId, found);
     } catch (...) {
         answer = ApiEnvelope::errorResponse(500, QStringLiteral("Internal Server Error"), requestId);
     }

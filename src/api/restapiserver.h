@@ -4,6 +4,7 @@
 #include "api/apiauthenticator.h"
 #include "api/apimessage.h"
 #include "api/apimetrics.h"
+#include "api/apiroutes.h"
 #include "api/bookingtextcache.h"
 #include "api/idpositioncache.h"
 #include "api/ratelimiter.h"
@@ -208,10 +209,8 @@ signals:
     void listeningChanged(bool listening, quint16 port);
 
 private:
-    using Operation = ApiResponse (RestApiServer::*)(const ApiRequest &);
-    struct Route;
-    ApiResponse runRoute(const Route &route, const ApiRequest &request, const QString &requestId);
-    ApiResponse dispatch(const ApiRequest &request, const QString &requestId);
+    ApiResponse runRoute(ApiRoutes::Id id, const ApiRequest &request, const QStringList &parameters);
+    ApiResponse dispatch(const ApiRequest &request, const QString &requestId, const ApiRoutes::Match &found);
     ApiResponse refuseEarly(int status, const QString &message, const ApiRequest &request);
     void finish(const ApiRequest &request, const ApiResponse &response, qint64 startMs);
     void logRequest(const ApiRequest &request, const ApiResponse &response, qint64 durationMs);

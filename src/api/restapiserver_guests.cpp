@@ -22,16 +22,10 @@ using namespace RestHandlerKit;
 
 namespace {
 
-const QStringList kGuestRelations{QStringLiteral("merge")};
 
 int guestIdOf(const ApiRequest &request)
 {
     return pathId(request, QStringLiteral("/guests/"));
-}
-
-QString guestPath(int id)
-{
-    return QStringLiteral("/guests/%1").arg(id);
 }
 
 // The lower-cased text "q" is looked for in.
@@ -245,7 +239,7 @@ ApiResponse RestApiServer::handleGetGuest(const ApiRequest &request)
     if (!g)
         return fail(404, QStringLiteral("Guest not found"));
     return ApiEnvelope::successResponse(
-        ApiEnvelope::addLinks(fullGuest(*model, *g), guestPath(id), kGuestRelations, port()));
+        ApiRoutes::withGuestLinks(fullGuest(*model, *g), port(), true));
 }
 
 ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
@@ -253,8 +247,6 @@ ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QString needle = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("q")).toLower();
     const ResourceJson res = resources(model);
 
@@ -288,8 +280,6 @@ ApiResponse RestApiServer::handleCreateGuest(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("write")))
-        return forbidden();
     QJsonObject body;
     if (!parseObject(request, body))
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -309,7 +299,7 @@ ApiResponse RestApiServer::handleCreateGuest(const ApiRequest &request)
             return fail(500, QStringLiteral("Guest created but not retrievable"));
         const QJsonObject json = fullGuest(*model, *stored);
         raise(QStringLiteral("guest.created"), json);
-        return ApiEnvelope::successResponse(ApiEnvelope::addLinks(json, guestPath(id), {}, port()), 201);
+        return ApiEnvelope::successResponse(ApiRoutes::withGuestLinks(json, port(), false), 201);
     });
 }
 
@@ -318,8 +308,6 @@ ApiResponse RestApiServer::handleUpdateGuest(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("write")))
-        return forbidden();
     const int id = guestIdOf(request);
     QJsonObject body;
     const bool bodyOk = parseObject(request, body);
@@ -336,8 +324,8 @@ ApiResponse RestApiServer::handleUpdateGuest(const ApiRequest &request)
         if (!model->guestService().updateGuest(copy))
             return fail(500, QStringLiteral("Failed to update guest"));
         const Guest *after = model->guestService().guestById(id);
-        return ApiEnvelope::successResponse(ApiEnvelope::addLinks(fullGuest(*model, after ? *after : copy),
-                                                                  guestPath(id), kGuestRelations, port()));
+        return ApiEnvelope::successResponse(ApiRoutes::withGuestLinks(fullGuest(*model, after ? *after : copy),
+                                                                  port(), true));
     });
 }
 
@@ -346,8 +334,6 @@ ApiResponse RestApiServer::handleDeleteGuest(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("admin")))
-        return forbidden();
     const int id = guestIdOf(request);
     const bool force = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("force"))
                        == QLatin1String("true");
@@ -415,8 +401,6 @@ ApiResponse RestApiServer::handleMergeGuests(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("write")))
-        return forbidden();
     const int targetId = guestIdOf(request);
     QJsonObject body;
     const bool bodyOk = parseObject(request, body);

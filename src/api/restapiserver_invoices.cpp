@@ -23,7 +23,6 @@ using namespace RestHandlerKit;
 
 namespace {
 
-const QStringList kInvoiceRelations{QStringLiteral("pdf"), QStringLiteral("payment"), QStringLiteral("reminder")};
 // Beyond any stay a guest house bills; also keeps the cents in range.
 constexpr double kMaxPaymentEuros = 1000000.0;
 
@@ -84,8 +83,6 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
     const int page = queryNumber(query, QStringLiteral("page"), 1);
     const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
@@ -111,8 +108,7 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
         if (!toText.isEmpty() && dateBefore(to, inv.issue_date.date()))
             continue;
         if (total >= offset && items.size() < pageSize)
-            items.append(ApiEnvelope::addLinks(res.invoice(inv), QStringLiteral("/invoices/%1").arg(inv.id),
-                                               kInvoiceRelations, port()));
+            items.append(ApiRoutes::withInvoiceLinks(res.invoice(inv), port()));
         ++total;
     }
     return ApiEnvelope::paginatedResponse(items, page, pageSize, total);
@@ -123,15 +119,12 @@ ApiResponse RestApiServer::handleGetInvoice(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const int id = invoiceIdOf(request);
     const ResourceJson res = resources(model);
     const Invoice *inv = findInvoice(res, id);
     if (!inv)
         return fail(404, QStringLiteral("Invoice not found"));
-    return ApiEnvelope::successResponse(ApiEnvelope::addLinks(
-        res.invoice(*inv), QStringLiteral("/invoices/%1").arg(id), kInvoiceRelations, port()));
+    return ApiEnvelope::successResponse(ApiRoutes::withInvoiceLinks(res.invoice(*inv), port()));
 }
 
 ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
@@ -139,8 +132,6 @@ ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const int id = invoiceIdOf(request);
 
     // The page is put together on the GUI thread, from copies of the
@@ -205,8 +196,6 @@ ApiResponse RestApiServer::handleInvoicePayment(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("write")))
-        return forbidden();
     const int id = invoiceIdOf(request);
     QJsonObject body;
     const bool bodyOk = parseObject(request, body);
@@ -290,8 +279,6 @@ ApiResponse RestApiServer::handleInvoiceReminder(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    if (!hasScope(request, QStringLiteral("write")))
-        return forbidden();
     const int id = invoiceIdOf(request);
     QJsonObject body;
     parseObject(request, body); // anything but an object counts as {}
@@ -335,9 +322,10 @@ ApiResponse RestApiServer::handleInvoiceReminder(const ApiRequest &request)
             {QStringLiteral("days_overdue"), qint64(invoice.due_date.date().daysTo(today))},
             {QStringLiteral("outstanding_amount"), Money::toEuros(invoice.total_amount - invoice.paid_amount)},
             {QStringLiteral("_links"),
-             QJsonObject{{QStringLiteral("self"), QStringLiteral("/api/v2/invoices/%1").arg(id)},
-                         {QStringLiteral("pdf"), QStringLiteral("/api/v2/invoices/%1/pdf").arg(id)},
-                         {QStringLiteral("payment"), QStringLiteral("/api/v2/invoices/%1/payment").arg(id)}}},
+             QJsonObject{{QStringLiteral("self"), ApiRoutes::path(ApiRoutes::Id::GetInvoice, {QString::number(id)})},
+                         {QStringLiteral("pdf"), ApiRoutes::path(ApiRoutes::Id::InvoicePdf, {QString::number(id)})},
+                         {QStringLiteral("payment"),
+                          ApiRoutes::path(ApiRoutes::Id::InvoicePayment, {QString::number(id)})}}},
         };
         if (!message.isEmpty())
             data.insert(QStringLiteral("custom_message"), message);

@@ -2,11 +2,14 @@
 
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
+#include "api/apiroutes.h"
+#include "api/oauth2server.h"
 #include "api/openapidocument.h"
 
 #include "model/datastore.h"
 
 #include <QJsonArray>
+#include <QSettings>
 #include <QUrlQuery>
 
 ApiResponse RestApiServer::handleHealth(const ApiRequest &)
@@ -30,16 +33,21 @@ ApiResponse RestApiServer::handleInfo(const ApiRequest &)
 {
     QJsonObject info;
     info.insert(QStringLiteral("version"), QStringLiteral("2.0.0"));
-    static const QJsonArray endpoints = QJsonArray::fromStringList({
-        "GET /api/v2/health", "GET /api/v2/info", "GET /api/v2/metrics",
-        "GET|POST /api/v2/bookings", "GET|PUT|DELETE /api/v2/bookings/:id", "POST /api/v2/bookings/bulk",
-        "GET|POST /api/v2/guests", "GET|PUT|DELETE /api/v2/guests/:id", "POST /api/v2/guests/:id/merge",
-        "GET /api/v2/guests/export/csv", "GET /api/v2/rooms", "GET /api/v2/rooms/:id",
-        "GET /api/v2/rooms/:id/bookings", "GET /api/v2/invoices", "GET /api/v2/invoices/:id",
-        "GET /api/v2/invoices/:id/pdf", "POST /api/v2/invoices/:id/payment",
-        "POST /api/v2/invoices/:id/reminder", "POST /api/v2/reports", "GET /api/v2/reports/jobs/:id",
-        "GET|POST /api/v2/webhooks", "DELETE /api/v2/webhooks/:id", "GET /api/v2/mobile/dashboard",
-        "GET /api/v2/mobile/calendar", "POST /api/v2/uploads/guest-photos"});
+    // One line per path of the route table, its methods joined by "|".
+    static const QJsonArray endpoints = [] {
+        QStringList paths;
+        QHash<QString, QStringList> methods;
+        for (const ApiRoutes::Route &route : ApiRoutes::all()) {
+            const QString path = ApiRoutes::fullPath(route);
+            if (!methods.contains(path))
+                paths << path;
+            methods[path] << QString::fromLatin1(route.method);
+        }
+        QJsonArray lines;
+        for (const QString &path : std::as_const(paths))
+            lines.append(methods.value(path).join(QLatin1Char('|')) + QLatin1Char(' ') + path);
+        return lines;
+    }();
     info.insert(QStringLiteral("endpoints"), endpoints);
     info.insert(QStringLiteral("authentication"), QJsonArray{
         QStringLiteral("OAuth2 (Authorization Code + PKCE) \u2014 preferred"),
@@ -112,6 +120,8 @@ ApiResponse RestApiServer::handleOpenApi(const ApiRequest &)
         QMutexLocker locker(&m_mutex);
         address = m_bindAddress.toString();
     }
-    response.body = OpenApiDocument::render(address, port());
+    // The OAuth2 server listens where its own setting puts it.
+    const quint16 stored = quint16(QSettings().value(QStringLiteral("oauth2/port"), 0).toUInt());
+    response.body = OpenApiDocument::render(address, port(), stored ? stored : OAuth2Server::DefaultPort);
     return response;
 }

@@ -30,13 +30,11 @@ QString loopbackBase(quint16 port)
 
 } // namespace
 
-ApiResponse RestApiServer::handleMobileDashboard(const ApiRequest &request)
+ApiResponse RestApiServer::handleMobileDashboard(const ApiRequest &)
 {
     const auto model = dataStore();
     if (!model)
         return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
-    if (!hasScope(request, QStringLiteral("read")))
-        return ApiEnvelope::errorResponse(403, QStringLiteral("Forbidden - insufficient_scope"));
     const ModelData data = model->snapshot();
     return ApiEnvelope::successResponse(MobileFigures::dashboard(data, QDate::currentDate()));
 }
@@ -46,8 +44,6 @@ ApiResponse RestApiServer::handleMobileCalendar(const ApiRequest &request)
     const auto model = dataStore();
     if (!model)
         return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
-    if (!hasScope(request, QStringLiteral("read")))
-        return ApiEnvelope::errorResponse(403, QStringLiteral("Forbidden - insufficient_scope"));
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
     const int year = queryInt(query, QStringLiteral("year"));
     const int month = queryInt(query, QStringLiteral("month"));

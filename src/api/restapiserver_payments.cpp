@@ -113,8 +113,6 @@ ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ApiRequest &req
     const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
     if (!stripe)
         return stripeMissing();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
     const std::optional<QJsonObject> body = bodyObject(request);
     if (!body)
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -170,8 +168,6 @@ ApiResponse RestApiServer::handleStripeRefund(const ApiRequest &request)
     const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
     if (!stripe)
         return stripeMissing();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
     const std::optional<QJsonObject> body = bodyObject(request);
     if (!body)
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -191,8 +187,6 @@ ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
     const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
     if (!payPal)
         return payPalMissing();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("insufficient_scope"));
     const std::optional<QJsonObject> body = bodyObject(request);
     if (!body)
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -221,8 +215,6 @@ ApiResponse RestApiServer::handlePayPalCaptureOrder(const ApiRequest &request)
     const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
     if (!payPal)
         return payPalMissing();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("insufficient_scope"));
     const std::optional<QJsonObject> body = bodyObject(request);
     if (!body)
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -266,8 +258,6 @@ ApiResponse RestApiServer::handlePayPalRefund(const ApiRequest &request)
     const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
     if (!payPal)
         return payPalMissing();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("insufficient_scope"));
     const std::optional<QJsonObject> body = bodyObject(request);
     if (!body)
         return fail(400, QStringLiteral("Invalid JSON body"));

@@ -14,7 +14,6 @@ namespace {
 
 using RestHandlerKit::fail;
 using RestHandlerKit::noModel;
-using RestHandlerKit::forbidden;
 
 const QStringList kReportTypes{QStringLiteral("occupancy"),       QStringLiteral("revenue"),
                                QStringLiteral("guest_origin"),    QStringLiteral("vat"),
@@ -104,8 +103,6 @@ ApiResponse RestApiServer::handleCreateReport(const ApiRequest &request)
 {
     if (!dataStore())
         return noModel();
-    if (!hasScope(request, QStringLiteral("write")))
-        return forbidden();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
                                                                                   : request.bodyBytes,
@@ -128,8 +125,6 @@ ApiResponse RestApiServer::handleReportJobStatus(const ApiRequest &request)
 {
     if (!dataStore())
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QString id = routePath(request).mid(int(sizeof("/reports/jobs/")) - 1);
     const auto job = m_reports->statusOf(id, request.clientId, port());
     if (!job)
@@ -139,8 +134,6 @@ ApiResponse RestApiServer::handleReportJobStatus(const ApiRequest &request)
 
 ApiResponse RestApiServer::handleReportDownload(const ApiRequest &request)
 {
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QString id = routePath(request).mid(int(sizeof("/reports/download/")) - 1);
     return download(*m_reports, id, request.clientId,
                     {QStringLiteral("Report job not found"), QStringLiteral("Report not ready. Status: %1"),
@@ -154,8 +147,6 @@ ApiResponse RestApiServer::handleCreateBookingExport(const ApiRequest &request)
 {
     if (!dataStore())
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
     QJsonObject params;
     params.insert(QStringLiteral("report_type"), QStringLiteral("bookings_export"));
@@ -170,8 +161,6 @@ ApiResponse RestApiServer::handleCreateGuestExport(const ApiRequest &request)
 {
     if (!dataStore())
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
     QJsonObject params;
     params.insert(QStringLiteral("report_type"), QStringLiteral("guests_export"));
@@ -186,8 +175,6 @@ ApiResponse RestApiServer::handleExportStatus(const ApiRequest &request)
 {
     if (!dataStore())
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const auto job = m_reports->statusOf(exportJobId(request), request.clientId, port());
     if (!job)
         return fail(404, QStringLiteral("Export job not found"));
@@ -198,8 +185,6 @@ ApiResponse RestApiServer::handleExportDownload(const ApiRequest &request)
 {
     if (!dataStore())
         return noModel();
-    if (!hasScope(request, QStringLiteral("read")))
-        return forbidden();
     const QString id = exportJobId(request);
     return download(*m_reports, id, request.clientId,
                     {QStringLiteral("Export job not found"), QStringLiteral("Export not ready. Status: %1"),

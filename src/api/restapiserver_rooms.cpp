@@ -34,8 +34,7 @@ ApiResponse RestApiServer::handleGetRoom(const ApiRequest &request)
     const Room *room = res.findRoom(id);
     if (!room)
         return fail(404, QStringLiteral("Room not found"));
-    return ApiEnvelope::successResponse(ApiEnvelope::addLinks(
-        res.room(*room), QStringLiteral("/rooms/%1").arg(id), {QStringLiteral("bookings")}, port()));
+    return ApiEnvelope::successResponse(ApiRoutes::withRoomLinks(res.room(*room), port()));
 }
 
 ApiResponse RestApiServer::handleRoomBookings(const ApiRequest &request)

@@ -224,8 +224,6 @@ ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)
     const std::shared_ptr<PushNotificationManager> manager = pushNotificationManager();
     if (!manager)
         return noPushManager();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
     QJsonObject body;
     if (!parseObject(request, body))
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -257,8 +255,6 @@ ApiResponse RestApiServer::handlePushUnregister(const ApiRequest &request)
     const std::shared_ptr<PushNotificationManager> manager = pushNotificationManager();
     if (!manager)
         return noPushManager();
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
     QJsonObject body;
     if (!parseObject(request, body))
         return fail(400, QStringLiteral("Invalid JSON body"));
@@ -296,8 +292,6 @@ ApiResponse RestApiServer::handleGuestPhotoUpload(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return fail(500, QStringLiteral("DataStore not available"));
-    if (!hasScope(request, QStringLiteral("write")))
-        return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
     const QString boundary = multipartBoundary(request.header(QStringLiteral("content-type")));
     if (boundary.isEmpty())
         return fail(400, QStringLiteral("Missing multipart boundary in Content-Type header"));

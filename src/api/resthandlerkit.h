@@ -26,11 +26,6 @@ inline ApiResponse noModel()
     return fail(500, QStringLiteral("DataStore not available"));
 }
 
-inline ApiResponse forbidden()
-{
-    return fail(403, QStringLiteral("Forbidden - insufficient_scope"));
-}
-
 // A UTF-8 JSON object, nothing else.
 inline bool parseObject(const ApiRequest &request, QJsonObject &out)
 {

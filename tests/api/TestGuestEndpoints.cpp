@@ -285,8 +285,9 @@ private slots:
         QCOMPARE(call("DELETE", QStringLiteral("/api/v2/guests/%1").arg(m_lone), {}, "tok.write").status, 403);
         QCOMPARE(call("GET", "/api/v2/guests/export/csv", {}, "tok.write").status, 403);
         QCOMPARE(call("PUT", QStringLiteral("/api/v2/guests/%1").arg(m_lone), "{}", "tok.write").status, 200);
-        // Reading needs no scope.
-        QCOMPARE(call("GET", "/api/v2/guests", {}, "tok.write").status, 200);
+        // Reading guests' data needs read, which write does not hold.
+        QCOMPARE(call("GET", "/api/v2/guests", {}, "tok.write").status, 403);
+        QCOMPARE(call("GET", QStringLiteral("/api/v2/guests/%1").arg(m_lone), {}, "tok.write").status, 403);
         QVERIFY(m_model->guestService().guestById(m_lone));
     }
 

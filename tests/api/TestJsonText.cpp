@@ -1,4 +1,5 @@
 #include "api/apienvelope.h"
+#include "api/apiroutes.h"
 #include "api/apipaths.h"
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
@@ -112,9 +113,9 @@ class TestJsonText : public QObject
         const quint16 port = m_server->port();
         QJsonArray items;
         for (int id : bookingIds)
-            items.append(res.booking(*res.findBooking(id), false));
+            items.append(ApiRoutes::withBookingLinks(res.booking(*res.findBooking(id), false), port));
         QJsonObject result{
-            {"data", ApiEnvelope::addItemLinks(items, "/bookings", {"guest", "room", "invoices"}, port)},
+            {"data", items},
             {"meta", QJsonObject{{"page", page}, {"page_size", pageSize}, {"total", total},
                                  {"total_pages", qMax<qint64>(1, (total + pageSize - 1) / pageSize)}}},
         };

@@ -166,6 +166,7 @@ class TestPaymentEndpoints : public QObject
         QString error() const { return body.value("error").toString(); }
     };
 
+    // bearer "-": no credential at all.
     Reply call(const QString &method, const QString &path, const QByteArray &body = {}, const QString &bearer = {},
                const QMap<QString, QString> &headers = {})
     {
@@ -173,9 +174,10 @@ class TestPaymentEndpoints : public QObject
         request.method = method;
         request.target = path;
         request.path = path;
+        request.peerAddress = "127.0.0.1";
         if (bearer.isEmpty())
             request.headers.insert("x-api-key", "key");
-        else
+        else if (bearer != QLatin1String("-"))
             request.headers.insert("authorization", "Bearer " + bearer);
         for (auto it = headers.cbegin(); it != headers.cend(); ++it)
             request.headers.insert(it.key(), it.value());
@@ -241,8 +243,8 @@ private slots:
         QFETCH(QString, error);
         m_server->setStripePaymentService(nullptr);
         m_server->setPayPalPaymentService(nullptr);
-        // The service comes before scope and body.
-        const Reply reply = call("POST", path, "not json", "tok.read");
+        // The service comes before the body.
+        const Reply reply = call("POST", path, "not json");
         QCOMPARE(reply.status, 503);
         QCOMPARE(reply.error(), error);
         QVERIFY(!reply.body.contains("request_id"));
@@ -390,6 +392,59 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.data().value("handled").toBool(), false);
         QCOMPARE(reply.data().value("event_type").toString(), QStringLiteral("BILLING.PLAN.CREATED"));
+    }
+
+    // A provider cannot send our key: its signature alone lets it in, and a
+    // bad one is a 400 that locks nobody out. Over HTTP with the real
+    // Stripe check; openssl signs as Stripe does.
+    void providersNeedOnlyTheirSignature()
+    {
+        auto gateway = std::make_shared<StripeServiceGateway>(1500);
+        gateway->service()->setSecretKey("sk_test_x");
+        gateway->service()->setWebhookSecret("whsec_x");
+        m_server->setStripePaymentService(gateway);
+        QVERIFY(m_server->start(TestHttp::freePort()));
+        const QByteArray event = R"({"type":"customer.created","data":{"object":{}}})";
+        const QByteArray stamp = QByteArray::number(QDateTime::currentSecsSinceEpoch());
+        QProcess openssl;
+        openssl.start("openssl", {"dgst", "-sha256", "-hmac", "whsec_x", "-r"});
+        QVERIFY2(openssl.waitForStarted(5000), "openssl is missing");
+        openssl.write(stamp + '.' + event);
+        openssl.closeWriteChannel();
+        QVERIFY(openssl.waitForFinished(10000));
+        const QByteArray mac = openssl.readAllStandardOutput().split(' ').value(0).trimmed();
+        QCOMPARE(mac.size(), 64);
+        const auto post = [&](const QByteArray &signature, const QStringList &extra = {}) {
+            QByteArray out;
+            TestHttp::run("curl", QStringList{"-s", "-o", "/dev/null", "-w", "%{http_code}", "-H",
+                                              "Stripe-Signature: " + QString::fromLatin1(signature),
+                                              "--data-binary", QString::fromUtf8(event)}
+                                      + extra
+                                      + QStringList{QStringLiteral("http://127.0.0.1:%1/api/v2/payments/stripe/webhook")
+                                                        .arg(m_server->port())},
+                          &out);
+            return out.toInt();
+        };
+        QCOMPARE(post("t=" + stamp + ",v1=" + mac), 200);
+        // Bad signatures, also with a wrong key beside them: more than the
+        // failed logins a peer may make in a minute.
+        for (int i = 0; i <= ApiAuthenticator::maxFailuresPerMinute; ++i)
+            QCOMPARE(post("t=" + stamp + ",v1=" + QByteArray(64, 'a'), {"-H", "X-API-Key: wrong"}), 400);
+        QCOMPARE(call("GET", "/api/v2/health").status, 200);
+        QCOMPARE(call("GET", "/api/v2/health", {}, "-").status, 401); // counted, not throttled
+        QCOMPARE(post("t=" + stamp + ",v1=" + mac), 200);
+
+        // PayPal's check asks PayPal; the route needs no key either.
+        const QMap<QString, QString> headers{{"paypal-transmission-sig", "sig"}};
+        m_payPal->signatureOk = false;
+        QCOMPARE(call("POST", "/api/v2/payments/paypal/webhook", R"({"event_type":"X"})", "-", headers).status, 400);
+        m_payPal->signatureOk = true;
+        const Reply paid = call("POST", "/api/v2/payments/paypal/webhook", R"({"event_type":"X"})", "-", headers);
+        QCOMPARE(paid.status, 200);
+        QCOMPARE(paid.data().value("received").toBool(), true);
+        // Everything else still wants the key.
+        QCOMPARE(call("POST", "/api/v2/payments/paypal/order", "{}", "-").status, 401);
+        m_server->stop();
     }
 
     // Over HTTP: the real service on its own thread asks a fake provider

@@ -1,3 +1,4 @@
+#include "api/apiroutes.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
 
@@ -102,7 +103,10 @@ print("ok")
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("version");
         QTest::newRow("health") << "GET" << "/api/v2/health" << 200 << "" << "2.0.0";
-        QTest::newRow("health by POST, no prefix") << "POST" << "/health" << 200 << "" << "2.0.0";
+        QTest::newRow("health, no prefix") << "GET" << "/health" << 200 << "" << "2.0.0";
+        // Each route answers the one method the route table gives it.
+        QTest::newRow("health by POST") << "POST" << "/health" << 405 << "Method Not Allowed" << "2.0.0";
+        QTest::newRow("document by POST") << "POST" << "/api/v2/openapi" << 405 << "Method Not Allowed" << "2.0.0";
         QTest::newRow("v1 health") << "GET" << "/api/v1/health" << 200 << "" << "1.0.0 (deprecated)";
         QTest::newRow("guests trailing slash, no model") << "GET" << "/api/v2/guests/" << 500 << "" << "2.0.0";
         QTest::newRow("booking abc") << "GET" << "/api/v2/bookings/abc" << 400 << "Invalid booking ID" << "2.0.0";
@@ -164,7 +168,10 @@ print("ok")
         QCOMPARE(health.value("status").toString(), QStringLiteral("healthy"));
         QCOMPARE(health.value("endpoints").toArray().size(), 11);
         const QJsonObject info = json(send("GET", "/info")).value("data").toObject();
-        QCOMPARE(info.value("endpoints").toArray().size(), 25);
+        QSet<QString> paths;
+        for (const ApiRoutes::Route &route : ApiRoutes::all())
+            paths.insert(ApiRoutes::fullPath(route));
+        QCOMPARE(info.value("endpoints").toArray().size(), paths.size());
         QCOMPARE(info.value("authentication").toArray().at(0).toString(),
                  QStringLiteral("OAuth2 (Authorization Code + PKCE) \u2014 preferred"));
 
@@ -181,9 +188,9 @@ print("ok")
     {
         const Answer first = send("GET", "/api/v2/openapi.json");
         QCOMPARE(first.status, 200);
-        QCOMPARE(first.body, send("POST", "/api/v2/openapi").body);
+        QCOMPARE(first.body, send("GET", "/api/v2/openapi").body);
         QVERIFY(!first.headers.contains("cache-control"));
-        // Outside check: json.tool reads it; 22 paths with 29 operations.
+        // Outside check: json.tool reads it; one operation per route.
         QByteArray out;
         QCOMPARE(TestHttp::run("python3", {"-m", "json.tool"}, &out, first.body), 0);
         const QByteArray script = R"PY(
@@ -195,10 +202,14 @@ for p, item in doc["paths"].items():
     for name in ("id", "jobId"):
         if "{" + name + "}" in p:
             assert any(x["name"] == name and x["in"] == "path" for x in item["parameters"]), p
-print(doc["paths"]["/bookings/{id}"]["delete"]["x-required-scope"], doc["servers"][0]["url"])
+print(doc["paths"]["/bookings/{id}"]["delete"]["security"][1]["oauth2"][0], doc["servers"][0]["url"])
 )PY";
         QCOMPARE(TestHttp::run("python3", {"-c", QString::fromUtf8(script)}, &out, first.body), 0);
-        QCOMPARE(QString::fromUtf8(out).split('\n').value(0), QStringLiteral("22 29"));
+        QSet<QString> paths;
+        for (const ApiRoutes::Route &route : ApiRoutes::all())
+            paths.insert(ApiRoutes::fullPath(route));
+        QCOMPARE(QString::fromUtf8(out).split('\n').value(0),
+                 QStringLiteral("%1 %2").arg(paths.size()).arg(ApiRoutes::all().size()));
         QCOMPARE(QString::fromUtf8(out).split('\n').value(1),
                  QStringLiteral("admin http://127.0.0.1:%1/api/v2").arg(m_port));
         QVERIFY(!first.body.contains("kein Auth"));

@@ -392,7 +392,7 @@ private slots:
         for (const auto &[method, path] : {std::pair{"POST", "/api/v2/push/register"},
                                            std::pair{"POST", "/api/v2/push/unregister"},
                                            std::pair{"GET", "/api/v2/push/devices"}}) {
-            const Reply reply = call(method, path, "[]", "tok.read"); // before scope and body
+            const Reply reply = call(method, path, "[]"); // before the body
             QCOMPARE(reply.status, 500);
             QCOMPARE(reply.error(), QStringLiteral("PushNotificationManager not available"));
         }
