@@ -285,11 +285,16 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
         request.admittedByTicket = false;
     }
     if (!request.admittedByTicket) {
-        switch (m_auth.authenticate(request)) {
+        qint64 waitMs = 0;
+        switch (m_auth.authenticate(request, &waitMs)) {
         case ApiAuthenticator::Result::Authenticated:
             break;
-        case ApiAuthenticator::Result::Throttled:
-            return early(429, QStringLiteral("Too many failed authentication attempts"));
+        case ApiAuthenticator::Result::Throttled: {
+            ApiResponse response = ApiEnvelope::errorResponse(429, QStringLiteral("Too many failed authentication attempts"), requestId);
+            response.headers.insert(QStringLiteral("Retry-After"), RateLimiter::retryAfterText(waitMs));
+            finish(request, response, startMs);
+            return response;
+        }
         case ApiAuthenticator::Result::Refused:
             return early(401, QStringLiteral("Unauthorized - Invalid or missing API key"));
         }
