@@ -113,10 +113,10 @@ void BodyInput::dateTime(const QString &key, QDateTime &field)
 
 void BodyInput::date(const QString &key, QDate &field)
 {
-    if (failed() || !given(key))
+    if (failed() || !m_body.contains(key))
         return;
     const QJsonValue value = m_body.value(key);
-    if (value.isString() && value.toString().isEmpty()) {
+    if (value.isNull() || (value.isString() && value.toString().isEmpty())) {
         field = QDate();
         return;
     }

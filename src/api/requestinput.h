@@ -48,7 +48,7 @@ public:
     void flag(const QString &key, bool &field);
     // ISO 8601 date-time text; empty text is refused as well.
     void dateTime(const QString &key, QDateTime &field);
-    // ISO 8601 date text; empty text clears the field.
+    // ISO 8601 date text; null or empty text clears the field.
     void date(const QString &key, QDate &field);
 
     void refuse(const InputRefusal &refusal);
