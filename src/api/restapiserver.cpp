@@ -103,7 +103,12 @@ void RestApiServer::stop()
 
 bool RestApiServer::isListening() const
 {
-    return m_http->isListening();
+    // The transport's watchdog may still answer a late head (408) while
+    // the destructor lets go of the transport.
+    if (m_stopping)
+        return false;
+    const HttpServer *http = m_http.get();
+    return http && http->isListening();
 }
 
 quint16 RestApiServer::port() const
