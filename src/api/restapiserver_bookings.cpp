@@ -106,7 +106,7 @@ Refusal readBookingMembers(const QJsonObject &body, Booking &booking, Reading mo
     for (const auto &[key, field] : {std::pair<QString, QDateTime *>{QStringLiteral("start_date"), &read.start_date},
                                      std::pair<QString, QDateTime *>{QStringLiteral("end_date"), &read.end_date}}) {
         // Empty text on a creation is refused as incomplete by checkComplete.
-        if (in.failed() || !in.given(key) || (creating && body.value(key).toString().isEmpty()))
+        if (in.failed() || !in.given(key) || (creating && body.value(key) == QJsonValue(QString())))
             continue;
         if (!body.value(key).isString()) {
             in.refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date-time text")));

@@ -442,7 +442,7 @@ private slots:
         else
             reply = call("POST", "/api/v2/bookings/bulk",
                          QStringLiteral(R"({"operation":"%1","items":[%2]})")
-                             .arg(route.section(' ', 1), item).toUtf8());
+                             .arg(route == "bulk create" ? "create" : "update", item).toUtf8());
         QCOMPARE(reply.status, 400);
         const QJsonObject error = route.startsWith("bulk")
             ? reply.data().value("errors").toArray().first().toObject() : reply.body;
