@@ -1,5 +1,7 @@
 #include "api/apiauthenticator.h"
 
+#include <algorithm>
+
 #include "users/cryptoutil.h"
 
 #include <QCryptographicHash>
@@ -72,20 +74,23 @@ bool ApiAuthenticator::usableToken(const QString &token, AccessTokenInfo *info) 
         && (!result.expiresAt.isValid() || result.expiresAt > QDateTime::currentDateTimeUtc());
 }
 
-bool ApiAuthenticator::throttled(const QString &peer, qint64 now)
+qint64 ApiAuthenticator::throttled(const QString &peer, qint64 now)
 {
     QMutexLocker locker(&m_mutex);
     auto it = m_failures.find(peer);
     if (it == m_failures.end())
-        return false;
+        return 0;
     QList<qint64> &times = it.value();
     while (!times.isEmpty() && now - times.first() >= 60000)
         times.removeFirst();
     if (times.isEmpty()) {
         m_failures.erase(it);
-        return false;
+        return 0;
     }
-    return times.size() >= maxFailuresPerMinute;
+    if (times.size() < maxFailuresPerMinute)
+        return 0;
+    // Free again once enough of the failures have left the minute.
+    return std::max<qint64>(1, times.at(times.size() - maxFailuresPerMinute) + 60000 - now);
 }
 
 void ApiAuthenticator::noteFailure(const QString &peer, qint64 now)
@@ -94,11 +99,14 @@ void ApiAuthenticator::noteFailure(const QString &peer, qint64 now)
     m_failures[peer].append(now);
 }
 
-ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &request)
+ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &request, qint64 *retryAfterMs)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (throttled(request.peerAddress, now))
+    if (const qint64 wait = throttled(request.peerAddress, now)) {
+        if (retryAfterMs)
+            *retryAfterMs = wait;
         return Result::Throttled;
+    }
 
     const QString bearer = extractBearerToken(request);
     if (!bearer.isEmpty() && bearer.contains(QLatin1Char('.')) && usableToken(bearer, nullptr))

@@ -33,13 +33,15 @@ public:
     // first, else "x-api-key"); empty without one.
     static QString clientId(const ApiRequest &request);
 
-    Result authenticate(const ApiRequest &request);
+    // Throttled gives the wait until the peer may try again.
+    Result authenticate(const ApiRequest &request, qint64 *retryAfterMs = nullptr);
     // API-key clients (or no OAuth2 server attached) hold every scope.
     bool hasScope(const ApiRequest &request, const QString &scope) const;
 
 private:
     bool usableToken(const QString &token, AccessTokenInfo *info) const;
-    bool throttled(const QString &peer, qint64 now);
+    // Milliseconds until the peer may try again; 0 when it may now.
+    qint64 throttled(const QString &peer, qint64 now);
     void noteFailure(const QString &peer, qint64 now);
 
     mutable QMutex m_mutex;

@@ -50,10 +50,12 @@ struct ConnState
     MHD_socket fd = MHD_INVALID_SOCKET;
     MHD_Daemon *daemon = nullptr;
     QString peer;
+    quint64 serial = 0; // tells a connection from a later one at the same address
     qint64 startMs = 0;
     std::atomic<bool> headDone{false};
     bool overLimit = false;
     bool shut = false; // guarded by the server's mutex
+    bool timingOut = false; // its 408 is being written; guarded likewise
 };
 
 // One request on a connection.
@@ -90,6 +92,7 @@ struct HttpServer::Impl
     std::vector<MHD_Daemon *> draining; // closed, finishing their connections
     QSet<ConnState *> connections;
     QHash<QString, int> perPeer;
+    quint64 nextSerial = 0;
     quint16 port = 0;
     QString error;
 
@@ -130,6 +133,7 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         // The pool's workers report themselves; the one to drain is the
         // daemon that was listening when the connection came.
         state->daemon = self->daemon;
+        state->serial = ++self->nextSerial;
         int &fromPeer = self->perPeer[state->peer];
         state->overLimit = self->connections.size() >= self->limits.maxConnections
             || fromPeer >= self->limits.maxConnectionsPerPeer;
@@ -332,8 +336,32 @@ void HttpServer::Impl::stopDaemons(std::vector<MHD_Daemon *> daemons)
         MHD_stop_daemon(d);
 }
 
+namespace {
+
+// The whole answer as it goes on the wire; the watchdog writes it itself,
+// as the library has no request to answer while the head is incomplete.
+QByteArray wireText(const ApiResponse &response, const QByteArray &reason)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(response.statusCode) + ' ' + reason + "\r\n";
+    for (auto it = response.headers.cbegin(); it != response.headers.cend(); ++it) {
+        if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0
+            || it.key().compare(QLatin1String("Connection"), Qt::CaseInsensitive) == 0)
+            continue;
+        text += it.key().toUtf8() + ": " + it.value().toUtf8() + "\r\n";
+    }
+    text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    return text + response.body;
+}
+
+} // namespace
+
 void HttpServer::Impl::runWatchdog()
 {
+    struct Late
+    {
+        quint64 serial;
+        QString peer;
+    };
     std::unique_lock<std::mutex> lock(mutex);
     while (!quit) {
         wake.wait_for(lock, std::chrono::milliseconds(100));
@@ -341,15 +369,46 @@ void HttpServer::Impl::runWatchdog()
             break;
         const qint64 now = nowMs();
         QSet<MHD_Daemon *> busy;
+        std::vector<Late> late;
         for (ConnState *conn : std::as_const(connections)) {
             busy.insert(conn->daemon);
-            if (conn->shut)
+            if (conn->shut || conn->timingOut)
                 continue;
             const qint64 age = now - conn->startMs;
-            if ((!conn->headDone && age > limits.headDeadlineMs) || age > limits.requestDeadlineMs) {
+            if (!conn->headDone && age > limits.headDeadlineMs) {
+                conn->timingOut = true;
+                late.push_back({conn->serial, conn->peer});
+            } else if (age > limits.requestDeadlineMs) {
                 // The library sees the end of the stream and closes it.
                 ::shutdown(conn->fd, SHUT_RDWR);
                 conn->shut = true;
+            }
+        }
+        if (!late.empty()) {
+            // The answer is built without the lock (the refusal logs and
+            // counts); the socket is written under it, while the library
+            // cannot have closed it yet.
+            lock.unlock();
+            std::vector<std::pair<quint64, QByteArray>> answers;
+            for (const Late &l : late) {
+                ApiRequest request;
+                request.peerAddress = l.peer;
+                answers.emplace_back(l.serial, wireText(refusal(408, QStringLiteral("Request Timeout"), request), "Request Timeout"));
+            }
+            lock.lock();
+            for (const auto &[serial, text] : answers) {
+                for (ConnState *conn : std::as_const(connections)) {
+                    if (conn->serial != serial || conn->shut)
+                        continue;
+                    conn->timingOut = false;
+                    // The head came in meanwhile: the request goes on.
+                    if (conn->headDone)
+                        break;
+                    ::send(conn->fd, text.constData(), size_t(text.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                    ::shutdown(conn->fd, SHUT_RDWR);
+                    conn->shut = true;
+                    break;
+                }
             }
         }
         std::vector<MHD_Daemon *> idle;

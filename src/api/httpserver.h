@@ -18,7 +18,7 @@ struct HttpLimits
     int maxConnectionsPerPeer = 64;   // the same per peer address
     int hardConnectionLimit = 128;    // beyond this the library drops them
     int idleTimeoutSeconds = 10;      // silence
-    int headDeadlineMs = 10000;       // whole request head
+    int headDeadlineMs = 10000;       // whole request head; then 408
     int requestDeadlineMs = 30000;    // whole exchange
     int maxHeaderBytes = 16384;
     qint64 maxBodyBytes = 1048576;

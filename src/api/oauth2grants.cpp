@@ -218,8 +218,12 @@ ApiResponse OAuth2Server::handleAuthorizationCode(const QMap<QString, QString> &
         return errorResponse(400, QStringLiteral("invalid_grant"), QStringLiteral("redirect_uri does not match"));
     if (!record.codeChallenge.isEmpty()
         && !OAuth2Jwt::equalSecrets(record.codeChallenge.toLatin1(),
-                                    OAuth2Jwt::pkceS256(form.value(QStringLiteral("code_verifier"))).toLatin1()))
+                                    OAuth2Jwt::pkceS256(form.value(QStringLiteral("code_verifier"))).toLatin1())) {
+        // One guess per code: a failed check uses it up.
+        QMutexLocker locker(&m_storeMutex);
+        m_store.remove(code);
         return errorResponse(400, QStringLiteral("invalid_grant"), QStringLiteral("PKCE verification failed"));
+    }
     {
         QMutexLocker locker(&m_storeMutex);
         // Two exchanges racing: only the one that removes the code goes on.

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+QString RateLimiter::retryAfterText(qint64 waitMs)
+{
+    // Whole seconds, rounded up: asking again sooner is refused again.
+    return QString::number(std::max<qint64>(1, (waitMs + 999) / 1000));
+}
+
 RateLimiter::RateLimiter() = default;
 RateLimiter::~RateLimiter() = default;
 
@@ -42,6 +48,7 @@ bool RateLimiter::checkRateLimit(const QString &key, ApiResponse &response)
         body.insert(QStringLiteral("error"), QStringLiteral("Rate limit exceeded"));
         body.insert(QStringLiteral("code"), 429);
         response.body = ApiEnvelope::compact(body);
+        response.headers.insert(QStringLiteral("Retry-After"), retryAfterText(outcome.retryAfterMs));
     }
     response.headers.insert(QStringLiteral("X-RateLimit-Limit"), limit);
     response.headers.insert(QStringLiteral("X-RateLimit-Remaining"),

@@ -24,6 +24,8 @@ public:
     // True when the request may go on. Either way the response gets the
     // three X-RateLimit headers; on false it is the 429 answer.
     bool checkRateLimit(const QString &key, ApiResponse &response);
+    // The "Retry-After" value of a 429 for a wait in milliseconds.
+    static QString retryAfterText(qint64 waitMs);
 
 private:
     mutable QMutex m_mutex;

@@ -131,7 +131,7 @@ bool ReportGeneratorRunnable::generateCsv()
     m_filePath = path;
     setProgress(20);
     const ReportTable table =
-        ReportTables::csvTable(m_job->reportType, *m_job->data, QDateTime::currentDateTimeUtc());
+        ReportTables::csvTable(m_job->reportType, *m_job->data, QDateTime::currentDateTimeUtc(), m_job->params);
     QString error;
     bool ok = ReportTables::writeCsv(table, file, &error);
     file.close();

@@ -1,5 +1,6 @@
 #include "api/reporttables.h"
 
+#include "api/recordfilters.h"
 #include "api/reportlookup.h"
 #include "foundation/csv.h"
 #include "model/bookingstatus.h"
@@ -89,8 +90,10 @@ ReportTable guestOrigin(const ModelData &data)
     return table;
 }
 
-ReportTable bookingsExport(const ModelData &data)
+ReportTable bookingsExport(const ModelData &data, const QJsonObject &params)
 {
+    const BookingFilter filter = BookingFilter::fromParams(params);
+    BookingFilter::Matcher matcher(filter, data);
     const ReportLookup lookup(data);
     ReportTable table;
     table.sheetName = QStringLiteral("bookings_export");
@@ -102,6 +105,8 @@ ReportTable bookingsExport(const ModelData &data)
                    Kind::Amount,  Kind::Quoted, Kind::Quoted,  Kind::Plain};
     table.rows.reserve(data.bookings.size());
     for (const Booking &b : data.bookings) {
+        if (!matcher.matches(b))
+            continue;
         const Guest *guest = lookup.guest(b.guest_id);
         table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), guest ? guest->email : QString(),
                            lookup.roomName(b.room_id), lookup.roomTypeName(b.room_id),
@@ -133,8 +138,9 @@ struct GuestColumn
     std::function<QVariant(const Guest &)> cell;
 };
 
-ReportTable guestsExport(const ModelData &data)
+ReportTable guestsExport(const ModelData &data, const QJsonObject &params)
 {
+    const GuestFilter filter = GuestFilter::fromParams(params);
     static const std::vector<GuestColumn> columns =
         Fields::ordered<Guest>(&FieldNames::report, [](const auto &field) {
             using T = typename std::decay_t<decltype(field)>::value_type;
@@ -150,6 +156,8 @@ ReportTable guestsExport(const ModelData &data)
     }
     table.rows.reserve(data.guests.size());
     for (const Guest &g : data.guests) {
+        if (!filter.matches(g))
+            continue;
         QList<QVariant> row;
         row.reserve(qsizetype(columns.size()));
         for (const GuestColumn &column : columns)
@@ -174,7 +182,8 @@ QString decimalText(double value)
 
 namespace ReportTables {
 
-ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc)
+ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc,
+                     const QJsonObject &params)
 {
     if (reportType == QLatin1String("booking_list"))
         return bookingList(data);
@@ -183,9 +192,9 @@ ReportTable csvTable(const QString &reportType, const ModelData &data, const QDa
     if (reportType == QLatin1String("guest_origin"))
         return guestOrigin(data);
     if (reportType == QLatin1String("bookings_export"))
-        return bookingsExport(data);
+        return bookingsExport(data, params);
     if (reportType == QLatin1String("guests_export"))
-        return guestsExport(data);
+        return guestsExport(data, params);
     return genericTable(reportType, nowUtc, false);
 }
 

@@ -3,6 +3,7 @@
 #include "model/modeldata.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,8 +34,10 @@ struct ReportTable
 
 namespace ReportTables {
 
-// The CSV table of a report type; unknown types give the generic one.
-ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc);
+// The CSV table of a report type; unknown types give the generic one. The
+// two exports keep only the rows their filters in `params` select.
+ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc,
+                     const QJsonObject &params = {});
 // The workbook table; only booking_list, revenue and guest_origin have
 // sheets of their own.
 ReportTable sheetTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc);

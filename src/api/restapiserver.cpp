@@ -103,7 +103,12 @@ void RestApiServer::stop()
 
 bool RestApiServer::isListening() const
 {
-    return m_http->isListening();
+    // The transport's watchdog may still answer a late head (408) while
+    // the destructor lets go of the transport.
+    if (m_stopping)
+        return false;
+    const HttpServer *http = m_http.get();
+    return http && http->isListening();
 }
 
 quint16 RestApiServer::port() const
@@ -289,11 +294,16 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
         request.admittedByTicket = false;
     }
     if (!request.admittedByTicket && !keyless) {
-        switch (m_auth.authenticate(request)) {
+        qint64 waitMs = 0;
+        switch (m_auth.authenticate(request, &waitMs)) {
         case ApiAuthenticator::Result::Authenticated:
             break;
-        case ApiAuthenticator::Result::Throttled:
-            return early(429, QStringLiteral("Too many failed authentication attempts"));
+        case ApiAuthenticator::Result::Throttled: {
+            ApiResponse response = ApiEnvelope::errorResponse(429, QStringLiteral("Too many failed authentication attempts"), requestId);
+            response.headers.insert(QStringLiteral("Retry-After"), RateLimiter::retryAfterText(waitMs));
+            finish(request, response, startMs);
+            return response;
+        }
         case ApiAuthenticator::Result::Refused:
             return early(401, QStringLiteral("Unauthorized - Invalid or missing API key"));
         }

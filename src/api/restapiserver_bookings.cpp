@@ -4,6 +4,8 @@
 #include "api/apipaths.h"
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
+#include "api/recordfilters.h"
+#include "api/requestinput.h"
 #include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 
@@ -63,16 +65,6 @@ bool wholeNumber(const QJsonValue &value, int &out)
     return true;
 }
 
-// A numeric query parameter; anything that is no 32-bit number is 0.
-int queryNumber(const QMap<QString, QString> &query, const QString &key, int fallback)
-{
-    if (!query.contains(key))
-        return fallback;
-    bool ok = false;
-    const int value = query.value(key).toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 // Writes take storage keys only: a display name such as "Storniert" read
 // as "confirmed" would silently un-cancel a booking sent back unchanged.
 bool readStatus(const QJsonValue &value, BookingStatus &out)
@@ -87,97 +79,76 @@ bool readStatus(const QJsonValue &value, BookingStatus &out)
     return true;
 }
 
-// Invalid dates count as lying before every valid one.
-bool dateBefore(const QDate &a, const QDate &b)
-{
-    if (!a.isValid())
-        return b.isValid();
-    if (!b.isValid())
-        return false;
-    return a < b;
-}
+using Refusal = InputRefusal;
 
-struct Refusal
-{
-    int status = 0; // 0: none
-    QString message;
-    explicit operator bool() const { return status != 0; }
-};
+// More people than any room holds; the room's own capacity is checked
+// where the room is known.
+constexpr int kMaxPersons = 999;
+constexpr double kMaxPricePerNight = 1000000.0;
 
 enum class Reading { Create, Change, BulkCreate, BulkChange };
 
 // Takes the members of a booking body into `booking`. A create starts from
 // a default booking; a change from the stored copy and changes only the
-// members present.
+// members given. A member of the wrong type or out of range is refused,
+// naming it, and then nothing is taken.
 Refusal readBookingMembers(const QJsonObject &body, Booking &booking, Reading mode)
 {
     const bool creating = mode == Reading::Create || mode == Reading::BulkCreate;
     const bool bulk = mode == Reading::BulkCreate || mode == Reading::BulkChange;
-    const auto present = [&](const char *key) { return body.contains(QLatin1String(key)); };
-    const auto value = [&](const char *key) { return body.value(QLatin1String(key)); };
-
-    const auto readId = [&](const char *key, int &field) -> Refusal {
-        if (!present(key))
-            return {};
-        int number = 0;
-        if (wholeNumber(value(key), number)) {
-            field = number;
-            return {};
-        }
-        // A room id sent as text is an error, never room 0.
-        if (mode == Reading::BulkChange)
-            return {400, QStringLiteral("Invalid %1").arg(QLatin1String(key))};
-        if (creating)
-            field = 0;
-        return {};
-    };
-    if (Refusal r = readId("room_id", booking.room_id))
-        return r;
-    if (Refusal r = readId("guest_id", booking.guest_id))
-        return r;
-
-    for (const auto &[key, field] : {std::pair<const char *, QDateTime *>{"start_date", &booking.start_date},
-                                     std::pair<const char *, QDateTime *>{"end_date", &booking.end_date}}) {
-        if (!present(key) || (!creating && value(key).isNull()))
+    Booking read = booking;
+    BodyInput in(body);
+    in.wholeNumber(QStringLiteral("room_id"), read.room_id);
+    in.wholeNumber(QStringLiteral("guest_id"), read.guest_id);
+    for (const auto &[key, field] : {std::pair<QString, QDateTime *>{QStringLiteral("start_date"), &read.start_date},
+                                     std::pair<QString, QDateTime *>{QStringLiteral("end_date"), &read.end_date}}) {
+        // Empty text on a creation is refused as incomplete by checkComplete.
+        if (in.failed() || !in.given(key) || (creating && body.value(key) == QJsonValue(QString())))
             continue;
-        // A creation keeps what it parsed; checkComplete and checkStay
-        // refuse the empty and the invalid in their order.
-        const QDateTime parsed = QDateTime::fromString(value(key).toString(), Qt::ISODate);
-        if (!creating && !parsed.isValid())
-            return {400, invalidDateText()};
+        if (!body.value(key).isString()) {
+            in.refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date-time text")));
+            continue;
+        }
+        const QDateTime parsed = QDateTime::fromString(body.value(key).toString(), Qt::ISODate);
+        if (!parsed.isValid())
+            in.refuse(InputRefusal::withText(400, key, invalidDateText()));
         *field = parsed;
     }
-
-    if (present("status") && !value("status").isNull()) {
-        if (!readStatus(value("status"), booking.status))
-            return {400, QStringLiteral("Invalid status")};
+    if (!in.failed() && in.given(QStringLiteral("status")) && !readStatus(body.value(QStringLiteral("status")), read.status))
+        in.refuse(InputRefusal::withText(400, QStringLiteral("status"), QStringLiteral("Invalid status")));
+    in.wholeNumber(QStringLiteral("adults"), read.adults, 0, kMaxPersons);
+    in.wholeNumber(QStringLiteral("children"), read.children, 0, kMaxPersons);
+    double price = read.pricePerNight();
+    in.number(QStringLiteral("price_per_night"), price, 0.0, kMaxPricePerNight);
+    in.text(QStringLiteral("notes"), read.notes);
+    if (!bulk) {
+        in.text(QStringLiteral("currency_code"), read.currency_code);
+        in.wholeNumber(QStringLiteral("group_id"), read.group_id);
+        in.wholeNumber(QStringLiteral("package_id"), read.package_id);
+        in.wholeNumber(QStringLiteral("label_id"), read.label_id);
+        in.wholeNumber(QStringLiteral("agent_id"), read.agent_id);
+        // A share of the price, 0.15 for 15 %.
+        in.number(QStringLiteral("commission_rate"), read.commission_rate, 0.0, 1.0);
     }
-
-    int number = 0;
-    if (present("adults") && wholeNumber(value("adults"), number))
-        booking.adults = number;
-    booking.adults = qMax(1, booking.adults);
-    if (present("children") && wholeNumber(value("children"), number))
-        booking.children = number;
-    booking.children = qMax(0, booking.children);
-    if (present("price_per_night") && value("price_per_night").isDouble())
-        booking.setPricePerNight(value("price_per_night").toDouble());
-    if (present("notes") && value("notes").isString())
-        booking.notes = value("notes").toString();
-    if (bulk)
-        return {};
-    if (present("currency_code") && value("currency_code").isString())
-        booking.currency_code = value("currency_code").toString();
-    for (const auto &[key, field] : {std::pair<const char *, int *>{"group_id", &booking.group_id},
-                                     std::pair<const char *, int *>{"package_id", &booking.package_id},
-                                     std::pair<const char *, int *>{"label_id", &booking.label_id},
-                                     std::pair<const char *, int *>{"agent_id", &booking.agent_id}}) {
-        if (present(key) && wholeNumber(value(key), number))
-            *field = number;
-    }
-    if (present("commission_rate") && value("commission_rate").isDouble())
-        booking.commission_rate = value("commission_rate").toDouble();
+    if (in.failed())
+        return in.refusal();
+    if (in.given(QStringLiteral("price_per_night")))
+        read.setPricePerNight(price);
+    read.adults = qMax(1, read.adults);
+    booking = read;
     return {};
+}
+
+// The room's type says how many people it sleeps; 0 there means unknown.
+Refusal checkCapacity(const DataStore &model, const Booking &booking)
+{
+    const Room *room = model.reference().roomById(booking.room_id);
+    const RoomType *type = room ? model.reference().roomTypeById(room->room_type_id) : nullptr;
+    if (!type || type->max_capacity <= 0 || booking.adults + booking.children <= type->max_capacity)
+        return {};
+    const QString field = booking.adults > type->max_capacity ? QStringLiteral("adults") : QStringLiteral("children");
+    return InputRefusal::invalid(field, QStringLiteral("adults and children exceed the room's capacity of %1")
+                                            .arg(type->max_capacity));
 }
 
 Refusal checkComplete(const QJsonObject &body, const Booking &booking)
@@ -185,7 +156,7 @@ Refusal checkComplete(const QJsonObject &body, const Booking &booking)
     if (booking.room_id < 1 || booking.guest_id < 1
         || body.value(QStringLiteral("start_date")).toString().isEmpty()
         || body.value(QStringLiteral("end_date")).toString().isEmpty())
-        return {400, QStringLiteral("Missing required fields: room_id, guest_id, start_date, end_date")};
+        return {400, {}, QStringLiteral("Missing required fields: room_id, guest_id, start_date, end_date")};
     return {};
 }
 
@@ -194,20 +165,27 @@ Refusal checkComplete(const QJsonObject &body, const Booking &booking)
 Refusal checkStay(DataStore &model, const Booking &booking, const Booking *stored)
 {
     if (!booking.start_date.isValid() || !booking.end_date.isValid())
-        return {400, invalidDateText()};
+        return {400, {}, invalidDateText()};
     if (booking.start_date >= booking.end_date)
-        return {400, QStringLiteral("start_date must be before end_date")};
+        return {400, {}, QStringLiteral("start_date must be before end_date")};
     if ((!stored || stored->room_id != booking.room_id) && !model.reference().roomById(booking.room_id))
-        return {404, QStringLiteral("Room not found")};
+        return {404, {}, QStringLiteral("Room not found")};
+    // A stored stay over the limit may keep its people while other members change.
+    const bool samePeople = stored && stored->room_id == booking.room_id && stored->adults == booking.adults
+                            && stored->children == booking.children;
+    if (!samePeople) {
+        if (Refusal r = checkCapacity(model, booking))
+            return r;
+    }
     if ((!stored || stored->guest_id != booking.guest_id) && !model.guestService().guestById(booking.guest_id))
-        return {404, QStringLiteral("Guest not found")};
+        return {404, {}, QStringLiteral("Guest not found")};
     // Data from before this rule may already overlap: a change that keeps
     // room, days and status is not held to it.
     const bool staysPut = stored && stored->room_id == booking.room_id
                           && stored->start_date == booking.start_date
                           && stored->end_date == booking.end_date && stored->status == booking.status;
     if (!staysPut && model.bookingService().overlapsOtherBooking(booking, booking.id))
-        return {409, QStringLiteral("Room is not available for the requested period")};
+        return {409, {}, QStringLiteral("Room is not available for the requested period")};
     return {};
 }
 
@@ -258,17 +236,13 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
     if (!model)
         return noModel();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
-    const int page = queryNumber(query, QStringLiteral("page"), 1);
-    const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
-    const QString status = query.value(QStringLiteral("status"));
-    const int guestId = queryNumber(query, QStringLiteral("guest_id"), 0);
-    const int roomId = queryNumber(query, QStringLiteral("room_id"), 0);
-    const QString fromText = query.value(QStringLiteral("from"));
-    const QString toText = query.value(QStringLiteral("to"));
-    const QDate from = QDate::fromString(fromText, Qt::ISODate);
-    const QDate to = QDate::fromString(toText, Qt::ISODate);
-    const bool filtered = !status.isEmpty() || guestId >= 1 || roomId >= 1 || !fromText.isEmpty()
-                          || !toText.isEmpty();
+    const int page = RestHandlerKit::queryNumber(query, QStringLiteral("page"), 1);
+    const int pageSize = qBound(1, RestHandlerKit::queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    InputRefusal refused;
+    const BookingFilter filter = BookingFilter::fromQuery(query, &refused);
+    if (refused)
+        return refused.response();
+    const bool filtered = !filter.isEmpty();
     const quint16 linkPort = port();
     const qint64 offset = (qint64(page) - 1) * pageSize;
 
@@ -292,24 +266,9 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
                 take(d.bookings.at(i));
             return p;
         }
-        // The display name once per stored value, not once per booking.
-        QHash<int, bool> statusShown;
-        const auto statusMatches = [&](BookingStatus value) {
-            const auto it = statusShown.constFind(int(value));
-            if (it != statusShown.cend())
-                return *it;
-            return *statusShown.insert(int(value), bookingStatusDisplayName(value) == status);
-        };
+        BookingFilter::Matcher matcher(filter, d);
         for (const Booking &b : d.bookings) {
-            if (!status.isEmpty() && !statusMatches(b.status))
-                continue;
-            if (guestId >= 1 && b.guest_id != guestId)
-                continue;
-            if (roomId >= 1 && b.room_id != roomId)
-                continue;
-            if (!fromText.isEmpty() && dateBefore(b.end_date.date(), from))
-                continue;
-            if (!toText.isEmpty() && dateBefore(to, b.start_date.date()))
+            if (!matcher.matches(b))
                 continue;
             if (p.total >= offset && p.rows.size() < pageSize)
                 take(b);
@@ -424,15 +383,14 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
         return fail(400, QStringLiteral("Invalid JSON body"));
 
     Booking booking;
-    const Refusal read = readBookingMembers(body, booking, Reading::Create);
+    if (Refusal r = readBookingMembers(body, booking, Reading::Create))
+        return r.response();
     if (Refusal r = checkComplete(body, booking))
-        return fail(r.status, r.message);
-    if (read)
-        return fail(read.status, read.message);
+        return r.response();
 
     return runOnOwnerThread([this, model, booking, clientId = request.clientId]() mutable {
         if (Refusal r = checkStay(*model, booking, nullptr))
-            return fail(r.status, r.message);
+            return r.response();
         const int id = model->bookingService().addBooking(booking);
         if (id <= 0)
             return fail(500, QStringLiteral("Failed to create booking"));
@@ -463,9 +421,9 @@ ApiResponse RestApiServer::handleUpdateBooking(const ApiRequest &request)
         const Booking before = *stored;
         Booking copy = before;
         if (Refusal r = readBookingMembers(body, copy, Reading::Change))
-            return fail(r.status, r.message);
+            return r.response();
         if (Refusal r = checkStay(*model, copy, &before))
-            return fail(r.status, r.message);
+            return r.response();
         if (!model->bookingService().updateBooking(copy))
             return fail(500, QStringLiteral("Failed to update booking"));
         const BookingForms after = bookingForms(model, id);
@@ -535,10 +493,12 @@ ApiResponse RestApiServer::handleBulkBookings(const ApiRequest &request)
     return runOnOwnerThread([this, model, operation, items, clientId = request.clientId] {
         BookingService &bookings = model->bookingService();
         QJsonArray created, updated, deleted, errors;
-        const auto error = [&errors](int id, const QString &message) {
+        const auto error = [&errors](int id, const QString &message, const QString &field = {}) {
             QJsonObject e{{QStringLiteral("error"), message}};
             if (id > 0)
                 e.insert(QStringLiteral("id"), id);
+            if (!field.isEmpty())
+                e.insert(QStringLiteral("field"), field);
             errors.append(e);
         };
 
@@ -549,14 +509,15 @@ ApiResponse RestApiServer::handleBulkBookings(const ApiRequest &request)
                     continue;
                 }
                 Booking booking;
-                const Refusal read = readBookingMembers(item.toObject(), booking, Reading::BulkCreate);
-                if (checkComplete(item.toObject(), booking)) {
+                Refusal r = readBookingMembers(item.toObject(), booking, Reading::BulkCreate);
+                if (!r && checkComplete(item.toObject(), booking)) {
                     error(0, QStringLiteral("Missing required fields"));
                     continue;
                 }
-                Refusal r = read ? read : checkStay(*model, booking, nullptr);
+                if (!r)
+                    r = checkStay(*model, booking, nullptr);
                 if (r) {
-                    error(0, r.message);
+                    error(0, r.message, r.field);
                     continue;
                 }
                 const int id = bookings.addBooking(booking);
@@ -588,7 +549,7 @@ ApiResponse RestApiServer::handleBulkBookings(const ApiRequest &request)
                 if (!r)
                     r = checkStay(*model, copy, &before);
                 if (r) {
-                    error(id, r.message);
+                    error(id, r.message, r.field);
                     continue;
                 }
                 if (!bookings.updateBooking(copy)) {

@@ -2,6 +2,8 @@
 
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
+#include "api/recordfilters.h"
+#include "api/requestinput.h"
 #include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 
@@ -22,23 +24,9 @@ using namespace RestHandlerKit;
 
 namespace {
 
-
 int guestIdOf(const ApiRequest &request)
 {
     return pathId(request, QStringLiteral("/guests/"));
-}
-
-// The lower-cased text "q" is looked for in.
-QString searchText(const Guest &g)
-{
-    return QStringList{guestDisplayName(g), g.email, g.phone, g.zip, g.city}
-        .join(QLatin1Char(' '))
-        .toLower();
-}
-
-bool matchesSearch(const Guest &g, const QString &needle)
-{
-    return needle.isEmpty() || searchText(g).contains(needle);
 }
 
 int bookingCount(const DataStore &model, int guestId)
@@ -51,55 +39,30 @@ QJsonObject fullGuest(const DataStore &model, const Guest &g)
     return ResourceJson().guestWithCount(g, bookingCount(model, g.id));
 }
 
-// A member replaces the field only when it has the field's JSON type: a
-// member of the wrong type leaves the field as it was.
-void readMember(const QJsonValue &v, QString &field, bool)
-{
-    if (v.isString())
-        field = v.toString();
-}
-void readMember(const QJsonValue &v, bool &field, bool)
-{
-    if (v.isBool())
-        field = v.toBool();
-}
-void readMember(const QJsonValue &v, double &field, bool)
-{
-    if (v.isDouble() && std::isfinite(v.toDouble()))
-        field = v.toDouble();
-}
-void readMember(const QJsonValue &v, int &field, bool)
-{
-    if (v.isDouble())
-        field = v.toInt();
-}
-void readMember(const QJsonValue &v, QDateTime &field, bool)
-{
-    const QDateTime stamp = QDateTime::fromString(v.toString(), Qt::ISODate);
-    if (v.isString() && stamp.isValid())
-        field = stamp;
-}
-// A date that is not one clears the field when creating, or when it is
-// null or empty; on an update another text leaves it as it was.
-void readMember(const QJsonValue &v, QDate &field, bool creating)
-{
-    const QDate date = QDate::fromString(v.toString(), Qt::ISODate);
-    if (v.isString() && date.isValid())
-        field = date;
-    else if (creating || !v.isString() || v.toString().isEmpty())
-        field = QDate();
-}
+// Each kind of member by its JSON type; the wrong type is refused.
+void readMember(BodyInput &in, const QString &key, QString &field) { in.text(key, field); }
+void readMember(BodyInput &in, const QString &key, bool &field) { in.flag(key, field); }
+void readMember(BodyInput &in, const QString &key, int &field) { in.wholeNumber(key, field); }
+void readMember(BodyInput &in, const QString &key, QDateTime &field) { in.dateTime(key, field); }
+void readMember(BodyInput &in, const QString &key, QDate &field) { in.date(key, field); }
+// The only number a guest takes is the discount in percent.
+void readMember(BodyInput &in, const QString &key, double &field) { in.number(key, field, 0.0, 100.0); }
 
-void readGuestMembers(const QJsonObject &body, Guest &g, bool creating)
+// The writable members of the field table; nothing is taken when one is
+// refused. A null member leaves its field alone; an empty date clears it.
+InputRefusal readGuestMembers(const QJsonObject &body, Guest &g)
 {
+    Guest read = g;
+    BodyInput in(body);
     Fields::forEach<Guest>([&](const auto &field) {
         if (!field.names.restWritable)
             return;
         const QString name = QString::fromLatin1(field.names.rest.data(), qsizetype(field.names.rest.size()));
-        const auto member = body.constFind(name);
-        if (member != body.constEnd())
-            readMember(*member, g.*field.member, creating);
+        readMember(in, name, read.*field.member);
     });
+    if (!in.failed())
+        g = read;
+    return in.refusal();
 }
 
 void audit(AuditAction action, int guestId, const QString &guestName, const QString &clientId,
@@ -156,7 +119,7 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
     const int page = queryNumber(query, QStringLiteral("page"), 1);
     const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
-    const QString needle = query.value(QStringLiteral("q")).toLower();
+    const GuestFilter filter = GuestFilter::fromQuery(query);
     const qint64 offset = (qint64(page) - 1) * pageSize;
 
     struct Page
@@ -175,14 +138,14 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
             p.guests.append(g);
             p.counts.append(model->bookingService().bookingCountForGuestNoLock(g.id));
         };
-        if (needle.isEmpty()) {
+        if (filter.isEmpty()) {
             p.total = d.guests.size();
             for (qint64 i = std::max<qint64>(0, offset); i < p.total && p.guests.size() < pageSize; ++i)
                 take(d.guests.at(i));
             return p;
         }
         for (const Guest &g : d.guests) {
-            if (!matchesSearch(g, needle))
+            if (!filter.matches(g))
                 continue;
             if (p.total >= offset && p.guests.size() < pageSize)
                 take(g);
@@ -247,7 +210,7 @@ ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
     const std::shared_ptr<DataStore> model = dataStore();
     if (!model)
         return noModel();
-    const QString needle = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("q")).toLower();
+    const GuestFilter filter = GuestFilter::fromQuery(ApiPaths::parseQueryParams(request.target));
     const ResourceJson res = resources(model);
 
     QStringList headers;
@@ -255,7 +218,7 @@ ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
         headers << column.header;
     QString text = headers.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const Guest &g : res.data()->guests) {
-        if (!matchesSearch(g, needle))
+        if (!filter.matches(g))
             continue;
         QStringList cells;
         for (const ExportColumn &column : exportColumns())
@@ -284,7 +247,8 @@ ApiResponse RestApiServer::handleCreateGuest(const ApiRequest &request)
     if (!parseObject(request, body))
         return fail(400, QStringLiteral("Invalid JSON body"));
     Guest guest;
-    readGuestMembers(body, guest, true);
+    if (const InputRefusal r = readGuestMembers(body, guest))
+        return r.response();
     if (!body.value(QStringLiteral("first_name")).isString() || !body.value(QStringLiteral("last_name")).isString()
         || guest.first_name.isEmpty() || guest.last_name.isEmpty())
         return fail(400, QStringLiteral("Missing required fields: first_name, last_name"));
@@ -319,7 +283,8 @@ ApiResponse RestApiServer::handleUpdateGuest(const ApiRequest &request)
         if (!bodyOk)
             return fail(400, QStringLiteral("Invalid JSON body"));
         Guest copy = *stored;
-        readGuestMembers(body, copy, false);
+        if (const InputRefusal r = readGuestMembers(body, copy))
+            return r.response();
         copy.updated_at = QDateTime::currentDateTime();
         if (!model->guestService().updateGuest(copy))
             return fail(500, QStringLiteral("Failed to update guest"));

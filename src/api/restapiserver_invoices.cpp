@@ -1,6 +1,7 @@
 #include "api/restapiserver.h"
 
 #include "api/resourcejson.h"
+#include "api/requestinput.h"
 #include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 
@@ -87,11 +88,14 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
     const int page = queryNumber(query, QStringLiteral("page"), 1);
     const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
     const QString status = query.value(QStringLiteral("status")).toLower();
-    const int bookingId = queryNumber(query, QStringLiteral("booking_id"), 0);
-    const QString fromText = query.value(QStringLiteral("from"));
-    const QString toText = query.value(QStringLiteral("to"));
-    const QDate from = QDate::fromString(fromText, Qt::ISODate);
-    const QDate to = QDate::fromString(toText, Qt::ISODate);
+    int bookingId = 0;
+    QDate from, to;
+    QueryInput in(query);
+    in.id(QStringLiteral("booking_id"), bookingId);
+    in.date(QStringLiteral("from"), from);
+    in.date(QStringLiteral("to"), to);
+    if (in.failed())
+        return in.refusal().response();
     const QDate today = QDate::currentDate();
 
     const ResourceJson res = resources(model);
@@ -103,9 +107,9 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
             continue;
         if (bookingId > 0 && inv.booking_id != bookingId)
             continue;
-        if (!fromText.isEmpty() && dateBefore(inv.issue_date.date(), from))
+        if (from.isValid() && dateBefore(inv.issue_date.date(), from))
             continue;
-        if (!toText.isEmpty() && dateBefore(to, inv.issue_date.date()))
+        if (to.isValid() && dateBefore(to, inv.issue_date.date()))
             continue;
         if (total >= offset && items.size() < pageSize)
             items.append(ApiRoutes::withInvoiceLinks(res.invoice(inv), port()));
@@ -211,14 +215,23 @@ ApiResponse RestApiServer::handleInvoicePayment(const ApiRequest &request)
         const double amount = amountValue.isDouble() ? amountValue.toDouble() : 0.0;
         // A payment that rounds to no cent would be recorded as nothing.
         if (!std::isfinite(amount) || amount <= 0.0 || amount > kMaxPaymentEuros || Money::fromEuros(amount) <= 0)
-            return fail(400, QStringLiteral("Missing or invalid required field: amount"));
-        const QString dateText = body.value(QStringLiteral("payment_date")).toString();
+            return InputRefusal::withText(400, QStringLiteral("amount"),
+                                          QStringLiteral("Missing or invalid required field: amount"))
+                .response();
+        BodyInput in(body);
+        QString dateText;
+        in.text(QStringLiteral("payment_date"), dateText);
+        int methodId = 0;
+        in.wholeNumber(QStringLiteral("payment_method_id"), methodId);
+        QString notes;
+        in.text(QStringLiteral("notes"), notes);
+        if (in.failed())
+            return in.refusal().response();
         const QDateTime paymentDate = dateText.isEmpty() ? QDateTime::currentDateTime() : parsePaymentDate(dateText);
         if (!paymentDate.isValid())
-            return fail(400, QStringLiteral("Invalid payment_date format. Use ISO 8601"));
-        int methodId = 0;
-        wholeNumber(body.value(QStringLiteral("payment_method_id")), methodId);
-        const QString notes = body.value(QStringLiteral("notes")).toString();
+            return InputRefusal::withText(400, QStringLiteral("payment_date"),
+                                          QStringLiteral("Invalid payment_date format. Use ISO 8601"))
+                .response();
         // Money on a cancelled invoice belongs to no open claim.
         if (stored->storno_date.isValid())
             return fail(409, QStringLiteral("Invoice is cancelled"));

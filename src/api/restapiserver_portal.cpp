@@ -77,8 +77,13 @@ ApiResponse RestApiServer::handleGuestBookingAccess(const ApiRequest &request, i
     if (!model)
         return fail(503, QStringLiteral("Service unavailable"));
     const QString peer = request.peerAddress;
-    if (m_portalAttempts->isBlocked(peer))
-        return fail(429, QStringLiteral("Too many failed access attempts. Please try again later."));
+    if (m_portalAttempts->isBlocked(peer)) {
+        // The block ends within one window at the latest.
+        ApiResponse response = fail(429, QStringLiteral("Too many failed access attempts. Please try again later."));
+        response.headers.insert(QStringLiteral("Retry-After"),
+                                RateLimiter::retryAfterText(PortalAttemptLimiter::DefaultWindowMs));
+        return response;
+    }
     // Every refusal is the same answer and counts against the peer.
     const auto refuse = [&] {
         m_portalAttempts->recordFailure(peer);

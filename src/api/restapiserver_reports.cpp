@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
+#include "api/recordfilters.h"
 #include "api/reportjobrunner.h"
 #include "api/resthandlerkit.h"
 
@@ -149,10 +150,14 @@ ApiResponse RestApiServer::handleCreateBookingExport(const ApiRequest &request)
         return noModel();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
     QJsonObject params;
+    // The list's filters, refused as the list refuses them.
+    InputRefusal refused;
+    BookingFilter::fromQuery(query, &refused);
+    if (refused)
+        return refused.response();
     params.insert(QStringLiteral("report_type"), QStringLiteral("bookings_export"));
     params.insert(QStringLiteral("format"), QStringLiteral("csv"));
-    for (const char *key : {"from", "to", "status", "q"})
-        params.insert(QLatin1String(key), query.value(QLatin1String(key)));
+    BookingFilter::copyToParams(query, params);
     params.insert(QStringLiteral("client_id"), request.clientId);
     return createReportJob(params, request);
 }
@@ -165,8 +170,7 @@ ApiResponse RestApiServer::handleCreateGuestExport(const ApiRequest &request)
     QJsonObject params;
     params.insert(QStringLiteral("report_type"), QStringLiteral("guests_export"));
     params.insert(QStringLiteral("format"), QStringLiteral("csv"));
-    for (const char *key : {"q", "country"})
-        params.insert(QLatin1String(key), query.value(QLatin1String(key)));
+    GuestFilter::copyToParams(query, params);
     params.insert(QStringLiteral("client_id"), request.clientId);
     return createReportJob(params, request);
 }

@@ -1,5 +1,7 @@
 #include "api/tokenbucket.h"
 
+#include <cmath>
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -84,5 +86,7 @@ TokenBucket::Outcome TokenBucket::consume(int n)
     outcome.capacity = int(m_capacity);
     outcome.remaining = int(m_tokens);
     outcome.resetTime = resetTime();
+    if (!outcome.admitted && m_refillRate > 0)
+        outcome.retryAfterMs = qint64(std::ceil((n - m_tokens) / m_refillRate * 1000.0));
     return outcome;
 }

@@ -27,6 +27,7 @@ public:
         int capacity = 0;
         int remaining = 0;
         qint64 resetTime = 0;
+        qint64 retryAfterMs = 0; // refused: until the tokens asked for are back
     };
     // tryConsume and the figures after it, under one lock.
     Outcome consume(int n = 1);

@@ -134,7 +134,10 @@ private slots:
             QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, "10.0.0.5")), R::Refused);
         const int calls = validator->calls;
         // Refused before the credential is looked at, even the right one.
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.5")), R::Throttled);
+        qint64 waitMs = 0;
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.5"), &waitMs), R::Throttled);
+        // Until the first failure leaves the minute.
+        QVERIFY2(waitMs > 55000 && waitMs <= 60000, qPrintable(QString::number(waitMs)));
         QCOMPARE(auth.authenticate(request({{"authorization", "Bearer x.y"}}, "10.0.0.5")), R::Throttled);
         QCOMPARE(validator->calls, calls);
         QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.6")), R::Authenticated);

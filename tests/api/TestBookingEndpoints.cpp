@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <tuple>
+
 namespace {
 
 class RecordingSink : public WebhookEventSink
@@ -246,8 +248,32 @@ private slots:
         QTest::newRow("from is inclusive") << "?from=2026-03-10" << 3 << 25 << 3;
         QTest::newRow("from after departure") << "?from=2026-03-11" << 2 << 25 << 2;
         QTest::newRow("to is inclusive") << "?to=2026-03-11" << 2 << 25 << 2;
-        QTest::newRow("to no date") << "?to=x" << 0 << 25 << 0;
-        QTest::newRow("from no date") << "?from=x" << 3 << 25 << 3;
+        QTest::newRow("empty filter does not filter") << "?guest_id=&from=" << 3 << 25 << 3;
+    }
+
+    // A filter that is not what it takes answers 400 naming it, never the
+    // whole list.
+    void listRefusesBadFilters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("guest as text") << "?guest_id=abc" << "guest_id";
+        QTest::newRow("guest with SQL") << "?guest_id=1%20OR%201%3D1" << "guest_id";
+        QTest::newRow("negative room") << "?room_id=-1" << "room_id";
+        QTest::newRow("room beyond int") << "?room_id=99999999999" << "room_id";
+        QTest::newRow("to no date") << "?to=x" << "to";
+        QTest::newRow("from no date") << "?from=2026-13-01" << "from";
+    }
+
+    void listRefusesBadFilters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, field);
+        const Reply reply = call("GET", "/api/v2/bookings" + query);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.body.value("field").toString(), field);
+        QVERIFY2(reply.error().contains(field), qPrintable(reply.error()));
+        QVERIFY(!reply.body.contains("data"));
     }
 
     void listFilters()
@@ -281,7 +307,8 @@ private slots:
         QTest::newRow("on a cancelled stay") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-04-02T15:00:00","end_date":"2026-04-03T11:00:00"})" << 201 << "";
         QTest::newRow("overlap") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-03-09T15:00:00","end_date":"2026-03-12T11:00:00"})" << 409 << "Room is not available for the requested period";
         QTest::newRow("end equals start") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-01T15:00:00"})" << 400 << "start_date must be before end_date";
-        QTest::newRow("room as text") << R"({"room_id":"%r1","guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Missing required fields: room_id, guest_id, start_date, end_date";
+        QTest::newRow("room as text") << R"({"room_id":"%r1","guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Invalid room_id: must be a whole number";
+        QTest::newRow("room 0") << R"({"room_id":0,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Missing required fields: room_id, guest_id, start_date, end_date";
         QTest::newRow("bad date") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"1. Mai","end_date":"2026-05-02T11:00:00"})" << 400 << "Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)";
         QTest::newRow("no room") << R"({"room_id":9999,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 404 << "Room not found";
         QTest::newRow("no guest") << R"({"room_id":%r1,"guest_id":9999,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 404 << "Guest not found";
@@ -311,7 +338,7 @@ private slots:
 
     void createReadsMembers()
     {
-        const QString body = QStringLiteral(R"({"room_id":%1,"guest_id":%2,"start_date":"2026-06-01T15:00:00","end_date":"2026-06-03T11:00:00","status":" CHECKED_IN ","adults":0,"children":-2,"price_per_night":80.5})")
+        const QString body = QStringLiteral(R"({"room_id":%1,"guest_id":%2,"start_date":"2026-06-01T15:00:00","end_date":"2026-06-03T11:00:00","status":" CHECKED_IN ","adults":0,"children":2,"price_per_night":80.5})")
                                  .arg(m_room2).arg(m_guest1);
         const Reply reply = call("POST", "/api/v2/bookings", body.toUtf8());
         QCOMPARE(reply.status, 201);
@@ -319,7 +346,7 @@ private slots:
         QVERIFY(b);
         QCOMPARE(b->status, BookingStatus::CheckedIn);
         QCOMPARE(b->adults, 1);
-        QCOMPARE(b->children, 0);
+        QCOMPARE(b->children, 2);
         QCOMPARE(b->price_per_night, qint64(8050));
         QCOMPARE(reply.data().value("total_price").toDouble(), 161.0);
     }
@@ -351,9 +378,84 @@ private slots:
         QCOMPARE(reply.error(), QStringLiteral("start_date must be before end_date"));
         QCOMPARE(call("PUT", "/api/v2/bookings/999", "{}").error(), QStringLiteral("Booking not found"));
         reply = call("PUT", stay2, R"({"adults":3,"room_id":"x"})");
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.body.value("field").toString(), QStringLiteral("room_id"));
+        QCOMPARE(m_model->bookingService().bookingById(m_stay2)->adults, 1);
+        reply = call("PUT", stay2, R"({"adults":3,"room_id":null})");
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.data().value("adults").toInt(), 3);
         QCOMPARE(reply.data().value("room_id").toInt(), m_room2);
+        QVERIFY(m_sink->events.isEmpty());
+    }
+
+    // A value of the wrong type or out of range is a 400 naming the member,
+    // on every route that takes a booking body, and nothing is stored.
+    void badValuesAreRefused_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<QString>("field");
+        const QList<std::tuple<const char *, const char *, const char *>> cases{
+            {"negative adults", R"("adults":-5)", "adults"},
+            {"adults as text", R"("adults":"two")", "adults"},
+            {"adults with a fraction", R"("adults":1.5)", "adults"},
+            {"negative price", R"("price_per_night":-100)", "price_per_night"},
+            {"price as text", R"("price_per_night":"abc")", "price_per_night"},
+            {"a million children", R"("children":1000000)", "children"},
+            {"over the room's capacity", R"("adults":2,"children":2)", "children"},
+            {"date as number", R"("end_date":20260702)", "end_date"},
+            {"date that does not parse", R"("start_date":"2026-02-30T15:00:00")", "start_date"},
+            {"notes as number", R"("notes":5)", "notes"},
+        };
+        for (const char *route : {"create", "change", "bulk create", "bulk change"}) {
+            for (const auto &[name, members, field] : cases)
+                QTest::addRow("%s: %s", route, name) << route << members << field;
+        }
+        QTest::newRow("create: negative agent") << "create" << R"("agent_id":-1)" << "agent_id";
+        QTest::newRow("change: commission as percent") << "change" << R"("commission_rate":15)" << "commission_rate";
+    }
+
+    void badValuesAreRefused()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, members);
+        QFETCH(QString, field);
+        // Room 102 sleeps three.
+        RoomType type;
+        type.name = "Dreibett";
+        type.max_capacity = 3;
+        Room room = *m_model->reference().roomById(m_room2);
+        room.room_type_id = m_model->reference().addRoomType(type);
+        QVERIFY(m_model->reference().updateRoom(room));
+        const Booking before = *m_model->bookingService().bookingById(m_stay2);
+        const int count = m_model->bookingCount();
+
+        const QString stay = QStringLiteral(R"("room_id":%1,"guest_id":%2,"start_date":"2026-07-01T15:00:00","end_date":"2026-07-03T11:00:00")")
+                                 .arg(m_room2).arg(m_guest1);
+        // The bad member comes last, so it replaces the good one before it.
+        const QString item = (route.contains("create") ? "{" + stay + "," : QStringLiteral(R"({"id":%1,)").arg(m_stay2)) + members + "}";
+        Reply reply;
+        if (route == "create")
+            reply = call("POST", "/api/v2/bookings", item.toUtf8());
+        else if (route == "change")
+            reply = call("PUT", QStringLiteral("/api/v2/bookings/%1").arg(m_stay2), item.toUtf8());
+        else
+            reply = call("POST", "/api/v2/bookings/bulk",
+                         QStringLiteral(R"({"operation":"%1","items":[%2]})")
+                             .arg(route == "bulk create" ? "create" : "update", item).toUtf8());
+        QCOMPARE(reply.status, 400);
+        const QJsonObject error = route.startsWith("bulk")
+            ? reply.data().value("errors").toArray().first().toObject() : reply.body;
+        QCOMPARE(error.value("field").toString(), field);
+        if (!error.value("error").toString().startsWith("Invalid date format"))
+            QVERIFY2(error.value("error").toString().contains(field), qPrintable(error.value("error").toString()));
+        QCOMPARE(m_model->bookingCount(), count);
+        const Booking *after = m_model->bookingService().bookingById(m_stay2);
+        QCOMPARE(after->adults, before.adults);
+        QCOMPARE(after->children, before.children);
+        QCOMPARE(after->price_per_night, before.price_per_night);
+        QCOMPARE(after->notes, before.notes);
+        QCOMPARE(after->end_date, before.end_date);
         QVERIFY(m_sink->events.isEmpty());
     }
 
@@ -411,7 +513,7 @@ private slots:
             << 400 << 0 << QStringList{"Room not found", "start_date must be before end_date", "Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)", "Invalid item format"};
         QTest::newRow("update: room as text")
             << R"({"operation":"update","items":[{"id":%s1,"room_id":"%r2"},{"id":%s1,"notes":"ok"},{"id":999}]})"
-            << 207 << 1 << QStringList{"Invalid room_id", "Booking not found"};
+            << 207 << 1 << QStringList{"Invalid room_id: must be a whole number", "Booking not found"};
         QTest::newRow("delete twice, mixed forms")
             << R"({"operation":"delete","items":[%s1,{"id":%s1},"7"]})"
             << 207 << 1 << QStringList{"Failed to delete booking", "Missing booking id"};

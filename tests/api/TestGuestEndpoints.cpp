@@ -143,7 +143,7 @@ private slots:
 
     void create()
     {
-        const QByteArray body = R"({"first_name":"Mia","last_name":"Kurz","birthday":"1990-02-01","discount":12.5,"is_company":"yes","id":77,"salutation":"Frau"})";
+        const QByteArray body = R"({"first_name":"Mia","last_name":"Kurz","birthday":"1990-02-01","discount":12.5,"is_company":false,"id":77,"salutation":"Frau"})";
         const Reply first = call("POST", "/api/v2/guests", body);
         QCOMPARE(first.status, 201);
         const QJsonObject g = first.data();
@@ -168,7 +168,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("first name a number") << QByteArray(R"({"first_name":5,"last_name":"Kurz"})") << 400 << "Missing required fields: first_name, last_name";
+        QTest::newRow("first name a number") << QByteArray(R"({"first_name":5,"last_name":"Kurz"})") << 400 << "Invalid first_name: must be a text";
+        QTest::newRow("first name empty") << QByteArray(R"({"first_name":"","last_name":"Kurz"})") << 400 << "Missing required fields: first_name, last_name";
+        QTest::newRow("negative discount") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","discount":-5})") << 400 << "Invalid discount: must be from 0 to 100";
+        QTest::newRow("discount as text") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","discount":"abc"})") << 400 << "Invalid discount: must be a number";
+        QTest::newRow("company flag as text") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","is_company":"yes"})") << 400 << "Invalid is_company: must be true or false";
+        QTest::newRow("birthday that does not parse") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","birthday":"1990-02-30"})") << 400 << "Invalid birthday: must be an ISO 8601 date (YYYY-MM-DD)";
         QTest::newRow("last name missing") << QByteArray(R"({"first_name":"Mia"})") << 400 << "Missing required fields: first_name, last_name";
         QTest::newRow("array") << QByteArray(R"([{"first_name":"Mia","last_name":"Kurz"}])") << 400 << "Invalid JSON body";
         QTest::newRow("empty") << QByteArray() << 400 << "Invalid JSON body";
@@ -192,12 +197,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QDate>("birthday");
         QTest::addColumn<QString>("email");
-        QTest::newRow("empty birthday clears") << QByteArray(R"({"birthday":""})") << QDate() << "anna@example.org";
-        QTest::newRow("null clears") << QByteArray(R"({"birthday":null})") << QDate() << "anna@example.org";
-        QTest::newRow("other date form keeps") << QByteArray(R"({"birthday":"01.02.1990"})") << QDate(1980, 5, 4) << "anna@example.org";
-        QTest::newRow("ISO date sets") << QByteArray(R"({"birthday":"1990-02-01"})") << QDate(1990, 2, 1) << "anna@example.org";
-        QTest::newRow("wrong type keeps the text") << QByteArray(R"({"email":7})") << QDate(1980, 5, 4) << "anna@example.org";
-        QTest::newRow("text replaces") << QByteArray(R"({"email":"neu@example.org"})") << QDate(1980, 5, 4) << "neu@example.org";
+        QTest::addColumn<QString>("refusedField"); // empty: stored
+        QTest::newRow("empty birthday clears") << QByteArray(R"({"birthday":""})") << QDate() << "anna@example.org" << "";
+        QTest::newRow("null clears") << QByteArray(R"({"birthday":null})") << QDate() << "anna@example.org" << "";
+        QTest::newRow("other date form is refused") << QByteArray(R"({"birthday":"01.02.1990"})") << QDate(1980, 5, 4) << "anna@example.org" << "birthday";
+        QTest::newRow("ISO date sets") << QByteArray(R"({"birthday":"1990-02-01"})") << QDate(1990, 2, 1) << "anna@example.org" << "";
+        QTest::newRow("wrong type is refused") << QByteArray(R"({"email":7})") << QDate(1980, 5, 4) << "anna@example.org" << "email";
+        QTest::newRow("refused takes nothing") << QByteArray(R"({"email":"neu@example.org","discount":101})") << QDate(1980, 5, 4) << "anna@example.org" << "discount";
+        QTest::newRow("text replaces") << QByteArray(R"({"email":"neu@example.org"})") << QDate(1980, 5, 4) << "neu@example.org" << "";
     }
 
     void update()
@@ -205,13 +212,21 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QDate, birthday);
         QFETCH(QString, email);
+        QFETCH(QString, refusedField);
         const QDateTime before = m_model->guestService().guestById(m_anna)->updated_at;
         QTest::qWait(5);
         const Reply reply = call("PUT", QStringLiteral("/api/v2/guests/%1").arg(m_anna), body);
-        QCOMPARE(reply.status, 200);
         const Guest *g = m_model->guestService().guestById(m_anna);
         QCOMPARE(g->birthday, birthday);
         QCOMPARE(g->email, email);
+        if (!refusedField.isEmpty()) {
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.body.value("field").toString(), refusedField);
+            QVERIFY(reply.error().contains(refusedField));
+            QCOMPARE(g->updated_at, before);
+            return;
+        }
+        QCOMPARE(reply.status, 200);
         QVERIFY(g->updated_at > before);
         QVERIFY(reply.data().value("_links").toObject().contains("merge"));
     }

@@ -178,7 +178,10 @@ private slots:
         auto server = makeServer(limits);
         const Answer answer = TestHttp::exchange(m_port, chunks, delayMs, 8000);
         QVERIFY(answer.closed);
-        QCOMPARE(answer.status, 0);
+        // The late head is told so, in the refusal's own envelope.
+        QCOMPARE(answer.status, 408);
+        QCOMPARE(QJsonDocument::fromJson(answer.body).object().value("error").toString(), QStringLiteral("Request Timeout"));
+        QCOMPARE(answer.headers.value("content-length").toInt(), answer.body.size());
         QVERIFY2(answer.elapsedMs < 4000, qPrintable(QString::number(answer.elapsedMs)));
         QCOMPARE(m_handled.load(), 0);
     }

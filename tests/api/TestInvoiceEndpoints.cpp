@@ -108,7 +108,26 @@ private slots:
         QTest::newRow("booking") << "booking_id=4242" << QStringList{"R5/2026"};
         QTest::newRow("from and to on the issue day") << "from=2026-01-10&to=2026-01-10&page_size=2" << QStringList{"R1/2026", "R2/2026"};
         QTest::newRow("to before the issue day") << "to=2026-01-09" << QStringList{};
-        QTest::newRow("from not a date lets all through") << "from=gestern&page=2&page_size=4" << QStringList{"R5/2026"};
+    }
+
+    // A filter that is not what it takes is a 400 naming it.
+    void listRefusals_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("from not a date") << "from=gestern&page=2&page_size=4" << "from";
+        QTest::newRow("booking as text") << "booking_id=abc" << "booking_id";
+        QTest::newRow("booking with SQL") << "booking_id=1%20OR%201%3D1" << "booking_id";
+    }
+
+    void listRefusals()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, field);
+        const Reply reply = call("GET", "/api/v2/invoices?" + query);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.body.value("field").toString(), field);
+        QVERIFY(reply.error().contains(field));
     }
 
     void list()
@@ -211,6 +230,9 @@ private slots:
         // JSON cannot carry an infinite amount; the parser refuses it.
         QTest::newRow("beyond double") << "open" << QByteArray(R"({"amount":1e400})") << 400 << "Invalid JSON body";
         QTest::newRow("German date") << "open" << QByteArray(R"({"amount":5,"payment_date":"15.01.2026"})") << 400 << "Invalid payment_date format. Use ISO 8601";
+        QTest::newRow("date as number") << "open" << QByteArray(R"({"amount":5,"payment_date":20260115})") << 400 << "Invalid payment_date: must be a text";
+        QTest::newRow("method as text") << "open" << QByteArray(R"({"amount":5,"payment_method_id":"bar"})") << 400 << "Invalid payment_method_id: must be a whole number";
+        QTest::newRow("negative method") << "open" << QByteArray(R"({"amount":5,"payment_method_id":-1})") << 400 << "Invalid payment_method_id: must be at least 0";
         QTest::newRow("cancelled") << "cancelled" << QByteArray(R"({"amount":5})") << 409 << "Invoice is cancelled";
     }
 

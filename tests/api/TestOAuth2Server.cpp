@@ -203,9 +203,7 @@ private slots:
                     p.second = value;
             return pairs;
         };
-        // Failed attempts leave the code usable.
-        QCOMPARE(json(token(without("code_verifier", "wrong"))).value("error_description").toString(),
-                 QString("PKCE verification failed"));
+        // These failed attempts leave the code usable.
         QCOMPARE(json(token(without("redirect_uri", "https://app.example/other"))).value("error").toString(),
                  QString("invalid_grant"));
         QCOMPARE(json(token(good, false)).value("error_description").toString(), QString("Invalid client credentials"));
@@ -220,6 +218,20 @@ private slots:
         QCOMPARE(first.value("scope").toString(), QString("read write"));
         const QString access = first.value("access_token").toString();
         QVERIFY(m_server->validateAccessToken(access).valid);
+        QCOMPARE(issued.count(), 2);
+        // A wrong verifier uses the code up: the right one cannot follow.
+        const QString guessed = codeOf(approve(m_id, {{"redirect_uri", Redirect}, {"code_challenge", Challenge},
+                                                      {"code_challenge_method", "S256"}, {"scope", "read"}}));
+        auto withCode = [&](const QString &verifier) {
+            auto pairs = without("code_verifier", verifier);
+            for (auto &p : pairs)
+                if (p.first == "code")
+                    p.second = guessed;
+            return pairs;
+        };
+        QCOMPARE(json(token(withCode("wrong"))).value("error_description").toString(), QString("PKCE verification failed"));
+        QCOMPARE(json(token(withCode(Verifier))).value("error_description").toString(),
+                 QString("Invalid or expired authorization code"));
         QCOMPARE(issued.count(), 2);
         // A replay fails and takes back both tokens of the first exchange.
         QCOMPARE(json(token(good)).value("error_description").toString(), QString("Invalid or expired authorization code"));

@@ -347,6 +347,92 @@ private slots:
                  QStringLiteral("Report file not found on server"));
     }
 
+    // An export with filters holds exactly the records the list of the same
+    // filters shows; python3's csv reads the file.
+    void filteredExportEqualsFilteredList_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("bookings, no filter") << "bookings" << "";
+        QTest::newRow("bookings of one month") << "bookings" << "from=2026-03-01&to=2026-03-31";
+        QTest::newRow("cancelled bookings") << "bookings" << "status=Storniert";
+        QTest::newRow("bookings by guest name") << "bookings" << "q=KURZ";
+        QTest::newRow("bookings of one room and month") << "bookings" << "room_id=%r2&from=2026-03-01&to=2026-04-30";
+        QTest::newRow("all filters") << "bookings" << "from=2026-01-01&to=2026-12-31&status=Storniert&q=kurz";
+        QTest::newRow("guests by name") << "guests" << "q=berg";
+        QTest::newRow("guests of one country") << "guests" << "country=at";
+        QTest::newRow("guests by name and country") << "guests" << "q=a&country=DE";
+    }
+
+    void filteredExportEqualsFilteredList()
+    {
+        QFETCH(QString, records);
+        QFETCH(QString, query);
+        Room second;
+        second.name = "102";
+        const int room2 = m_model->reference().addRoom(second);
+        const int room1 = m_model->snapshot().bookings.first().room_id;
+        const auto guest = [&](const char *first, const char *last, const char *country) {
+            Guest g;
+            g.first_name = first;
+            g.last_name = last;
+            g.country = country;
+            return m_model->guestService().addGuest(g);
+        };
+        const int mia = guest("Mia", "Kurz", "AT");
+        const int ole = guest("Ole", "Bergmann", "DE");
+        guest("Lars", "Holm", "de");
+        const auto stay = [&](int room, int who, const char *from, const char *to, BookingStatus status) {
+            Booking b;
+            b.room_id = room;
+            b.guest_id = who;
+            b.start_date = QDateTime::fromString(QString::fromLatin1(from), Qt::ISODate);
+            b.end_date = QDateTime::fromString(QString::fromLatin1(to), Qt::ISODate);
+            b.status = status;
+            QVERIFY(m_model->bookingService().addBooking(b) > 0);
+        };
+        stay(room1, mia, "2026-02-27T15:00:00", "2026-03-02T11:00:00", BookingStatus::Confirmed);
+        stay(room2, mia, "2026-03-10T15:00:00", "2026-03-12T11:00:00", BookingStatus::Cancelled);
+        stay(room2, ole, "2026-04-01T15:00:00", "2026-04-03T11:00:00", BookingStatus::Confirmed);
+        stay(room1, ole, "2026-05-01T15:00:00", "2026-05-03T11:00:00", BookingStatus::Cancelled);
+        stay(room2, mia, "2025-12-30T15:00:00", "2026-01-02T11:00:00", BookingStatus::Cancelled);
+        query.replace("%r2", QString::number(room2));
+        const QString suffix = query.isEmpty() ? QString() : "?" + query;
+
+        QStringList listed;
+        const Reply list = call("GET", "/api/v2/" + records + suffix + (suffix.isEmpty() ? "?" : "&") + "page_size=100");
+        QCOMPARE(list.status, 200);
+        for (const QJsonValue &item : list.data().value("data").toArray())
+            listed << QString::number(item.toObject().value("id").toInt());
+        QVERIFY(!listed.isEmpty());
+
+        const Reply created = call("POST", "/api/v2/" + records + "/export" + suffix);
+        QCOMPARE(created.status, 202);
+        const QString id = created.data().value("job_id").toString();
+        QVERIFY(m_server->reportJobs().waitForIdle());
+        const Reply file = call("GET", "/api/v2/exports/" + id + "/download");
+        QCOMPARE(file.status, 200);
+        QByteArray ids;
+        QCOMPARE(TestHttp::run("python3", {"-c", "import csv,io,sys\n"
+                                                 "rows = list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8-sig'))))\n"
+                                                 "print(' '.join(r[0] for r in rows[1:]))"},
+                               &ids, file.raw), 0);
+        QCOMPARE(QString::fromUtf8(ids.trimmed()).split(' ', Qt::SkipEmptyParts), listed);
+    }
+
+    // The export refuses the filters the list refuses, before any job.
+    void exportRefusesBadFilters()
+    {
+        for (const char *target : {"/api/v2/bookings?guest_id=abc", "/api/v2/bookings/export?guest_id=abc"}) {
+            const Reply reply = call("GET", target);
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.body.value("field").toString(), QStringLiteral("guest_id"));
+        }
+        QCOMPARE(call("POST", "/api/v2/bookings/export?from=Montag").body.value("field").toString(), QStringLiteral("from"));
+        QVERIFY(m_server->reportJobs().waitForIdle());
+        QCOMPARE(QDir(m_server->reportJobs().directory()).entryList(QDir::Files), QStringList{});
+    }
+
     void sweepRemovesDayOldJobsWithTheirFiles()
     {
         ReportJobRunner &jobs = m_server->reportJobs();

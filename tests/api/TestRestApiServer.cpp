@@ -1,3 +1,4 @@
+#include "api/apiauthenticator.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
 
@@ -76,6 +77,17 @@ private slots:
         QCOMPARE(TestHttp::get(m_port, "/health", {{"Authorization", "Bearer "}}).status, 401);
     }
 
+    void throttledLoginSaysWhenToRetry()
+    {
+        auto server = makeServer();
+        for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i)
+            QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "guess"}}).status, 401);
+        const Answer answer = TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}});
+        QCOMPARE(answer.status, 429);
+        const int seconds = answer.headers.value("retry-after").toInt();
+        QVERIFY2(seconds > 50 && seconds <= 60, qPrintable(answer.headers.value("retry-after")));
+    }
+
     void notReadyAnswers503()
     {
         auto server = makeServer("k-123", false);
@@ -124,6 +136,7 @@ private slots:
         QVERIFY2(extra <= clock.elapsed() / 600 + 1, qPrintable(QString::number(extra)));
         QCOMPARE(answer.body, QByteArray(R"({"code":429,"error":"Rate limit exceeded","success":false})"));
         QCOMPARE(answer.headers.value("x-ratelimit-remaining"), QStringLiteral("0"));
+        QCOMPARE(answer.headers.value("retry-after"), QStringLiteral("1"));
         QVERIFY(answer.headers.value("x-request-id").startsWith("req_"));
         QVERIFY(!answer.headers.contains("x-api-version"));
         QCOMPARE(server->metrics().totalRequests(), qint64(101 + extra));

@@ -59,6 +59,8 @@ private slots:
         QCOMPARE(response.statusCode, 429);
         QCOMPARE(response.body, QByteArray(R"({"code":429,"error":"Rate limit exceeded","success":false})"));
         QCOMPARE(response.headers.value("X-RateLimit-Remaining"), QStringLiteral("0"));
+        // One token comes back every 600 ms.
+        QCOMPARE(response.headers.value("Retry-After"), QStringLiteral("1"));
         const qint64 reset = response.headers.value("X-RateLimit-Reset").toLongLong();
         QVERIFY(reset >= QDateTime::currentSecsSinceEpoch() + 58);
 

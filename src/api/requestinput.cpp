@@ -1,0 +1,159 @@
+#include "api/requestinput.h"
+
+#include "api/apienvelope.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+ApiResponse InputRefusal::response() const
+{
+    ApiResponse answer = ApiEnvelope::errorResponse(status, message);
+    QJsonObject envelope = QJsonDocument::fromJson(answer.body).object();
+    envelope.insert(QStringLiteral("field"), field);
+    answer.body = ApiEnvelope::compact(envelope);
+    return answer;
+}
+
+InputRefusal InputRefusal::invalid(const QString &field, const QString &reason)
+{
+    return {400, field, QStringLiteral("Invalid %1: %2").arg(field, reason)};
+}
+
+InputRefusal InputRefusal::withText(int status, const QString &field, const QString &message)
+{
+    return {status, field, message};
+}
+
+bool BodyInput::given(const QString &key) const
+{
+    const auto it = m_body.constFind(key);
+    return it != m_body.constEnd() && !it->isNull();
+}
+
+void BodyInput::refuse(const InputRefusal &refusal)
+{
+    if (!m_refusal)
+        m_refusal = refusal;
+}
+
+void BodyInput::wholeNumber(const QString &key, int &field, int min, int max)
+{
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    const double d = value.toDouble();
+    if (!value.isDouble() || !std::isfinite(d) || std::floor(d) != d) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be a whole number")));
+        return;
+    }
+    if (d < min || d > max) {
+        refuse(InputRefusal::invalid(
+            key, max == std::numeric_limits<int>::max()
+                     ? QStringLiteral("must be at least %1").arg(min)
+                     : QStringLiteral("must be from %1 to %2").arg(min).arg(max)));
+        return;
+    }
+    field = int(d);
+}
+
+void BodyInput::number(const QString &key, double &field, double min, double max)
+{
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    const double d = value.toDouble();
+    if (!value.isDouble() || !std::isfinite(d)) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be a number")));
+        return;
+    }
+    if (d < min || d > max) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be from %1 to %2").arg(min).arg(max, 0, 'f', 0)));
+        return;
+    }
+    field = d;
+}
+
+void BodyInput::text(const QString &key, QString &field)
+{
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    if (!value.isString()) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be a text")));
+        return;
+    }
+    field = value.toString();
+}
+
+void BodyInput::flag(const QString &key, bool &field)
+{
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    if (!value.isBool()) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be true or false")));
+        return;
+    }
+    field = value.toBool();
+}
+
+void BodyInput::dateTime(const QString &key, QDateTime &field)
+{
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODate);
+    if (!value.isString() || !parsed.isValid()) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date-time (YYYY-MM-DDTHH:MM:SS)")));
+        return;
+    }
+    field = parsed;
+}
+
+void BodyInput::date(const QString &key, QDate &field)
+{
+    if (failed() || !m_body.contains(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    if (value.isNull() || (value.isString() && value.toString().isEmpty())) {
+        field = QDate();
+        return;
+    }
+    const QDate parsed = QDate::fromString(value.toString(), Qt::ISODate);
+    if (!value.isString() || !parsed.isValid()) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date (YYYY-MM-DD)")));
+        return;
+    }
+    field = parsed;
+}
+
+void QueryInput::id(const QString &key, int &field)
+{
+    const QString value = m_query.value(key);
+    if (failed() || value.isEmpty())
+        return;
+    bool digits = value.size() <= 10;
+    for (const QChar c : value)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    bool ok = false;
+    const int number = digits ? value.toInt(&ok, 10) : 0;
+    if (!ok) {
+        m_refusal = InputRefusal::invalid(key, QStringLiteral("must be a whole number"));
+        return;
+    }
+    field = number;
+}
+
+void QueryInput::date(const QString &key, QDate &field)
+{
+    const QString value = m_query.value(key);
+    if (failed() || value.isEmpty())
+        return;
+    const QDate parsed = QDate::fromString(value, Qt::ISODate);
+    if (!parsed.isValid()) {
+        m_refusal = InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date (YYYY-MM-DD)"));
+        return;
+    }
+    field = parsed;
+}
