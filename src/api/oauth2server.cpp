@@ -249,6 +249,8 @@ bool OAuth2Server::removeClient(const QString &clientId)
         }
     }
     persistRegistry();
+    locker.unlock();
+    emit clientRemoved(clientId);
     return true;
 }
 

@@ -106,6 +106,7 @@ public:
 
 signals:
     void clientRegistered(const QString &clientId, const QString &name);
+    void clientRemoved(const QString &clientId);
     void tokenIssued(const QString &clientId, const QString &tokenType);
     void tokenRevoked(const QString &clientId);
 

@@ -1,8 +1,11 @@
 #include "api_ui/oauth2clientdialog.h"
 
 #include "api/oauth2server.h"
+#include "api_ui/oauth2clienttablemodel.h"
 #include "ui/messageprompt.h"
 #include "ui/statusbadge.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,21 +20,17 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString Dash = QStringLiteral("\u2014");
 
-QString shortId(const QString &id)
-{
-    return id.size() <= 24 ? id : id.left(12) + QStringLiteral("...") + id.right(8);
-}
-
 QString localTime(const QDateTime &time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return OAuth2ClientTableModel::timeText(time);
 }
 
 } // namespace
@@ -81,9 +80,10 @@ QWidget *OAuth2ClientDialog::buildListPage()
     layout->addLayout(top);
 
     auto *splitter = new QSplitter(Qt::Horizontal, page);
-    m_table = new QTableWidget(0, 6, splitter);
-    m_table->setHorizontalHeaderLabels({tr("Name"), tr("Client-ID"), tr("Berechtigungen"), tr("Weiterleitungs-URIs"),
-                                        tr("Erstellt"), tr("Aktiv")});
+    m_model = new OAuth2ClientTableModel(m_server, this);
+    m_table = new QTableView(splitter);
+    m_table->setObjectName(QStringLiteral("oauthClientTable"));
+    m_table->setModel(m_model);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::Interactive);
@@ -144,8 +144,18 @@ QWidget *OAuth2ClientDialog::buildListPage()
     connect(m_search, &QLineEdit::textChanged, this, &OAuth2ClientDialog::onSearchTextChanged);
     connect(m_refresh, &QPushButton::clicked, this, &OAuth2ClientDialog::onRefreshList);
     connect(m_newClient, &QPushButton::clicked, this, &OAuth2ClientDialog::onAddClient);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &OAuth2ClientDialog::onItemSelectionChanged);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &OAuth2ClientDialog::onRowDoubleClicked);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &OAuth2ClientDialog::onItemSelectionChanged);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { onRowDoubleClicked(index.row(), index.column()); });
+    // A client that comes or changes gets its badge; the selected one its
+    // details again.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { placeBadges(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { placeBadges(from.row(), to.row()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeBadges(0, m_model->rowCount() - 1); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &OAuth2ClientDialog::onItemSelectionChanged);
     connect(m_copyId, &QPushButton::clicked, this, &OAuth2ClientDialog::onCopyClientId);
     connect(m_copySecret, &QPushButton::clicked, this, &OAuth2ClientDialog::onCopyClientSecret);
     connect(m_toggleActive, &QPushButton::clicked, this, &OAuth2ClientDialog::onToggleActive);
@@ -239,47 +249,32 @@ void OAuth2ClientDialog::loadClients()
 {
     if (!m_server)
         return;
-    m_table->setRowCount(0);
-    const QString filter = m_search->text().trimmed().toLower();
-    for (const OAuth2Client &client : m_server->clients()) {
-        if (!filter.isEmpty() && !client.name.toLower().contains(filter) && !client.id.toLower().contains(filter))
-            continue;
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        auto *name = new QTableWidgetItem(client.name);
-        name->setData(Qt::UserRole, client.id);
-        m_table->setItem(row, 0, name);
-        auto *id = new QTableWidgetItem(shortId(client.id));
-        id->setToolTip(client.id);
-        m_table->setItem(row, 1, id);
-        m_table->setItem(row, 2, new QTableWidgetItem(client.scopes.join(QStringLiteral(", "))));
-        QString uris = client.redirectUris.join(QStringLiteral(", "));
-        if (uris.size() > 50)
-            uris = uris.left(47) + QStringLiteral("...");
-        auto *redirects = new QTableWidgetItem(uris);
-        redirects->setToolTip(client.redirectUris.join(QLatin1Char('\n')));
-        m_table->setItem(row, 3, redirects);
-        m_table->setItem(row, 4, new QTableWidgetItem(localTime(client.createdAt)));
-        m_table->setCellWidget(row, 5, new StatusBadge(client.active ? tr("Aktiv") : tr("Inaktiv"),
-                                                       client.active ? StatusBadge::Success : StatusBadge::Danger,
-                                                       m_table));
+    m_model->setSearch(m_search->text());
+}
+
+void OAuth2ClientDialog::placeBadges(int first, int last)
+{
+    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
+        const bool active = m_model->index(row, OAuth2ClientTableModel::ActiveColumn)
+                                .data(OAuth2ClientTableModel::ActiveRole)
+                                .toBool();
+        m_table->setIndexWidget(m_model->index(row, OAuth2ClientTableModel::ActiveColumn),
+                                new StatusBadge(active ? tr("Aktiv") : tr("Inaktiv"),
+                                                active ? StatusBadge::Success : StatusBadge::Danger, m_table));
+        m_table->resizeRowToContents(row);
     }
-    m_table->resizeRowsToContents();
 }
 
 int OAuth2ClientDialog::selectedRow() const
 {
-    const QList<QTableWidgetItem *> items = m_table->selectedItems();
-    return items.isEmpty() ? -1 : items.first()->row();
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 QString OAuth2ClientDialog::selectedClientId() const
 {
     const int row = selectedRow();
-    if (row < 0)
-        return QString();
-    const QTableWidgetItem *item = m_table->item(row, 0);
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    return row < 0 ? QString() : m_model->clientIdAt(row);
 }
 
 void OAuth2ClientDialog::onItemSelectionChanged()

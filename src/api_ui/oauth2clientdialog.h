@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class OAuth2ClientTableModel;
 class OAuth2Server;
 class QCheckBox;
 class QGroupBox;
@@ -10,11 +11,12 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 
 // Lists, searches, registers and deletes the clients of an OAuth2 server
 // it does not own. A new client's secret is shown once, right after creation.
+// The list follows the server: clients registered or removed elsewhere show.
 class OAuth2ClientDialog : public QDialog
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ private:
     QWidget *buildListPage();
     QWidget *buildRegisterPage();
     void loadClients();
+    void placeBadges(int first, int last);
     int selectedRow() const;
     QString selectedClientId() const;
     void showClientDetails(int row);
@@ -51,7 +54,8 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QLineEdit *m_search = nullptr;
     QPushButton *m_refresh = nullptr;
-    QTableWidget *m_table = nullptr;
+    OAuth2ClientTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
     QGroupBox *m_details = nullptr;
     QLabel *m_detailId = nullptr;
     QLabel *m_detailName = nullptr;

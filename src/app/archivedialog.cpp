@@ -1,8 +1,7 @@
 #include "app/archivedialog.h"
 
-#include "documents/currencyformat.h"
+#include "app/archivetablemodel.h"
 #include "foundation/atomicfile.h"
-#include "foundation/money.h"
 #include "model/datastore.h"
 #include "ui/messageprompt.h"
 
@@ -12,7 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *parent)
@@ -40,9 +39,10 @@ ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *
     choices->addStretch();
     layout->addLayout(choices);
 
-    m_table = new QTableWidget(0, 7, this);
-    m_table->setHorizontalHeaderLabels({tr("Buchung"), tr("Zeitraum"), tr("Gast"), tr("Zimmer"), tr("Status"),
-                                        tr("Umsatz"), tr("Rechnung")});
+    m_model = new ArchiveTableModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("archiveTable"));
+    m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -58,47 +58,33 @@ ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *
 
     connect(m_yearCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
     connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &ArchiveDialog::openArchivedBooking);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { openArchivedBooking(index.row(), index.column()); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, &ArchiveDialog::updateSpan);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArchiveDialog::updateSpan);
     connect(exportButton, &QPushButton::clicked, this, &ArchiveDialog::exportArchiveCsv);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     fillArchiveTable();
+    m_model->setDataStore(m_store);
 }
 
 void ArchiveDialog::fillArchiveTable()
 {
-    if (!m_store)
-        return;
+    m_model->setChoice(m_yearCombo->currentData().toInt(), m_statusCombo->currentData().toInt());
+}
+
+void ArchiveDialog::updateSpan()
+{
     m_table->clearSpans();
-    m_table->setRowCount(0);
-    m_rows = ArchiveList::rows(*m_store, m_yearCombo->currentData().toInt(), m_statusCombo->currentData().toInt());
-    m_table->setRowCount(int(m_rows.size()));
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const ArchiveList::Row &entry = m_rows.at(row);
-        for (int column = 0; column < entry.cells.size(); ++column) {
-            // The export keeps the plain amount; the table shows the money text.
-            auto *item = new QTableWidgetItem(column == 5 ? CurrencyFormat::formatCurrent(Money::toEuros(entry.totalCents))
-                                                          : entry.cells.at(column));
-            if (column == 0)
-                item->setData(Qt::UserRole, entry.bookingId);
-            if (column == 4)
-                item->setForeground(QColor(ArchiveList::statusColor(entry.status)));
-            m_table->setItem(row, column, item);
-        }
-    }
-    if (m_rows.isEmpty()) {
-        m_table->setRowCount(1);
-        auto *item = new QTableWidgetItem(tr("Keine archivierten Buchungen für diesen Zeitraum"));
-        item->setForeground(QColor(QStringLiteral("#888888")));
-        m_table->setItem(0, 0, item);
-        m_table->setSpan(0, 0, 1, 7);
-    }
+    if (m_model->showsNothingLine())
+        m_table->setSpan(0, 0, 1, m_model->columnCount());
 }
 
 void ArchiveDialog::openArchivedBooking(int row, int /*column*/)
 {
-    const QTableWidgetItem *item = m_table->item(row, 0);
-    const int id = item ? item->data(Qt::UserRole).toInt() : 0;
+    const int id = m_model->index(row, 0).data(ArchiveTableModel::BookingIdRole).toInt();
     if (id > 0)
         emit bookingOpened(id);
 }
@@ -113,7 +99,7 @@ void ArchiveDialog::exportArchiveCsv()
         path += QLatin1String(".csv");
     // Written from the rows the model gave, never from the cells.
     QString error;
-    if (!AtomicFile::write(path, ArchiveList::csv(m_rows), &error)) {
+    if (!AtomicFile::write(path, ArchiveList::csv(m_model->rows()), &error)) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
         return;
     }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "model/archivelist.h"
-
 #include <QDialog>
 
+class ArchiveTableModel;
 class DataStore;
 class QComboBox;
-class QTableWidget;
+class QTableView;
 
 // The finished bookings of one year, by status, with their CSV export.
-// Reads the model only; a double click asks for the booking to be opened.
+// Reads the model only and follows its changes while open; a double click
+// asks for the booking to be opened.
 class ArchiveDialog : public QDialog
 {
     Q_OBJECT
@@ -21,6 +21,9 @@ public:
     void openArchivedBooking(int row, int column);
     void exportArchiveCsv();
 
+private:
+    void updateSpan();
+
 signals:
     void bookingOpened(int bookingId);
 
@@ -29,6 +32,6 @@ private:
     QString m_dataDir;
     QComboBox *m_yearCombo = nullptr;
     QComboBox *m_statusCombo = nullptr;
-    QTableWidget *m_table = nullptr;
-    QList<ArchiveList::Row> m_rows; // what the table shows, for the export
+    ArchiveTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/cashbookdialog.h"
 
+#include "app/cashbooktablemodel.h"
 #include "documents/currencyformat.h"
 #include "foundation/atomicfile.h"
 #include "foundation/money.h"
@@ -12,7 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,9 +67,10 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     totals->addStretch();
     layout->addLayout(totals);
 
-    m_table = new QTableWidget(0, 7, this);
-    m_table->setHorizontalHeaderLabels({tr("Datum"), tr("Buchungs-Nr"), tr("Gast"), tr("Zimmer"), tr("Zweck"),
-                                        tr("Betrag"), tr("Methode")});
+    m_model = new CashBookTableModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("cashBookTable"));
+    m_table->setModel(m_model);
     // A cash book is a record: what it lists is what the model holds.
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
@@ -87,28 +89,24 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     connect(m_toEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
     connect(exportButton, &QPushButton::clicked, this, &CashBookDialog::exportCashBookCsv);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // A payment booked, changed or removed elsewhere moves the totals too.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, &CashBookDialog::updateTotals);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &CashBookDialog::updateTotals);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CashBookDialog::updateTotals);
 
     fillCashBook();
+    m_model->setDataStore(m_store);
 }
 
 void CashBookDialog::fillCashBook()
 {
-    if (!m_store)
-        return;
-    const CashBook::Result result = CashBook::compute(*m_store, m_fromEdit->date(), m_toEdit->date());
-    m_rows = result.rows;
-    m_table->setRowCount(0);
-    m_table->setRowCount(int(m_rows.size()));
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const CashBook::Row &entry = m_rows.at(row);
-        for (int column = 0; column < entry.cells.size(); ++column) {
-            // The export keeps the plain amount; the table shows the money text.
-            auto *item = new QTableWidgetItem(column == 5 ? euros(entry.amountCents) : entry.cells.at(column));
-            if (column == 5)
-                item->setForeground(QColor(entry.expense ? QStringLiteral("#f44336") : QStringLiteral("#4caf50")));
-            m_table->setItem(row, column, item);
-        }
-    }
+    m_model->setRange(m_fromEdit->date(), m_toEdit->date());
+}
+
+void CashBookDialog::updateTotals()
+{
+    const CashBook::Result &result = m_model->result();
     m_incomeLabel->setText(tr("Einnahmen: %1").arg(euros(result.incomeCents)));
     m_expenseLabel->setText(tr("Ausgaben: %1").arg(euros(result.expenseCents)));
     m_balanceLabel->setText(tr("Saldo: %1").arg(euros(result.balanceCents())));
@@ -123,7 +121,7 @@ void CashBookDialog::exportCashBookCsv()
     if (!path.endsWith(QLatin1String(".csv")))
         path += QLatin1String(".csv");
     QString error;
-    if (!AtomicFile::write(path, CashBook::csv(m_rows), &error)) {
+    if (!AtomicFile::write(path, CashBook::csv(m_model->result().rows), &error)) {
         MessagePrompt::warning(this, tr("Fehler"),
                                tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
         return;

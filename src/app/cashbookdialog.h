@@ -1,16 +1,16 @@
 #pragma once
 
-#include "model/cashbook.h"
-
 #include <QDialog>
 
+class CashBookTableModel;
 class DataStore;
 class QDateEdit;
 class QLabel;
-class QTableWidget;
+class QTableView;
 
 // The booking payments of a date range with income, expenses and balance,
-// and their CSV export. Reads the model only.
+// and their CSV export. Reads the model only and follows its changes
+// while open.
 class CashBookDialog : public QDialog
 {
     Q_OBJECT
@@ -22,6 +22,9 @@ public:
     void exportCashBookCsv();
 
 private:
+    void updateTotals();
+
+private:
     DataStore *m_store;
     QString m_dataDir;
     QDateEdit *m_fromEdit = nullptr;
@@ -29,6 +32,6 @@ private:
     QLabel *m_incomeLabel = nullptr;
     QLabel *m_expenseLabel = nullptr;
     QLabel *m_balanceLabel = nullptr;
-    QTableWidget *m_table = nullptr;
-    QList<CashBook::Row> m_rows; // what the table shows, for the export
+    CashBookTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
 };

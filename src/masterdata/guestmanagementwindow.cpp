@@ -1,7 +1,8 @@
 #include "masterdata/guestmanagementwindow.h"
 
-#include "ui/messageprompt.h"
+#include "masterdata/guestcardlists.h"
 #include "masterdata/guestlistmodel.h"
+#include "ui/messageprompt.h"
 #include "masterdata/postalcodeservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -33,6 +34,8 @@ GuestManagementWindow::GuestManagementWindow(DataStore *store, QWidget *parent)
     setWindowFlags(Qt::Window);
 
     setupUi();
+    guestNotesModel->setDataStore(store);
+    guestHistoryModel->setDataStore(store);
     refreshGroupTree();
     refreshGuestList();
     if (store) {
@@ -74,6 +77,8 @@ void GuestManagementWindow::setDataStore(DataStore *newStore)
     }
     if (guestListModel)
         guestListModel->setDataStore(store);
+    guestNotesModel->setDataStore(store);
+    guestHistoryModel->setDataStore(store);
     if (guestGroupTree)
         guestGroupTree->clear();
     refreshGroupTree();

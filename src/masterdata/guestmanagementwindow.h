@@ -13,7 +13,9 @@
 
 class RecordWatch;
 class DataStore;
+class GuestHistoryModel;
 class GuestListModel;
+class GuestNotesModel;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -23,7 +25,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
-class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QTreeWidget;
@@ -250,9 +251,11 @@ private:
     QPushButton *saveButton = nullptr;
     QTextEdit *noteEdit = nullptr;
     QPushButton *addNoteButton = nullptr;
-    QTableWidget *guestNotesTable = nullptr;
+    GuestNotesModel *guestNotesModel = nullptr;
+    QTableView *guestNotesTable = nullptr;
     QComboBox *historyFilterCombo = nullptr;
-    QTableWidget *guestHistoryTable = nullptr;
+    GuestHistoryModel *guestHistoryModel = nullptr;
+    QTableView *guestHistoryTable = nullptr;
 
     QList<ContactRow> contactRows;
     // Stored contact entries whose rows were removed; deleted by the next save.

@@ -2,6 +2,8 @@
 
 #include "masterdata/guestmanagementwindow.h"
 
+#include "masterdata/guestcardlists.h"
+
 #include "ui/fluentcard.h"
 
 #include <QCheckBox>
@@ -15,7 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -72,11 +74,11 @@ QVBoxLayout *paddedColumn(QWidget *page)
     return layout;
 }
 
-QTableWidget *readOnlyTable(const char *objectName, const QStringList &headers, QWidget *parent)
+QTableView *readOnlyTable(const char *objectName, QAbstractItemModel *model, QWidget *parent)
 {
-    auto *table = new QTableWidget(0, int(headers.size()), parent);
+    auto *table = new QTableView(parent);
     table->setObjectName(QString::fromLatin1(objectName));
-    table->setHorizontalHeaderLabels(headers);
+    table->setModel(model);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setAlternatingRowColors(true);
     table->setShowGrid(false);
@@ -318,7 +320,8 @@ QWidget *GuestManagementWindow::createNotesTab()
     layout->addLayout(buttonRow);
 
     auto *history = new FluentCard(tr("Notizverlauf"), page);
-    guestNotesTable = readOnlyTable("guestNotesTable", {tr("Datum"), tr("Autor"), tr("Notiz")}, history);
+    guestNotesModel = new GuestNotesModel(this);
+    guestNotesTable = readOnlyTable("guestNotesTable", guestNotesModel, history);
     history->addWidget(guestNotesTable);
     layout->addWidget(history, 1);
     return page;
@@ -343,8 +346,8 @@ QWidget *GuestManagementWindow::createHistoryTab()
     layout->addWidget(filter);
 
     auto *history = new FluentCard(tr("Verlauf"), page);
-    guestHistoryTable = readOnlyTable("guestHistoryTable",
-                                      {tr("Datum"), tr("Typ"), tr("Beschreibung"), tr("Betrag")}, history);
+    guestHistoryModel = new GuestHistoryModel(this);
+    guestHistoryTable = readOnlyTable("guestHistoryTable", guestHistoryModel, history);
     history->addWidget(guestHistoryTable);
     layout->addWidget(history, 1);
 

@@ -3,14 +3,10 @@
 
 #include "masterdata/guestmanagementwindow.h"
 
+#include "masterdata/guestcardlists.h"
 #include "ui/messageprompt.h"
-#include "documents/currencyformat.h"
-#include "model/bookingaccount.h"
-#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
-#include "model/invoiceservice.h"
-#include "model/referencedata.h"
 #include "ui/iconfont.h"
 
 #include <QCheckBox>
@@ -22,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -182,8 +177,8 @@ void GuestManagementWindow::onAddNote()
     ++ownChanges;
     store->guestService().addGuestNote(note);
     --ownChanges;
+    // The note list follows the model and shows the new note already.
     noteEdit->clear();
-    refreshNotes();
 }
 
 void GuestManagementWindow::onSaveNote()
@@ -195,17 +190,7 @@ void GuestManagementWindow::refreshNotes()
 {
     if (currentGuestId == 0 || !store)
         return;
-    guestNotesTable->setRowCount(0);
-    QList<GuestNote> notes = store->guestService().guestNotes(currentGuestId);
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const GuestNote &a, const GuestNote &b) { return a.date > b.date; });
-    for (const GuestNote &note : std::as_const(notes)) {
-        const int row = guestNotesTable->rowCount();
-        guestNotesTable->insertRow(row);
-        guestNotesTable->setItem(row, 0, new QTableWidgetItem(note.date.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
-        guestNotesTable->setItem(row, 1, new QTableWidgetItem(note.author));
-        guestNotesTable->setItem(row, 2, new QTableWidgetItem(note.content));
-    }
+    guestNotesModel->setGuest(currentGuestId);
 }
 
 // ---- Address format --------------------------------------------------------------
@@ -246,49 +231,6 @@ void GuestManagementWindow::refreshHistory()
 {
     if (currentGuestId == 0 || !store)
         return;
-    guestHistoryTable->setRowCount(0);
-    struct Entry {
-        QDate date;
-        QString type;
-        QString description;
-        QString amount;
-        int pass;
-    };
-    const auto amountText = [](double amount) { return CurrencyFormat::formatCurrent(amount); };
-    QList<Entry> entries;
-    const QList<Booking> bookings = store->guestService().guestBookingHistory(currentGuestId);
-    for (const Booking &booking : bookings) {
-        const Room *room = store->reference().roomById(booking.room_id);
-        entries.append({booking.start_date.date(), tr("Buchung"),
-                        tr("Zimmer: %1, %2 Nächte").arg(room ? room->name : QStringLiteral("?")).arg(booking.nights()),
-                        amountText(BookingAccount::total(*store, booking)), 1});
-    }
-    for (const Booking &booking : bookings) {
-        for (const Invoice &invoice : store->invoicing().invoicesForBooking(booking.id)) {
-            entries.append({invoice.issue_date.date(),
-                            invoice.is_down_payment ? tr("Anzahlung") : tr("Rechnung"),
-                            tr("Rechnung %1").arg(invoice.invoice_number), amountText(invoice.totalAmount()), 2});
-        }
-    }
-    for (const Correspondence &entry : store->correspondenceList()) {
-        const Booking *booking = store->bookingService().bookingById(entry.booking_id);
-        if (!booking || booking->guest_id != currentGuestId)
-            continue;
-        entries.append({entry.date.date(), entry.type.isEmpty() ? tr("Sonstiges") : entry.type, entry.subject,
-                        QStringLiteral("—"), 3});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.date > b.date; });
-
-    // "Alle", "Buchungen", "Rechnungen", "Korrespondenz": one pass or all.
-    const int shownPass = historyFilterCombo ? historyFilterCombo->currentIndex() : 0;
-    for (const Entry &entry : std::as_const(entries)) {
-        if (shownPass > 0 && entry.pass != shownPass)
-            continue;
-        const int row = guestHistoryTable->rowCount();
-        guestHistoryTable->insertRow(row);
-        guestHistoryTable->setItem(row, 0, new QTableWidgetItem(entry.date.toString(QStringLiteral("dd.MM.yyyy"))));
-        guestHistoryTable->setItem(row, 1, new QTableWidgetItem(entry.type));
-        guestHistoryTable->setItem(row, 2, new QTableWidgetItem(entry.description));
-        guestHistoryTable->setItem(row, 3, new QTableWidgetItem(entry.amount));
-    }
+    // "Alle", "Buchungen", "Rechnungen", "Korrespondenz": one kind or all.
+    guestHistoryModel->setGuest(currentGuestId, historyFilterCombo ? historyFilterCombo->currentIndex() : 0);
 }

@@ -2,6 +2,8 @@
 // the guest list and the detail header.
 
 #include "masterdata/guestmanagementwindow.h"
+
+#include "masterdata/guestcardlists.h"
 #include "ui/editaccess.h"
 #include "ui/recordwatch.h"
 
@@ -25,7 +27,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -211,8 +213,8 @@ void GuestManagementWindow::clearForm()
     removeAllContactRows();
     addCommunicationRow(QStringLiteral("Telefon"), QString(), 0);
     noteEdit->clear();
-    guestNotesTable->setRowCount(0);
-    guestHistoryTable->setRowCount(0);
+    guestNotesModel->setGuest(0);
+    guestHistoryModel->setGuest(0, GuestHistoryModel::AllKinds);
 
     hasUnsavedChanges = false;
     isLoading = false;

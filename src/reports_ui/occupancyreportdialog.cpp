@@ -3,7 +3,6 @@
 #include "foundation/numbertext.h"
 #include "reports_ui/chartgenerator.h"
 
-#include <QTableWidget>
 
 namespace {
 
@@ -84,7 +83,7 @@ void OccupancyReportDialog::fillTable()
         addTableRow({row.label, QString::number(row.roomNights), QString::number(row.occupiedNights),
                      percent(row.rate()), QString::number(row.bookings),
                      QString::number(row.guests), formatAmount(row.revenue)});
-        table()->item(table()->rowCount() - 1, 3)->setForeground(rateColour(row.rate()));
+        setLastRowRole(3, Qt::ForegroundRole, rateColour(row.rate()));
     }
 }
 

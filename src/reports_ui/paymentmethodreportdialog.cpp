@@ -5,7 +5,7 @@
 #include "model/datastore.h"
 #include "reports_ui/chartgenerator.h"
 
-#include <QTableWidget>
+#include <QFont>
 
 namespace {
 
@@ -118,13 +118,9 @@ void PaymentMethodReportDialog::fillTable()
     for (const PaymentMethodRow &row : m_rows)
         addTableRow(cells(row), values(row));
     addTableRow(cells(sum), values(sum));
-    const int last = table()->rowCount() - 1;
-    for (int column = 0; column < table()->columnCount(); ++column) {
-        QTableWidgetItem *item = table()->item(last, column);
-        QFont font = item->font();
-        font.setBold(true);
-        item->setFont(font);
-    }
+    QFont bold;
+    bold.setBold(true);
+    setLastRowRole(-1, Qt::FontRole, bold);
 }
 
 void PaymentMethodReportDialog::fillChart()

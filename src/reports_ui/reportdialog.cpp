@@ -3,9 +3,11 @@
 #include "documents/currencyformat.h"
 #include "documents/documentprinter.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "model/datastore.h"
 #include "foundation/html.h"
 #include "reports/reportterms.h"
 #include "reports_ui/chartgenerator.h"
+#include "reports_ui/reporttablemodel.h"
 #include "reports_ui/tableexport.h"
 #include "ui/messageprompt.h"
 
@@ -16,7 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 ReportDialog::ReportDialog(DataStore *store, const Texts &texts, QWidget *parent)
@@ -68,7 +70,10 @@ ReportDialog::ReportDialog(DataStore *store, const Texts &texts, QWidget *parent
     auto *tablePane = new QWidget(splitter);
     auto *tableLayout = new QVBoxLayout(tablePane);
     tableLayout->setContentsMargins(0, 0, 0, 0);
-    m_table = new QTableWidget(tablePane);
+    m_model = new ReportTableModel(this);
+    m_table = new QTableView(tablePane);
+    m_table->setObjectName(QStringLiteral("reportTable"));
+    m_table->setModel(m_model);
     m_table->setAlternatingRowColors(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -92,6 +97,25 @@ ReportDialog::ReportDialog(DataStore *store, const Texts &texts, QWidget *parent
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // A booking or payment changed elsewhere counts at once.
+    if (m_store)
+        connect(m_store, &DataStore::changed, this, &ReportDialog::scheduleRefresh);
+}
+
+void ReportDialog::scheduleRefresh()
+{
+    // A burst of changes computes once.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            refreshReport();
+        },
+        Qt::QueuedConnection);
 }
 
 ReportDialog::~ReportDialog() = default;
@@ -121,9 +145,9 @@ void ReportDialog::refreshReport()
         m_computedMonth = m_month->currentData().toInt();
         calculateRows(*m_store, m_computedYear, m_computedMonth);
     }
-    m_table->clear();
-    m_table->setRowCount(0);
+    m_model->beginFill();
     fillTable();
+    m_model->publish();
     m_table->resizeColumnsToContents();
     fillChart();
     m_summary->setText(hasRows() ? summaryText() : noDataText());
@@ -137,20 +161,17 @@ QString ReportDialog::noDataText() const
 
 void ReportDialog::setTableHeaders(const QStringList &labels)
 {
-    m_table->setColumnCount(int(labels.size()));
-    m_table->setHorizontalHeaderLabels(labels);
+    m_model->setFillHeaders(labels);
 }
 
 void ReportDialog::addTableRow(const QStringList &cells, const QList<QVariant> &values)
 {
-    const int row = m_table->rowCount();
-    m_table->insertRow(row);
-    for (int column = 0; column < cells.size(); ++column) {
-        auto *item = new QTableWidgetItem(cells.at(column));
-        if (column < values.size() && values.at(column).isValid())
-            item->setData(TableExport::ValueRole, values.at(column));
-        m_table->setItem(row, column, item);
-    }
+    m_model->addFillRow(cells, values, TableExport::ValueRole);
+}
+
+void ReportDialog::setLastRowRole(int column, int role, const QVariant &value)
+{
+    m_model->setFillRole(column, role, value);
 }
 
 void ReportDialog::setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data)
@@ -204,7 +225,7 @@ void ReportDialog::onExportExcel()
     if (path.isEmpty())
         return;
     QString error;
-    if (TableExport::exportTable(m_table, m_texts.sheetName, path, &error))
+    if (TableExport::exportTable(m_model, m_texts.sheetName, path, &error))
         MessagePrompt::information(this, tr("Exportiert"), m_texts.successText.arg(path));
     else
         MessagePrompt::warning(this, tr("Fehler"), tr("Export fehlgeschlagen: %1").arg(error));
@@ -214,17 +235,13 @@ QString ReportDialog::printHtml() const
 {
     QString html = QStringLiteral("<p><b>%1</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>")
                        .arg(Html::escape(m_summary->text()));
-    for (int column = 0; column < m_table->columnCount(); ++column) {
-        const QTableWidgetItem *header = m_table->horizontalHeaderItem(column);
-        html += QStringLiteral("<th>%1</th>").arg(Html::escape(header ? header->text() : QString()));
-    }
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        html += QStringLiteral("<th>%1</th>").arg(Html::escape(m_model->headerData(column, Qt::Horizontal).toString()));
     html += QStringLiteral("</tr>");
-    for (int row = 0; row < m_table->rowCount(); ++row) {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         html += QStringLiteral("<tr>");
-        for (int column = 0; column < m_table->columnCount(); ++column) {
-            const QTableWidgetItem *item = m_table->item(row, column);
-            html += QStringLiteral("<td>%1</td>").arg(Html::escape(item ? item->text() : QString()));
-        }
+        for (int column = 0; column < m_model->columnCount(); ++column)
+            html += QStringLiteral("<td>%1</td>").arg(Html::escape(m_model->index(row, column).data().toString()));
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");

@@ -14,13 +14,14 @@ class DataStore;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class ReportTableModel;
 
 // The frame every report dialog is built on: year and month selectors and
 // the report's own, a table, two charts, a summary line, CSV and Excel
 // export and print. A report fills in its texts and the four steps of a
-// refresh; the frame computes once on opening and once per selector
-// change.
+// refresh; the frame computes on opening, on every selector change and
+// after the model changed.
 class ReportDialog : public QDialog
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
 
     ~ReportDialog() override;
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
     ChartGenerator *leftChart() const { return m_leftChart; }
     ChartGenerator *rightChart() const { return m_rightChart; }
     QLabel *summaryLabel() const { return m_summary; }
@@ -97,6 +98,9 @@ protected:
     void setTableHeaders(const QStringList &labels);
     // values: the numbers behind the cells for the workbook (invalid: the text).
     void addTableRow(const QStringList &cells, const QList<QVariant> &values = {});
+    // A role (a colour, a font) on a cell of the row added last; column -1:
+    // every cell.
+    void setLastRowRole(int column, int role, const QVariant &value);
     void setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data);
     QString formatAmount(double amount) const;
     static QString monthName(int month);
@@ -105,6 +109,7 @@ protected:
 
 private:
     ReportCsv makeCsv() const;
+    void scheduleRefresh();
 
     DataStore *m_store;
     Texts m_texts;
@@ -112,7 +117,9 @@ private:
     QComboBox *m_month = nullptr;
     QHBoxLayout *m_selectorRow = nullptr;
     int m_ownSelectorPosition = 0;
-    QTableWidget *m_table = nullptr;
+    ReportTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    bool m_refreshPending = false;
     QLabel *m_summary = nullptr;
     ChartGenerator *m_leftChart = nullptr;
     ChartGenerator *m_rightChart = nullptr;

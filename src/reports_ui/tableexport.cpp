@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QAbstractItemModel>
 
 namespace TableExport {
 
@@ -31,7 +31,7 @@ QVariant cellValue(const QString &shown)
     return shown;
 }
 
-bool exportTable(const QTableWidget *table, const QString &sheetName, const QString &path, QString *error)
+bool exportTable(const QAbstractItemModel *table, const QString &sheetName, const QString &path, QString *error)
 {
     if (!table) {
         if (error)
@@ -41,17 +41,15 @@ bool exportTable(const QTableWidget *table, const QString &sheetName, const QStr
     XlsxWriter writer;
     writer.setSheetName(sheetName);
     QStringList headers;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem *header = table->horizontalHeaderItem(column);
-        headers << (header ? header->text() : QString());
-    }
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers << table->headerData(column, Qt::Horizontal).toString();
     writer.setHeaders(headers);
     for (int row = 0; row < table->rowCount(); ++row) {
         QList<QVariant> values;
         for (int column = 0; column < table->columnCount(); ++column) {
-            const QTableWidgetItem *item = table->item(row, column);
-            const QVariant value = item ? item->data(ValueRole) : QVariant();
-            values << (value.isValid() ? value : item ? cellValue(item->text()) : QVariant());
+            const QModelIndex index = table->index(row, column);
+            const QVariant value = index.data(ValueRole);
+            values << (value.isValid() ? value : cellValue(index.data().toString()));
         }
         writer.addRow(values);
     }

@@ -4,11 +4,11 @@
 #include <QVariant>
 #include <Qt>
 
-class QTableWidget;
+class QAbstractItemModel;
 
 // A table as the user sees it into a one-sheet workbook: its header labels
-// in bold, then every cell (a cell without item stays empty). A cell whose
-// item holds a number under ValueRole is written as that number; otherwise
+// in bold, then every cell (a cell without text stays empty). A cell that
+// holds a number under ValueRole is written as that number; otherwise
 // amounts, percentages and counts as numbers, days as dates, the rest as
 // text, so no formula guard touches an amount.
 namespace TableExport {
@@ -22,7 +22,7 @@ QVariant cellValue(const QString &shown);
 
 // False with "Keine Tabelle angegeben" for no table, else as
 // XlsxWriter::write.
-bool exportTable(const QTableWidget *table, const QString &sheetName, const QString &path,
+bool exportTable(const QAbstractItemModel *table, const QString &sheetName, const QString &path,
                  QString *error = nullptr);
 
 } // namespace TableExport

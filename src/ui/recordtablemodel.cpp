@@ -23,7 +23,7 @@ void RecordTableModel::reload()
 {
     beginResetModel();
     forgetAll();
-    m_ids = m_store ? readIds() : QList<int>();
+    m_ids = listing() ? readIds() : QList<int>();
     m_rowOfId.clear();
     rebuildRowIndex(0);
     endResetModel();
@@ -31,11 +31,19 @@ void RecordTableModel::reload()
 
 void RecordTableModel::resync()
 {
-    if (!m_store) {
+    if (!listing()) {
         reload();
         return;
     }
     sync(Touch::everything());
+}
+
+void RecordTableModel::update(const Touch &touch)
+{
+    if (!listing() || m_reading)
+        return;
+    if (touch.scope != Touch::Nothing)
+        sync(touch);
 }
 
 void RecordTableModel::onModelChanged(const ModelChange &change)
@@ -198,7 +206,7 @@ int RecordTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_store || index.row() >= m_ids.size())
+    if (!index.isValid() || !listing() || index.row() >= m_ids.size())
         return QVariant();
     return cell(m_ids.at(index.row()), index.column(), role);
 }

@@ -59,8 +59,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
+    // For records kept outside the store: the list is read without one and
+    // brought up to date through update() instead of the store's changes.
+    void setOwnSource(bool own) { m_ownSource = own; }
+    void update(const Touch &touch);
+
     virtual QStringList headers() const = 0;
-    // The ids to list now, in list order, each once. Called with a store set.
+    // The ids to list now, in list order, each once. Called with a store
+    // set, or with the own source.
     virtual QList<int> currentIds() const = 0;
     virtual QVariant cell(int id, int column, int role) const = 0;
     // What a change (never of kind All) means for the listed rows.
@@ -82,9 +88,11 @@ private:
     void sync(const Touch &touch);
     void rebuildRowIndex(int fromRow);
     QList<int> readIds();
+    bool listing() const { return m_store || m_ownSource; }
 
     QPointer<DataStore> m_store;
     QList<int> m_ids;
     QHash<int, int> m_rowOfId;
     bool m_reading = false;
+    bool m_ownSource = false;
 };

@@ -73,7 +73,10 @@ QString AuditLogger::logFilePath() const
 bool AuditLogger::load()
 {
     QMutexLocker locker(&m_mutex);
-    return loadLocked();
+    const bool loaded = loadLocked();
+    locker.unlock();
+    emit m_notifier.entriesChanged();
+    return loaded;
 }
 
 bool AuditLogger::loadLocked()
@@ -195,6 +198,8 @@ void AuditLogger::log(AuditAction action, AuditEntity entity, int entityId,
     entry.username = m_currentUsername;
     entry.userId = m_currentUserId;
     appendLocked(entry);
+    locker.unlock();
+    emit m_notifier.entriesChanged();
 }
 
 void AuditLogger::logForUser(AuditAction action, AuditEntity entity, int entityId,
@@ -207,6 +212,8 @@ void AuditLogger::logForUser(AuditAction action, AuditEntity entity, int entityI
     entry.username = username;
     entry.userId = userId;
     appendLocked(entry);
+    locker.unlock();
+    emit m_notifier.entriesChanged();
 }
 
 // ---- typed operations ---------------------------------------------------
@@ -517,7 +524,10 @@ bool AuditLogger::deleteOlderThan(int days)
             kept.append(e);
     }
     m_entries = kept;
-    return saveLocked();
+    const bool saved = saveLocked();
+    locker.unlock();
+    emit m_notifier.entriesChanged();
+    return saved;
 }
 
 void AuditLogger::beginBatch(int intervalMs, int batchSize)

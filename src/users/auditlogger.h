@@ -7,12 +7,24 @@
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
+#include <QObject>
 #include <QPair>
 #include <QString>
 
 #include <optional>
 
 class QTimer;
+
+// Tells an open viewer that the trail's entries changed (added, removed or
+// read anew). Emitted on the thread that made the change, after the lock is
+// released, so a receiver on another thread gets it queued.
+class AuditTrailNotifier : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void entriesChanged();
+};
 
 // The process-wide audit trail, kept in "audit_log.json" in the per-user
 // application data folder. Every operation may be called from any thread.
@@ -22,6 +34,8 @@ public:
     static constexpr int MaxEntries = 10000;
 
     static AuditLogger &instance();
+
+    AuditTrailNotifier *notifier() { return &m_notifier; }
 
     void setCurrentUser(const QString &username, int userId);
     void clearCurrentUser();
@@ -127,4 +141,5 @@ private:
     int m_flushIntervalMs = 2000;
     int m_batchSize = 50;
     QAtomicInt m_pending { 0 };
+    AuditTrailNotifier m_notifier;
 };

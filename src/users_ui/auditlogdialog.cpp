@@ -4,6 +4,7 @@
 #include "foundation/csv.h"
 #include "ui/messageprompt.h"
 #include "users/auditlogger.h"
+#include "users_ui/auditlogmodel.h"
 #include "users_ui/listtable.h"
 
 #include <QComboBox>
@@ -14,20 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <optional>
 
 namespace {
 
-constexpr int ColumnCount = 8;
-constexpr int DescriptionColumn = 6;
-// Kept on the row's first cell for the export, which has columns the
-// table does not show.
-constexpr int OldValueRole = Qt::UserRole + 1;
-constexpr int NewValueRole = Qt::UserRole + 2;
-constexpr int IpAddressRole = Qt::UserRole + 3;
+constexpr int DescriptionColumn = AuditLogModel::DescriptionColumn;
 
 const AuditEntity OfferedEntities[] = {
     AuditEntity::Booking,       AuditEntity::Guest,       AuditEntity::Room,
@@ -37,25 +32,6 @@ const AuditEntity OfferedEntities[] = {
     AuditEntity::PaymentPlan,   AuditEntity::BookingGroup, AuditEntity::Package,
     AuditEntity::Agent,         AuditEntity::BankStatement,
 };
-
-QString detailsText(const AuditLogEntry &entry)
-{
-    if (!entry.oldValue.isEmpty() && !entry.newValue.isEmpty())
-        return QStringLiteral("%1 → %2").arg(entry.oldValue, entry.newValue);
-    return entry.newValue.isEmpty() ? entry.oldValue : entry.newValue;
-}
-
-std::optional<QColor> actionColour(AuditAction action)
-{
-    switch (action) {
-    case AuditAction::Create: return QColor(0, 128, 0, 30);
-    case AuditAction::Update: return QColor(0, 0, 255, 20);
-    case AuditAction::Delete: return QColor(255, 0, 0, 30);
-    case AuditAction::Login:
-    case AuditAction::Logout: return QColor(128, 0, 128, 20);
-    default: return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -73,7 +49,7 @@ AuditLogDialog::AuditLogDialog(QWidget *parent)
 
 QString AuditLogDialog::formatTimestamp(const QDateTime &timestamp)
 {
-    return timestamp.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return AuditLogModel::formatTimestamp(timestamp);
 }
 
 void AuditLogDialog::setupUi()
@@ -133,9 +109,10 @@ void AuditLogDialog::setupUi()
     m_countLabel->setObjectName(QStringLiteral("auditCount"));
     layout->addWidget(m_countLabel);
 
-    m_table = new QTableWidget(0, ColumnCount, this);
-    m_table->setHorizontalHeaderLabels({tr("ID"), tr("Zeit"), tr("Benutzer"), tr("Aktion"), tr("Bereich"), tr("Name"),
-                                        tr("Beschreibung"), tr("Details")});
+    m_model = new AuditLogModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("auditTable"));
+    m_table->setModel(m_model);
     setColumnSizing(true);
     setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
@@ -159,7 +136,12 @@ void AuditLogDialog::setupUi()
     connect(m_exportButton, &QPushButton::clicked, this, &AuditLogDialog::exportToCsv);
     connect(m_clearOldButton, &QPushButton::clicked, this, &AuditLogDialog::clearOldEntries);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &AuditLogDialog::onEntryDoubleClicked);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { onEntryDoubleClicked(index.row(), index.column()); });
+    // Entries logged elsewhere arrive as rows; the count follows them.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, &AuditLogDialog::updateCount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AuditLogDialog::updateCount);
 }
 
 void AuditLogDialog::setColumnSizing(bool toContents)
@@ -169,7 +151,7 @@ void AuditLogDialog::setColumnSizing(bool toContents)
     for (int column = 0; column < DescriptionColumn; ++column)
         header->setSectionResizeMode(column, mode);
     header->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(ColumnCount - 1, QHeaderView::Stretch);
+    header->setSectionResizeMode(m_model->columnCount() - 1, QHeaderView::Stretch);
 }
 
 void AuditLogDialog::populateEntityCombo()
@@ -203,42 +185,18 @@ void AuditLogDialog::applyFilters()
     if (const int code = m_actionCombo->currentData().toInt(); code >= 0)
         action = AuditAction(code);
 
-    const QList<AuditLogEntry> rows = AuditLogger::instance().filteredEntries(search, from, to, entity, action);
-
-    // Sized to contents while filling, every new cell would measure the
+    // Sized to contents while filling, every new row would measure the
     // whole column again.
     m_table->setUpdatesEnabled(false);
     setColumnSizing(false);
-    m_table->clearContents();
-    m_table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
-        const AuditLogEntry &entry = rows.at(row);
-        const QString texts[ColumnCount] = {
-            QString::number(entry.id),
-            formatTimestamp(entry.timestamp),
-            entry.username.isEmpty() ? tr("(System)") : entry.username,
-            entry.actionDisplayName(),
-            entry.entityDisplayName(),
-            entry.entityName,
-            entry.description,
-            detailsText(entry),
-        };
-        const std::optional<QColor> colour = actionColour(entry.action);
-        for (int column = 0; column < ColumnCount; ++column) {
-            auto *item = new QTableWidgetItem(texts[column]);
-            if (colour)
-                item->setBackground(*colour);
-            if (column == 0) {
-                item->setData(OldValueRole, entry.oldValue);
-                item->setData(NewValueRole, entry.newValue);
-                item->setData(IpAddressRole, entry.ipAddress);
-            }
-            m_table->setItem(row, column, item);
-        }
-    }
+    m_model->setFilter({search, from, to, entity, action});
     setColumnSizing(true);
     m_table->setUpdatesEnabled(true);
-    m_countLabel->setText(tr("%1 Einträge angezeigt").arg(rows.size()));
+}
+
+void AuditLogDialog::updateCount()
+{
+    m_countLabel->setText(tr("%1 Einträge angezeigt").arg(m_model->rowCount()));
 }
 
 void AuditLogDialog::clearFilters()
@@ -253,15 +211,12 @@ void AuditLogDialog::clearFilters()
 
 void AuditLogDialog::onEntryDoubleClicked(int row, int)
 {
-    if (row < 0 || row >= m_table->rowCount())
+    if (row < 0 || row >= m_model->rowCount())
         return;
     QString text;
-    for (int column = 0; column < m_table->columnCount(); ++column) {
-        const QTableWidgetItem *cell = m_table->item(row, column);
-        if (!cell)
-            continue;
-        text += m_table->horizontalHeaderItem(column)->text() + QStringLiteral(": ") + cell->text()
-                + QLatin1Char('\n');
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        text += m_model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ")
+                + m_model->index(row, column).data().toString() + QLatin1Char('\n');
     }
     MessagePrompt::information(this, tr("Audit-Log Eintrag"), text);
 }
@@ -281,15 +236,13 @@ void AuditLogDialog::exportToCsv()
                       QStringLiteral("Beschreibung"), QStringLiteral("Alter Wert"), QStringLiteral("Neuer Wert"),
                       QStringLiteral("IP-Adresse")});
     writer.setQuoteEveryField(true);
-    for (int row = 0; row < m_table->rowCount(); ++row) {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column <= DescriptionColumn; ++column) {
-            const QTableWidgetItem *cell = m_table->item(row, column);
-            cells << (cell ? cell->text() : QString());
-        }
-        const QTableWidgetItem *first = m_table->item(row, 0);
-        for (int role : {OldValueRole, NewValueRole, IpAddressRole})
-            cells << (first ? first->data(role).toString() : QString());
+        for (int column = 0; column <= DescriptionColumn; ++column)
+            cells << m_model->index(row, column).data().toString();
+        const QModelIndex first = m_model->index(row, 0);
+        for (int role : {AuditLogModel::OldValueRole, AuditLogModel::NewValueRole, AuditLogModel::IpAddressRole})
+            cells << first.data(role).toString();
         writer.addRecord(cells);
     }
 

@@ -8,11 +8,13 @@ class QDateTime;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class AuditLogModel;
+class QModelIndex;
+class QTableView;
 
 // "Audit-Log": the audit trail as a filtered table, one entry in full on a
 // double click, the shown entries as CSV, and the removal of old entries.
-// The table is the dialog's only state; the export reads it.
+// The list follows the trail while open; the export writes what it shows.
 class AuditLogDialog : public QDialog
 {
     Q_OBJECT
@@ -35,8 +37,10 @@ private:
     void setColumnSizing(bool toContents);
     void populateEntityCombo();
     void populateActionCombo();
+    void updateCount();
 
-    QTableWidget *m_table = nullptr;
+    AuditLogModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
     QLineEdit *m_searchEdit = nullptr;
     QDateEdit *m_fromDate = nullptr;
     QDateEdit *m_toDate = nullptr;

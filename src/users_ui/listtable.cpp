@@ -1,9 +1,9 @@
 #include "users_ui/listtable.h"
 
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
-void setupReadOnlyList(QTableWidget *table)
+void setupReadOnlyList(QTableView *table)
 {
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);

@@ -1,7 +1,7 @@
 #pragma once
 
-class QTableWidget;
+class QTableView;
 
 // The read-only lists of the users windows: whole rows selected one at a
 // time, no editing in place, alternating rows, last column stretched.
-void setupReadOnlyList(QTableWidget *table);
+void setupReadOnlyList(QTableView *table);

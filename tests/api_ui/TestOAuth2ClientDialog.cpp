@@ -1,6 +1,7 @@
 #include "api_ui/oauth2clientdialog.h"
 
 #include "api/oauth2server.h"
+#include "api_ui/oauth2clienttablemodel.h"
 #include "../ui/promptrecorder.h"
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
+#include "ui/statusbadge.h"
 #include <QtTest>
 
 class TestOAuth2ClientDialog : public QObject
@@ -29,6 +32,18 @@ class TestOAuth2ClientDialog : public QObject
         return nullptr;
     }
     static void select(OAuth2ClientDialog &dialog, int row) { dialog.m_table->selectRow(row); }
+    static int rows(const OAuth2ClientDialog &dialog) { return dialog.m_model->rowCount(); }
+    static QVariant cell(const OAuth2ClientDialog &dialog, int row, int column, int role = Qt::DisplayRole)
+    {
+        return dialog.m_model->index(row, column).data(role);
+    }
+    static int rowNamed(const OAuth2ClientDialog &dialog, const QString &name)
+    {
+        for (int row = 0; row < rows(dialog); ++row)
+            if (cell(dialog, row, 0).toString() == name)
+                return row;
+        return -1;
+    }
 
 private slots:
     void initTestCase()
@@ -49,29 +64,25 @@ private slots:
     {
         OAuth2ClientDialog dialog(m_server.get());
         QCOMPARE(dialog.windowTitle(), QString("OAuth2-Clients verwalten"));
-        QCOMPARE(dialog.m_table->rowCount(), 2);
+        QCOMPARE(rows(dialog), 2);
         QVERIFY(!dialog.m_delete->isEnabled() && !dialog.m_copyId->isEnabled() && !dialog.m_copySecret->isEnabled());
 
         dialog.m_search->setText("  PORTAL ");
-        QCOMPARE(dialog.m_table->rowCount(), 1);
-        QCOMPARE(dialog.m_table->item(0, 0)->text(), QString("Portal Sync"));
-        const QString id = dialog.m_table->item(0, 0)->data(Qt::UserRole).toString();
-        QCOMPARE(dialog.m_table->item(0, 1)->text(), id.left(12) + "..." + id.right(8));
-        QCOMPARE(dialog.m_table->item(0, 1)->toolTip(), id);
+        QCOMPARE(rows(dialog), 1);
+        QCOMPARE(cell(dialog, 0, 0).toString(), QString("Portal Sync"));
+        const QString id = cell(dialog, 0, 0, Qt::UserRole).toString();
+        QCOMPARE(cell(dialog, 0, 1).toString(), id.left(12) + "..." + id.right(8));
+        QCOMPARE(cell(dialog, 0, 1, Qt::ToolTipRole).toString(), id);
         dialog.m_search->setText("write"); // scopes are not searched
-        QCOMPARE(dialog.m_table->rowCount(), 0);
+        QCOMPARE(rows(dialog), 0);
         dialog.m_search->setText(id.mid(3, 10).toUpper());
-        QCOMPARE(dialog.m_table->rowCount(), 1);
+        QCOMPARE(rows(dialog), 1);
         dialog.m_search->clear();
 
-        m_server->registerClient("Dritte", {}, {});
-        QCOMPARE(dialog.m_table->rowCount(), 2);
         dialog.m_refresh->click();
-        QCOMPARE(dialog.m_table->rowCount(), 3);
+        QCOMPARE(rows(dialog), 2);
 
-        int row = 0;
-        while (dialog.m_table->item(row, 0)->text() != "Zimmerplan App")
-            ++row;
+        const int row = rowNamed(dialog, "Zimmerplan App");
         select(dialog, row);
         QVERIFY(dialog.m_delete->isEnabled() && dialog.m_copyId->isEnabled() && !dialog.m_copySecret->isEnabled());
         QCOMPARE(dialog.m_detailName->text(), QString("Name: Zimmerplan App"));
@@ -82,7 +93,7 @@ private slots:
 
         PromptRecorder prompts;
         dialog.m_copyId->click();
-        QCOMPARE(QApplication::clipboard()->text(), dialog.m_table->item(row, 0)->data(Qt::UserRole).toString());
+        QCOMPARE(QApplication::clipboard()->text(), cell(dialog, row, 0, Qt::UserRole).toString());
         dialog.m_toggleActive->click();
         QVERIFY(QMetaObject::invokeMethod(&dialog, "onCopyClientSecret"));
         QCOMPARE(prompts.titles(), QStringList({"Kopiert", "Nicht verfügbar", "Hinweis"}));
@@ -101,7 +112,7 @@ private slots:
         prompts.answers = {QMessageBox::Yes};
         dialog.m_delete->click();
         QCOMPARE(m_server->clients().size(), 1);
-        QCOMPARE(dialog.m_table->rowCount(), 1);
+        QCOMPARE(rows(dialog), 1);
         QCOMPARE(prompts.titles(), QStringList({"Client löschen", "Client löschen", "Gelöscht"}));
         QVERIFY(!dialog.m_delete->isEnabled());
         QCOMPARE(dialog.m_detailName->text(), QString("Name: \u2014"));
@@ -141,7 +152,8 @@ private slots:
         QVERIFY(shown.startsWith("Client-Geheimnis: ") && shown.endsWith("  (jetzt kopieren – wird nur einmal angezeigt!)"));
         QCOMPARE(shown.size(), QString("Client-Geheimnis:   (jetzt kopieren – wird nur einmal angezeigt!)").size() + 32);
         QVERIFY(dialog.m_appName->text().isEmpty() && dialog.m_scopeRead->isChecked() && !dialog.m_scopeAdmin->isChecked());
-        QCOMPARE(dialog.m_table->rowCount(), 2); // not reloaded yet
+        QCOMPARE(rows(dialog), 3);
+        QCOMPARE(cell(dialog, 2, 0).toString(), QString("Haus Kasse"));
 
         dialog.m_cancel->click();
         QCOMPARE(dialog.m_stack->currentIndex(), 0);
@@ -151,11 +163,44 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // Clients registered and removed past the window (the REST API, say)
+    // come and go as rows; the others keep their rows, badges and
+    // selection, and the list is never reset.
+    void followsTheServer()
+    {
+        OAuth2ClientDialog dialog(m_server.get());
+        select(dialog, rowNamed(dialog, "Portal Sync"));
+        const QPersistentModelIndex portal(dialog.m_model->index(rowNamed(dialog, "Portal Sync"), 0));
+        QSignalSpy resets(dialog.m_model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(dialog.m_model, &QAbstractItemModel::dataChanged);
+
+        QString thirdId;
+        QVERIFY(m_server->registerClient("Dritte", {}, {"read"}, &thirdId));
+        QCOMPARE(rows(dialog), 3);
+        const int third = rowNamed(dialog, "Dritte");
+        QCOMPARE(cell(dialog, third, 0, Qt::UserRole).toString(), thirdId);
+        auto *badge = qobject_cast<StatusBadge *>(
+            dialog.m_table->indexWidget(dialog.m_model->index(third, OAuth2ClientTableModel::ActiveColumn)));
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QString("Aktiv"));
+
+        const int removedRow = rowNamed(dialog, "Zimmerplan App");
+        QVERIFY(m_server->removeClient(cell(dialog, removedRow, 0, Qt::UserRole).toString()));
+        QCOMPARE(rows(dialog), 2);
+        QCOMPARE(rowNamed(dialog, "Zimmerplan App"), -1);
+        QVERIFY(portal.isValid());
+        QCOMPARE(portal.data().toString(), QString("Portal Sync"));
+        QCOMPARE(dialog.selectedClientId(), cell(dialog, portal.row(), 0, Qt::UserRole).toString());
+        QCOMPARE(dialog.m_detailName->text(), QString("Name: Portal Sync"));
+        QVERIFY(resets.isEmpty());
+        QVERIFY(changed.isEmpty());
+    }
+
     void withoutServer()
     {
         OAuth2ClientDialog dialog(nullptr);
         PromptRecorder prompts;
-        QCOMPARE(dialog.m_table->rowCount(), 0);
+        QCOMPARE(rows(dialog), 0);
         dialog.m_newClient->click();
         dialog.m_appName->setText("X");
         dialog.m_create->click();

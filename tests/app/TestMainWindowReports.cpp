@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -65,7 +65,7 @@ void TestMainWindowReports::menuEntriesOpenTheReports()
         if (!dialog || !seenTitle.isEmpty())
             return;
         seenTitle = dialog->windowTitle();
-        seenRows = dialog->table()->rowCount();
+        seenRows = dialog->table()->model()->rowCount();
         onWindowModel = dialog->parent() == &window;
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
     });

@@ -3,7 +3,9 @@
 // presses it: dialogs are played by the modal driver, message boxes and
 // file questions answered by the prompt recorder.
 
+#include "app/archivedialog.h"
 #include "app/bookingoverviewpanel.h"
+#include "app/cashbookdialog.h"
 #include "app/globalsearchdialog.h"
 #include "app/helpoverlay.h"
 #include "app/mainwindow.h"
@@ -98,6 +100,14 @@ void doubleClickRow(QTableView *table, int row, int column)
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+QStringList columnTexts(const QTableView *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        texts << table->model()->index(row, column).data().toString();
+    return texts;
+}
+
 QStringList columnTexts(const QTableWidget *table, int column)
 {
     QStringList texts;
@@ -120,6 +130,7 @@ private slots:
     void extrasAddEditDelete();
     void archiveListsAndExports();
     void cashBookTotalsAndExport();
+    void archiveAndCashBookFollowChanges();
     void overviewPagesFiltersAndOpens();
     void overviewPagingStaysOnItsBooking();
     void overviewFollowsEdits();
@@ -235,14 +246,14 @@ void TestMainWindowTools::archiveListsAndExports()
     ModalDriver driver;
     QStringList seen;
     driver.expect("ArchiveDialog", [&](QWidget *dialog) {
-        auto *table = dialog->findChild<QTableWidget *>();
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("archiveTable"));
         const QList<QComboBox *> combos = dialog->findChildren<QComboBox *>();
         QComboBox *years = combos.at(0);
         QComboBox *statuses = combos.at(1);
         QCOMPARE(years->count(), 6);
         QCOMPARE(years->itemText(5), QString::number(year - 5));
         seen << columnTexts(table, 4).join(',');
-        QCOMPARE(table->item(1, 4)->foreground().color(), QColor(QStringLiteral("#f44336")));
+        QCOMPARE(table->model()->index(1, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(QStringLiteral("#f44336")));
         years->setCurrentIndex(1);
         seen << columnTexts(table, 0).join(',');
         statuses->setCurrentIndex(2); // Storniert
@@ -311,20 +322,21 @@ void TestMainWindowTools::cashBookTotalsAndExport()
     ModalDriver driver;
     QStringList seen;
     driver.expect("CashBookDialog", [&](QWidget *dialog) {
-        auto *table = dialog->findChild<QTableWidget *>();
-        QCOMPARE(table->rowCount(), 2);
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("cashBookTable"));
+        QAbstractItemModel *cells = table->model();
+        QCOMPARE(cells->rowCount(), 2);
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(table->item(1, 5)->text(), QStringLiteral("-50,00 €"));
-        QCOMPARE(table->item(1, 5)->foreground().color(), QColor(QStringLiteral("#f44336")));
-        QCOMPARE(table->item(0, 5)->foreground().color(), QColor(QStringLiteral("#4caf50")));
+        QCOMPARE(cells->index(1, 5).data().toString(), QStringLiteral("-50,00 €"));
+        QCOMPARE(cells->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(QStringLiteral("#f44336")));
+        QCOMPARE(cells->index(0, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(QStringLiteral("#4caf50")));
         for (const char *name : {"success", "error", "accent"})
             seen << dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
-        // Whatever a cell shows, the export writes what the model holds.
-        table->item(0, 4)->setText(QStringLiteral("verändert"));
+        // The list cannot be edited; the export writes what the model holds.
+        QVERIFY(!cells->setData(cells->index(0, 4), QStringLiteral("verändert")));
         buttonIn(dialog, QStringLiteral("CSV Export"))->click();
         // A start after the end lists nothing.
         dialog->findChildren<QDateEdit *>().at(0)->setDate(today.addDays(1));
-        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(cells->rowCount(), 0);
         seen << dialog->findChild<QLabel *>(QStringLiteral("accent"))->text();
         buttonIn(dialog, QStringLiteral("Schließen"))->click();
     });
@@ -386,6 +398,77 @@ QList<int> addStays(DataStore *model, int count, BookingStatus status = BookingS
 }
 
 } // namespace
+
+// Both lists stay open while the bookings and payments change elsewhere:
+// the row that changed is told, a row that came or went is inserted or
+// removed, and the rows around keep their place without a reset.
+void TestMainWindowTools::archiveAndCashBookFollowChanges()
+{
+    DataStore store;
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), 1, 1);
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        Booking stay = Fixtures::stay(0, first.addDays(3 * i), 2,
+                                      i < 2 ? BookingStatus::CheckedOut : BookingStatus::Confirmed);
+        ids << store.bookingService().addBooking(stay);
+    }
+    QList<int> payments;
+    for (qint64 cents : {1000, 2000}) {
+        Payment payment;
+        payment.booking_id = ids.first();
+        payment.amount_cents = cents;
+        payment.payment_date = QDateTime(today, QTime(9, 0));
+        payments << store.records().addPayment(payment);
+    }
+
+    ArchiveDialog archive(&store, m_dir.path());
+    CashBookDialog cashBook(&store, m_dir.path());
+    QAbstractItemModel *archived = archive.findChild<QTableView *>(QStringLiteral("archiveTable"))->model();
+    QAbstractItemModel *paid = cashBook.findChild<QTableView *>(QStringLiteral("cashBookTable"))->model();
+    QCOMPARE(archived->rowCount(), 2);
+    QCOMPARE(paid->rowCount(), 2);
+    QSignalSpy archiveResets(archived, &QAbstractItemModel::modelReset);
+    QSignalSpy cashResets(paid, &QAbstractItemModel::modelReset);
+    QSignalSpy archiveChanged(archived, &QAbstractItemModel::dataChanged);
+    const QPersistentModelIndex firstStay(archived->index(0, 0));
+    const QPersistentModelIndex secondPayment(paid->index(1, 0));
+
+    // The second stay is cancelled, the third checked out.
+    QVERIFY(store.bookingService().setBookingStatus(ids.at(1), BookingStatus::Cancelled));
+    QCOMPARE(archived->index(1, 4).data().toString(), QStringLiteral("Storniert"));
+    QCOMPARE(archiveChanged.size(), 1);
+    QCOMPARE(archiveChanged.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(archiveChanged.first().at(1).toModelIndex().row(), 1);
+    QVERIFY(store.bookingService().setBookingStatus(ids.at(2), BookingStatus::CheckedOut));
+    QCOMPARE(columnTexts(archive.findChild<QTableView *>(), 0),
+             (QStringList{QStringLiteral("#%1").arg(ids.at(0)), QStringLiteral("#%1").arg(ids.at(1)),
+                          QStringLiteral("#%1").arg(ids.at(2))}));
+    // Gone from the archive: the stay is open again.
+    QVERIFY(store.bookingService().setBookingStatus(ids.at(0), BookingStatus::Confirmed));
+    QCOMPARE(archived->rowCount(), 2);
+    QVERIFY(!firstStay.isValid());
+
+    // A payment removed and one booked, the totals with them.
+    QVERIFY(store.records().deletePayment(payments.at(0)));
+    Payment refund;
+    refund.booking_id = ids.at(1);
+    refund.amount_cents = -500;
+    refund.payment_date = QDateTime(today, QTime(10, 0));
+    store.records().addPayment(refund);
+    QCOMPARE(paid->rowCount(), 2);
+    QCOMPARE(secondPayment.row(), 0);
+    QCOMPARE(paid->index(1, 5).data().toString(), QStringLiteral("-5,00 €"));
+    QCOMPARE(cashBook.findChild<QLabel *>(QStringLiteral("accent"))->text(), QStringLiteral("Saldo: 15,00 €"));
+
+    QVERIFY(archiveResets.isEmpty());
+    QVERIFY(cashResets.isEmpty());
+    // Everything archived is taken back: the line that says so spans the row.
+    QVERIFY(store.bookingService().setBookingStatus(ids.at(1), BookingStatus::Confirmed));
+    QVERIFY(store.bookingService().setBookingStatus(ids.at(2), BookingStatus::Confirmed));
+    QCOMPARE(archived->index(0, 0).data().toString(), QStringLiteral("Keine archivierten Buchungen für diesen Zeitraum"));
+    QCOMPARE(archive.findChild<QTableView *>()->columnSpan(0, 0), 7);
+}
 
 void TestMainWindowTools::overviewPagesFiltersAndOpens()
 {

@@ -616,7 +616,8 @@ void TestGuestManagementWindow::notes()
     store->guestService().addGuestNote(older);
     auto window = openWindow();
     window->selectGuestById(anna);
-    QCOMPARE(window->guestNotesTable->rowCount(), 1);
+    QAbstractItemModel *notes = window->guestNotesTable->model();
+    QCOMPARE(notes->rowCount(), 1);
 
     window->noteEdit->setPlainText(QStringLiteral("   "));
     QVERIFY(window->hasPendingChanges());
@@ -627,11 +628,32 @@ void TestGuestManagementWindow::notes()
 
     window->noteEdit->setPlainText(QStringLiteral(" Allergie: Nüsse "));
     QTest::mouseClick(window->addNoteButton, Qt::LeftButton);
-    QCOMPARE(window->guestNotesTable->rowCount(), 2);
-    QCOMPARE(window->guestNotesTable->item(0, 2)->text(), QStringLiteral("Allergie: Nüsse"));
-    QCOMPARE(window->guestNotesTable->item(0, 1)->text(), QStringLiteral("System"));
-    QCOMPARE(window->guestNotesTable->item(1, 2)->text(), QStringLiteral("Früher"));
+    QCOMPARE(notes->rowCount(), 2);
+    QCOMPARE(notes->index(0, 2).data().toString(), QStringLiteral("Allergie: Nüsse"));
+    QCOMPARE(notes->index(0, 1).data().toString(), QStringLiteral("System"));
+    QCOMPARE(notes->index(1, 2).data().toString(), QStringLiteral("Früher"));
     QVERIFY(window->noteEdit->toPlainText().isEmpty());
+
+    // A note added or removed elsewhere (the REST API, undo) shows in the
+    // open card; the notes around keep their rows and the list its state.
+    const QPersistentModelIndex earlier(notes->index(1, 0));
+    QSignalSpy resets(notes, &QAbstractItemModel::modelReset);
+    GuestNote latest;
+    latest.guest_id = anna;
+    latest.content = QStringLiteral("Spät");
+    latest.date = QDateTime::currentDateTime().addSecs(60);
+    store->guestService().addGuestNote(latest);
+    GuestNote foreign;
+    foreign.guest_id = addGuest(QStringLiteral("Ben"), QStringLiteral("Berger"));
+    foreign.content = QStringLiteral("Fremd");
+    store->guestService().addGuestNote(foreign);
+    QCOMPARE(notes->rowCount(), 3);
+    QCOMPARE(notes->index(0, 2).data().toString(), QStringLiteral("Spät"));
+    QCOMPARE(earlier.row(), 2);
+    QVERIFY(store->guestService().deleteGuestNote(latest.id));
+    QCOMPARE(notes->rowCount(), 2);
+    QCOMPARE(earlier.data().toString(), notes->index(1, 0).data().toString());
+    QVERIFY(resets.isEmpty());
 }
 
 void TestGuestManagementWindow::historyOfBookingsInvoicesAndLetters()
@@ -656,7 +678,7 @@ void TestGuestManagementWindow::historyOfBookingsInvoicesAndLetters()
     invoice.invoice_number = QStringLiteral("RE-7");
     invoice.issue_date = QDateTime(QDate(2025, 12, 1), QTime(9, 0));
     invoice.total_amount = 12345;
-    store->invoicing().addInvoice(invoice);
+    const int invoiceId = store->invoicing().addInvoice(invoice);
     Correspondence letter;
     letter.booking_id = early;
     letter.subject = QStringLiteral("Anfrage");
@@ -665,9 +687,9 @@ void TestGuestManagementWindow::historyOfBookingsInvoicesAndLetters()
 
     auto window = openWindow();
     window->selectGuestById(anna);
-    QTableWidget *table = window->guestHistoryTable;
+    QAbstractItemModel *table = window->guestHistoryTable->model();
     QCOMPARE(table->rowCount(), 4);
-    const auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
+    const auto cell = [table](int row, int column) { return table->index(row, column).data().toString(); };
     QCOMPARE(cell(0, 0), QStringLiteral("10.01.2026"));
     QCOMPARE(cell(0, 2), QStringLiteral("Zimmer: ?, 2 Nächte"));
     QCOMPARE(cell(1, 1), QStringLiteral("Rechnung"));
@@ -677,10 +699,32 @@ void TestGuestManagementWindow::historyOfBookingsInvoicesAndLetters()
     QCOMPARE(cell(2, 3), QStringLiteral("100,00 €"));
     QCOMPARE(cell(3, 1), QStringLiteral("Sonstiges"));
     QCOMPARE(cell(3, 3), QStringLiteral("—"));
+
+    // Changed elsewhere: the invoice's line is told, the lines around stay.
+    const QPersistentModelIndex letterRow(table->index(3, 0));
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(table, &QAbstractItemModel::dataChanged);
+    Invoice stored = *store->invoicing().invoiceById(invoiceId);
+    stored.invoice_number = QStringLiteral("RE-8");
+    QVERIFY(store->invoicing().updateInvoice(stored));
+    QCOMPARE(cell(1, 2), QStringLiteral("Rechnung RE-8"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+    Correspondence later;
+    later.booking_id = early;
+    later.subject = QStringLiteral("Dank");
+    later.date = QDateTime(QDate(2026, 2, 1), QTime(9, 0));
+    store->records().addCorrespondence(later);
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(cell(0, 2), QStringLiteral("Dank"));
+    QCOMPARE(letterRow.row(), 4);
+    QVERIFY(resets.isEmpty());
+
     window->historyFilterCombo->setCurrentText(QStringLiteral("Buchungen"));
     QCOMPARE(table->rowCount(), 2);
     window->historyFilterCombo->setCurrentText(QStringLiteral("Korrespondenz"));
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->rowCount(), 2);
 }
 
 void TestGuestManagementWindow::customGroups()

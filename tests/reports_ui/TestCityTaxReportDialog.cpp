@@ -8,7 +8,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,11 +30,11 @@ private slots:
 
 namespace {
 
-QString cells(const QTableWidget *table, int row)
+QString cells(const QAbstractItemModel *table, int row)
 {
     QStringList texts;
     for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->item(row, column)->text();
+        texts << table->index(row, column).data().toString();
     return texts.join(QLatin1Char('|'));
 }
 
@@ -55,10 +55,10 @@ void TestCityTaxReportDialog::periodsViewsAndSummary()
     QSignalSpy refreshes(&dialog, &ReportDialog::refreshed);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
-    QTableWidget *table = dialog.table();
+    QAbstractItemModel *table = dialog.table()->model();
     QCOMPARE(table->rowCount(), 12);
     QCOMPARE(table->columnCount(), 8);
-    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Periode"));
+    QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Periode"));
     QCOMPARE(cells(table, 0), QStringLiteral("Januar 2025|1|2|2|8,00 €|200,00 €|238,00 €|4,00 €"));
     QCOMPARE(cells(table, 2), QStringLiteral("März 2025|1|3|2|12,00 €|280,37 €|300,00 €|4,00 €"));
     QCOMPARE(dialog.summaryLabel()->text(),
@@ -68,7 +68,7 @@ void TestCityTaxReportDialog::periodsViewsAndSummary()
 
     select(dialog.viewSelector(), CityTaxReportDialog::ByCity);
     QCOMPARE(refreshes.size(), 3);
-    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Stadt"));
+    QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Stadt"));
     QCOMPARE(table->rowCount(), 3); // Ostrel in January, February and March
     QCOMPARE(cells(table, 1), QStringLiteral("Ostrel|1|1|2|4,00 €|100,00 €|119,00 €|4,00 €"));
     QCOMPARE(dialog.rightChart()->data().size(), 3);

@@ -9,7 +9,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,11 +57,11 @@ struct OriginHouse : ReportStore {
     }
 };
 
-QString cells(const QTableWidget *table, int row)
+QString cells(const QAbstractItemModel *table, int row)
 {
     QStringList texts;
     for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->item(row, column)->text();
+        texts << table->index(row, column).data().toString();
     return texts.join(QLatin1Char('|'));
 }
 
@@ -82,9 +82,9 @@ void TestGuestOriginReportDialog::groupingTableAndSummary()
     QSignalSpy refreshes(&dialog, &ReportDialog::refreshed);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 1);
-    QTableWidget *table = dialog.table();
+    QAbstractItemModel *table = dialog.table()->model();
     QCOMPARE(table->columnCount(), 6);
-    QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Ø Nächte/Buchung"));
+    QCOMPARE(table->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Ø Nächte/Buchung"));
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(cells(table, 0), QStringLiteral("Deutschland|1|1|8|400,00 €|8,0"));
     QCOMPARE(dialog.summaryLabel()->text(),
@@ -97,10 +97,10 @@ void TestGuestOriginReportDialog::groupingTableAndSummary()
 
     select(dialog.groupingSelector(), GuestOriginReport::CountryAndState);
     QCOMPARE(refreshes.size(), 4);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Deutschland — Bayern"));
+    QCOMPARE(table->index(0, 0).data().toString(), QStringLiteral("Deutschland — Bayern"));
     select(dialog.groupingSelector(), GuestOriginReport::FederalState);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Andere Länder"));
-    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Bayern"));
+    QCOMPARE(table->index(0, 0).data().toString(), QStringLiteral("Andere Länder"));
+    QCOMPARE(table->index(1, 0).data().toString(), QStringLiteral("Bayern"));
 
     select(dialog.monthSelector(), 0);
     QCOMPARE(dialog.summaryLabel()->text(),
@@ -169,7 +169,7 @@ void TestGuestOriginReportDialog::printAndEmptyPeriod()
 
     // A month without stays: no rows, charts hidden.
     select(dialog.monthSelector(), 3);
-    QCOMPARE(dialog.table()->rowCount(), 0);
+    QCOMPARE(dialog.table()->model()->rowCount(), 0);
     QVERIFY(dialog.leftChart()->isHidden());
     QVERIFY(dialog.rightChart()->isHidden());
     QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));

@@ -14,7 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,9 +97,9 @@ void TestOccupancyReportDialog::selectorsAndRefreshes()
 
     // Year mode: one row per month over the three rooms; the long stay
     // counts in June, July and August.
-    QCOMPARE(dialog.table()->rowCount(), 12);
-    QCOMPARE(dialog.table()->item(0, 1)->text(), QStringLiteral("93"));
-    QCOMPARE(dialog.table()->horizontalHeaderItem(0)->text(), QStringLiteral("Monat"));
+    QCOMPARE(dialog.table()->model()->rowCount(), 12);
+    QCOMPARE(dialog.table()->model()->index(0, 1).data().toString(), QStringLiteral("93"));
+    QCOMPARE(dialog.table()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Monat"));
     QVERIFY2(dialog.summaryLabel()->text().startsWith(QStringLiteral("Jahr 2025: 5 Buchungen, 6 Gäste, Ø Belegung ")),
              qPrintable(dialog.summaryLabel()->text()));
     QCOMPARE(dialog.summaryLabel()->property("variant").toString(), QStringLiteral("subtitle"));
@@ -109,10 +109,10 @@ void TestOccupancyReportDialog::monthTableColoursTheRate()
 {
     JulyReport july;
     OccupancyReportDialog &dialog = *july.dialog;
-    QTableWidget *table = dialog.table();
+    QAbstractItemModel *table = dialog.table()->model();
     QCOMPARE(table->columnCount(), 7);
-    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Zimmer"));
-    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Nächte gesamt"));
+    QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zimmer"));
+    QCOMPARE(table->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nächte gesamt"));
     QCOMPARE(table->rowCount(), 3);
     const struct {
         QString rate;
@@ -121,20 +121,20 @@ void TestOccupancyReportDialog::monthTableColoursTheRate()
                     {QStringLiteral("80,6 %"), QStringLiteral("#2e7d32")},
                     {QStringLiteral("77,4 %"), QStringLiteral("#f57c00")}};
     for (int row = 0; row < 3; ++row) {
-        QCOMPARE(table->item(row, 3)->text(), expected[row].rate);
-        QCOMPARE(table->item(row, 3)->foreground().color().name(), expected[row].colour);
+        QCOMPARE(table->index(row, 3).data().toString(), expected[row].rate);
+        QCOMPARE(table->index(row, 3).data(Qt::ForegroundRole).value<QColor>().name(), expected[row].colour);
     }
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("2"));
-    QCOMPARE(table->item(1, 6)->text(), QStringLiteral("2.500,00 €"));
+    QCOMPARE(table->index(1, 5).data().toString(), QStringLiteral("2"));
+    QCOMPARE(table->index(1, 6).data().toString(), QStringLiteral("2.500,00 €"));
     QCOMPARE(OccupancyReportDialog::rateColour(10).name(), QStringLiteral("#c62828"));
     QCOMPARE(dialog.summaryLabel()->text(),
              QStringLiteral("Juli 2025: 3 Buchungen, 4 Gäste, Ø Belegung 86 %, Umsatz 8.000,00 €"));
 
     // The view only renames the first two columns in month mode.
     select(dialog.viewSelector(), 1);
-    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Monat"));
-    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Zimmernächte gesamt"));
-    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("80,6 %"));
+    QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Monat"));
+    QCOMPARE(table->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Zimmernächte gesamt"));
+    QCOMPARE(table->index(1, 3).data().toString(), QStringLiteral("80,6 %"));
 }
 
 void TestOccupancyReportDialog::emptyListHidesItsChart()
@@ -145,7 +145,7 @@ void TestOccupancyReportDialog::emptyListHidesItsChart()
     dialog.show();
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 7);
-    QCOMPARE(dialog.table()->rowCount(), 0);
+    QCOMPARE(dialog.table()->model()->rowCount(), 0);
     QVERIFY(dialog.leftChart()->isHidden());
     QVERIFY(dialog.rightChart()->isHidden());
     QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));
@@ -273,8 +273,8 @@ void TestOccupancyReportDialog::withoutStore()
     PromptRecorder prompts;
     OccupancyReportDialog dialog(nullptr);
     QCOMPARE(dialog.computedYear(), 0);
-    QCOMPARE(dialog.table()->rowCount(), 0);
-    QCOMPARE(dialog.table()->columnCount(), 7);
+    QCOMPARE(dialog.table()->model()->rowCount(), 0);
+    QCOMPARE(dialog.table()->model()->columnCount(), 7);
     QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));
     QVERIFY(dialog.leftChart()->isHidden());
     prompts.savePath.clear();

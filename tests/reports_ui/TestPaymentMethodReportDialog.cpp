@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,21 +47,21 @@ void TestPaymentMethodReportDialog::tableTotalsAndSelectors()
     QSignalSpy refreshes(&dialog, &ReportDialog::refreshed);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
-    QTableWidget *table = dialog.table();
+    QAbstractItemModel *table = dialog.table()->model();
     QCOMPARE(table->columnCount(), 28);
     QCOMPARE(table->rowCount(), 5);
-    QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Anzahl"));
-    QCOMPARE(table->horizontalHeaderItem(27)->text(), QStringLiteral("Gesamt Betrag"));
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("EC"));
-    QCOMPARE(table->item(1, 7)->text(), QStringLiteral("50,00 €"));
-    QCOMPARE(table->item(3, 0)->text(), QStringLiteral("Ohne Zahlungsart"));
-    QCOMPARE(table->item(3, 9)->text(), QStringLiteral("30,00 €"));
-    QCOMPARE(table->item(4, 0)->text(), QStringLiteral("Gesamt"));
-    QCOMPARE(table->item(4, 6)->text(), QStringLiteral("2"));
-    QCOMPARE(table->item(4, 26)->text(), QStringLiteral("4"));
-    QCOMPARE(table->item(4, 27)->text(), QStringLiteral("380,00 €"));
-    QVERIFY(table->item(4, 27)->font().bold());
-    QVERIFY(!table->item(0, 27)->font().bold());
+    QCOMPARE(table->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Anzahl"));
+    QCOMPARE(table->headerData(27, Qt::Horizontal).toString(), QStringLiteral("Gesamt Betrag"));
+    QCOMPARE(table->index(1, 1).data().toString(), QStringLiteral("EC"));
+    QCOMPARE(table->index(1, 7).data().toString(), QStringLiteral("50,00 €"));
+    QCOMPARE(table->index(3, 0).data().toString(), QStringLiteral("Ohne Zahlungsart"));
+    QCOMPARE(table->index(3, 9).data().toString(), QStringLiteral("30,00 €"));
+    QCOMPARE(table->index(4, 0).data().toString(), QStringLiteral("Gesamt"));
+    QCOMPARE(table->index(4, 6).data().toString(), QStringLiteral("2"));
+    QCOMPARE(table->index(4, 26).data().toString(), QStringLiteral("4"));
+    QCOMPARE(table->index(4, 27).data().toString(), QStringLiteral("380,00 €"));
+    QVERIFY(table->index(4, 27).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!table->index(0, 27).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(dialog.summaryLabel()->text(),
              QStringLiteral("Jahr 2025 (Monatlich) — 4 Zahlungsvorgänge, Umsatz 380,00 €"));
     QCOMPARE(dialog.leftChart()->data().size(), 4);
@@ -77,8 +77,8 @@ void TestPaymentMethodReportDialog::tableTotalsAndSelectors()
     dialog.methodFilter()->setCurrentIndex(3);
     QCOMPARE(refreshes.size(), 5);
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(1, 5)->text(), table->item(0, 5)->text());
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("200,00 €"));
+    QCOMPARE(table->index(1, 5).data().toString(), table->index(0, 5).data().toString());
+    QCOMPARE(table->index(1, 5).data().toString(), QStringLiteral("200,00 €"));
 }
 
 void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt_data()
@@ -111,8 +111,8 @@ void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt()
     select(dialog.monthSelector(), 0);
     select(dialog.periodSelector(), PaymentMethodReport::Yearly);
     if (!withMethods) {
-        QCOMPARE(dialog.table()->rowCount(), 1);
-        QCOMPARE(dialog.table()->columnCount(), 4);
+        QCOMPARE(dialog.table()->model()->rowCount(), 1);
+        QCOMPARE(dialog.table()->model()->columnCount(), 4);
         QVERIFY(dialog.leftChart()->isHidden());
         QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));
     }

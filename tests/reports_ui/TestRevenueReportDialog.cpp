@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +22,7 @@ class TestRevenueReportDialog : public QObject
 private slots:
     void periodsTableAndSummary();
     void csvExportAsPythonReadsIt();
+    void followsStaysBookedElsewhere();
 
 private:
     static void select(QComboBox *box, int data) { box->setCurrentIndex(box->findData(data)); }
@@ -42,13 +43,13 @@ void TestRevenueReportDialog::periodsTableAndSummary()
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     QCOMPARE(refreshes.size(), 2);
-    QTableWidget *table = dialog.table();
+    QAbstractItemModel *table = dialog.table()->model();
     QCOMPARE(table->rowCount(), 12);
-    QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Ø Buchungswert"));
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Januar 2025"));
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("12"));
-    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("400,00 €"));
-    QCOMPARE(table->item(2, 6)->text(), QStringLiteral("0,00 €"));
+    QCOMPARE(table->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Ø Buchungswert"));
+    QCOMPARE(table->index(0, 0).data().toString(), QStringLiteral("Januar 2025"));
+    QCOMPARE(table->index(0, 3).data().toString(), QStringLiteral("12"));
+    QCOMPARE(table->index(0, 4).data().toString(), QStringLiteral("400,00 €"));
+    QCOMPARE(table->index(2, 6).data().toString(), QStringLiteral("0,00 €"));
     QCOMPARE(dialog.summaryLabel()->text(),
              QStringLiteral("Jahr 2025 — Monats: 2 Buchungen, 6 Übernachtungen, Umsatz 600,00 €, Ø Nachtpreis 100,00 €"));
     QCOMPARE(dialog.rightChart()->data().size(), 12);
@@ -70,6 +71,36 @@ void TestRevenueReportDialog::periodsTableAndSummary()
     select(dialog.periodSelector(), RevenueReport::Yearly);
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(dialog.summaryLabel()->text().contains(QStringLiteral(": 0 Buchungen, 0 Übernachtungen, Umsatz 0,00 €")));
+}
+
+// A stay booked while the report is open counts without a refresh: its
+// month's row is told, the other months keep their rows, the table is not
+// reset, and a burst of changes computes once.
+void TestRevenueReportDialog::followsStaysBookedElsewhere()
+{
+    ReportStore house;
+    const int room = house.room(QStringLiteral("1"));
+    house.stay(room, QDate(2025, 1, 10), QDate(2025, 1, 12), 100.0);
+    RevenueReportDialog dialog(&house.store);
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 0);
+    QAbstractItemModel *table = dialog.table()->model();
+    QCOMPARE(table->index(2, 4).data().toString(), QStringLiteral("0,00 €"));
+    const QPersistentModelIndex january(table->index(0, 4));
+    QSignalSpy resets(table, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(table, &QAbstractItemModel::dataChanged);
+    QSignalSpy refreshes(&dialog, &ReportDialog::refreshed);
+
+    house.stay(room, QDate(2025, 3, 5), QDate(2025, 3, 8), 80.0);
+    house.stay(room, QDate(2025, 3, 20), QDate(2025, 3, 21), 80.0);
+    QTRY_COMPARE(table->index(2, 4).data().toString(), QStringLiteral("320,00 €"));
+    QCOMPARE(refreshes.size(), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
+    QCOMPARE(january.data().toString(), QStringLiteral("200,00 €"));
+    QVERIFY(resets.isEmpty());
+    QVERIFY(dialog.summaryLabel()->text().contains(QStringLiteral("3 Buchungen")));
 }
 
 void TestRevenueReportDialog::csvExportAsPythonReadsIt()

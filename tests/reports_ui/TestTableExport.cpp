@@ -52,7 +52,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.xlsx"));
         QString error;
-        QVERIFY2(TableExport::exportTable(&table, QStringLiteral("Umsatz"), path, &error), qPrintable(error));
+        QVERIFY2(TableExport::exportTable(table.model(), QStringLiteral("Umsatz"), path, &error), qPrintable(error));
 
         bool ok = false;
         const QString out = OutsideTools::run(

@@ -9,7 +9,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,11 +56,11 @@ void loadFixture(DataStore &store)
     invoice(store, 5, 15, {{357.0, 19.0}}, 7);
 }
 
-QString cells(const QTableWidget *table, int row)
+QString cells(const QAbstractItemModel *table, int row)
 {
     QStringList texts;
     for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->item(row, column)->text();
+        texts << table->index(row, column).data().toString();
     return texts.join(QLatin1Char('|'));
 }
 
@@ -73,7 +73,7 @@ void TestVatReportDialog::tableSummaryAndPeriods()
     VatReportDialog dialog(&store);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("USt-Voranmeldung"));
     QCOMPARE(dialog.periodSelector()->currentText(), QStringLiteral("Monatlich"));
-    QCOMPARE(dialog.table()->rowCount(), 1); // the current month
+    QCOMPARE(dialog.table()->model()->rowCount(), 1); // the current month
     QCOMPARE(dialog.leftChart()->title(), QStringLiteral("Umsatzsteuer (€)"));
     QCOMPARE(dialog.leftChart()->chartType(), 0);
     QCOMPARE(dialog.rightChart()->title(), QStringLiteral("Netto-Umsatz (€)"));
@@ -83,10 +83,10 @@ void TestVatReportDialog::tableSummaryAndPeriods()
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     QCOMPARE(refreshes.size(), 2);
-    QTableWidget *table = dialog.table();
+    QAbstractItemModel *table = dialog.table()->model();
     QCOMPARE(table->rowCount(), 12);
     QCOMPARE(table->columnCount(), 9);
-    QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("Steuerfrei"));
+    QCOMPARE(table->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Steuerfrei"));
     QCOMPARE(cells(table, 2), QStringLiteral("März 2025|1|100,00 €|100,00 €|50,00 €|19,00 €|7,00 €|26,00 €|276,00 €"));
     QCOMPARE(cells(table, 4), QStringLiteral("Mai 2025|1|200,00 €|0,00 €|0,00 €|38,00 €|0,00 €|38,00 €|238,00 €"));
     QCOMPARE(dialog.summaryLabel()->text(),
@@ -100,7 +100,7 @@ void TestVatReportDialog::tableSummaryAndPeriods()
     select(dialog.periodSelector(), VatReport::Quarterly);
     QCOMPARE(refreshes.size(), 4);
     QCOMPARE(table->rowCount(), 4);
-    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Q2 2025"));
+    QCOMPARE(table->index(1, 0).data().toString(), QStringLiteral("Q2 2025"));
     QVERIFY2(dialog.summaryLabel()->text().startsWith(QStringLiteral("März 2025 — Quartal: 3 Rechnungen,")),
              qPrintable(dialog.summaryLabel()->text()));
 

@@ -7,7 +7,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,7 +25,7 @@ struct Viewer {
     Viewer()
     {
         dialog.show();
-        table = dialog.findChild<QTableWidget *>();
+        table = dialog.findChild<QTableView *>("auditTable");
         count = dialog.findChild<QLabel *>("auditCount");
         search = dialog.findChild<QLineEdit *>("auditSearch");
         from = dialog.findChild<QDateEdit *>("auditFrom");
@@ -36,13 +37,18 @@ struct Viewer {
     QStringList column(int c) const
     {
         QStringList texts;
-        for (int row = 0; row < table->rowCount(); ++row)
-            texts << table->item(row, c)->text();
+        for (int row = 0; row < rows(); ++row)
+            texts << table->model()->index(row, c).data().toString();
         return texts;
+    }
+    int rows() const { return table->model()->rowCount(); }
+    QVariant background(int row, int column) const
+    {
+        return table->model()->index(row, column).data(Qt::BackgroundRole);
     }
 
     AuditLogDialog dialog;
-    QTableWidget *table = nullptr;
+    QTableView *table = nullptr;
     QLabel *count = nullptr;
     QLineEdit *search = nullptr;
     QDateEdit *from = nullptr;
@@ -104,10 +110,10 @@ private slots:
         QCOMPARE(viewer.column(3), (QStringList{"Erstellen", "Bearbeiten", "Ansehen", "Löschen", "Login"}));
         QCOMPARE(viewer.column(4), (QStringList{"Buchung", "Gast", "Rechnung", "Buchung", "Benutzer"}));
         QCOMPARE(viewer.column(7), (QStringList{"", "0301 → 0302", "nur neu", "nur alt", ""}));
-        const auto background = [&](int row) { return viewer.table->item(row, 5)->background().color(); };
+        const auto background = [&](int row) { return viewer.background(row, 5).value<QColor>(); };
         QCOMPARE(background(0), QColor(0, 128, 0, 30));
         QCOMPARE(background(1), QColor(0, 0, 255, 20));
-        QCOMPARE(viewer.table->item(2, 0)->background().style(), Qt::NoBrush);
+        QVERIFY(!viewer.background(2, 0).isValid());
         QCOMPARE(background(3), QColor(255, 0, 0, 30));
         QCOMPARE(background(4), QColor(128, 0, 128, 20));
     }
@@ -148,7 +154,7 @@ private slots:
         viewer.entity->setCurrentText(entity);
         viewer.action->setCurrentText(action);
         // Editing a filter changes nothing until "Anwenden".
-        QCOMPARE(viewer.table->rowCount(), 5);
+        QCOMPARE(viewer.rows(), 5);
         viewer.button(QStringLiteral("Anwenden"))->click();
         QCOMPARE(viewer.column(0), ids);
         QCOMPARE(viewer.count->text(), QStringLiteral("%1 Einträge angezeigt").arg(ids.size()));
@@ -162,14 +168,56 @@ private slots:
         QCOMPARE(viewer.action->currentIndex(), 0);
     }
 
+    // Entries logged while the viewer is open come in as rows; the rows
+    // shown already keep their indexes, and a removal elsewhere takes its
+    // rows out without a reset.
+    void followsTheTrailWhileOpen()
+    {
+        standardTrail();
+        Viewer viewer;
+        QAbstractItemModel *model = viewer.table->model();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+        AuditLogger::instance().logGuestCreated(12, QStringLiteral("Weber"));
+        AuditLogger::instance().logGuestDeleted(12, QStringLiteral("Weber"));
+        QTRY_COMPARE(viewer.rows(), 7);
+        QCOMPARE(viewer.column(5).mid(5), (QStringList{"Weber", "Weber"}));
+        QCOMPARE(viewer.count->text(), QStringLiteral("7 Einträge angezeigt"));
+        // Left out by the filter: logged, not listed.
+        viewer.entity->setCurrentText(QStringLiteral("Gast"));
+        viewer.button(QStringLiteral("Anwenden"))->click();
+        QCOMPARE(viewer.column(5), (QStringList{"Özdemir", "Weber", "Weber"}));
+        const QPersistentModelIndex guest(model->index(0, 0));
+        resets.clear();
+        AuditLogger::instance().logInvoiceCreated(3, QStringLiteral("RE-9"), 10.0);
+        AuditLogger::instance().logGuestUpdated(12, QStringLiteral("Weber"), QStringLiteral("Ort"), {}, {});
+        QTRY_COMPARE(viewer.rows(), 4);
+        QCOMPARE(viewer.column(5).last(), QStringLiteral("Weber"));
+        QCOMPARE(guest.row(), 0);
+        QVERIFY(resets.isEmpty());
+        QVERIFY(changed.isEmpty());
+
+        // Another viewer removes the old entries.
+        viewer.button(QStringLiteral("Zurücksetzen"))->click();
+        viewer.from->setDate(QDate::currentDate().addYears(-1));
+        viewer.button(QStringLiteral("Anwenden"))->click();
+        const QPersistentModelIndex newest(model->index(viewer.rows() - 1, 0));
+        resets.clear();
+        QVERIFY(AuditLogger::instance().deleteOlderThan(15));
+        QTRY_COMPARE(viewer.column(0).first(), QStringLiteral("3"));
+        QVERIFY(resets.isEmpty());
+        QCOMPARE(newest.data().toString(), viewer.column(0).last());
+    }
+
     void doubleClickShowsTheEntry()
     {
         standardTrail();
         Viewer viewer;
         QVERIFY(QTest::qWaitForWindowExposed(&viewer.dialog));
-        viewer.dialog.onEntryDoubleClicked(viewer.table->rowCount(), 0);
+        viewer.dialog.onEntryDoubleClicked(viewer.rows(), 0);
         QVERIFY(prompts->requests.isEmpty());
-        const QRect cell = viewer.table->visualItemRect(viewer.table->item(1, 6));
+        const QRect cell = viewer.table->visualRect(viewer.table->model()->index(1, 6));
         QTest::mouseClick(viewer.table->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(viewer.table->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Audit-Log Eintrag")});
@@ -265,7 +313,7 @@ private slots:
         QCOMPARE(viewer.column(0), (QStringList{"1", "3", "4"}));
         viewer.from->setDate(QDate::currentDate().addYears(-1));
         viewer.button(QStringLiteral("Anwenden"))->click();
-        QCOMPARE(viewer.table->rowCount(), 4);
+        QCOMPARE(viewer.rows(), 4);
 
         // Cancelled: nothing goes.
         viewer.button(QStringLiteral("Alte Einträge löschen..."))->click();
