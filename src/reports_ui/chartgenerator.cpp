@@ -134,21 +134,53 @@ void ChartGenerator::drawBars(QPainter &painter, const QRect &area, double maxim
     drawValueAxis(painter, area, maximum);
 }
 
-void ChartGenerator::drawPie(QPainter &painter, const QRect &area)
+QList<QPair<QString, double>> ChartGenerator::pieSlices() const
 {
     // Slices of 0 or less have no place in a pie.
     QList<QPair<QString, double>> slices;
-    double total = 0.0;
     for (const auto &pair : m_data) {
-        if (pair.second > 0.0) {
+        if (pair.second > 0.0)
             slices.append(pair);
-            total += pair.second;
-        }
     }
+    return slices;
+}
+
+QString ChartGenerator::legendText(const QPair<QString, double> &slice) const
+{
+    return slice.first + QStringLiteral(" (") + QString::number(slice.second, 'f', 0) + QLatin1Char(')');
+}
+
+QList<QRect> ChartGenerator::legendTextRects(const QFontMetrics &metrics) const
+{
+    const QList<QPair<QString, double>> slices = pieSlices();
+    int widest = 0;
+    for (const auto &slice : slices)
+        widest = std::max(widest, metrics.horizontalAdvance(legendText(slice)));
+    const QRect area = chartArea();
+    // Swatch, gap and text, right-aligned in the chart area.
+    const int left = std::max(area.left(), area.right() - widest - 4 - 20);
+    QList<QRect> rects;
+    for (int j = 0; j < slices.size(); ++j)
+        rects.append(QRect(left + 20, area.top() + 25 * j, widest + 4, std::max(20, metrics.height())));
+    return rects;
+}
+
+void ChartGenerator::drawPie(QPainter &painter, const QRect &area)
+{
+    const QList<QPair<QString, double>> slices = pieSlices();
+    double total = 0.0;
+    for (const auto &slice : slices)
+        total += slice.second;
     if (total <= 0.0)
         return;
-    const int size = std::min(area.height(), area.width()) - 40;
-    const QRect square(area.center().x() - size / 2, area.center().y() - size / 2, size, size);
+    // The legend in the widget's own font, not the title's.
+    painter.setFont(font());
+    const QList<QRect> legend = legendTextRects(painter.fontMetrics());
+    // The pie takes what the legend leaves free.
+    const int legendLeft = legend.isEmpty() ? area.right() : legend.first().left() - 20;
+    const QRect pieArea(area.left(), area.top(), std::max(0, legendLeft - 10 - area.left()), area.height());
+    const int size = std::max(20, std::min(pieArea.height(), pieArea.width()) - 40);
+    const QRect square(pieArea.center().x() - size / 2, pieArea.center().y() - size / 2, size, size);
     double start = 0.0;
     for (int i = 0; i < slices.size(); ++i) {
         const double span = slices.at(i).second / total * 360.0;
@@ -158,12 +190,12 @@ void ChartGenerator::drawPie(QPainter &painter, const QRect &area)
         start += span;
     }
     for (int j = 0; j < slices.size(); ++j) {
+        const QRect text = legend.at(j);
         painter.setBrush(kPalette[j % 8]);
-        painter.drawRect(QRect(area.right() - 150, area.top() + 25 * j, 15, 15));
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(QRect(text.left() - 20, text.top() + (text.height() - 15) / 2, 15, 15));
         painter.setPen(kLabel);
-        painter.drawText(QRect(area.right() - 130, area.top() + 25 * j, 120, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                         slices.at(j).first + QStringLiteral(" (") + QString::number(slices.at(j).second, 'f', 0)
-                             + QLatin1Char(')'));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, legendText(slices.at(j)));
     }
 }
 

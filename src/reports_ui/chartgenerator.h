@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,11 +26,15 @@ public:
 
     // Where the bars, pie and line go inside the widget.
     QRect chartArea() const;
+    // Where the pie's legend texts go: each as wide as its text, so none is cut.
+    QList<QRect> legendTextRects(const QFontMetrics &metrics) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QList<QPair<QString, double>> pieSlices() const;
+    QString legendText(const QPair<QString, double> &slice) const;
     void drawBars(QPainter &painter, const QRect &area, double maximum);
     void drawPie(QPainter &painter, const QRect &area);
     void drawLine(QPainter &painter, const QRect &area, double maximum);

@@ -5,15 +5,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("RecordWatch", text);
-}
-
-} // namespace
-
 RecordWatch::RecordWatch(DataStore *store, ModelChange::Kind kind, Names names, Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_store(store)

@@ -125,6 +125,15 @@ void TestWindowTextFormats::scanFindsTheFaults_data()
     QTest::newRow("abbreviations German shares") << "Jan., Apr., Aug., Nov." << false;
     QTest::newRow("numeric date") << "17.12.2026" << false;
     QTest::newRow("version") << "Version 1.20" << false;
+    QTest::newRow("rates without a sign") << "7.00/19.00" << true;
+    QTest::newRow("bare amount") << "Preis: 89.00" << true;
+    QTest::newRow("stand-in umlaut") << "Zurueck" << true;
+    QTest::newRow("stand-in sharp s") << "Strasse" << true;
+    QTest::newRow("stand-in in a sentence") << "Bitte zunaechst waehlen" << true;
+    QTest::newRow("real umlauts") << "Zurück zur Straße, Kapazität" << false;
+    QTest::newRow("words with ue and oe") << "Neue Steuer, Quelle, Dauer, Poesie" << false;
+    QTest::newRow("English word") << "Archive" << true;
+    QTest::newRow("German words") << "Archiv, Objekt, E-Mail, Abbrechen" << false;
 }
 
 void TestWindowTextFormats::scanFindsTheFaults()

@@ -1,9 +1,10 @@
 #pragma once
 
 // Finds window texts written in the wrong number or date form: an amount
-// or rate with a decimal point ("304.50 €", "1.6%") where the German form
-// has a comma, and English day or month names ("Thu", "Dec") where the
-// language's own belong. A window tour can hand every window it opens to
+// or rate with a decimal point ("304.50 €", "1.6%", "7.00/19.00") where the
+// German form has a comma, English day or month names ("Thu", "Dec") where
+// the language's own belong, words spelt with ae/oe/ue/ss for ä/ö/ü/ß and
+// English words a German window has its own word for. A window tour can hand every window it opens to
 // offendingTexts; a test fails on anything it returns.
 
 #include <QAbstractButton>
@@ -37,8 +38,27 @@ inline QString fault(const QString &text)
     static const QRegularExpression englishName(QStringLiteral(
         "\\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday|"
         "January|February|March|May|June|July|October|December|Mar|Jun|Jul|Oct|Dec)\\b"));
-    if (pointNumber.match(text).hasMatch())
+    // Two decimals after a point with no sign, as in "89.00" or "7.00/19.00";
+    // dates ("17.12.2026") and versions ("6.4.2") have more than one point.
+    static const QRegularExpression bareDecimals(QStringLiteral("(?<![\\d.,])(?<!Version )(?<!v)\\d+\\.\\d{2}(?![\\d.])"));
+    // Stems that German writes with an umlaut or ß; a stand-in spelling is
+    // a fault in a display text.
+    static const QRegularExpression standIn(
+        QStringLiteral("(zunaechst|naechst|\\bStrasse\\b|ueber|zurueck|kapazitaet|faellig|aender|eintraege|schliess|"
+                       "\\bfuer\\b|koenn|moecht|waehl|loesch|groess|hinzufueg|pruef|bestaetig|schluessel|gebuehr|"
+                       "waehrung|oeffn|gaeste|spaeter|gueltig|moeglich|verfuegbar|rueck|fuehr|erhoeh|muess|zaehl)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // English words a user might see where the German one belongs.
+    static const QRegularExpression englishWord(QStringLiteral(
+        "\\b(Archive|Property|Properties|Email|Entity|Default|Cancel|Save|Delete|Edit|Settings|Search|Close|"
+        "Open|Print|Amount|Error|Warning|Room|Rooms|Guest|Guests|Booking|Bookings|Invoice|Invoices|Payment|"
+        "Payments|Back|Next|Finish|Apply|Yes)\\b"));
+    if (pointNumber.match(text).hasMatch() || bareDecimals.match(text).hasMatch())
         return QStringLiteral("decimal point");
+    if (const QRegularExpressionMatch m = standIn.match(text); m.hasMatch())
+        return QStringLiteral("stand-in spelling \"%1\"").arg(m.captured(1));
+    if (const QRegularExpressionMatch m = englishWord.match(text); m.hasMatch())
+        return QStringLiteral("English word \"%1\"").arg(m.captured(1));
     const QRegularExpressionMatch name = englishName.match(text);
     if (name.hasMatch())
         return QStringLiteral("English name \"%1\"").arg(name.captured(1));

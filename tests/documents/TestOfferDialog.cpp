@@ -181,13 +181,13 @@ void TestOfferDialog::showsTheBookingAndItsGroup()
     QCOMPARE(heading(dialog), QStringLiteral("Buchung: Nr. %1 / Zimmer 1 / Berg, Anna").arg(first.id));
     auto *stay = dialog.findChild<QTableWidget *>(QStringLiteral("accommodation"));
     QCOMPARE(stay->rowCount(), 2);
-    QCOMPARE(rowOf(stay, 0), (QStringList{"01.03.2025 - 03.03.2025", "500,00", "pro Nacht", "Zimmer 1"}));
+    QCOMPARE(rowOf(stay, 0), (QStringList{"01.03.2025 - 03.03.2025", "500,00 €", "pro Nacht", "Zimmer 1"}));
     // Without a room of its own the dialog's room names the row.
-    QCOMPARE(rowOf(stay, 1), (QStringList{"01.03.2025 - 03.03.2025", "101,00", "pro Nacht", "Zimmer 1"}));
+    QCOMPARE(rowOf(stay, 1), (QStringList{"01.03.2025 - 03.03.2025", "101,00 €", "pro Nacht", "Zimmer 1"}));
     auto *extras = dialog.findChild<QTableWidget *>(QStringLiteral("extras"));
     QCOMPARE(extras->rowCount(), 2);
-    QCOMPARE(rowOf(extras, 0), (QStringList{"Wein", "1", "02.03.2025 - 03.03.2025", "30,00", "pro Flasche"}));
-    QCOMPARE(rowOf(extras, 1), (QStringList{"Sauna", "1", "02.03.2025", "30,00", "Pauschale"}));
+    QCOMPARE(rowOf(extras, 0), (QStringList{"Wein", "1", "02.03.2025 - 03.03.2025", "30,00 €", "pro Flasche"}));
+    QCOMPARE(rowOf(extras, 1), (QStringList{"Sauna", "1", "02.03.2025", "30,00 €", "Pauschale"}));
     QVERIFY(extras->editTriggers() == QAbstractItemView::NoEditTriggers);
 
     QCOMPARE(salutation(dialog)->text(), QStringLiteral("Sehr geehrter Herr Berg,"));

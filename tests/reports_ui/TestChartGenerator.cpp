@@ -12,6 +12,7 @@ private slots:
     void emptyListPaintsOnlyBackground();
     void manyBarsStayInsideTheArea();
     void pieLeavesOutSlicesOfZeroOrLess();
+    void pieLegendHoldsWholeNames();
     void lineWithOnePairIsABar();
 
 private:
@@ -74,9 +75,16 @@ void TestChartGenerator::pieLeavesOutSlicesOfZeroOrLess()
     const QImage image = paint(chart, 900);
     const QRect area = chart.chartArea();
     // Legend squares: b and d take the first two colours; no third square.
-    QCOMPARE(image.pixel(area.right() - 143, area.top() + 7), qRgb(0x21, 0x96, 0xf3));
-    QCOMPARE(image.pixel(area.right() - 143, area.top() + 25 + 7), qRgb(0x4c, 0xaf, 0x50));
-    QCOMPARE(image.pixel(area.right() - 143, area.top() + 50 + 7), kBackground);
+    const QList<QRect> legend = chart.legendTextRects(chart.fontMetrics());
+    QCOMPARE(legend.size(), 2);
+    const auto swatch = [&](int row) {
+        const QRect text = legend.value(row, legend.first().translated(0, 25 * row));
+        return image.pixel(text.left() - 13, text.center().y());
+    };
+    QCOMPARE(swatch(0), qRgb(0x21, 0x96, 0xf3));
+    QCOMPARE(swatch(1), qRgb(0x4c, 0xaf, 0x50));
+    QCOMPARE(swatch(2), kBackground);
+    Q_UNUSED(area);
 
     ChartGenerator none;
     none.setChartType(1);
@@ -85,6 +93,32 @@ void TestChartGenerator::pieLeavesOutSlicesOfZeroOrLess()
     for (int y = 0; y < blank.height(); y += 4)
         for (int x = 0; x < blank.width(); x += 4)
             QCOMPARE(blank.pixel(x, y), kBackground);
+}
+
+// Country names of the guest-origin chart are longer than a fixed box.
+void TestChartGenerator::pieLegendHoldsWholeNames()
+{
+    ChartGenerator chart;
+    chart.setChartType(1);
+    chart.setTitle(QStringLiteral("Herkunft der Gäste"));
+    const QList<QPair<QString, double>> data{{QStringLiteral("Vereinigtes Königreich"), 1250.0},
+                                             {QStringLiteral("Deutschland"), 8.0},
+                                             {QStringLiteral("Bosnien und Herzegowina"), 3.0}};
+    chart.setData(data);
+    const QImage image = paint(chart, 700);
+    const QFontMetrics metrics = chart.fontMetrics();
+    const QList<QRect> legend = chart.legendTextRects(metrics);
+    QCOMPARE(legend.size(), 3);
+    const QString longest = QStringLiteral("Bosnien und Herzegowina (3)");
+    for (const QRect &text : legend) {
+        QVERIFY(text.width() >= metrics.horizontalAdvance(longest));
+        QVERIFY(QRect(QPoint(0, 0), image.size()).contains(text));
+    }
+    // The pie keeps clear of the legend's column.
+    const QRect area = chart.chartArea();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = legend.first().left() - 28; x <= legend.first().left() - 21; ++x)
+            QVERIFY2(image.pixel(x, y) == kBackground, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 void TestChartGenerator::lineWithOnePairIsABar()
