@@ -77,7 +77,7 @@ void ArchiveDialog::fillArchiveTable()
         const ArchiveList::Row &entry = m_rows.at(row);
         for (int column = 0; column < entry.cells.size(); ++column) {
             // The export keeps the plain amount; the table shows the money text.
-            auto *item = new QTableWidgetItem(column == 5 ? CurrencyFormat::formatCurrent(Money::toEuros(entry.totalCents))
+            auto *item = new QTableWidgetItem(column == 5 ? CurrencyFormat::fromDataStore(m_store).format(Money::toEuros(entry.totalCents))
                                                           : entry.cells.at(column));
             if (column == 0)
                 item->setData(Qt::UserRole, entry.bookingId);

@@ -28,9 +28,9 @@ QLabel *totalLabel(const QString &text, const char *objectName, QWidget *parent)
     return label;
 }
 
-QString euros(qint64 cents)
+QString euros(const DataStore *store, qint64 cents)
 {
-    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
+    return CurrencyFormat::fromDataStore(store).format(Money::toEuros(cents));
 }
 
 } // namespace
@@ -57,9 +57,9 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     layout->addLayout(range);
 
     auto *totals = new QHBoxLayout;
-    m_incomeLabel = totalLabel(tr("Einnahmen: %1").arg(euros(0)), "success", this);
-    m_expenseLabel = totalLabel(tr("Ausgaben: %1").arg(euros(0)), "error", this);
-    m_balanceLabel = totalLabel(tr("Saldo: %1").arg(euros(0)), "accent", this);
+    m_incomeLabel = totalLabel(tr("Einnahmen: %1").arg(euros(m_store, 0)), "success", this);
+    m_expenseLabel = totalLabel(tr("Ausgaben: %1").arg(euros(m_store, 0)), "error", this);
+    m_balanceLabel = totalLabel(tr("Saldo: %1").arg(euros(m_store, 0)), "accent", this);
     totals->addWidget(m_incomeLabel);
     totals->addWidget(m_expenseLabel);
     totals->addWidget(m_balanceLabel);
@@ -103,15 +103,15 @@ void CashBookDialog::fillCashBook()
         const CashBook::Row &entry = m_rows.at(row);
         for (int column = 0; column < entry.cells.size(); ++column) {
             // The export keeps the plain amount; the table shows the money text.
-            auto *item = new QTableWidgetItem(column == 5 ? euros(entry.amountCents) : entry.cells.at(column));
+            auto *item = new QTableWidgetItem(column == 5 ? euros(m_store, entry.amountCents) : entry.cells.at(column));
             if (column == 5)
                 item->setForeground(QColor(entry.expense ? QStringLiteral("#f44336") : QStringLiteral("#4caf50")));
             m_table->setItem(row, column, item);
         }
     }
-    m_incomeLabel->setText(tr("Einnahmen: %1").arg(euros(result.incomeCents)));
-    m_expenseLabel->setText(tr("Ausgaben: %1").arg(euros(result.expenseCents)));
-    m_balanceLabel->setText(tr("Saldo: %1").arg(euros(result.balanceCents())));
+    m_incomeLabel->setText(tr("Einnahmen: %1").arg(euros(m_store, result.incomeCents)));
+    m_expenseLabel->setText(tr("Ausgaben: %1").arg(euros(m_store, result.expenseCents)));
+    m_balanceLabel->setText(tr("Saldo: %1").arg(euros(m_store, result.balanceCents())));
 }
 
 void CashBookDialog::exportCashBookCsv()

@@ -254,7 +254,7 @@ void GuestManagementWindow::refreshHistory()
         QString amount;
         int pass;
     };
-    const auto amountText = [](double amount) { return CurrencyFormat::formatCurrent(amount); };
+    const auto amountText = [money = CurrencyFormat::fromDataStore(store.data())](double amount) { return money.format(amount); };
     QList<Entry> entries;
     const QList<Booking> bookings = store->guestService().guestBookingHistory(currentGuestId);
     for (const Booking &booking : bookings) {
