@@ -62,6 +62,11 @@ Document &AppContext::openDocument(const QString &dataDir, const QString &filePa
     return *m_document;
 }
 
+CurrencyFormat AppContext::currency() const
+{
+    return CurrencyFormat::fromDataStore(m_model.get());
+}
+
 void AppContext::onModelChanged(const ModelChange &change)
 {
     const bool currency = change.kind == ModelChange::All

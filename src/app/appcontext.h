@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking/bookingwindowservices.h"
+#include "documents/currencyformat.h"
 #include "model/modelchange.h"
 
 #include <QObject>
@@ -42,6 +43,10 @@ public:
     using LoginPrompt = std::function<bool(UserManager &users, QWidget *parent)>;
     const LoginPrompt &loginPrompt() const { return m_loginPrompt; }
     void setLoginPrompt(LoginPrompt prompt) { m_loginPrompt = std::move(prompt); }
+
+    // The house's money text, read from the current model's currency
+    // settings each time, so a change of them shows at the next amount.
+    CurrencyFormat currency() const;
 
     const std::shared_ptr<DataStore> &model() const { return m_model; }
     // Installs the audit bridge and the exchange rates of the new model,

@@ -27,12 +27,13 @@ QList<LineTableModel::Line> ArchiveTableModel::computeLines() const
     m_rows = ArchiveList::rows(*dataStore(), m_year, m_status);
     QList<Line> lines;
     lines.reserve(m_rows.size());
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
     for (const ArchiveList::Row &row : std::as_const(m_rows)) {
         Line line;
         line.key = QString::number(row.bookingId);
         for (int column = 0; column < row.cells.size(); ++column) {
             // The export keeps the plain amount; the list shows the money text.
-            Cell cell = textCell(column == 5 ? CurrencyFormat::formatCurrent(Money::toEuros(row.totalCents))
+            Cell cell = textCell(column == 5 ? money.format(Money::toEuros(row.totalCents))
                                              : row.cells.at(column));
             if (column == 0)
                 cell.insert(BookingIdRole, row.bookingId);

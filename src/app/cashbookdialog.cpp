@@ -29,9 +29,9 @@ QLabel *totalLabel(const QString &text, const char *objectName, QWidget *parent)
     return label;
 }
 
-QString euros(qint64 cents)
+QString euros(const DataStore *store, qint64 cents)
 {
-    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
+    return CurrencyFormat::fromDataStore(store).format(Money::toEuros(cents));
 }
 
 } // namespace
@@ -58,9 +58,9 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     layout->addLayout(range);
 
     auto *totals = new QHBoxLayout;
-    m_incomeLabel = totalLabel(tr("Einnahmen: %1").arg(euros(0)), "success", this);
-    m_expenseLabel = totalLabel(tr("Ausgaben: %1").arg(euros(0)), "error", this);
-    m_balanceLabel = totalLabel(tr("Saldo: %1").arg(euros(0)), "accent", this);
+    m_incomeLabel = totalLabel(tr("Einnahmen: %1").arg(euros(m_store, 0)), "success", this);
+    m_expenseLabel = totalLabel(tr("Ausgaben: %1").arg(euros(m_store, 0)), "error", this);
+    m_balanceLabel = totalLabel(tr("Saldo: %1").arg(euros(m_store, 0)), "accent", this);
     totals->addWidget(m_incomeLabel);
     totals->addWidget(m_expenseLabel);
     totals->addWidget(m_balanceLabel);

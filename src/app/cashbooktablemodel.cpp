@@ -27,6 +27,7 @@ QList<LineTableModel::Line> CashBookTableModel::computeLines() const
     m_result = CashBook::compute(*dataStore(), m_from, m_to);
     QList<Line> lines;
     lines.reserve(m_result.rows.size());
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
     for (const CashBook::Row &row : std::as_const(m_result.rows)) {
         Line line;
         line.key = QString::number(row.paymentId);
@@ -36,7 +37,7 @@ QList<LineTableModel::Line> CashBookTableModel::computeLines() const
                 line.cells.append(textCell(row.cells.at(column)));
                 continue;
             }
-            Cell cell = textCell(CurrencyFormat::formatCurrent(Money::toEuros(row.amountCents)));
+            Cell cell = textCell(money.format(Money::toEuros(row.amountCents)));
             cell.insert(Qt::ForegroundRole,
                         QColor(row.expense ? QStringLiteral("#f44336") : QStringLiteral("#4caf50")));
             line.cells.append(cell);

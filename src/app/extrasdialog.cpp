@@ -77,7 +77,7 @@ void ExtrasDialog::appendRow(int id, const QString &name, double price, const QS
     m_table->insertRow(row);
     m_table->setItem(row, IdColumn, new QTableWidgetItem(QString::number(id)));
     m_table->setItem(row, NameColumn, new QTableWidgetItem(name));
-    m_table->setItem(row, PriceColumn, new QTableWidgetItem(CurrencyFormat::formatCurrent(price)));
+    m_table->setItem(row, PriceColumn, new QTableWidgetItem(CurrencyFormat::fromDataStore(m_store).format(price)));
     m_table->setItem(row, UnitColumn, new QTableWidgetItem(unit));
     m_table->setItem(row, CategoryColumn, new QTableWidgetItem(category));
 }
@@ -138,7 +138,7 @@ void ExtrasDialog::editExtra()
         return;
     const int row = current->row();
     m_table->item(row, NameColumn)->setText(service.description);
-    m_table->item(row, PriceColumn)->setText(CurrencyFormat::formatCurrent(service.unitPrice()));
+    m_table->item(row, PriceColumn)->setText(CurrencyFormat::fromDataStore(m_store).format(service.unitPrice()));
 }
 
 void ExtrasDialog::deleteExtra()

@@ -108,7 +108,7 @@ GlobalSearchDialog::~GlobalSearchDialog()
     // The views outlive the index (they go with the widget), and may still
     // ask for a cell while they are taken down.
     for (GlobalSearchResultModel *model : m_models)
-        model->setHits(nullptr, {});
+        model->setHits(nullptr, {}, CurrencyFormat());
 }
 
 QTableView *GlobalSearchDialog::table(int tab) const
@@ -132,14 +132,14 @@ void GlobalSearchDialog::performSearch()
     if (term.isEmpty()) {
         m_statusLabel->setText(tr("Geben Sie einen Suchbegriff ein..."));
         for (GlobalSearchResultModel *model : m_models)
-            model->setHits(&m_index, {});
+            model->setHits(&m_index, {}, CurrencyFormat());
         updateTitles(0);
         return;
     }
     if (m_indexStale || !m_index.isBuilt()) {
         // The views hold positions into the old index until they are refilled.
         for (GlobalSearchResultModel *model : m_models)
-            model->setHits(nullptr, {});
+            model->setHits(nullptr, {}, CurrencyFormat());
         // Once per opening and per change of the data; on a large house
         // it takes a moment.
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -147,13 +147,14 @@ void GlobalSearchDialog::performSearch()
         QApplication::restoreOverrideCursor();
         m_indexStale = false;
     }
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_dataStore);
     QList<int> byKind[GlobalSearchIndex::KindCount];
     for (int position : m_index.search(term))
         byKind[m_index.entry(position).kind].append(position);
     int total = 0;
     for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind) {
         total += int(byKind[kind].size());
-        m_models[kind]->setHits(&m_index, std::move(byKind[kind]));
+        m_models[kind]->setHits(&m_index, std::move(byKind[kind]), money);
     }
     updateTitles(total);
     if (total > 0)

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString money(double amount)
-{
-    return CurrencyFormat::formatCurrent(amount);
-}
-
 QStringList headersOf(GlobalSearchIndex::Kind kind)
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("GlobalSearchDialog", text); };
@@ -64,10 +59,12 @@ QList<int> GlobalSearchResultModel::stretchedColumns() const
     }
 }
 
-void GlobalSearchResultModel::setHits(const GlobalSearchIndex *index, QList<int> positions)
+void GlobalSearchResultModel::setHits(const GlobalSearchIndex *index, QList<int> positions,
+                                      const CurrencyFormat &money)
 {
     beginResetModel();
     m_index = index;
+    m_money = money;
     m_positions = std::move(positions);
     sortPositions();
     endResetModel();
@@ -194,8 +191,8 @@ QString GlobalSearchResultModel::text(const GlobalSearchIndex::Entry &e, int col
 {
     if (const QString *stored = storedText(e, column))
         return *stored;
-    // The amounts follow the currency settings of the moment.
-    return money(e.amount);
+    // The amounts follow the currency settings of the search.
+    return m_money.format(e.amount);
 }
 
 QVariant GlobalSearchResultModel::data(const QModelIndex &index, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/currencyformat.h"
 #include "model/globalsearchindex.h"
 
 #include <QAbstractTableModel>
@@ -22,7 +23,8 @@ public:
     // Columns that take the free width; the others fit their contents.
     QList<int> stretchedColumns() const;
 
-    void setHits(const GlobalSearchIndex *index, QList<int> positions);
+    // money is the house's money text at the time of the search.
+    void setHits(const GlobalSearchIndex *index, QList<int> positions, const CurrencyFormat &money);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,6 +43,7 @@ private:
 
     GlobalSearchIndex::Kind m_kind;
     const GlobalSearchIndex *m_index = nullptr;
+    CurrencyFormat m_money;
     QList<int> m_positions;
     // Every entry of this kind in the order of the sort column, made once
     // per index: a search then only picks its hits out of it.

@@ -3,6 +3,8 @@
 // calendar (check-in, check-out, split, payment, invoice).
 
 #include "app/mainwindow.h"
+
+#include "app/appcontext.h"
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
@@ -132,7 +134,7 @@ void MainWindow::onShowBookingsList()
                 booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
                 booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
                 bookingStatusDisplayName(booking.status),
-                CurrencyFormat::formatCurrent(BookingAccount::total(*m_dataStore, booking)),
+                context().currency().format(BookingAccount::total(*m_dataStore, booking)),
             };
             for (int column = 0; column < cells.size(); ++column)
                 table->setItem(row, column, new QTableWidgetItem(cells.at(column)));

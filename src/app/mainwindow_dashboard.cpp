@@ -4,6 +4,8 @@
 #include "app/dashboardfigures.h"
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
 #include "foundation/money.h"
@@ -64,7 +66,7 @@ void MainWindow::setupDashboard()
     m_kpiCheckIns = makeCard(IconFont::Icon::CheckIn, tr("Check-ins heute"), QStringLiteral("0"), 1);
     m_kpiCheckOuts = makeCard(IconFont::Icon::CheckOut, tr("Check-outs heute"), QStringLiteral("0"), 0);
     m_kpiOccupancy = makeCard(IconFont::Icon::Occupancy, tr("Belegung"), QStringLiteral("0/0"), 2);
-    m_kpiRevenue = makeCard(IconFont::Icon::Revenue, tr("Tagesumsatz"), CurrencyFormat::formatCurrent(0.0), 3);
+    m_kpiRevenue = makeCard(IconFont::Icon::Revenue, tr("Tagesumsatz"), context().currency().format(0.0), 3);
     cards->addStretch();
     layout->addWidget(row);
 
@@ -85,7 +87,7 @@ void MainWindow::refreshDashboard()
     if (m_kpiOccupancy)
         m_kpiOccupancy->setValue(figures.occupancyText());
     if (m_kpiRevenue)
-        m_kpiRevenue->setValue(CurrencyFormat::formatCurrent(figures.revenue));
+        m_kpiRevenue->setValue(context().currency().format(figures.revenue));
     if (m_dashboardSubtitle)
         m_dashboardSubtitle->setText(
             tr("Heute %1").arg(QLocale().toString(today, QLocale::LongFormat)));

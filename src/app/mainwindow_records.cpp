@@ -3,6 +3,8 @@
 // split, payment and invoice dialogs with their saved-record slots.
 
 #include "app/mainwindow.h"
+
+#include "app/appcontext.h"
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
@@ -143,7 +145,7 @@ void MainWindow::onPaymentSaved(const Payment &payment)
     // The dialog has stored the payment already.
     saveData();
     MessagePrompt::information(this, tr("Erfolg"),
-                               tr("Zahlung von %1 wurde hinzugefügt.").arg(CurrencyFormat::formatCurrent(payment.amount())));
+                               tr("Zahlung von %1 wurde hinzugefügt.").arg(context().currency().format(payment.amount())));
 }
 
 void MainWindow::openInvoiceDialog(int bookingId)

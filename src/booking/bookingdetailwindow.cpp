@@ -487,7 +487,7 @@ void BookingDetailWindow::updateSummary()
     const double open = total - paid;
 
     const QString code = m_booking.currency_code.isEmpty() ? QStringLiteral("EUR") : m_booking.currency_code;
-    const CurrencyFormat format = CurrencyFormat::current();
+    const CurrencyFormat format = CurrencyFormat::fromDataStore(m_store);
     auto money = [&](double amount) { return format.formatWithCode(amount, code); };
     m_totalLabel->setText(money(total));
     m_paidLabel->setText(money(paid));

@@ -165,7 +165,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
                 IconFont::glyph(invoice.is_down_payment ? IconFont::Icon::Revenue : IconFont::Icon::InvoicesPaid)
                 + QStringLiteral("  ");
             const QString text = tr("%1Nr. %2 vom %3").arg(glyph, invoice.invoice_number, dayText(invoice.issue_date))
-                                 + QStringLiteral(" | %1").arg(InvoicePaidState::text(invoice));
+                                 + QStringLiteral(" | %1").arg(InvoicePaidState::text(invoice, CurrencyFormat::fromDataStore(m_store)));
             entryItem(group, text, invoice.id,
                       invoice.is_down_payment ? QStringLiteral("Anzahlungsrechnung") : QStringLiteral("Rechnung"),
                       InvoicePaidState::color(invoice));
@@ -180,7 +180,7 @@ void BookingDetailWindow::refreshCorrespondenceTable()
                   IconFont::glyph(IconFont::Icon::ArrowBack)
                       + tr("  %1 vom %2 (Korrektur: %3)")
                             .arg(number, dayText(invoice.issue_date),
-                                 CurrencyFormat::formatCurrent(std::abs(invoice.totalAmount()))),
+                                 CurrencyFormat::fromDataStore(m_store).format(std::abs(invoice.totalAmount()))),
                   invoice.id, QStringLiteral("Korrekturrechnung"), QColor(QStringLiteral("#ff9800")));
     }
     QTreeWidgetItem *mail = groupItem(m_correspondenceTree, tr("Briefe / E-Mails"));

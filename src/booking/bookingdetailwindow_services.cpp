@@ -60,9 +60,9 @@ QTableWidget *listTable(const QStringList &headers, QWidget *parent)
     return table;
 }
 
-QTableWidgetItem *amountItem(double euros)
+QTableWidgetItem *amountItem(const CurrencyFormat &money, double euros)
 {
-    auto *item = new QTableWidgetItem(CurrencyFormat::formatCurrent(euros));
+    auto *item = new QTableWidgetItem(money.format(euros));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
@@ -81,9 +81,9 @@ QComboBox *unitCombo(QTableWidget *table, int row, const QString &unit)
 }
 
 // "1.234,50 €", "12,50" and "12.50" alike; nothing for a text that is no number.
-std::optional<double> amountOf(QString text)
+std::optional<double> amountOf(const CurrencyFormat &money, QString text)
 {
-    return NumberText::parse(text.remove(CurrencyFormat::current().symbol()));
+    return NumberText::parse(text.remove(money.symbol()));
 }
 
 int idInFirstColumn(const QTableWidget *table, int row)
@@ -244,8 +244,8 @@ void BookingDetailWindow::refreshServicesTable()
     m_accommodationTable->setRowCount(1);
     m_accommodationTable->setItem(0, From, new QTableWidgetItem(m_booking.start_date.date().toString(kDateFormat)));
     m_accommodationTable->setItem(0, To, new QTableWidgetItem(m_booking.end_date.date().toString(kDateFormat)));
-    m_accommodationTable->setItem(0, Amount, amountItem(m_booking.pricePerNight()));
-    m_accommodationTable->setItem(0, Discount, amountItem(0.0));
+    m_accommodationTable->setItem(0, Amount, amountItem(CurrencyFormat::fromDataStore(m_store), m_booking.pricePerNight()));
+    m_accommodationTable->setItem(0, Discount, amountItem(CurrencyFormat::fromDataStore(m_store), 0.0));
     connect(unitCombo(m_accommodationTable, 0, m_booking.price_unit), &QComboBox::currentTextChanged, this,
             [this](const QString &unit) { m_booking.price_unit = unit; });
     const Room *room = m_store->reference().roomById(m_booking.room_id);
@@ -263,8 +263,8 @@ void BookingDetailWindow::refreshServicesTable()
         from->setData(Qt::UserRole, service.id);
         m_extrasTable->setItem(row, From, from);
         m_extrasTable->setItem(row, To, new QTableWidgetItem(service.to_date.toString(kDateFormat)));
-        m_extrasTable->setItem(row, Amount, amountItem(service.unitPrice()));
-        m_extrasTable->setItem(row, Discount, amountItem(service.discountAmount()));
+        m_extrasTable->setItem(row, Amount, amountItem(CurrencyFormat::fromDataStore(m_store), service.unitPrice()));
+        m_extrasTable->setItem(row, Discount, amountItem(CurrencyFormat::fromDataStore(m_store), service.discountAmount()));
         const int id = service.id;
         connect(unitCombo(m_extrasTable, row, service.price_unit), &QComboBox::currentTextChanged, this,
                 [this, id](const QString &unit) {
@@ -289,7 +289,7 @@ void BookingDetailWindow::refreshServicesTable()
         date->setData(Qt::UserRole, payment.id);
         m_downPaymentTable->setItem(row, 0, date);
         m_downPaymentTable->setItem(row, 1,
-                                    new QTableWidgetItem(CurrencyFormat::formatCurrent(payment.amount())));
+                                    new QTableWidgetItem(CurrencyFormat::fromDataStore(m_store).format(payment.amount())));
         m_downPaymentTable->setItem(row, 2, new QTableWidgetItem(payment.method));
         m_downPaymentTable->setItem(row, 3, new QTableWidgetItem(payment.notes));
     }
@@ -314,7 +314,7 @@ void BookingDetailWindow::refreshServicesTable()
     m_cityTaxSpin->setValue(m_booking.cityTaxPerNight());
     const double cityTax = m_booking.cityTaxPerNight() * std::max(1, m_booking.nights())
                            * std::max(1, m_booking.adults + m_booking.children);
-    m_cityTaxTotalLabel->setText(CurrencyFormat::formatCurrent(cityTax));
+    m_cityTaxTotalLabel->setText(CurrencyFormat::fromDataStore(m_store).format(cityTax));
 
     m_loadingServices = false;
 }
@@ -361,10 +361,10 @@ void BookingDetailWindow::onAccommodationCellChanged(int row, int column)
             (column == From ? m_arrivalDate : m_departureDate)->setDate(day);
         }
     } else if (column == Amount) {
-        if (const std::optional<double> amount = amountOf(text))
+        if (const std::optional<double> amount = amountOf(CurrencyFormat::fromDataStore(m_store), text))
             setStayPrice(std::max(0.0, *amount));
     } else if (column == Discount) {
-        if (const std::optional<double> off = amountOf(text))
+        if (const std::optional<double> off = amountOf(CurrencyFormat::fromDataStore(m_store), text))
             setStayPrice(std::max(0.0, m_booking.pricePerNight() - *off));
     }
     updateNights();
@@ -391,8 +391,8 @@ void BookingDetailWindow::onExtraCellChanged(int row, int column)
     switch (column) {
     case From: service->from_date = QDate::fromString(text, kDateFormat); break;
     case To: service->to_date = QDate::fromString(text, kDateFormat); break;
-    case Amount: service->setUnitPrice(amountOf(text).value_or(0.0)); break;
-    case Discount: service->setDiscountAmount(amountOf(text).value_or(0.0)); break;
+    case Amount: service->setUnitPrice(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
+    case Discount: service->setDiscountAmount(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
     case Description: service->description = text; break;
     default: return;
     }

@@ -35,9 +35,9 @@ namespace {
 const QString kCorrespondenceKind = QStringLiteral("correspondence");
 const QString kInvoiceKind = QStringLiteral("invoice");
 
-QString euroText(double euros)
+QString euroText(const DataStore *store, double euros)
 {
-    return CurrencyFormat::formatCurrent(euros);
+    return CurrencyFormat::fromDataStore(store).format(euros);
 }
 
 bool invoiceIsPaid(const Invoice &invoice)
@@ -46,7 +46,7 @@ bool invoiceIsPaid(const Invoice &invoice)
            || (invoice.total_amount > 0 && invoice.paid_amount >= invoice.total_amount - 1);
 }
 
-QString paymentStatusText(const Invoice &invoice)
+QString paymentStatusText(const DataStore *dataStore, const Invoice &invoice)
 {
     if (invoiceIsPaid(invoice)) {
         QDate day = invoice.paid_date.date();
@@ -57,7 +57,7 @@ QString paymentStatusText(const Invoice &invoice)
         return BookingDialog::tr("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
     }
     if (invoice.paid_amount > 1)
-        return BookingDialog::tr("Teilweise bezahlt (%1)").arg(euroText(invoice.paidAmount()));
+        return BookingDialog::tr("Teilweise bezahlt (%1)").arg(euroText(dataStore, invoice.paidAmount()));
     return BookingDialog::tr("Offen");
 }
 
@@ -180,8 +180,8 @@ void BookingDialog::refreshCorrespondenceTable()
         } else {
             correspondenceTable->setItem(row, 1, new QTableWidgetItem(tr("Rechnung")));
             correspondenceTable->setItem(row, 2, new QTableWidgetItem(entry.invoice->invoice_number));
-            correspondenceTable->setItem(row, 3, new QTableWidgetItem(euroText(entry.invoice->totalAmount())));
-            auto *statusItem = new QTableWidgetItem(paymentStatusText(*entry.invoice));
+            correspondenceTable->setItem(row, 3, new QTableWidgetItem(euroText(dataStore, entry.invoice->totalAmount())));
+            auto *statusItem = new QTableWidgetItem(paymentStatusText(dataStore, *entry.invoice));
             statusItem->setForeground(paymentStatusColor(*entry.invoice));
             correspondenceTable->setItem(row, 4, statusItem);
         }
@@ -384,9 +384,9 @@ QWidget *BookingDialog::createOverviewTab()
            booking.start_date.date().toString(format) + QStringLiteral(" - ") + booking.end_date.date().toString(format));
     addRow(3, tr("Nächte:"), QString::number(booking.nights()));
     addRow(4, tr("Status:"), statusName(booking.status));
-    addRow(5, tr("Gesamtbetrag:"), euroText(total));
-    addRow(6, tr("Bereits gezahlt:"), euroText(paid), QStringLiteral("success"));
-    addRow(7, tr("Offener Betrag:"), euroText(open),
+    addRow(5, tr("Gesamtbetrag:"), euroText(dataStore, total));
+    addRow(6, tr("Bereits gezahlt:"), euroText(dataStore, paid), QStringLiteral("success"));
+    addRow(7, tr("Offener Betrag:"), euroText(dataStore, open),
            open > 0 ? QStringLiteral("error") : QStringLiteral("success"));
     layout->addWidget(box);
     layout->addStretch();

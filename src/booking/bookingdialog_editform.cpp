@@ -298,7 +298,7 @@ void BookingDialog::updateEditFormTotals()
     }
     if (copy.price_unit.trimmed().isEmpty())
         copy.price_unit = QStringLiteral("pro Nacht");
-    editTotalPriceLabel->setText(CurrencyFormat::formatCurrent(copy.totalPrice()));
+    editTotalPriceLabel->setText(CurrencyFormat::fromDataStore(dataStore).format(copy.totalPrice()));
 }
 
 void BookingDialog::resetForm()

@@ -241,7 +241,7 @@ QWidget *BookingDialog::createServicesTab()
     cityTaxPerNightSpinBox->setDecimals(2);
     cityTaxPerNightSpinBox->setSuffix(QStringLiteral(" €"));
     cityTaxForm->addRow(tr("Übernachtungssteuer pro Nacht:"), cityTaxPerNightSpinBox);
-    cityTaxTotalLabel = new QLabel(CurrencyFormat::formatCurrent(0.0), cityTax);
+    cityTaxTotalLabel = new QLabel(CurrencyFormat::fromDataStore(dataStore).format(0.0), cityTax);
     cityTaxTotalLabel->setProperty("variant", QStringLiteral("subtitle"));
     cityTaxForm->addRow(tr("Gesamtsumme:"), cityTaxTotalLabel);
     cityTaxLayout->addLayout(cityTaxForm);
@@ -321,7 +321,7 @@ void BookingDialog::refreshServicesTable()
         const Payment &payment = payments.at(row);
         setCell(downPaymentsTable, row, 0, CellText::dateText(payment.payment_date.date()));
         setRowId(downPaymentsTable, row, payment.id);
-        setCell(downPaymentsTable, row, 1, CurrencyFormat::formatCurrent(payment.amount()));
+        setCell(downPaymentsTable, row, 1, CurrencyFormat::fromDataStore(dataStore).format(payment.amount()));
         setCell(downPaymentsTable, row, 2, payment.method);
         setCell(downPaymentsTable, row, 3, payment.notes);
     }
@@ -348,7 +348,7 @@ void BookingDialog::refreshServicesTable()
     const qint64 persons = std::max<qint64>(1, qint64(booking.adults) + booking.children);
     const qint64 cityTax = Money::multiplyCents(
         Money::multiplyCents(booking.city_tax_per_night, std::max(1, booking.nights())), persons);
-    cityTaxTotalLabel->setText(CurrencyFormat::formatCurrent(Money::toEuros(cityTax)));
+    cityTaxTotalLabel->setText(CurrencyFormat::fromDataStore(dataStore).format(Money::toEuros(cityTax)));
 
     updatingServices = false;
 }

@@ -18,12 +18,10 @@
 
 namespace {
 
-QString summaryAmount(double euros)
+QString summaryAmount(const DataStore *store, double euros)
 {
-    return CurrencyFormat::formatCurrent(euros);
+    return CurrencyFormat::fromDataStore(store).format(euros);
 }
-
-const QString kZeroAmount = QStringLiteral("0,00 €");
 
 } // namespace
 
@@ -54,9 +52,9 @@ void BookingDialog::updateSummary()
         if (copy.price_unit.trimmed().isEmpty())
             copy.price_unit = QStringLiteral("pro Nacht");
         const double total = dataStore ? BookingAccount::total(*dataStore, copy) : copy.totalPrice();
-        setText(totalLabel, summaryAmount(total));
-        setText(invoicedLabel, kZeroAmount);
-        setText(openAmountLabel, summaryAmount(total));
+        setText(totalLabel, summaryAmount(dataStore, total));
+        setText(invoicedLabel, summaryAmount(dataStore, 0.0));
+        setText(openAmountLabel, summaryAmount(dataStore, total));
         setText(openServicesLabel, tr("0 offene Leistungen vorhanden"));
         setText(paidInvoicesLabel, tr("0 von 0 Rechnungen bezahlt"));
         return;
@@ -81,9 +79,9 @@ void BookingDialog::updateSummary()
                                                [](const Invoice &invoice) { return invoice.is_paid; }));
     const double open = total - paid;
 
-    setText(totalLabel, summaryAmount(total));
-    setText(invoicedLabel, paid > 0.0 ? summaryAmount(paid) : kZeroAmount);
-    setText(openAmountLabel, open > 0.0 ? summaryAmount(open) : kZeroAmount);
+    setText(totalLabel, summaryAmount(dataStore, total));
+    setText(invoicedLabel, paid > 0.0 ? summaryAmount(dataStore, paid) : summaryAmount(dataStore, 0.0));
+    setText(openAmountLabel, open > 0.0 ? summaryAmount(dataStore, open) : summaryAmount(dataStore, 0.0));
     setText(openServicesLabel,
             services < 1 ? tr("0 offene Leistungen vorhanden")
                          : tr("%1 offene Leistung%2 vorhanden")

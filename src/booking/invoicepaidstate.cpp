@@ -26,7 +26,7 @@ bool isPaid(const Invoice &invoice)
     return invoice.is_paid || (invoice.total_amount > 0 && invoice.paid_amount >= invoice.total_amount - 1);
 }
 
-QString text(const Invoice &invoice)
+QString text(const Invoice &invoice, const CurrencyFormat &money)
 {
     if (isPaid(invoice)) {
         QDate day = invoice.paid_date.date();
@@ -37,7 +37,7 @@ QString text(const Invoice &invoice)
         return tr("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
     }
     if (invoice.paid_amount > 1)
-        return tr("Teilweise bezahlt (%1)").arg(CurrencyFormat::formatCurrent(invoice.paidAmount()));
+        return tr("Teilweise bezahlt (%1)").arg(money.format(invoice.paidAmount()));
     return tr("Offen");
 }
 

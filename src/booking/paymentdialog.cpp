@@ -37,7 +37,7 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     const double paid = amounts.paid;
     form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
                                 .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"),
-                                     CurrencyFormat::formatCurrent(total), CurrencyFormat::formatCurrent(paid)),
+                                     CurrencyFormat::fromDataStore(m_store).format(total), CurrencyFormat::fromDataStore(m_store).format(paid)),
                             this));
     form->addRow(new QLabel(this));
 

@@ -131,7 +131,7 @@ int fontPointSize(const QVariantMap &occupancySettings)
 QString priceText(DataStore *store, const Booking &booking)
 {
     // The stay and its extras, as every other window counts them.
-    return CurrencyFormat::formatCurrent(store ? BookingAccount::total(*store, booking) : booking.totalPrice());
+    return CurrencyFormat::fromDataStore(store).format(store ? BookingAccount::total(*store, booking) : booking.totalPrice());
 }
 
 } // namespace BookingBarStyle

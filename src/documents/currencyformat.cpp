@@ -9,12 +9,6 @@
 
 namespace {
 
-std::unique_ptr<CurrencyFormat> &defaultHolder()
-{
-    static std::unique_ptr<CurrencyFormat> holder;
-    return holder;
-}
-
 // "EUR (€)" -> "EUR", "USD Dollar" -> "USD", "" or "(€)" -> "EUR".
 QString leadingCode(const QString &currencyText)
 {
@@ -86,26 +80,4 @@ QString CurrencyFormat::symbolForCode(const QString &code)
         {QStringLiteral("CNY"), QStringLiteral("¥")},
     };
     return symbols.value(code.toUpper(), QStringLiteral("€"));
-}
-
-void CurrencyFormat::setDefault(std::unique_ptr<CurrencyFormat> format)
-{
-    defaultHolder() = std::move(format);
-}
-
-const CurrencyFormat *CurrencyFormat::defaultInstance()
-{
-    return defaultHolder().get();
-}
-
-CurrencyFormat CurrencyFormat::current()
-{
-    if (const CurrencyFormat *format = defaultInstance())
-        return *format;
-    return CurrencyFormat();
-}
-
-QString CurrencyFormat::formatCurrent(double amount)
-{
-    return current().format(amount);
 }

@@ -3,14 +3,12 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <memory>
-
 class DataStore;
 
 // The one amount formatter of the program: 1234.5 -> "1.234,50 €", built
-// from the currency settings group. A small value; callers build one from
-// the current model, or use the program-wide instance the main window
-// installs.
+// from the currency settings group. A small value; every window and
+// document builds one from the model it shows, so the house's currency
+// setting (and every change of it) reaches each amount.
 class CurrencyFormat
 {
 public:
@@ -38,17 +36,6 @@ public:
     int decimals() const { return m_decimals; }
     bool symbolAfter() const { return m_symbolAfter; }
     bool thousandsSeparator() const { return m_thousandsSeparator; }
-
-    // The program-wide instance; replaces and destroys the previous one.
-    // Null removes it.
-    static void setDefault(std::unique_ptr<CurrencyFormat> format);
-    // Null while none is installed. Hold it only for the statement that
-    // formats: the next installation destroys it.
-    static const CurrencyFormat *defaultInstance();
-    // A copy of the program-wide format, the defaults while none is
-    // installed; formatCurrent is what every window shows for money.
-    static CurrencyFormat current();
-    static QString formatCurrent(double amount);
 
     // Decimal places are kept within this range whatever the settings say.
     static constexpr int MaxDecimals = 10;

@@ -49,9 +49,9 @@ namespace {
 constexpr int kPositionIndexRole = Qt::UserRole + 2;
 constexpr double kDownPaymentPercent = 30.0;
 
-QString euroText(double euros)
+QString euroText(const DataStore *store, double euros)
 {
-    return CurrencyFormat::formatCurrent(euros);
+    return CurrencyFormat::fromDataStore(store).format(euros);
 }
 
 QTableWidget *itemTable(const QStringList &headings, bool alternate)
@@ -280,7 +280,7 @@ QWidget *InvoiceDialog::createServicesTab()
         auto *sumRow = new QHBoxLayout;
         sumRow->addWidget(new QLabel(QStringLiteral("Summe:")));
         total->setReadOnly(true);
-        total->setText(euroText(0.0));
+        total->setText(euroText(m_store, 0.0));
         sumRow->addWidget(total);
         column->addLayout(sumRow);
         return widget;
@@ -448,7 +448,7 @@ void InvoiceDialog::loadOpenItems()
             openTotal += amount;
         }
     }
-    m_openTotal->setText(euroText(openTotal));
+    m_openTotal->setText(euroText(m_store, openTotal));
     for (const QVariant &value : data.value(QStringLiteral("down_payments")).toList()) {
         const QHash<QString, QVariant> entry = value.toHash();
         const int row = m_openDownPayments->rowCount();
@@ -537,7 +537,7 @@ void InvoiceDialog::updateSelectedTotal()
                 total += cell->data(Qt::UserRole).toDouble();
         }
     }
-    m_selectedTotal->setText(euroText(total));
+    m_selectedTotal->setText(euroText(m_store, total));
 }
 
 double InvoiceDialog::fallbackTotal() const

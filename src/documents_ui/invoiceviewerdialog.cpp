@@ -1,5 +1,6 @@
 #include "documents_ui/invoiceviewerdialog.h"
 
+#include "documents/currencyformat.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
 #include "documents_ui/mailsending.h"
@@ -101,7 +102,7 @@ QString InvoiceViewerDialog::statusLine() const
         IconFont::html(InvoicePaymentState::isPaid(invoice) ? IconFont::Icon::Check : IconFont::Icon::Warning);
     return QStringLiteral("<b>Status:</b> <span style='color: %1;'>%2%3</span>")
         .arg(InvoicePaymentState::color(invoice).name(), glyph + QStringLiteral("  "),
-             InvoicePaymentState::text(invoice).toHtmlEscaped());
+             InvoicePaymentState::text(invoice, CurrencyFormat::fromDataStore(m_store)).toHtmlEscaped());
 }
 
 QString InvoiceViewerDialog::html() const

@@ -188,7 +188,7 @@ void OfferDialog::fillAccommodation(QTableWidget *table) const
         if (!room)
             room = ownRoom;
         appendRow(table, {QStringLiteral("%1 - %2").arg(b.start_date.toString(DayFormat), b.end_date.toString(DayFormat)),
-                          CurrencyFormat::formatCurrent(b.totalPrice()),
+                          CurrencyFormat::fromDataStore(m_store).format(b.totalPrice()),
                           b.price_unit.isEmpty() ? QStringLiteral("pro Nacht") : b.price_unit,
                           room ? room->name : QStringLiteral("Unbekannt")});
     }
@@ -211,7 +211,7 @@ void OfferDialog::fillExtras(QTableWidget *table) const
             const QString period = s.from_date.isValid() && s.to_date.isValid()
                                        ? QStringLiteral("%1 - %2").arg(s.from_date.toString(DayFormat), s.to_date.toString(DayFormat))
                                        : s.from_date.toString(DayFormat);
-            appendRow(table, {s.description, QStringLiteral("1"), period, CurrencyFormat::formatCurrent(s.totalPrice()),
+            appendRow(table, {s.description, QStringLiteral("1"), period, CurrencyFormat::fromDataStore(m_store).format(s.totalPrice()),
                               s.price_unit.isEmpty() ? QStringLiteral("Pauschale") : s.price_unit});
         }
     }

@@ -83,7 +83,7 @@ QList<LineTableModel::Line> GuestHistoryModel::computeLines() const
                        textCell(amount)}},
                      kind};
     };
-    const auto amountText = [](double amount) { return CurrencyFormat::formatCurrent(amount); };
+    const auto amountText = [money = CurrencyFormat::fromDataStore(&store)](double amount) { return money.format(amount); };
     QList<Entry> entries;
     const QList<Booking> bookings = store.guestService().guestBookingHistory(m_guestId);
     for (const Booking &booking : bookings) {

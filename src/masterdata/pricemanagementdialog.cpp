@@ -28,9 +28,9 @@
 
 namespace {
 
-QString euroText(qint64 cents)
+QString euroText(const DataStore *store, qint64 cents)
 {
-    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
+    return CurrencyFormat::fromDataStore(store).format(Money::toEuros(cents));
 }
 
 } // namespace
@@ -174,8 +174,8 @@ void PriceManagementDialog::refreshSeasonTable()
         const QStringList cells{season.name,
                                 season.start_date.toString(QStringLiteral("dd.MM.yyyy")),
                                 season.end_date.toString(QStringLiteral("dd.MM.yyyy")),
-                                euroText(season.price),
-                                euroText(season.weekend_price),
+                                euroText(m_store, season.price),
+                                euroText(m_store, season.weekend_price),
                                 QString::number(season.min_nights)};
         for (int column = 0; column < cells.size(); ++column)
             m_seasonTable->setItem(row, column, new QTableWidgetItem(cells.at(column)));

@@ -543,7 +543,7 @@ void QuickStartWizard::onAddRoomType()
     }
     appendRow(m_roomTypeTable, {name, QuickStartRules::capacityCell(m_baseCapacity->value()),
                                 QuickStartRules::capacityCell(m_maxCapacity->value()),
-                                CurrencyFormat::formatCurrent(m_price->value())});
+                                CurrencyFormat::fromDataStore(m_store).format(m_price->value())});
     m_roomTypeName->clear();
     m_roomTypeName->setFocus();
 }

@@ -47,7 +47,7 @@ QColor InvoicePaymentState::color(const Invoice &invoice)
     return color(state(invoice));
 }
 
-QString InvoicePaymentState::text(const Invoice &invoice, const QDate &today)
+QString InvoicePaymentState::text(const Invoice &invoice, const CurrencyFormat &money, const QDate &today)
 {
     switch (state(invoice)) {
     case Paid: {
@@ -59,7 +59,7 @@ QString InvoicePaymentState::text(const Invoice &invoice, const QDate &today)
         return QStringLiteral("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
     }
     case PartlyPaid:
-        return QStringLiteral("Teilweise bezahlt (%1)").arg(CurrencyFormat::formatCurrent(invoice.paidAmount()));
+        return QStringLiteral("Teilweise bezahlt (%1)").arg(money.format(invoice.paidAmount()));
     case Open: break;
     }
     return QStringLiteral("Offen");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class CurrencyFormat;
 struct Invoice;
 
 // The one rule that says whether an invoice is paid, partly paid or open,
@@ -29,8 +30,9 @@ public:
     static QColor color(const Invoice &invoice);
     static QColor color(State state);
     // "Bezahlt am: dd.MM.yyyy" (paid date, else issue date, else today),
-    // "Teilweise bezahlt (99.98 €)" or "Offen".
-    static QString text(const Invoice &invoice, const QDate &today = QDate::currentDate());
+    // "Teilweise bezahlt (99,98 €)" (in the given money text) or "Offen".
+    static QString text(const Invoice &invoice, const CurrencyFormat &money,
+                        const QDate &today = QDate::currentDate());
 
     // "Rechnung", "Anzahlungsrechnung" or "Korrekturrechnung", exactly.
     static bool isInvoiceTypeName(const QString &name);

@@ -463,7 +463,7 @@ QString BankStatementImportDialog::formatDate(const QDate &date)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QString BankStatementImportDialog::formatAmount(double amount)
+QString BankStatementImportDialog::formatAmount(double amount) const
 {
-    return CurrencyFormat::formatCurrent(amount);
+    return CurrencyFormat::fromDataStore(m_store).format(amount);
 }

@@ -54,7 +54,7 @@ private:
     void populateInvoiceCombo();
     void runMatchers();
     static QString formatDate(const QDate &date);
-    static QString formatAmount(double amount);
+    QString formatAmount(double amount) const;
     static QColor statusColor(const BankTransaction &transaction);
     static QString statusText(const BankTransaction &transaction);
     static QString detailWord(const BankTransaction &transaction);

@@ -79,7 +79,7 @@ QStringList InvoicePaymentListModel::texts(int id) const
                                       ? dataStore()->reference().paymentMethodById(payment->payment_method_id)
                                       : nullptr;
     return {day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—"),
-            CurrencyFormat::formatCurrent(Money::toEuros(payment->amount_cents)),
+            CurrencyFormat::fromDataStore(dataStore()).format(Money::toEuros(payment->amount_cents)),
             method ? method->name : QStringLiteral("—"), payment->notes,
             IconFont::glyph(IconFont::Icon::Delete)};
 }

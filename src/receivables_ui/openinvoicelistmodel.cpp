@@ -121,13 +121,13 @@ QVariant OpenInvoiceListModel::cell(int id, int column, int role) const
             return room ? room->name : kDash;
         }
         case Amount:
-            return CurrencyFormat::formatCurrent(inv.totalAmount());
+            return CurrencyFormat::fromDataStore(dataStore()).format(inv.totalAmount());
         case Open:
-            return CurrencyFormat::formatCurrent(StatementMatcher::openCents(inv) / 100.0);
+            return CurrencyFormat::fromDataStore(dataStore()).format(StatementMatcher::openCents(inv) / 100.0);
         case Level:
             return inv.dunning_level < 1 ? kDash : PaymentReminderService::levelName(inv.dunning_level);
         case State:
-            return InvoicePaymentState::text(inv);
+            return InvoicePaymentState::text(inv, CurrencyFormat::fromDataStore(dataStore()));
         default:
             return QVariant();
         }
@@ -180,6 +180,9 @@ RecordTableModel::Touch OpenInvoiceListModel::touchedBy(const ModelChange &chang
                 rows.insert(id);
         }
         return rows.isEmpty() ? Touch::nothing() : Touch::rows(rows);
+    case ModelChange::Settings:
+        // The amounts are in the house's currency.
+        return change.ids.contains(int(ModelData::CurrencySettings)) ? Touch::everything() : Touch::nothing();
     default:
         return Touch::nothing();
     }

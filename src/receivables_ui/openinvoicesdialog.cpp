@@ -39,9 +39,9 @@
 
 namespace {
 
-QString euros(double amount)
+QString euros(const DataStore *store, double amount)
 {
-    return CurrencyFormat::formatCurrent(amount);
+    return CurrencyFormat::fromDataStore(store).format(amount);
 }
 
 bool isPaid(const Invoice &invoice)
@@ -214,7 +214,7 @@ void OpenInvoicesDialog::updateSummary()
     QString summary = tr("%1 offene Rechnung%2 · Offener Betrag: %3")
                           .arg(count)
                           .arg(count == 1 ? QString() : QStringLiteral("en"))
-                          .arg(euros(openTotal));
+                          .arg(euros(m_store, openTotal));
     if (overdue > 0)
         summary += tr(" · %1 überfällig").arg(overdue);
     m_summaryLabel->setText(summary);

@@ -77,7 +77,7 @@ PaymentPlanListModel::Row PaymentPlanListModel::buildRow(int id) const
         status = tr("Offen");
     }
     row.texts = {QString::number(place + 1), dayText(entry.due_date),
-                 CurrencyFormat::formatCurrent(Money::toEuros(entry.amount_cents)), status, entry.notes};
+                 CurrencyFormat::fromDataStore(dataStore()).format(Money::toEuros(entry.amount_cents)), status, entry.notes};
     return row;
 }
 

@@ -31,9 +31,9 @@
 
 namespace {
 
-QString euroText(qint64 cents)
+QString euroText(const DataStore *store, qint64 cents)
 {
-    return CurrencyFormat::formatCurrent(Money::toEuros(cents));
+    return CurrencyFormat::fromDataStore(store).format(Money::toEuros(cents));
 }
 
 QTableView *recordTable(RecordTableModel *model, QWidget *parent)
@@ -244,15 +244,15 @@ void PaymentTrackingDialog::showFigures()
     Invoice current = *found;
     InvoiceService::updateInvoicePaymentState(current);
 
-    m_totalLabel->setText(tr("Gesamt: %1").arg(euroText(current.total_amount)));
-    m_paidLabel->setText(tr("Bezahlt: %1").arg(euroText(current.paid_amount)));
+    m_totalLabel->setText(tr("Gesamt: %1").arg(euroText(m_store, current.total_amount)));
+    m_paidLabel->setText(tr("Bezahlt: %1").arg(euroText(m_store, current.paid_amount)));
     const qint64 open = InvoicePaymentState::outstandingCents(current);
-    m_openLabel->setText(tr("Offen: %1").arg(euroText(open)));
+    m_openLabel->setText(tr("Offen: %1").arg(euroText(m_store, open)));
     int progress = 0;
     if (current.total_amount > InvoicePaymentState::ToleranceCents)
         progress = int(std::min<qint64>(100, current.paid_amount * 100 / current.total_amount));
     m_progress->setValue(std::max(0, progress));
-    m_statusLabel->setText(InvoicePaymentState::text(current));
+    m_statusLabel->setText(InvoicePaymentState::text(current, CurrencyFormat::fromDataStore(m_store)));
     m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
                                      .arg(InvoicePaymentState::color(current).name()));
 

@@ -182,7 +182,7 @@ void ReportDialog::setChartData(ChartGenerator *chart, const QList<QPair<QString
 
 QString ReportDialog::formatAmount(double amount) const
 {
-    return CurrencyFormat::formatCurrent(amount);
+    return CurrencyFormat::fromDataStore(m_store).format(amount);
 }
 
 ReportCsv ReportDialog::makeCsv() const

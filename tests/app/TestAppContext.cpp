@@ -19,6 +19,7 @@ private slots:
     void currencySettingsFeedExchangeRates();
     void loadedCurrencySettingsReachExchangeRates();
     void replacingTheModelLetsGoOfTheOld();
+    void moneyTextFollowsTheHousesCurrency();
 };
 
 void TestAppContext::initTestCase()
@@ -95,6 +96,23 @@ void TestAppContext::replacingTheModelLetsGoOfTheOld()
     context.setModel(nullptr);
     QCOMPARE(context.model(), next);
     QCOMPARE(spy.count(), 1);
+}
+
+void TestAppContext::moneyTextFollowsTheHousesCurrency()
+{
+    AppContext context;
+    QCOMPARE(context.currency().format(1234.5), QStringLiteral("1.234,50 €"));
+    context.setModel(std::make_shared<DataStore>());
+    context.model()->setSettings(ModelData::CurrencySettings, {{QStringLiteral("currency"), QStringLiteral("CHF (Fr.)")}});
+    QCOMPARE(context.currency().format(1234.5), QStringLiteral("1.234,50 Fr."));
+    context.model()->setSettings(ModelData::CurrencySettings, {{QStringLiteral("currency"), QStringLiteral("USD")}});
+    QCOMPARE(context.currency().format(2), QStringLiteral("2,00 $"));
+
+    // A model opened after has its own setting.
+    auto next = std::make_shared<DataStore>();
+    next->setSettings(ModelData::CurrencySettings, {{QStringLiteral("currency"), QStringLiteral("GBP")}});
+    context.setModel(next);
+    QCOMPARE(context.currency().format(2), QStringLiteral("2,00 £"));
 }
 
 QTEST_GUILESS_MAIN(TestAppContext)

@@ -585,7 +585,7 @@ void TestBookingDetailWindow::accommodationRowEditsThePrice()
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
     table->item(0, column)->setText(text);
     // The row is filled anew from the working copy.
-    QTRY_COMPARE(table->item(0, 2)->text(), CurrencyFormat::formatCurrent(price));
+    QTRY_COMPARE(table->item(0, 2)->text(), CurrencyFormat().format(price));
     QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0,00 €"));
     QCOMPARE(window->workingBooking().pricePerNight(), price);
     QCOMPARE(window->m_priceSpin->value(), price);

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-// The one amount formatter and its program-wide instance.
+// The one amount formatter, built from the settings of the model it shows.
 class TestCurrencyFormat : public QObject
 {
     Q_OBJECT
@@ -15,7 +15,7 @@ private slots:
     void codeFromCurrencyText();
     void formatWithOtherCode();
     void readsTheStoresCurrencySettings();
-    void programWideInstance();
+    void followsAChangeOfTheStoresSettings();
 };
 
 void TestCurrencyFormat::format_data()
@@ -99,22 +99,15 @@ void TestCurrencyFormat::readsTheStoresCurrencySettings()
     QCOMPARE(format.format(1234.5), QStringLiteral("$ 1234,50"));
 }
 
-void TestCurrencyFormat::programWideInstance()
+void TestCurrencyFormat::followsAChangeOfTheStoresSettings()
 {
-    QVERIFY(!CurrencyFormat::defaultInstance());
-    // Before any installation the windows' money text uses the defaults.
-    QCOMPARE(CurrencyFormat::formatCurrent(1234.5), QStringLiteral("1.234,50 €"));
-    QCOMPARE(CurrencyFormat::formatCurrent(-0.5), QStringLiteral("-0,50 €"));
-    CurrencyFormat::setDefault(std::make_unique<CurrencyFormat>(QVariantMap{{"currency", "GBP"}}));
-    QCOMPARE(CurrencyFormat::defaultInstance()->format(1), QStringLiteral("1,00 £"));
-    QCOMPARE(CurrencyFormat::formatCurrent(1), QStringLiteral("1,00 £"));
-    QCOMPARE(CurrencyFormat::current().code(), QStringLiteral("GBP"));
-
-    // A new installation replaces the old one.
-    CurrencyFormat::setDefault(std::make_unique<CurrencyFormat>(QVariantMap{{"decimals", 1}}));
-    QCOMPARE(CurrencyFormat::defaultInstance()->format(1), QStringLiteral("1,0 €"));
-    CurrencyFormat::setDefault(nullptr);
-    QVERIFY(!CurrencyFormat::defaultInstance());
+    // Nothing is kept between two formats: the next one reads the new setting.
+    DataStore store;
+    QCOMPARE(CurrencyFormat::fromDataStore(&store).format(-0.5), QStringLiteral("-0,50 €"));
+    store.setSettings(ModelData::CurrencySettings, {{"currency", "CHF"}});
+    QCOMPARE(CurrencyFormat::fromDataStore(&store).format(1234.5), QStringLiteral("1.234,50 Fr."));
+    store.setSettings(ModelData::CurrencySettings, {{"currency", "GBP"}, {"decimals", 1}});
+    QCOMPARE(CurrencyFormat::fromDataStore(&store).format(1), QStringLiteral("1,0 £"));
 }
 
 QTEST_GUILESS_MAIN(TestCurrencyFormat)

@@ -154,6 +154,7 @@ private slots:
     void mailReachesServer();
     void paperInDarkTheme();
     void swissQrBillSlip();
+    void amountsInTheHousesCurrency();
 };
 
 void TestInvoiceViewerDialog::unknownInvoice()
@@ -292,6 +293,30 @@ void TestInvoiceViewerDialog::mailReachesServer()
     QVERIFY2(f.boxes.last().startsWith(QStringLiteral("Fehler beim Senden|E-Mail konnte nicht gesendet werden:\n")),
              qPrintable(f.boxes.last()));
     QCOMPARE(mailFolders(), before);
+}
+
+void TestInvoiceViewerDialog::amountsInTheHousesCurrency()
+{
+    Fixture f;
+    f.store.setSettings(ModelData::CurrencySettings, {{"currency", "CHF"}});
+    f.store.invoicing().addInvoicePayment(f.invoiceId, 50.0, QDate(2025, 3, 5), 0, QString());
+    {
+        InvoiceViewerDialog viewer(&f.store, f.invoiceId, nullptr, {});
+        QVERIFY2(viewer.findChild<QLabel *>()->text().contains(QStringLiteral("Teilweise bezahlt (50,00 Fr.)")),
+                 qPrintable(viewer.findChild<QLabel *>()->text()));
+        // The document keeps the currency it was issued in.
+        QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("200,00 €")));
+    }
+    // An invoice issued in the house's currency shows it in the document;
+    // the next window follows a changed setting.
+    Invoice issued = *f.store.invoicing().invoiceById(f.invoiceId);
+    issued.currency_code = QStringLiteral("CHF");
+    f.store.invoicing().updateInvoice(issued);
+    f.store.setSettings(ModelData::CurrencySettings, {{"currency", "GBP"}});
+    InvoiceViewerDialog viewer(&f.store, f.invoiceId, nullptr, {});
+    const QString text = viewer.findChild<QTextEdit *>()->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("200,00 Fr.")) && !text.contains(QStringLiteral("€")), qPrintable(text));
+    QVERIFY(viewer.findChild<QLabel *>()->text().contains(QStringLiteral("Teilweise bezahlt (50,00 £)")));
 }
 
 QTEST_MAIN(TestInvoiceViewerDialog)

@@ -1,4 +1,5 @@
 #include "receivables/invoicepaymentstate.h"
+#include "documents/currencyformat.h"
 #include "model/documents.h"
 
 #include <QLocale>
@@ -61,7 +62,7 @@ void TestInvoicePaymentState::judgesInCents()
     QFETCH(QString, text);
     QFETCH(QColor, color);
     const Invoice invoice = invoiceOf(total, paid, flag);
-    QCOMPARE(InvoicePaymentState::text(invoice), text);
+    QCOMPARE(InvoicePaymentState::text(invoice, CurrencyFormat()), text);
     QCOMPARE(InvoicePaymentState::color(invoice), color);
     QCOMPARE(InvoicePaymentState::isPaid(invoice), color == QColor(129, 199, 132));
 }
@@ -71,18 +72,22 @@ void TestInvoicePaymentState::paidTextFallsBackToIssueDateThenToday()
     Invoice invoice = invoiceOf(100, 0, true);
     invoice.paid_date = QDateTime();
     invoice.issue_date = QDateTime(QDate(2024, 12, 31), QTime(8, 0));
-    QCOMPARE(InvoicePaymentState::text(invoice), QStringLiteral("Bezahlt am: 31.12.2024"));
+    QCOMPARE(InvoicePaymentState::text(invoice, CurrencyFormat()), QStringLiteral("Bezahlt am: 31.12.2024"));
     invoice.issue_date = QDateTime();
-    QCOMPARE(InvoicePaymentState::text(invoice, QDate(2026, 1, 2)), QStringLiteral("Bezahlt am: 02.01.2026"));
+    QCOMPARE(InvoicePaymentState::text(invoice, CurrencyFormat(), QDate(2026, 1, 2)), QStringLiteral("Bezahlt am: 02.01.2026"));
 }
 
 void TestInvoicePaymentState::partlyPaidTextIgnoresTheLocale()
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString text = InvoicePaymentState::text(invoiceOf(500000, 123450));
+    const QString text = InvoicePaymentState::text(invoiceOf(500000, 123450), CurrencyFormat());
+    // The amount is in the money text handed in: the house's currency.
+    const QString francs = InvoicePaymentState::text(invoiceOf(500000, 123450),
+                                                     CurrencyFormat(QVariantMap{{"currency", "CHF"}}));
     QLocale::setDefault(before);
     QCOMPARE(text, QStringLiteral("Teilweise bezahlt (1.234,50 €)"));
+    QCOMPARE(francs, QStringLiteral("Teilweise bezahlt (1.234,50 Fr.)"));
 }
 
 void TestInvoicePaymentState::outstandingNeverNegative()

@@ -121,6 +121,7 @@ private slots:
     void buttonsAndMenuEntries();
     void noModel();
     void followsChangesMadeElsewhere();
+    void amountsInTheHousesCurrency();
 };
 
 void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
@@ -342,6 +343,23 @@ void TestOpenInvoicesDialog::followsChangesMadeElsewhere()
     QCOMPARE(reset.count(), 0);
     QCOMPARE(dialog.m_summaryLabel->text(),
              QStringLiteral("3 offene Rechnungen · Offener Betrag: 170,00 € · 1 überfällig"));
+}
+
+void TestOpenInvoicesDialog::amountsInTheHousesCurrency()
+{
+    Fixture f;
+    f.store.setSettings(ModelData::CurrencySettings, {{"currency", "CHF"}});
+    OpenInvoicesDialog dialog(&f.store);
+    QAbstractItemModel *model = dialog.m_table->model();
+    QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("200,00 Fr."));
+    QCOMPARE(model->index(1, 8).data().toString(), QStringLiteral("Teilweise bezahlt (50,00 Fr.)"));
+    QCOMPARE(dialog.m_summaryLabel->text(),
+             QStringLiteral("3 offene Rechnungen · Offener Betrag: 330,00 Fr. · 1 überfällig"));
+
+    // A new currency setting shows in the open list at once.
+    f.store.setSettings(ModelData::CurrencySettings, {{"currency", "GBP"}, {"symbol_position", 1}});
+    QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("£ 200,00"));
+    QCOMPARE(model->index(1, 6).data().toString(), QStringLiteral("£ 150,00"));
 }
 
 QTEST_MAIN(TestOpenInvoicesDialog)
