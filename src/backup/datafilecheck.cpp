@@ -1,6 +1,5 @@
 #include "backup/datafilecheck.h"
 
-#include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
 
 namespace DataFileCheck {
@@ -11,12 +10,14 @@ bool isDataFile(const QString &path, QString *reason)
     QString error;
     if (JsonPersistence::readContentFile(path, content, error))
         return true;
-    DataStore scratch;
+    content = ModelData();
     QString compressedError;
-    if (JsonPersistence::loadCompressed(scratch, path, compressedError))
+    bool compressed = false;
+    if (JsonPersistence::readCompressedContent(path, content, compressedError, &compressed))
         return true;
+    // A file in the compressed form is judged by what its unpacked content said.
     if (reason)
-        *reason = error;
+        *reason = compressed ? compressedError : error;
     return false;
 }
 

@@ -2,11 +2,14 @@
 
 #include "exchange/legacyfile.h"
 #include "foundation/money.h"
+#include "model/loadlimits.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <new>
 
 using namespace LegacyFile;
 
@@ -186,9 +189,17 @@ ZqdbImporter::Result ZqdbImporter::run(const QString &path, const std::atomic_bo
         QString error;
         opened = openReadOnly(path, connection, error);
         if (opened) {
-            QSqlDatabase db = QSqlDatabase::database(connection, false);
-            readInvoices(db, read, cancelled);
-            readPayments(db, read, cancelled);
+            // A file of many empty rows must not end the program: without the
+            // memory for what it holds, the run fails and the model stays.
+            try {
+                QSqlDatabase db = QSqlDatabase::database(connection, false);
+                readInvoices(db, read, cancelled);
+                readPayments(db, read, cancelled);
+            } catch (const std::bad_alloc &) {
+                read = Result();
+                opened = false;
+                result.errorMessage = LoadLimits::outOfMemory();
+            }
         } else {
             result.errorMessage = error;
         }

@@ -155,7 +155,10 @@ struct DocumentHeader {
 struct LetterHeader : DocumentHeader {
     int status = 0;
     QString correspondence_language;
-    QString letter_layout_id; // text key of a LetterLayout
+    // Text key of a LetterLayout. A confirmation's is kept in the data file
+    // as an offer's is: the confirmation viewer prints with it, and one
+    // brought in from the older file must keep its layout after a reload.
+    QString letter_layout_id;
     QString design;           // memory only
     QString begin_string;     // memory only
     QString end_string;       // memory only

@@ -2,6 +2,7 @@
 #include "model/guestservice.h"
 #include "model/guestrepository.h"
 #include "model/inputvalidators.h"
+#include "model/loadlimits.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -110,6 +111,8 @@ BulkImportResult GuestService::bulkImportGuests(const QJsonArray &entries, bool 
         result.messages << QStringLiteral("bulkImportGuests: Eingabe-Array ist leer.");
         return result;
     }
+    if (LoadLimits::refuseEmptyEntries(entries, result))
+        return result;
     if (!m_store.m_guestRepository) {
         result.invalid = result.total;
         result.errorCounts.insert(QStringLiteral("no_repository"), result.total);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -172,6 +173,15 @@ QList<T> recordsOf(const element *member, Reader read)
     simdjson::dom::array array;
     if (!member || member->get_array().get(array) != simdjson::SUCCESS)
         return records;
+    if (EmptyEntryCount *count = EmptyEntryCount::current()) {
+        qint64 empty = 0;
+        for (const element item : array) {
+            simdjson::dom::object object;
+            empty += item.get_object().get(object) != simdjson::SUCCESS || object.size() == 0;
+        }
+        if (!count->add(empty))
+            return records;
+    }
     records.reserve(qsizetype(array.size()));
     for (const element item : array)
         records.append(read(ObjectView(item)));
@@ -214,7 +224,12 @@ namespace {
 std::optional<ModelData> contentOf(const QByteArray &text, bool padded)
 {
     simdjson::dom::parser parser;
-    if (parser.allocate(std::size_t(text.size()), kMaxDepth) != simdjson::SUCCESS)
+    // The parser needs some fourteen bytes per byte of text; when they are
+    // not there, Qt's parser would need more still.
+    const simdjson::error_code allocated = parser.allocate(std::size_t(text.size()), kMaxDepth);
+    if (allocated == simdjson::MEMALLOC)
+        throw std::bad_alloc();
+    if (allocated != simdjson::SUCCESS)
         return std::nullopt;
     element document;
     if (parser.parse(text.constData(), std::size_t(text.size()), !padded).get(document) != simdjson::SUCCESS)
@@ -253,12 +268,33 @@ std::optional<ModelData> contentOf(const QByteArray &text, bool padded)
     using namespace FastJson;
     // The three largest lists are read side by side; every record reads on
     // its own, and the parsed document is only read meanwhile.
-    QFuture<QList<Booking>> bookings = QtConcurrent::run([&fast] {
+    EmptyEntryCount *count = EmptyEntryCount::current();
+    QFuture<QList<Booking>> bookings = QtConcurrent::run([&fast, count] {
+        const EmptyEntryCount::Scope scope(count);
         return recordsOf<Booking>(fast[1], [](const ObjectView &o) { return RecordReaders::booking(o); });
     });
-    QFuture<QList<Invoice>> invoices = QtConcurrent::run([&fast] {
+    QFuture<QList<Invoice>> invoices = QtConcurrent::run([&fast, count] {
+        const EmptyEntryCount::Scope scope(count);
         return recordsOf<Invoice>(fast[5], [](const ObjectView &o) { return RecordReaders::invoice(o); });
     });
+    // Should a list on this thread run out of memory, the two tasks still
+    // read the parsed document: it must outlive them.
+    struct WaitForTasks {
+        QFuture<QList<Booking>> &bookings;
+        QFuture<QList<Invoice>> &invoices;
+        ~WaitForTasks()
+        {
+            // What a task threw has already been handed on by result().
+            try {
+                bookings.waitForFinished();
+            } catch (...) {
+            }
+            try {
+                invoices.waitForFinished();
+            } catch (...) {
+            }
+        }
+    } waitForTasks{bookings, invoices};
     content.guests = recordsOf<Guest>(fast[0], [](const ObjectView &o) { return RecordReaders::guest(o); });
     content.payments = recordsOf<Payment>(fast[2], [](const ObjectView &o) { return RecordReaders::payment(o); });
     content.services =

@@ -5,18 +5,56 @@
 #include <QList>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include "model/loadlimits.h"
+
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 // The one pattern of every record array in the data file: each record
 // becomes one object, in list order; on reading, a missing or non-array
 // member gives an empty list and an element that is not an object gives a
-// record with all defaults. No element is skipped.
+// record with all defaults. No element is skipped, but while a load counts
+// its entries without content (EmptyEntryCount), a list that takes the
+// count past its bound is not read at all.
 //
 // Large lists are written in chunks on the global thread pool: each record
 // converts on its own, the lists are only read, and the results are joined
 // in list order. The calling thread takes part, so this also works when
 // called from a pool thread.
+
+// The entries without content of one load, over all the threads it reads
+// on. A reading thread takes part while an EmptyEntryCount::Scope is open.
+class EmptyEntryCount
+{
+public:
+    explicit EmptyEntryCount(qint64 textBytes) : m_allowed(LoadLimits::allowedEmptyEntries(textBytes)) {}
+
+    // Adds one list's entries without content; false once the load holds
+    // more than it may, and then for every list after.
+    bool add(qint64 empty) { return m_count.fetch_add(empty) + empty <= m_allowed; }
+    bool exceeded() const { return m_count.load() > m_allowed; }
+    qint64 count() const { return m_count.load(); }
+
+    static EmptyEntryCount *current() { return s_current; }
+
+    class Scope
+    {
+    public:
+        explicit Scope(EmptyEntryCount *count) : m_previous(s_current) { s_current = count; }
+        ~Scope() { s_current = m_previous; }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        EmptyEntryCount *m_previous;
+    };
+
+private:
+    const qint64 m_allowed;
+    std::atomic<qint64> m_count{0};
+    static inline thread_local EmptyEntryCount *s_current = nullptr;
+};
 
 namespace JsonArrayDetail {
 
@@ -68,6 +106,13 @@ QList<T> recordsFromJsonArray(const QJsonValue &member, Reader read)
 {
     const QJsonArray array = member.toArray();
     QList<T> records;
+    if (EmptyEntryCount *count = EmptyEntryCount::current()) {
+        qint64 empty = 0;
+        for (const QJsonValue &element : array)
+            empty += !element.isObject() || element.toObject().isEmpty();
+        if (!count->add(empty))
+            return records;
+    }
     records.reserve(array.size());
     for (const QJsonValue &element : array)
         records.append(read(element.toObject()));

@@ -48,6 +48,9 @@ public:
     // The content of a data file or of its text, by the fast reader where
     // it takes the text and by Qt's parser otherwise; the same content and
     // the same error texts as readJsonFile followed by contentFromJson.
+    // Refused, with its German reason, are a text with more entries without
+    // content than its size allows (LoadLimits) and a read that runs out of
+    // memory.
     static bool readContentFile(const QString &path, ModelData &content, QString &error);
     static bool contentFromText(const QByteArray &text, ModelData &content, QString &error);
 
@@ -74,6 +77,10 @@ public:
 
     // Compressed form: 4-byte big-endian length, then zlib (qCompress, level 9).
     static bool saveCompressed(const DataStore &store, const QString &path, QString *error = nullptr);
+    // The content of a compressed file; `compressed`, when given, says
+    // whether the file has the compressed form at all.
+    static bool readCompressedContent(const QString &path, ModelData &content, QString &error,
+                                      bool *compressed = nullptr);
     static bool loadCompressed(DataStore &store, const QString &path, QString &error);
     static bool loadCompressed(DataStore &store, const QString &path);
 

@@ -6,6 +6,7 @@
 
 #include "model/bookingrepository.h"
 #include "model/inputvalidators.h"
+#include "model/loadlimits.h"
 #include "model/bookingservice.h"
 
 #include <QSet>
@@ -33,7 +34,7 @@ BulkImportResult JsonPersistence::bulkImportBookings(DataStore &store, const QJs
 {
     BulkImportResult result;
     result.total = int(entries.size());
-    if (entries.isEmpty())
+    if (entries.isEmpty() || LoadLimits::refuseEmptyEntries(entries, result))
         return result;
 
     store.bookingService().batch([&](BookingBatch &batch) {

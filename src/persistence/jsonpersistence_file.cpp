@@ -3,10 +3,14 @@
 #include "persistence/jsonpersistence.h"
 
 #include "persistence/fastjsonreader.h"
+#include "persistence/jsonarray.h"
 #include "persistence/savefile.h"
+
+#include "model/loadlimits.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QException>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -108,27 +113,57 @@ bool readPadded(QFile &file, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
+// Runs `read` (content, error -> success) with the entries without content
+// counted against the size of the text, and turns a lack of memory into a
+// refusal. Content only comes out of a read that succeeded within bounds.
+template<typename Read>
+bool readBounded(qint64 textBytes, ModelData &content, QString &error, Read read)
+{
+    EmptyEntryCount count(textBytes);
+    const EmptyEntryCount::Scope scope(&count);
+    try {
+        ModelData result;
+        const bool ok = read(result, error);
+        if (count.exceeded()) {
+            error = LoadLimits::tooManyEmptyEntriesInFile(count.count());
+            return false;
+        }
+        if (ok)
+            content = std::move(result);
+        return ok;
+    } catch (const std::bad_alloc &) {
+    } catch (const QUnhandledException &unhandled) {
+        if (!LoadLimits::isOutOfMemory(unhandled.exception()))
+            throw;
+    }
+    error = LoadLimits::outOfMemory();
+    return false;
+}
+
 } // namespace
 
 bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content, QString &error)
 {
     error.clear();
-    if (std::optional<ModelData> fast = FastJsonReader::contentFromText(text)) {
-        content = std::move(*fast);
+    return readBounded(text.size(), content, error, [&text](ModelData &read, QString &reason) {
+        if (std::optional<ModelData> fast = FastJsonReader::contentFromText(text)) {
+            read = std::move(*fast);
+            return true;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            reason = tr("JSON-Fehler: %1").arg(parseError.errorString());
+            return false;
+        }
+        read = contentFromJson(document.object());
         return true;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        error = tr("JSON-Fehler: %1").arg(parseError.errorString());
-        return false;
-    }
-    content = contentFromJson(document.object());
-    return true;
+    });
 }
 
 bool JsonPersistence::readContentFile(const QString &path, ModelData &content, QString &error)
 {
+    error.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
@@ -142,13 +177,22 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
     if (size > 0 && size % page != 0 && page - size % page >= qint64(FastJsonReader::padding())) {
         if (uchar *mapped = file.map(0, size)) {
             const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
-            std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view);
+            bool taken = false;
+            const bool ok = readBounded(size, content, error, [&view, &taken](ModelData &read, QString &) {
+                std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view);
+                taken = fast.has_value();
+                if (taken)
+                    read = std::move(*fast);
+                return taken;
+            });
             file.unmap(mapped);
-            if (fast) {
-                content = std::move(*fast);
+            if (ok) {
                 error.clear();
                 return true;
             }
+            // Refused for its size or its entries: Qt's parser would not fare better.
+            if (taken || !error.isEmpty())
+                return false;
             if (!file.seek(0)) {
                 error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
                 return false;
@@ -156,7 +200,14 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
         }
     }
     QByteArray bytes;
-    if (!readPadded(file, bytes)) {
+    bool read = false;
+    try {
+        read = readPadded(file, bytes);
+    } catch (const std::bad_alloc &) {
+        error = LoadLimits::outOfMemory();
+        return false;
+    }
+    if (!read) {
         error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
         return false;
     }
@@ -257,32 +308,50 @@ bool JsonPersistence::saveCompressed(const DataStore &store, const QString &path
     return writeFileAtomically(path, qCompress(plain, 9), error);
 }
 
+bool JsonPersistence::readCompressedContent(const QString &path, ModelData &content, QString &error,
+                                            bool *compressed)
+{
+    error.clear();
+    if (compressed)
+        *compressed = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        return false;
+    }
+    QByteArray plain;
+    try {
+        const QByteArray packed = file.readAll();
+        file.close();
+        if (compressed)
+            *compressed = looksCompressed(packed);
+        const Inflated inflated = inflateCompressed(packed, plain);
+        if (inflated == Inflated::TooLarge) {
+            error = tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024));
+            return false;
+        }
+        if (inflated != Inflated::Ok || plain.isEmpty()) {
+            error = tr("Fehler beim Dekomprimieren der Datei.");
+            return false;
+        }
+        plain.reserve(plain.size() + qsizetype(FastJsonReader::padding()));
+    } catch (const std::bad_alloc &) {
+        error = LoadLimits::outOfMemory();
+        return false;
+    }
+    return contentFromText(plain, content, error);
+}
+
 bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QString &error)
 {
     error.clear();
     store.setLastError(QString());
-    const auto fail = [&](const QString &text) {
-        setLastError(text, error, store);
-        return false;
-    };
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("Datei konnte nicht geöffnet werden: %1").arg(path));
-    const QByteArray compressed = file.readAll();
-    file.close();
-    QByteArray plain;
-    const Inflated inflated = inflateCompressed(compressed, plain);
-    if (inflated == Inflated::TooLarge)
-        return fail(tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024)));
-    if (inflated != Inflated::Ok || plain.isEmpty())
-        return fail(tr("Fehler beim Dekomprimieren der Datei."));
-    plain.reserve(plain.size() + qsizetype(FastJsonReader::padding()));
     ModelData content;
     QString reason;
-    if (!contentFromText(plain, content, reason))
-        return fail(reason);
-    plain = QByteArray();
+    if (!readCompressedContent(path, content, reason)) {
+        setLastError(reason, error, store);
+        return false;
+    }
     return loadContent(store, std::move(content), error, QString());
 }
 

@@ -1,12 +1,10 @@
 #include "persistence/jsonvalue.h"
 
 #include "foundation/money.h"
+#include "foundation/storedvalue.h"
 
 #include <QHash>
-#include <QLocale>
 
-#include <cmath>
-#include <limits>
 
 QString readJsonText(const QJsonValue &value)
 {
@@ -20,36 +18,12 @@ QString readJsonText(const QJsonObject &object, const QString &key)
 
 int readJsonInt(const QJsonValue &value, int defaultValue)
 {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number
-            && number >= static_cast<double>(std::numeric_limits<int>::min())
-            && number <= static_cast<double>(std::numeric_limits<int>::max()))
-            return static_cast<int>(number);
-        return 0;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const int number = value.toString().trimmed().toInt(&ok, 10);
-        return ok ? number : defaultValue;
-    }
-    return defaultValue;
+    return StoredValue::wholeNumber(value, defaultValue);
 }
 
 double readJsonDouble(const QJsonValue &value, double defaultValue)
 {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return defaultValue;
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double number = QLocale::c().toDouble(text, &ok);
-        return ok && std::isfinite(number) ? number : defaultValue;
-    }
-    return defaultValue;
+    return StoredValue::number(value, defaultValue);
 }
 
 QDate readJsonDate(const QJsonObject &object, const QString &key)
@@ -128,8 +102,7 @@ double readJsonDouble(const QJsonObject &object, const QString &key, double defa
 
 double readJsonEuros(const QJsonValue &value)
 {
-    const double euros = readJsonDouble(value, 0.0);
-    return Money::eurosWithinLimit(euros) ? euros : 0.0;
+    return StoredValue::euros(value);
 }
 
 double readJsonEuros(const QJsonObject &object, const QString &key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/money.h"
+#include "foundation/storedvalue.h"
 #include "model/bookingstatus.h"
 #include "model/fieldtable.h"
 #include "storage/sqlitebound.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -166,35 +168,79 @@ void read(const QVariant &v, T &list)
 // binder and the reader.
 namespace ColumnKind {
 
+// A cell as the data file's readers take a member: SQLite's integers and
+// reals as numbers, its text as text, NULL and blobs as nothing. So an
+// out-of-range or non-numeric cell of a hand-edited file reads as the same
+// value in the data file would.
+inline QJsonValue cellAsJson(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Double:
+        return QJsonValue(v.toDouble());
+    case QMetaType::QString:
+        return QJsonValue(v.toString());
+    default:
+        return QJsonValue(QJsonValue::Undefined);
+    }
+}
+
 struct Int {        // ids and whole numbers
     static constexpr const char *type = "INTEGER";
     static void bind(int v, BoundValue &out) { out.setInteger(v); }
-    static void read(int &f, const QVariant &v) { f = v.toInt(); }
+    static void read(int &f, const QVariant &v)
+    {
+        // Whole cells keep their exact value; everything else takes the data file's rule.
+        if (v.metaType().id() == QMetaType::LongLong) {
+            const qlonglong whole = v.toLongLong();
+            f = whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max() ? int(whole) : 0;
+            return;
+        }
+        f = StoredValue::wholeNumber(cellAsJson(v), f);
+    }
 };
 struct Cents {      // money kept exactly, as whole cents
     static constexpr const char *type = "INTEGER";
     static void bind(qint64 v, BoundValue &out) { out.setInteger(v); }
-    static void read(qint64 &f, const QVariant &v) { f = v.toLongLong(); }
+    static void read(qint64 &f, const QVariant &v)
+    {
+        if (v.metaType().id() == QMetaType::LongLong) {
+            const qint64 cents = v.toLongLong();
+            f = ::Money::centsWithinLimit(cents) ? cents : 0;
+            return;
+        }
+        const double cents = StoredValue::number(cellAsJson(v), std::numeric_limits<double>::quiet_NaN());
+        if (!std::isnan(cents))
+            f = ::Money::eurosWithinLimit(cents / 100.0) ? ::Money::roundCents(cents) : 0;
+    }
 };
 struct Flag {
     static constexpr const char *type = "INTEGER";
     static void bind(bool v, BoundValue &out) { out.setInteger(v ? 1 : 0); }
-    static void read(bool &f, const QVariant &v) { f = v.toInt() != 0; }
+    static void read(bool &f, const QVariant &v) { f = StoredValue::number(cellAsJson(v), f ? 1.0 : 0.0) != 0.0; }
 };
 struct Euros {      // cents as euros, 1999 -> 19.99
     static constexpr const char *type = "REAL";
     static void bind(qint64 v, BoundValue &out) { out.setReal(::Money::toEuros(v)); }
-    static void read(qint64 &f, const QVariant &v) { f = ::Money::fromEuros(v.toDouble()); }
+    static void read(qint64 &f, const QVariant &v) { f = ::Money::fromEuros(StoredValue::euros(cellAsJson(v))); }
 };
 struct Number {
     static constexpr const char *type = "REAL";
     static void bind(double v, BoundValue &out) { out.setReal(v); }
-    static void read(double &f, const QVariant &v) { f = v.toDouble(); }
+    static void read(double &f, const QVariant &v) { f = StoredValue::number(cellAsJson(v), f); }
 };
 struct Quantity {   // a whole quantity in a REAL column, cut toward zero on reading
     static constexpr const char *type = "REAL";
     static void bind(int v, BoundValue &out) { out.setInteger(v); }
-    static void read(int &f, const QVariant &v) { f = int(std::trunc(v.toDouble())); }
+    static void read(int &f, const QVariant &v)
+    {
+        const double number = StoredValue::number(cellAsJson(v), std::numeric_limits<double>::quiet_NaN());
+        if (!std::isnan(number))
+            f = StoredValue::wholeNumber(QJsonValue(std::trunc(number)), f);
+    }
 };
 struct Text {
     static constexpr const char *type = "TEXT";

@@ -34,6 +34,9 @@ Stored encode(const QVariant &value)
         return {QVariant(QMetaType::fromType<QString>()), QString()};
     const QMetaType type = value.metaType();
     const QString typeName = QString::fromLatin1(type.name());
+    // A JSON null stays null: NULL under its own type name.
+    if (type.id() == QMetaType::Nullptr)
+        return {QVariant(QMetaType::fromType<QString>()), typeName};
     if (isContainer(type)) {
         const QJsonValue json = QJsonValue::fromVariant(value);
         QJsonDocument document;
@@ -58,6 +61,8 @@ QVariant decode(const QVariant &text, const QString &typeName)
         return string;
     if (type.id() == QMetaType::QString)
         return string;
+    if (type.id() == QMetaType::Nullptr)
+        return QVariant::fromValue(nullptr);
     if (isContainer(type)) {
         const QJsonDocument document = QJsonDocument::fromJson(string.toUtf8());
         QVariant value;

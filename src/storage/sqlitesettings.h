@@ -5,7 +5,7 @@
 
 // A settings value in the database file: its text and its type name, so
 // that it comes back as the type it went in. Texts, numbers, flags and
-// dates take Qt's text form; lists and maps a JSON text.
+// dates take Qt's text form; lists and maps a JSON text; a null is NULL.
 namespace SqliteSettings {
 
 struct Stored {

@@ -1,6 +1,7 @@
 #include "storage/sqlitecolumns.h"
 #include "storage/sqlitestorage.h"
 #include "storage/storagesecrets.h"
+#include "persistence/jsonpersistence.h"
 
 #include "fixtures/fullrecords.h"
 #include "samplecontent.h"
@@ -9,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +259,8 @@ private slots:
                                      << "[\"a\",\"b\"]";
         QTest::newRow("list") << QVariant(QVariantList{1, QStringLiteral("x"), true}) << "[1,\"x\",true]";
         QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("k"), 2}}) << "{\"k\":2}";
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << "";
+        QTest::newRow("null in a list") << QVariant(QVariantList{QVariant::fromValue(nullptr), 1}) << "[null,1]";
     }
     void settingsKeepTheirTypes()
     {
@@ -447,6 +452,44 @@ private slots:
     {
         QFETCH(QString, text);
         QCOMPARE(SqliteValue::readTimeExactText(text), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
+    }
+
+    // A hand-edited cell reads as the same value in the data file does:
+    // out of range, non-numeric, NULL.
+    void cellsReadAsTheDataFileReadsThem_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("huge") << "1e300" << QByteArray("1e300");
+        QTest::newRow("words") << "'viele'" << QByteArray("\"viele\"");
+        QTest::newRow("number as text") << "' 12 '" << QByteArray("\" 12 \"");
+        QTest::newRow("decimal comma") << "'12,5'" << QByteArray("\"12,5\"");
+        QTest::newRow("fraction") << "2.5" << QByteArray("2.5");
+        QTest::newRow("beyond 32 bits") << "99999999999" << QByteArray("99999999999");
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << QByteArray("99999999999999999999");
+        QTest::newRow("negative") << "-3" << QByteArray("-3");
+        QTest::newRow("null") << "NULL" << QByteArray("null");
+    }
+    void cellsReadAsTheDataFileReadsThem()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QByteArray, json);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("edited.db"));
+        SQLiteStorage empty;
+        QString error;
+        QVERIFY(empty.save(path, error));
+        QVERIFY(cli(path, QStringLiteral("INSERT INTO bookings (id, adults, price_per_night, list_index) "
+                                         "VALUES (1, %1, %1, 0);")
+                              .arg(cell))
+                    .isEmpty());
+        SQLiteStorage loaded;
+        QVERIFY2(loaded.load(path, error), qPrintable(error));
+        const Booking fromFile = JsonPersistence::bookingFromJson(
+            QJsonDocument::fromJson("{\"id\":1,\"adults\":" + json + ",\"price_per_night\":" + json + "}").object());
+        QCOMPARE(loaded.bookings().size(), 1);
+        QCOMPARE(loaded.bookings().first().adults, fromFile.adults);
+        QCOMPARE(loaded.bookings().first().price_per_night, fromFile.price_per_night);
     }
 
     // Rows that another program wrote: the readers' rules for odd values.

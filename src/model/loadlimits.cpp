@@ -1,0 +1,57 @@
+#include "model/loadlimits.h"
+
+#include "model/bulkimportresult.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <new>
+
+qint64 LoadLimits::allowedEmptyEntries(qint64 textBytes)
+{
+    return 64 + std::max<qint64>(textBytes, 0) / 256;
+}
+
+QString LoadLimits::tooManyEmptyEntriesInFile(qint64 count)
+{
+    return tr("Die Datei enthält %1 Einträge ohne Inhalt und wird nicht geladen: "
+              "so viele leere Einträge kommen in keiner Datendatei vor und würden den Arbeitsspeicher füllen.")
+        .arg(count);
+}
+
+QString LoadLimits::tooManyEmptyEntriesInRequest(qint64 count)
+{
+    return tr("Die Anfrage enthält %1 Einträge ohne Inhalt und wird nicht importiert.").arg(count);
+}
+
+QString LoadLimits::outOfMemory()
+{
+    return tr("Der Arbeitsspeicher reicht nicht, um die Datei zu laden. Die geöffneten Daten bleiben unverändert.");
+}
+
+bool LoadLimits::refuseEmptyEntries(const QJsonArray &entries, BulkImportResult &result)
+{
+    qint64 empty = 0;
+    for (const QJsonValue &entry : entries)
+        empty += !entry.isObject();
+    if (empty <= allowedEmptyEntries(0))
+        return false;
+    result.invalid = int(entries.size());
+    result.errorCounts.insert(QStringLiteral("too_many_empty_entries"), int(empty));
+    result.messages << tooManyEmptyEntriesInRequest(empty);
+    return true;
+}
+
+bool LoadLimits::isOutOfMemory(const std::exception_ptr &exception)
+{
+    if (!exception)
+        return false;
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::bad_alloc &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

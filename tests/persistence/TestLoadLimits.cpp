@@ -1,0 +1,244 @@
+// Files whose record lists hold many entries without content are refused
+// before they fill the memory, plain and compressed, and a load that runs
+// out of memory all the same leaves the model in use as it was.
+
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+#include "persistence/jsonpersistence.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELMONT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELMONT_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// `count` times `element`, comma-separated.
+QByteArray repeated(const QByteArray &element, qsizetype count)
+{
+    QByteArray text = (element + ',').repeated(count);
+    text.chop(1);
+    return text;
+}
+
+// `{"<key>":[<element>,<element>,...]}` with `count` elements.
+QByteArray listOf(const char *key, const QByteArray &element, qsizetype count)
+{
+    return "{\"" + QByteArray(key) + "\":[" + repeated(element, count) + "]}";
+}
+
+// The compressed form of `head`, `repeat` times `body`, then `tail`,
+// deflated piece by piece so that no plain text of it is ever held.
+QByteArray compressedOf(const QByteArray &head, const QByteArray &body, qint64 repeat, const QByteArray &tail)
+{
+    const quint64 length = quint64(head.size()) + quint64(body.size()) * quint64(repeat) + quint64(tail.size());
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((length >> (8 * (3 - i))) & 0xff);
+    z_stream stream = {};
+    deflateInit(&stream, 9);
+    QByteArray buffer(1 << 20, '\0');
+    const auto feed = [&](const QByteArray &piece, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        stream.avail_in = uInt(piece.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, flush);
+            out.append(buffer.constData(), buffer.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    for (qint64 i = 0; i < repeat; ++i)
+        feed(body, Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString emptyEntriesText(qint64 count)
+{
+    return QStringLiteral("Die Datei enthält %1 Einträge ohne Inhalt").arg(count);
+}
+
+} // namespace
+
+class TestLoadLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyEntriesAgainstFileSize_data();
+    void emptyEntriesAgainstFileSize();
+    void amplificationUnderMemoryCap_data();
+    void amplificationUnderMemoryCap();
+    void bulkImportRefusesEmptyEntries();
+};
+
+void TestLoadLimits::emptyEntriesAgainstFileSize_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<int>("rooms");     // rooms after a load that succeeds
+    QTest::addColumn<qint64>("refused"); // entries named by a refusal, 0 when it loads
+
+    QTest::newRow("64 nulls in a tiny file load") << listOf("rooms", "null", 64) << false << 64 << qint64(0);
+    QTest::newRow("70 nulls in a tiny file are refused") << listOf("rooms", "null", 70) << false << 0 << qint64(70);
+    QTest::newRow("empty objects count too") << listOf("rooms", "{}", 65) << false << 0 << qint64(65);
+    QTest::newRow("every kind of non-object")
+        << listOf("guests", "0,\"\",[],true,null", 20) << false << 0 << qint64(100);
+    QTest::newRow("lists inside records count")
+        << listOf("invoices", "{\"positions\":[" + repeated("0", 3000) + "]}", 1) << false
+        << 0 << qint64(3000);
+    // 200 empty entries are within the bound of a file of some 64 KB.
+    QByteArray padded = listOf("rooms", "null", 200);
+    padded.insert(1, "\"notes_padding\":\"" + QByteArray(64 * 1024, 'x') + "\",");
+    QTest::newRow("the bound grows with the file") << padded << false << 200 << qint64(0);
+    QTest::newRow("records with content are not counted")
+        << listOf("rooms", "{\"name\":\"101\"}", 5000) << false << 5000 << qint64(0);
+    // A lone surrogate makes the fast parser decline: Qt's parser reads it.
+    QByteArray surrogate = listOf("rooms", "null", 500);
+    surrogate.insert(1, "\"odd\":\"\\ud800\",");
+    QTest::newRow("read by Qt's parser") << surrogate << false << 0 << qint64(500);
+    QTest::newRow("compressed") << listOf("bookings", "0", 200000) << true << 0 << qint64(200000);
+}
+
+void TestLoadLimits::emptyEntriesAgainstFileSize()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, compressed);
+    QFETCH(int, rooms);
+    QFETCH(qint64, refused);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    QVERIFY(writeFile(path, compressed ? qCompress(text, 9) : text));
+
+    DataStore store;
+    Room room;
+    room.name = QStringLiteral("Bestand");
+    store.reference().addRoom(room);
+    QString error;
+    const bool loaded = compressed ? JsonPersistence::loadCompressed(store, path, error)
+                                   : JsonPersistence::loadFromFileWithError(store, path, error);
+    const QList<Room> after = store.snapshot().rooms;
+    if (refused == 0) {
+        QVERIFY2(loaded, qPrintable(error));
+        QCOMPARE(after.size(), rooms);
+        return;
+    }
+    QVERIFY(!loaded);
+    QVERIFY2(error.startsWith(emptyEntriesText(refused)), qPrintable(error));
+    QCOMPARE(store.lastError(), error);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(after.first().name, QStringLiteral("Bestand"));
+
+    // The plain reader on its own refuses in the same words.
+    if (!compressed) {
+        ModelData content;
+        QString reason;
+        QVERIFY(!JsonPersistence::readContentFile(path, content, reason));
+        QCOMPARE(reason, error);
+        QVERIFY(!JsonPersistence::contentFromText(text, content, reason));
+        QCOMPARE(reason, error);
+    }
+}
+
+void TestLoadLimits::amplificationUnderMemoryCap_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("megabytes"); // of "0," after the opening
+    QTest::addColumn<QString>("reason");
+
+    // Some 10 KB that unpack to 5.2 million bookings, 1.6 GB as records.
+    QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << 10 << emptyEntriesText(5242881);
+    // Some 500 KB that unpack to just under the 512 MB the unpacking takes;
+    // under the cap the parser cannot have the memory it needs for them.
+#ifdef QUELMONT_ASAN
+    const QString large = emptyEntriesText(262144001);
+#else
+    const QString large = QStringLiteral("Der Arbeitsspeicher reicht nicht, um die Datei zu laden.");
+#endif
+    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500 << large;
+    QTest::newRow("20 MB plain") << QStringLiteral("plain") << 20 << emptyEntriesText(10485761);
+}
+
+void TestLoadLimits::amplificationUnderMemoryCap()
+{
+    QFETCH(QString, form);
+    QFETCH(int, megabytes);
+    QFETCH(QString, reason);
+
+    const QByteArray head = "{\"bookings\":[0";
+    const QByteArray zeros = QByteArray(",0").repeated(1 << 19); // 1 MB
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.json"));
+    if (form == QLatin1String("compressed")) {
+        const QByteArray packed = compressedOf(head, zeros, megabytes, "]}");
+        QVERIFY(packed.size() < megabytes * 1100);
+        QVERIFY(writeFile(path, packed));
+    } else {
+        QVERIFY(writeFile(path, head + zeros.repeated(megabytes) + "]}"));
+    }
+
+    QProcess child;
+#ifdef QUELMONT_ASAN
+    // The sanitiser reserves terabytes of shadow memory, so no address-space
+    // cap can stand; the refusal itself is still checked.
+    child.start(QStringLiteral(LOAD_LIMIT_CHILD), {form, path});
+#else
+    child.start(QStringLiteral("prlimit"),
+                {QStringLiteral("--as=%1").arg(qint64(2) * 1024 * 1024 * 1024), QStringLiteral(LOAD_LIMIT_CHILD), form,
+                 path});
+#endif
+    QVERIFY2(child.waitForStarted(), "prlimit is missing");
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
+    QVERIFY2(child.exitCode() == 0, qPrintable(QStringLiteral("exit %1: %2").arg(child.exitCode()).arg(output)));
+    QVERIFY2(output.startsWith(reason), qPrintable(output));
+}
+
+void TestLoadLimits::bulkImportRefusesEmptyEntries()
+{
+    DataStore store;
+    QJsonArray entries;
+    for (int i = 0; i < 65; ++i)
+        entries.append(i);
+    const BulkImportResult bookings = JsonPersistence::bulkImportBookings(store, entries, false);
+    QCOMPARE(bookings.invalid, 65);
+    QCOMPARE(bookings.imported, 0);
+    QCOMPARE(bookings.messages,
+             QStringList{QStringLiteral("Die Anfrage enthält 65 Einträge ohne Inhalt und wird nicht importiert.")});
+    const BulkImportResult guests = store.guestService().bulkImportGuests(entries, false);
+    QCOMPARE(guests.invalid, 65);
+    QCOMPARE(guests.errorCounts.value(QStringLiteral("too_many_empty_entries")), 65);
+    QCOMPARE(guests.messages.size(), 1);
+
+    // A few stay a matter of each entry.
+    entries.removeLast();
+    const BulkImportResult few = JsonPersistence::bulkImportBookings(store, entries, false);
+    QCOMPARE(few.invalid, 64);
+    QCOMPARE(few.errorCounts.value(QStringLiteral("unknown_guest")), 64);
+}
+
+QTEST_GUILESS_MAIN(TestLoadLimits)
+#include "TestLoadLimits.moc"
