@@ -90,34 +90,6 @@ ReportTable guestOrigin(const ModelData &data)
     return table;
 }
 
-ReportTable bookingsExport(const ModelData &data, const QJsonObject &params)
-{
-    const BookingFilter filter = BookingFilter::fromParams(params);
-    BookingFilter::Matcher matcher(filter, data);
-    const ReportLookup lookup(data);
-    ReportTable table;
-    table.sheetName = QStringLiteral("bookings_export");
-    table.headers = QStringLiteral("ID,Guest,Email,Room,RoomType,Arrival,Departure,Nights,Status,"
-                                   "Price/Night,Total,Currency,Notes,Created")
-                        .split(QLatin1Char(','));
-    table.kinds = {Kind::Integer, Kind::Quoted, Kind::Quoted, Kind::Quoted, Kind::Quoted,
-                   Kind::Plain,   Kind::Plain,  Kind::Integer, Kind::Quoted, Kind::Amount,
-                   Kind::Amount,  Kind::Quoted, Kind::Quoted,  Kind::Plain};
-    table.rows.reserve(data.bookings.size());
-    for (const Booking &b : data.bookings) {
-        if (!matcher.matches(b))
-            continue;
-        const Guest *guest = lookup.guest(b.guest_id);
-        table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), guest ? guest->email : QString(),
-                           lookup.roomName(b.room_id), lookup.roomTypeName(b.room_id),
-                           ReportLookup::dateText(b.start_date), ReportLookup::dateText(b.end_date),
-                           qint64(b.nights()), bookingStatusDisplayName(b.status), b.price_per_night,
-                           b.totalPriceCents(), b.currency_code, b.notes,
-                           ReportLookup::dateTimeText(b.created_at)});
-    }
-    return table;
-}
-
 // Each kind of guest member as a cell and how that cell is written.
 QVariant exportValue(const QString &v) { return v; }
 QVariant exportValue(int v) { return qint64(v); }
@@ -162,6 +134,89 @@ ReportTable guestsExport(const ModelData &data, const QJsonObject &params)
         row.reserve(qsizetype(columns.size()));
         for (const GuestColumn &column : columns)
             row << column.cell(g);
+        table.rows.append(row);
+    }
+    return table;
+}
+
+// A booking member as a cell of the export and how that cell is written:
+// texts and the status quoted, money as an amount.
+QVariant bookingValue(qint64 cents) { return cents; }
+QVariant bookingValue(BookingStatus v) { return bookingStatusDisplayName(v); }
+QVariant bookingValue(const QTime &v) { return v.toString(Qt::ISODate); }
+template<typename T>
+QVariant bookingValue(const T &v)
+{
+    return exportValue(v);
+}
+
+template<typename T> constexpr Kind bookingKind = exportKind<T>;
+template<> constexpr Kind bookingKind<QString> = Kind::Quoted;
+template<> constexpr Kind bookingKind<BookingStatus> = Kind::Quoted;
+template<> constexpr Kind bookingKind<qint64> = Kind::Amount;
+
+struct BookingColumn
+{
+    QString header;
+    Kind kind;
+    std::function<QVariant(const Booking &, const ReportLookup &)> cell;
+};
+
+// The members the field table places in the export and, between them,
+// the columns no member stands behind: names, the stay's dates, totals.
+const std::vector<BookingColumn> &bookingExportColumns()
+{
+    static const std::vector<BookingColumn> columns = [] {
+        auto placed = Fields::placed<Booking>(&FieldNames::report, [](const auto &field) {
+            using T = typename std::decay_t<decltype(field)>::value_type;
+            const std::string_view name = field.names.report.name;
+            return BookingColumn{QString::fromLatin1(name.data(), qsizetype(name.size())), bookingKind<T>,
+                                 [member = field.member](const Booking &b, const ReportLookup &) {
+                                     return bookingValue(b.*member);
+                                 }};
+        });
+        using Cell = std::function<QVariant(const Booking &, const ReportLookup &)>;
+        const auto add = [&placed](int at, const char *header, Kind kind, Cell cell) {
+            placed.emplace_back(at, BookingColumn{QString::fromLatin1(header), kind, std::move(cell)});
+        };
+        add(2, "Guest", Kind::Quoted, [](const Booking &b, const ReportLookup &l) { return l.guestName(b.guest_id); });
+        add(3, "Email", Kind::Quoted, [](const Booking &b, const ReportLookup &l) {
+            const Guest *guest = l.guest(b.guest_id);
+            return guest ? guest->email : QString();
+        });
+        add(4, "Room", Kind::Quoted, [](const Booking &b, const ReportLookup &l) { return l.roomName(b.room_id); });
+        add(5, "RoomType", Kind::Quoted,
+            [](const Booking &b, const ReportLookup &l) { return l.roomTypeName(b.room_id); });
+        add(6, "Arrival", Kind::Plain,
+            [](const Booking &b, const ReportLookup &) { return ReportLookup::dateText(b.start_date); });
+        add(7, "Departure", Kind::Plain,
+            [](const Booking &b, const ReportLookup &) { return ReportLookup::dateText(b.end_date); });
+        add(8, "Nights", Kind::Integer, [](const Booking &b, const ReportLookup &) { return qint64(b.nights()); });
+        add(11, "Total", Kind::Amount, [](const Booking &b, const ReportLookup &) { return b.totalPriceCents(); });
+        return Fields::inOrder(std::move(placed));
+    }();
+    return columns;
+}
+
+ReportTable bookingsExport(const ModelData &data, const QJsonObject &params)
+{
+    const BookingFilter filter = BookingFilter::fromParams(params);
+    BookingFilter::Matcher matcher(filter, data);
+    const ReportLookup lookup(data);
+    ReportTable table;
+    table.sheetName = QStringLiteral("bookings_export");
+    for (const BookingColumn &column : bookingExportColumns()) {
+        table.headers << column.header;
+        table.kinds << column.kind;
+    }
+    table.rows.reserve(data.bookings.size());
+    for (const Booking &b : data.bookings) {
+        if (!matcher.matches(b))
+            continue;
+        QList<QVariant> row;
+        row.reserve(qsizetype(bookingExportColumns().size()));
+        for (const BookingColumn &column : bookingExportColumns())
+            row << column.cell(b, lookup);
         table.rows.append(row);
     }
     return table;

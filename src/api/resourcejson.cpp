@@ -92,30 +92,50 @@ const Booking *ResourceJson::findBooking(int id) const
     return it == m_bookingAt.cend() ? nullptr : &m_view->bookings.at(*it);
 }
 
+namespace {
+
+// The REST form of each kind of member.
+QJsonValue restValue(const QString &v) { return v; }
+QJsonValue restValue(int v) { return v; }
+QJsonValue restValue(qint64 cents) { return Money::toEuros(cents); }
+QJsonValue restValue(bool v) { return v; }
+QJsonValue restValue(double v) { return v; }
+QJsonValue restValue(const QDate &v) { return v.isValid() ? v.toString(Qt::ISODate) : QString(); }
+QJsonValue restValue(const QDateTime &v) { return ResourceJson::dateTimeText(v); }
+// Clients read the status by its display name, not by the key they write.
+QJsonValue restValue(BookingStatus v) { return bookingStatusDisplayName(v); }
+// Kinds no REST form names (times, lists); only there for the table walk.
+template<typename T>
+QJsonValue restValue(const T &)
+{
+    return {};
+}
+
+QString restName(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The members the record's field table names for the REST form.
+template<typename Record>
+void insertRestMembers(QJsonObject &o, const Record &record)
+{
+    Fields::forEach<Record>([&](const auto &field) {
+        if (!field.names.rest.empty())
+            o.insert(restName(field.names.rest), restValue(record.*field.member));
+    });
+}
+
+} // namespace
+
 QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
 {
     // The portal access code stays in the model: it is the guest's key to
     // the portal and no API client or webhook receiver needs it.
-    QJsonObject o{
-        {QStringLiteral("id"), b.id},
-        {QStringLiteral("room_id"), b.room_id},
-        {QStringLiteral("guest_id"), b.guest_id},
-        {QStringLiteral("start_date"), dateTimeText(b.start_date)},
-        {QStringLiteral("end_date"), dateTimeText(b.end_date)},
-        {QStringLiteral("status"), bookingStatusDisplayName(b.status)},
-        {QStringLiteral("adults"), b.adults},
-        {QStringLiteral("children"), b.children},
-        {QStringLiteral("price_per_night"), b.pricePerNight()},
-        {QStringLiteral("currency_code"), b.currency_code},
-        {QStringLiteral("nights"), b.nights()},
-        {QStringLiteral("total_price"), b.totalPrice()},
-        {QStringLiteral("notes"), b.notes},
-        {QStringLiteral("group_id"), b.group_id},
-        {QStringLiteral("package_id"), b.package_id},
-        {QStringLiteral("label_id"), b.label_id},
-        {QStringLiteral("created_at"), dateTimeText(b.created_at)},
-        {QStringLiteral("updated_at"), dateTimeText(b.updated_at)},
-    };
+    QJsonObject o;
+    insertRestMembers(o, b);
+    o.insert(QStringLiteral("nights"), b.nights());
+    o.insert(QStringLiteral("total_price"), b.totalPrice());
     if (!compact && m_view) {
         if (const Guest *g = findGuest(b.guest_id))
             o.insert(QStringLiteral("guest"), guest(*g, true));
@@ -177,15 +197,6 @@ NameParts namesOf(const Guest &g)
     return {g.is_company, g.first_name, g.last_name, g.company_name};
 }
 
-// The REST form of each kind of guest member.
-QJsonValue restValue(const QString &v) { return v; }
-QJsonValue restValue(int v) { return v; }
-QJsonValue restValue(qint64 cents) { return Money::toEuros(cents); }
-QJsonValue restValue(bool v) { return v; }
-QJsonValue restValue(double v) { return v; }
-QJsonValue restValue(const QDate &v) { return v.isValid() ? v.toString(Qt::ISODate) : QString(); }
-QJsonValue restValue(const QDateTime &v) { return ResourceJson::dateTimeText(v); }
-
 void appendRest(JsonText &out, const QString &v) { out.string(v); }
 void appendRest(JsonText &out, int v) { out.integer(v); }
 void appendRest(JsonText &out, double v) { out.number(v); }
@@ -214,21 +225,6 @@ bool isBookingCount(Member)
 bool isBookingCount(int Guest::*member)
 {
     return member == &Guest::booking_count;
-}
-
-QString restName(std::string_view name)
-{
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
-
-// The members the record's field table names for the REST form.
-template<typename Record>
-void insertRestMembers(QJsonObject &o, const Record &record)
-{
-    Fields::forEach<Record>([&](const auto &field) {
-        if (!field.names.rest.empty())
-            o.insert(restName(field.names.rest), restValue(record.*field.member));
-    });
 }
 
 // The members of the full guest form in key order, as QJsonObject holds
@@ -262,6 +258,101 @@ const std::vector<GuestMember> &guestMembers()
     return members;
 }
 
+void appendRest(JsonText &out, qint64 cents) { out.number(Money::toEuros(cents)); }
+void appendRest(JsonText &out, BookingStatus v) { out.string(bookingStatusDisplayName(v)); }
+template<typename T>
+void appendRest(JsonText &out, const T &)
+{
+    out.raw("null");
+}
+
+// The members of the full booking form in key order, as QJsonObject holds
+// them: the field table's REST members, the two derived ones, the links,
+// the compact guest and the room; those with a test only when it holds.
+struct BookingMember
+{
+    QByteArray key;
+    bool (*present)(const ResourceJson::BookingRow &) = nullptr;
+    std::function<void(JsonText &, const ResourceJson::BookingRow &, const QByteArray &linkBase)> write;
+};
+
+const std::vector<BookingMember> &bookingMembers()
+{
+    using Row = ResourceJson::BookingRow;
+    static const std::vector<BookingMember> members = [] {
+        std::vector<BookingMember> m;
+        Fields::forEach<Booking>([&m](const auto &field) {
+            if (field.names.rest.empty())
+                return;
+            m.push_back({QByteArray(field.names.rest.data(), qsizetype(field.names.rest.size())), nullptr,
+                         [member = field.member](JsonText &out, const Row &row, const QByteArray &) {
+                             appendRest(out, row.booking.*member);
+                         }});
+        });
+        m.push_back({"nights", nullptr,
+                     [](JsonText &out, const Row &row, const QByteArray &) { out.integer(row.booking.nights()); }});
+        m.push_back({"total_price", nullptr, [](JsonText &out, const Row &row, const QByteArray &) {
+                         out.number(row.booking.totalPrice());
+                     }});
+        // Links are plain ASCII (address, port, digits): no escapes. They
+        // are the paths withBookingLinks takes from the route table, under
+        // linkBase ("http://127.0.0.1:<port>/api/v2").
+        m.push_back({"_links", [](const Row &row) { return row.booking.id > 0; },
+                     [](JsonText &out, const Row &row, const QByteArray &linkBase) {
+                         const auto link = [&](const char *collection, qsizetype size, int id) {
+                             out.raw('"');
+                             out.raw(linkBase.constData(), linkBase.size());
+                             out.raw(collection, size);
+                             out.integer(id);
+                             out.raw('"');
+                         };
+                         out.raw('{');
+                         bool firstLink = true;
+                         if (row.hasGuest) {
+                             out.key("guest", true);
+                             link("/guests/", 8, row.guestId);
+                             firstLink = false;
+                         }
+                         out.key("invoices", firstLink);
+                         link("/invoices?booking_id=", 21, row.booking.id);
+                         if (row.hasRoom) {
+                             out.key("room");
+                             link("/rooms/", 7, row.roomId);
+                         }
+                         out.key("self");
+                         link("/bookings/", 10, row.booking.id);
+                         out.raw('}');
+                     }});
+        m.push_back({"guest", [](const Row &row) { return row.hasGuest; },
+                     [](JsonText &out, const Row &row, const QByteArray &) {
+                         out.raw('{');
+                         out.key("display_name", true);
+                         appendFullName(out, namesOf(row));
+                         out.key("first_name");
+                         out.string(row.firstName);
+                         out.key("full_name");
+                         appendDisplayName(out, namesOf(row));
+                         out.key("id");
+                         out.integer(row.guestId);
+                         out.key("last_name");
+                         out.string(row.lastName);
+                         out.raw('}');
+                     }});
+        m.push_back({"room", [](const Row &row) { return row.hasRoom; },
+                     [](JsonText &out, const Row &row, const QByteArray &) {
+                         out.raw('{');
+                         out.key("id", true);
+                         out.integer(row.roomId);
+                         out.key("name");
+                         out.string(row.roomName);
+                         out.raw('}');
+                     }});
+        std::sort(m.begin(), m.end(), [](const BookingMember &a, const BookingMember &b) { return a.key < b.key; });
+        return m;
+    }();
+    return members;
+}
+
 } // namespace
 
 ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
@@ -288,100 +379,19 @@ ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
 
 void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const QByteArray &linkBase)
 {
-    const Booking &b = row.booking;
-    // The members in key order, as QJsonObject holds them.
     out.raw('{');
     bool first = true;
-    if (b.id > 0) {
-        // Links are plain ASCII (address, port, digits): no escapes. They
-        // are the paths withBookingLinks takes from the route table, under
-        // linkBase ("http://127.0.0.1:<port>/api/v2").
-        const auto link = [&](const char *collection, qsizetype size, int id) {
-            out.raw('"');
-            out.raw(linkBase.constData(), linkBase.size());
-            out.raw(collection, size);
-            out.integer(id);
-            out.raw('"');
-        };
-        out.key("_links", true);
-        out.raw('{');
-        bool firstLink = true;
-        if (row.hasGuest) {
-            out.key("guest", true);
-            link("/guests/", 8, row.guestId);
-            firstLink = false;
-        }
-        out.key("invoices", firstLink);
-        link("/invoices?booking_id=", 21, b.id);
-        if (row.hasRoom) {
-            out.key("room");
-            link("/rooms/", 7, row.roomId);
-        }
-        out.key("self");
-        link("/bookings/", 10, b.id);
-        out.raw('}');
+    for (const BookingMember &member : bookingMembers()) {
+        if (member.present && !member.present(row))
+            continue;
+        if (!first)
+            out.raw(',');
         first = false;
+        out.raw('"');
+        out.raw(member.key.constData(), member.key.size());
+        out.raw("\":");
+        member.write(out, row, linkBase);
     }
-    out.key("adults", first);
-    out.integer(b.adults);
-    out.key("children");
-    out.integer(b.children);
-    out.key("created_at");
-    out.dateTime(b.created_at);
-    out.key("currency_code");
-    out.string(b.currency_code);
-    out.key("end_date");
-    out.dateTime(b.end_date);
-    out.key("group_id");
-    out.integer(b.group_id);
-    if (row.hasGuest) {
-        out.key("guest");
-        out.raw('{');
-        out.key("display_name", true);
-        appendFullName(out, namesOf(row));
-        out.key("first_name");
-        out.string(row.firstName);
-        out.key("full_name");
-        appendDisplayName(out, namesOf(row));
-        out.key("id");
-        out.integer(row.guestId);
-        out.key("last_name");
-        out.string(row.lastName);
-        out.raw('}');
-    }
-    out.key("guest_id");
-    out.integer(b.guest_id);
-    out.key("id");
-    out.integer(b.id);
-    out.key("label_id");
-    out.integer(b.label_id);
-    out.key("nights");
-    out.integer(b.nights());
-    out.key("notes");
-    out.string(b.notes);
-    out.key("package_id");
-    out.integer(b.package_id);
-    out.key("price_per_night");
-    out.number(b.pricePerNight());
-    if (row.hasRoom) {
-        out.key("room");
-        out.raw('{');
-        out.key("id", true);
-        out.integer(row.roomId);
-        out.key("name");
-        out.string(row.roomName);
-        out.raw('}');
-    }
-    out.key("room_id");
-    out.integer(b.room_id);
-    out.key("start_date");
-    out.dateTime(b.start_date);
-    out.key("status");
-    out.string(bookingStatusDisplayName(b.status));
-    out.key("total_price");
-    out.number(b.totalPrice());
-    out.key("updated_at");
-    out.dateTime(b.updated_at);
     out.raw('}');
 }
 
@@ -489,11 +499,11 @@ QJsonObject ResourceJson::invoice(const Invoice &inv) const
     }
 
     QJsonArray items;
-    for (const InvoicePosition &p : inv.positions)
-        items.append(QJsonObject{{QStringLiteral("description"), p.label},
-                                 {QStringLiteral("quantity"), p.amount},
-                                 {QStringLiteral("unit_price"), p.unitPrice()},
-                                 {QStringLiteral("total"), p.totalAmount()}});
+    for (const InvoicePosition &p : inv.positions) {
+        QJsonObject item;
+        insertRestMembers(item, p);
+        items.append(item);
+    }
     QJsonArray payments;
     for (const InvoicePayment &pay : inv.payments) {
         QString method = QStringLiteral("transfer");
@@ -502,27 +512,19 @@ QJsonObject ResourceJson::invoice(const Invoice &inv) const
                 if (pm.id == pay.payment_method_id)
                     method = pm.name;
         }
-        payments.append(QJsonObject{{QStringLiteral("amount"), pay.amount()},
-                                    {QStringLiteral("method"), method},
-                                    {QStringLiteral("date"), dateTimeText(pay.payment_date)}});
+        QJsonObject payment;
+        insertRestMembers(payment, pay);
+        payment.insert(QStringLiteral("method"), method);
+        payments.append(payment);
     }
 
-    QJsonObject o{
-        {QStringLiteral("id"), inv.id},
-        {QStringLiteral("booking_id"), inv.booking_id},
-        {QStringLiteral("invoice_number"), inv.invoice_number},
-        {QStringLiteral("issue_date"), dateTimeText(inv.issue_date)},
-        {QStringLiteral("due_date"), dateTimeText(inv.due_date)},
-        {QStringLiteral("status"), invoiceStatus(inv, QDate::currentDate())},
-        {QStringLiteral("total_net"), net},
-        {QStringLiteral("total_gross"), inv.totalAmount()},
-        {QStringLiteral("currency_code"), inv.currency_code},
-        {QStringLiteral("vat_rate"), vatRate},
-        {QStringLiteral("notes"), inv.notes},
-        {QStringLiteral("created_at"), dateTimeText(inv.created_at)},
-        {QStringLiteral("items"), items},
-        {QStringLiteral("payments"), payments},
-    };
+    QJsonObject o;
+    insertRestMembers(o, inv);
+    o.insert(QStringLiteral("status"), invoiceStatus(inv, QDate::currentDate()));
+    o.insert(QStringLiteral("total_net"), net);
+    o.insert(QStringLiteral("vat_rate"), vatRate);
+    o.insert(QStringLiteral("items"), items);
+    o.insert(QStringLiteral("payments"), payments);
     if (inv.updated_at.isValid())
         o.insert(QStringLiteral("updated_at"), dateTimeText(inv.updated_at));
     return o;

@@ -7,6 +7,11 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QVariant>
+
+#include <functional>
+#include <type_traits>
+#include <vector>
 
 namespace BookingCsv {
 
@@ -31,42 +36,89 @@ public:
             m_paid[payment.booking_id] += payment.amount_cents;
     }
 
-    QStringList record(const Booking &booking) const
+    QString guestName(int id) const
     {
-        const Guest *guest = m_guests.value(booking.guest_id);
-        const QString *room = m_rooms.value(booking.room_id);
-        const QString unknown = QCoreApplication::translate("MainWindow", "Unbekannt");
-        const qint64 total = booking.totalPriceCents();
-        const qint64 paid = m_paid.value(booking.id);
-        return {
-            QString::number(booking.id),
-            guest ? guestDisplayName(*guest) : unknown,
-            room ? *room : unknown,
-            booking.start_date.date().toString(kDateFormat),
-            booking.end_date.date().toString(kDateFormat),
-            QString::number(booking.nights()),
-            QString::number(booking.adults),
-            QString::number(booking.children),
-            amountText(booking.price_per_night),
-            amountText(total),
-            bookingStatusDisplayName(booking.status),
-            amountText(paid),
-            amountText(total - paid),
-        };
+        const Guest *guest = m_guests.value(id);
+        return guest ? guestDisplayName(*guest) : unknown();
     }
+    QString roomName(int id) const
+    {
+        const QString *room = m_rooms.value(id);
+        return room ? *room : unknown();
+    }
+    qint64 paid(int bookingId) const { return m_paid.value(bookingId); }
 
 private:
+    static QString unknown() { return QCoreApplication::translate("MainWindow", "Unbekannt"); }
+
     QHash<int, const Guest *> m_guests;
     QHash<int, const QString *> m_rooms;
     QHash<int, qint64> m_paid;
 };
 
+// A member as a cell of the file.
+template<typename T>
+QString cellText(const T &value)
+{
+    if constexpr (std::is_same_v<T, qint64>)
+        return amountText(value);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return value.date().toString(kDateFormat);
+    else if constexpr (std::is_same_v<T, BookingStatus>)
+        return bookingStatusDisplayName(value);
+    else
+        return QVariant::fromValue(value).toString();
+}
+
+struct Column
+{
+    QString name;
+    std::function<QString(const Booking &, const Lookup &)> cell;
+};
+
+// The members the field table places in the file and, between them, the
+// columns no member stands behind.
+const std::vector<Column> &columns()
+{
+    static const std::vector<Column> list = [] {
+        auto placed = Fields::placed<Booking>(&FieldNames::csv, [](const auto &field) {
+            const std::string_view name = field.names.csv.name;
+            return Column{QString::fromUtf8(name.data(), qsizetype(name.size())),
+                          [member = field.member](const Booking &b, const Lookup &) { return cellText(b.*member); }};
+        });
+        const auto add = [&placed](int at, const char *name, std::function<QString(const Booking &, const Lookup &)> cell) {
+            placed.emplace_back(at, Column{QString::fromUtf8(name), std::move(cell)});
+        };
+        add(2, "Gast", [](const Booking &b, const Lookup &l) { return l.guestName(b.guest_id); });
+        add(3, "Zimmer", [](const Booking &b, const Lookup &l) { return l.roomName(b.room_id); });
+        add(6, "Nächte", [](const Booking &b, const Lookup &) { return QString::number(b.nights()); });
+        add(10, "Gesamtpreis", [](const Booking &b, const Lookup &) { return amountText(b.totalPriceCents()); });
+        add(12, "Zahlung", [](const Booking &b, const Lookup &l) { return amountText(l.paid(b.id)); });
+        add(13, "Restbetrag",
+            [](const Booking &b, const Lookup &l) { return amountText(b.totalPriceCents() - l.paid(b.id)); });
+        return Fields::inOrder(std::move(placed));
+    }();
+    return list;
+}
+
+QStringList record(const Booking &booking, const Lookup &lookup)
+{
+    QStringList cells;
+    cells.reserve(qsizetype(columns().size()));
+    for (const Column &column : columns())
+        cells << column.cell(booking, lookup);
+    return cells;
+}
+
 } // namespace
 
 QStringList header()
 {
-    return QCoreApplication::translate("MainWindow", "Buchungs-ID;Gast;Zimmer;Anreise;Abreise;Nächte;Erwachsene;"
-                                                     "Kinder;Preis/Nacht;Gesamtpreis;Status;Zahlung;Restbetrag")
+    QStringList names;
+    for (const Column &column : columns())
+        names << column.name;
+    // The whole line is one text for the translators.
+    return QCoreApplication::translate("MainWindow", names.join(QLatin1Char(';')).toUtf8().constData())
         .split(QLatin1Char(';'));
 }
 
@@ -90,7 +142,7 @@ Result build(const ModelData &content, const QDateTime &from, const QDateTime &t
     for (const Booking &booking : content.bookings) {
         if (booking.end_date < from || booking.start_date > to)
             continue;
-        writer.addRecord(lookup.record(booking));
+        writer.addRecord(record(booking, lookup));
         ++result.bookings;
     }
     result.data = writer.data();

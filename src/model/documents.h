@@ -244,11 +244,11 @@ template<> struct FieldTable<InvoicePosition> {
     static constexpr auto fields = std::make_tuple(
         Fields::memoryOnly(&InvoicePosition::id),
         Fields::memoryOnly(&InvoicePosition::invoice_number),
-        Fields::plain("label", &InvoicePosition::label),
-        Fields::byHand("amount", &InvoicePosition::amount),
-        Fields::money("unit_price", &InvoicePosition::unit_price),
+        Fields::plain("label", &InvoicePosition::label).rest("description"),
+        Fields::byHand("amount", &InvoicePosition::amount).rest("quantity"),
+        Fields::money("unit_price", &InvoicePosition::unit_price).rest("unit_price"),
         Fields::plain("vat_rate", &InvoicePosition::vat_rate),
-        Fields::money("total_amount", &InvoicePosition::total_amount),
+        Fields::money("total_amount", &InvoicePosition::total_amount).rest("total"),
         Fields::memoryOnly(&InvoicePosition::position_id),
         Fields::memoryOnly(&InvoicePosition::pos_number),
         Fields::memoryOnly(&InvoicePosition::booking_type),
@@ -273,8 +273,8 @@ template<> struct FieldTable<InvoicePayment> {
     static constexpr auto fields = std::make_tuple(
         Fields::plain("id", &InvoicePayment::id),
         Fields::plain("invoice_number", &InvoicePayment::invoice_number),
-        Fields::dateTime("payment_date", &InvoicePayment::payment_date),
-        Fields::money("amount", &InvoicePayment::amount_cents),
+        Fields::dateTime("payment_date", &InvoicePayment::payment_date).rest("date"),
+        Fields::money("amount", &InvoicePayment::amount_cents).rest("amount"),
         Fields::plain("payment_method_id", &InvoicePayment::payment_method_id),
         Fields::memoryOnly(&InvoicePayment::financial_account),
         Fields::plain("notes", &InvoicePayment::notes),
@@ -329,30 +329,38 @@ template<> struct FieldTable<Confirmation> {
 };
 
 // The lines, the payments and the reminders go by hand, and so does the
-// older key a language may still come under.
+// older key a language may still come under. The header's members stand
+// here again, as the SQLite table mixes them with the invoice's own.
 template<> struct FieldTable<Invoice> {
-    static constexpr auto fields = std::tuple_cat(
-        FieldTable<DocumentHeader>::fields,
-        std::make_tuple(
-            Fields::plain("invoice_number", &Invoice::invoice_number),
-            Fields::dateTime("due_date", &Invoice::due_date),
-            Fields::money("paid_amount", &Invoice::paid_amount),
-            Fields::plain("is_paid", &Invoice::is_paid),
-            Fields::dateTimeIfSet("paid_date", &Invoice::paid_date),
-            Fields::plain("is_down_payment", &Invoice::is_down_payment),
-            Fields::dateTimeIfSet("storno_date", &Invoice::storno_date),
-            Fields::textIfSet("zq_key", &Invoice::zq_key),
-            Fields::memoryOnly(&Invoice::updated_at),
-            Fields::plain("template_id", &Invoice::template_id),
-            Fields::plain("payment_method_id", &Invoice::payment_method_id),
-            Fields::byHand("positions", &Invoice::positions),
-            Fields::byHand("payments", &Invoice::payments),
-            Fields::money("commission_amount", &Invoice::commission_amount),
-            Fields::money("dunning_fees", &Invoice::dunning_fees),
-            Fields::plain("language", &Invoice::language),
-            Fields::plain("dunning_level", &Invoice::dunning_level),
-            Fields::dateTimeIfSet("last_reminder_date", &Invoice::last_reminder_date),
-            Fields::byHand("reminder_history", &Invoice::reminder_history)));
+    static constexpr auto fields = std::make_tuple(
+        Fields::plain("id", &Invoice::id).sqlite(1).rest("id"),
+        Fields::plain("booking_id", &Invoice::booking_id).sqlite(2).rest("booking_id"),
+        Fields::dateTime("issue_date", &Invoice::issue_date).sqlite(4).rest("issue_date"),
+        Fields::money("total_amount", &Invoice::total_amount).sqlite(6).rest("total_gross"),
+        Fields::textOrDefault("currency_code", &Invoice::currency_code).sqlite(8).rest("currency_code"),
+        Fields::plain("notes", &Invoice::notes).sqlite(14).rest("notes"),
+        Fields::dateTime("created_at", &Invoice::created_at).sqlite(15).rest("created_at"),
+        Fields::plain("recipient_name", &Invoice::recipient_name).sqlite(22),
+        Fields::plain("recipient_address", &Invoice::recipient_address).sqlite(23),
+        Fields::plain("invoice_number", &Invoice::invoice_number).sqlite(3).rest("invoice_number"),
+        Fields::dateTime("due_date", &Invoice::due_date).sqlite(5).rest("due_date"),
+        Fields::money("paid_amount", &Invoice::paid_amount).sqlite(7),
+        Fields::plain("is_paid", &Invoice::is_paid).sqlite(9),
+        Fields::dateTimeIfSet("paid_date", &Invoice::paid_date).sqlite(10),
+        Fields::plain("is_down_payment", &Invoice::is_down_payment).sqlite(11),
+        Fields::dateTimeIfSet("storno_date", &Invoice::storno_date).sqlite(12),
+        Fields::textIfSet("zq_key", &Invoice::zq_key).sqlite(13),
+        Fields::memoryOnly(&Invoice::updated_at), // in the REST form only when set, by hand
+        Fields::plain("template_id", &Invoice::template_id).sqlite(16),
+        Fields::plain("payment_method_id", &Invoice::payment_method_id).sqlite(17),
+        Fields::byHand("positions", &Invoice::positions),
+        Fields::byHand("payments", &Invoice::payments),
+        Fields::money("commission_amount", &Invoice::commission_amount).sqlite(19),
+        Fields::money("dunning_fees", &Invoice::dunning_fees).sqlite(20),
+        Fields::plain("language", &Invoice::language).sqlite(21, "correspondence_language"),
+        Fields::plain("dunning_level", &Invoice::dunning_level).sqlite(18),
+        Fields::dateTimeIfSet("last_reminder_date", &Invoice::last_reminder_date).sqlite(24),
+        Fields::byHand("reminder_history", &Invoice::reminder_history).sqlite(25));
 };
 
 bool operator==(const OfferPosition &a, const OfferPosition &b);

@@ -57,6 +57,7 @@ struct FormatName {
 // gives it; an empty name leaves it out. Each writer and reader takes its
 // columns from here, so a member is named once per format.
 struct FieldNames {
+    FormatName sqlite;         // column of the SQLite table; an empty name there is the data-file key
     FormatName csv;            // the record's own CSV file, as written
     std::string_view csvReads; // header names the CSV reader takes for it, '|' between; empty: not read
     std::string_view rest;     // member of the REST representation
@@ -74,6 +75,12 @@ struct Field {
     T Owner::*member;     // Owner may be a base of the record
     FieldNames names{};
 
+    constexpr Field sqlite(int at, std::string_view name = {}) const
+    {
+        Field f = *this;
+        f.names.sqlite = {name, at};
+        return f;
+    }
     constexpr Field csv(int at, std::string_view name, std::string_view reads = {}) const
     {
         Field f = *this;
@@ -159,19 +166,28 @@ bool equal(const Record &a, const Record &b)
                       FieldTable<Record>::fields);
 }
 
-// For every field that `format` places, make(field), in the format's
-// column order. make returns one type for every field.
+// For every field that `format` places, its place there and make(field).
+// make returns one type for every field. A writer whose format also has
+// columns no member stands behind adds them with their places and hands
+// the whole list to inOrder.
 template<typename Record, typename Make>
-auto ordered(FormatName FieldNames::*format, Make make)
+auto placed(FormatName FieldNames::*format, Make make)
 {
     using Column = decltype(make(std::get<0>(FieldTable<Record>::fields)));
-    std::vector<std::pair<int, Column>> placed;
+    std::vector<std::pair<int, Column>> columns;
     std::apply(
         [&](const auto &...field) {
-            ((void)((field.names.*format).at > 0 && (placed.emplace_back((field.names.*format).at, make(field)), true)),
+            ((void)((field.names.*format).at > 0 && (columns.emplace_back((field.names.*format).at, make(field)), true)),
              ...);
         },
         FieldTable<Record>::fields);
+    return columns;
+}
+
+// The columns by their places.
+template<typename Column>
+std::vector<Column> inOrder(std::vector<std::pair<int, Column>> placed)
+{
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<Column> columns;
@@ -179,6 +195,14 @@ auto ordered(FormatName FieldNames::*format, Make make)
     for (auto &entry : placed)
         columns.push_back(std::move(entry.second));
     return columns;
+}
+
+// For every field that `format` places, make(field), in the format's
+// column order. make returns one type for every field.
+template<typename Record, typename Make>
+auto ordered(FormatName FieldNames::*format, Make make)
+{
+    return inOrder(placed<Record>(format, make));
 }
 
 // Calls fn(field) for every field of the record's table.

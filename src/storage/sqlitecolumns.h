@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -360,8 +361,10 @@ public:
     }
 
     // One column for each member of the record's field table that no
-    // column above holds, named by its data-file key, so that nothing the
-    // data file keeps is lost. Members kept in memory only have no key.
+    // column above holds, so that nothing the data file keeps is lost:
+    // first those the table places in the SQLite table, in their order and
+    // under their names there, then the others by their data-file keys.
+    // Members kept in memory only have no key.
     Columns &rest()
     {
         QSet<std::ptrdiff_t> mapped = m_elsewhere;
@@ -371,7 +374,20 @@ public:
                 mapped.insert(c.offset);
             names.insert(c.name);
         }
-        std::apply([&](const auto &...field) { (addRest(field, mapped, names), ...); }, FieldTable<R>::fields);
+        std::vector<std::pair<int, std::function<void()>>> placed;
+        std::apply([&](const auto &...field) {
+            ((void)(field.names.sqlite.at > 0
+                    && (placed.emplace_back(field.names.sqlite.at, [&] { addRest(field, mapped, names); }),
+                        true)),
+             ...);
+        }, FieldTable<R>::fields);
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &entry : placed)
+            entry.second();
+        std::apply([&](const auto &...field) {
+            ((void)(field.names.sqlite.at > 0 || (addRest(field, mapped, names), true)), ...);
+        }, FieldTable<R>::fields);
         return *this;
     }
 
@@ -393,7 +409,8 @@ private:
             return;
         using T = std::remove_reference_t<decltype(std::declval<R &>().*field.member)>;
         using Kind = typename ColumnKind::Natural<T>::type;
-        QString name = QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
+        const std::string_view own = field.names.sqlite.name.empty() ? field.key : field.names.sqlite.name;
+        QString name = QString::fromUtf8(own.data(), qsizetype(own.size()));
         if (names.contains(name))
             name += QStringLiteral("_value");
         names.insert(name);

@@ -91,30 +91,8 @@ const Table<Booking> &bookings()
 {
     static const Table<Booking> table = [] {
         Columns<Booking> c;
-        c.add<Int>("id", &Booking::id, Key)
-            .add<Int>("room_id", &Booking::room_id)
-            .add<Int>("guest_id", &Booking::guest_id)
-            .add<DateTime>("start_date", &Booking::start_date)
-            .add<DateTime>("end_date", &Booking::end_date)
-            .add<Status>("status", &Booking::status)
-            .add<Int>("adults", &Booking::adults)
-            .add<Int>("children", &Booking::children)
-            .add<Euros>("price_per_night", &Booking::price_per_night)
-            .add<Text>("price_unit", &Booking::price_unit)
-            .add<Number>("vat_rate", &Booking::vat_rate)
-            .add<Int>("group_id", &Booking::group_id)
-            .add<Int>("package_id", &Booking::package_id)
-            .add<Int>("label_id", &Booking::label_id)
-            .add<Text>("notes", &Booking::notes)
-            .add<Int>("agent_id", &Booking::agent_id)
-            .add<Number>("commission_rate", &Booking::commission_rate)
-            .add<Euros>("city_tax_per_night", &Booking::city_tax_per_night)
-            .add<Number>("child_discount_rate", &Booking::child_discount_rate)
-            .add<Text>("currency_code", &Booking::currency_code)
-            .add<TimeExact>("check_in_time", &Booking::check_in_time)
-            .add<TimeExact>("check_out_time", &Booking::check_out_time)
-            .add<DateTime>("created_at", &Booking::created_at)
-            .add<DateTime>("updated_at", &Booking::updated_at);
+        // The other columns follow the field table, in its SQLite order.
+        c.add<Int>("id", &Booking::id, Key);
         return listTable("bookings", c);
     }();
     return table;
@@ -208,31 +186,8 @@ const Table<Invoice> &invoices()
 {
     static const Table<Invoice> table = [] {
         Columns<Invoice> c;
-        c.add<Int>("id", &Invoice::id, Key)
-            .add<Int>("booking_id", &Invoice::booking_id)
-            .add<Text>("invoice_number", &Invoice::invoice_number)
-            .add<DateTime>("issue_date", &Invoice::issue_date)
-            .add<DateTime>("due_date", &Invoice::due_date)
-            .add<Euros>("total_amount", &Invoice::total_amount)
-            .add<Euros>("paid_amount", &Invoice::paid_amount)
-            .add<Text>("currency_code", &Invoice::currency_code)
-            .add<Flag>("is_paid", &Invoice::is_paid)
-            .add<DateTime>("paid_date", &Invoice::paid_date)
-            .add<Flag>("is_down_payment", &Invoice::is_down_payment)
-            .add<DateTime>("storno_date", &Invoice::storno_date)
-            .add<Text>("zq_key", &Invoice::zq_key)
-            .add<Text>("notes", &Invoice::notes)
-            .add<DateTime>("created_at", &Invoice::created_at)
-            .add<Int>("template_id", &Invoice::template_id)
-            .add<Int>("payment_method_id", &Invoice::payment_method_id)
-            .add<Int>("dunning_level", &Invoice::dunning_level)
-            .add<Euros>("commission_amount", &Invoice::commission_amount)
-            .add<Euros>("dunning_fees", &Invoice::dunning_fees)
-            .add<Text>("correspondence_language", &Invoice::language)
-            .add<Text>("recipient_name", &Invoice::recipient_name)
-            .add<Text>("recipient_address", &Invoice::recipient_address)
-            .elsewhere(&Invoice::positions)
-            .elsewhere(&Invoice::payments);
+        // The other columns follow the field table, in its SQLite order.
+        c.add<Int>("id", &Invoice::id, Key).elsewhere(&Invoice::positions).elsewhere(&Invoice::payments);
         return listTable("invoices", c);
     }();
     return table;

@@ -1,8 +1,10 @@
 #include "endpointfixture.h"
+#include "api/apienvelope.h"
 #include "api/jsontext.h"
 #include "api/reporttables.h"
 #include "api/resourcejson.h"
 
+#include "exchange/bookingcsv.h"
 #include "fixtures/fullrecords.h"
 #include "model/datastore.h"
 #include "model/guestcsv.h"
@@ -49,6 +51,44 @@ const char *const kReportHeaders[] = {
     "ID", "First Name", "Last Name", "Email", "Phone", "Street", "ZIP", "City", "Country", "Company",
     "Is Company", "Birthday", "Discount", "Language", "Notes", "Created"};
 
+const char *const kBookingKeys[] = {
+    "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
+    "price_unit", "currency_code", "child_discount_rate", "agent_id", "commission_rate", "city_tax_per_night",
+    "vat_rate", "group_id", "package_id", "notes", "check_in_time", "check_out_time", "label_id", "created_at",
+    "updated_at", "portal_access_code"};
+const char *const kBookingColumns[] = {
+    "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
+    "price_unit", "vat_rate", "group_id", "package_id", "label_id", "notes", "agent_id", "commission_rate",
+    "city_tax_per_night", "child_discount_rate", "currency_code", "check_in_time", "check_out_time",
+    "created_at", "updated_at", "portal_access_code"};
+// The access code is the guest's key to the portal: the REST form keeps it back.
+const char *const kBookingRestMembers[] = {
+    "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
+    "currency_code", "nights", "total_price", "notes", "group_id", "package_id", "label_id", "created_at",
+    "updated_at", "guest", "room"};
+const char *const kBookingCsvHeaders[] = {
+    "Buchungs-ID", "Gast", "Zimmer", "Anreise", "Abreise", "Nächte", "Erwachsene", "Kinder", "Preis/Nacht",
+    "Gesamtpreis", "Status", "Zahlung", "Restbetrag"};
+const char *const kBookingReportHeaders[] = {
+    "ID", "Guest", "Email", "Room", "RoomType", "Arrival", "Departure", "Nights", "Status", "Price/Night",
+    "Total", "Currency", "Notes", "Created"};
+
+const char *const kInvoiceKeys[] = {
+    "id", "booking_id", "issue_date", "total_amount", "currency_code", "notes", "created_at", "recipient_name",
+    "recipient_address", "invoice_number", "due_date", "paid_amount", "is_paid", "paid_date", "is_down_payment",
+    "storno_date", "zq_key", "template_id", "payment_method_id", "positions", "payments", "commission_amount",
+    "dunning_fees", "language", "dunning_level", "last_reminder_date", "reminder_history"};
+const char *const kInvoiceColumns[] = {
+    "id", "booking_id", "invoice_number", "issue_date", "due_date", "total_amount", "paid_amount",
+    "currency_code", "is_paid", "paid_date", "is_down_payment", "storno_date", "zq_key", "notes", "created_at",
+    "template_id", "payment_method_id", "dunning_level", "commission_amount", "dunning_fees",
+    "correspondence_language", "recipient_name", "recipient_address", "last_reminder_date", "reminder_history"};
+const char *const kInvoiceRestMembers[] = {
+    "id", "booking_id", "invoice_number", "issue_date", "due_date", "status", "total_net", "total_gross",
+    "currency_code", "vat_rate", "notes", "created_at", "updated_at", "items", "payments"};
+const char *const kInvoiceItemMembers[] = {"description", "quantity", "unit_price", "total"};
+const char *const kInvoicePaymentMembers[] = {"amount", "method", "date"};
+
 const char *const kRoomKeys[] = {"id", "name", "room_type_id", "property_id", "floor", "building",
                                  "description", "is_active"};
 const char *const kRoomRestMembers[] = {"id", "name", "room_type_id", "property_id", "floor", "building",
@@ -73,15 +113,15 @@ QStringList texts(const QJsonArray &array)
 }
 
 // Header and first record of a CSV text, as python3's csv reads them.
-Written readCsv(const QByteArray &bytes)
+Written readCsv(const QByteArray &bytes, const QString &delimiter = QStringLiteral(","))
 {
     const QByteArray script = R"PY(
 import csv, io, json, sys
-rows = list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode("utf-8-sig"), newline="")))
+rows = list(csv.reader(io.StringIO(sys.stdin.buffer.read().decode("utf-8-sig"), newline=""), delimiter=sys.argv[1]))
 print(json.dumps({"head": rows[0], "first": rows[1]}))
 )PY";
-    const QJsonObject parsed =
-        QJsonDocument::fromJson(runOutside("python3", {"-c", QString::fromUtf8(script)}, bytes)).object();
+    const QJsonObject parsed = QJsonDocument::fromJson(
+        runOutside("python3", {"-c", QString::fromUtf8(script), delimiter}, bytes)).object();
     return {texts(parsed.value("head").toArray()), texts(parsed.value("first").toArray()), true};
 }
 
@@ -94,6 +134,36 @@ Written fromObject(const QJsonObject &object)
         w.cells << (it->isString() ? it->toString() : QString::fromUtf8(QJsonDocument(QJsonArray{*it}).toJson()));
     }
     return w;
+}
+
+QByteArray reportCsv(const QString &type, const ModelData &data)
+{
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    if (!ReportTables::writeCsv(ReportTables::csvTable(type, data, QDateTime()), device))
+        return {};
+    return bytes;
+}
+
+// A guest, a room of a type, a booking of both and an invoice with a line
+// and a payment, each fully filled.
+ModelData bookingContent()
+{
+    ModelData data;
+    data.guests << fullGuest();
+    data.room_types << Fixtures::fullRoomType();
+    data.rooms << Fixtures::fullRoom();
+    data.rooms.first().room_type_id = data.room_types.first().id;
+    data.bookings << Fixtures::fullBooking();
+    data.bookings.first().guest_id = data.guests.first().id;
+    data.bookings.first().room_id = data.rooms.first().id;
+    data.payment_methods << Fixtures::fullPaymentMethod();
+    Invoice invoice = Fixtures::fullInvoice();
+    invoice.updated_at = Fixtures::stamp(26);
+    invoice.payments.first().payment_method_id = data.payment_methods.first().id;
+    data.invoices << invoice;
+    return data;
 }
 
 template<std::size_t N>
@@ -147,12 +217,34 @@ private slots:
         const ModelData held = model->snapshot();
         m_written["room rest"] = fromObject(ResourceJson(std::make_shared<ModelData>(held)).room(held.rooms.last()));
 
-        QByteArray report;
-        QBuffer device(&report);
-        device.open(QIODevice::WriteOnly);
-        QVERIFY(ReportTables::writeCsv(ReportTables::csvTable("guests_export", model->snapshot(), QDateTime()),
-                                       device));
-        m_written["report"] = readCsv(report);
+        m_written["report"] = readCsv(reportCsv("guests_export", model->snapshot()));
+
+        const ModelData content = bookingContent();
+        const Booking &booking = content.bookings.first();
+        const Invoice &invoice = content.invoices.first();
+        const ResourceJson rest(std::make_shared<ModelData>(content));
+        m_written["booking file"] = fromObject(JsonPersistence::bookingToJson(booking));
+        m_written["booking sqlite"] = {SqliteTables::bookings().columnNames(), {}, true};
+        m_written["booking sqlite"].names.removeAll("list_index");
+        m_written["booking rest"] = fromObject(rest.booking(booking));
+        JsonText text;
+        ResourceJson::appendBookingText(text, rest.bookingRow(booking), "http://127.0.0.1:1/api/v2");
+        QJsonObject textObject = QJsonDocument::fromJson(text.take()).object();
+        QVERIFY(textObject.contains("_links"));
+        textObject.remove("_links");
+        m_written["booking rest text"] = fromObject(textObject);
+        const BookingCsv::Result csv = BookingCsv::build(content, booking.start_date, booking.end_date);
+        QCOMPARE(csv.bookings, 1);
+        m_written["booking csv"] = readCsv(csv.data, ";");
+        m_written["booking report"] = readCsv(reportCsv("bookings_export", content));
+
+        m_written["invoice file"] = fromObject(JsonPersistence::invoiceToJson(invoice));
+        m_written["invoice sqlite"] = {SqliteTables::invoices().columnNames(), {}, true};
+        m_written["invoice sqlite"].names.removeAll("list_index");
+        const QJsonObject restInvoice = rest.invoice(invoice);
+        m_written["invoice rest"] = fromObject(restInvoice);
+        m_written["invoice item rest"] = fromObject(restInvoice.value("items").toArray().first().toObject());
+        m_written["invoice payment rest"] = fromObject(restInvoice.value("payments").toArray().first().toObject());
     }
 
     // Each format writes every member listed for it, under its name, at its
@@ -174,6 +266,17 @@ private slots:
         addRows("room type file", kRoomTypeKeys, false);
         addRows("room type sqlite", kRoomTypeKeys, true);
         addRows("room type rest", kRoomTypeKeys, false);
+        addRows("booking file", kBookingKeys, false);
+        addRows("booking sqlite", kBookingColumns, true);
+        addRows("booking rest", kBookingRestMembers, false);
+        addRows("booking rest text", kBookingRestMembers, false);
+        addRows("booking csv", kBookingCsvHeaders, true);
+        addRows("booking report", kBookingReportHeaders, true);
+        addRows("invoice file", kInvoiceKeys, false);
+        addRows("invoice sqlite", kInvoiceColumns, true);
+        addRows("invoice rest", kInvoiceRestMembers, false);
+        addRows("invoice item rest", kInvoiceItemMembers, false);
+        addRows("invoice payment rest", kInvoicePaymentMembers, false);
     }
 
     void writesEveryListedMember()
@@ -209,6 +312,17 @@ private slots:
         QTest::newRow("room type file") << "room type file" << int(std::size(kRoomTypeKeys));
         QTest::newRow("room type sqlite") << "room type sqlite" << int(std::size(kRoomTypeKeys));
         QTest::newRow("room type rest") << "room type rest" << int(std::size(kRoomTypeKeys));
+        QTest::newRow("booking file") << "booking file" << int(std::size(kBookingKeys));
+        QTest::newRow("booking sqlite") << "booking sqlite" << int(std::size(kBookingColumns));
+        QTest::newRow("booking rest") << "booking rest" << int(std::size(kBookingRestMembers));
+        QTest::newRow("booking rest text") << "booking rest text" << int(std::size(kBookingRestMembers));
+        QTest::newRow("booking csv") << "booking csv" << int(std::size(kBookingCsvHeaders));
+        QTest::newRow("booking report") << "booking report" << int(std::size(kBookingReportHeaders));
+        QTest::newRow("invoice file") << "invoice file" << int(std::size(kInvoiceKeys));
+        QTest::newRow("invoice sqlite") << "invoice sqlite" << int(std::size(kInvoiceColumns));
+        QTest::newRow("invoice rest") << "invoice rest" << int(std::size(kInvoiceRestMembers));
+        QTest::newRow("invoice item rest") << "invoice item rest" << int(std::size(kInvoiceItemMembers));
+        QTest::newRow("invoice payment rest") << "invoice payment rest" << int(std::size(kInvoicePaymentMembers));
     }
 
     void writesNothingElse()
@@ -232,6 +346,42 @@ private slots:
         JsonText out;
         ResourceJson::appendGuestText(out, guest, 7);
         QCOMPARE(out.take(), QJsonDocument(ResourceJson().guestWithCount(guest, 7)).toJson(QJsonDocument::Compact));
+    }
+
+    // The fast text form of a REST booking is byte for byte the object
+    // with its links, with and without the guest and room it names.
+    void bookingTextIsTheObject_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("guestId");
+        QTest::addColumn<int>("roomId");
+        const Booking full = Fixtures::fullBooking();
+        QTest::newRow("full") << full.id << full.guest_id << full.room_id;
+        QTest::newRow("guest and room gone") << full.id << 999 << 998;
+        QTest::newRow("no id yet") << 0 << full.guest_id << full.room_id;
+    }
+
+    void bookingTextIsTheObject()
+    {
+        QFETCH(int, id);
+        QFETCH(int, guestId);
+        QFETCH(int, roomId);
+        ModelData content = bookingContent();
+        Booking &booking = content.bookings.first();
+        booking.id = id;
+        booking.guest_id = guestId;
+        booking.room_id = roomId;
+        const ResourceJson rest(std::make_shared<ModelData>(content));
+        const QString base = QStringLiteral("http://127.0.0.1:1/api/v2");
+        QJsonObject expected = rest.booking(booking);
+        if (id > 0) {
+            const QString self = base + QStringLiteral("/bookings/%1").arg(id);
+            expected.insert("_links", QJsonObject{{"guest", self + "/guest"}, {"invoices", self + "/invoices"},
+                                                  {"room", self + "/room"}, {"self", self}});
+        }
+        JsonText text;
+        ResourceJson::appendBookingText(text, rest.bookingRow(booking), base.toLatin1());
+        QCOMPARE(text.take(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
     }
 
     // The guest CSV reader takes each accepted header name for its member
