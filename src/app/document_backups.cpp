@@ -57,7 +57,7 @@ void Document::backupOnClose()
     if (!service || !model() || m_filePath.isEmpty())
         return;
     if (service->isEnabled() && service->backupOnClose() && service->isBackupDue())
-        service->backupNow(m_filePath);
+        service->backupAtClose(m_filePath);
 }
 
 void Document::resyncLinkedInvoices(const ResyncConfirm &confirm)

@@ -38,6 +38,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include "ui/messageprompt.h"
+#include "backup/cloudbackupservice.h"
 
 namespace {
 
@@ -87,7 +89,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_birthdayNoticeShown = false;
 
     setupRestApi();
-    m_document->cloudBackup();
+    // A backup that failed when the program last closed is told now, once
+    // the window is up.
+    if (const QString failed = m_document->cloudBackup().takeCloseFailure(); !failed.isEmpty())
+        QTimer::singleShot(0, this, [this, failed] { MessagePrompt::warning(this, tr("Cloud-Sicherung"), failed); });
     // Push notifications are created here once their area is part of the
     // build.
 

@@ -8,8 +8,7 @@ namespace BackupNames {
 
 QStringList filePatterns()
 {
-    return {QStringLiteral("*.json"), QStringLiteral("*.vzip"), QStringLiteral("*.sqlite"),
-            QStringLiteral("*.db"), QStringLiteral("*.bak")};
+    return {QStringLiteral("*.json"), QStringLiteral("*.vzip"), QStringLiteral("*.bak")};
 }
 
 QString forFile(const QString &localPath, const QDateTime &when)

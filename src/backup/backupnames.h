@@ -7,7 +7,9 @@
 // The names under which backups are kept.
 namespace BackupNames {
 
-// "*.json", "*.vzip", "*.sqlite", "*.db", "*.bak": what a backup folder lists.
+// "*.json", "*.vzip", "*.bak": what a backup folder lists, the forms a
+// restore can put back as the data file. SQLite databases are not among
+// them: the restore check reads only the data file's own forms.
 QStringList filePatterns();
 
 // "<base>_backup_<yyyyMMdd_HHmmss>.<suffix>"; a file without suffix gets json.

@@ -5,6 +5,7 @@
 #include "backup/onlinebackupprovider.h"
 #include "settings/cloudbackupkeys.h"
 
+#include <QDateTime>
 #include <QTimer>
 
 #include <algorithm>
@@ -135,6 +136,40 @@ void CloudBackupService::backupNow(const QString &localPath)
         },
         Qt::SingleShotConnection);
     provider->listBackups();
+}
+
+void CloudBackupService::backupAtClose(const QString &localPath)
+{
+    const auto record = [](const QString &reason) {
+        const auto store = CloudBackupKeys::openStore();
+        if (reason.isEmpty()) {
+            store->remove(QLatin1String(CloudBackupKeys::closeFailure));
+            store->remove(QLatin1String(CloudBackupKeys::closeFailureAt));
+            return;
+        }
+        store->setValue(QLatin1String(CloudBackupKeys::closeFailure), reason);
+        store->setValue(QLatin1String(CloudBackupKeys::closeFailureAt), QDateTime::currentDateTime());
+    };
+    // Written first: the program may end before the transfer reports.
+    record(tr("Die Sicherung wurde nicht abgeschlossen, bevor das Programm endete."));
+    connect(
+        this, &CloudBackupService::backupFinished, this,
+        [record](bool success, const QString &message) { record(success ? QString() : message); },
+        Qt::SingleShotConnection);
+    backupNow(localPath);
+}
+
+QString CloudBackupService::takeCloseFailure()
+{
+    const auto store = CloudBackupKeys::openStore();
+    const QString reason = store->value(QLatin1String(CloudBackupKeys::closeFailure)).toString();
+    const QDateTime when = store->value(QLatin1String(CloudBackupKeys::closeFailureAt)).toDateTime();
+    store->remove(QLatin1String(CloudBackupKeys::closeFailure));
+    store->remove(QLatin1String(CloudBackupKeys::closeFailureAt));
+    if (reason.isEmpty())
+        return QString();
+    return tr("Die Sicherung beim Beenden am %1 ist fehlgeschlagen:\n%2")
+        .arg(when.toString(QStringLiteral("dd.MM.yyyy HH:mm")), reason);
 }
 
 void CloudBackupService::releaseProvider()

@@ -43,6 +43,12 @@ public:
     void setLastBackup(const QDateTime &when);
 
     void backupNow(const QString &localPath);
+    // The backup when the program closes. Its failure, or a program that
+    // ends before the copy is done, is kept for the next start.
+    void backupAtClose(const QString &localPath);
+    // The text of a backup at close that did not succeed, once; empty when
+    // the last one did (or none ran).
+    QString takeCloseFailure();
     // The copy is fetched beside `localPath` and replaces it only once it
     // reads as a data file.
     void restore(const QString &remoteName, const QString &localPath);

@@ -2,6 +2,7 @@
 
 #include "backup/cloudbackupprovider.h"
 #include "backup/datafilecheck.h"
+#include "foundation/fileerrortext.h"
 #include "foundation/filereplace.h"
 
 #include <QFile>
@@ -25,7 +26,8 @@ void CloudBackupService::restore(const QString &remoteName, const QString &local
                             + QStringLiteral(".restore-XXXXXX"));
     reserved.setAutoRemove(false);
     if (!reserved.open()) {
-        emit restoreFinished(false, tr("Zieldatei kann nicht geschrieben werden: %1").arg(localPath));
+        emit restoreFinished(false, tr("Zieldatei kann nicht geschrieben werden: %1 (%2)")
+                                        .arg(localPath, FileErrorText::of(reserved)));
         return;
     }
     reserved.close();
@@ -54,12 +56,14 @@ void CloudBackupService::finishRestore(bool success, const QString &message)
         fail(QString(message).replace(temp, target));
         return;
     }
+    QString reason;
     if (!DataFileCheck::isDataFile(temp)) {
-        fail(tr("Fehler beim Wiederherstellen: %1").arg(target));
+        fail(tr("Fehler beim Wiederherstellen: %1 (%2)")
+                 .arg(target, tr("Die Sicherung ist keine lesbare Datendatei")));
         return;
     }
-    if (!replaceFileAtomically(temp, target)) {
-        fail(tr("Fehler beim Wiederherstellen: %1").arg(target));
+    if (!replaceFileAtomically(temp, target, &reason)) {
+        fail(tr("Fehler beim Wiederherstellen: %1").arg(target) + QStringLiteral(" (%1)").arg(reason));
         return;
     }
     emit restoreFinished(true, tr("Wiederherstellung erfolgreich: %1").arg(target));

@@ -2,6 +2,7 @@
 
 #include "backup/backupnames.h"
 #include "backup/chunkedcopy.h"
+#include "foundation/fileerrortext.h"
 #include "settings/cloudbackupkeys.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -22,26 +24,49 @@ QString message(const char *text)
 enum class CopyResult { Copied, DestinationNotWritable, SourceNotReadable, Failed };
 
 // Through a save file: the destination is replaced only by a complete copy.
+// `reason` names what the system reported, in German.
 CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
-                    const ChunkedCopy::Progress &progress)
+                    const ChunkedCopy::Progress &progress, QString &reason)
 {
     // Unbuffered: the pieces are large already, a second copy through Qt's
     // buffers only costs time.
     QSaveFile destination(destinationPath);
-    if (!destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reason = FileErrorText::of(destination);
         return CopyResult::DestinationNotWritable;
+    }
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        reason = FileErrorText::of(source);
         destination.cancelWriting();
         return CopyResult::SourceNotReadable;
     }
+    errno = 0;
     const bool copied = ChunkedCopy::copy(source, destination, source.size(), progress);
+    const int code = errno;
     source.close();
     if (!copied) {
+        if (destination.error() != QFileDevice::NoError)
+            reason = FileErrorText::of(destination, code);
+        else if (source.error() != QFileDevice::NoError)
+            reason = FileErrorText::of(source, code);
+        else
+            reason = message("Die Quelldatei endete vorzeitig");
         destination.cancelWriting();
         return CopyResult::Failed;
     }
-    return destination.commit() ? CopyResult::Copied : CopyResult::Failed;
+    errno = 0;
+    if (destination.commit())
+        return CopyResult::Copied;
+    reason = FileErrorText::of(destination, errno == ENOSPC || errno == EFBIG ? errno : 0);
+    return CopyResult::Failed;
+}
+
+// "<text>: <path> (<reason>)"
+QString failure(const char *text, const QString &path, const QString &reason)
+{
+    const QString named = message(text).arg(path);
+    return reason.isEmpty() ? named : named + QStringLiteral(" (%1)").arg(reason);
 }
 
 } // namespace
@@ -88,21 +113,21 @@ void LocalFolderProvider::upload(const QString &localPath, const QString &remote
         return;
     }
     const QString destination = pathInFolder(remoteName);
-    const CopyResult result = copyFile(localPath, destination, [this](qint64 done, qint64 total) {
-        emit uploadProgress(done, total);
-    });
+    QString reason;
+    const CopyResult result = copyFile(
+        localPath, destination, [this](qint64 done, qint64 total) { emit uploadProgress(done, total); }, reason);
     switch (result) {
     case CopyResult::Copied:
         emit uploadFinished(true, message("Sicherung erfolgreich: %1").arg(destination));
         break;
     case CopyResult::DestinationNotWritable:
-        emit uploadFinished(false, message("Zieldatei kann nicht geschrieben werden: %1").arg(destination));
+        emit uploadFinished(false, failure("Zieldatei kann nicht geschrieben werden: %1", destination, reason));
         break;
     case CopyResult::SourceNotReadable:
-        emit uploadFinished(false, message("Quelldatei kann nicht gelesen werden: %1").arg(localPath));
+        emit uploadFinished(false, failure("Quelldatei kann nicht gelesen werden: %1", localPath, reason));
         break;
     case CopyResult::Failed:
-        emit uploadFinished(false, message("Fehler beim Speichern der Sicherung: %1").arg(destination));
+        emit uploadFinished(false, failure("Fehler beim Speichern der Sicherung: %1", destination, reason));
         break;
     }
 }
@@ -120,21 +145,21 @@ void LocalFolderProvider::download(const QString &remoteName, const QString &loc
         emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(source));
         return;
     }
-    const CopyResult result = copyFile(source, localPath, [this](qint64 done, qint64 total) {
-        emit downloadProgress(done, total);
-    });
+    QString reason;
+    const CopyResult result = copyFile(
+        source, localPath, [this](qint64 done, qint64 total) { emit downloadProgress(done, total); }, reason);
     switch (result) {
     case CopyResult::Copied:
         emit downloadFinished(true, message("Wiederherstellung erfolgreich: %1").arg(localPath));
         break;
     case CopyResult::DestinationNotWritable:
-        emit downloadFinished(false, message("Zieldatei kann nicht geschrieben werden: %1").arg(localPath));
+        emit downloadFinished(false, failure("Zieldatei kann nicht geschrieben werden: %1", localPath, reason));
         break;
     case CopyResult::SourceNotReadable:
-        emit downloadFinished(false, message("Quelldatei kann nicht gelesen werden: %1").arg(source));
+        emit downloadFinished(false, failure("Quelldatei kann nicht gelesen werden: %1", source, reason));
         break;
     case CopyResult::Failed:
-        emit downloadFinished(false, message("Fehler beim Wiederherstellen: %1").arg(localPath));
+        emit downloadFinished(false, failure("Fehler beim Wiederherstellen: %1", localPath, reason));
         break;
     }
 }

@@ -95,13 +95,36 @@ QDateTime timeOf(icalcomponent *event, icalproperty_kind kind)
     }
 }
 
-bool readEvent(icalcomponent *component, ICalImportEvent &event)
+// The end a DURATION gives, as libical adds it: a date start moves by
+// whole days and weeks only, a timed start by the whole span. A date start
+// with a duration of less than a day keeps the one night.
+QDateTime endFromDuration(const QDateTime &start, bool startIsDate, const icaldurationtype &duration)
 {
-    event.start = timeOf(component, ICAL_DTSTART_PROPERTY);
-    if (!event.start.isValid())
-        return false;
+    const int sign = duration.is_neg ? -1 : 1;
+    if (startIsDate) {
+        const qint64 days = qint64(duration.weeks) * 7 + duration.days;
+        return start.addDays(days > 0 || duration.is_neg ? sign * days : 1);
+    }
+    const qint64 seconds = ((qint64(duration.weeks) * 7 + duration.days) * 24 + duration.hours) * 3600
+                           + qint64(duration.minutes) * 60 + duration.seconds;
+    return start.addSecs(sign * seconds);
+}
+
+bool startIsDate(icalcomponent *event)
+{
+    icalproperty *property = lastProperty(event, ICAL_DTSTART_PROPERTY);
+    icalvalue *value = property ? icalproperty_get_value(property) : nullptr;
+    return value && icalvalue_isa(value) == ICAL_DATE_VALUE;
+}
+
+// Fills the event; the reason it cannot be booked otherwise.
+QString readEvent(icalcomponent *component, ICalImportEvent &event)
+{
     event.uid = textOf(component, ICAL_UID_PROPERTY);
     event.summary = textOf(component, ICAL_SUMMARY_PROPERTY);
+    event.start = timeOf(component, ICAL_DTSTART_PROPERTY);
+    if (!event.start.isValid())
+        return QObject::tr("Anreise fehlt oder ist nicht lesbar");
     event.description = textOf(component, ICAL_DESCRIPTION_PROPERTY);
     event.location = textOf(component, ICAL_LOCATION_PROPERTY);
     icalproperty *status = lastProperty(component, ICAL_STATUS_PROPERTY);
@@ -111,30 +134,77 @@ bool readEvent(icalcomponent *component, ICalImportEvent &event)
 
     event.end = timeOf(component, ICAL_DTEND_PROPERTY);
     if (!event.end.isValid()) {
-        // Only whole days of a duration count; hours or weeks give one day.
-        int days = 0;
         if (icalproperty *duration = lastProperty(component, ICAL_DURATION_PROPERTY))
-            days = icalproperty_get_duration(duration).days;
-        event.end = event.start.addDays(days > 0 ? days : 1);
+            event.end = endFromDuration(event.start, startIsDate(component), icalproperty_get_duration(duration));
+        else
+            event.end = event.start.addDays(1);
     }
     event.created = timeOf(component, ICAL_CREATED_PROPERTY);
     event.lastModified = timeOf(component, ICAL_LASTMODIFIED_PROPERTY);
-    return true;
+    if (event.end <= event.start)
+        return QObject::tr("Abreise liegt nicht nach der Anreise");
+    return QString();
 }
 
-// Every event of the tree, in file order; an event's own parts (alarms)
-// are not looked into.
-void collectEvents(icalcomponent *component, QList<ICalImportEvent> &events)
+// How the report names an event: its summary, else its UID, else its place
+// in the file.
+QString eventName(const ICalImportEvent &event, int position)
+{
+    if (!event.summary.trimmed().isEmpty())
+        return event.summary.trimmed();
+    if (!event.uid.trimmed().isEmpty())
+        return event.uid.trimmed();
+    return QObject::tr("Event %1").arg(position);
+}
+
+// Every event of the tree, in file order (several calendars included); an
+// event's own parts (alarms) are not looked into.
+void collectEvents(icalcomponent *component, QList<ICalImportEvent> &events, QStringList &unreadable,
+                   int &position)
 {
     if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT) {
         ICalImportEvent event;
-        if (readEvent(component, event))
+        ++position;
+        const QString reason = readEvent(component, event);
+        if (reason.isEmpty())
             events.append(event);
+        else
+            unreadable << QStringLiteral("%1: %2").arg(eventName(event, position), reason);
         return;
     }
     for (icalcomponent *child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
          child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
-        collectEvents(child, events);
+        collectEvents(child, events, unreadable, position);
+}
+
+// Unfolds the lines as python3-icalendar does before libical sees them: a
+// line break, with any blank lines before it, followed by a blank or tab
+// joins the lines; blank lines elsewhere are dropped. libical would take
+// the part after a blank line for a broken property and lose it.
+QByteArray unfolded(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c != '\n') {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        qsizetype next = i;
+        while (next < text.size() && text.at(next) == '\n')
+            ++next;
+        if (next < text.size() && (text.at(next) == ' ' || text.at(next) == '\t')) {
+            i = next + 1; // a continuation: the breaks and its first blank go
+            continue;
+        }
+        if (!out.isEmpty())
+            out.append('\n');
+        i = next;
+    }
+    return out;
 }
 
 // What the model already holds, by hash, built once per file: the UIDs that
@@ -251,25 +321,32 @@ Guest ICalImporter::guestFromSummary(const QString &summary)
     return guest;
 }
 
-bool ICalImporter::extractEvents(const QByteArray &text, QList<ICalImportEvent> &events, QString *error)
+bool ICalImporter::extractEvents(const QByteArray &text, QList<ICalImportEvent> &events, QString *error,
+                                 QStringList *unreadable)
 {
     QByteArray bytes = text;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     bytes.replace('\r', QByteArray());
+    bytes = unfolded(bytes);
 
     const qsizetype before = events.size();
+    QStringList skipped;
+    int position = 0;
     if (IcalComponent root{icalparser_parse_string(bytes.constData())})
-        collectEvents(root.get(), events);
+        collectEvents(root.get(), events, skipped, position);
+    if (unreadable)
+        *unreadable = skipped;
     if (events.size() == before)
         return fail(error, QObject::tr("Keine VEVENT-Einträge in der Datei gefunden."));
     return true;
 }
 
-bool ICalImporter::parseEvents(const QByteArray &text, QList<ICalImportEvent> &events, QString *error) const
+bool ICalImporter::parseEvents(const QByteArray &text, QList<ICalImportEvent> &events, QString *error,
+                               QStringList *unreadable) const
 {
     QList<ICalImportEvent> found;
-    if (!extractEvents(text, found, error))
+    if (!extractEvents(text, found, error, unreadable))
         return false;
     if (m_store) {
         const ModelIndex index(*m_store);
@@ -285,8 +362,11 @@ bool ICalImporter::parseEvents(const QByteArray &text, QList<ICalImportEvent> &e
     return true;
 }
 
-bool ICalImporter::parseFile(const QString &path, QList<ICalImportEvent> &events, QString *error) const
+bool ICalImporter::parseFile(const QString &path, QList<ICalImportEvent> &events, QString *error,
+                             QStringList *unreadable) const
 {
+    if (unreadable)
+        unreadable->clear();
     QFile file(path);
     if (QFileInfo(file).size() > MaxFileSize)
         return fail(error, QObject::tr("Die Datei ist größer als 10 MiB und wird nicht gelesen: %1").arg(path));
@@ -296,7 +376,7 @@ bool ICalImporter::parseFile(const QString &path, QList<ICalImportEvent> &events
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
         return fail(error, QObject::tr("Die Datei ist größer als 10 MiB und wird nicht gelesen: %1").arg(path));
-    return parseEvents(bytes, events, error);
+    return parseEvents(bytes, events, error, unreadable);
 }
 
 int ICalImporter::importEvents(const QList<ICalImportEvent> &events, QString *error)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class DataStore;
 struct Guest;
@@ -41,15 +42,18 @@ public:
     explicit ICalImporter(DataStore *store) : m_store(store) {}
 
     // Appends the file's events to `events`; false with the reason when
-    // the file cannot be read or holds no usable event.
-    bool parseFile(const QString &path, QList<ICalImportEvent> &events, QString *error = nullptr) const;
+    // the file cannot be read or holds no usable event. `unreadable` gets
+    // one line "<name>: <reason>" for every event that cannot be booked
+    // (no readable start, no stay after it), in file order.
+    bool parseFile(const QString &path, QList<ICalImportEvent> &events, QString *error = nullptr,
+                   QStringList *unreadable = nullptr) const;
     // The same on the file's bytes, with channel, duplicate mark, room and
     // guest filled in from the model.
-    bool parseEvents(const QByteArray &text, QList<ICalImportEvent> &events,
-                     QString *error = nullptr) const;
+    bool parseEvents(const QByteArray &text, QList<ICalImportEvent> &events, QString *error = nullptr,
+                     QStringList *unreadable = nullptr) const;
     // The events alone, without looking at the model.
     static bool extractEvents(const QByteArray &text, QList<ICalImportEvent> &events,
-                              QString *error = nullptr);
+                              QString *error = nullptr, QStringList *unreadable = nullptr);
 
     // Books every event handed in (leaving out duplicates is the caller's
     // choice): a new guest where none was matched, then the booking. The

@@ -149,13 +149,14 @@ void ICalImportDialog::loadFile(const QString &path)
 {
     m_pathEdit->setText(path);
     m_events.clear();
+    m_unreadable.clear();
     QString error;
-    if (m_importer.parseFile(path, m_events, &error)) {
+    if (m_importer.parseFile(path, m_events, &error, &m_unreadable)) {
         populatePreview();
         return;
     }
     m_events.clear();
-    m_statusLabel->setText(tr("Fehler beim Parsen: %1").arg(error));
+    m_statusLabel->setText(tr("Fehler beim Parsen: %1").arg(error) + unreadableReport());
     m_table->setRowCount(0);
     m_importButton->setEnabled(false);
 }
@@ -212,7 +213,16 @@ void ICalImportDialog::updateSummary(int total, int duplicates, int importable)
     m_statusLabel->setText(tr("%1 Events gefunden · %2 Dubletten · %3 importierbar")
                                .arg(total)
                                .arg(duplicates)
-                               .arg(importable));
+                               .arg(importable)
+                           + unreadableReport());
+}
+
+QString ICalImportDialog::unreadableReport() const
+{
+    if (m_unreadable.isEmpty())
+        return QString();
+    return QLatin1Char('\n')
+           + tr("%1 Events nicht importierbar:\n%2").arg(m_unreadable.size()).arg(m_unreadable.join(QLatin1Char('\n')));
 }
 
 QString ICalImportDialog::duplicateToolTip(const ICalImportEvent &event) const
@@ -244,6 +254,10 @@ void ICalImportDialog::onImportClicked()
 
     QString error;
     const int created = m_importer.importEvents(chosen, &error);
+    // Events the file held but the preview could not offer are not
+    // imported either.
+    if (!m_unreadable.isEmpty())
+        error = (m_unreadable + (error.isEmpty() ? QStringList() : QStringList{error})).join(QLatin1Char('\n'));
     // Guests may have been made even without a booking: the same list is
     // not imported twice, only a file loaded anew.
     m_importButton->setEnabled(false);

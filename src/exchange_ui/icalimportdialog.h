@@ -44,11 +44,15 @@ private:
     void populatePreview();
     void updateSummary(int total, int duplicates, int importable);
     QString duplicateToolTip(const ICalImportEvent &event) const;
+    // The count and the names of the events that cannot be imported, on
+    // a line of their own; empty when there are none.
+    QString unreadableReport() const;
 
     DataStore *m_store = nullptr;
     FileAsker m_fileAsker;
     ICalImporter m_importer;
     QList<ICalImportEvent> m_events;
+    QStringList m_unreadable; // "<name>: <reason>" of the events left out
 
     QLineEdit *m_pathEdit = nullptr;
     QPushButton *m_browseButton = nullptr;

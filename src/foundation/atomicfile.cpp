@@ -1,5 +1,7 @@
 #include "foundation/atomicfile.h"
 
+#include "foundation/fileerrortext.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,35 +18,34 @@
 
 namespace {
 
-// The errors that mean the medium has no room for the bytes; they are the
-// ones worth naming to the user, the rest are passed on as the system says.
-QString spaceErrorText(int code)
+// The errors that mean the medium has no room for the bytes; only these
+// are trusted from errno after a failed commit, which also syncs.
+bool isSpaceError(int code)
 {
-    switch (code) {
-    case ENOSPC:
-        return QCoreApplication::translate("AtomicFile", "Nicht genug Speicherplatz auf dem Datenträger");
+    return code == ENOSPC || code == EFBIG
 #ifdef EDQUOT
-    case EDQUOT:
-        return QCoreApplication::translate("AtomicFile",
-                                           "Nicht genug Speicherplatz: das Speicherkontingent ist erschöpft");
+           || code == EDQUOT
 #endif
-    case EFBIG:
-        return QCoreApplication::translate("AtomicFile",
-                                           "Die Datei überschreitet die erlaubte Dateigröße");
-    default:
-        return QString();
-    }
+        ;
 }
 
 } // namespace
 
 QString AtomicFile::systemErrorText(int code)
 {
-    if (code == 0)
-        return QString();
-    const QString named = spaceErrorText(code);
-    return named.isEmpty() ? QString::fromLocal8Bit(std::strerror(code)) : named;
+    return FileErrorText::forCode(code);
 }
+
+namespace {
+
+QString deviceReason(const QIODevice &device)
+{
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device))
+        return FileErrorText::of(*file);
+    return device.errorString();
+}
+
+} // namespace
 
 bool AtomicFile::writeAll(QIODevice &device, const QByteArray &data, QString *reason)
 {
@@ -63,7 +64,7 @@ bool AtomicFile::writeAll(QIODevice &device, const QByteArray &data, QString *re
 #endif
         if (written <= 0) {
             if (reason)
-                *reason = code != 0 ? systemErrorText(code) : device.errorString();
+                *reason = code != 0 ? systemErrorText(code) : deviceReason(device);
             return false;
         }
         done += written;
@@ -94,8 +95,10 @@ bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QSt
     // Unbuffered, so that a write that fails (disk full, a size limit)
     // fails here with the system's reason, not later at a flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | extraMode))
+        // QSaveFile words a folder in the way with a message of its own.
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht zum Schreiben geöffnet werden: %1 (%2)")
-                        .arg(path, file.errorString()));
+                        .arg(path, QFileInfo(path).isDir() ? FileErrorText::forCode(EISDIR)
+                                                           : FileErrorText::of(file)));
     // QSaveFile gives a replaced file's permissions to the new copy; a new
     // file would get the process's defaults, often readable by everyone.
     // Set before any byte is written.
@@ -104,7 +107,7 @@ bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QSt
     QString reason;
     if (!produce(file, &reason) || !file.flush()) {
         if (reason.isEmpty())
-            reason = file.errorString();
+            reason = FileErrorText::of(file);
         file.cancelWriting();
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht geschrieben werden: %1 (%2)")
                         .arg(path, reason));
@@ -112,9 +115,9 @@ bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QSt
     errno = 0;
     if (!file.commit()) {
         // Some file systems only find out at the final sync that the disk is full.
-        const QString space = spaceErrorText(errno);
+        const int code = errno;
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht gespeichert werden: %1 (%2)")
-                        .arg(path, space.isEmpty() ? file.errorString() : space));
+                        .arg(path, FileErrorText::of(file, isSpaceError(code) ? code : 0)));
     }
     if (error)
         error->clear();

@@ -1,5 +1,7 @@
 #include "foundation/filereplace.h"
 
+#include "foundation/fileerrortext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #else
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #endif
 
@@ -32,7 +33,7 @@ bool replaceFileAtomically(const QString &source, const QString &target, QString
                             : S_IRUSR | S_IWUSR;
     const bool ok = ::chmod(sourceName.constData(), mode) == 0
                     && std::rename(sourceName.constData(), QFile::encodeName(target).constData()) == 0;
-    const QString reason = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    const QString reason = ok ? QString() : FileErrorText::forCode(errno);
 #endif
     if (!ok && error)
         *error = QCoreApplication::translate("JsonPersistence", "Datei konnte nicht ersetzt werden: %1 (%2)")

@@ -1,6 +1,7 @@
 #include "persistence/backuprotation.h"
 
 #include "foundation/atomicfile.h"
+#include "foundation/fileerrortext.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -46,10 +48,11 @@ bool newerFirst(const QFileInfo &a, const QFileInfo &b)
 
 } // namespace
 
-QString BackupRotation::backupFileName(const QDateTime &when)
+QString BackupRotation::backupFileName(const QDateTime &when, int sequence)
 {
-    return QStringLiteral("Quelmont_data_") + when.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
-           + QStringLiteral(".json");
+    const QString stamp = when.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    return QStringLiteral("Quelmont_data_") + stamp
+           + (sequence > 1 ? QLatin1Char('_') + QString::number(sequence) : QString()) + QStringLiteral(".json");
 }
 
 QString BackupRotation::namePattern()
@@ -134,13 +137,26 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
                                                            int limit, const QDateTime &now)
 {
     Result result;
+    errno = 0;
     if (!QDir().mkpath(folder)) {
-        result.error = tr("Backup-Ordner konnte nicht angelegt werden: %1").arg(folder);
+        const QString reason = FileErrorText::forCode(errno);
+        result.error = tr("Backup-Ordner konnte nicht angelegt werden: %1").arg(folder)
+                       + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
         return result;
     }
     // Read once, checked, and the same bytes copied.
     QFile source(savedFile);
-    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (!source.open(QIODevice::ReadOnly)) {
+        result.error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
+                           .arg(savedFile, FileErrorText::of(source));
+        return result;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        result.error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
+                           .arg(savedFile, FileErrorText::of(source));
+        return result;
+    }
     bool readable = false;
     const QJsonObject saved = parseRoot(bytes, &readable);
     if (!readable) {
@@ -149,12 +165,16 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
     }
     const bool savedHoldsData = holdsData(saved);
 
-    const QString copyPath = QDir(folder).filePath(backupFileName(now));
-    // A copy made in the same second is never written over. The writer
-    // makes the copy owner-only and names why it failed (a full disk).
+    // A copy made in the same second is never written over: the next one
+    // gets a sequence number. The writer makes the copy owner-only and
+    // names why it failed (a full disk, missing rights).
+    int sequence = 1;
+    QString copyPath = QDir(folder).filePath(backupFileName(now));
+    while (QFileInfo::exists(copyPath))
+        copyPath = QDir(folder).filePath(backupFileName(now, ++sequence));
     QString reason;
-    if (QFileInfo::exists(copyPath) || !AtomicFile::write(copyPath, bytes, &reason)) {
-        result.error = tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason.isEmpty() ? copyPath : reason);
+    if (!AtomicFile::write(copyPath, bytes, &reason)) {
+        result.error = tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason);
         return result;
     }
     result.copyPath = copyPath;

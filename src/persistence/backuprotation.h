@@ -19,8 +19,9 @@ class BackupRotation
     Q_DECLARE_TR_FUNCTIONS(BackupRotation)
 
 public:
-    // "Quelmont_data_" + yyyy-MM-dd_hh-mm-ss + ".json".
-    static QString backupFileName(const QDateTime &when);
+    // "Quelmont_data_" + yyyy-MM-dd_hh-mm-ss + ".json"; from the second copy
+    // of the same second on, "_2", "_3" … before ".json".
+    static QString backupFileName(const QDateTime &when, int sequence = 1);
     // The pattern every reader lists the copies by.
     static QString namePattern();
 
@@ -57,7 +58,7 @@ public:
     };
     // Checks that the saved file reads back as JSON, copies it (owner-only)
     // into the folder (created when missing) under the name for `now`,
-    // never over an existing copy, then deletes the oldest copies beyond
+    // never over an existing copy (a sequence number follows), then deletes the oldest copies beyond
     // `limit`. When the saved file holds no data, a copy that holds data is
     // never pruned: an empty model must not push the last good copies out. Runs on any thread; touches files only.
     static Result writeRotatingBackup(const QString &savedFile, const QString &folder, int limit,

@@ -1,5 +1,7 @@
 #include "reports/xlsxwriter.h"
 
+#include "foundation/fileerrortext.h"
+
 #include "foundation/filereplace.h"
 
 #include <QCoreApplication>
@@ -182,7 +184,7 @@ bool XlsxWriter::write(const QString &path, QString *error) const
                              + QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
         if (error)
-            *error = tr("Datei konnte nicht erstellt werden: ") + temporary.errorString();
+            *error = tr("Datei konnte nicht erstellt werden: ") + FileErrorText::of(temporary);
         return false;
     }
     temporary.close();

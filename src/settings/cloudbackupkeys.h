@@ -19,6 +19,10 @@ inline const char *keepCount = "keep_count";
 inline const char *lastBackup = "last_backup";
 inline const char *activeProvider = "active_provider";
 inline const char *localFolderPath = "local_folder_path";
+// Why the backup at the last close did not succeed, and when; shown at the
+// next start, then removed.
+inline const char *closeFailure = "close_failure";
+inline const char *closeFailureAt = "close_failure_at";
 
 // Of an online provider's group (named by its id).
 inline const char *accessToken = "access_token";

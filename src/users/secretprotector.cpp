@@ -1,5 +1,7 @@
 #include "users/secretprotector.h"
 
+#include "foundation/fileerrortext.h"
+
 #include "users/cryptoutil.h"
 
 #include <QCoreApplication>
@@ -215,7 +217,7 @@ bool SecretProtector::loadKey(bool create, QString *error) const
     }
     if (!file.open(QIODevice::ReadOnly))
         return fail(nullptr, error, tr("Die Schlüsseldatei %1 kann nicht gelesen werden: %2")
-                                        .arg(m_keyFilePath, file.errorString()));
+                                        .arg(m_keyFilePath, FileErrorText::of(file)));
     QByteArray text = file.readAll().trimmed();
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     wipe(text);
@@ -246,9 +248,9 @@ bool SecretProtector::createKeyFile(QString *error) const
     // place: the key file is either whole or not there at all.
     QTemporaryFile temp(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        return cannotCreate(temp.errorString());
+        return cannotCreate(FileErrorText::of(temp));
     if (!temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return cannotCreate(temp.errorString());
+        return cannotCreate(FileErrorText::of(temp));
 
     QByteArray key = CryptoUtil::randomBytes(KeyBytes);
     QByteArray text = key.toBase64() + '\n';
@@ -257,7 +259,7 @@ bool SecretProtector::createKeyFile(QString *error) const
     wipe(text);
     if (!written) {
         wipe(key);
-        return cannotCreate(temp.errorString());
+        return cannotCreate(FileErrorText::of(temp));
     }
     temp.close();
 

@@ -108,6 +108,55 @@ private slots:
             QCOMPARE(CloudBackupKeys::openStore()->value("last_backup").toDateTime().date(), QDate::currentDate());
         }
     }
+
+    void failedBackupAtCloseIsShownAtTheNextStart()
+    {
+        // The folder is gone by the time the window closes.
+        QTemporaryDir work;
+        const QString gone = work.filePath(QStringLiteral("gone"));
+        {
+            const auto store = CloudBackupKeys::openStore();
+            store->setValue("enabled", true);
+            store->setValue("backup_on_close", true);
+            store->setValue("active_provider", "local_folder");
+            store->setValue("local_folder_path", gone);
+        }
+        PromptRecorder prompts;
+        {
+            MainWindow window;
+            Room room;
+            room.name = QStringLiteral("101");
+            window.dataStore()->reference().addRoom(room);
+            QVERIFY(window.close());
+            // The next start begins without a file to load.
+            QVERIFY(QFile::remove(window.dataFilePath()));
+        }
+        QVERIFY(prompts.titles().isEmpty());
+
+        const QString reason = QStringLiteral("Zielordner nicht konfiguriert oder nicht erreichbar: %1").arg(gone);
+        {
+            MainWindow window;
+            QTRY_COMPARE(prompts.titles(), QStringList{QStringLiteral("Cloud-Sicherung")});
+            QVERIFY2(prompts.lastText().startsWith(QStringLiteral("Die Sicherung beim Beenden am ")),
+                     qPrintable(prompts.lastText()));
+            QVERIFY2(prompts.lastText().endsWith(QStringLiteral(" ist fehlgeschlagen:\n") + reason),
+                     qPrintable(prompts.lastText()));
+            // Told once; a good backup at this close leaves nothing to tell.
+            QVERIFY(QDir().mkpath(gone));
+            Room room;
+            room.name = QStringLiteral("102");
+            window.dataStore()->reference().addRoom(room);
+            QVERIFY(window.close());
+            QVERIFY(QFile::remove(window.dataFilePath()));
+        }
+        QVERIFY(!QDir(gone).isEmpty());
+        {
+            MainWindow window;
+            QTest::qWait(50);
+            QCOMPARE(prompts.titles().size(), 1);
+            QVERIFY(window.close());
+        }
+    }
 };
 
 QTEST_MAIN(TestMainWindowBackup)

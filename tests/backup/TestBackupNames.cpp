@@ -65,6 +65,8 @@ private slots:
         QTest::newRow("each kind") << "x.bak" << true;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("other kind") << "notes.txt" << false;
+        QTest::newRow("database form") << "a_backup_20261213_224803.sqlite" << false;
+        QTest::newRow("database form, short") << "x.db" << false;
         QTest::newRow("parent") << "../x.json" << false;
         QTest::newRow("dots inside") << "a..json" << false;
         QTest::newRow("sub-folder") << "sub/x.json" << false;

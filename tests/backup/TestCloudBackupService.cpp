@@ -389,10 +389,14 @@ private slots:
         QTest::addColumn<QString>("backup");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
+        const QString unreadable = QStringLiteral("Fehler beim Wiederherstellen: TARGET (Die Sicherung ist keine lesbare Datendatei)");
         QTest::newRow("damaged") << "x_backup_20261201_000000.json" << QByteArray("{\"next_id\": 7, \"rooms\": [")
-                                 << "Fehler beim Wiederherstellen: TARGET";
-        QTest::newRow("foreign") << "photo.db" << QByteArray("SQLite format 3\0", 16)
-                                 << "Fehler beim Wiederherstellen: TARGET";
+                                 << unreadable;
+        QTest::newRow("foreign") << "photo.bak" << QByteArray("SQLite format 3\0", 16) << unreadable;
+        // The database forms are neither listed nor fetched.
+        QTest::newRow("database form") << "quelmon_data_backup_20261201_000000.sqlite"
+                                       << QByteArray("SQLite format 3\0", 16)
+                                       << "Sicherungsdatei nicht gefunden: quelmon_data_backup_20261201_000000.sqlite";
         QTest::newRow("not there") << "" << QByteArray() << "Sicherungsdatei nicht gefunden: SOURCE";
         QTest::newRow("outside the folder") << "../quelmon_data.json" << QByteArray()
                                             << "Sicherungsdatei nicht gefunden: ../quelmon_data.json";
@@ -430,7 +434,8 @@ private slots:
         const QString underAFile = f.dataFile + QStringLiteral("/restored.json");
         f.service->restore(name, underAFile);
         QCOMPARE(restore.at(0).at(0).toBool(), false);
-        QCOMPARE(restore.at(0).at(1).toString(), QStringLiteral("Zieldatei kann nicht geschrieben werden: %1").arg(underAFile));
+        QCOMPARE(restore.at(0).at(1).toString(),
+                 QStringLiteral("Zieldatei kann nicht geschrieben werden: %1 (Ein Teil des Pfads ist kein Ordner)").arg(underAFile));
 
         FullDisk disk;
         QVERIFY2(disk.isMounted(), "mounting a tmpfs needs root");

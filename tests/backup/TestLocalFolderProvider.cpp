@@ -173,8 +173,8 @@ private slots:
         // The destination lies below a file: it cannot be opened.
         outcome = upload(provider, source, QStringLiteral("plain-file/b.json"));
         QVERIFY(!outcome.success);
-        QCOMPARE(outcome.message,
-                 QStringLiteral("Zieldatei kann nicht geschrieben werden: %1").arg(work.filePath("plain-file/b.json")));
+        QCOMPARE(outcome.message, QStringLiteral("Zieldatei kann nicht geschrieben werden: %1 (Ein Teil des Pfads ist kein Ordner)")
+                                      .arg(work.filePath("plain-file/b.json")));
     }
 
     void aFullDiskFailsTheCopyAndKeepsTheOldFile()
@@ -193,8 +193,9 @@ private slots:
         Outcome outcome = upload(provider, source, QStringLiteral("b.json"));
         QCOMPARE(outcome.results, 1);
         QVERIFY(!outcome.success);
-        QVERIFY2(outcome.message == QStringLiteral("Fehler beim Speichern der Sicherung: %1").arg(old)
-                     || outcome.message == QStringLiteral("Zieldatei kann nicht geschrieben werden: %1").arg(old),
+        const QString full = QStringLiteral(" (Nicht genug Speicherplatz auf dem Datenträger)");
+        QVERIFY2(outcome.message == QStringLiteral("Fehler beim Speichern der Sicherung: %1").arg(old) + full
+                     || outcome.message == QStringLiteral("Zieldatei kann nicht geschrieben werden: %1").arg(old) + full,
                  qPrintable(outcome.message));
         QCOMPARE(readBytes(old), QByteArray("earlier backup"));
         outcome = upload(provider, source, QStringLiteral("c.json"));
@@ -216,8 +217,10 @@ private slots:
         QTemporaryDir folder;
         const QDateTime base = QDateTime::currentDateTime().addDays(-1);
         const QList<std::pair<QString, int>> files = {
-            {"a.json", 10}, {"b.vzip", 30}, {"c.sqlite", 20}, {"d.db", 20}, {"E.BAK", 40},
-            {"OLD.JSON", 5}, {"notes.txt", 50}, {".hidden.json", 60}};
+            {"a.json", 10}, {"b.vzip", 30}, {"c.json", 20}, {"d.vzip", 20}, {"E.BAK", 40},
+            {"OLD.JSON", 5}, {"notes.txt", 50}, {".hidden.json", 60},
+            // Database forms cannot be restored into the data file: not offered.
+            {"c.sqlite", 20}, {"d.db", 20}};
         for (const auto &[name, minutes] : files) {
             const QString path = folder.filePath(name);
             QVERIFY(writeBytes(path, QByteArray(minutes, 'x')));
@@ -240,7 +243,7 @@ private slots:
             QVERIFY(entry.created.isValid());
         }
         // Equal times in the order of their names.
-        QCOMPARE(names, (QStringList{"E.BAK", "b.vzip", "c.sqlite", "d.db", "a.json", "OLD.JSON"}));
+        QCOMPARE(names, (QStringList{"E.BAK", "b.vzip", "c.json", "d.vzip", "a.json", "OLD.JSON"}));
         QCOMPARE(entries.at(0).size, 40);
         QCOMPARE(list.at(0).at(2).toString(), QStringLiteral("6 Sicherungen gefunden."));
     }

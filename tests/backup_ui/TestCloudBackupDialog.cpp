@@ -304,7 +304,8 @@ private slots:
         f.table()->setCurrentCell(0, 0);
         f.saveAnswer = f.work.filePath(QStringLiteral("r.json"));
         press(*f.dialog, QStringLiteral("Wiederherstellen..."));
-        QCOMPARE(f.status(), QStringLiteral("Fehler beim Wiederherstellen: %1").arg(f.saveAnswer));
+        QCOMPARE(f.status(), QStringLiteral("Fehler beim Wiederherstellen: %1 (Die Sicherung ist keine lesbare Datendatei)")
+                                 .arg(f.saveAnswer));
         QVERIFY(!QFileInfo::exists(f.saveAnswer));
 
         // Gone meanwhile: the delete fails with its box.

@@ -96,6 +96,9 @@ private slots:
     void failedEventsAreAllReported();
     void fileErrors();
     void readsWhatPythonWrites();
+    void readsAsPythonReads_data();
+    void readsAsPythonReads();
+    void eventsThatCannotBeBookedAreNamed();
     void ourExportRoundTrips();
 };
 
@@ -108,7 +111,15 @@ void TestICalImporter::datesAndDurations_data()
     QTest::newRow("date without end: one day") << "DTSTART;VALUE=DATE:20240610" << june10 << local(2024, 6, 11);
     QTest::newRow("P3D") << "DTSTART;VALUE=DATE:20240610\nDURATION:P3D" << june10 << local(2024, 6, 13);
     QTest::newRow("PT4H: one day") << "DTSTART;VALUE=DATE:20240610\nDURATION:PT4H" << june10 << local(2024, 6, 11);
-    QTest::newRow("P1W: one day") << "DTSTART;VALUE=DATE:20240610\nDURATION:P1W" << june10 << local(2024, 6, 11);
+    QTest::newRow("P1W: seven days") << "DTSTART;VALUE=DATE:20240610\nDURATION:P1W" << june10 << local(2024, 6, 17);
+    QTest::newRow("P2DT20H from a date: two days")
+        << "DTSTART;VALUE=DATE:20240610\nDURATION:P2DT20H" << june10 << local(2024, 6, 12);
+    QTest::newRow("P2DT20H from a time") << "DTSTART:20240610T150000\nDURATION:P2DT20H" << local(2024, 6, 10, 15)
+                                          << local(2024, 6, 13, 11);
+    QTest::newRow("weeks, minutes, seconds") << "DTSTART:20240610T150000\nDURATION:P1WT1M30S"
+                                              << local(2024, 6, 10, 15) << QDateTime(QDate(2024, 6, 17), QTime(15, 1, 30));
+    QTest::newRow("DTEND wins over DURATION")
+        << "DTSTART;VALUE=DATE:20240610\nDURATION:P1W\nDTEND;VALUE=DATE:20240612" << june10 << local(2024, 6, 12);
     QTest::newRow("end date") << "DTSTART;VALUE=DATE:20240610\nDTEND;VALUE=DATE:20240614" << june10
                               << local(2024, 6, 14);
     QTest::newRow("UTC time shown local")
@@ -509,6 +520,118 @@ void TestICalImporter::readsWhatPythonWrites()
     QCOMPARE(events.at(2).end, local(2024, 6, 12, 15));
     QCOMPARE(events.at(3).end, local(2024, 6, 11));
     QCOMPARE(events.at(4).status, QStringLiteral("CANCELLED"));
+}
+
+void TestICalImporter::readsAsPythonReads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray head = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Test//Test//EN\n";
+    const QByteArray tail = "END:VCALENDAR\n";
+    QTest::newRow("durations")
+        << head + "BEGIN:VEVENT\nUID:w\nDTSTART;VALUE=DATE:20240610\nDURATION:P1W\nEND:VEVENT\n"
+                  "BEGIN:VEVENT\nUID:d\nDTSTART;VALUE=DATE:20240610\nDURATION:P3D\nEND:VEVENT\n"
+                  "BEGIN:VEVENT\nUID:dh\nDTSTART:20240610T140000Z\nDURATION:P2DT20H\nEND:VEVENT\n"
+                  "BEGIN:VEVENT\nUID:hms\nDTSTART:20240610T150000\nDURATION:PT26H5M7S\nEND:VEVENT\n"
+                  "BEGIN:VEVENT\nUID:zone\nDTSTART;TZID=Europe/Berlin:20240610T150000\nDURATION:P2W\nEND:VEVENT\n"
+                  + tail;
+    QTest::newRow("several calendars")
+        << head + "BEGIN:VEVENT\nUID:a\nDTSTART;VALUE=DATE:20240610\nDTEND;VALUE=DATE:20240612\nEND:VEVENT\n" + tail
+               + "\n" + head
+               + "BEGIN:VEVENT\nUID:b\nDTSTART;VALUE=DATE:20240701\nDURATION:P1W\nEND:VEVENT\n"
+                 "BEGIN:VEVENT\nUID:c\nDTSTART:20240801T100000Z\nDTEND:20240803T090000Z\nEND:VEVENT\n"
+               + tail + head
+               + "BEGIN:VEVENT\nUID:d\nDTSTART;VALUE=DATE:20240901\nEND:VEVENT\n" + tail;
+    // A blank line before a continuation belongs to the fold; others are
+    // left out. The start is cut by one.
+    QTest::newRow("blank lines inside folded values")
+        << head + "BEGIN:VEVENT\nUID:f1\nSUMMARY:Berg\n\n , Anna\nDTSTART;VALUE=DATE:2024\n\n\n 0610\n"
+                  "DURATION:P\n 1W\nEND:VEVENT\n\nBEGIN:VEVENT\nUID:f\n \n 2\nDESCRIPTION:eins\n\n zwei\n\n"
+                  "DTSTART;VALUE=DATE:20240701\nDTEND;VALUE=DATE:20240703\nEND:VEVENT\n"
+                  + tail;
+    QByteArray crlf = head + "BEGIN:VEVENT\nUID:r\nDTSTART;VALUE=DATE:20241001\nDURATION:P4D\nEND:VEVENT\n" + tail
+                      + head + "BEGIN:VEVENT\nUID:s\nDTSTART;VALUE=DATE:20241101\nDURATION:P1D\nEND:VEVENT\n"
+                      + tail;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("several calendars, CR LF") << crlf;
+}
+
+void TestICalImporter::readsAsPythonReads()
+{
+    // python3-icalendar reads the same file; the events, their order,
+    // starts and ends must agree. A time in UTC is compared in UTC, any
+    // other as wall-clock time.
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const QString script = QStringLiteral(
+        "import icalendar, json, sys, datetime\n"
+        "def text(v):\n"
+        "    if isinstance(v, datetime.datetime):\n"
+        "        if v.tzinfo is not None and v.utcoffset() == datetime.timedelta(0) and v.tzname() == 'UTC':\n"
+        "            return 'Z' + v.replace(tzinfo=None).isoformat()\n"
+        "        return v.replace(tzinfo=None).isoformat()\n"
+        "    return datetime.datetime.combine(v, datetime.time()).isoformat()\n"
+        "events = []\n"
+        "for cal in icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read(), multiple=True):\n"
+        "    for ev in cal.walk('VEVENT'):\n"
+        "        start = ev['DTSTART'].dt\n"
+        "        if 'DTEND' in ev:\n"
+        "            end = ev['DTEND'].dt\n"
+        "        elif 'DURATION' in ev:\n"
+        "            end = start + ev['DURATION'].dt\n"
+        "        else:\n"
+        "            end = start + datetime.timedelta(days=1)\n"
+        "        events.append([str(ev.get('UID', '')), text(start), text(end), str(ev.get('SUMMARY', ''))])\n"
+        "print(json.dumps(events))\n");
+    ICALCHECK_RUN(result, script, QStringList{path});
+    const QJsonArray expected = QJsonDocument::fromJson(result.output).array();
+    QVERIFY(!expected.isEmpty());
+
+    QList<ICalImportEvent> events;
+    QStringList unreadable;
+    QString error;
+    QVERIFY2(ICalImporter(nullptr).parseFile(path, events, &error, &unreadable), qPrintable(error));
+    QCOMPARE(unreadable, QStringList());
+    QCOMPARE(events.size(), expected.size());
+    const auto shown = [](const QDateTime &ours, const QString &theirs) {
+        return theirs.startsWith(QLatin1Char('Z'))
+                   ? QStringLiteral("Z") + ours.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                   : ours.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    };
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonArray theirs = expected.at(i).toArray();
+        QCOMPARE(events.at(i).uid, theirs.at(0).toString());
+        QCOMPARE(shown(events.at(i).start, theirs.at(1).toString()), theirs.at(1).toString());
+        QCOMPARE(shown(events.at(i).end, theirs.at(2).toString()), theirs.at(2).toString());
+        QCOMPARE(events.at(i).summary, theirs.at(3).toString());
+    }
+}
+
+void TestICalImporter::eventsThatCannotBeBookedAreNamed()
+{
+    const QByteArray text = calendar({QStringLiteral("UID:ok\nDTSTART;VALUE=DATE:20240610"),
+                                      QStringLiteral("UID:u1\nSUMMARY:Ohne Anreise"),
+                                      QStringLiteral("UID:u2\nDTSTART:2024xx10"),
+                                      QStringLiteral("DTSTART;VALUE=DATE:20240610\nDTEND;VALUE=DATE:20240609"),
+                                      QStringLiteral("SUMMARY:Null Nächte\nDTSTART:20240610T150000\nDURATION:PT0S"),
+                                      QStringLiteral("UID:neg\nDTSTART;VALUE=DATE:20240610\nDURATION:-P2D")});
+    QList<ICalImportEvent> events;
+    QStringList unreadable;
+    QVERIFY(ICalImporter::extractEvents(text, events, nullptr, &unreadable));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(unreadable, (QStringList{QStringLiteral("Ohne Anreise: Anreise fehlt oder ist nicht lesbar"),
+                                      QStringLiteral("u2: Anreise fehlt oder ist nicht lesbar"),
+                                      QStringLiteral("Event 4: Abreise liegt nicht nach der Anreise"),
+                                      QStringLiteral("Null Nächte: Abreise liegt nicht nach der Anreise"),
+                                      QStringLiteral("neg: Abreise liegt nicht nach der Anreise")}));
+
+    // A file of such events alone fails and still names them.
+    QVERIFY(!ICalImporter::extractEvents(calendar({QStringLiteral("UID:u1")}), events, nullptr, &unreadable));
+    QCOMPARE(unreadable, QStringList{QStringLiteral("u1: Anreise fehlt oder ist nicht lesbar")});
 }
 
 void TestICalImporter::ourExportRoundTrips()

@@ -111,6 +111,7 @@ private slots:
     void importBooksTheChosenEvents();
     void importWithoutBookingIsNotRepeated();
     void partialImportReportsTheFailures();
+    void eventsThatCannotBeBookedAreReported();
     void cancelRejects();
 
 private:
@@ -202,7 +203,9 @@ void TestICalImportDialog::browseCancelledAndParseErrors()
     QVERIFY(f.importButton()->isEnabled());
 
     f.load({QStringLiteral("SUMMARY:ohne Beginn")}, QStringLiteral("empty.ics"));
-    QCOMPARE(f.status(), QStringLiteral("Fehler beim Parsen: Keine VEVENT-Einträge in der Datei gefunden."));
+    // The event left out is named beside the error.
+    QCOMPARE(f.status(), QStringLiteral("Fehler beim Parsen: Keine VEVENT-Einträge in der Datei gefunden.\n"
+                                        "1 Events nicht importierbar:\nohne Beginn: Anreise fehlt oder ist nicht lesbar"));
     QCOMPARE(f.table()->rowCount(), 0);
     QVERIFY(!f.importButton()->isEnabled());
 }
@@ -289,6 +292,28 @@ void TestICalImportDialog::partialImportReportsTheFailures()
     QCOMPARE(prompts->lastText(),
              QStringLiteral("1 Buchung(en) erfolgreich importiert.\n\nNicht importiert:\n"
                             "Buchung konnte nicht erstellt werden für: Berg, Anna"));
+    QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
+}
+
+void TestICalImportDialog::eventsThatCannotBeBookedAreReported()
+{
+    Fixture f;
+    f.load({vevent(QStringLiteral("a"), QStringLiteral("Gast"), QStringLiteral("20240610")),
+            QStringLiteral("UID:x\r\nSUMMARY:Ohne Datum"),
+            vevent(QStringLiteral("b"), QStringLiteral("Rückwärts"), QStringLiteral("20240710"),
+                   QStringLiteral("DTEND;VALUE=DATE:20240701"))});
+    const QString unreadable = QStringLiteral("2 Events nicht importierbar:\n"
+                                              "Ohne Datum: Anreise fehlt oder ist nicht lesbar\n"
+                                              "Rückwärts: Abreise liegt nicht nach der Anreise");
+    QCOMPARE(f.table()->rowCount(), 1);
+    QCOMPARE(f.status(), QStringLiteral("1 Events gefunden · 0 Dubletten · 1 importierbar\n") + unreadable);
+
+    f.dialog.show();
+    f.importButton()->click();
+    QCOMPARE(prompts->lastText(),
+             QStringLiteral("1 Buchung(en) erfolgreich importiert.\n\nNicht importiert:\n"
+                            "Ohne Datum: Anreise fehlt oder ist nicht lesbar\n"
+                            "Rückwärts: Abreise liegt nicht nach der Anreise"));
     QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
 }
 

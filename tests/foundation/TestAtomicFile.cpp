@@ -73,8 +73,8 @@ void TestAtomicFile::failedWriteNamesTheCause_data()
     QTest::newRow("disk full at once") << qint64(0) << ENOSPC << QStringLiteral("Nicht genug Speicherplatz");
     QTest::newRow("disk full part way") << qint64(5) << ENOSPC << QStringLiteral("Nicht genug Speicherplatz");
     QTest::newRow("quota") << qint64(5) << EDQUOT << QStringLiteral("Nicht genug Speicherplatz");
-    QTest::newRow("other error as the system says")
-        << qint64(5) << EIO << QString::fromLocal8Bit(std::strerror(EIO));
+    QTest::newRow("other error in German too")
+        << qint64(5) << EIO << QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
 }
 
 void TestAtomicFile::failedWriteNamesTheCause()

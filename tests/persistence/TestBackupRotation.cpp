@@ -31,7 +31,7 @@ private slots:
     void keepCount();
     void foldersFromSettings();
     void keepsNewestCopiesUpToLimit();
-    void existingNameFailsAndPrunesNothing();
+    void sameSecondGetsANameOfItsOwn();
     void unreadableSaveFileMakesNoCopy();
     void failedCopySaysWhy();
     void emptyModelNeverPrunesCopiesWithData();
@@ -176,25 +176,34 @@ void TestBackupRotation::keepsNewestCopiesUpToLimit()
     QCOMPARE(names(dir.filePath("new/sub")).size(), 1);
 }
 
-void TestBackupRotation::existingNameFailsAndPrunesNothing()
+void TestBackupRotation::sameSecondGetsANameOfItsOwn()
 {
+    // Two more saves in the second of an existing copy: each gets the next
+    // sequence number, the first copy stays as it was, pruning goes on.
     QTemporaryDir dir;
-    const QString folder = dir.path();
+    const QString folder = dir.path() + "/b";
     const QByteArray data = modelJson("101");
     const QDateTime now(QDate(2025, 3, 7), QTime(14, 5, 9));
+    QVERIFY(QDir().mkpath(folder));
     writeFile(folder + "/" + BackupRotation::backupFileName(now), "older", 10);
     writeFile(folder + "/Quelmont_data_2020-01-01_00-00-01.json", data, 300);
-    writeFile(folder + "/Quelmont_data_2020-01-01_00-00-02.json", data, 200);
     const QString saved = dir.filePath("save.tmp");
     writeFile(saved, data, 0);
 
-    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 1, now);
-    QVERIFY(!result.ok);
-    QVERIFY(result.removed.isEmpty());
+    const BackupRotation::Result second = BackupRotation::writeRotatingBackup(saved, folder, 3, now);
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QCOMPARE(QFileInfo(second.copyPath).fileName(), QStringLiteral("Quelmont_data_2025-03-07_14-05-09_2.json"));
+    const BackupRotation::Result third = BackupRotation::writeRotatingBackup(saved, folder, 3, now);
+    QVERIFY2(third.ok, qPrintable(third.error));
+    QCOMPARE(QFileInfo(third.copyPath).fileName(), QStringLiteral("Quelmont_data_2025-03-07_14-05-09_3.json"));
+    QCOMPARE(third.removed, QStringList{folder + "/Quelmont_data_2020-01-01_00-00-01.json"});
     QCOMPARE(names(folder).size(), 3);
     QFile same(folder + "/" + BackupRotation::backupFileName(now));
     QVERIFY(same.open(QIODevice::ReadOnly));
     QCOMPARE(same.readAll(), QByteArray("older"));
+    QFile copy(third.copyPath);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), data);
 }
 
 void TestBackupRotation::failedCopySaysWhy()
@@ -231,6 +240,14 @@ void TestBackupRotation::unreadableSaveFileMakesNoCopy()
     QVERIFY(!broken.error.isEmpty());
     const BackupRotation::Result missing = BackupRotation::writeRotatingBackup(dir.filePath("none.tmp"), folder, 1);
     QVERIFY(!missing.ok);
+    QCOMPARE(missing.error, "Gespeicherte Datei kann nicht gelesen werden: " + dir.filePath("none.tmp")
+                                + " (Der Ordner oder die Datei ist nicht vorhanden)");
+    // A folder that cannot be made says why.
+    writeFile(dir.filePath("plain"), "x", 0);
+    const BackupRotation::Result noFolder
+        = BackupRotation::writeRotatingBackup(dir.filePath("save.tmp"), dir.filePath("plain/b"), 1);
+    QCOMPARE(noFolder.error, "Backup-Ordner konnte nicht angelegt werden: " + dir.filePath("plain/b")
+                                 + " (Ein Teil des Pfads ist kein Ordner)");
     QCOMPARE(names(folder).size(), 1);
 }
 

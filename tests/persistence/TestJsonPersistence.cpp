@@ -426,6 +426,8 @@ void TestJsonPersistence::saveIntoReadOnlyFolderFails()
 
     QVERIFY(!saved);
     QVERIFY2(error.contains(path), qPrintable(error));
+    // The system's reason in German, not as the C library words it.
+    QVERIFY2(error.endsWith(QStringLiteral("(Keine Berechtigung für diesen Zugriff)")), qPrintable(error));
     QCOMPARE(readFile(path), old);
 }
 
