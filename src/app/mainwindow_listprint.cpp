@@ -95,7 +95,7 @@ void MainWindow::onPrintList()
         const ListHtml::List list = bookings->isChecked() ? ListHtml::List::Bookings
                                     : guests->isChecked() ? ListHtml::List::Guests
                                                           : ListHtml::List::Rooms;
-        preview->setHtml(ListHtml::build(m_dataStore->snapshot(), list));
+        preview->setHtml(ListHtml::build(*m_dataStore, list));
     };
     for (QRadioButton *radio : {bookings, guests, rooms})
         connect(radio, &QRadioButton::toggled, &dialog, rebuild);

@@ -6,6 +6,7 @@
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
@@ -298,7 +299,10 @@ void BookingDialog::updateEditFormTotals()
     }
     if (copy.price_unit.trimmed().isEmpty())
         copy.price_unit = QStringLiteral("pro Nacht");
-    editTotalPriceLabel->setText(CurrencyFormat::fromDataStore(dataStore).format(copy.totalPrice()));
+    // The booking's whole total, services and discount included, as every
+    // other tab and list shows it.
+    editTotalPriceLabel->setText(CurrencyFormat::fromDataStore(dataStore).format(
+        dataStore ? BookingAccount::total(*dataStore, copy) : copy.totalPrice()));
 }
 
 void BookingDialog::resetForm()

@@ -46,6 +46,9 @@ void ConfirmationDialog::saveConfirmation()
             m_store->documents().updateConfirmation(record);
         } else {
             record.id = m_store->documents().addConfirmation(record);
+            // The model may have given the next free suffix meanwhile.
+            if (const Confirmation *stored = m_store->documents().confirmationById(record.id))
+                record.confirmation_number = stored->confirmation_number;
         }
         emit confirmationSaved(record);
     }

@@ -3,7 +3,9 @@
 #include "exchange/bookingcsv.h"
 #include "foundation/html.h"
 #include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/bookingstatus.h"
+#include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/modeldata.h"
 
@@ -38,8 +40,9 @@ QString row(const QStringList &values, const QString &firstPrefix = QString(), c
     return line + QStringLiteral("</tr>");
 }
 
-QString bookingRows(const ModelData &content)
+QString bookingRows(const DataStore &store, const ModelData &content)
 {
+    const QHash<int, double> totals = BookingAccount::totals(store, content.bookings);
     QHash<int, const Guest *> guests;
     for (const Guest &guest : content.guests)
         guests.insert(guest.id, &guest);
@@ -57,7 +60,7 @@ QString bookingRows(const ModelData &content)
                               booking.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
                               booking.end_date.date().toString(QStringLiteral("dd.MM.yyyy")),
                               bookingStatusDisplayName(booking.status),
-                              Money::displayText(Money::toEuros(booking.totalPriceCents()))},
+                              Money::displayText(totals.value(booking.id))},
                     QStringLiteral("#"));
     }
     return html;
@@ -84,12 +87,13 @@ QString roomRows(const ModelData &content)
 
 } // namespace
 
-QString build(const ModelData &content, List list)
+QString build(const DataStore &store, List list)
 {
+    const ModelData content = store.snapshot();
     QString html = kHead;
     switch (list) {
     case List::Bookings:
-        html += bookingRows(content);
+        html += bookingRows(store, content);
         break;
     case List::Guests:
         html += guestRows(content);

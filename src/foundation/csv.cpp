@@ -1,5 +1,7 @@
 #include "foundation/csv.h"
 
+#include <QRegularExpression>
+
 namespace Csv {
 
 namespace {
@@ -15,11 +17,15 @@ bool startsLikeFormula(const QString &value)
            || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
 }
 
+// A number a spreadsheet reads as one: the C form ("-12.5") or the German
+// form with a decimal comma ("-50,00", "1.234,50").
 bool isPlainNumber(const QString &value)
 {
+    static const QRegularExpression german(
+        QStringLiteral("^[+-]?(?:\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,\\d+)?$"));
     bool ok = false;
     value.toDouble(&ok);
-    return ok && value.trimmed() == value;
+    return (ok && value.trimmed() == value) || german.match(value).hasMatch();
 }
 
 } // namespace

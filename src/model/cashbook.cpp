@@ -2,6 +2,7 @@
 
 #include "foundation/csv.h"
 #include "foundation/money.h"
+#include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -58,8 +59,14 @@ QByteArray csv(const QList<Row> &rows)
 {
     Csv::Writer writer(QLatin1Char(';'), false);
     writer.addRecord(headers());
-    for (const Row &row : rows)
-        writer.addRecord(row.cells);
+    constexpr int amountColumn = 5;
+    for (const Row &row : rows) {
+        // The amount as a number a spreadsheet adds up, not as money text.
+        QStringList cells = row.cells;
+        if (cells.size() > amountColumn)
+            cells[amountColumn] = NumberText::formatPlain(Money::toEuros(row.amountCents));
+        writer.addRecord(cells);
+    }
     return writer.data();
 }
 

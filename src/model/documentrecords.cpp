@@ -54,6 +54,8 @@ int DocumentRecords::addConfirmation(const Confirmation &confirmation)
     ChangeNotice notice(m_store, ModelChange::Confirmation, ModelChange::Added);
     QWriteLocker locker(lock());
     Confirmation copy = confirmation;
+    if (!copy.confirmation_number.isEmpty())
+        copy.confirmation_number = freeConfirmationNumberNoLock(copy.confirmation_number, 0);
     stampIfUnset(copy.created_at, QDateTime::currentDateTime());
     return notice.added(appendWithNextId(d().confirmations, copy, d().next_id));
 }
@@ -61,6 +63,11 @@ int DocumentRecords::addConfirmation(const Confirmation &confirmation)
 QString DocumentRecords::freeConfirmationNumber(const QString &base, int exceptId) const
 {
     QReadLocker locker(lock());
+    return freeConfirmationNumberNoLock(base, exceptId);
+}
+
+QString DocumentRecords::freeConfirmationNumberNoLock(const QString &base, int exceptId) const
+{
     const auto taken = [this, exceptId](const QString &number) {
         for (const Confirmation &existing : d().confirmations) {
             if (existing.id != exceptId && existing.confirmation_number == number)

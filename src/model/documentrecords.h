@@ -17,6 +17,9 @@ public:
     bool deleteOffer(int id);
     Offer *offerById(int id);
     const Offer *offerById(int id) const;
+    // A number another confirmation has already is stored with the first
+    // free suffix ("-2", "-3" …), chosen under the same lock as the add;
+    // read the stored record back for the number given.
     int addConfirmation(const Confirmation &confirmation);
     // base when no other confirmation than exceptId has it yet, else base
     // with the first free suffix "-2", "-3" …
@@ -51,4 +54,7 @@ public:
     // The older-format invoice import adds templates inside its own
     // write-locked section.
     int addInvoiceTemplateNoLock(InvoiceTemplate &invoiceTemplate);
+
+private:
+    QString freeConfirmationNumberNoLock(const QString &base, int exceptId) const;
 };

@@ -1,5 +1,6 @@
 #include "model/globalsearchindex.h"
 
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "model/documents.h"
 #include "model/guestrepository.h"
@@ -94,6 +95,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     }
 
     const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+    const QHash<int, double> totals = BookingAccount::totals(store, bookings);
     for (const Booking &booking : bookings) {
         Entry e;
         e.kind = BookingHit;
@@ -108,7 +110,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         e.details = room;
         e.dateText = QStringLiteral("%1 – %2").arg(booking.start_date.date().toString(dateFormat),
                                                    booking.end_date.date().toString(dateFormat));
-        e.amount = booking.totalPrice();
+        e.amount = totals.value(booking.id);
         m_entries.append(std::move(e));
     }
 

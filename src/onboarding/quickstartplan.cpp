@@ -10,10 +10,23 @@ namespace QuickStartRules {
 
 namespace {
 
-// The wizard asks no country; its Berlin time zone is the German house.
+// The wizard asks no country for the house; each of its time zones but UTC
+// names one. The code is what the sender's country holds (the Swiss QR-bill
+// reads it as such).
+QString houseCountry(const QuickStartPlan &plan)
+{
+    if (plan.timezone == QLatin1String("Europe/Berlin"))
+        return QStringLiteral("DE");
+    if (plan.timezone == QLatin1String("Europe/Vienna"))
+        return QStringLiteral("AT");
+    if (plan.timezone == QLatin1String("Europe/Zurich"))
+        return QStringLiteral("CH");
+    return QString();
+}
+
 bool houseInGermany(const QuickStartPlan &plan)
 {
-    return plan.timezone == QLatin1String("Europe/Berlin");
+    return houseCountry(plan) == QLatin1String("DE");
 }
 
 bool newGuestNamed(const QuickStartPlan &plan)
@@ -55,6 +68,7 @@ void fillSender(DataStore &store, const QuickStartPlan &plan)
     offer("street", plan.street);
     offer("zip", plan.zip);
     offer("city", plan.city);
+    offer("country", houseCountry(plan));
     offer("tax_number", plan.taxNumber);
     offer("tax_id", plan.vatId);
     if (!values.isEmpty())

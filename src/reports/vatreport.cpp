@@ -1,6 +1,7 @@
 #include "reports/vatreport.h"
 
 #include "foundation/money.h"
+#include "model/bookingaccount.h"
 #include "model/datastore.h"
 #include "model/invoicevat.h"
 #include "reports/reportterms.h"
@@ -56,9 +57,9 @@ bool issuedBefore(const Invoice *a, const Invoice *b)
     return a->issue_date != b->issue_date ? a->issue_date < b->issue_date : a->id < b->id;
 }
 
-// What the stays of the booking (and its group) bill, in cents, the
-// guest's discount taken off; -1 when the booking is not in the file.
-qint64 stayCents(const ModelData &data, int bookingId)
+// The booking's one total (with its group's members), in cents, as every
+// window shows it; -1 when the booking is not in the file.
+qint64 stayCents(const DataStore &store, const ModelData &data, int bookingId)
 {
     const auto found = std::find_if(data.bookings.cbegin(), data.bookings.cend(),
                                     [bookingId](const Booking &b) { return b.id == bookingId; });
@@ -66,20 +67,8 @@ qint64 stayCents(const ModelData &data, int bookingId)
         return -1;
     qint64 cents = 0;
     for (const Booking &b : data.bookings) {
-        if (b.id != bookingId && (found->group_id <= 0 || b.group_id != found->group_id))
-            continue;
-        double factor = 1.0;
-        for (const Guest &guest : data.guests) {
-            if (guest.id == b.guest_id && guest.discount > 0.0)
-                factor = 1.0 - guest.discount / 100.0;
-        }
-        double euros = b.totalPrice();
-        for (const Service &service : data.services) {
-            if (service.booking_id == b.id && service.category != QLatin1String("accommodation")
-                && service.category != QLatin1String("tax"))
-                euros += service.totalPrice();
-        }
-        cents += Money::fromEuros(euros * factor);
+        if (b.id == bookingId || (found->group_id > 0 && b.group_id == found->group_id))
+            cents += Money::fromEuros(BookingAccount::total(store, b));
     }
     return cents;
 }
@@ -90,7 +79,8 @@ qint64 stayCents(const ModelData &data, int bookingId)
 // down payments were billed beyond the stay is taken off those final
 // invoices once, rate by rate, in the order they were issued, as negative
 // lines.
-QHash<const Invoice *, QList<InvoicePosition>> countedLines(const ModelData &data, const QList<const Invoice *> &kept)
+QHash<const Invoice *, QList<InvoicePosition>> countedLines(const DataStore &store, const ModelData &data,
+                                                             const QList<const Invoice *> &kept)
 {
     QHash<const Invoice *, QList<InvoicePosition>> counted;
     QHash<int, QList<const Invoice *>> byBooking;
@@ -120,7 +110,7 @@ QHash<const Invoice *, QList<InvoicePosition>> countedLines(const ModelData &dat
         qint64 ahead = 0;
         for (const InvoicePosition &line : paidAhead)
             ahead += line.total_amount;
-        const qint64 stay = stayCents(data, it.key());
+        const qint64 stay = stayCents(store, data, it.key());
         const qint64 twice = stay < 0 ? ahead : std::clamp<qint64>(billed - stay, 0, ahead);
         if (twice <= 0)
             continue;
@@ -189,7 +179,7 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
         if (!invoice.storno_date.isValid())
             kept.append(&invoice);
     }
-    const QHash<const Invoice *, QList<InvoicePosition>> counted = countedLines(data, kept);
+    const QHash<const Invoice *, QList<InvoicePosition>> counted = countedLines(store, data, kept);
 
     QList<VatReportRow> rows;
     if (grouping == Yearly) {

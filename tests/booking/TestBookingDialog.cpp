@@ -990,6 +990,10 @@ void TestBookingDialog::editFormShowsTheBooking()
     stay.check_in_time = QTime(15, 0);
     stay.setPricePerNight(98.0);
     stay.id = store->bookingService().addBooking(stay);
+    // "Gesamtpreis" is the booking's one total: the breakfast counts, the
+    // lodging line does not count a second time.
+    storedService(stay.id, 25.0);
+    storedService(stay.id, 392.0, QStringLiteral("accommodation"));
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     const QString title = QStringLiteral("Nr. %1 / Zimmer 1 / Max Rand / TSE Status - TSE nicht verfügbar").arg(stay.id);
@@ -1015,16 +1019,16 @@ void TestBookingDialog::editFormShowsTheBooking()
     QCOMPARE(dialog.childrenSpinBox->value(), 1);
     QCOMPARE(dialog.editPricePerNightSpinBox->value(), 98.0);
     QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("4"));
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("392,00 €"));
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("417,00 €"));
 
     // Persons alone do not recompute the total; the dates and the price do.
     dialog.adultsSpinBox->setValue(3);
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("392,00 €"));
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("417,00 €"));
     dialog.editPricePerNightSpinBox->setValue(100.0);
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("400,00 €"));
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("425,00 €"));
     dialog.editDepartureDateEdit->setDate(QDate(2027, 2, 28));
     QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("-1"));
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("100,00 €")); // counted as one night
+    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("125,00 €")); // counted as one night
 }
 
 void TestBookingDialog::editFormTitleAndMissingRecords()

@@ -1,17 +1,34 @@
 #include "documents/documentprinter.h"
+#include "documents/documenttemplateengine.h"
+#include "documents/reminderdocumenttemplate.h"
+#include "documents_ui/confirmationviewerdialog.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/letterdialog.h"
+#include "documents_ui/offerviewerdialog.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "pdftools.h"
+#include "reports_ui/vatreportdialog.h"
+#include "support/testbuttons.h"
 #include "ui/dialogprompts.h"
+#include "ui/messageprompt.h"
+#include "ui/thememanager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -50,6 +67,78 @@ void whenShown(std::function<void(T *)> step, bool *seen)
     timer->start();
 }
 
+// A house with a guest, a stay, its offer and confirmation and an unpaid
+// invoice of the year: something on every kind of page.
+struct House {
+    DataStore store;
+    Booking booking;
+    int offerId = 0;
+    int confirmationId = 0;
+    int invoiceId = 0;
+
+    House()
+    {
+        Guest guest;
+        guest.first_name = QStringLiteral("Anna");
+        guest.last_name = QStringLiteral("Berg");
+        store.guestService().addGuest(guest);
+        booking.guest_id = guest.id;
+        booking.start_date = QDateTime(QDate(2025, 3, 1), QTime(15, 0));
+        booking.end_date = QDateTime(QDate(2025, 3, 3), QTime(10, 0));
+        booking.setPricePerNight(100.0);
+        booking.vat_rate = 7.0;
+        booking.id = store.bookingService().addBooking(booking);
+        Offer offer;
+        offer.booking_id = booking.id;
+        offer.offer_number = QStringLiteral("AN-1-20250301");
+        offer.issue_date = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        offerId = store.documents().addOffer(offer);
+        Confirmation confirmation;
+        confirmation.booking_id = booking.id;
+        confirmation.confirmation_number = QStringLiteral("BE-1-20250301");
+        confirmation.issue_date = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        confirmationId = store.documents().addConfirmation(confirmation);
+        Invoice invoice;
+        invoice.booking_id = booking.id;
+        invoice.invoice_number = QStringLiteral("RE-2025-0007");
+        invoice.issue_date = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+        invoice.due_date = QDateTime(QDate(2025, 3, 17), QTime(0, 0));
+        invoice.positions = {InvoicePosition(QStringLiteral("Unterkunft"), 200.0, 7.0, 1.0)};
+        invoice.setTotalAmount(200.0);
+        invoiceId = store.invoicing().addInvoice(invoice);
+    }
+};
+
+// Share of the page's pixels that are near white, and whether all four
+// corners are.
+struct Paper {
+    double whiteShare = 0.0;
+    bool whiteCorners = false;
+};
+
+Paper paperOf(const QImage &page)
+{
+    const auto white = [](QRgb pixel) { return qGray(pixel) > 240; };
+    qint64 count = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x)
+            count += white(page.pixel(x, y)) ? 1 : 0;
+    }
+    const int r = page.width() - 1;
+    const int b = page.height() - 1;
+    return {double(count) / (double(page.width()) * page.height()),
+            white(page.pixel(0, 0)) && white(page.pixel(r, 0)) && white(page.pixel(0, b)) && white(page.pixel(r, b))};
+}
+
+void answerPrintWithPdf(const QString &path)
+{
+    DialogPrompts::setPrintAsker([path](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+}
+
 } // namespace
 
 // The print dialog, the print preview and the PDF file choice around the
@@ -67,6 +156,8 @@ private slots:
     void saveAsPdf();
     void realFileDialogStartsAtHome();
     void previewShowsEveryPage();
+    void darkThemePrintsOnPaper_data();
+    void darkThemePrintsOnPaper();
 
 private:
     QTemporaryDir m_dir;
@@ -194,6 +285,75 @@ void TestDocumentPrintDialogs::previewShowsEveryPage()
     QVERIFY(DocumentPrintDialogs::preview(DocumentPrinter(), twoPages(), nullptr));
     QVERIFY(seen);
     QCOMPARE(pages, 2);
+}
+
+void TestDocumentPrintDialogs::darkThemePrintsOnPaper_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("text"); // what pdftotext must find
+    QTest::newRow("offer") << "offer" << "AN-1-20250301";
+    QTest::newRow("confirmation") << "confirmation" << "BE-1-20250301";
+    QTest::newRow("reminder") << "reminder" << "1. Zahlungserinnerung";
+    QTest::newRow("letter") << "letter" << "Wir freuen uns auf Ihren Besuch.";
+    QTest::newRow("report") << "report" << "Periode";
+}
+
+// Every kind of document, made the way its window makes it while the
+// window theme is dark, comes out as light paper with its text on it.
+void TestDocumentPrintDialogs::darkThemePrintsOnPaper()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdftoppm");
+    QFETCH(QString, document);
+    QFETCH(QString, text);
+    House house;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(document + QStringLiteral(".pdf"));
+    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Ok; });
+    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return pdf; });
+    answerPrintWithPdf(pdf);
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    if (document == QLatin1String("offer")) {
+        OfferViewerDialog viewer(&house.store, house.offerId);
+        TestSupport::buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
+    } else if (document == QLatin1String("confirmation")) {
+        ConfirmationViewerDialog viewer(&house.store, house.confirmationId);
+        TestSupport::buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
+    } else if (document == QLatin1String("reminder")) {
+        const Invoice *invoice = house.store.invoicing().invoiceById(house.invoiceId);
+        const auto reminder =
+            DocumentTemplateEngine(&house.store).buildReminderDocument(invoice, nullptr, 1, 200.0, 14);
+        DocumentPrintDialogs::print(DocumentPrinter(&house.store), reminder->generateHtml(), nullptr);
+    } else if (document == QLatin1String("letter")) {
+        LetterDialog letter(&house.store, house.booking);
+        letter.findChild<QTextEdit *>()->setPlainText(QStringLiteral("Wir freuen uns auf Ihren Besuch."));
+        for (QPushButton *button : letter.findChildren<QPushButton *>()) {
+            if (button->menu()) {
+                for (QAction *action : button->menu()->actions()) {
+                    if (action->text() == QLatin1String("Drucken..."))
+                        action->trigger();
+                }
+            }
+        }
+    } else {
+        VatReportDialog report(&house.store);
+        TestSupport::buttonWithText(report, QStringLiteral("Drucken"))->click();
+    }
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    MessagePrompt::setHandler({});
+    QVERIFY2(QFileInfo::exists(pdf), qPrintable(document));
+
+    QVERIFY2(PdfTools::text(pdf).simplified().contains(text), qPrintable(PdfTools::text(pdf)));
+    QVERIFY(!PdfTools::run("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"),
+                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                        QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                        dir.filePath(QStringLiteral("page"))})
+                 .isNull());
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    const Paper paper = paperOf(page);
+    QVERIFY2(paper.whiteCorners, qPrintable(document));
+    QVERIFY2(paper.whiteShare > 0.9, qPrintable(QString::number(paper.whiteShare)));
 }
 
 QTEST_MAIN(TestDocumentPrintDialogs)

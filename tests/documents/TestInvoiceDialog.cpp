@@ -91,6 +91,7 @@ private slots:
     void pdfMailedToServer();
     void downPaymentPerRate();
     void finalInvoiceAfterDownPayment();
+    void editorPdfCarriesTheWholeInvoice_data();
     void editorPdfCarriesTheWholeInvoice();
 };
 
@@ -188,19 +189,62 @@ void TestInvoiceDialog::finalInvoiceAfterDownPayment()
     QVERIFY(InvoiceLineBuilder::deductionLines(&g.store, g.booking).isEmpty());
 }
 
+void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("pdf") << "PDF erstellen...";
+    QTest::newRow("print") << "Drucken..."; // the print dialog answered with a PDF file
+    QTest::newRow("smtp") << "PDF erstellen und Mail-Programm öffnen..."; // the attachment as it arrived
+}
+
+// The editor's print, PDF and mail all carry the whole draft invoice.
 void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
 {
     PDFTOOLS_REQUIRE("pdftotext");
+    QFETCH(QString, entry);
     Fixture f;
     makeWorkedExample(f);
     saveDownPayment(f);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("entwurf.pdf"));
+    AiosmtpdServer server;
+    if (entry.contains(QLatin1String("Mail"))) {
+        QString error;
+        QVERIFY2(server.start(dir.filePath(QStringLiteral("smtp")), {}, &error), qPrintable(error));
+        f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"},
+                                                       {"smtp_port", server.port()},
+                                                       {"email_user", "hotel@example.org"},
+                                                       {"email_tls", false}});
+    }
+    QString path = dir.filePath(QStringLiteral("entwurf.pdf"));
     DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
     InvoiceDialog dialog(&f.store, f.booking);
+    dialog.setMailOpener([](const QUrl &) { return true; });
     const QString number = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
-    menuEntry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
+    menuEntry(dialog, entry)->trigger();
     DialogPrompts::setSaveFileAsker({});
+    DialogPrompts::setPrintAsker({});
+    if (entry.contains(QLatin1String("Mail"))) {
+        // Read the PDF out of the message the server received, with
+        // python's email parser, not the file the program kept.
+        const QList<QJsonObject> messages = server.events(QStringLiteral("message"));
+        QCOMPARE(messages.size(), 1);
+        path = dir.filePath(QStringLiteral("angekommen.pdf"));
+        const QString script = QStringLiteral(
+            "import email,email.policy,sys\n"
+            "m=email.message_from_binary_file(open(sys.argv[1],'rb'),policy=email.policy.default)\n"
+            "p=[q for q in m.iter_attachments() if q.get_content_type()=='application/pdf']\n"
+            "open(sys.argv[2],'wb').write(p[0].get_content())\n");
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), script, messages.at(0).value("file").toString(), path});
+        QVERIFY(python.waitForFinished(30000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    }
     const QString text = PdfTools::text(path).simplified();
     QVERIFY2(text.contains(QStringLiteral("Rechnungsnummer: %1 (Entwurf)").arg(number)), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Frühstück")));

@@ -1,6 +1,7 @@
 #include "exchange/listhtml.h"
 
 #include "fixtures/stays.h"
+#include "model/datastore.h"
 #include "model/modeldata.h"
 
 #include <QTest>
@@ -43,6 +44,12 @@ void TestListHtml::lists_data()
     orphan.id = 6;
     orphan.guest_id = 99; // the guest was deleted
     content.bookings << booking << orphan;
+    Service breakfast; // counts in the booking's price, as on every tab
+    breakfast.id = 20;
+    breakfast.booking_id = 5;
+    breakfast.unit_price = 1250;
+    breakfast.quantity = 2;
+    content.services << breakfast;
 
     QTest::addColumn<int>("list");
     QTest::addColumn<QString>("heading");
@@ -50,7 +57,7 @@ void TestListHtml::lists_data()
     QTest::newRow("bookings") << int(ListHtml::List::Bookings) << QStringLiteral("<h2>Buchungsliste</h2>")
                               << QStringList{QStringLiteral("<tr><td>#5</td><td>Huber &amp; Söhne, &lt;b&gt;x&lt;/b&gt;</td>"
                                                             "<td>Seeblick</td><td>01.06.2024</td><td>08.06.2024</td>"
-                                                            "<td>Bestätigt</td><td>350,00 €</td></tr>"),
+                                                            "<td>Bestätigt</td><td>375,00 €</td></tr>"),
                                              QStringLiteral("<tr><td>#6</td><td>-</td><td>Seeblick</td>")};
     QTest::newRow("guests") << int(ListHtml::List::Guests) << QStringLiteral("<h2>Gästeliste</h2>")
                             << QStringList{QStringLiteral("<tr><td>1</td><td>Huber &amp; Söhne, &lt;b&gt;x&lt;/b&gt;</td>"
@@ -66,7 +73,10 @@ void TestListHtml::lists()
     QFETCH(int, list);
     QFETCH(QString, heading);
     QFETCH(QStringList, rows);
-    const QString html = ListHtml::build(m_content, ListHtml::List(list));
+    DataStore store;
+    ModelData content = m_content;
+    store.replaceContent(std::move(content));
+    const QString html = ListHtml::build(store, ListHtml::List(list));
     QVERIFY(html.startsWith(QStringLiteral("<html><head><style>table { border-collapse: collapse; width: 100%; }")));
     QVERIFY(html.contains(heading + QStringLiteral("<table><tr><th>ID</th>")));
     for (const QString &row : rows)

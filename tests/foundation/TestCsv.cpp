@@ -74,6 +74,12 @@ void TestCsv::formulaGuard_data()
     QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
     QTest::newRow("tab") << QStringLiteral("\t=x") << QStringLiteral("'\t=x");
     QTest::newRow("negative number stays") << QStringLiteral("-12.5") << QStringLiteral("-12.5");
+    QTest::newRow("decimal comma stays") << QStringLiteral("-50,00") << QStringLiteral("-50,00");
+    QTest::newRow("grouped stays") << QStringLiteral("-1.234,50") << QStringLiteral("-1.234,50");
+    QTest::newRow("signed grouping only") << QStringLiteral("+1.234") << QStringLiteral("+1.234");
+    QTest::newRow("minus money text") << QStringLiteral("-50,00 €") << QStringLiteral("'-50,00 €");
+    QTest::newRow("number then formula") << QStringLiteral("-1,5+A1") << QStringLiteral("'-1,5+A1");
+    QTest::newRow("bad grouping") << QStringLiteral("-12.34,5") << QStringLiteral("'-12.34,5");
     QTest::newRow("plain text stays") << QStringLiteral("a=b") << QStringLiteral("a=b");
     QTest::newRow("empty stays") << QString() << QString();
 }

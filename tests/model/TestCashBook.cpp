@@ -116,7 +116,18 @@ void TestCashBook::csvKeepsItsColumns()
     const QByteArray data = file.readAll();
     QVERIFY(data.startsWith("Datum;Buchungs-Nr;Gast;Zimmer;Zweck;Betrag;Methode\r\n"));
     QVERIFY(data.contains(";'@SUM(A1);"));
-    QVERIFY(data.contains(";'-50,00 €;"));
+    QVERIFY(data.contains(";-50,00;Bar"));
+
+    // Every amount is a plain number with a decimal comma, as a German
+    // spreadsheet reads it: python's csv module finds no guard and no sign text.
+    const QString script = QStringLiteral(
+        "import csv,sys\n"
+        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=';'))[1:]\n"
+        "print(' '.join('%.2f' % float(r[5].replace('.','').replace(',','.')) for r in rows))\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+    QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0, python.readAllStandardError().constData());
+    QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("-50.00 1.00"));
 }
 
 QTEST_GUILESS_MAIN(TestCashBook)

@@ -1,3 +1,4 @@
+#include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/globalsearchindex.h"
@@ -68,7 +69,13 @@ void TestGlobalSearchIndex::initTestCase()
     Booking stay = Fixtures::stay(m_ids.value(QStringLiteral("room Turm")), QDate(2026, 7, 1), 3,
                                   BookingStatus::Tentative);
     stay.guest_id = m_ids.value(QStringLiteral("guest hanna"));
+    stay.price_per_night = 8900;
     m_ids.insert(QStringLiteral("booking hanna"), m_store.bookingService().addBooking(stay));
+    Service breakfast;
+    breakfast.booking_id = m_ids.value(QStringLiteral("booking hanna"));
+    breakfast.unit_price = 1250;
+    breakfast.quantity = 3;
+    m_store.records().addService(breakfast);
     Booking orphan = Fixtures::stay(999, QDate(2026, 8, 1), 1);
     orphan.guest_id = 998;
     m_ids.insert(QStringLiteral("booking orphan"), m_store.bookingService().addBooking(orphan));
@@ -149,6 +156,7 @@ void TestGlobalSearchIndex::hitTexts()
     QCOMPARE(hanna.dateText, QStringLiteral("01.07.2026 – 04.07.2026"));
     QCOMPARE(hanna.state, QStringLiteral("Vorläufig"));
     QCOMPARE(hanna.stateColor, QColor(200, 150, 50));
+    QCOMPARE(hanna.amount, 304.5); // the stay and its breakfast, as every tab shows it
     QCOMPARE(entry(1, QStringLiteral("booking orphan")).stateColor.isValid(), false);
 
     QCOMPARE(entry(2, QStringLiteral("room Turm")).details, QStringLiteral("2 / Altbau"));

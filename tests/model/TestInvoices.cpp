@@ -56,6 +56,7 @@ private slots:
     void nextInvoiceNumber();
     void deletedNumberIsNotGivenAgain();
     void concurrentInvoicesGetDistinctNumbers();
+    void concurrentConfirmationsGetDistinctNumbers();
     void paymentState_data();
     void paymentState();
     void markPaidRecordsOnlyTheOpenRemainder();
@@ -170,6 +171,38 @@ void TestInvoices::concurrentInvoicesGetDistinctNumbers()
     QCOMPARE(store.invoiceCount(), kThreads * kEach);
     QCOMPARE(numbers.size(), kThreads * kEach);
     QVERIFY(numbers.contains(QStringLiteral("200/2025")));
+}
+
+void TestInvoices::concurrentConfirmationsGetDistinctNumbers()
+{
+    DataStore store;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 25;
+    QList<QThread *> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads << QThread::create([&store] {
+            for (int i = 0; i < kEach; ++i) {
+                Confirmation made;
+                made.booking_id = 7;
+                made.confirmation_number = QStringLiteral("BE-7-20250601");
+                store.documents().addConfirmation(made);
+            }
+        });
+    }
+    for (QThread *thread : threads)
+        thread->start();
+    for (QThread *thread : threads) {
+        QVERIFY(thread->wait(60000));
+        delete thread;
+    }
+    const QList<Confirmation> made = store.invoicing().confirmationsForBooking(7);
+    QSet<QString> numbers;
+    for (const Confirmation &c : made)
+        numbers.insert(c.confirmation_number);
+    QCOMPARE(made.size(), kThreads * kEach);
+    QCOMPARE(numbers.size(), kThreads * kEach);
+    QVERIFY(numbers.contains(QStringLiteral("BE-7-20250601")));
+    QVERIFY(numbers.contains(QStringLiteral("BE-7-20250601-%1").arg(kThreads * kEach)));
 }
 
 void TestInvoices::paymentState_data()

@@ -52,6 +52,8 @@ private slots:
     void recordsAlreadyThereStayAsTheyAre();
     void aGermanHouseGetsTheGermanRates();
     void houseBecomesTheSender();
+    void senderCountryFollowsTheTimeZone_data();
+    void senderCountryFollowsTheTimeZone();
 };
 
 void TestQuickStartRules::emptyModelGetsIdsInOrder()
@@ -287,6 +289,34 @@ void TestQuickStartRules::houseBecomesTheSender()
     QCOMPARE(sender.value("company").toString(), QStringLiteral("Seeblick OHG"));
     QCOMPARE(sender.value("tax_id").toString(), QStringLiteral("DE811111111"));
     QCOMPARE(sender.value("city").toString(), QStringLiteral("Herrsching"));
+}
+
+void TestQuickStartRules::senderCountryFollowsTheTimeZone_data()
+{
+    QTest::addColumn<QString>("timezone");
+    QTest::addColumn<QString>("entered"); // the sender's country before
+    QTest::addColumn<QString>("country");
+    QTest::newRow("Berlin") << "Europe/Berlin" << QString() << "DE";
+    QTest::newRow("Vienna") << "Europe/Vienna" << QString() << "AT";
+    QTest::newRow("Zurich") << "Europe/Zurich" << QString() << "CH";
+    QTest::newRow("UTC names none") << "UTC" << QString() << QString();
+    QTest::newRow("entered stays") << "Europe/Berlin" << "AT" << "AT";
+}
+
+void TestQuickStartRules::senderCountryFollowsTheTimeZone()
+{
+    QFETCH(QString, timezone);
+    QFETCH(QString, entered);
+    QFETCH(QString, country);
+    DataStore store;
+    if (!entered.isEmpty())
+        store.setSettings(ModelData::SenderSettings, {{"country", entered}});
+    QuickStartPlan plan = housePlan();
+    plan.timezone = timezone;
+    QuickStartRules::apply(store, plan);
+    const QVariantMap sender = store.settings(ModelData::SenderSettings);
+    QCOMPARE(sender.value("country").toString(), country);
+    QCOMPARE(sender.contains("country"), !country.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQuickStartRules)

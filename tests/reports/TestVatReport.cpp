@@ -4,6 +4,7 @@
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QTest>
 
@@ -132,20 +133,32 @@ void TestVatReport::downPaymentRoadYear_data()
     // The final invoices of a stay of 480,00 € lodging at 7 % and 112,00 €
     // breakfast at 19 % after a down payment of 144,00 € + 33,60 €.
     QTest::addColumn<QList<QList<double>>>("finals"); // per invoice: gross, rate, gross, rate …
-    QTest::newRow("deduction lines") << QList<QList<double>>{{480.0, 7.0, 112.0, 19.0, -144.0, 7.0, -33.6, 19.0}};
-    QTest::newRow("older file: the stay in full") << QList<QList<double>>{{480.0, 7.0, 112.0, 19.0}};
-    QTest::newRow("older file: only the rest") << QList<QList<double>>{{336.0, 7.0, 78.4, 19.0}};
-    QTest::newRow("older file: two final invoices") << QList<QList<double>>{{480.0, 7.0}, {112.0, 19.0}};
+    // The stay without a price of its own costs its room type's rate, as
+    // the booking's one total has it.
+    QTest::addColumn<bool>("roomTypeRate");
+    QTest::newRow("deduction lines") << QList<QList<double>>{{480.0, 7.0, 112.0, 19.0, -144.0, 7.0, -33.6, 19.0}}
+                                     << false;
+    QTest::newRow("older file: the stay in full") << QList<QList<double>>{{480.0, 7.0, 112.0, 19.0}} << false;
+    QTest::newRow("older file: only the rest") << QList<QList<double>>{{336.0, 7.0, 78.4, 19.0}} << false;
+    QTest::newRow("older file: two final invoices") << QList<QList<double>>{{480.0, 7.0}, {112.0, 19.0}} << false;
+    QTest::newRow("older file: only the rest, room type rate") << QList<QList<double>>{{336.0, 7.0, 78.4, 19.0}}
+                                                               << true;
 }
 
 void TestVatReport::downPaymentRoadYear()
 {
     QFETCH(QList<QList<double>>, finals);
+    QFETCH(bool, roomTypeRate);
     DataStore store;
+    RoomType type;
+    type.setBasePrice(120.0);
+    Room room;
+    room.room_type_id = store.reference().addRoomType(type);
     Booking stay;
+    stay.room_id = store.reference().addRoom(room);
     stay.start_date = QDateTime(QDate(2025, 7, 1), QTime(15, 0));
     stay.end_date = QDateTime(QDate(2025, 7, 5), QTime(10, 0));
-    stay.setPricePerNight(120.0);
+    stay.setPricePerNight(roomTypeRate ? 0.0 : 120.0);
     stay.vat_rate = 7.0;
     const int bookingId = store.bookingService().addBooking(stay);
     Service breakfast;
