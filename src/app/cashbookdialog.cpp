@@ -107,9 +107,9 @@ void CashBookDialog::fillCashBook()
 void CashBookDialog::updateTotals()
 {
     const CashBook::Result &result = m_model->result();
-    m_incomeLabel->setText(tr("Einnahmen: %1").arg(euros(result.incomeCents)));
-    m_expenseLabel->setText(tr("Ausgaben: %1").arg(euros(result.expenseCents)));
-    m_balanceLabel->setText(tr("Saldo: %1").arg(euros(result.balanceCents())));
+    m_incomeLabel->setText(tr("Einnahmen: %1").arg(euros(m_store, result.incomeCents)));
+    m_expenseLabel->setText(tr("Ausgaben: %1").arg(euros(m_store, result.expenseCents)));
+    m_balanceLabel->setText(tr("Saldo: %1").arg(euros(m_store, result.balanceCents())));
 }
 
 void CashBookDialog::exportCashBookCsv()

@@ -1,4 +1,5 @@
 #include "endpointfixture.h"
+#include "api/apiroutes.h"
 #include "api/apienvelope.h"
 #include "api/jsontext.h"
 #include "api/reporttables.h"
@@ -373,12 +374,8 @@ private slots:
         booking.room_id = roomId;
         const ResourceJson rest(std::make_shared<ModelData>(content));
         const QString base = QStringLiteral("http://127.0.0.1:1/api/v2");
-        QJsonObject expected = rest.booking(booking);
-        if (id > 0) {
-            const QString self = base + QStringLiteral("/bookings/%1").arg(id);
-            expected.insert("_links", QJsonObject{{"guest", self + "/guest"}, {"invoices", self + "/invoices"},
-                                                  {"room", self + "/room"}, {"self", self}});
-        }
+        // The links the route table gives, on port 1 as the base above.
+        const QJsonObject expected = ApiRoutes::withBookingLinks(rest.booking(booking), 1);
         JsonText text;
         ResourceJson::appendBookingText(text, rest.bookingRow(booking), base.toLatin1());
         QCOMPARE(text.take(), QJsonDocument(expected).toJson(QJsonDocument::Compact));

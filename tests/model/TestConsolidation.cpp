@@ -111,6 +111,26 @@ void TestConsolidation::unnumberedInvoicesStayApart()
 void TestConsolidation::offersAndConfirmations()
 {
     DataStore store;
+    // Copies of one confirmation as an older file holds them: adding one
+    // now would give the copy a number of its own.
+    {
+        ModelData seed;
+        Confirmation orphan;
+        orphan.id = 9001;
+        orphan.booking_id = 99; // its booking is gone
+        orphan.confirmation_number = "BE-1";
+        orphan.notes = "erste";
+        seed.confirmations << orphan;
+        orphan.id = 9002;
+        orphan.notes = "zweite";
+        orphan.positions << ConfirmationPosition();
+        seed.confirmations << orphan;
+        Confirmation elsewhere = orphan;
+        elsewhere.id = 9003;
+        elsewhere.booking_id = 98;
+        seed.confirmations << elsewhere;
+        store.replaceContent(std::move(seed));
+    }
     addGroup(store);
     Offer blank;
     blank.booking_id = 11;
@@ -125,18 +145,6 @@ void TestConsolidation::offersAndConfirmations()
     numbered.is_accepted = true;
     numbered.setTotalAmount(90);
     store.documents().addOffer(numbered);
-
-    Confirmation orphan;
-    orphan.booking_id = 99; // its booking is gone
-    orphan.confirmation_number = "BE-1";
-    orphan.notes = "erste";
-    store.documents().addConfirmation(orphan);
-    orphan.notes = "zweite";
-    orphan.positions << ConfirmationPosition();
-    store.documents().addConfirmation(orphan);
-    Confirmation elsewhere = orphan;
-    elsewhere.booking_id = 98;
-    store.documents().addConfirmation(elsewhere);
 
     store.invoicing().consolidateGroupDocuments();
 
