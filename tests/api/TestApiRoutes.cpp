@@ -2,6 +2,7 @@
 #include "api/apiroutes.h"
 #include "api/openapidocument.h"
 #include "api/restapiserver.h"
+#include "endpointfixture.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -58,12 +59,7 @@ class TestApiRoutes : public QObject
     // credential: "" none, "key", or a token.
     Reply call(const QString &method, const QString &target, const QString &credential, const QByteArray &body = {})
     {
-        ApiRequest request;
-        request.method = method;
-        request.target = target;
-        request.path = target.section(QLatin1Char('?'), 0, 0);
-        request.query = target.section(QLatin1Char('?'), 1);
-        request.apiVersion = ApiPaths::detectApiVersion(request.path);
+        ApiRequest request = EndpointFixture::request(method, target, body);
         // Every keyless call from a peer of its own, so no lockout blurs the answers.
         request.peerAddress = QStringLiteral("10.9.%1.%2").arg(m_peer / 250).arg(m_peer % 250 + 1);
         ++m_peer;
@@ -71,9 +67,6 @@ class TestApiRoutes : public QObject
             request.headers.insert("x-api-key", "key");
         else if (!credential.isEmpty())
             request.headers.insert("authorization", "Bearer " + credential);
-        request.bodyBytes = body;
-        request.body = QString::fromUtf8(body);
-        request.valid = true;
         const ApiResponse response = m_server->handleRequest(request);
         return {response.statusCode, QJsonDocument::fromJson(response.body).object()};
     }

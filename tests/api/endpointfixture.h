@@ -50,8 +50,8 @@ struct Reply
     QString error() const { return body.value(QStringLiteral("error")).toString(); }
 };
 
-inline Reply call(RestApiServer &server, const QString &method, const QString &target, const QByteArray &body = {},
-                  const QString &bearer = {})
+// A parsed request as the HTTP layer hands it over, without a credential.
+inline ApiRequest request(const QString &method, const QString &target, const QByteArray &body = {})
 {
     ApiRequest request;
     request.method = method;
@@ -59,13 +59,20 @@ inline Reply call(RestApiServer &server, const QString &method, const QString &t
     request.path = target.section(QLatin1Char('?'), 0, 0);
     request.query = target.section(QLatin1Char('?'), 1);
     request.apiVersion = ApiPaths::detectApiVersion(request.path);
+    request.bodyBytes = body;
+    request.body = QString::fromUtf8(body);
+    request.valid = true;
+    return request;
+}
+
+inline Reply call(RestApiServer &server, const QString &method, const QString &target, const QByteArray &body = {},
+                  const QString &bearer = {})
+{
+    ApiRequest request = EndpointFixture::request(method, target, body);
     if (bearer.isEmpty())
         request.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("key"));
     else
         request.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + bearer);
-    request.bodyBytes = body;
-    request.body = QString::fromUtf8(body);
-    request.valid = true;
     const ApiResponse response = server.handleRequest(request);
     return {response.statusCode, QJsonDocument::fromJson(response.body).object(), response.body, response.headers};
 }
