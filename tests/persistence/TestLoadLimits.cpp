@@ -171,12 +171,12 @@ void TestLoadLimits::amplificationUnderMemoryCap_data()
     QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << 10 << emptyEntriesText(5242881);
     // Some 500 KB that unpack to just under the 512 MB the unpacking takes;
     // under the cap the parser cannot have the memory it needs for them.
-#ifdef QUELMONT_ASAN
-    const QString large = emptyEntriesText(262144001);
-#else
-    const QString large = QStringLiteral("Der Arbeitsspeicher reicht nicht, um die Datei zu laden.");
+    // The sanitiser build can set no cap (see below) and would only scan the
+    // 262 million entries for minutes, so the row is left to the plain build.
+#ifndef QUELMONT_ASAN
+    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500
+                                       << QStringLiteral("Der Arbeitsspeicher reicht nicht, um die Datei zu laden.");
 #endif
-    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500 << large;
     QTest::newRow("20 MB plain") << QStringLiteral("plain") << 20 << emptyEntriesText(10485761);
 }
 
