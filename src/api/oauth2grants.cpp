@@ -1,5 +1,6 @@
 #include "api/oauth2jwt.h"
 #include "api/oauth2server.h"
+#include "api/ratelimiter.h"
 
 #include "users/usermanager.h"
 
@@ -49,20 +50,31 @@ OAuth2Server::Caller OAuth2Server::authenticateClient(const ApiRequest &request,
         }
     }
     Caller caller;
+    // A failing pair of id and secret waits once it failed too often from
+    // this peer; the right secret is let in whatever failed before.
+    const auto refuse = [&](const QString &description) {
+        const QString key = FailureThrottle::keyFor(request.peerAddress, id + QLatin1Char(':') + secret);
+        if (const qint64 wait = m_clientFailures.waitMs(key)) {
+            caller.refusal = errorResponse(429, QStringLiteral("invalid_client"), QStringLiteral("Too many failed attempts"));
+            caller.refusal.headers.insert(QStringLiteral("Retry-After"), RateLimiter::retryAfterText(wait));
+        } else {
+            m_clientFailures.noteFailure(key);
+            caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), description);
+        }
+        return caller;
+    };
     {
         QMutexLocker locker(&m_registryMutex);
         const auto it = m_clients.constFind(id);
         if (it == m_clients.constEnd() || !it->active) {
-            caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), QStringLiteral("Unknown or inactive client"));
-            return caller;
+            locker.unlock();
+            return refuse(QStringLiteral("Unknown or inactive client"));
         }
         caller.client = *it;
     }
     if (secret.isEmpty()
-        || !OAuth2Jwt::equalSecrets(secretHashOf(secret).toLatin1(), caller.client.secretHash.toLatin1())) {
-        caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), QStringLiteral("Invalid client credentials"));
-        return caller;
-    }
+        || !OAuth2Jwt::equalSecrets(secretHashOf(secret).toLatin1(), caller.client.secretHash.toLatin1()))
+        return refuse(QStringLiteral("Invalid client credentials"));
     caller.ok = true;
     return caller;
 }

@@ -241,6 +241,39 @@ private slots:
         QCOMPARE(json(refresh).value("error_description").toString(), QString("Invalid or expired refresh token"));
     }
 
+    // Thirty wrong secrets in a row, as a guessing client sends them.
+    void wrongClientSecretsAreThrottled()
+    {
+        const auto attempt = [&](const QString &secret, const QString &peer = "127.0.0.1") {
+            ApiRequest r = request("POST", "/oauth/token",
+                                   form({{"grant_type", "client_credentials"}, {"client_id", m_id},
+                                         {"client_secret", secret}}));
+            r.peerAddress = peer;
+            return m_server->handle(r);
+        };
+        int refused = 0, throttled = 0;
+        ApiResponse last;
+        for (int i = 0; i < 30; ++i) {
+            last = attempt("falsch");
+            refused += last.statusCode == 400;
+            throttled += last.statusCode == 429;
+        }
+        QCOMPARE(refused, FailureThrottle::maxFailuresPerMinute);
+        QCOMPARE(throttled, 30 - FailureThrottle::maxFailuresPerMinute);
+        const int seconds = last.headers.value("Retry-After").toInt();
+        QVERIFY2(seconds > 50 && seconds <= 60, qPrintable(last.headers.value("Retry-After")));
+        // The client with its right secret is not held back, nor another peer.
+        QCOMPARE(attempt(m_secret).statusCode, 200);
+        QCOMPARE(attempt("falsch", "10.0.0.9").statusCode, 400);
+        // Unknown clients count the same way.
+        for (int i = 0; i < FailureThrottle::maxFailuresPerMinute; ++i)
+            m_server->handle(request("POST", "/oauth/token", form({{"grant_type", "client_credentials"},
+                                                                 {"client_id", "niemand"}, {"client_secret", "x"}})));
+        QCOMPARE(m_server->handle(request("POST", "/oauth/token", form({{"grant_type", "client_credentials"},
+                                                                      {"client_id", "niemand"}, {"client_secret", "x"}})))
+                     .statusCode, 429);
+    }
+
     void authorizeRefusals_data()
     {
         QTest::addColumn<QString>("query");
