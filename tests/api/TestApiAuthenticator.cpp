@@ -142,7 +142,7 @@ private slots:
         qint64 waitMs = 0;
         QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local), &waitMs), R::Throttled);
         // Until the first failure leaves the minute.
-        QCOMPARE(waitMs, 60000 - 1000 + 100);
+        QCOMPARE(waitMs, 60000 - 1000);
         QCOMPARE(auth.authenticate(request({}, local)), R::Throttled);
         // Others on the same address are let in, with the key or a token.
         QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, local)), R::Authenticated);

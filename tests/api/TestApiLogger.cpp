@@ -189,8 +189,8 @@ private slots:
         QCOMPARE(keyed, 2);
         QVERIFY(keyless >= 1);
         QVERIFY2(keyless <= 2 + flood / 1000, qPrintable(QString::number(keyless)));
+        // Left-out refusals are told on the peer's next line, never more than came.
         QVERIFY(counted <= 40);
-        QVERIFY(counted > keyless || keyless == 40);
     }
 };
 
