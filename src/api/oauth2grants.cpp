@@ -165,17 +165,11 @@ ApiResponse OAuth2Server::handleAuthorizeSubmit(const ApiRequest &request)
         response.headers.insert(QStringLiteral("Location"), withQuery(uri, QStringLiteral("error=access_denied") + stateSuffix));
         return response;
     }
-    QString userName;
-    {
-        QMutexLocker locker(&m_userMutex);
-        User *user = m_users ? m_users->authenticate(params.value(QStringLiteral("username")),
-                                                     params.value(QStringLiteral("password")))
-                             : nullptr;
-        if (user && user->totpEnabled && !m_users->verifyTotp(user->id, params.value(QStringLiteral("totp"))))
-            user = nullptr;
-        if (user)
-            userName = user->username;
-    }
+    // The accounts' own guarded path: the window may change them meanwhile.
+    const QString userName = m_users ? m_users->signIn(params.value(QStringLiteral("username")),
+                                                       params.value(QStringLiteral("password")),
+                                                       params.value(QStringLiteral("totp")))
+                                     : QString();
     if (userName.isEmpty())
         return errorResponse(401, QStringLiteral("access_denied"), QStringLiteral("Anmeldung fehlgeschlagen"));
     const QString code = createAuthorizationCode(client.id, userName, scopes, challenge, uri,
