@@ -18,6 +18,11 @@ QByteArray digest(const QString &text)
 
 ApiAuthenticator::ApiAuthenticator() = default;
 
+void ApiAuthenticator::setClock(std::function<qint64()> clock)
+{
+    m_failures.setClock(std::move(clock));
+}
+
 void ApiAuthenticator::setApiKey(const QString &key)
 {
     QMutexLocker locker(&m_mutex);
@@ -74,40 +79,8 @@ bool ApiAuthenticator::usableToken(const QString &token, AccessTokenInfo *info) 
         && (!result.expiresAt.isValid() || result.expiresAt > QDateTime::currentDateTimeUtc());
 }
 
-qint64 ApiAuthenticator::throttled(const QString &peer, qint64 now)
-{
-    QMutexLocker locker(&m_mutex);
-    auto it = m_failures.find(peer);
-    if (it == m_failures.end())
-        return 0;
-    QList<qint64> &times = it.value();
-    while (!times.isEmpty() && now - times.first() >= 60000)
-        times.removeFirst();
-    if (times.isEmpty()) {
-        m_failures.erase(it);
-        return 0;
-    }
-    if (times.size() < maxFailuresPerMinute)
-        return 0;
-    // Free again once enough of the failures have left the minute.
-    return std::max<qint64>(1, times.at(times.size() - maxFailuresPerMinute) + 60000 - now);
-}
-
-void ApiAuthenticator::noteFailure(const QString &peer, qint64 now)
-{
-    QMutexLocker locker(&m_mutex);
-    m_failures[peer].append(now);
-}
-
 ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &request, qint64 *retryAfterMs)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (const qint64 wait = throttled(request.peerAddress, now)) {
-        if (retryAfterMs)
-            *retryAfterMs = wait;
-        return Result::Throttled;
-    }
-
     const QString bearer = extractBearerToken(request);
     if (!bearer.isEmpty() && bearer.contains(QLatin1Char('.')) && usableToken(bearer, nullptr))
         return Result::Authenticated;
@@ -126,7 +99,15 @@ ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &reques
         && CryptoUtil::constantTimeEquals(digest(presented), keyDigest))
         return Result::Authenticated;
 
-    noteFailure(request.peerAddress, now);
+    // Looked at first: a credential that holds is let in whatever failed
+    // before. A failing one waits once its pair has failed too often.
+    const QString pair = FailureThrottle::keyFor(request.peerAddress, bearer.isEmpty() ? presented : bearer);
+    if (const qint64 wait = m_failures.waitMs(pair)) {
+        if (retryAfterMs)
+            *retryAfterMs = wait;
+        return Result::Throttled;
+    }
+    m_failures.noteFailure(pair);
     return Result::Refused;
 }
 

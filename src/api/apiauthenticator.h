@@ -2,12 +2,14 @@
 
 #include "api/accesstokenvalidator.h"
 #include "api/apimessage.h"
+#include "api/failurethrottle.h"
 
 #include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Who is calling: the configured API key (in "X-API-Key" or as a bearer
@@ -17,9 +19,11 @@ class ApiAuthenticator
 public:
     enum class Result { Authenticated, Refused, Throttled };
 
-    // Failed attempts a peer may make within a minute before it is refused
-    // without looking at its credential.
-    static constexpr int maxFailuresPerMinute = 10;
+    // Failed attempts one credential may make from one peer within a minute
+    // before it is refused. Keyed by credential as well, since every local
+    // client shares the peer address.
+    static constexpr int maxFailuresPerMinute = FailureThrottle::maxFailuresPerMinute;
+    static constexpr int maxTrackedPairs = FailureThrottle::maxTrackedKeys;
 
     ApiAuthenticator();
 
@@ -28,25 +32,25 @@ public:
     void setValidator(std::shared_ptr<const AccessTokenValidator> validator);
     std::shared_ptr<const AccessTokenValidator> validator() const;
 
+    // Milliseconds since the epoch; tests set their own.
+    void setClock(std::function<qint64()> clock);
+
     static QString extractBearerToken(const ApiRequest &request);
     // 32 hex digits of the SHA-256 of the whole credential (bearer token
     // first, else "x-api-key"); empty without one.
     static QString clientId(const ApiRequest &request);
 
-    // Throttled gives the wait until the peer may try again.
+    // Throttled (a failing credential only) gives the wait until it may be tried again.
     Result authenticate(const ApiRequest &request, qint64 *retryAfterMs = nullptr);
     // API-key clients (or no OAuth2 server attached) hold every scope.
     bool hasScope(const ApiRequest &request, const QString &scope) const;
 
 private:
     bool usableToken(const QString &token, AccessTokenInfo *info) const;
-    // Milliseconds until the peer may try again; 0 when it may now.
-    qint64 throttled(const QString &peer, qint64 now);
-    void noteFailure(const QString &peer, qint64 now);
 
     mutable QMutex m_mutex;
     QByteArray m_keyDigest; // SHA-256 of the configured key; empty: no key
     QString m_apiKey;
     std::shared_ptr<const AccessTokenValidator> m_validator;
-    QHash<QString, QList<qint64>> m_failures; // peer -> failure times (ms)
+    FailureThrottle m_failures;
 };

@@ -19,6 +19,8 @@ QJsonObject ApiLogEntry::toJson() const
     object.insert(QStringLiteral("api_version"), apiVersion);
     if (!error.isEmpty())
         object.insert(QStringLiteral("error"), error);
+    if (repeated > 0)
+        object.insert(QStringLiteral("repeated"), repeated);
     return object;
 }
 
@@ -56,6 +58,13 @@ QString ApiLogger::maskedTarget(const QString &target)
             pair = name + QStringLiteral("=***");
     }
     return target.left(question + 1) + pairs.join(QLatin1Char('&'));
+}
+
+void ApiLogger::setSizeLimits(qint64 fileBytes, qint64 folderBytes)
+{
+    QMutexLocker locker(&m_writeLock);
+    m_rotateBytes = fileBytes;
+    m_folderLimit = folderBytes;
 }
 
 void ApiLogger::start(const QString &folder)
@@ -127,9 +136,10 @@ void ApiLogger::rotateIfNeeded()
 {
     if (m_folder.isEmpty())
         return;
-    if (m_currentFile.isEmpty() || m_currentSize >= rotateBytes) {
+    if (m_currentFile.isEmpty() || m_currentSize >= m_rotateBytes) {
         m_currentFile = newLogFileName();
-        m_currentSize = 0;
+        m_currentSize = QFileInfo(m_currentFile).size();
+        trimFolder();
     }
 }
 
@@ -167,4 +177,23 @@ void ApiLogger::removeOldFiles()
     for (const QFileInfo &info : files)
         if (info.lastModified().toUTC() < limit)
             QFile::remove(info.absoluteFilePath());
+}
+
+void ApiLogger::trimFolder()
+{
+    // Names carry the time, so by name is oldest first.
+    const QFileInfoList files = QDir(m_folder).entryInfoList(
+        {QStringLiteral("api_*.log")}, QDir::Files, QDir::Name);
+    qint64 total = m_currentSize;
+    for (const QFileInfo &info : files)
+        if (info.absoluteFilePath() != QFileInfo(m_currentFile).absoluteFilePath())
+            total += info.size();
+    for (const QFileInfo &info : files) {
+        if (total <= m_folderLimit)
+            break;
+        if (info.absoluteFilePath() == QFileInfo(m_currentFile).absoluteFilePath())
+            continue;
+        if (QFile::remove(info.absoluteFilePath()))
+            total -= info.size();
+    }
 }

@@ -21,12 +21,14 @@ struct ApiLogEntry
     QString userAgent;
     QString apiVersion; // "v1" or "v2"
     QString error;
+    int repeated = 0;   // like refusals of the peer left out before this line
 
     QJsonObject toJson() const;
 };
 
 // The request log: one JSON line per request in "api_<time>.log" files,
-// a new file past 10 MiB. Entries are buffered and written on the logger's
+// a new file past 10 MiB, the oldest files removed while the folder holds
+// more than 100 MiB. Entries are buffered and written on the logger's
 // own thread, 50 at a time or every 5 s, so a request never waits for the
 // disk.
 class ApiLogger : public QObject
@@ -38,6 +40,7 @@ public:
     static constexpr int flushIntervalMs = 5000;
     static constexpr qint64 rotateBytes = 10485760;
     static constexpr int keepDays = 30;
+    static constexpr qint64 folderLimitBytes = 104857600;
 
     explicit ApiLogger(QObject *parent = nullptr);
     ~ApiLogger() override;
@@ -54,6 +57,8 @@ public:
     QString currentFile() const;
     // The target as logged: "q" and credential-like query values masked.
     static QString maskedTarget(const QString &target);
+    // Smaller sizes for tests; before start().
+    void setSizeLimits(qint64 fileBytes, qint64 folderBytes);
 
 public slots:
     void flushBuffer();
@@ -63,6 +68,7 @@ private:
     void writeEntries(const QList<ApiLogEntry> &entries);
     QString newLogFileName() const;
     void removeOldFiles();
+    void trimFolder();
 
     QThread m_thread;
     QMutex m_bufferMutex;
@@ -70,6 +76,8 @@ private:
     QString m_folder;      // guarded by m_writeLock
     QString m_currentFile; // guarded by m_writeLock
     qint64 m_currentSize = 0;
+    qint64 m_rotateBytes = rotateBytes;
+    qint64 m_folderLimit = folderLimitBytes;
     mutable QMutex m_writeLock;
     QTimer *m_timer = nullptr; // lives on the logger's thread
 };

@@ -92,6 +92,7 @@ struct HttpServer::Impl
     std::vector<MHD_Daemon *> draining; // closed, finishing their connections
     QSet<ConnState *> connections;
     QHash<QString, int> perPeer;
+    int admitted = 0; // open connections within the caps
     quint64 nextSerial = 0;
     quint16 port = 0;
     QString error;
@@ -135,11 +136,17 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         state->daemon = self->daemon;
         state->serial = ++self->nextSerial;
         int &fromPeer = self->perPeer[state->peer];
-        state->overLimit = self->connections.size() >= self->limits.maxConnections
+        state->overLimit = self->admitted >= self->limits.maxConnections
             || fromPeer >= self->limits.maxConnectionsPerPeer;
         ++fromPeer;
+        if (!state->overLimit)
+            ++self->admitted;
         self->connections.insert(state);
         *socketContext = state;
+        // Refused at once rather than left open: idle extra connections of
+        // one peer would otherwise still fill the library's table.
+        if (state->overLimit)
+            self->wake.notify_one();
         return;
     }
     auto *state = static_cast<ConnState *>(*socketContext);
@@ -150,6 +157,8 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         // never shuts down a descriptor that was handed out again.
         std::lock_guard<std::mutex> lock(self->mutex);
         self->connections.remove(state);
+        if (!state->overLimit)
+            --self->admitted;
         auto it = self->perPeer.find(state->peer);
         if (it != self->perPeer.end() && --it.value() <= 0)
             self->perPeer.erase(it);
@@ -361,6 +370,7 @@ void HttpServer::Impl::runWatchdog()
     {
         quint64 serial;
         QString peer;
+        int status;
     };
     std::unique_lock<std::mutex> lock(mutex);
     while (!quit) {
@@ -375,9 +385,12 @@ void HttpServer::Impl::runWatchdog()
             if (conn->shut || conn->timingOut)
                 continue;
             const qint64 age = now - conn->startMs;
-            if (!conn->headDone && age > limits.headDeadlineMs) {
+            if (!conn->headDone && conn->overLimit) {
                 conn->timingOut = true;
-                late.push_back({conn->serial, conn->peer});
+                late.push_back({conn->serial, conn->peer, 503});
+            } else if (!conn->headDone && age > limits.headDeadlineMs) {
+                conn->timingOut = true;
+                late.push_back({conn->serial, conn->peer, 408});
             } else if (age > limits.requestDeadlineMs) {
                 // The library sees the end of the stream and closes it.
                 ::shutdown(conn->fd, SHUT_RDWR);
@@ -393,7 +406,11 @@ void HttpServer::Impl::runWatchdog()
             for (const Late &l : late) {
                 ApiRequest request;
                 request.peerAddress = l.peer;
-                answers.emplace_back(l.serial, wireText(refusal(408, QStringLiteral("Request Timeout"), request), "Request Timeout"));
+                if (l.status == 503)
+                    answers.emplace_back(l.serial, wireText(refusal(503, QStringLiteral("Service Unavailable - too many connections"), request),
+                                                            "Service Unavailable"));
+                else
+                    answers.emplace_back(l.serial, wireText(refusal(408, QStringLiteral("Request Timeout"), request), "Request Timeout"));
             }
             lock.lock();
             for (const auto &[serial, text] : answers) {

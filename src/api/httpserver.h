@@ -15,7 +15,7 @@ struct HttpLimits
     static int defaultThreads();
     int threads = defaultThreads();
     int maxConnections = 64;          // more are answered 503
-    int maxConnectionsPerPeer = 64;   // the same per peer address
+    int maxConnectionsPerPeer = 16;   // one peer cannot take the rest
     int hardConnectionLimit = 128;    // beyond this the library drops them
     int idleTimeoutSeconds = 10;      // silence
     int headDeadlineMs = 10000;       // whole request head; then 408

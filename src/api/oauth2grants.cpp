@@ -1,5 +1,6 @@
 #include "api/oauth2jwt.h"
 #include "api/oauth2server.h"
+#include "api/ratelimiter.h"
 
 #include "users/usermanager.h"
 
@@ -49,20 +50,31 @@ OAuth2Server::Caller OAuth2Server::authenticateClient(const ApiRequest &request,
         }
     }
     Caller caller;
+    // A failing pair of id and secret waits once it failed too often from
+    // this peer; the right secret is let in whatever failed before.
+    const auto refuse = [&](const QString &description) {
+        const QString key = FailureThrottle::keyFor(request.peerAddress, id + QLatin1Char(':') + secret);
+        if (const qint64 wait = m_clientFailures.waitMs(key)) {
+            caller.refusal = errorResponse(429, QStringLiteral("invalid_client"), QStringLiteral("Too many failed attempts"));
+            caller.refusal.headers.insert(QStringLiteral("Retry-After"), RateLimiter::retryAfterText(wait));
+        } else {
+            m_clientFailures.noteFailure(key);
+            caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), description);
+        }
+        return caller;
+    };
     {
         QMutexLocker locker(&m_registryMutex);
         const auto it = m_clients.constFind(id);
         if (it == m_clients.constEnd() || !it->active) {
-            caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), QStringLiteral("Unknown or inactive client"));
-            return caller;
+            locker.unlock();
+            return refuse(QStringLiteral("Unknown or inactive client"));
         }
         caller.client = *it;
     }
     if (secret.isEmpty()
-        || !OAuth2Jwt::equalSecrets(secretHashOf(secret).toLatin1(), caller.client.secretHash.toLatin1())) {
-        caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), QStringLiteral("Invalid client credentials"));
-        return caller;
-    }
+        || !OAuth2Jwt::equalSecrets(secretHashOf(secret).toLatin1(), caller.client.secretHash.toLatin1()))
+        return refuse(QStringLiteral("Invalid client credentials"));
     caller.ok = true;
     return caller;
 }
@@ -153,17 +165,11 @@ ApiResponse OAuth2Server::handleAuthorizeSubmit(const ApiRequest &request)
         response.headers.insert(QStringLiteral("Location"), withQuery(uri, QStringLiteral("error=access_denied") + stateSuffix));
         return response;
     }
-    QString userName;
-    {
-        QMutexLocker locker(&m_userMutex);
-        User *user = m_users ? m_users->authenticate(params.value(QStringLiteral("username")),
-                                                     params.value(QStringLiteral("password")))
-                             : nullptr;
-        if (user && user->totpEnabled && !m_users->verifyTotp(user->id, params.value(QStringLiteral("totp"))))
-            user = nullptr;
-        if (user)
-            userName = user->username;
-    }
+    // The accounts' own guarded path: the window may change them meanwhile.
+    const QString userName = m_users ? m_users->signIn(params.value(QStringLiteral("username")),
+                                                       params.value(QStringLiteral("password")),
+                                                       params.value(QStringLiteral("totp")))
+                                     : QString();
     if (userName.isEmpty())
         return errorResponse(401, QStringLiteral("access_denied"), QStringLiteral("Anmeldung fehlgeschlagen"));
     const QString code = createAuthorizationCode(client.id, userName, scopes, challenge, uri,

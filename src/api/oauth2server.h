@@ -2,6 +2,7 @@
 
 #include "api/accesstokenvalidator.h"
 #include "api/apimessage.h"
+#include "api/failurethrottle.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -165,7 +166,7 @@ private:
     QHash<QString, QDateTime> m_deniedJti;  // revoked access tokens until their exp
     struct UsedCode { QDateTime expiresAt; QString accessToken; QString refreshToken; };
     QHash<QString, UsedCode> m_usedCodes;  // a replayed code revokes what it gave
-    QMutex m_userMutex;
+    mutable FailureThrottle m_clientFailures; // wrong client secrets, like wrong API keys
     QMutex m_requestIdMutex;
     quint64 m_requestCounter = 0;
     QTimer *m_cleanupTimer = nullptr;

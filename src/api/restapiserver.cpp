@@ -352,7 +352,17 @@ void RestApiServer::logRequest(const ApiRequest &request, const ApiResponse &res
 {
     if (!m_loggingEnabled || !m_logger)
         return;
+    int repeated = 0;
+    // Callers without any credential that are turned away (also the extra
+    // connections of one peer) can come by the thousand a second; they get
+    // a summary line instead of one each.
+    const bool keylessRefusal = request.clientId.isEmpty()
+        && (response.statusCode == 401 || response.statusCode == 429 || response.statusCode == 503);
+    if (keylessRefusal
+        && !m_keylessRefusals.admit(request.peerAddress, QDateTime::currentMSecsSinceEpoch(), &repeated))
+        return;
     ApiLogEntry entry;
+    entry.repeated = repeated;
     entry.timestamp = QDateTime::currentDateTimeUtc();
     entry.method = request.method;
     entry.path = ApiLogger::maskedTarget(request.target);

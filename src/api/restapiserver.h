@@ -8,6 +8,7 @@
 #include "api/bookingtextcache.h"
 #include "api/idpositioncache.h"
 #include "api/ratelimiter.h"
+#include "api/refusalsummary.h"
 
 struct Booking;
 
@@ -241,6 +242,7 @@ private:
     std::atomic<quint64> m_requestCounter{0};
 
     std::unique_ptr<ApiLogger> m_logger;
+    RefusalSummary m_keylessRefusals;
     std::unique_ptr<ReportJobRunner> m_reports;
 
     // Services of the sync, portal and payment routes, guarded by m_mutex.

@@ -144,6 +144,12 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     if (namesThisMachine(url.host(), bound)
         && (targetPort == port() || targetPort == (oauthPort > 0 ? oauthPort : OAuth2Server::DefaultPort)))
         return fail(400, QStringLiteral("Webhook URL must not point to this program's own server"));
+    // By address as well: a name may lead to this machine or a private network.
+    const QString refusal = manager->targetRefusal(url);
+    if (!refusal.isEmpty())
+        return fail(400, refusal == WebhookTarget::addressRefusal({}, true)
+                             ? QStringLiteral("Webhook URL host cannot be resolved")
+                             : QStringLiteral("Webhook URL must not point to a local or private address"));
 
     return runOnOwnerThread([manager, subscription] {
         QString error;

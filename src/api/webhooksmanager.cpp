@@ -3,6 +3,7 @@
 #include "api/webhooktarget.h"
 #include "users/secretprotector.h"
 
+#include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -92,9 +93,36 @@ qint32 WebhooksManager::nextIdLocked() const
     return largest + 1;
 }
 
+QString WebhooksManager::targetRefusal(const QUrl &url) const
+{
+    const QString refusal = WebhookTarget::refusal(url, m_options.allowLocalTargets);
+    if (!refusal.isEmpty())
+        return refusal;
+    QHostAddress literal;
+    QList<QHostAddress> addresses;
+    if (WebhookTarget::literalAddress(url.host(), &literal))
+        addresses = {literal};
+    else if (m_options.resolve)
+        addresses = m_options.resolve(url.host());
+    else
+        addresses = QHostInfo::fromName(url.host()).addresses();
+    return WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
+}
+
+void WebhooksManager::resolveThen(const QString &host, std::function<void(const QList<QHostAddress> &)> done)
+{
+    QHostAddress literal;
+    if (WebhookTarget::literalAddress(host, &literal))
+        done({literal});
+    else if (m_options.resolve)
+        done(m_options.resolve(host));
+    else
+        QHostInfo::lookupHost(host, this, [done](const QHostInfo &info) { done(info.addresses()); });
+}
+
 qint32 WebhooksManager::addSubscription(const WebhookSubscription &subscription, QString *error)
 {
-    const QString refusal = WebhookTarget::refusal(QUrl(subscription.url), m_options.allowLocalTargets);
+    const QString refusal = targetRefusal(QUrl(subscription.url));
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;
@@ -126,7 +154,7 @@ qint32 WebhooksManager::addSubscription(const WebhookSubscription &subscription,
 
 bool WebhooksManager::updateSubscription(const WebhookSubscription &subscription, QString *error)
 {
-    const QString refusal = WebhookTarget::refusal(QUrl(subscription.url), m_options.allowLocalTargets);
+    const QString refusal = targetRefusal(QUrl(subscription.url));
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;
@@ -297,13 +325,55 @@ void WebhooksManager::sendDelivery(const WebhookDelivery &delivery)
         recordDelivery(failed);
         return;
     }
+    // Looked up again for every attempt: the name may point elsewhere now.
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_inFlight;
+    }
+    resolveThen(target.host(), [this, delivery, target, secret](const QList<QHostAddress> &addresses) {
+        {
+            QMutexLocker lock(&m_mutex);
+            --m_inFlight;
+        }
+        if (addresses.isEmpty()) {
+            // Perhaps the name server is away for a while: tried again later.
+            WebhookDelivery failed = delivery;
+            ++failed.attempts;
+            failed.lastError = WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
+            scheduleRetry(failed);
+            return;
+        }
+        const QString refusal = WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
+        if (!refusal.isEmpty()) {
+            WebhookDelivery failed = delivery;
+            failed.lastError = refusal;
+            failed.success = false;
+            recordDelivery(failed);
+            return;
+        }
+        post(delivery, target, addresses.first(), secret);
+    });
+}
 
+void WebhooksManager::post(const WebhookDelivery &delivery, const QUrl &target, const QHostAddress &address,
+                           const QString &secret)
+{
     // QJsonObject sorts its keys; the body keeps the documented order.
     const QByteArray bytes = "{\"delivery_id\":" + jsonText(delivery.id) + ",\"event\":" + jsonText(delivery.event)
         + ",\"payload\":" + QJsonDocument(delivery.payload).toJson(QJsonDocument::Compact)
         + ",\"timestamp\":" + jsonText(now().toString(Qt::ISODate)) + "}";
 
-    QNetworkRequest request(target);
+    QUrl pinned = target;
+    pinned.setHost(address.toString());
+    QNetworkRequest request(pinned);
+    // The server and its certificate are still asked for by name.
+    const int defaultPort = target.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+    const int port = target.port(defaultPort);
+    QByteArray host = target.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    request.setRawHeader("Host", host + (port == defaultPort ? QByteArray() : ':' + QByteArray::number(port)));
+    request.setPeerVerifyName(target.host());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("X-Quelmont-Signature", sign(bytes, secret.toUtf8()).toLatin1());
     request.setRawHeader("X-Quelmont-Event", delivery.event.toUtf8());

@@ -3,6 +3,7 @@
 #include "api/webhooksubscription.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -30,6 +31,8 @@ public:
         int maxQueued = 1000;
         bool allowLocalTargets = false;
         QString secretKeyFile; // the protector's default when empty
+        // Host name to addresses; the system resolver when empty.
+        std::function<QList<QHostAddress>(const QString &host)> resolve;
     };
 
     static constexpr int historyLimit = 100;
@@ -39,6 +42,9 @@ public:
     ~WebhooksManager() override;
 
     bool allowsLocalTargets() const { return m_options.allowLocalTargets; }
+    // Empty when the URL may be subscribed, else a German reason: its text
+    // and every address its host resolves to now are checked. Any thread.
+    QString targetRefusal(const QUrl &url) const;
 
     QList<WebhookSubscription> subscriptions() const;
     std::optional<WebhookSubscription> subscription(qint32 id) const;
@@ -67,6 +73,13 @@ private:
     void saveSubscriptions();
     qint32 nextIdLocked() const;
     void sendDelivery(const WebhookDelivery &delivery);
+    // Posts to the address that passed the check, so nothing looks the
+    // name up again between the check and the connection.
+    void post(const WebhookDelivery &delivery, const QUrl &target, const QHostAddress &address,
+              const QString &secret);
+    // Calls back with the host's addresses (at once for a literal address
+    // or the resolver of the options, else when the system lookup ends).
+    void resolveThen(const QString &host, std::function<void(const QList<QHostAddress> &)> done);
     void finishAttempt(QNetworkReply *reply, WebhookDelivery delivery);
     void scheduleRetry(WebhookDelivery delivery);
     void recordDelivery(const WebhookDelivery &delivery);

@@ -6,14 +6,8 @@ namespace WebhookTarget {
 
 namespace {
 
-bool isLocal(const QString &host)
+bool isLocalAddress(QHostAddress address)
 {
-    const QString lower = host.toLower();
-    if (lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")))
-        return true;
-    QHostAddress address;
-    if (!address.setAddress(host))
-        return false;
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
         bool mapped = false;
         const QHostAddress v4(address.toIPv4Address(&mapped));
@@ -33,7 +27,32 @@ bool isLocal(const QString &host)
     return address.isUniqueLocalUnicast() || address.isSiteLocal();
 }
 
+bool isLocal(const QString &host)
+{
+    const QString lower = host.toLower();
+    if (lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")))
+        return true;
+    QHostAddress address;
+    return literalAddress(host, &address) && isLocalAddress(address);
+}
+
 } // namespace
+
+bool literalAddress(const QString &host, QHostAddress *address)
+{
+    return address->setAddress(host);
+}
+
+QString addressRefusal(const QList<QHostAddress> &addresses, bool allowLocalTargets)
+{
+    if (addresses.isEmpty())
+        return QStringLiteral("Der Server der Webhook-Adresse ist nicht zu finden.");
+    if (!allowLocalTargets)
+        for (const QHostAddress &address : addresses)
+            if (isLocalAddress(address))
+                return QStringLiteral("Webhooks an lokale oder private Adressen sind nicht erlaubt.");
+    return {};
+}
 
 QString refusal(const QUrl &url, bool allowLocalTargets)
 {

@@ -1,5 +1,7 @@
 #include "users/usermanager.h"
 
+#include <QMutexLocker>
+
 #include "users/auditlogger.h"
 
 #include "foundation/atomicfile.h"
@@ -82,6 +84,7 @@ bool UserManager::backupCodeMatches(const QString &code, const QString &stored)
 
 QJsonArray UserManager::usersToJson(bool *ok) const
 {
+    QMutexLocker locker(&m_mutex);
     if (ok)
         *ok = true;
     QJsonArray array;
@@ -109,6 +112,7 @@ QJsonArray UserManager::usersToJson(bool *ok) const
 
 QList<User> UserManager::usersFromJson(const QJsonArray &array) const
 {
+    QMutexLocker locker(&m_mutex);
     QList<User> users;
     for (const QJsonValue &value : array) {
         User user = User::fromJson(value.toObject());
@@ -133,6 +137,7 @@ QList<User> UserManager::usersFromJson(const QJsonArray &array) const
 
 bool UserManager::loadUsers()
 {
+    QMutexLocker locker(&m_mutex);
     const QString path = usersFilePath();
     QFile file(path);
     if (!file.exists()) {
@@ -175,6 +180,7 @@ bool UserManager::loadUsers()
 
 QString UserManager::setAsideUnreadableFile()
 {
+    QMutexLocker locker(&m_mutex);
     if (!m_fileUnreadable)
         return QString();
     const QString aside = AtomicFile::moveAside(usersFilePath());
@@ -189,6 +195,7 @@ QString UserManager::setAsideUnreadableFile()
 
 bool UserManager::saveUsers()
 {
+    QMutexLocker locker(&m_mutex);
     const QString path = usersFilePath();
     if (m_fileUnreadable) {
         qWarning() << "Cannot write users file:" << path << "(the existing file is unreadable)";
@@ -230,6 +237,7 @@ bool UserManager::commitOrRollback(const QList<User> &previousUsers, int previou
 
 bool UserManager::createUser(User &user, const QString &password)
 {
+    QMutexLocker locker(&m_mutex);
     if (password.isEmpty() || userByName(user.username))
         return false;
 
@@ -256,6 +264,7 @@ bool UserManager::createUser(User &user, const QString &password)
 
 bool UserManager::updateUser(const User &user)
 {
+    QMutexLocker locker(&m_mutex);
     User *stored = userById(user.id);
     if (!stored || wouldRemoveLastAdmin(user))
         return false;
@@ -292,6 +301,7 @@ bool UserManager::updateUser(const User &user)
 
 bool UserManager::changePassword(int userId, const QString &newPassword)
 {
+    QMutexLocker locker(&m_mutex);
     User *user = userById(userId);
     if (newPassword.isEmpty() || !user)
         return false;
@@ -310,6 +320,7 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
 
 bool UserManager::deleteUser(int userId)
 {
+    QMutexLocker locker(&m_mutex);
     if (userId == m_currentUserId || isLastActiveAdmin(userId))
         return false;
     const auto it = std::find_if(m_users.begin(), m_users.end(),
@@ -328,6 +339,7 @@ bool UserManager::deleteUser(int userId)
 
 bool UserManager::isLastActiveAdmin(int userId) const
 {
+    QMutexLocker locker(&m_mutex);
     const auto activeAdmin = [](const User &u) { return u.isActive && u.role == User::Admin; };
     const User *user = userById(userId);
     if (!user || !activeAdmin(*user))
@@ -337,11 +349,13 @@ bool UserManager::isLastActiveAdmin(int userId) const
 
 bool UserManager::wouldRemoveLastAdmin(const User &changed) const
 {
+    QMutexLocker locker(&m_mutex);
     return isLastActiveAdmin(changed.id) && (changed.role != User::Admin || !changed.isActive);
 }
 
 User *UserManager::userById(int userId)
 {
+    QMutexLocker locker(&m_mutex);
     for (User &user : m_users) {
         if (user.id == userId)
             return &user;
@@ -356,6 +370,7 @@ const User *UserManager::userById(int userId) const
 
 User *UserManager::userByName(const QString &username)
 {
+    QMutexLocker locker(&m_mutex);
     const QString wanted = username.toLower();
     for (User &user : m_users) {
         if (user.username.toLower() == wanted)
@@ -371,39 +386,72 @@ const User *UserManager::userByName(const QString &username) const
 
 User *UserManager::authenticate(const QString &username, const QString &password)
 {
+    QMutexLocker locker(&m_mutex);
     User *user = userByName(username);
     if (!user || !user->isActive || isLocked(*user))
         return nullptr;
-    if (User::verifyPassword(password, user->passwordHash)) {
-        // Older or weaker hashes are replaced while the password is at hand.
-        bool renewed = false;
-        if (User::needsRehash(user->passwordHash)) {
-            const QString hash = User::hashPassword(password);
-            renewed = !hash.isEmpty();
-            if (renewed)
-                user->passwordHash = hash;
-        }
-        // With one-time codes the login is complete only once verifyTotp
-        // accepts a code; until then the failure count stands, so wrong
-        // codes run into the lock like wrong passwords.
-        if (!user->totpEnabled)
-            recordSuccessfulLogin(*user);
-        else if (renewed)
-            saveUsers();
-        return user;
+    return concludePassword(*user, User::verifyPassword(password, user->passwordHash), password) ? user : nullptr;
+}
+
+bool UserManager::concludePassword(User &user, bool passwordOk, const QString &password)
+{
+    if (!passwordOk) {
+        recordFailedLogin(user);
+        return false;
     }
-    recordFailedLogin(*user);
-    return nullptr;
+    // Older or weaker hashes are replaced while the password is at hand.
+    bool renewed = false;
+    if (User::needsRehash(user.passwordHash)) {
+        const QString hash = User::hashPassword(password);
+        renewed = !hash.isEmpty();
+        if (renewed)
+            user.passwordHash = hash;
+    }
+    // With one-time codes the login is complete only once verifyTotp
+    // accepts a code; until then the failure count stands, so wrong
+    // codes run into the lock like wrong passwords.
+    if (!user.totpEnabled)
+        recordSuccessfulLogin(user);
+    else if (renewed)
+        saveUsers();
+    return true;
+}
+
+QString UserManager::signIn(const QString &username, const QString &password, const QString &code)
+{
+    // The slow hash check runs outside the lock, so the window and other
+    // sign-ins do not wait for it.
+    QString hash;
+    {
+        QMutexLocker locker(&m_mutex);
+        const User *user = userByName(username);
+        if (!user || !user->isActive || isLocked(*user))
+            return QString();
+        hash = user->passwordHash;
+    }
+    const bool passwordOk = User::verifyPassword(password, hash);
+    QMutexLocker locker(&m_mutex);
+    User *user = userByName(username);
+    // Changed meanwhile (new password, deleted, locked): nothing counts.
+    if (!user || user->passwordHash != hash || !user->isActive || isLocked(*user))
+        return QString();
+    if (!concludePassword(*user, passwordOk, password))
+        return QString();
+    if (user->totpEnabled && !verifyTotp(user->id, code))
+        return QString();
+    return user->username;
 }
 
 bool UserManager::isLocked(const User &user) const
 {
+    QMutexLocker locker(&m_mutex);
     return user.failedLoginAttempts >= MaxFailedAttempts && user.lockedUntil.isValid()
         && QDateTime::currentDateTime() < user.lockedUntil;
 }
 
 bool UserManager::recordFailedLogin(User &user)
 {
+    QMutexLocker locker(&m_mutex);
     // A lock that has run out starts a fresh count: one more wrong attempt
     // does not lock the account again at once.
     if (user.lockedUntil.isValid() && QDateTime::currentDateTime() >= user.lockedUntil) {
@@ -425,12 +473,14 @@ void UserManager::markLoggedIn(User &user)
 
 bool UserManager::recordSuccessfulLogin(User &user)
 {
+    QMutexLocker locker(&m_mutex);
     markLoggedIn(user);
     return saveUsers();
 }
 
 bool UserManager::unlockUser(int userId)
 {
+    QMutexLocker locker(&m_mutex);
     User *user = userById(userId);
     if (!user)
         return false;
@@ -446,6 +496,7 @@ bool UserManager::unlockUser(int userId)
 
 User *UserManager::currentUser()
 {
+    QMutexLocker locker(&m_mutex);
     return m_currentUserId > 0 ? userById(m_currentUserId) : nullptr;
 }
 
@@ -456,11 +507,13 @@ const User *UserManager::currentUser() const
 
 bool UserManager::needsFirstAdmin() const
 {
+    QMutexLocker locker(&m_mutex);
     return m_users.isEmpty() && !m_fileUnreadable;
 }
 
 bool UserManager::ensureDefaultAdmin(const QString &initialPassword)
 {
+    QMutexLocker locker(&m_mutex);
     if (!needsFirstAdmin())
         return false;
     User admin;
@@ -474,6 +527,7 @@ bool UserManager::ensureDefaultAdmin(const QString &initialPassword)
 
 TotpSetup UserManager::setupTotp(int userId)
 {
+    QMutexLocker locker(&m_mutex);
     TotpSetup setup;
     User *user = userById(userId);
     if (!user)
@@ -508,6 +562,7 @@ bool UserManager::acceptTotpCode(User &user, const QString &code)
 
 bool UserManager::confirmTotp(int userId, const QString &code)
 {
+    QMutexLocker locker(&m_mutex);
     User *user = userById(userId);
     if (!user)
         return false;
@@ -520,6 +575,7 @@ bool UserManager::confirmTotp(int userId, const QString &code)
 
 bool UserManager::verifyTotp(int userId, const QString &code)
 {
+    QMutexLocker locker(&m_mutex);
     User *user = userById(userId);
     if (!user || !user->totpEnabled || user->totpSecret.isEmpty() || isLocked(*user))
         return false;
@@ -550,6 +606,7 @@ bool UserManager::verifyTotp(int userId, const QString &code)
 
 bool UserManager::disableTotp(int userId)
 {
+    QMutexLocker locker(&m_mutex);
     User *user = userById(userId);
     if (!user)
         return false;
@@ -568,6 +625,7 @@ bool UserManager::disableTotp(int userId)
 
 bool UserManager::isTotpEnabled(int userId) const
 {
+    QMutexLocker locker(&m_mutex);
     const User *user = userById(userId);
     return user && user->totpEnabled;
 }

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +17,13 @@ struct TotpSetup
     QStringList backupCodes; // shown to the user once; the store keeps hashes
 };
 
-// The accounts of the installation, kept in "users.json" in the per-user
-// application data folder.
 class AuditLogger;
+
+// The accounts of the installation, kept in "users.json" in the per-user
+// application data folder. Every call takes one lock, so other threads
+// (the HTTP server's) may sign in while the window changes accounts; they
+// use signIn, which hands out no pointer. The pointers the other calls
+// return are for the owning thread.
 
 class UserManager
 {
@@ -34,15 +40,27 @@ public:
     // True when users.json exists but could not be read. The file is then
     // left exactly as it is: nothing is saved over it and no first
     // administrator is created until the file is repaired and loaded again.
-    bool isUsersFileUnreadable() const { return m_fileUnreadable; }
+    bool isUsersFileUnreadable() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_fileUnreadable;
+    }
     // For an operator who chooses to start over: renames the unreadable
     // file to "users.json.unreadable-<stamp>" (never over another file) and
     // leaves an empty store that needs its first administrator. Returns the
     // new path, or empty when there was nothing to move or the rename failed.
     QString setAsideUnreadableFile();
 
-    QList<User> users() const { return m_users; }
-    bool hasUsers() const { return !m_users.isEmpty(); }
+    QList<User> users() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_users;
+    }
+    bool hasUsers() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return !m_users.isEmpty();
+    }
 
     // Each answers false when the change could not be saved; the accounts in
     // memory then stay as they were before the call.
@@ -73,6 +91,10 @@ public:
     // The account when the password is right. For an account with one-time
     // codes the login is not complete yet: verifyTotp must follow.
     User *authenticate(const QString &username, const QString &password);
+    // The whole login of another thread in one step: password, and the
+    // one-time code where the account has them. The user name when it
+    // succeeds, else empty; failures count as with authenticate.
+    QString signIn(const QString &username, const QString &password, const QString &code);
     bool isLocked(const User &user) const;
     bool recordFailedLogin(User &user);
     bool recordSuccessfulLogin(User &user);
@@ -83,9 +105,17 @@ public:
     // null records nothing.
     void setAuditTrail(AuditLogger *audit) { m_audit = audit; }
 
-    void setCurrentUserId(int userId) { m_currentUserId = userId; }
-    int currentUserId() const { return m_currentUserId; }
-    void logout() { m_currentUserId = 0; }
+    void setCurrentUserId(int userId)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_currentUserId = userId;
+    }
+    int currentUserId() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_currentUserId;
+    }
+    void logout() { setCurrentUserId(0); }
     User *currentUser();
     const User *currentUser() const;
 
@@ -121,8 +151,12 @@ private:
     QList<User> snapshot() const;
     bool commitOrRollback(const QList<User> &previousUsers, int previousNextId);
     bool acceptTotpCode(User &user, const QString &code);
+    // After the password check: counts the failure, or renews an old hash
+    // and records the login (unless a one-time code must follow).
+    bool concludePassword(User &user, bool passwordOk, const QString &password);
     static void markLoggedIn(User &user);
 
+    mutable QRecursiveMutex m_mutex;
     QList<User> m_users;
     int m_nextUserId = 1;
     int m_currentUserId = 0;

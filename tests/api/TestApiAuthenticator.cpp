@@ -124,23 +124,47 @@ private slots:
                  R::Authenticated);
     }
 
-    void failuresAreThrottledPerPeer()
+    void failuresAreThrottledPerCredentialAndPeer()
     {
         auto validator = std::make_shared<FakeValidator>();
+        validator->tokens.insert("a.rw", token({"read", "write"}));
+        qint64 clock = 1000000;
         ApiAuthenticator auth;
+        auth.setClock([&clock] { return clock; });
         auth.setApiKey("secret");
         auth.setValidator(validator);
-        for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i)
-            QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, "10.0.0.5")), R::Refused);
-        const int calls = validator->calls;
-        // Refused before the credential is looked at, even the right one.
+        const QString local = "127.0.0.1";
+        for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i) {
+            QCOMPARE(auth.authenticate(request({}, local)), R::Refused);
+            QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local)), R::Refused);
+            clock += 100;
+        }
         qint64 waitMs = 0;
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.5"), &waitMs), R::Throttled);
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local), &waitMs), R::Throttled);
         // Until the first failure leaves the minute.
-        QVERIFY2(waitMs > 55000 && waitMs <= 60000, qPrintable(QString::number(waitMs)));
-        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer x.y"}}, "10.0.0.5")), R::Throttled);
-        QCOMPARE(validator->calls, calls);
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, "10.0.0.6")), R::Authenticated);
+        QCOMPARE(waitMs, 60000 - 1000);
+        QCOMPARE(auth.authenticate(request({}, local)), R::Throttled);
+        // Others on the same address are let in, with the key or a token.
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, local)), R::Authenticated);
+        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer a.rw"}}, local)), R::Authenticated);
+        // Another wrong guess is refused, not throttled: it has failures of its own.
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "other"}}, local)), R::Refused);
+        // The same guess from another peer counts apart.
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, "10.0.0.6")), R::Refused);
+        clock += waitMs;
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local)), R::Refused);
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local)), R::Throttled);
+    }
+
+    void manyGuessesStayBounded()
+    {
+        qint64 clock = 0;
+        ApiAuthenticator auth;
+        auth.setClock([&clock] { return clock; });
+        auth.setApiKey("secret");
+        for (int i = 0; i < ApiAuthenticator::maxTrackedPairs + 100; ++i)
+            QCOMPARE(auth.authenticate(request({{"x-api-key", QString::number(i)}})), R::Refused);
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}})), R::Authenticated);
     }
 };
 

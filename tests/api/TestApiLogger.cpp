@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +77,32 @@ private slots:
         QVERIFY(!QFile::exists(old.fileName()));
     }
 
+    void folderKeepsUnderItsCap()
+    {
+        QTemporaryDir dir;
+        // Five earlier files of 1000 bytes, all within the days kept.
+        for (int i = 1; i <= 5; ++i) {
+            QFile file(dir.path() + QStringLiteral("/api_2026-01-0%1_00-00-00.log").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(999, 'x') + '\n');
+        }
+        ApiLogger logger;
+        logger.setSizeLimits(1500, 3000);
+        logger.start(dir.path());
+        for (int i = 0; i < 60; ++i)
+            logger.log(entry(401));
+        logger.stop();
+        const QFileInfoList files = QDir(dir.path()).entryInfoList({"api_*.log"}, QDir::Files, QDir::Name);
+        qint64 total = 0;
+        for (const QFileInfo &info : files)
+            total += info.size();
+        // The cap holds but for the file being written; the oldest went first.
+        QVERIFY2(total <= 3000 + QFileInfo(logger.currentFile()).size(), qPrintable(QString::number(total)));
+        QVERIFY(!QFile::exists(dir.path() + "/api_2026-01-01_00-00-00.log"));
+        QVERIFY(QFile::exists(dir.path() + "/api_2026-01-05_00-00-00.log"));
+        QVERIFY(QFile::exists(logger.currentFile()));
+    }
+
     void maskedTargets()
     {
         QCOMPARE(ApiLogger::maskedTarget("/api/v2/guests?q=M%C3%BCller&page=2&api_key=s3"),
@@ -118,10 +145,52 @@ private slots:
         QCOMPARE(notFound.value("path").toString(), QStringLiteral("/api/v2/nothing?q=***"));
         QCOMPARE(notFound.value("client_id").toString().size(), 32);
         const QJsonObject ok = QJsonDocument::fromJson(logged.last()).object();
+        QVERIFY(!notFound.contains("repeated"));
         QVERIFY(!ok.contains("error"));
         QCOMPARE(ok.value("user_agent").toString(), QStringLiteral("probe"));
         QCOMPARE(ok.keys(), (QStringList{"api_version", "client_id", "duration_ms", "method", "path",
                                          "status_code", "timestamp", "user_agent"}));
+    }
+
+    // A flood without any key leaves a line a second, not one per request;
+    // a wrong key and a good one are still logged each time.
+    void keylessFloodIsSummed()
+    {
+        QSettings().clear();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/api_logs";
+        QDir(folder).removeRecursively();
+        QElapsedTimer timer;
+        qint64 flood = 0;
+        {
+            RestApiServer server(nullptr);
+            server.setApiKey("very-secret-key");
+            server.setDataReady(true);
+            const quint16 port = TestHttp::freePort();
+            QVERIFY(server.start(port));
+            timer.start();
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(TestHttp::get(port, "/health").status >= 401);
+            flood = timer.elapsed();
+            TestHttp::get(port, "/health", {{"X-API-Key", "wrong"}});
+            TestHttp::get(port, "/health", {{"X-API-Key", "very-secret-key"}});
+        }
+        int keyless = 0;
+        int counted = 0;
+        int keyed = 0;
+        for (const QByteArray &line : lines(folder)) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.value("client_id").toString().isEmpty()) {
+                ++keyless;
+                counted += 1 + object.value("repeated").toInt();
+            } else {
+                ++keyed;
+            }
+        }
+        QCOMPARE(keyed, 2);
+        QVERIFY(keyless >= 1);
+        QVERIFY2(keyless <= 2 + flood / 1000, qPrintable(QString::number(keyless)));
+        // Left-out refusals are told on the peer's next line, never more than came.
+        QVERIFY(counted <= 40);
     }
 };
 

@@ -188,7 +188,9 @@ private slots:
 
     void fullServerAnswers503AtOnce()
     {
-        auto server = makeServer();
+        HttpLimits limits;
+        limits.maxConnectionsPerPeer = limits.maxConnections; // all come from one address here
+        auto server = makeServer(limits);
         std::vector<std::unique_ptr<QTcpSocket>> held;
         for (int i = 0; i < 64; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
@@ -203,6 +205,41 @@ private slots:
         held.clear();
         QTRY_COMPARE(server->openConnections(), 0);
         QCOMPARE(TestHttp::get(m_port, QStringLiteral("/x")).status, 200);
+    }
+
+    void onePeerCannotShutOutTheRest()
+    {
+        const HttpLimits limits;
+        QVERIFY(limits.maxConnectionsPerPeer * 4 <= limits.maxConnections);
+        auto server = makeServer();
+        // Idle connections from one local process, many more than its share.
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
+            QVERIFY(socket->waitForConnected(2000));
+            held.push_back(std::move(socket));
+        }
+        // The extra ones are told so and closed without waiting for the
+        // idle time-out; the peer keeps its share.
+        QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), limits.maxConnectionsPerPeer, 3000);
+        QTcpSocket &extra = *held.back();
+        if (extra.state() == QAbstractSocket::ConnectedState)
+            extra.waitForDisconnected(1000);
+        QCOMPARE(TestHttp::parse(extra.readAll()).status, 503);
+        const Answer other = TestHttp::get(m_port, QStringLiteral("/x"));
+        QCOMPARE(other.status, 200);
+        QCOMPARE(data(other).value("peer").toString(), QStringLiteral("127.0.0.1"));
+        // A connection within the share still answers.
+        QTcpSocket &kept = *held.front();
+        kept.write("GET /y HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(kept.waitForBytesWritten(1000));
+        QByteArray raw;
+        while (kept.state() == QAbstractSocket::ConnectedState && kept.waitForReadyRead(3000))
+            raw += kept.readAll();
+        raw += kept.readAll();
+        QCOMPARE(TestHttp::parse(raw).status, 200);
     }
 
     void closingKeepsOpenConnections()

@@ -15,6 +15,10 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Debian's interpreter: the outside checkers are Debian packages.
@@ -239,6 +243,69 @@ private slots:
         const ApiResponse refresh = token({{"grant_type", "refresh_token"},
                                            {"refresh_token", first.value("refresh_token").toString()}});
         QCOMPARE(json(refresh).value("error_description").toString(), QString("Invalid or expired refresh token"));
+    }
+
+    // Sign-ins through the form on the server's threads while the window
+    // changes accounts.
+    void formSignInsWhileAccountsChange()
+    {
+        std::atomic<int> granted{0};
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 2; ++i)
+                    if (!codeOf(approve(m_id, {{"redirect_uri", Redirect}})).isEmpty())
+                        ++granted;
+                ++done;
+            });
+        }
+        for (int round = 0; round < 2 && done < 2; ++round) {
+            User guest;
+            guest.username = QStringLiteral("gast");
+            guest.role = User::Receptionist;
+            QVERIFY(m_users->createUser(guest, "Gast-Passwort-1"));
+            User changed = *m_users->userByName("bernd");
+            changed.displayName = QStringLiteral("Bernd %1").arg(round);
+            QVERIFY(m_users->updateUser(changed));
+            QVERIFY(m_users->deleteUser(guest.id));
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(granted.load(), 4);
+    }
+
+    // Thirty wrong secrets in a row, as a guessing client sends them.
+    void wrongClientSecretsAreThrottled()
+    {
+        const auto attempt = [&](const QString &secret, const QString &peer = "127.0.0.1") {
+            ApiRequest r = request("POST", "/oauth/token",
+                                   form({{"grant_type", "client_credentials"}, {"client_id", m_id},
+                                         {"client_secret", secret}}));
+            r.peerAddress = peer;
+            return m_server->handle(r);
+        };
+        int refused = 0, throttled = 0;
+        ApiResponse last;
+        for (int i = 0; i < 30; ++i) {
+            last = attempt("falsch");
+            refused += last.statusCode == 400;
+            throttled += last.statusCode == 429;
+        }
+        QCOMPARE(refused, FailureThrottle::maxFailuresPerMinute);
+        QCOMPARE(throttled, 30 - FailureThrottle::maxFailuresPerMinute);
+        const int seconds = last.headers.value("Retry-After").toInt();
+        QVERIFY2(seconds > 50 && seconds <= 60, qPrintable(last.headers.value("Retry-After")));
+        // The client with its right secret is not held back, nor another peer.
+        QCOMPARE(attempt(m_secret).statusCode, 200);
+        QCOMPARE(attempt("falsch", "10.0.0.9").statusCode, 400);
+        // Unknown clients count the same way.
+        for (int i = 0; i < FailureThrottle::maxFailuresPerMinute; ++i)
+            m_server->handle(request("POST", "/oauth/token", form({{"grant_type", "client_credentials"},
+                                                                 {"client_id", "niemand"}, {"client_secret", "x"}})));
+        QCOMPARE(m_server->handle(request("POST", "/oauth/token", form({{"grant_type", "client_credentials"},
+                                                                      {"client_id", "niemand"}, {"client_secret", "x"}})))
+                     .statusCode, 429);
     }
 
     void authorizeRefusals_data()

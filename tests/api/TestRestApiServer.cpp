@@ -82,7 +82,9 @@ private slots:
         auto server = makeServer();
         for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i)
             QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "guess"}}).status, 401);
-        const Answer answer = TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}});
+        // The good key is not held back by someone else's failures.
+        QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}}).status, 200);
+        const Answer answer = TestHttp::get(m_port, "/health", {{"X-API-Key", "guess"}});
         QCOMPARE(answer.status, 429);
         const int seconds = answer.headers.value("retry-after").toInt();
         QVERIFY2(seconds > 50 && seconds <= 60, qPrintable(answer.headers.value("retry-after")));

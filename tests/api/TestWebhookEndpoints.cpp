@@ -82,6 +82,12 @@ class TestWebhookEndpoints : public QObject
         options.allowLocalTargets = allowLocal;
         options.retryIntervalMs = 3600 * 1000;
         options.secretKeyFile = m_dir.filePath("secret.key");
+        // No name server in the tests: every name stands for a public address.
+        options.resolve = [](const QString &host) {
+            if (host == QLatin1String("intern.example"))
+                return QList<QHostAddress>{QHostAddress("192.168.1.5")};
+            return QList<QHostAddress>{QHostAddress(host == QLatin1String("localhost") ? "127.0.0.1" : "203.0.113.10")};
+        };
         m_manager = new WebhooksManager(options, m_server.get());
         m_server->setWebhooksManager(m_manager);
     }
@@ -176,6 +182,7 @@ private slots:
         QTest::newRow("private 10") << url("http://10.1.2.3/") << local;
         QTest::newRow("private 192.168") << url("https://192.168.0.10/hook") << local;
         QTest::newRow("mapped v4") << url("http://[::ffff:127.0.0.1]/") << local;
+        QTest::newRow("name of a private address") << url("http://intern.example/") << local;
     }
 
     void refusedBodiesAndAddresses()

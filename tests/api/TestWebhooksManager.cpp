@@ -18,6 +18,9 @@ class TestWebhooksManager : public QObject
 
     QTemporaryDir m_dir;
     QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
+    // The test's name server: names it does not know lead to a public address.
+    QHash<QString, QList<QHostAddress>> m_names;
+    QStringList m_lookups;
 
     WebhooksManager::Options options(int maxQueued = 1000, int timeoutMs = 10000)
     {
@@ -28,6 +31,10 @@ class TestWebhooksManager : public QObject
         o.maxQueued = maxQueued;
         o.transferTimeoutMs = timeoutMs;
         o.secretKeyFile = m_dir.filePath("secret.key");
+        o.resolve = [this](const QString &host) {
+            m_lookups.append(host);
+            return m_names.value(host, {QHostAddress(QStringLiteral("203.0.113.10"))});
+        };
         return o;
     }
 
@@ -70,6 +77,8 @@ private slots:
     void init()
     {
         QSettings().remove("webhooks");
+        m_names.clear();
+        m_lookups.clear();
         m_now = QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
     }
 
@@ -130,6 +139,71 @@ private slots:
         QCOMPARE(id != 0, accepted);
         QCOMPARE(error.isEmpty(), accepted);
         QCOMPARE(manager.subscriptions().size(), accepted ? 1 : 0);
+    }
+
+    // A name is judged by what it resolves to, at subscription and again
+    // at each delivery.
+    void namesAreCheckedByTheirAddresses()
+    {
+        FakeHttpServer server({204});
+        auto o = options();
+        o.allowLocalTargets = false;
+        WebhooksManager manager(o);
+        const QString url = QStringLiteral("http://hooks.example:%1/hook").arg(server.serverPort());
+        const QString local = QStringLiteral("Webhooks an lokale oder private Adressen sind nicht erlaubt.");
+        QString error;
+        const QList<QList<QHostAddress>> refused = {
+            {QHostAddress("127.0.0.1")},
+            {QHostAddress("203.0.113.10"), QHostAddress("10.0.0.1")},
+            {QHostAddress("::ffff:127.0.0.1")},
+            {QHostAddress("fe80::1")}};
+        for (const auto &addresses : refused) {
+            m_names["hooks.example"] = addresses;
+            QCOMPARE(manager.addSubscription(subscriber(url, {"*"}), &error), 0);
+            QCOMPARE(error, local);
+        }
+        m_names["hooks.example"] = {};
+        QCOMPARE(manager.addSubscription(subscriber(url, {"*"}), &error), 0);
+        QCOMPARE(error, QStringLiteral("Der Server der Webhook-Adresse ist nicht zu finden."));
+
+        m_names["hooks.example"] = {QHostAddress("203.0.113.10")};
+        QVERIFY(manager.addSubscription(subscriber(url, {"*"}), &error) > 0);
+        // Now the name leads home: nothing is sent, and no retry would help.
+        m_names["hooks.example"] = {QHostAddress("127.0.0.1")};
+        m_lookups.clear();
+        manager.trigger("guest.created", {{"id", 1}});
+        QTRY_COMPARE(manager.deliveryHistory().size(), 1);
+        QCOMPARE(m_lookups, QStringList{"hooks.example"});
+        QVERIFY(!manager.deliveryHistory().first().success);
+        QCOMPARE(manager.deliveryHistory().first().lastError, local);
+        QVERIFY(manager.pendingDeliveries().isEmpty());
+        QTest::qWait(100);
+        QVERIFY(server.requests.isEmpty());
+    }
+
+    // The connection goes to the address that was checked: this name is
+    // known to the test's resolver only, and the server still sees it.
+    void deliveryConnectsToTheCheckedAddress()
+    {
+        FakeHttpServer server({204});
+        auto manager = makeManager();
+        m_names["hooks.example"] = {QHostAddress("127.0.0.1")};
+        const QString url = QStringLiteral("http://hooks.example:%1/hook").arg(server.serverPort());
+        QVERIFY(manager->addSubscription(subscriber(url, {"*"})) > 0);
+        manager->trigger("guest.created", {{"id", 1}});
+        QTRY_COMPARE(manager->deliveryHistory().size(), 1);
+        QVERIFY2(manager->deliveryHistory().first().success, qPrintable(manager->deliveryHistory().first().lastError));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().headers.value("host"),
+                 QStringLiteral("hooks.example:%1").arg(server.serverPort()).toUtf8());
+        QCOMPARE(server.requests.first().path, QByteArray("/hook"));
+
+        // A name that no longer resolves is tried again later.
+        m_names["hooks.example"] = {};
+        manager->trigger("guest.created", {{"id", 2}});
+        QTRY_COMPARE(manager->pendingDeliveries().size(), 1);
+        QCOMPARE(manager->pendingDeliveries().first().attempts, 1);
+        QCOMPARE(server.requests.size(), 1);
     }
 
     void subscriptionsPersistWithProtectedSecrets()

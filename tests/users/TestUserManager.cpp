@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using TestSupport::appDataDir;
@@ -428,6 +432,64 @@ private slots:
         QVERIFY(store.unlockUser(stored->id));
         QVERIFY(!store.isLocked(*stored));
         QVERIFY(!store.unlockUser(99));
+    }
+
+    // Other threads sign in while the window creates, changes and removes
+    // accounts; every sign-in gets the answer its password deserves.
+    void signInFromOtherThreadsWhileAccountsChange()
+    {
+        UserManager store;
+        User anna = newUser(QStringLiteral("anna"), User::Admin);
+        QVERIFY(store.createUser(anna, QStringLiteral("Anna-Passwort-1")));
+        User max = newUser(QStringLiteral("max"));
+        const TotpSetup setup = createWithCodes(store, max, QStringLiteral("Max-Passwort-1"));
+        QVERIFY(!setup.secret.isEmpty());
+
+        std::atomic<int> wrong{0};
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 2; ++i) {
+                    if (store.signIn(QStringLiteral("anna"), QStringLiteral("Anna-Passwort-1"), QString())
+                        != QLatin1String("anna"))
+                        ++wrong;
+                    // A user the window is adding or removing: refused or let in, never half.
+                    const QString guest = store.signIn(QStringLiteral("gast%1").arg(i), QStringLiteral("Gast-Passwort-1"), {});
+                    if (!guest.isEmpty() && guest != QStringLiteral("gast%1").arg(i))
+                        ++wrong;
+                    if (!store.signIn(QStringLiteral("max"), QStringLiteral("Max-Passwort-1"), QStringLiteral("000000x")).isEmpty())
+                        ++wrong;
+                    Q_UNUSED(t);
+                }
+                ++done;
+            });
+        }
+        int round = 0;
+        // A few changes, made while the sign-ins are under way.
+        while (done < 3 && round < 3) {
+            User guest = newUser(QStringLiteral("gast%1").arg(round % 3));
+            if (store.createUser(guest, QStringLiteral("Gast-Passwort-1"))) {
+                User changed = *store.userById(anna.id);
+                changed.displayName = QStringLiteral("Anna %1").arg(round);
+                QVERIFY(store.updateUser(changed));
+                QVERIFY(store.deleteUser(guest.id));
+            }
+            QVERIFY(store.unlockUser(max.id));
+            ++round;
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(wrong.load(), 0);
+        QVERIFY(round > 0);
+        const User *stored = store.userByName(QStringLiteral("anna"));
+        QCOMPARE(stored->failedLoginAttempts, 0);
+        QVERIFY(!store.isLocked(*stored));
+        // What reached the file reads back whole.
+        UserManager reread;
+        QVERIFY(reread.userByName(QStringLiteral("anna")));
+        QVERIFY(reread.userByName(QStringLiteral("max")));
+        QCOMPARE(reread.users().size(), 2);
     }
 
     void inactiveAccountIsRefused()
