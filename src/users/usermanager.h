@@ -6,9 +6,10 @@
 #include <QJsonArray>
 #include <QList>
 #include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
+
+#include <mutex>
 
 struct TotpSetup
 {
@@ -156,7 +157,8 @@ private:
     bool concludePassword(User &user, bool passwordOk, const QString &password);
     static void markLoggedIn(User &user);
 
-    mutable QRecursiveMutex m_mutex;
+    // A standard mutex, so the thread sanitiser sees it: Qt is not built for it.
+    mutable std::recursive_mutex m_mutex;
     QList<User> m_users;
     int m_nextUserId = 1;
     int m_currentUserId = 0;

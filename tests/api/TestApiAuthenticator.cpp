@@ -1,6 +1,6 @@
 #include "api/apiauthenticator.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "httpclient.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 class TestApiEnvelope : public QObject
 {

@@ -15,7 +15,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QtTest>
+#include <QTest>
 
 using ApiRoutes::Access;
 

@@ -18,7 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <tuple>
 

@@ -19,7 +19,7 @@
 #include <QJsonArray>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 using namespace EndpointFixture;
 using Fixtures::fullGuest;

@@ -12,7 +12,7 @@
 #include <QJsonArray>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 using namespace EndpointFixture;
 

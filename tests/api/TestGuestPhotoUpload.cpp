@@ -12,7 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

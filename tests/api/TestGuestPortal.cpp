@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 // The guest portal: hint and details, the one 404 for every refusal, and
 // the limit on wrong codes per peer; curl compares the refusals over HTTP.

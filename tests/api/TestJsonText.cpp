@@ -16,7 +16,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <functional>

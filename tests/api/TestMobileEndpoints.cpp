@@ -16,7 +16,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <ctime>
 

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

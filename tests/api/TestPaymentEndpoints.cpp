@@ -9,14 +9,15 @@
 #include "model/invoiceservice.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
 
 namespace {
 

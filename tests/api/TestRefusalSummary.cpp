@@ -1,6 +1,6 @@
 #include "api/refusalsummary.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestRefusalSummary : public QObject
 {

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The HTML documents of report jobs; qpdf checks the PDF and pdftotext
 // reads it back.

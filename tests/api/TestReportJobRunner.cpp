@@ -17,7 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using TestHttp::Answer;
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

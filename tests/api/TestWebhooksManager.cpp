@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -16,7 +16,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include "ui/statusbadge.h"
-#include <QtTest>
+#include <QTest>
 
 class TestOAuth2ClientDialog : public QObject
 {

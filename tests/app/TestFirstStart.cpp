@@ -27,7 +27,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 class TestGlobalSearchDialog : public QObject
 {

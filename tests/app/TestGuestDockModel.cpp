@@ -11,7 +11,7 @@
 #include "model/referencedata.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

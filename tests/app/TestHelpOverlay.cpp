@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 class TestHelpOverlay : public QObject
 {

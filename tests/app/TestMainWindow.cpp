@@ -40,7 +40,7 @@
 #include <QToolBar>
 #include <QBrush>
 #include <QTreeView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

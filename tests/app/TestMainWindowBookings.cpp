@@ -47,7 +47,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QTreeView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

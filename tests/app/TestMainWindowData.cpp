@@ -26,7 +26,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "../foundation/filesizelimit.h"
 #include "menulookup.h"

@@ -29,7 +29,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 // Takes the URLs the window hands to the browser.
 class UrlCatcher : public QObject

@@ -17,7 +17,7 @@
 #include <QRawFont>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <tuple>

@@ -36,7 +36,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

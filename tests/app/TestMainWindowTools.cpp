@@ -45,7 +45,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <QBrush>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 class TestStartup : public QObject
 {

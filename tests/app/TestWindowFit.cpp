@@ -32,7 +32,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <fcntl.h>

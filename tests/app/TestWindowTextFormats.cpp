@@ -32,7 +32,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "backup/backupnames.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestBackupNames : public QObject
 {

@@ -4,7 +4,7 @@
 #include "backup/chunkedcopy.h"
 
 #include <QBuffer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

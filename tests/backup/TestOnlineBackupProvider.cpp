@@ -7,7 +7,7 @@
 #include "users/secretprotector.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace BackupTesting {
 

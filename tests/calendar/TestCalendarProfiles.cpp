@@ -6,7 +6,7 @@
 
 #include "calendar/viewprofile.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace CalendarFixture;
 

@@ -6,7 +6,7 @@
 
 #include "dialogbuttons.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The confirmation dialog stores the booking's positions and total under
 // a number of booking and day.

@@ -11,7 +11,7 @@
 #include "model/referencedata.h"
 #include "model/room.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

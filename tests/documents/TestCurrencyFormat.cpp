@@ -1,7 +1,7 @@
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The one amount formatter, built from the settings of the model it shows.
 class TestCurrencyFormat : public QObject

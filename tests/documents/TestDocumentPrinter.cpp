@@ -13,7 +13,7 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

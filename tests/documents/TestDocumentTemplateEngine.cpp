@@ -6,7 +6,7 @@
 #include "model/guest.h"
 #include "model/referencedata.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

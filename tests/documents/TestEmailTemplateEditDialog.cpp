@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

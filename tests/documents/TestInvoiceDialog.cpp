@@ -24,7 +24,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

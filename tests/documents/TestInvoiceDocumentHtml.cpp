@@ -9,7 +9,7 @@
 #include "pdftools.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/room.h"
 
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

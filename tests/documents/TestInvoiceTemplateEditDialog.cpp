@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

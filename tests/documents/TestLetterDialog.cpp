@@ -19,7 +19,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "documents/mailencoding.h"
 
 #include <QStringDecoder>
-#include <QtTest>
+#include <QTest>
 
 class TestMailEncoding : public QObject
 {

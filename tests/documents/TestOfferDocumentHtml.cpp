@@ -10,7 +10,7 @@
 #include "pdftools.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

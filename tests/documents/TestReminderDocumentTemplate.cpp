@@ -2,7 +2,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

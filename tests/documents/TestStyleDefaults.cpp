@@ -3,7 +3,7 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The style a document takes from a design and the sender settings.
 class TestStyleDefaults : public QObject

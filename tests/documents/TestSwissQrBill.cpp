@@ -1,7 +1,7 @@
 #include "documents/countrycode.h"
 #include "documents/swissqrbill.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // Clicks one of the dialog's standard buttons, as the user would.
 inline void press(QDialog &dialog, QDialogButtonBox::StandardButton which)

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 // The PDF checks run poppler's tools on our output, so a PDF is judged by
 // a reader we did not write.

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 // zbar reads our QR codes back, so a code is judged by a reader we did not
 // write.

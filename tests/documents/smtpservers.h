@@ -17,7 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 // A python3 that has aiosmtpd; empty when there is none.
 inline QString pythonWithAiosmtpd()

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "exchange/backupimport.h"
 #include "exchange/parallelzqdbimporter.h"

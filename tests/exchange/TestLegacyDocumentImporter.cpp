@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "exchange/legacydocumentimporter.h"
 #include "exchange/legacyfile.h"

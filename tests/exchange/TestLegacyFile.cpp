@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "exchange/legacyfile.h"
 #include "legacyfixture.h"

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "exchange/parallelzqdbimporter.h"
 #include "legacyfixture.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "exchange/zqdbimporter.h"
 #include "legacyfixture.h"

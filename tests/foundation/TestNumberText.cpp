@@ -1,7 +1,7 @@
 #include "foundation/numbertext.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 class TestNumberText : public QObject
 {

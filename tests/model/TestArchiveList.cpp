@@ -8,7 +8,7 @@
 #include "fixtures/stays.h"
 #include "csvcheck.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The finished bookings of a year, their rows and their CSV.
 class TestArchiveList : public QObject

@@ -1,6 +1,6 @@
 #include "model/booking.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -7,7 +7,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
-#include <QtTest>
+#include <QTest>
 
 // One booking's total, paid and open amounts, and the VAT rate of its
 // services, as every window and report takes them.

@@ -8,7 +8,7 @@
 #include "fixtures/stays.h"
 #include "csvcheck.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Which bookings the overview keeps, how it pages them, what a row shows
 // and the CSV of a page read back by two outside parsers.

@@ -4,7 +4,7 @@
 #include "model/bookingpermissions.h"
 #include "model/datastore.h"
 
-#include <QtTest>
+#include <QTest>
 
 using BookingPermissions::Action;
 

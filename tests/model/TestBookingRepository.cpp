@@ -4,7 +4,7 @@
 #include "model/bookingservice.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <limits>

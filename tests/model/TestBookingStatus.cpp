@@ -1,6 +1,6 @@
 #include "model/bookingstatus.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestBookingStatus : public QObject
 {

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include "fixtures/stays.h"
 #include "model/bookingundostack.h"

@@ -7,7 +7,7 @@
 #include "fixtures/stays.h"
 #include "csvcheck.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The payments of a range, their totals and their CSV.
 class TestCashBook : public QObject

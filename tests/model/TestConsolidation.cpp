@@ -5,7 +5,7 @@
 #include "model/invoiceservice.h"
 
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 // Documents of a grouped stay move to the group's main booking, and copies
 // of one document become one.

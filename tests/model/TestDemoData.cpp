@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include "model/datastore.h"
 #include "model/bookingservice.h"

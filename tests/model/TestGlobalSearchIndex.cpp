@@ -8,7 +8,7 @@
 
 #include "fixtures/stays.h"
 
-#include <QtTest>
+#include <QTest>
 
 // What the global search finds for a term, and the texts of its hits.
 class TestGlobalSearchIndex : public QObject

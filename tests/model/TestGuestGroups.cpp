@@ -2,7 +2,7 @@
 #include "model/guestservice.h"
 
 #include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "guestrepositoryfixture.h"
 #include "model/guestservice.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 namespace {
 

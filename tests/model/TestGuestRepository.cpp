@@ -8,7 +8,8 @@
 #include "users/user.h"
 #include "users/usermanager.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 class TestGuestRepository : public QObject
 {

@@ -9,7 +9,7 @@
 #include <QAtomicInt>
 #include <QStandardPaths>
 #include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
 
 // What is still to invoice for a booking and its group, the city tax with
 // its cache, and the small totals.

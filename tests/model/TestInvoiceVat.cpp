@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 // The money rules of down payments and VAT, as a table of examples worked
 // out by hand; python3's decimal module checks every hand figure.

@@ -7,7 +7,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

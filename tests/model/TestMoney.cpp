@@ -1,6 +1,6 @@
 #include "model/records.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <limits>

@@ -2,7 +2,8 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <limits>
 

@@ -10,7 +10,8 @@
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <limits>
 

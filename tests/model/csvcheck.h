@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Reads CSV bytes back with parsers we did not write: Python's csv module
 // and the npm package csv-parse in its strict default (no loose quotes, no

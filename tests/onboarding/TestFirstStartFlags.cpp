@@ -1,7 +1,7 @@
 #include "onboarding/firststartflags.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 class TestFirstStartFlags : public QObject
 {

@@ -4,7 +4,7 @@
 #include "onboarding/programbackup.h"
 #include "support/testfiles.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

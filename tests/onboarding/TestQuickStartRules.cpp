@@ -5,7 +5,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fakeupdatefeed.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestUpdateChecker : public QObject
 {

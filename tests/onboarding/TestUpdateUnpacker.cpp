@@ -5,7 +5,7 @@
 #include "onboarding/updateunpacker.h"
 #include "fakeupdatefeed.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestUpdateUnpacker : public QObject
 {

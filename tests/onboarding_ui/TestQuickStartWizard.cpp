@@ -13,7 +13,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 

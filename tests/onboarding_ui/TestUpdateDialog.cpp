@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The fast reader must give what Qt's parser and the tree reader give for
 // the same text, content and error alike; where it refuses a text, the load

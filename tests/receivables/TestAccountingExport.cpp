@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The bookkeeping file: its lines, its quoting and its failures, and a
 // reading by python3's csv module.

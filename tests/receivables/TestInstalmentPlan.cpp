@@ -1,7 +1,7 @@
 #include "receivables/instalmentplan.h"
 #include "model/documents.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The instalment rule: whole cents that add up to the total, none negative.
 class TestInstalmentPlan : public QObject

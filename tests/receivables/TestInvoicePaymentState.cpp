@@ -3,7 +3,7 @@
 #include "model/documents.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 // The one paid / partly paid / open rule, in whole cents.
 class TestInvoicePaymentState : public QObject

@@ -2,7 +2,8 @@
 #include "reminderfixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 using ReminderFixture::overdue;
 

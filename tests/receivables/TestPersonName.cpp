@@ -1,6 +1,6 @@
 #include "receivables/personname.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestPersonName : public QObject
 {

@@ -8,7 +8,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

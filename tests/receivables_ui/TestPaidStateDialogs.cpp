@@ -7,7 +7,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

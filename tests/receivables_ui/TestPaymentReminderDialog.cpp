@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using ReminderFixture::overdue;
 

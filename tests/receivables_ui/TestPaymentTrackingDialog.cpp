@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 // The payments and the instalment plan of one invoice, through its buttons.
 class TestPaymentTrackingDialog : public QObject

@@ -1,6 +1,6 @@
 #include "settings/settingssnapshot.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

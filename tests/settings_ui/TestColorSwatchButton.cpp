@@ -4,7 +4,7 @@
 
 #include <QColorDialog>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestColorSwatchButton : public QObject
 {

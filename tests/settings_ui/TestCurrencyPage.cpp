@@ -6,7 +6,7 @@
 #include "settings_ui/currencypage.h"
 
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "persistence/settingssecrets.h"
 #include "settings_ui/emailpage.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/invoiceservice.h"
 #include "settings_ui/numberrangespage.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestNumberRangesPage : public QObject
 {

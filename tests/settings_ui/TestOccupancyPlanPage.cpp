@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

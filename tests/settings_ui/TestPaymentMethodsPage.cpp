@@ -8,7 +8,7 @@
 
 #include <QInputDialog>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/dialogprompts.h"
 
 #include <QGroupBox>
-#include <QtTest>
+#include <QTest>
 
 class TestPrintPage : public QObject
 {

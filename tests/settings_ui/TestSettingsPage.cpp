@@ -9,7 +9,7 @@
 #include "settings_ui/senderaddresspage.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -16,7 +16,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

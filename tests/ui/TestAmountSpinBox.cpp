@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 class TestAmountSpinBox : public QObject
 {

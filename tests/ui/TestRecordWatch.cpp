@@ -4,7 +4,7 @@
 
 #include "promptrecorder.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The decision every record window makes when its record changed elsewhere.
 class TestRecordWatch : public QObject

@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace UsersFixture;
 
