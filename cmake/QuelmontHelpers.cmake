@@ -15,12 +15,21 @@ function(quelmont_add_test name)
         QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         QUELMONT_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
     add_test(NAME ${name} COMMAND ${name})
+    quelmont_test_environment(${name} "${QT_LABELS}")
+endfunction()
+
+# quelmont_test_environment(<test> <labels>)
+#
+# A headless run with its own HOME, so per-user files (users.json,
+# audit_log.json, QSettings) never touch the developer's real ones, and the
+# sanitiser settings of the build.
+function(quelmont_test_environment name labels)
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_LOGGING_RULES=qt.qpa.*=false"
         TIMEOUT 300)
-    if(QT_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${QT_LABELS}")
+    if(labels)
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()
     if(QUELMONT_SANITIZE)
         # Stack traces for undefined behaviour as well; use after return and
@@ -30,6 +39,23 @@ function(quelmont_add_test name)
             "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
     endif()
+    if(QUELMONT_SANITIZE_THREAD)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+    endif()
+endfunction()
+
+# quelmont_add_thread_test(<name> <test target> <test function>...)
+#
+# In a thread-sanitiser build only: the chosen functions of a test, those
+# that call our code from several threads. Whole test executables cannot run
+# there, as the sanitiser cannot follow how Qt starts a child process.
+function(quelmont_add_thread_test name target)
+    if(NOT QUELMONT_SANITIZE_THREAD)
+        return()
+    endif()
+    add_test(NAME ${name} COMMAND ${target} ${ARGN})
+    quelmont_test_environment(${name} thread)
 endfunction()
 
 # quelmont_export_headers(<target>)

@@ -27,7 +27,20 @@ install_npm_tools() {
 # llvm puts llvm-symbolizer on PATH, so the reports name files and lines.
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev llvm)
 
-if [ "${1:-}" = "--sanitize" ]; then
+# --thread: a third build with ThreadSanitizer of just the tests that drive
+# our code from several threads at once (labelled "thread"), and those on it.
+THREAD_TEST_TARGETS=(TestUserManager)
+
+if [ "${1:-}" = "--thread" ]; then
+    shift
+    BUILD_DIR="${QUELMONT_THREAD_BUILD_DIR:-$ROOT/build-tsan}"
+    BUILD_TARGETS=("${THREAD_TEST_TARGETS[@]}")
+    install_missing "${BUILD_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
+    configure_and_build -DCMAKE_CXX_COMPILER=clang++-14 -DQUELMONT_SANITIZE_THREAD=ON -DQUELMONT_BUILD_BENCH=OFF \
+        -DQUELMONT_DEBUG_INFO=OFF
+    cd "$BUILD_DIR"
+    exec ctest --output-on-failure --timeout 600 --no-tests=error -L thread "$@"
+elif [ "${1:-}" = "--sanitize" ]; then
     shift
     BUILD_DIR="${QUELMONT_SANITIZE_BUILD_DIR:-$ROOT/build-asan}"
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZE_PACKAGES[@]}"
