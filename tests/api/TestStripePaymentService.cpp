@@ -303,27 +303,28 @@ private slots:
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("valid");
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        // Above 0: signed that long ago when the row runs (the rows are made
+        // long before the last one runs, and the checks near the 300 s bound
+        // must not drift across it); 0: the header as given.
+        QTest::addColumn<int>("signedSecondsAgo");
+        const qint64 clock = QDateTime::currentSecsSinceEpoch();
         const QByteArray body = R"({"id":"evt_1","type":"payment_intent.succeeded"})";
-        const QByteArray t = QByteArray::number(now - 10);
+        const QByteArray t = QByteArray::number(clock - 10);
         const QByteArray good = pythonSignature(Secret, t + "." + body);
         const QByteArray other = pythonSignature("whsec_other", t + "." + body);
-        QTest::newRow("valid") << "t=" + t + ",v1=" + good << body << true;
-        QTest::newRow("second v1 matches") << "t=" + t + ",v1=" + other + ",v1=" + good << body << true;
-        QTest::newRow("with v0 element") << "t=" + t + ",v0=abc,v1=" + good << body << true;
-        QTest::newRow("upper-case digest") << "t=" + t + ",v1=" + good.toUpper() << body << false;
-        QTest::newRow("tampered body") << "t=" + t + ",v1=" + good << QByteArray(body).replace("evt_1", "evt_2") << false;
-        QTest::newRow("63 characters") << "t=" + t + ",v1=" + good.left(63) << body << false;
-        QTest::newRow("wrong secret") << "t=" + t + ",v1=" + other << body << false;
-        QTest::newRow("blank before v1") << "t=" + t + ", v1=" + good << body << false;
-        QTest::newRow("no t") << "v1=" + good << body << false;
-        QTest::newRow("empty header") << QByteArray() << body << false;
-        const QByteArray old = QByteArray::number(now - 320);
-        QTest::newRow("320 s old") << "t=" + old + ",v1=" + pythonSignature(Secret, old + "." + body) << body << false;
-        const QByteArray ahead = QByteArray::number(now + 320);
-        QTest::newRow("320 s ahead") << "t=" + ahead + ",v1=" + pythonSignature(Secret, ahead + "." + body) << body << false;
-        const QByteArray edge = QByteArray::number(now - 280);
-        QTest::newRow("280 s old") << "t=" + edge + ",v1=" + pythonSignature(Secret, edge + "." + body) << body << true;
+        QTest::newRow("valid") << "t=" + t + ",v1=" + good << body << true << 0;
+        QTest::newRow("second v1 matches") << "t=" + t + ",v1=" + other + ",v1=" + good << body << true << 0;
+        QTest::newRow("with v0 element") << "t=" + t + ",v0=abc,v1=" + good << body << true << 0;
+        QTest::newRow("upper-case digest") << "t=" + t + ",v1=" + good.toUpper() << body << false << 0;
+        QTest::newRow("tampered body") << "t=" + t + ",v1=" + good << QByteArray(body).replace("evt_1", "evt_2") << false << 0;
+        QTest::newRow("63 characters") << "t=" + t + ",v1=" + good.left(63) << body << false << 0;
+        QTest::newRow("wrong secret") << "t=" + t + ",v1=" + other << body << false << 0;
+        QTest::newRow("blank before v1") << "t=" + t + ", v1=" + good << body << false << 0;
+        QTest::newRow("no t") << "v1=" + good << body << false << 0;
+        QTest::newRow("empty header") << QByteArray() << body << false << 0;
+        QTest::newRow("320 s old") << QByteArray() << body << false << 320;
+        QTest::newRow("320 s ahead") << QByteArray() << body << false << -320;
+        QTest::newRow("280 s old") << QByteArray() << body << true << 280;
     }
 
     void webhookSignature()
@@ -331,6 +332,11 @@ private slots:
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, body);
         QFETCH(bool, valid);
+        QFETCH(int, signedSecondsAgo);
+        if (signedSecondsAgo != 0) {
+            const QByteArray t = QByteArray::number(QDateTime::currentSecsSinceEpoch() - signedSecondsAgo);
+            header = "t=" + t + ",v1=" + pythonSignature(Secret, t + "." + body);
+        }
         service->setSecretKey(QString()); // the check needs the webhook secret alone
         QCOMPARE(service->verifyWebhookSignature(body, header), valid);
         service->setWebhookSecret(QString());

@@ -166,13 +166,12 @@ private slots:
         ToastWidget *older = manager.toasts().at(0);
         ToastWidget *newer = manager.toasts().at(1);
         QVERIFY(older->toastId() < newer->toastId());
-        QTest::qWait(400); // both slide-ins done
-
+        // Once both slide-ins are done (later on a loaded machine).
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(older->y(), area.top() + 24);
-        QCOMPARE(older->x(), area.right() - 24 - older->width());
-        QCOMPARE(newer->y(), older->y() + older->height() + 12);
-        QCOMPARE(newer->x(), older->x());
+        QTRY_COMPARE(older->x(), area.right() - 24 - older->width());
+        QTRY_COMPARE(newer->x(), older->x());
+        QTRY_COMPARE(older->y(), area.top() + 24);
+        QTRY_COMPARE(newer->y(), older->y() + older->height() + 12);
 
         // Closing the top one moves the other up.
         older->closeButton()->click();
