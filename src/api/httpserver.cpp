@@ -53,7 +53,9 @@ struct ConnState
     quint64 serial = 0; // tells a connection from a later one at the same address
     qint64 startMs = 0;
     std::atomic<bool> headDone{false};
-    bool overLimit = false;
+    // Set under the server's mutex: at accept, or later when a newer
+    // connection of the same peer takes its place.
+    std::atomic<bool> overLimit{false};
     bool shut = false; // guarded by the server's mutex
     bool timingOut = false; // its 408 is being written; guarded likewise
 };
@@ -91,7 +93,7 @@ struct HttpServer::Impl
     MHD_Daemon *daemon = nullptr;       // the listening one
     std::vector<MHD_Daemon *> draining; // closed, finishing their connections
     QSet<ConnState *> connections;
-    QHash<QString, int> perPeer;
+    QHash<QString, int> perPeer; // admitted connections of each peer
     int admitted = 0; // open connections within the caps
     quint64 nextSerial = 0;
     quint16 port = 0;
@@ -113,6 +115,7 @@ struct HttpServer::Impl
     static void onCompleted(void *cls, MHD_Connection *connection, void **requestContext,
                             MHD_RequestTerminationCode code);
 
+    ConnState *oldestIdle(const QString &peer) const;
     MHD_Result queue(MHD_Connection *connection, const ApiResponse &response);
     MHD_Result refuse(MHD_Connection *connection, int status, const QString &message,
                       const ApiRequest &request);
@@ -136,17 +139,29 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         state->daemon = self->daemon;
         state->serial = ++self->nextSerial;
         int &fromPeer = self->perPeer[state->peer];
-        state->overLimit = self->admitted >= self->limits.maxConnections
-            || fromPeer >= self->limits.maxConnectionsPerPeer;
-        ++fromPeer;
-        if (!state->overLimit)
+        bool overLimit = self->admitted >= self->limits.maxConnections;
+        if (!overLimit && fromPeer >= self->limits.maxConnectionsPerPeer) {
+            // Every local client is the same peer, so a share full of idle
+            // connections must not shut out the next client there: the
+            // oldest connection that has sent no request gives way.
+            if (ConnState *idle = self->oldestIdle(state->peer)) {
+                idle->overLimit = true;
+                --self->admitted;
+                --fromPeer;
+            } else {
+                overLimit = true;
+            }
+        }
+        state->overLimit = overLimit;
+        if (!overLimit) {
+            ++fromPeer;
             ++self->admitted;
+        }
         self->connections.insert(state);
         *socketContext = state;
         // Refused at once rather than left open: idle extra connections of
         // one peer would otherwise still fill the library's table.
-        if (state->overLimit)
-            self->wake.notify_one();
+        self->wake.notify_one();
         return;
     }
     auto *state = static_cast<ConnState *>(*socketContext);
@@ -157,17 +172,30 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         // never shuts down a descriptor that was handed out again.
         std::lock_guard<std::mutex> lock(self->mutex);
         self->connections.remove(state);
-        if (!state->overLimit)
+        if (!state->overLimit) {
             --self->admitted;
-        auto it = self->perPeer.find(state->peer);
-        if (it != self->perPeer.end() && --it.value() <= 0)
-            self->perPeer.erase(it);
+            auto it = self->perPeer.find(state->peer);
+            if (it != self->perPeer.end() && --it.value() <= 0)
+                self->perPeer.erase(it);
+        }
     }
     *socketContext = nullptr;
     // A request whose head never completed may not be reported as done.
     delete state->pending;
     delete state;
     self->wake.notify_all();
+}
+
+ConnState *HttpServer::Impl::oldestIdle(const QString &peer) const
+{
+    ConnState *oldest = nullptr;
+    for (ConnState *conn : connections) {
+        if (conn->peer != peer || conn->overLimit || conn->headDone || conn->shut || conn->timingOut)
+            continue;
+        if (!oldest || conn->serial < oldest->serial)
+            oldest = conn;
+    }
+    return oldest;
 }
 
 namespace {

@@ -52,6 +52,24 @@ private:
         return QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("data")).toObject();
     }
 
+    // One request from a chosen local address, read until the server closes.
+    Answer requestFrom(const QString &address, const QByteArray &request) const
+    {
+        QTcpSocket socket;
+        if (!socket.bind(QHostAddress(address)))
+            return {};
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!socket.waitForConnected(2000))
+            return {};
+        socket.write(request);
+        socket.waitForBytesWritten(1000);
+        QByteArray raw;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+            raw += socket.readAll();
+        raw += socket.readAll();
+        return TestHttp::parse(raw);
+    }
+
     std::atomic<int> m_handled{0};
     quint16 m_port = 0;
 
@@ -221,18 +239,21 @@ private slots:
             QVERIFY(socket->waitForConnected(2000));
             held.push_back(std::move(socket));
         }
-        // The extra ones are told so and closed without waiting for the
-        // idle time-out; the peer keeps its share.
+        // The older ones give way to the newer and are told so at once,
+        // without waiting for the idle time-out; the peer keeps its share.
         QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), limits.maxConnectionsPerPeer, 3000);
-        QTcpSocket &extra = *held.back();
-        if (extra.state() == QAbstractSocket::ConnectedState)
-            extra.waitForDisconnected(1000);
-        QCOMPARE(TestHttp::parse(extra.readAll()).status, 503);
+        QTcpSocket &oldest = *held.front();
+        if (oldest.state() == QAbstractSocket::ConnectedState)
+            oldest.waitForDisconnected(1000);
+        QCOMPARE(TestHttp::parse(oldest.readAll()).status, 503);
+        // Another peer, and another client of the same peer (every local
+        // client is 127.0.0.1 or the like), are both served.
         const Answer other = TestHttp::get(m_port, QStringLiteral("/x"));
         QCOMPARE(other.status, 200);
         QCOMPARE(data(other).value("peer").toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(requestFrom(QStringLiteral("127.0.0.2"), "GET /z HTTP/1.1\r\nHost: x\r\n\r\n").status, 200);
         // A connection within the share still answers.
-        QTcpSocket &kept = *held.front();
+        QTcpSocket &kept = *held.back();
         kept.write("GET /y HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(kept.waitForBytesWritten(1000));
         QByteArray raw;
@@ -240,6 +261,29 @@ private slots:
             raw += kept.readAll();
         raw += kept.readAll();
         QCOMPARE(TestHttp::parse(raw).status, 200);
+    }
+
+    // A share whose connections are all busy with requests takes no more.
+    void busyShareRefusesMore()
+    {
+        HttpLimits limits;
+        limits.maxConnectionsPerPeer = 2;
+        auto server = makeServer(limits);
+        std::vector<std::unique_ptr<QTcpSocket>> busy;
+        for (int i = 0; i < limits.maxConnectionsPerPeer; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
+            QVERIFY(socket->waitForConnected(2000));
+            // A head that is under way counts as busy once it is complete;
+            // a body that has not come yet keeps the request open.
+            socket->write("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n");
+            QVERIFY(socket->waitForBytesWritten(1000));
+            busy.push_back(std::move(socket));
+        }
+        QTest::qWait(200);
+        QCOMPARE(requestFrom(QStringLiteral("127.0.0.1"), "GET /z HTTP/1.1\r\nHost: x\r\n\r\n").status, 503);
+        for (auto &socket : busy)
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
     }
 
     void closingKeepsOpenConnections()
