@@ -20,7 +20,9 @@
 #include "support/testappdata.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -33,9 +35,21 @@ const QString Password = QStringLiteral("Hotel-Passwort-1");
 
 using TestSupport::appDataDir;
 
-// The installation's accounts, made before the window reads them.
+// The installation's accounts, made before the window reads them. The
+// password hashes are slow by design, so the accounts are made once and
+// their files put back for every later case.
 void makeAccounts()
 {
+    static QMap<QString, QByteArray> made;
+    const QDir folder(appDataDir());
+    if (!made.isEmpty()) {
+        folder.mkpath(QStringLiteral("."));
+        for (auto it = made.cbegin(); it != made.cend(); ++it) {
+            QFile file(folder.filePath(it.key()));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
+        }
+        return;
+    }
     UserManager users;
     const QList<QPair<QString, User::Role>> accounts = {
         {QStringLiteral("chefin"), User::Admin},
@@ -49,6 +63,11 @@ void makeAccounts()
         u.displayName = name;
         u.role = role;
         QVERIFY(users.createUser(u, Password));
+    }
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        made.insert(name, file.readAll());
     }
 }
 
