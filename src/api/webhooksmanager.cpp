@@ -302,6 +302,14 @@ void WebhooksManager::onDeliveryFinished()
 {
 }
 
+void WebhooksManager::recordRefused(const WebhookDelivery &delivery, const QString &refusal)
+{
+    WebhookDelivery failed = delivery;
+    failed.lastError = refusal;
+    failed.success = false;
+    recordDelivery(failed);
+}
+
 void WebhooksManager::sendDelivery(const WebhookDelivery &delivery)
 {
     QString url;
@@ -319,10 +327,7 @@ void WebhooksManager::sendDelivery(const WebhookDelivery &delivery)
     const QString refusal = WebhookTarget::refusal(target, m_options.allowLocalTargets);
     if (!refusal.isEmpty()) {
         // A stored address we may not reach: no retries would help.
-        WebhookDelivery failed = delivery;
-        failed.lastError = refusal;
-        failed.success = false;
-        recordDelivery(failed);
+        recordRefused(delivery, refusal);
         return;
     }
     // Looked up again for every attempt: the name may point elsewhere now.
@@ -345,10 +350,7 @@ void WebhooksManager::sendDelivery(const WebhookDelivery &delivery)
         }
         const QString refusal = WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
         if (!refusal.isEmpty()) {
-            WebhookDelivery failed = delivery;
-            failed.lastError = refusal;
-            failed.success = false;
-            recordDelivery(failed);
+            recordRefused(delivery, refusal);
             return;
         }
         post(delivery, target, addresses.first(), secret);

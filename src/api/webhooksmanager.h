@@ -83,6 +83,8 @@ private:
     void finishAttempt(QNetworkReply *reply, WebhookDelivery delivery);
     void scheduleRetry(WebhookDelivery delivery);
     void recordDelivery(const WebhookDelivery &delivery);
+    // A target that may not be reached: recorded as failed, not retried.
+    void recordRefused(const WebhookDelivery &delivery, const QString &refusal);
     void recordLocked(const WebhookDelivery &delivery);
     void enqueueLocked(const WebhookDelivery &delivery);
 
