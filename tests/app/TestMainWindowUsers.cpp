@@ -161,6 +161,7 @@ private slots:
         QFETCH(bool, allowed);
         makeAccounts();
         MainWindow window;
+        prompts->attach(&window);
         UserManager &users = window.context().users();
         if (!account.isEmpty())
             users.setCurrentUserId(users.userByName(account)->id);
@@ -194,6 +195,7 @@ private slots:
     {
         int asked = 0;
         MainWindow window;
+        prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QString(), &asked));
         QVERIFY(window.requireLogin());
         QCOMPARE(asked, 0);
@@ -210,12 +212,14 @@ private slots:
         int asked = 0;
         {
             MainWindow window;
+            prompts->attach(&window);
             window.context().setLoginPrompt(loginAs(QString(), &asked));
             QVERIFY(!window.requireLogin()); // refused: the program does not go on
             QCOMPARE(asked, 1);
             QVERIFY(!window.context().users().currentUser());
         }
         MainWindow window;
+        prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("theke"), &asked));
         const int before = AuditLogger::instance().entryCount();
         QVERIFY(window.requireLogin());
@@ -241,6 +245,7 @@ private slots:
     {
         makeAccounts();
         MainWindow window;
+        prompts->attach(&window);
         ModalDriver driver;
         driver.expect("LoginDialog", [](QWidget *w) {
             w->findChild<QLineEdit *>("loginUserName")->setText(QStringLiteral("chefin"));
@@ -258,6 +263,7 @@ private slots:
     {
         makeAccounts();
         MainWindow window;
+        prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
         window.show();
         QVERIFY(window.requireLogin());
