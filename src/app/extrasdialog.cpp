@@ -150,7 +150,7 @@ void ExtrasDialog::deleteExtra()
         return;
     const int row = current->row();
     const int id = currentId();
-    if (MessagePrompt::question(nullptr, tr("Löschen"), tr("Wirklich löschen?")) != QMessageBox::Yes)
+    if (MessagePrompt::question(this, tr("Löschen"), tr("Wirklich löschen?")) != QMessageBox::Yes)
         return;
     m_store->records().deleteGlobalService(id);
     m_table->removeRow(row);

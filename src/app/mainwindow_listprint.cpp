@@ -101,9 +101,10 @@ void MainWindow::onPrintList()
         connect(radio, &QRadioButton::toggled, &dialog, rebuild);
     rebuild();
 
-    connect(printButton, &QPushButton::clicked, &dialog, [this, preview] {
+    connect(printButton, &QPushButton::clicked, &dialog, [this, preview, &dialog] {
         QPrinter printer(QPrinter::HighResolution);
-        if (DialogPrompts::askPrint(printer, nullptr))
+        // Over the list dialog, not as a window of its own.
+        if (DialogPrompts::askPrint(printer, &dialog))
             printDocument(*preview->document(), printer);
     });
     connect(pdfButton, &QPushButton::clicked, &dialog, [this, preview] {

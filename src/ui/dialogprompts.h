@@ -7,9 +7,9 @@
 class QPrinter;
 class QWidget;
 
-// The toolkit's file and print dialogs behind one replaceable seam, so
-// that a test answers them instead of a person. An empty asker brings the
-// real dialog back.
+// The toolkit's file and print dialogs behind one seam, so that a test
+// answers them instead of a person: by PromptAnswers attached to the
+// window (see ui/promptanswers.h). Without any the real dialog is shown.
 namespace DialogPrompts {
 
 // Returns the chosen file, empty when the user gave up.
@@ -19,11 +19,6 @@ using FileAsker = std::function<QString(QWidget *parent, const QString &title, c
 using PrintAsker = std::function<bool(QPrinter &printer, QWidget *parent)>;
 // Returns the chosen folder, empty when the user gave up.
 using FolderAsker = std::function<QString(QWidget *parent, const QString &title, const QString &startDir)>;
-
-void setSaveFileAsker(FileAsker asker);
-void setOpenFileAsker(FileAsker asker);
-void setPrintAsker(PrintAsker asker);
-void setFolderAsker(FolderAsker asker);
 
 QString askSaveFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter);
 QString askOpenFile(QWidget *parent, const QString &title, const QString &startPath, const QString &filter);

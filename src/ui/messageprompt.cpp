@@ -1,5 +1,7 @@
 #include "ui/messageprompt.h"
 
+#include "ui/promptanswers.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPushButton>
@@ -7,14 +9,6 @@
 namespace MessagePrompt {
 
 namespace {
-// One replaceable handler per kind of question; empty means the real dialog.
-template <typename H>
-H &installed()
-{
-    static H handler;
-    return handler;
-}
-
 void showOk(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     Request request;
@@ -26,39 +20,21 @@ void showOk(QWidget *parent, QMessageBox::Icon icon, const QString &title, const
 }
 } // namespace
 
-void setHandler(Handler handler)
-{
-    installed<Handler>() = std::move(handler);
-}
-
-void setChoiceHandler(ChoiceHandler handler)
-{
-    installed<ChoiceHandler>() = std::move(handler);
-}
-
-void setFileHandler(FileHandler handler)
-{
-    installed<FileHandler>() = std::move(handler);
-}
-
-void setNumberHandler(NumberHandler handler)
-{
-    installed<NumberHandler>() = std::move(handler);
-}
-
 QString saveFileName(QWidget *parent, const QString &title, const QString &proposedName,
                      const QString &filter)
 {
     const FileRequest request{parent, title, proposedName, filter};
-    if (installed<FileHandler>())
-        return installed<FileHandler>()(request);
+    QString answered;
+    if (answerPrompt(parent, &PromptAnswers::saveFileName, &answered, request))
+        return answered;
     return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
 }
 
 bool askNumber(const NumberRequest &request, int *result)
 {
-    if (installed<NumberHandler>())
-        return installed<NumberHandler>()(request, result);
+    bool answered = false;
+    if (answerPrompt(request.parent, &PromptAnswers::number, &answered, request, result))
+        return answered;
     bool ok = false;
     const int value = QInputDialog::getInt(request.parent, request.title, request.label, request.value,
                                            request.minimum, request.maximum, request.step, &ok);
@@ -69,8 +45,9 @@ bool askNumber(const NumberRequest &request, int *result)
 
 int choose(const Request &request)
 {
-    if (installed<ChoiceHandler>())
-        return installed<ChoiceHandler>()(request);
+    int answered = -1;
+    if (answerPrompt(request.parent, &PromptAnswers::choice, &answered, request))
+        return answered;
     QMessageBox box(request.icon, request.title, request.text, QMessageBox::NoButton, request.parent);
     box.setInformativeText(request.informativeText);
     QList<QAbstractButton *> buttons;
@@ -89,8 +66,9 @@ int choose(const Request &request)
 
 QMessageBox::StandardButton show(const Request &request)
 {
-    if (installed<Handler>())
-        return installed<Handler>()(request);
+    QMessageBox::StandardButton answered = QMessageBox::NoButton;
+    if (answerPrompt(request.parent, &PromptAnswers::message, &answered, request))
+        return answered;
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);

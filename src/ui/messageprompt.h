@@ -10,7 +10,8 @@ class QWidget;
 
 // Every modal message box of the windows (booking editor, calendar, booking
 // commands and the rest) goes through here, so that a test can answer it
-// instead of a person. In the running program the handler is empty and real
+// instead of a person: by PromptAnswers attached to the window (see
+// ui/promptanswers.h). In the running program there are none and real
 // boxes are shown.
 namespace MessagePrompt {
 
@@ -33,10 +34,6 @@ using Handler = std::function<QMessageBox::StandardButton(const Request &)>;
 // Answers a box with buttons of its own: the index of the button pressed.
 using ChoiceHandler = std::function<int(const Request &)>;
 
-// An empty handler brings the real boxes back.
-void setHandler(Handler handler);
-void setChoiceHandler(ChoiceHandler handler);
-
 QMessageBox::StandardButton show(const Request &request);
 // The index of the button pressed; -1 when the box was closed without one.
 int choose(const Request &request);
@@ -56,7 +53,6 @@ struct FileRequest {
     QString filter;
 };
 using FileHandler = std::function<QString(const FileRequest &)>;
-void setFileHandler(FileHandler handler);
 // Adds no extension of its own to the chosen name.
 QString saveFileName(QWidget *parent, const QString &title, const QString &proposedName,
                      const QString &filter);
@@ -72,7 +68,6 @@ struct NumberRequest {
     int step = 1;
 };
 using NumberHandler = std::function<bool(const NumberRequest &, int *)>;
-void setNumberHandler(NumberHandler handler);
 bool askNumber(const NumberRequest &request, int *result);
 
 } // namespace MessagePrompt

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(dialog.m_toggleActive->text(), QString("Deaktivieren"));
         QVERIFY(!dialog.m_detailSecret->isVisible());
 
-        PromptRecorder prompts;
+        PromptRecorder prompts(&dialog);
         dialog.m_copyId->click();
         QCOMPARE(QApplication::clipboard()->text(), cell(dialog, row, 0, Qt::UserRole).toString());
         dialog.m_toggleActive->click();
@@ -103,7 +103,7 @@ private slots:
     void deleteAsksFirst()
     {
         OAuth2ClientDialog dialog(m_server.get());
-        PromptRecorder prompts;
+        PromptRecorder prompts(&dialog);
         select(dialog, 0);
         prompts.answers = {QMessageBox::Cancel};
         dialog.m_delete->click();
@@ -121,7 +121,7 @@ private slots:
     void registerShowsTheSecretOnce()
     {
         OAuth2ClientDialog dialog(m_server.get());
-        PromptRecorder prompts;
+        PromptRecorder prompts(&dialog);
         dialog.m_newClient->click();
         QCOMPARE(dialog.m_stack->currentIndex(), 1);
 
@@ -199,7 +199,7 @@ private slots:
     void withoutServer()
     {
         OAuth2ClientDialog dialog(nullptr);
-        PromptRecorder prompts;
+        PromptRecorder prompts(&dialog);
         QCOMPARE(rows(dialog), 0);
         dialog.m_newClient->click();
         dialog.m_appName->setText("X");

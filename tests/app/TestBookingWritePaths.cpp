@@ -200,6 +200,7 @@ void TestBookingWritePaths::pathsAskTheStayRule()
         mine = scene.add(scene.roomA, at(11, 16), at(14, 11));
         scene.putInTheWay(way);
         CalendarView view(scene.store.get());
+        scene.prompts.attach(&view);
         view.commitShiftDrag(mine, 1);
         break;
     }
@@ -210,6 +211,7 @@ void TestBookingWritePaths::pathsAskTheStayRule()
                                  {{QStringLiteral("duplicate_status"), QStringLiteral("confirmed")}});
         scene.putInTheWay(way);
         CalendarView view(scene.store.get());
+        scene.prompts.attach(&view);
         view.duplicateBooking(mine);
         break;
     }
@@ -217,6 +219,7 @@ void TestBookingWritePaths::pathsAskTheStayRule()
         mine = scene.add(scene.roomB, at(12, 16), at(15, 11));
         scene.putInTheWay(way);
         BookingDetailWindow window(scene.store.get(), *scene.store->bookingService().bookingById(mine));
+        scene.prompts.attach(&window);
         auto *rooms = window.findChild<QComboBox *>(QStringLiteral("roomCombo"));
         QVERIFY(rooms);
         rooms->setCurrentIndex(rooms->findData(scene.roomA));
@@ -288,10 +291,13 @@ void TestBookingWritePaths::detailWindowFollowsMovesMadeElsewhere()
     Scene scene;
     const int mine = scene.add(scene.roomA, at(12, 16), at(15, 11));
     BookingDetailWindow window(scene.store.get(), *scene.store->bookingService().bookingById(mine));
+    scene.prompts.attach(&window);
     auto *arrival = window.findChildren<QDateEdit *>().value(0);
     QVERIFY(arrival);
 
     CalendarView view(scene.store.get());
+
+    scene.prompts.attach(&view);
     view.commitShiftDrag(mine, 2);
     QCOMPARE(scene.store->bookingService().bookingById(mine)->start_date, at(14, 16));
     QCOMPARE(arrival->date(), QDate(2026, 3, 14));
@@ -323,12 +329,15 @@ void TestBookingWritePaths::detailWindowWithEditsAsksBeforeOverwriting()
     const int mine = scene.add(scene.roomA, at(12, 16), at(15, 11));
     scene.store->setSettings(ModelData::BookingSettings, {{QStringLiteral("auto_save_on_tab_change"), true}});
     BookingDetailWindow window(scene.store.get(), *scene.store->bookingService().bookingById(mine));
+    scene.prompts.attach(&window);
     auto *notes = window.findChild<QTextEdit *>(QStringLiteral("notesEdit"));
     auto *tabs = window.findChild<QTabWidget *>();
     QVERIFY(notes && tabs);
     notes->setPlainText(QStringLiteral("Spät-Anreise"));
 
     CalendarView view(scene.store.get());
+
+    scene.prompts.attach(&view);
     view.commitShiftDrag(mine, 2);
     auto *note = window.findChild<QLabel *>(QStringLiteral("stateNoteLabel"));
     QVERIFY(note && !note->isHidden());
@@ -359,6 +368,7 @@ void TestBookingWritePaths::detailWindowOfADeletedBooking()
     Scene scene;
     const int mine = scene.add(scene.roomA, at(12, 16), at(15, 11));
     BookingDetailWindow window(scene.store.get(), *scene.store->bookingService().bookingById(mine));
+    scene.prompts.attach(&window);
     QVERIFY(scene.store->bookingService().deleteBooking(mine));
     auto *note = window.findChild<QLabel *>(QStringLiteral("stateNoteLabel"));
     QVERIFY(note && !note->isHidden());

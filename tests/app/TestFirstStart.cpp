@@ -161,6 +161,7 @@ void TestFirstStart::emptyStartWritesTheWizardsHouse()
     QVERIFY(WelcomeDialog::isFirstStart());
     {
         MainWindow window;
+        m_prompts->attach(&window);
         ModalDriver driver;
         welcome(driver, nullptr, QStringLiteral("Starten")); // no card: the empty start
         firstAdmin(driver, true);
@@ -204,6 +205,7 @@ void TestFirstStart::emptyStartWritesTheWizardsHouse()
     // The next start shows neither dialog and loads the file.
     QVERIFY(!WelcomeDialog::isFirstStart());
     MainWindow next;
+    m_prompts->attach(&next);
     ModalDriver driver;
     QVERIFY(!FirstAdminDialog::offer(next.context().users(), &next));
     next.initializeData();
@@ -215,6 +217,7 @@ void TestFirstStart::demoStartKeepsTheEnteredProperty()
 {
     {
         MainWindow window;
+        m_prompts->attach(&window);
         ModalDriver driver;
         welcome(driver, "demo", QStringLiteral("Starten"));
         firstAdmin(driver, true);
@@ -235,6 +238,7 @@ void TestFirstStart::demoStartKeepsTheEnteredProperty()
 void TestFirstStart::skippedWelcomeLeadsToTheFirstRunWizard()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     {
         ModalDriver driver;
         welcome(driver, "demo", QStringLiteral("Überspringen"));
@@ -263,6 +267,7 @@ void TestFirstStart::skippedWelcomeLeadsToTheFirstRunWizard()
 void TestFirstStart::cancelledWizardChangesNothing()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     const ModelData before = window.dataStore()->snapshot();
     {
         ModalDriver driver;
@@ -324,6 +329,7 @@ void TestFirstStart::wholeFirstStartShowsEachDialogOnce()
     const QByteArray cardName = card.toLatin1();
     {
         MainWindow window;
+        m_prompts->attach(&window);
         ModalDriver driver;
         welcome(driver, card.isEmpty() ? nullptr : cardName.constData(), welcomeButton);
         firstAdmin(driver, false);
@@ -350,6 +356,7 @@ void TestFirstStart::wholeFirstStartShowsEachDialogOnce()
             dataFile());
     // The next start loads that file and asks nothing.
     MainWindow next;
+    m_prompts->attach(&next);
     ModalDriver driver;
     next.initializeData();
     QTRY_COMPARE(next.dataStore()->roomCount(), rooms);
@@ -364,6 +371,7 @@ void TestFirstStart::unreadableFilesAreNeverOverwritten()
     writeFile(usersFile(), brokenUsers);
     {
         MainWindow window;
+        m_prompts->attach(&window);
         ModalDriver driver;
         welcome(driver, nullptr, QStringLiteral("Starten"));
         wizard(driver, true);

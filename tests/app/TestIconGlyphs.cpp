@@ -153,6 +153,7 @@ void TestIconGlyphs::noEmptyBoxes()
 {
     QFETCH(int, window);
     MainWindow main;
+    prompts->attach(&main);
     DataStore &store = *main.dataStore();
     const Ids ids = fill(store);
     main.show();
@@ -186,6 +187,7 @@ void TestIconGlyphs::noEmptyBoxes()
         break;
     case Prices: {
         auto prices = std::make_unique<PriceManagementDialog>(&store);
+        prompts->attach(prices.get());
         // The saved note carries a check mark.
         for (QPushButton *button : prices->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("Speichern"))
@@ -195,8 +197,10 @@ void TestIconGlyphs::noEmptyBoxes()
         break;
     }
     }
-    if (owned)
+    if (owned) {
         shown = owned.get();
+        prompts->attach(shown);
+    }
     QVERIFY(shown);
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));

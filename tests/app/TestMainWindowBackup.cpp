@@ -92,6 +92,7 @@ private slots:
         }
         PromptRecorder prompts;
         MainWindow window;
+        prompts.attach(&window);
         Room room;
         room.name = QStringLiteral("101");
         window.dataStore()->reference().addRoom(room);
@@ -124,6 +125,7 @@ private slots:
         PromptRecorder prompts;
         {
             MainWindow window;
+            prompts.attach(&window);
             Room room;
             room.name = QStringLiteral("101");
             window.dataStore()->reference().addRoom(room);
@@ -136,6 +138,7 @@ private slots:
         const QString reason = QStringLiteral("Zielordner nicht konfiguriert oder nicht erreichbar: %1").arg(gone);
         {
             MainWindow window;
+            prompts.attach(&window);
             QTRY_COMPARE(prompts.titles(), QStringList{QStringLiteral("Cloud-Sicherung")});
             QVERIFY2(prompts.lastText().startsWith(QStringLiteral("Die Sicherung beim Beenden am ")),
                      qPrintable(prompts.lastText()));

@@ -84,6 +84,7 @@ void TestMainWindowBank::importEntryBooksPayments()
     file.close();
 
     MainWindow window;
+    prompts.attach(&window);
     Invoice invoice;
     invoice.invoice_number = QStringLiteral("RE-77");
     invoice.setTotalAmount(120.0);
@@ -108,6 +109,7 @@ void TestMainWindowBank::openInvoicesEntryListsInvoices()
 {
     PromptRecorder prompts;
     MainWindow window;
+    prompts.attach(&window);
     Invoice invoice;
     invoice.invoice_number = QStringLiteral("RE-78");
     invoice.issue_date = QDateTime::currentDateTime();
@@ -134,6 +136,7 @@ void TestMainWindowBank::openInvoicesOpenTheBookingWindow()
 {
     PromptRecorder prompts;
     MainWindow window;
+    prompts.attach(&window);
     Room room;
     room.name = QStringLiteral("Zimmer 7");
     const int roomId = window.dataStore()->reference().addRoom(room);

@@ -192,6 +192,7 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
     int bookingId = 0;
     {
         MainWindow window;
+        prompts->attach(&window);
         window.initializeData();
         QTRY_COMPARE(window.dataStore()->roomCount(), 1);
         CalendarView *calendar = calendarOn(window, day);
@@ -241,6 +242,7 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
 
     // A new start on the same folder shows the booking on the calendar.
     MainWindow again;
+    prompts->attach(&again);
     again.initializeData();
     QTRY_COMPARE(again.dataStore()->bookingCount(), 1);
     const Booking loaded = again.dataStore()->bookings().first();
@@ -267,6 +269,7 @@ void TestMainWindowBookings::bookingOpenedFromTheCalendarIsChangedAndSaved()
     }
     {
         MainWindow window;
+        prompts->attach(&window);
         window.initializeData();
         QTRY_COMPARE(window.dataStore()->bookingCount(), 1);
         CalendarView *calendar = calendarOn(window, day);
@@ -320,6 +323,7 @@ void TestMainWindowBookings::bookingOpenedFromTheCalendarIsChangedAndSaved()
 
     // A new start on the same folder: the bar covers the two new nights.
     MainWindow again;
+    prompts->attach(&again);
     again.initializeData();
     QTRY_COMPARE(again.dataStore()->bookingCount(), 1);
     CalendarView *calendar = calendarOn(again, day);
@@ -332,6 +336,7 @@ void TestMainWindowBookings::bookingOpenedFromTheCalendarIsChangedAndSaved()
 void TestMainWindowBookings::bookingListOpensTheEditor()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Booking stay = Fixtures::stay(roomId, QDate(2027, 5, 3), 2);
     stay.guest_id = guestId;
@@ -372,6 +377,7 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
 void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     const QDate day = QDate::currentDate();
     Booking stay;
@@ -412,6 +418,7 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
 void TestMainWindowBookings::commandsWithoutSelection()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     calendarOn(window, QDate::currentDate());
     for (const char *slot : {"onCheckInSelected", "onCheckOutSelected", "onSplitSelectedBooking",
@@ -426,6 +433,7 @@ void TestMainWindowBookings::commandsWithoutSelection()
 void TestMainWindowBookings::undoAndRedo()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Rückgängig machen"));
@@ -451,6 +459,7 @@ void TestMainWindowBookings::undoAndRedo()
 void TestMainWindowBookings::undoOfAnAddAsksBeforePaymentsGo()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Booking stay;
     stay.room_id = roomId;
@@ -485,6 +494,7 @@ void TestMainWindowBookings::undoOfAnAddAsksBeforePaymentsGo()
 void TestMainWindowBookings::undoThatCannotBeAppliedSaysSo()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Agent agent;
     agent.name = QStringLiteral("Reisebüro");
@@ -512,6 +522,7 @@ void TestMainWindowBookings::undoThatCannotBeAppliedSaysSo()
 void TestMainWindowBookings::bookingListLeavesOutCancelled()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     for (BookingStatus status : {BookingStatus::Cancelled, BookingStatus::CancelledOnline, BookingStatus::CheckedOut}) {
         Booking stay;
@@ -542,6 +553,7 @@ void TestMainWindowBookings::bookingListLeavesOutCancelled()
 void TestMainWindowBookings::deleteRoomDeactivates()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     prompts->answers = {QMessageBox::No, QMessageBox::Yes};
     window.deleteRoom(0);
@@ -558,6 +570,7 @@ void TestMainWindowBookings::deleteRoomDeactivates()
 void TestMainWindowBookings::deleteGuestAsksTwice()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     QList<int> ids;
     for (int i = 0; i < 3; ++i) {
@@ -631,6 +644,7 @@ void saveNextInvoice(QObject *context, bool *seen, const std::function<void(Invo
 void TestMainWindowBookings::newRoomIsAddedAndSaved()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     CalendarView *calendar = calendarOn(window, QDate::currentDate());
     bool seen = false;
@@ -648,6 +662,7 @@ void TestMainWindowBookings::newRoomIsAddedAndSaved()
 void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     const QDate day = QDate::currentDate();
     Booking stay;
@@ -683,6 +698,7 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
 void TestMainWindowBookings::detailWindowOfTheSelectedBookingSaves()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     QAction *entry = menuEntry(window, QStringLiteral("Buchungen"), QStringLiteral("Buchungsdetails"));
     QVERIFY(entry);
@@ -717,6 +733,7 @@ void TestMainWindowBookings::detailWindowOfTheSelectedBookingSaves()
 void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Booking stay;
     stay.room_id = roomId;
@@ -763,6 +780,7 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
 void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     window.dataStore()->setSettings(ModelData::InvoiceSettings, {{QStringLiteral("auto_invoice_checkout"), true}});
     Booking stay;
@@ -786,6 +804,7 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
 void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Booking stay = Fixtures::stay(roomId, QDate(2026, 5, 10), QDate(2026, 5, 12));
     stay.guest_id = guestId;
@@ -793,6 +812,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     stay.id = window.dataStore()->bookingService().addBooking(stay);
     const Booking stored = *window.dataStore()->bookingService().bookingById(stay.id);
     BookingDialog editor(window.dataStore(), &stored, nullptr, window.context().bookingWindows());
+    prompts->attach(&editor);
     QPushButton *button = nullptr;
     for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
         if (candidate->text() == QStringLiteral("Rechnung erstellen"))
@@ -904,6 +924,7 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
 void TestMainWindowBookings::calendarDragsAndMenuReachTheDataFile()
 {
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Booking stay = Fixtures::stay(roomId, QDate(2026, 5, 10), QDate(2026, 5, 13));
     stay.guest_id = guestId;
@@ -962,6 +983,7 @@ void TestMainWindowBookings::calendarSignalsForAGoneBooking()
     // the window opens nothing for it and leaves the model as it is.
     QFETCH(QByteArray, signal);
     MainWindow window;
+    prompts->attach(&window);
     fill(*window.dataStore());
     Booking gone;
     gone.room_id = roomId;

@@ -137,6 +137,7 @@ void TestMainWindowBulk::actions()
 
     PromptRecorder prompts;
     MainWindow window;
+    prompts.attach(&window);
     DataStore &model = *window.dataStore();
     const Stays stays = addStays(model);
     auto *calendar = window.findChild<CalendarView *>();

@@ -8,15 +8,15 @@
 
 #include "booking/bookingdialog.h"
 #include "booking/guestchooser.h"
-#include "ui/messageprompt.h"
-#include "model/datastore.h"
 #include "model/bookingservice.h"
+#include "model/datastore.h"
 #include "model/demodata.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "ui/notificationcenter.h"
+#include "ui/promptanswers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -495,10 +495,10 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
     Room room;
     room.name = QStringLiteral("Alt");
     window.dataStore()->reference().addRoom(room);
-    MessagePrompt::setHandler([&window](const MessagePrompt::Request &) {
+    PromptAnswers::attach(&window)->message = [&window](const MessagePrompt::Request &) {
         window.setDataStore(new DataStore);
         return QMessageBox::Yes;
-    });
+    };
     QStringList roomsSeen;
     window.context().bookingWindows().guestChooser = [&roomsSeen](const GuestChooser::Request &request,
                                                                   const GuestChooser::Chosen &) {
@@ -510,7 +510,6 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
             editor->acceptBooking();
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
-    MessagePrompt::setHandler({});
     QCOMPARE(roomsSeen, QStringList{QStringLiteral("Alt")});
     QCOMPARE(window.dataStore()->roomCount(), 0);
 }

@@ -47,6 +47,7 @@ void TestMainWindowExchange::menuEntryImportsAndAudits()
     file.close();
 
     MainWindow window;
+    prompts.attach(&window);
     Room room;
     room.name = QStringLiteral("Seeblick");
     window.dataStore()->reference().addRoom(room);

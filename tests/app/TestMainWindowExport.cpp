@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "ui/dialogprompts.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -178,6 +177,7 @@ void TestMainWindowExport::exportOutcomes()
     PromptRecorder prompts;
     prompts.savePath = chosen.isEmpty() ? QString() : m_dir.filePath(chosen);
     MainWindow window;
+    prompts.attach(&window);
     fillModel(window);
     const int auditBefore = auditCount();
 
@@ -218,6 +218,7 @@ void TestMainWindowExport::jsonEqualsTheDataFile()
     const QString path = m_dir.filePath(QStringLiteral("daten.json"));
     prompts.savePath = path;
     MainWindow window;
+    prompts.attach(&window);
     fillModel(window);
     QVERIFY(window.saveDataAndWait());
     QVERIFY(runExport(window, "exportJsonRadio", kFrom, kTo));
@@ -236,15 +237,16 @@ void TestMainWindowExport::listPrinting()
     PDFTOOLS_REQUIRE("pdfinfo");
     PromptRecorder prompts;
     MainWindow window;
+    prompts.attach(&window);
     fillModel(window);
     const QString pdf = m_dir.filePath(QStringLiteral("liste"));
     const QString printed = m_dir.filePath(QStringLiteral("gedruckt.pdf"));
     // The print dialog is answered by sending the printer to a file.
-    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&window)->print = [&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
         return true;
-    });
+    };
     QString bookingsHtml;
     QString guestsHtml;
     whileModal(
@@ -270,7 +272,6 @@ void TestMainWindowExport::listPrinting()
             button(QStringLiteral("Schließen"))->click();
         },
         [&] { menuEntry(window, QStringLiteral("Listen"), QStringLiteral("Liste drucken..."))->trigger(); });
-    DialogPrompts::setPrintAsker({});
 
     QVERIFY(bookingsHtml.startsWith(QStringLiteral("Buchungsliste")));
     QVERIFY(guestsHtml.startsWith(QStringLiteral("Gästeliste")));

@@ -113,6 +113,7 @@ void TestMainWindowGuests::commandsOpenTheWindow()
     QFETCH(QString, menu);
     QFETCH(QString, entry);
     MainWindow window;
+    prompts->attach(&window);
     addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
     if (!menu.isEmpty()) {
         QAction *action = menuEntry(window, menu, entry);
@@ -141,6 +142,7 @@ void TestMainWindowGuests::commandsOpenTheWindow()
 void TestMainWindowGuests::dockDoubleClickOpensTheGuest()
 {
     MainWindow window;
+    prompts->attach(&window);
     addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
     const int ben = addGuest(*window.dataStore(), QStringLiteral("Ben"), QStringLiteral("Berger"));
     auto *tree = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QTreeView *>();
@@ -170,6 +172,7 @@ void TestMainWindowGuests::savesAndDeletionsReachTheDataFile()
         QVERIFY(JsonPersistence::saveToFile(store, dataFile()));
     }
     MainWindow window;
+    prompts->attach(&window);
     window.initializeData();
     QTRY_COMPARE(window.dataStore()->guestCount(), 1);
     QTRY_VERIFY(window.isDataReady());
@@ -198,6 +201,7 @@ void TestMainWindowGuests::savesAndDeletionsReachTheDataFile()
 void TestMainWindowGuests::bookingEditorChoosesMainContactInTheWindow()
 {
     MainWindow window;
+    prompts->attach(&window);
     Room room;
     room.name = QStringLiteral("Zimmer 1");
     window.dataStore()->reference().addRoom(room);
@@ -236,6 +240,7 @@ void TestMainWindowGuests::bookingEditorChoosesMainContactInTheWindow()
 void TestMainWindowGuests::windowFollowsReplacedModel()
 {
     MainWindow window;
+    prompts->attach(&window);
     addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
     GuestManagementWindow *guests = window.openGuestManagementWindow(0);
     auto *table = guests->findChild<QTableView *>(QStringLiteral("guestTable"));
@@ -253,6 +258,7 @@ void TestMainWindowGuests::windowFollowsReplacedModel()
 void TestMainWindowGuests::closingAsksTheGuestWindowFirst()
 {
     MainWindow window;
+    prompts->attach(&window);
     window.show();
     const int anna = addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
     GuestManagementWindow *guests = window.openGuestManagementWindow(anna);

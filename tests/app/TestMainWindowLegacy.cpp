@@ -2,7 +2,6 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "persistence/jsonpersistence.h"
-#include "ui/dialogprompts.h"
 
 #include "../exchange/legacyfixture.h"
 #include "../ui/promptrecorder.h"
@@ -32,7 +31,6 @@ class TestMainWindowLegacy : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void resyncAsksFirst_data();
     void resyncAsksFirst();
     void backupImportOfZqdb();
@@ -63,11 +61,6 @@ void TestMainWindowLegacy::init()
     QCOMPARE(LegacyFixture::build(QStringLiteral("zqdb_b_rechnung.sql"), m_legacy), QString());
 }
 
-void TestMainWindowLegacy::cleanup()
-{
-    DialogPrompts::setOpenFileAsker({});
-}
-
 void TestMainWindowLegacy::addInvoices(DataStore &store)
 {
     Invoice byNumber;
@@ -96,6 +89,7 @@ void TestMainWindowLegacy::resyncAsksFirst()
     PromptRecorder prompts;
     prompts.fallback = yes ? QMessageBox::Yes : QMessageBox::No;
     MainWindow window;
+    prompts.attach(&window);
     DataStore *store = window.dataStore();
     addInvoices(*store);
     store->setLinkedZqdbPath(m_legacy);
@@ -123,7 +117,8 @@ void TestMainWindowLegacy::resyncAsksFirst()
 
 void TestMainWindowLegacy::triggerImport(MainWindow &window, const QString &path)
 {
-    DialogPrompts::setOpenFileAsker([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    PromptAnswers::attach(&window)->openFile = [path](QWidget *, const QString &, const QString &,
+                                                      const QString &) { return path; };
     // The first question is a real box; the progress window is left alone.
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [] {
@@ -146,6 +141,7 @@ void TestMainWindowLegacy::backupImportOfZqdb()
     QVERIFY(JsonPersistence::saveToFile(companion, m_dir->filePath(QStringLiteral("data/quelmon_data.json")), &error));
 
     MainWindow window;
+    prompts.attach(&window);
     triggerImport(window, m_legacy);
     QVERIFY2(prompts.titles().contains(QStringLiteral("Import erfolgreich")), qPrintable(prompts.titles().join(',')));
     QVERIFY(prompts.lastText().contains(
@@ -176,6 +172,7 @@ void TestMainWindowLegacy::unreadableZqdbIsReported()
     QVERIFY(JsonPersistence::saveToFile(companion, m_dir->filePath(QStringLiteral("data/quelmon_data.json"))));
 
     MainWindow window;
+    prompts.attach(&window);
     Invoice mine;
     mine.booking_id = 1;
     mine.invoice_number = QStringLiteral("MEINE");
@@ -205,6 +202,7 @@ void TestMainWindowLegacy::cancelKeepsTheModel()
     QVERIFY(JsonPersistence::saveToFile(companion, m_dir->filePath(QStringLiteral("data/quelmon_data.json"))));
 
     MainWindow window;
+    prompts.attach(&window);
     Invoice mine;
     mine.booking_id = 1;
     mine.invoice_number = QStringLiteral("MEINE");

@@ -41,6 +41,7 @@ void TestMainWindowReceivables::remindersEntryRecordsAReminder()
     PromptRecorder prompts;
     prompts.fallback = QMessageBox::Yes;
     MainWindow window;
+    prompts.attach(&window);
     Invoice invoice;
     invoice.invoice_number = QStringLiteral("RE-9");
     invoice.total_amount = 5000;

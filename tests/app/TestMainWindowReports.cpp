@@ -54,6 +54,7 @@ void TestMainWindowReports::menuEntriesOpenTheReports()
     QFETCH(QString, title);
     PromptRecorder prompts;
     MainWindow window;
+    prompts.attach(&window);
     Q_UNUSED(prompts);
 
     QString seenTitle;

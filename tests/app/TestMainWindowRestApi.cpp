@@ -232,7 +232,7 @@ private slots:
         QVERIFY(window.restApiServer()->isListening());
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("http", &catcher, "open");
-        PromptRecorder prompts;
+        PromptRecorder prompts(&window);
         menuEntry(window, "Verwaltung", QString::fromUtf8("Mobile App öffnen..."))->trigger();
         QDesktopServices::unsetUrlHandler("http");
         QVERIFY(catcher.urls.isEmpty());
@@ -245,7 +245,7 @@ private slots:
         MainWindow window;
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("http", &catcher, "open");
-        PromptRecorder prompts;
+        PromptRecorder prompts(&window);
         menuEntry(window, "Verwaltung", QString::fromUtf8("Mobile App öffnen..."))->trigger();
         QDesktopServices::unsetUrlHandler("http");
         QVERIFY(catcher.urls.isEmpty());

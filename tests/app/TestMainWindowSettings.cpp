@@ -259,7 +259,7 @@ void TestMainWindowSettings::failedWriteLeavesTheFileAsItWas()
     const QByteArray before = readFile(dataFile());
     // A folder where the save file goes: every write fails.
     QVERIFY(QDir().mkpath(AsyncDataSaver::savePathFor(dataFile())));
-    PromptRecorder prompts;
+    PromptRecorder prompts(&window);
 
     QString status;
     bool applyEnabled = false;
@@ -292,7 +292,7 @@ void TestMainWindowSettings::dataFileNotTakenOverIsNeverWritten()
     // The file has not been loaded yet: the window holds an empty model.
     MainWindow window;
     QVERIFY(!window.isDataReady());
-    PromptRecorder prompts;
+    PromptRecorder prompts(&window);
     runSettings(window, [](SettingsWindow *settings) {
         settings->setApplyDelay(60000);
         qobject_cast<QSpinBox *>(onPage(settings, "Backup", "backup_interval"))->setValue(11);

@@ -170,6 +170,7 @@ void TestMainWindowTools::cleanup()
 void TestMainWindowTools::extrasAddEditDelete()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     Service kept;
     kept.description = QStringLiteral("Parkplatz");
@@ -216,7 +217,9 @@ void TestMainWindowTools::extrasAddEditDelete()
     QCOMPARE(rows, (QStringList{"8,00 € 12,50 €/Stück/extra", "Frühstück=20,00 €", "Frühstück"}));
     QCOMPARE(prices, (QStringList{"Preis=0.00", "Preis=12.50"}));
     QCOMPARE(m_prompts->titles(), (QStringList{"Löschen", "Löschen"}));
-    QVERIFY(m_prompts->requests.first().parent == nullptr);
+    // Asked over the extras window, which is how the test's answers reach it.
+    QWidget *asker = m_prompts->requests.first().parent;
+    QVERIFY(asker && asker->inherits("ExtrasDialog"));
 
     const QList<Service> services = model->records().globalServices();
     QCOMPARE(services.size(), 1);
@@ -230,6 +233,7 @@ void TestMainWindowTools::extrasAddEditDelete()
 void TestMainWindowTools::archiveListsAndExports()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     const int year = QDate::currentDate().year();
     Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Weber;\"Nord\""));
@@ -302,6 +306,7 @@ void TestMainWindowTools::archiveListsAndExports()
 void TestMainWindowTools::cashBookTotalsAndExport()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     Booking stay = Fixtures::stay(0, QDate::currentDate(), 1);
     const int bookingId = model->bookingService().addBooking(stay);
@@ -423,7 +428,9 @@ void TestMainWindowTools::archiveAndCashBookFollowChanges()
     }
 
     ArchiveDialog archive(&store, m_dir.path());
+    m_prompts->attach(&archive);
     CashBookDialog cashBook(&store, m_dir.path());
+    m_prompts->attach(&cashBook);
     QAbstractItemModel *archived = archive.findChild<QTableView *>(QStringLiteral("archiveTable"))->model();
     QAbstractItemModel *paid = cashBook.findChild<QTableView *>(QStringLiteral("cashBookTable"))->model();
     QCOMPARE(archived->rowCount(), 2);
@@ -473,6 +480,7 @@ void TestMainWindowTools::archiveAndCashBookFollowChanges()
 void TestMainWindowTools::overviewPagesFiltersAndOpens()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
     const int guestId = model->guestService().addGuest(guest);
@@ -569,6 +577,7 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
 void TestMainWindowTools::overviewPagingStaysOnItsBooking()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     const QList<int> ids = addStays(model, 120);
     BookingOverviewPanel *panel = shownPanel(window);
@@ -596,6 +605,7 @@ void TestMainWindowTools::overviewPagingStaysOnItsBooking()
 void TestMainWindowTools::overviewFollowsEdits()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     BookingService &bookings = model->bookingService();
     Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
@@ -661,6 +671,7 @@ void TestMainWindowTools::overviewFollowsEdits()
 void TestMainWindowTools::overviewButtonsAndExport()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("=Weber, \"A\""));
     Booking booking = Fixtures::stay(0, QDate::currentDate(), 2);
@@ -709,6 +720,7 @@ void TestMainWindowTools::overviewButtonsAndExport()
 void TestMainWindowTools::globalSearchOpensWhatItFinds()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     DataStore *model = window.dataStore();
     Guest guest = Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"));
     const int guestId = model->guestService().addGuest(guest);
@@ -778,6 +790,7 @@ void TestMainWindowTools::globalSearchOpensWhatItFinds()
 void TestMainWindowTools::commandBarSearchFindsFromTheFirstLetter()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     Guest guest;
     guest.first_name = QStringLiteral("Hanna");
     guest.last_name = QStringLiteral("Berg");
@@ -843,6 +856,7 @@ void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
     };
     {
         MainWindow window;
+        m_prompts->attach(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The tour was ended before: the start shows none, the menu does.
@@ -871,6 +885,7 @@ void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
     QSettings().remove(QStringLiteral("helpOverlayShown"));
     {
         MainWindow window;
+        m_prompts->attach(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.scheduleRefreshAllViews();
@@ -889,6 +904,7 @@ void TestMainWindowTools::helpTourFromTheMenuAndAtStart()
 void TestMainWindowTools::helpTourShadeIsPaintedOverTheWindow()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     window.resize(1200, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -967,6 +983,7 @@ void TestMainWindowTools::helpTourShadeIsPaintedOverTheWindow()
 void TestMainWindowTools::aboutBox()
 {
     MainWindow window;
+    m_prompts->attach(&window);
     ModalDriver driver;
     driver.expectBox(QMessageBox::Ok);
     menuEntry(window, QStringLiteral("Hilfe"), QStringLiteral("Über"))->trigger();

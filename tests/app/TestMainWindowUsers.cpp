@@ -180,6 +180,7 @@ private slots:
         QFETCH(bool, allowed);
         makeAccounts();
         MainWindow window;
+        prompts->attach(&window);
         UserManager &users = window.context().users();
         if (!account.isEmpty())
             users.setCurrentUserId(users.userByName(account)->id);
@@ -213,6 +214,7 @@ private slots:
     {
         int asked = 0;
         MainWindow window;
+        prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QString(), &asked));
         QVERIFY(window.requireLogin());
         QCOMPARE(asked, 0);
@@ -229,12 +231,14 @@ private slots:
         int asked = 0;
         {
             MainWindow window;
+            prompts->attach(&window);
             window.context().setLoginPrompt(loginAs(QString(), &asked));
             QVERIFY(!window.requireLogin()); // refused: the program does not go on
             QCOMPARE(asked, 1);
             QVERIFY(!window.context().users().currentUser());
         }
         MainWindow window;
+        prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("theke"), &asked));
         const int before = AuditLogger::instance().entryCount();
         QVERIFY(window.requireLogin());
@@ -260,6 +264,7 @@ private slots:
     {
         makeAccounts();
         MainWindow window;
+        prompts->attach(&window);
         ModalDriver driver;
         driver.expect("LoginDialog", [](QWidget *w) {
             w->findChild<QLineEdit *>("loginUserName")->setText(QStringLiteral("chefin"));
@@ -277,6 +282,7 @@ private slots:
     {
         makeAccounts();
         MainWindow window;
+        prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
         window.show();
         QVERIFY(window.requireLogin());

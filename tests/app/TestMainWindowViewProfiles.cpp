@@ -3,7 +3,6 @@
 // window starts with, the last state, and "Kalender drucken...".
 
 #include "app/mainwindow.h"
-#include "ui/dialogprompts.h"
 #include "calendar/calendarview.h"
 #include "calendar/viewprofile.h"
 #include "calendar/viewprofiledialog.h"
@@ -223,17 +222,16 @@ private slots:
         window.show();
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kalender.pdf"));
-        DialogPrompts::setSaveFileAsker([&file](QWidget *, const QString &, const QString &, const QString &) {
+        PromptAnswers::attach(&window)->saveFile = [&file](QWidget *, const QString &, const QString &,
+                                                           const QString &) {
             return file;
-        });
-        DialogPrompts::setPrintAsker([](QPrinter &, QWidget *) { return true; });
-        PromptRecorder prompts;
+        };
+        PromptAnswers::attach(&window)->print = [](QPrinter &, QWidget *) { return true; };
+        PromptRecorder prompts(&window);
 
         QAction *print = menuEntry(window, "Listen", "Kalender drucken...");
         QVERIFY(print);
         print->trigger();
-        DialogPrompts::setSaveFileAsker({});
-        DialogPrompts::setPrintAsker({});
 
         QCOMPARE(prompts.titles(), QStringList("PDF erstellt"));
         QFile pdf(file);

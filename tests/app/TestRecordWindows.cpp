@@ -135,6 +135,7 @@ std::unique_ptr<QWidget> settingsWindow(Scene &scene, const QString &button)
         result.ok = true;
         return result;
     });
+    scene.prompts.attach(window.get());
     window->markDirty();
     window->persistSettings(); // what the apply timer does: refused without a box
     press(*window, button);
@@ -144,6 +145,7 @@ std::unique_ptr<QWidget> settingsWindow(Scene &scene, const QString &button)
 std::unique_ptr<QWidget> trackingWindow(Scene &scene, const QString &button)
 {
     auto window = std::make_unique<PaymentTrackingDialog>(&scene.store, scene.invoiceId);
+    scene.prompts.attach(window.get());
     if (auto *table = window->findChild<QTableView *>())
         table->setCurrentIndex(table->model()->index(0, 0));
     scene.prompts.answers = {QMessageBox::Yes};
@@ -166,18 +168,21 @@ void TestRecordWindows::readOnlyUserIsRefused_data()
     QTest::newRow("settings: OK") << Action([](Scene &s) { return settingsWindow(s, "OK"); }) << settings;
     QTest::newRow("new invoice") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<InvoiceDialog>(&s.store, s.booking());
+        s.prompts.attach(window.get());
         window->saveInvoice();
         return window;
     }) << invoices;
     QTest::newRow("invoice edited") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
         s.edited = *s.invoice_();
         auto window = std::make_unique<InvoiceDialog>(&s.store, s.booking(), nullptr, &s.edited);
+        s.prompts.attach(window.get());
         window->findChild<QTextEdit *>(QStringLiteral("introText"))->setPlainText(QStringLiteral("Neu"));
         window->saveInvoice();
         return window;
     }) << invoices;
     QTest::newRow("payment dialog") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<PaymentDialog>(&s.store, &s.booking());
+        s.prompts.attach(window.get());
         pressOk(*window);
         return window;
     }) << payments;
@@ -191,6 +196,7 @@ void TestRecordWindows::readOnlyUserIsRefused_data()
                                            << payments;
     QTest::newRow("reminders: all due") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<PaymentReminderDialog>(&s.store);
+        s.prompts.attach(window.get());
         s.prompts.answers = {QMessageBox::Yes};
         press(*window, QStringLiteral("Alle fälligen senden"));
         return window;
@@ -229,6 +235,7 @@ void TestRecordWindows::invoiceWindowFollowsItsInvoice()
     Scene scene;
     Invoice shown = *scene.invoice_();
     InvoiceDialog window(&scene.store, scene.booking(), nullptr, &shown);
+    scene.prompts.attach(&window);
     auto *intro = window.findChild<QTextEdit *>(QStringLiteral("introText"));
     auto *note = window.findChild<QLabel *>(QStringLiteral("stateNoteLabel"));
     QVERIFY(intro && note);
@@ -254,6 +261,7 @@ void TestRecordWindows::paymentWindowFollowsItsInvoice()
 {
     Scene scene;
     PaymentTrackingDialog window(&scene.store, scene.invoiceId);
+    scene.prompts.attach(&window);
     auto *payments = window.findChildren<QTableView *>().value(0);
     QVERIFY(payments && payments->model());
     QCOMPARE(payments->model()->rowCount(), 1);

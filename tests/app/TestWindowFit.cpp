@@ -260,6 +260,7 @@ void TestWindowFit::everyWindowFits()
 {
     PromptRecorder prompts;
     MainWindow window;
+    prompts.attach(&window);
     QStringList faults;
     WindowTour tour(window, [&faults](const QString &stop, QWidget *shown) {
         const QRect available = shown->screen()->availableGeometry();

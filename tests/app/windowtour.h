@@ -8,7 +8,7 @@
 // dialog that opens is handed to the visitor while it is open and closed
 // afterwards; modal ones are found from a timer while they run. The main
 // window itself is the first stop. Message boxes of the program go to a
-// PromptRecorder the test installs.
+// PromptRecorder the test attaches to the main window.
 
 #include "app/mainwindow.h"
 #include "calendar/calendarview.h"

@@ -7,7 +7,6 @@
 #include "backup/cloudbackupprovider.h"
 #include "backup/cloudbackupservice.h"
 #include "backup/localfolderprovider.h"
-#include "ui/dialogprompts.h"
 
 #include "../backup/backuptesting.h"
 #include "../ui/promptrecorder.h"
@@ -83,28 +82,28 @@ struct Fixture {
         service->setClock([] { return kNow; });
         if (chooseLocalFolder)
             service->selectProvider(QStringLiteral("local_folder"));
-        DialogPrompts::setSaveFileAsker([this](QWidget *, const QString &title, const QString &start,
-                                               const QString &filter) {
-            saveAsks << QStringList{title, start, filter};
-            return saveAnswer;
-        });
-        DialogPrompts::setFolderAsker([this](QWidget *, const QString &title, const QString &start) {
-            folderAsks << QStringList{title, start};
-            return folderAnswer;
-        });
         open();
     }
-    ~Fixture()
-    {
-        dialog.reset();
-        DialogPrompts::setSaveFileAsker({});
-        DialogPrompts::setFolderAsker({});
-    }
+    ~Fixture() { dialog.reset(); }
     void open()
     {
         dialog = std::make_unique<CloudBackupDialog>(service.get());
+        answer(*dialog);
         dialog->setSourceFile(dataFile);
         dialog->show();
+    }
+    // The boxes of `window` go to the recorder, its file choices to the answers above.
+    void answer(QWidget &window)
+    {
+        PromptAnswers *answers = prompts.attach(&window);
+        answers->saveFile = [this](QWidget *, const QString &title, const QString &start, const QString &filter) {
+            saveAsks << QStringList{title, start, filter};
+            return saveAnswer;
+        };
+        answers->folder = [this](QWidget *, const QString &title, const QString &start) {
+            folderAsks << QStringList{title, start};
+            return folderAnswer;
+        };
     }
     QString status() { return named<QLabel>(*dialog, "statusLabel")->text(); }
     QString providerStatus() { return named<QLabel>(*dialog, "providerStatus")->text(); }
@@ -337,6 +336,7 @@ private slots:
         f.dialog->setSourceFile(QString());
         QVERIFY(!buttonWithText(*f.dialog, "Jetzt sichern")->isEnabled());
         CloudBackupDialog orphan(nullptr);
+        f.answer(orphan);
         orphan.show();
         buttonWithText(orphan, "Jetzt sichern")->setEnabled(true);
         buttonWithText(orphan, "Jetzt sichern")->click();

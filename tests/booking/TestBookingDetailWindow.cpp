@@ -138,6 +138,7 @@ BookingDetailWindow *TestBookingDetailWindow::open(const Booking &booking)
 {
     delete window;
     window = new BookingDetailWindow(store.get(), booking, nullptr, services);
+    prompts->attach(window);
     window->show();
     return window;
 }

@@ -203,6 +203,7 @@ void TestBookingDialog::cleanup()
 std::unique_ptr<BookingDialog> TestBookingDialog::readyDialog()
 {
     auto dialog = std::make_unique<BookingDialog>(store.get(), nullptr, nullptr, services);
+    prompts->attach(dialog.get());
     selectRoom(*dialog, roomId);
     choose(*dialog, guestId);
     return dialog;
@@ -211,6 +212,7 @@ std::unique_ptr<BookingDialog> TestBookingDialog::readyDialog()
 void TestBookingDialog::newFormDefaults()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Neue Buchung"));
     QCOMPARE(dialog.tabWidget->count(), 5);
     QCOMPARE(dialog.tabWidget->tabText(0), QStringLiteral("Allgemein"));
@@ -235,6 +237,7 @@ void TestBookingDialog::newFormDefaults()
 void TestBookingDialog::placeholderPages()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.bookingTabs->count(), 3);
     const QStringList expected = {QStringLiteral("Beschriftung - In Entwicklung"),
                                   QStringLiteral("Schnittstellen - In Entwicklung")};
@@ -248,6 +251,7 @@ void TestBookingDialog::placeholderPages()
 void TestBookingDialog::periodWarningComesFirst()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     dialog.departureDateEdit->setDate(dialog.arrivalDateEdit->date());
     dialog.acceptBooking();
     QCOMPARE(prompts->requests.size(), 1);
@@ -260,6 +264,7 @@ void TestBookingDialog::periodWarningComesFirst()
 void TestBookingDialog::noMainContactAnsweredNo()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     selectRoom(dialog, roomId);
     prompts->answers = {QMessageBox::No};
     dialog.acceptBooking();
@@ -275,6 +280,7 @@ void TestBookingDialog::noMainContactAnsweredNo()
 void TestBookingDialog::noMainContactOpensPickerAndStops()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     selectRoom(dialog, roomId);
     prompts->answers = {QMessageBox::Yes};
     dialog.acceptBooking();
@@ -288,6 +294,7 @@ void TestBookingDialog::chosenContactThenMissingRoom()
     // Saved at once: first the contact question; a contact chosen in the
     // picker lets the save go on to refuse the missing room.
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     pickerChoice = guestId;
     prompts->answers = {QMessageBox::Yes};
     dialog.acceptBooking();
@@ -484,6 +491,7 @@ void TestBookingDialog::initialValues()
     QFETCH(QDate, expectedArrival);
     QFETCH(QDate, expectedDeparture);
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     dialog.setInitialValues(roomId, arrival, departure);
     QCOMPARE(dialog.arrivalDateEdit->date(), expectedArrival);
     QCOMPARE(dialog.departureDateEdit->date(), expectedDeparture);
@@ -493,6 +501,7 @@ void TestBookingDialog::initialValues()
     QCOMPARE(dialog.roomCombo->currentData().toInt(), roomId);
 
     BookingDialog unknownRoom(store.get(), nullptr, nullptr, services);
+    prompts->attach(&unknownRoom);
     unknownRoom.setInitialValues(inactiveRoomId, arrival, departure);
     QCOMPARE(unknownRoom.roomCombo->currentText(), QStringLiteral("Nicht zugewiesen"));
 }
@@ -500,6 +509,7 @@ void TestBookingDialog::initialValues()
 void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     dialog.show();
     QTest::mouseClick(dialog.mainContactEdit, Qt::LeftButton);
     QCOMPARE(pickerOpened, 1);
@@ -517,6 +527,7 @@ void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
 void TestBookingDialog::chosenGuestFillsContact()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     pickerChoice = guestId;
     dialog.addNewGuest();
     QCOMPARE(dialog.mainContactEdit->text(), QStringLiteral("Erika Muster"));
@@ -547,6 +558,7 @@ void TestBookingDialog::listFillers()
     store->records().addPackage(inactive);
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.roomCombo->count(), 2); // placeholder and the active room
     QCOMPARE(dialog.roomCombo->itemText(1), QStringLiteral("Zimmer 1"));
     QCOMPARE(dialog.agentCombo->count(), 3);
@@ -581,6 +593,7 @@ void TestBookingDialog::newGroupAndPackageThroughTheirForms()
     const bool group = slot == "createNewGroup";
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QComboBox *combo = group ? dialog.groupCombo : dialog.packageCombo;
     QCOMPARE(combo->count(), 1);
     QString seenTitle;
@@ -620,6 +633,7 @@ void TestBookingDialog::groupAndPackageRefillKeepChoice()
     store->records().addPackage(pack);
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.groupCombo->itemText(0), QStringLiteral("Keine Gruppe"));
     QCOMPARE(dialog.groupCombo->itemText(1), QStringLiteral("Alpha"));
     QCOMPARE(dialog.groupCombo->itemText(2), QStringLiteral("Zulu"));
@@ -650,6 +664,7 @@ void TestBookingDialog::agentAndPackageSlots()
     store->records().addPackage(pack);
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     dialog.agentCombo->setCurrentIndex(1);
     QCOMPARE(dialog.commissionRateSpinBox->value(), 12.5);
 
@@ -680,6 +695,7 @@ void TestBookingDialog::guestLimitFollowsRoomType()
     const int storageId = store->reference().addRoom(storage);
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
     QCOMPARE(dialog.guestCountSpinBox->maximum(), 50);
     selectRoom(dialog, roomId);
@@ -713,6 +729,7 @@ void TestBookingDialog::statusChipColours()
     QFETCH(QString, text);
     QFETCH(QString, colour);
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     dialog.statusCombo->setCurrentText(QStringLiteral("Storniert"));
     dialog.statusCombo->setCurrentText(text);
     QCOMPARE(dialog.statusColorLabel->styleSheet(),
@@ -727,6 +744,7 @@ void TestBookingDialog::statusChipColours()
 void TestBookingDialog::nightsKeepLastValue()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     const QDate day(2027, 5, 1);
     dialog.arrivalDateEdit->setDate(day);
     dialog.departureDateEdit->setDate(day.addDays(5));
@@ -740,6 +758,7 @@ void TestBookingDialog::nightsKeepLastValue()
 void TestBookingDialog::summaryOfNewBooking()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     const QDate day(2027, 6, 1);
     dialog.arrivalDateEdit->setDate(day);
     dialog.departureDateEdit->setDate(day.addDays(3));
@@ -870,6 +889,7 @@ void TestBookingDialog::existingBookingHasNoSummary()
     existing.end_date = existing.start_date.addDays(1);
     store->bookingService().addBooking(existing);
     BookingDialog dialog(store.get(), &existing, nullptr, services);
+    prompts->attach(&dialog);
     QVERIFY(dialog.isEditMode());
     QVERIFY(!dialog.totalLabel);
     QVERIFY(!dialog.bookingTabs);
@@ -882,6 +902,7 @@ void TestBookingDialog::existingBookingHasNoSummary()
 void TestBookingDialog::servicesPageWaitsForTheSave()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
     QVERIFY(!dialog.updatePriceButton);
     const QList<QLabel *> labels = dialog.servicesTab->findChildren<QLabel *>();
     QCOMPARE(labels.size(), 1);
@@ -931,6 +952,7 @@ void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
     existing.id = store->bookingService().addBooking(existing);
 
     BookingDialog dialog(store.get(), &existing, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.servicesTabs->tabText(0), QStringLiteral("Unterkunft"));
     QCOMPARE(dialog.priceBaseCombo->currentText(), QStringLiteral("Standardpreis"));
     QCOMPARE(dialog.discountModeCombo->currentText(), QStringLiteral("abzüglich"));
@@ -996,6 +1018,7 @@ void TestBookingDialog::editFormShowsTheBooking()
     storedService(stay.id, 392.0, QStringLiteral("accommodation"));
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     const QString title = QStringLiteral("Nr. %1 / Zimmer 1 / Max Rand / TSE Status - TSE nicht verfügbar").arg(stay.id);
     QCOMPARE(dialog.windowTitle(), title);
     QCOMPARE(dialog.headerLabel->text(), title);
@@ -1037,6 +1060,7 @@ void TestBookingDialog::editFormTitleAndMissingRecords()
     grouped.group_id = 555;
     {
         BookingDialog dialog(store.get(), &grouped, nullptr, services);
+        prompts->attach(&dialog);
         QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Nr. 555 / Zimmer 1 / Erika Muster / ")));
     }
     Booking orphan = grouped;
@@ -1044,6 +1068,7 @@ void TestBookingDialog::editFormTitleAndMissingRecords()
     orphan.room_id = 9999;
     orphan.guest_id = 8888;
     BookingDialog dialog(store.get(), &orphan, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.windowTitle(),
              QStringLiteral("Nr. %1 / Nicht zugewiesen / Unbekannt / TSE Status - TSE nicht verfügbar").arg(orphan.id));
     QCOMPARE(dialog.mainContact().id, 0);
@@ -1064,6 +1089,7 @@ void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
     drawn.id = store->bookingService().addBooking(drawn);
 
     BookingDialog dialog(store.get(), &drawn, nullptr, services);
+    prompts->attach(&dialog);
     QVERIFY(dialog.windowTitle().contains(QStringLiteral(" / Unbekannt / ")));
     auto *choose = dialog.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton"));
     QVERIFY(choose);
@@ -1096,6 +1122,7 @@ void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
 
     // A stay with its guest shows no such button.
     BookingDialog withGuest(store.get(), stored, nullptr, services);
+    prompts->attach(&withGuest);
     QVERIFY(!withGuest.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
 }
 
@@ -1122,6 +1149,7 @@ void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes()
     store->bookingService().updateBooking(stay);
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.editStatusCombo->currentText(), shown);
     dialog.acceptBooking();
     QVERIFY(prompts->requests.isEmpty());
@@ -1137,6 +1165,7 @@ void TestBookingDialog::timeSetInTheFormIsStored()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     dialog.editCheckInTimeEdit->setTime(QTime(14, 0));
     dialog.acceptBooking();
     const Booking *saved = store->bookingService().bookingById(stay.id);
@@ -1161,6 +1190,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     // Sat, Sun at 80, Mon, Tue in the season at 120.
     const Booking unpriced = storedStay(QDate(2027, 7, 3), 4, 0.0);
     BookingDialog dialog(store.get(), &unpriced, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.editPricePerNightSpinBox->value(), 100.0);
     QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("100,00"));
     QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 0); // until saved
@@ -1170,6 +1200,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     // A booking with a price keeps it.
     const Booking priced = storedStay(QDate(2027, 8, 3), 2, 65.0);
     BookingDialog other(store.get(), &priced, nullptr, services);
+    prompts->attach(&other);
     QCOMPARE(other.editPricePerNightSpinBox->value(), 65.0);
 }
 
@@ -1177,6 +1208,7 @@ void TestBookingDialog::resetAsksAndRestores()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     dialog.editPricePerNightSpinBox->setValue(70.0);
     dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 6));
     dialog.editStatusCombo->setCurrentIndex(0);
@@ -1219,6 +1251,7 @@ void TestBookingDialog::accommodationAmountCells()
     QFETCH(double, expected);
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, price);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.accommodationTable->rowCount(), 1);
     QCOMPARE(dialog.accommodationTable->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
 
@@ -1237,6 +1270,7 @@ void TestBookingDialog::accommodationDateCells()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     dialog.accommodationTable->item(0, 0)->setText(QStringLiteral("31.02.2027"));
     QCOMPARE(dialog.workingBooking().start_date, stay.start_date);
     QCOMPARE(dialog.accommodationTable->item(0, 0)->text(), QStringLiteral("01.03.2027"));
@@ -1283,6 +1317,7 @@ void TestBookingDialog::extraServiceCells()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     const Service service = storedService(stay.id, 10.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.extrasTable->rowCount(), 1);
     QCOMPARE(dialog.extrasTable->item(0, 0)->data(Qt::UserRole).toInt(), service.id);
 
@@ -1319,6 +1354,7 @@ void TestBookingDialog::ageDiscountCells()
     stay.child_discount_rate = 5.0;
     store->bookingService().updateBooking(stay);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.ageDiscountTable->item(0, 0)->text(), QStringLiteral("12"));
     QCOMPARE(dialog.ageDiscountTable->item(0, 1)->text(), QStringLiteral("5,0"));
 
@@ -1340,6 +1376,7 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
     storedService(stay.id, 2.0, QStringLiteral("tax"));
     storedService(stay.id, 5.0, QStringLiteral("Tax")); // not exactly "tax"
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.extrasTable->rowCount(), 2);
 
     auto *stayUnit = qobject_cast<QComboBox *>(dialog.accommodationTable->cellWidget(0, 4));
@@ -1377,6 +1414,7 @@ void TestBookingDialog::vatAndCityTax()
     stay.children = 1;
     store->bookingService().updateBooking(stay);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     // A booking without its own rate takes the default as it loads.
     QCOMPARE(dialog.workingBooking().vat_rate, 19.0);
     QCOMPARE(dialog.vatCombo->count(), 2);
@@ -1398,6 +1436,7 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
 {
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     auto button = [&dialog](const QString &text) {
         for (QPushButton *candidate : dialog.servicesTab->findChildren<QPushButton *>())
             if (candidate->text() == text)
@@ -1496,6 +1535,7 @@ void TestBookingDialog::saveHonoursTheMovePermission()
     store->setSettings(ModelData::BookingSettings, {{key, moveAllowed}});
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     if (change == 0)
         dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 5));
     else if (change == 1)
@@ -1537,6 +1577,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
 {
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
+        prompts->attach(&fresh);
         const QList<QLabel *> labels = fresh.guestsTab->findChildren<QLabel *>();
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
@@ -1553,6 +1594,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     storedFurtherGuest(stay.id, furtherId); // no dates
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     auto *mainBox = dialog.guestsTab->findChild<QGroupBox *>();
     QVERIFY(mainBox);
     QCOMPARE(mainBox->title(), QStringLiteral("Hauptgast"));
@@ -1582,6 +1624,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     lonely.guest_id = 0;
     QVERIFY(store->bookingService().updateBooking(lonely));
     BookingDialog empty(store.get(), &lonely, nullptr, services);
+    prompts->attach(&empty);
     for (QGroupBox *box : empty.guestsTab->findChildren<QGroupBox *>())
         QVERIFY(box->title() != QStringLiteral("Hauptgast"));
     QCOMPARE(empty.additionalGuestsTable->rowCount(), 0);
@@ -1593,6 +1636,7 @@ void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
     Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel"));
     const int furtherId = store->guestService().addGuest(further);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
 
     // A window that reports a guest without a stored id adds nothing.
     dialog.windowServices.guestChooser = [](const GuestChooser::Request &, const GuestChooser::Chosen &chosen) {
@@ -1624,6 +1668,7 @@ void TestBookingDialog::furtherGuestEditAndRemove()
     const int entryId = storedFurtherGuest(stay.id, guestId);
     storedFurtherGuest(stay.id, 9999);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QTableWidget *table = dialog.additionalGuestsTable;
 
     table->setCurrentCell(-1, -1);
@@ -1690,6 +1735,7 @@ void TestBookingDialog::registrationFormEscapesAndPassesTidy()
     QVERIFY(folder.isValid());
     prompts->savePath = folder.filePath(QStringLiteral("form.html"));
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
 
     QCOMPARE(prompts->fileRequests.size(), 1);
@@ -1735,6 +1781,7 @@ void TestBookingDialog::registrationFormRefusals()
     prompts->savePath = folder.filePath(QStringLiteral("form.html"));
     {
         BookingDialog dialog(store.get(), &stay, nullptr, services);
+        prompts->attach(&dialog);
         pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
         QCOMPARE(prompts->lastText(), QStringLiteral("Keine Gäste für den Meldeschein gefunden."));
@@ -1743,6 +1790,7 @@ void TestBookingDialog::registrationFormRefusals()
 
     storedFurtherGuest(stay.id, guestId);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     prompts->requests.clear();
     prompts->savePath.clear(); // cancelled: silent
     pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
@@ -1794,6 +1842,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
 {
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
+        prompts->attach(&fresh);
         QCOMPARE(fresh.correspondenceTab->findChild<QLabel *>()->text(),
                  QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."));
         QCOMPARE(fresh.overviewTab->findChild<QLabel *>()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
@@ -1816,6 +1865,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
     const int zeroId = storedInvoice(stay.id, QStringLiteral("R0"), QDateTime(day, QTime(8, 0)), 0);
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QTableWidget *table = dialog.correspondenceTable;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Antwort"));
@@ -1868,6 +1918,7 @@ void TestBookingDialog::invoicePaidStateFromTheList()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     const int invoiceId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(QDate(2027, 5, 3), QTime(12, 0)), 15000);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QDate preset;
 
     // Cancelled: nothing changes.
@@ -1916,6 +1967,7 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     };
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
+        prompts->attach(&fresh);
         fresh.createInvoice();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(opened, 0);
@@ -1923,6 +1975,7 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
 
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QPushButton *button = pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"));
     dialog.booking.vat_rate = 19.0; // changed on the services page, unsaved
 
@@ -1996,6 +2049,7 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
 
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
+        prompts->attach(&fresh);
         QVERIFY(QMetaObject::invokeMethod(&fresh, slot.constData()));
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(prompts->lastText(), unsavedText);
@@ -2005,6 +2059,7 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
     prompts->requests.clear();
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     QCOMPARE(dialog.correspondenceTable->rowCount(), 0);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
     dialog.windowServices.documentOpener = {};
@@ -2021,6 +2076,7 @@ void TestBookingDialog::withoutDocumentEditorTheButtonsSaySo()
     const QString missing = QStringLiteral("Der Dokumenteditor ist nicht verfügbar. Das Dokument kann nicht erstellt werden.");
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     dialog.booking.vat_rate = 19.0; // unsaved, and stays so: nothing opens
 
     for (const QString &text : {QStringLiteral("Eintrag hinzufügen"), QStringLiteral("Rechnung erstellen")}) {
@@ -2090,6 +2146,7 @@ void TestBookingDialog::overviewOfTheStay()
     }
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
     auto *grid = qobject_cast<QGridLayout *>(dialog.overviewTab->findChild<QGroupBox *>()->layout());
     QVERIFY(grid);
     auto value = [grid](int row) { return qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget()); };

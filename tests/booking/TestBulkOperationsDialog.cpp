@@ -45,7 +45,9 @@ private:
     Booking storedBooking(int status, const QDate &arrival);
     std::unique_ptr<BulkOperationsDialog> dialogOf(const QList<Booking> &bookings)
     {
-        return std::make_unique<BulkOperationsDialog>(store.get(), bookings);
+        auto dialog = std::make_unique<BulkOperationsDialog>(store.get(), bookings);
+        prompts->attach(dialog.get());
+        return dialog;
     }
     static void tick(BulkOperationsDialog &dialog, int row)
     {

@@ -65,7 +65,7 @@ void TestRecordDialogs::newRoomAndEditedRoom()
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Neues Zimmer"));
         QSignalSpy saved(&dialog, &RoomDialog::roomSaved);
         // A name of blanks only is refused, with a word why.
-        PromptRecorder prompts;
+        PromptRecorder prompts(&dialog);
         dialog.m_nameEdit->setText(QStringLiteral("   "));
         dialog.acceptRoom();
         QCOMPARE(saved.count(), 0);
@@ -211,6 +211,7 @@ void TestRecordDialogs::splitDate()
     PromptRecorder prompts;
     const Booking booking = stay(nights, 80.0, arrivalTime);
     SplitBookingDialog dialog(store.get(), &booking);
+    prompts.attach(&dialog);
     QCOMPARE(dialog.m_splitDateEdit->date(), shown);
     QSignalSpy requested(&dialog, &SplitBookingDialog::bookingSplitRequested);
     dialog.acceptSplit();

@@ -11,6 +11,7 @@
 
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -21,7 +22,12 @@ class TestStayCommands : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
-    void cleanup() { prompts.reset(); store.reset(); }
+    void cleanup()
+    {
+        prompts.reset();
+        window.reset();
+        store.reset();
+    }
     void checkIn_data();
     void checkIn();
     void checkInLeavesTheGroupAlone();
@@ -38,6 +44,7 @@ private:
     int addStay(BookingStatus status, int guest = 0);
 
     std::unique_ptr<DataStore> store;
+    std::unique_ptr<QWidget> window; // the window the commands run from
     std::unique_ptr<PromptRecorder> prompts;
     int guestId = 0;
 };
@@ -45,7 +52,8 @@ private:
 void TestStayCommands::init()
 {
     store = std::make_unique<DataStore>();
-    prompts = std::make_unique<PromptRecorder>();
+    window = std::make_unique<QWidget>();
+    prompts = std::make_unique<PromptRecorder>(window.get());
     Guest guest = Fixtures::namedGuest(QStringLiteral("Lena"), QStringLiteral("Huber"));
     guestId = store->guestService().addGuest(guest);
 }
@@ -83,7 +91,7 @@ void TestStayCommands::checkIn()
     QFETCH(QString, message);
     QFETCH(int, after);
     const int id = addStay(static_cast<BookingStatus>(status), guestId);
-    QCOMPARE(int(StayCommands::checkIn(store.get(), id, nullptr)), outcome);
+    QCOMPARE(int(StayCommands::checkIn(store.get(), id, window.get())), outcome);
     QCOMPARE(int(store->bookingService().bookingById(id)->status), after);
     if (message.isEmpty()) {
         QVERIFY(prompts->requests.isEmpty());
@@ -91,7 +99,7 @@ void TestStayCommands::checkIn()
         QCOMPARE(prompts->requests.size(), 1);
         QCOMPARE(prompts->requests.first().title + QLatin1Char('|') + prompts->lastText(), message);
     }
-    QCOMPARE(int(StayCommands::checkIn(store.get(), 9999, nullptr)), int(StayCommands::Outcome::NotFound));
+    QCOMPARE(int(StayCommands::checkIn(store.get(), 9999, window.get())), int(StayCommands::Outcome::NotFound));
 }
 
 void TestStayCommands::checkInLeavesTheGroupAlone()
@@ -100,7 +108,7 @@ void TestStayCommands::checkInLeavesTheGroupAlone()
     const int second = addStay(BookingStatus::Confirmed, guestId);
     const int group = store->bookingService().createGroupBooking(first, guestId);
     QVERIFY(store->bookingService().addBookingToGroup(second, group));
-    QCOMPARE(StayCommands::checkIn(store.get(), first, nullptr), StayCommands::Outcome::Done);
+    QCOMPARE(StayCommands::checkIn(store.get(), first, window.get()), StayCommands::Outcome::Done);
     QCOMPARE(store->bookingService().bookingById(first)->status, BookingStatus::CheckedIn);
     QCOMPARE(store->bookingService().bookingById(second)->status, BookingStatus::Confirmed);
 }
@@ -123,8 +131,8 @@ void TestStayCommands::undoRestoresTheStatusAlone()
     const int second = addStay(BookingStatus::Guaranteed, guestId);
     const int group = store->bookingService().createGroupBooking(first, guestId);
     QVERIFY(store->bookingService().addBookingToGroup(second, group));
-    const auto outcome = checkOut ? StayCommands::checkOut(store.get(), first, nullptr)
-                                  : StayCommands::checkIn(store.get(), first, nullptr);
+    const auto outcome = checkOut ? StayCommands::checkOut(store.get(), first, window.get())
+                                  : StayCommands::checkIn(store.get(), first, window.get());
     QCOMPARE(outcome, StayCommands::Outcome::Done);
     QCOMPARE(int(store->bookingService().bookingById(first)->status), after);
 
@@ -163,7 +171,7 @@ void TestStayCommands::checkOut()
     QFETCH(int, after);
     const int id = addStay(static_cast<BookingStatus>(status), guestId);
     prompts->answers = {static_cast<QMessageBox::StandardButton>(answer)};
-    QCOMPARE(int(StayCommands::checkOut(store.get(), id, nullptr)), outcome);
+    QCOMPARE(int(StayCommands::checkOut(store.get(), id, window.get())), outcome);
     QCOMPARE(int(store->bookingService().bookingById(id)->status), after);
     const bool questionAsked = prompts->titles().contains(QStringLiteral("Bestätigen"));
     QCOMPARE(questionAsked, asked);
@@ -180,11 +188,11 @@ void TestStayCommands::bookingGoneDuringQuestion()
     const int id = addStay(BookingStatus::Confirmed, guestId);
     const int other = addStay(BookingStatus::Confirmed, guestId);
     // While the question is open, something else deletes the booking.
-    MessagePrompt::setHandler([&](const MessagePrompt::Request &) {
+    PromptAnswers::attach(window.get())->message = [&](const MessagePrompt::Request &) {
         store->bookingService().deleteBooking(id);
         return QMessageBox::Yes;
-    });
-    QCOMPARE(StayCommands::checkOut(store.get(), id, nullptr), StayCommands::Outcome::NotFound);
+    };
+    QCOMPARE(StayCommands::checkOut(store.get(), id, window.get()), StayCommands::Outcome::NotFound);
     QVERIFY(!store->bookingService().bookingById(id));
     QCOMPARE(store->bookingService().bookingById(other)->status, BookingStatus::Confirmed);
 }
@@ -193,9 +201,9 @@ void TestStayCommands::auditNamesTheGuest()
 {
     const int known = addStay(BookingStatus::Confirmed, guestId);
     const int orphan = addStay(BookingStatus::Confirmed, 4242);
-    QCOMPARE(StayCommands::checkIn(store.get(), known, nullptr), StayCommands::Outcome::Done);
-    QCOMPARE(StayCommands::checkIn(store.get(), orphan, nullptr), StayCommands::Outcome::Done);
-    QCOMPARE(StayCommands::checkOut(store.get(), orphan, nullptr), StayCommands::Outcome::Done);
+    QCOMPARE(StayCommands::checkIn(store.get(), known, window.get()), StayCommands::Outcome::Done);
+    QCOMPARE(StayCommands::checkIn(store.get(), orphan, window.get()), StayCommands::Outcome::Done);
+    QCOMPARE(StayCommands::checkOut(store.get(), orphan, window.get()), StayCommands::Outcome::Done);
     const QList<AuditLogEntry> entries = AuditLogger::instance().allEntries();
     auto find = [&](int id, const QString &description) -> QString {
         for (const AuditLogEntry &entry : entries)

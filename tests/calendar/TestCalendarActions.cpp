@@ -40,6 +40,7 @@ struct Scene {
         first = model.addStay(0, QDate(2026, 3, 3), QDate(2026, 3, 6));
         second = model.addStay(1, QDate(2026, 3, 4), QDate(2026, 3, 7));
         view = shownView(&model.store);
+        prompts.attach(view.get());
     }
 
     BookingService &bookings() { return model.store.bookingService(); }

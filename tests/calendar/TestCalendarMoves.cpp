@@ -23,6 +23,7 @@ struct Scene {
         stay = model.addStay(0, QDate(2026, 3, 10), QDate(2026, 3, 14));
         neighbour = model.addStay(1, QDate(2026, 3, 14), QDate(2026, 3, 17));
         view = shownView(&model.store);
+        prompts.attach(view.get());
     }
 
     QPoint cell(int row, int day) const { return cellCentre(*view, row, column(*view, QDate(2026, 3, day))); }

@@ -5,10 +5,11 @@
 #include "calendarfixture.h"
 
 #include "../booking/promptrecorder.h"
-#include "ui/dialogprompts.h"
+#include "ui/promptanswers.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,7 +36,8 @@ QString runTool(const QString &tool, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The two dialogs answered by the test: the file and the printer as asked.
+// The two dialogs of `window` answered by the test: the file and the
+// printer as asked.
 struct Answers {
     QString file;
     bool acceptPrinter = true;
@@ -48,28 +50,31 @@ struct Answers {
     QPageLayout layout;
     int resolution = 0;
 
-    Answers()
+    explicit Answers(QWidget *window) : answers(PromptAnswers::attach(window))
     {
-        DialogPrompts::setSaveFileAsker([this](QWidget *, const QString &t, const QString &p, const QString &f) {
+        answers->saveFile = [this](QWidget *, const QString &t, const QString &p, const QString &f) {
             ++fileAsked;
             title = t;
             proposed = p;
             filter = f;
             return file;
-        });
-        DialogPrompts::setPrintAsker([this](QPrinter &printer, QWidget *) {
+        };
+        answers->print = [this](QPrinter &printer, QWidget *) {
             ++printerAsked;
             format = printer.outputFormat();
             layout = printer.pageLayout();
             resolution = printer.resolution();
             return acceptPrinter;
-        });
+        };
     }
     ~Answers()
     {
-        DialogPrompts::setSaveFileAsker({});
-        DialogPrompts::setPrintAsker({});
+        if (!answers)
+            return;
+        answers->saveFile = {};
+        answers->print = {};
     }
+    QPointer<PromptAnswers> answers;
 };
 
 // Forty rooms "Raum01".."Raum40", a stay of Anna Berg and a cancelled one.
@@ -104,9 +109,9 @@ private slots:
         PrintModel model;
         auto view = shownView(&model.store);
         QTemporaryDir dir;
-        Answers answers;
+        Answers answers(view.get());
         answers.file = dir.filePath("plan.pdf");
-        PromptRecorder prompts;
+        PromptRecorder prompts(view.get());
 
         view->printCalendar();
 
@@ -158,9 +163,9 @@ private slots:
         ThemeManager::instance()->setTheme(ThemeManager::Dark);
         auto view = shownView(&model.store);
         QTemporaryDir dir;
-        Answers answers;
+        Answers answers(view.get());
         answers.file = dir.filePath("dunkel.pdf");
-        PromptRecorder prompts;
+        PromptRecorder prompts(view.get());
         view->printCalendar();
         ThemeManager::instance()->setTheme(ThemeManager::Light);
         runTool("pdftoppm", {"-png", "-r", "30", "-f", "1", "-l", "1", "-singlefile", answers.file,
@@ -187,9 +192,9 @@ private slots:
                                               * view->laidOutDayWidth());
         QApplication::processEvents();
         QTemporaryDir dir;
-        Answers answers;
+        Answers answers(view.get());
         answers.file = dir.filePath("lang.pdf");
-        PromptRecorder prompts;
+        PromptRecorder prompts(view.get());
         view->printCalendar();
         const QString text = runTool("pdftotext", {"-layout", answers.file, "-"});
         QVERIFY2(text.contains(QStringLiteral("Belegungsplan 10.03.2026 – 23.04.2026")), qPrintable(text));
@@ -202,15 +207,15 @@ private slots:
         PrintModel model;
         auto view = shownView(&model.store);
         QTemporaryDir dir;
-        PromptRecorder prompts;
+        PromptRecorder prompts(view.get());
         {
-            Answers answers; // no file chosen
+            Answers answers(view.get()); // no file chosen
             view->printCalendar();
             QCOMPARE(answers.fileAsked, 1);
             QCOMPARE(answers.printerAsked, 0);
         }
         {
-            Answers answers;
+            Answers answers(view.get());
             answers.file = dir.filePath("nie.pdf");
             answers.acceptPrinter = false;
             view->printCalendar();
@@ -224,9 +229,9 @@ private slots:
     {
         PrintModel model;
         auto view = shownView(&model.store);
-        Answers answers;
+        Answers answers(view.get());
         answers.file = QStringLiteral("/nonexistent-folder/plan.pdf");
-        PromptRecorder prompts;
+        PromptRecorder prompts(view.get());
         view->printCalendar();
         QCOMPARE(prompts.titles(), QStringList("Drucken"));
         QCOMPARE(prompts.lastText(), QStringLiteral("Drucker konnte nicht initialisiert werden."));
@@ -235,7 +240,7 @@ private slots:
     void withoutModelNothingIsAsked()
     {
         auto view = shownView(nullptr);
-        Answers answers;
+        Answers answers(view.get());
         view->printCalendar();
         QCOMPARE(answers.fileAsked, 0);
     }

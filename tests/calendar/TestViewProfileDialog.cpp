@@ -113,6 +113,7 @@ private slots:
     {
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
+        prompts.attach(&dialog);
         Form form(dialog);
         QPushButton *save = buttonWithText(dialog, "Speichern");
 
@@ -158,6 +159,7 @@ private slots:
     {
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
+        prompts.attach(&dialog);
         Form form(dialog);
         QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);
         form.name->setText(QStringLiteral("standard"));
@@ -174,6 +176,7 @@ private slots:
     {
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
+        prompts.attach(&dialog);
         Form form(dialog);
         form.list->setCurrentRow(1);
         form.name->setText(QStringLiteral("Übersicht"));   // another profile's name
@@ -223,6 +226,7 @@ private slots:
     {
         PromptRecorder prompts;
         ViewProfileDialog dialog(m_manager.get());
+        prompts.attach(&dialog);
         QPushButton *remove = buttonWithText(dialog, "Löschen");
 
         prompts.answers = {QMessageBox::No};
@@ -282,6 +286,7 @@ private slots:
     {
         PromptRecorder prompts;
         ViewProfileDialog dialog(nullptr);
+        prompts.attach(&dialog);
         Form form(dialog);
         QCOMPARE(form.list->count(), 0);
         QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);

@@ -4,8 +4,8 @@
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
-#include "ui/dialogprompts.h"
 #include "ui/iconfont.h"
+#include "ui/promptanswers.h"
 
 #include "pdftools.h"
 #include "support/testbuttons.h"
@@ -61,11 +61,6 @@ class TestConfirmationViewerDialog : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup()
-    {
-        DialogPrompts::setPrintAsker({});
-        DialogPrompts::setSaveFileAsker({});
-    }
     void status_data();
     void status();
     void unknownConfirmation();
@@ -105,11 +100,12 @@ void TestConfirmationViewerDialog::unknownConfirmation()
         QVERIFY(viewer.findChild<QLabel *>()->styleSheet().isEmpty());
         QCOMPARE(viewer.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Bestätigung konnte nicht geladen werden."));
         int asked = 0;
-        DialogPrompts::setPrintAsker([&asked](QPrinter &, QWidget *) { return ++asked, false; });
-        DialogPrompts::setSaveFileAsker([&asked](QWidget *, const QString &, const QString &, const QString &) {
+        PromptAnswers::attach(&viewer)->print = [&asked](QPrinter &, QWidget *) { return ++asked, false; };
+        PromptAnswers::attach(&viewer)->saveFile = [&asked](QWidget *, const QString &, const QString &,
+                                                            const QString &) {
             ++asked;
             return QString();
-        });
+        };
         buttonWithText(viewer, QStringLiteral("Drucken"))->click();
         buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
         QCOMPARE(asked, 0);
@@ -119,10 +115,11 @@ void TestConfirmationViewerDialog::unknownConfirmation()
     ConfirmationViewerDialog unnamed(&f.store, f.confirmation(0, QString()));
     QCOMPARE(unnamed.windowTitle(), QStringLiteral("Bestätigung anzeigen"));
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&proposed](QWidget *, const QString &, const QString &start, const QString &) {
+    PromptAnswers::attach(&unnamed)->saveFile = [&proposed](QWidget *, const QString &, const QString &start,
+                                                            const QString &) {
         proposed = start;
         return QString();
-    });
+    };
     buttonWithText(unnamed, QStringLiteral("PDF Export"))->click();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Bestaetigung_.pdf"));
 }
@@ -143,22 +140,23 @@ void TestConfirmationViewerDialog::printAndPdfBuildAnew()
 
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("gedruckt.pdf"));
-    DialogPrompts::setPrintAsker([&printed](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&viewer)->print = [&printed](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
         return true;
-    });
+    };
     buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     QVERIFY(PdfTools::text(printed).contains(QStringLiteral("Sauna")));
 
     QString proposed, title;
     QWidget *askedBy = nullptr;
-    DialogPrompts::setSaveFileAsker([&](QWidget *parent, const QString &caption, const QString &start, const QString &) {
+    PromptAnswers::attach(&viewer)->saveFile = [&](QWidget *parent, const QString &caption, const QString &start,
+                                                   const QString &) {
         proposed = start;
         title = caption;
         askedBy = parent;
         return dir.filePath(QStringLiteral("b.pdf"));
-    });
+    };
     buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     QCOMPARE(title, QStringLiteral("PDF speichern"));
     QCOMPARE(askedBy, &viewer);

@@ -13,8 +13,7 @@
 #include "pdftools.h"
 #include "reports_ui/vatreportdialog.h"
 #include "support/testbuttons.h"
-#include "ui/dialogprompts.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "ui/thememanager.h"
 
 #include <QApplication>
@@ -130,13 +129,13 @@ Paper paperOf(const QImage &page)
             white(page.pixel(0, 0)) && white(page.pixel(r, 0)) && white(page.pixel(0, b)) && white(page.pixel(r, b))};
 }
 
-void answerPrintWithPdf(const QString &path)
+void answerPrintWithPdf(QWidget &window, const QString &path)
 {
-    DialogPrompts::setPrintAsker([path](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&window)->print = [path](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         return true;
-    });
+    };
 }
 
 } // namespace
@@ -149,7 +148,6 @@ class TestDocumentPrintDialogs : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup();
     void printOnAcceptedDialog();
     void cancelledPrintPrintsNothing();
     void realPrintDialogCancelled();
@@ -169,12 +167,6 @@ void TestDocumentPrintDialogs::initTestCase()
     QVERIFY(QDir().mkpath(QDir::homePath()));
 }
 
-void TestDocumentPrintDialogs::cleanup()
-{
-    DialogPrompts::setPrintAsker({});
-    DialogPrompts::setSaveFileAsker({});
-}
-
 void TestDocumentPrintDialogs::printOnAcceptedDialog()
 {
     PDFTOOLS_REQUIRE("pdftotext");
@@ -183,16 +175,17 @@ void TestDocumentPrintDialogs::printOnAcceptedDialog()
     const QString out = m_dir.filePath(QStringLiteral("printed.pdf"));
     QMarginsF offered;
     QPageSize::PageSizeId size = QPageSize::Custom;
-    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
+    QWidget window;
+    PromptAnswers::attach(&window)->print = [&](QPrinter &printer, QWidget *) {
         offered = printer.pageLayout().margins(QPageLayout::Millimeter);
         size = printer.pageLayout().pageSize().id();
         // What the user picks in the dialog: a PDF printer.
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out);
         return true;
-    });
+    };
     QString error;
-    QVERIFY2(DocumentPrintDialogs::print(DocumentPrinter(&store), twoPages(), nullptr, &error), qPrintable(error));
+    QVERIFY2(DocumentPrintDialogs::print(DocumentPrinter(&store), twoPages(), &window, &error), qPrintable(error));
     QCOMPARE(size, QPageSize::Letter);
     QCOMPARE(offered, QMarginsF(25, 25, 25, 25));
     QCOMPARE(PdfTools::info(out, QStringLiteral("Pages")), QStringLiteral("2"));
@@ -202,12 +195,13 @@ void TestDocumentPrintDialogs::printOnAcceptedDialog()
 void TestDocumentPrintDialogs::cancelledPrintPrintsNothing()
 {
     const QString out = m_dir.filePath(QStringLiteral("never.pdf"));
-    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
+    QWidget window;
+    PromptAnswers::attach(&window)->print = [&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out);
         return false;
-    });
-    QVERIFY(!DocumentPrintDialogs::print(DocumentPrinter(), twoPages(), nullptr));
+    };
+    QVERIFY(!DocumentPrintDialogs::print(DocumentPrinter(), twoPages(), &window));
     QVERIFY(!QFile::exists(out));
 }
 
@@ -222,17 +216,18 @@ void TestDocumentPrintDialogs::saveAsPdf()
 {
     QString title, start, filter;
     QString answer;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &t, const QString &s, const QString &f) {
+    QWidget window;
+    PromptAnswers::attach(&window)->saveFile = [&](QWidget *, const QString &t, const QString &s, const QString &f) {
         title = t;
         start = s;
         filter = f;
         return answer;
-    });
+    };
     const DocumentPrinter printer;
 
     // Cancelled: nothing written, nothing to report.
     QString error;
-    QVERIFY(!DocumentPrintDialogs::saveAsPdf(printer, twoPages(), nullptr, QStringLiteral("Rechnung_R-1.pdf"), &error));
+    QVERIFY(!DocumentPrintDialogs::saveAsPdf(printer, twoPages(), &window, QStringLiteral("Rechnung_R-1.pdf"), &error));
     QVERIFY(error.isEmpty());
     QCOMPARE(title, QStringLiteral("PDF speichern"));
     QCOMPARE(start, QDir::homePath() + QStringLiteral("/Rechnung_R-1.pdf"));
@@ -240,7 +235,7 @@ void TestDocumentPrintDialogs::saveAsPdf()
 
     // The answer is used as it stands.
     answer = m_dir.filePath(QStringLiteral("Rechnung ohne Endung"));
-    QVERIFY2(DocumentPrintDialogs::saveAsPdf(printer, twoPages(), nullptr, QStringLiteral("x.pdf"), &error),
+    QVERIFY2(DocumentPrintDialogs::saveAsPdf(printer, twoPages(), &window, QStringLiteral("x.pdf"), &error),
              qPrintable(error));
     QFile file(answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -248,7 +243,7 @@ void TestDocumentPrintDialogs::saveAsPdf()
 
     // A failed write is reported: a file stands where a folder should.
     answer = m_dir.filePath(QStringLiteral("Rechnung ohne Endung/Rechnung.pdf"));
-    QVERIFY(!DocumentPrintDialogs::saveAsPdf(printer, twoPages(), nullptr, QStringLiteral("x.pdf"), &error));
+    QVERIFY(!DocumentPrintDialogs::saveAsPdf(printer, twoPages(), &window, QStringLiteral("x.pdf"), &error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -309,23 +304,32 @@ void TestDocumentPrintDialogs::darkThemePrintsOnPaper()
     House house;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(document + QStringLiteral(".pdf"));
-    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Ok; });
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return pdf; });
-    answerPrintWithPdf(pdf);
+    // Each window says yes to its boxes and writes its file dialogs' PDF.
+    const auto answer = [&pdf](QWidget &window) {
+        PromptAnswers *prompts = PromptAnswers::attach(&window);
+        prompts->message = [](const MessagePrompt::Request &) { return QMessageBox::Ok; };
+        prompts->saveFile = [&pdf](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
+        answerPrintWithPdf(window, pdf);
+    };
     ThemeManager::instance()->setTheme(ThemeManager::Dark);
     if (document == QLatin1String("offer")) {
         OfferViewerDialog viewer(&house.store, house.offerId);
+        answer(viewer);
         TestSupport::buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     } else if (document == QLatin1String("confirmation")) {
         ConfirmationViewerDialog viewer(&house.store, house.confirmationId);
+        answer(viewer);
         TestSupport::buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     } else if (document == QLatin1String("reminder")) {
         const Invoice *invoice = house.store.invoicing().invoiceById(house.invoiceId);
         const auto reminder =
             DocumentTemplateEngine(&house.store).buildReminderDocument(invoice, nullptr, 1, 200.0, 14);
-        DocumentPrintDialogs::print(DocumentPrinter(&house.store), reminder->generateHtml(), nullptr);
+        QWidget window;
+        answer(window);
+        DocumentPrintDialogs::print(DocumentPrinter(&house.store), reminder->generateHtml(), &window);
     } else if (document == QLatin1String("letter")) {
         LetterDialog letter(&house.store, house.booking);
+        answer(letter);
         letter.findChild<QTextEdit *>()->setPlainText(QStringLiteral("Wir freuen uns auf Ihren Besuch."));
         for (QPushButton *button : letter.findChildren<QPushButton *>()) {
             if (button->menu()) {
@@ -337,10 +341,10 @@ void TestDocumentPrintDialogs::darkThemePrintsOnPaper()
         }
     } else {
         VatReportDialog report(&house.store);
+        answer(report);
         TestSupport::buttonWithText(report, QStringLiteral("Drucken"))->click();
     }
     ThemeManager::instance()->setTheme(ThemeManager::Light);
-    MessagePrompt::setHandler({});
     QVERIFY2(QFileInfo::exists(pdf), qPrintable(document));
 
     QVERIFY2(PdfTools::text(pdf).simplified().contains(text), qPrintable(PdfTools::text(pdf)));

@@ -8,8 +8,7 @@
 #include "model/guest.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
-#include "ui/dialogprompts.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 
 #include "pdftools.h"
 #include "smtpservers.h"
@@ -50,12 +49,18 @@ struct Fixture {
         booking.setPricePerNight(100.0);
         booking.vat_rate = 7.0;
         store.bookingService().addBooking(booking);
-        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+    }
+
+    // Keeps what the boxes of `dialog` say; the file and print dialogs are the test's.
+    PromptAnswers *answer(QWidget &dialog)
+    {
+        PromptAnswers *answers = PromptAnswers::attach(&dialog);
+        answers->message = [this](const MessagePrompt::Request &request) {
             boxes << request.title + QLatin1Char('|') + request.text;
             return QMessageBox::Ok;
-        });
+        };
+        return answers;
     }
-    ~Fixture() { MessagePrompt::setHandler({}); }
 };
 
 QAction *menuEntry(InvoiceDialog &dialog, const QString &text)
@@ -126,6 +131,7 @@ QList<std::pair<qint64, double>> centsAndRates(const Invoice &invoice)
 Invoice saveDownPayment(Fixture &f)
 {
     DownPaymentInvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     Invoice saved;
     QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, [&saved](const Invoice &invoice) { saved = invoice; });
     menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
@@ -158,6 +164,7 @@ void TestInvoiceDialog::finalInvoiceAfterDownPayment()
 
     // Both items are open in full: the down payment is taken back, not off.
     InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     auto *open = dialog.findChild<QTableWidget *>(QStringLiteral("openItems"));
     QCOMPARE(open->rowCount(), 2);
     QCOMPARE(open->item(0, 2)->data(Qt::UserRole).toDouble(), 480.0);
@@ -183,6 +190,7 @@ void TestInvoiceDialog::finalInvoiceAfterDownPayment()
     makeWorkedExample(g);
     saveDownPayment(g);
     InvoiceDialog plain(&g.store, g.booking);
+    g.answer(plain);
     Invoice whole;
     connect(&plain, &InvoiceDialog::invoiceSaved, this, [&whole](const Invoice &invoice) { whole = invoice; });
     menuEntry(plain, QStringLiteral("Nur Speichern"))->trigger();
@@ -217,18 +225,18 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
                                                        {"email_tls", false}});
     }
     QString path = dir.filePath(QStringLiteral("entwurf.pdf"));
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
-    DialogPrompts::setPrintAsker([&](QPrinter &printer, QWidget *) {
+    InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
+    PromptAnswers::attach(&dialog)->saveFile = [&](QWidget *, const QString &, const QString &,
+                                                   const QString &) { return path; };
+    PromptAnswers::attach(&dialog)->print = [&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         return true;
-    });
-    InvoiceDialog dialog(&f.store, f.booking);
+    };
     dialog.setMailOpener([](const QUrl &) { return true; });
     const QString number = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
     menuEntry(dialog, entry)->trigger();
-    DialogPrompts::setSaveFileAsker({});
-    DialogPrompts::setPrintAsker({});
     if (entry.contains(QLatin1String("Mail"))) {
         // Read the PDF out of the message the server received, with
         // python's email parser, not the file the program kept.
@@ -265,6 +273,7 @@ void TestInvoiceDialog::pickAndSave()
 {
     Fixture f;
     InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QList<Invoice> saved;
     connect(&dialog, &InvoiceDialog::invoiceSaved, this, [&saved](const Invoice &invoice) { saved << invoice; });
     const QString number = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
@@ -310,6 +319,7 @@ void TestInvoiceDialog::fullyInvoicedIsNotBilledAgain()
     earlier.setTotalAmount(200.0);
     f.store.invoicing().addInvoice(earlier);
     InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QSignalSpy saved(&dialog, &InvoiceDialog::invoiceSaved);
     menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
     QCOMPARE(saved.count(), 0);
@@ -325,6 +335,7 @@ void TestInvoiceDialog::failedUpdateIsReported()
     gone.booking_id = f.booking.id;
     gone.positions = {InvoiceLineBuilder::makeLine(QStringLiteral("A"), 50.0, 7.0, 1)};
     InvoiceDialog dialog(&f.store, f.booking, nullptr, &gone);
+    f.answer(dialog);
     QSignalSpy saved(&dialog, &InvoiceDialog::invoiceSaved);
     menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
     QCOMPARE(saved.count(), 0);
@@ -339,6 +350,7 @@ void TestInvoiceDialog::mailtoLink()
     Fixture f;
     f.booking.id = 12;
     InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QList<QUrl> opened;
     dialog.setMailOpener([&opened](const QUrl &url) {
         opened << url;
@@ -360,16 +372,16 @@ void TestInvoiceDialog::mailActionsWithoutAddress()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.pdf"));
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
+    PromptAnswers::attach(&dialog)->saveFile = [&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return path;
-    });
-    InvoiceDialog dialog(&f.store, f.booking);
+    };
     bool openedMailer = false;
     dialog.setMailOpener([&openedMailer](const QUrl &) { return openedMailer = true; });
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
-    DialogPrompts::setSaveFileAsker({});
     QVERIFY(!openedMailer);
     QCOMPARE(f.boxes.size(), 2);
     QCOMPARE(f.boxes.at(1), QStringLiteral("E-Mail|Gast hat keine E-Mail-Adresse hinterlegt."));
@@ -382,20 +394,19 @@ void TestInvoiceDialog::otherButtons()
     Fixture f;
     QTemporaryDir dir;
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
+    PromptAnswers::attach(&dialog)->saveFile = [&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return dir.filePath(QStringLiteral("p.pdf"));
-    });
+    };
     int printed = 0;
-    DialogPrompts::setPrintAsker([&printed](QPrinter &, QWidget *) {
+    PromptAnswers::attach(&dialog)->print = [&printed](QPrinter &, QWidget *) {
         ++printed;
         return false; // cancelled: nothing printed
-    });
-    InvoiceDialog dialog(&f.store, f.booking);
+    };
     menuEntry(dialog, QStringLiteral("Drucken..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
-    DialogPrompts::setSaveFileAsker({});
-    DialogPrompts::setPrintAsker({});
     QCOMPARE(printed, 1);
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Rechnung_%1.pdf").arg(f.booking.id));
     QVERIFY(QFile(dir.filePath(QStringLiteral("p.pdf"))).size() > 0);
@@ -442,13 +453,14 @@ void TestInvoiceDialog::pdfMailedToServer()
                                                    {"email_user", "hotel@example.org"},
                                                    {"email_tls", false}});
     const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
     InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
+    PromptAnswers::attach(&dialog)->saveFile = [&](QWidget *, const QString &, const QString &,
+                                                   const QString &) { return path; };
     dialog.setMailOpener([](const QUrl &) { return true; });
     // The mail program sends on its own: nothing goes out from here.
     menuEntry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     menuEntry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
-    DialogPrompts::setSaveFileAsker({});
     QCOMPARE(f.boxes, QStringList{QStringLiteral("E-Mail|Rechnung per E-Mail gesendet.")});
 
     QCOMPARE(PdfTools::info(path, QStringLiteral("Pages")), QStringLiteral("1"));

@@ -1,13 +1,12 @@
-#include "ui/dialogprompts.h"
+#include "documents/invoicelinebuilder.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
-#include "documents/invoicelinebuilder.h"
 #include "ui/iconfont.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "ui/thememanager.h"
 
 #include "pdftools.h"
@@ -51,12 +50,18 @@ struct Fixture {
         invoice.issue_date = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
         invoice.setTotalAmount(200.0);
         invoiceId = store.invoicing().addInvoice(invoice);
-        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+    }
+
+    // Answers the boxes of `window` and keeps what they said.
+    PromptAnswers *answer(QWidget &window)
+    {
+        PromptAnswers *prompts = PromptAnswers::attach(&window);
+        prompts->message = [this](const MessagePrompt::Request &request) {
             boxes << request.title + QLatin1Char('|') + request.text;
             return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        });
+        };
+        return prompts;
     }
-    ~Fixture() { MessagePrompt::setHandler({}); }
 };
 
 using TestSupport::buttonWithText;
@@ -102,16 +107,15 @@ struct HouseFixture : Fixture {
 };
 
 // The viewer's "PDF Export" into a file of dir, the dark theme on.
-QString exportedInDarkTheme(DataStore &store, int invoiceId, const QString &dir)
+QString exportedInDarkTheme(Fixture &f, const QString &dir)
 {
     ThemeManager::instance()->setTheme(ThemeManager::Dark);
     const QString path = dir + QStringLiteral("/invoice.pdf");
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
     {
-        InvoiceViewerDialog viewer(&store, invoiceId);
+        InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+        f.answer(viewer)->saveFile = [&](QWidget *, const QString &, const QString &, const QString &) { return path; };
         buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     }
-    DialogPrompts::setSaveFileAsker({});
     ThemeManager::instance()->setTheme(ThemeManager::Light);
     return path;
 }
@@ -161,6 +165,7 @@ void TestInvoiceViewerDialog::unknownInvoice()
 {
     Fixture f;
     InvoiceViewerDialog viewer(&f.store, 4711);
+    f.answer(viewer);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Rechnung anzeigen"));
     QVERIFY(viewer.html().isEmpty());
     QCOMPARE(viewer.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("Rechnung konnte nicht geladen werden."));
@@ -180,6 +185,7 @@ void TestInvoiceViewerDialog::statusAndButtons()
         if (payments)
             payments(store, id, parent);
     });
+    PromptAnswers *prompts = f.answer(viewer);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Rechnung 7/2025"));
     auto *status = viewer.findChild<QLabel *>();
     QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #f44336;'>") + IconFont::html(IconFont::Icon::Warning)
@@ -187,20 +193,18 @@ void TestInvoiceViewerDialog::statusAndButtons()
     QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Summe (inkl. Mwst.):")));
 
     int printed = 0;
-    DialogPrompts::setPrintAsker([&printed](QPrinter &, QWidget *) {
+    prompts->print = [&printed](QPrinter &, QWidget *) {
         ++printed;
         return false;
-    });
+    };
     QTemporaryDir dir;
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    prompts->saveFile = [&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return dir.filePath(QStringLiteral("r.pdf"));
-    });
+    };
     buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
-    DialogPrompts::setPrintAsker({});
-    DialogPrompts::setSaveFileAsker({});
     QCOMPARE(printed, 1);
     // The number's slash does not make a folder of the proposed name.
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Rechnung_7_2025.pdf"));
@@ -230,6 +234,7 @@ void TestInvoiceViewerDialog::mailChecks()
         Fixture f;
         f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"}});
         InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+        f.answer(viewer);
         buttonWithText(viewer, QStringLiteral("E-Mail senden"))->click();
         QCOMPARE(f.boxes, QStringList{QStringLiteral("SMTP nicht konfiguriert|Bitte konfigurieren Sie zuerst die "
                                                      "E-Mail-Einstellungen unter Einstellungen > E-Mail.")});
@@ -237,6 +242,7 @@ void TestInvoiceViewerDialog::mailChecks()
     Fixture f{QString()};
     f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"}, {"email_user", "hotel@example.org"}});
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+    f.answer(viewer);
     buttonWithText(viewer, QStringLiteral("E-Mail senden"))->click();
     QCOMPARE(f.boxes, QStringList{QStringLiteral("Keine E-Mail-Adresse|Der Gast hat keine E-Mail-Adresse hinterlegt.")});
 }
@@ -257,6 +263,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
     f.store.setSettings(ModelData::SenderSettings, {{"company", "Zur Linde"}});
     const QStringList before = mailFolders();
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+    f.answer(viewer);
 
     // Declined: nothing sent, nothing left behind.
     f.answers = {QMessageBox::No};
@@ -287,6 +294,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
     guest.email = QStringLiteral("nobody@example.org");
     QVERIFY(f.store.guestService().updateGuest(guest));
     InvoiceViewerDialog refused(&f.store, f.invoiceId);
+    f.answer(refused);
     f.boxes.clear();
     f.answers = {QMessageBox::Yes};
     buttonWithText(refused, QStringLiteral("E-Mail senden"))->click();
@@ -302,6 +310,7 @@ void TestInvoiceViewerDialog::amountsInTheHousesCurrency()
     f.store.invoicing().addInvoicePayment(f.invoiceId, 50.0, QDate(2025, 3, 5), 0, QString());
     {
         InvoiceViewerDialog viewer(&f.store, f.invoiceId, nullptr, {});
+        f.answer(viewer);
         QVERIFY2(viewer.findChild<QLabel *>()->text().contains(QStringLiteral("Teilweise bezahlt (50,00 Fr.)")),
                  qPrintable(viewer.findChild<QLabel *>()->text()));
         // The document keeps the currency it was issued in.
@@ -314,6 +323,7 @@ void TestInvoiceViewerDialog::amountsInTheHousesCurrency()
     f.store.invoicing().updateInvoice(issued);
     f.store.setSettings(ModelData::CurrencySettings, {{"currency", "GBP"}});
     InvoiceViewerDialog viewer(&f.store, f.invoiceId, nullptr, {});
+    f.answer(viewer);
     const QString text = viewer.findChild<QTextEdit *>()->toPlainText();
     QVERIFY2(text.contains(QStringLiteral("200,00 Fr.")) && !text.contains(QStringLiteral("€")), qPrintable(text));
     QVERIFY(viewer.findChild<QLabel *>()->text().contains(QStringLiteral("Teilweise bezahlt (50,00 £)")));
@@ -328,7 +338,7 @@ void TestInvoiceViewerDialog::paperInDarkTheme()
     PDFTOOLS_REQUIRE("pdftoppm");
     HouseFixture f;
     QTemporaryDir dir;
-    const QString pdf = exportedInDarkTheme(f.store, f.invoiceId, dir.path());
+    const QString pdf = exportedInDarkTheme(f, dir.path());
     QVERIFY(QFileInfo::exists(pdf));
 
     // What a German invoice must carry, read back by poppler.
@@ -371,6 +381,7 @@ void TestInvoiceViewerDialog::paperInDarkTheme()
     ThemeManager::instance()->setTheme(ThemeManager::Dark);
     {
         InvoiceViewerDialog viewer(&f.store, f.invoiceId);
+        f.answer(viewer);
         QVERIFY(viewer.screenHtml().contains(QStringLiteral("background-color: #1e1e1e")));
         QVERIFY(!viewer.generateHtml().contains(QStringLiteral("#1e1e1e")));
     }
@@ -386,7 +397,7 @@ void TestInvoiceViewerDialog::swissQrBillSlip()
                         {{"company", "Hotel Bärengraben AG"}, {"street", "Marktgasse 12"}, {"zip", "3011"},
                          {"city", "Bern"}, {"country", "CH"}, {"qr_iban", "CH93 0076 2011 6238 5295 7"}});
     QTemporaryDir dir;
-    const QString pdf = exportedInDarkTheme(f.store, f.invoiceId, dir.path());
+    const QString pdf = exportedInDarkTheme(f, dir.path());
     // The invoice's own currency, with its symbol.
     QVERIFY(PdfTools::text(pdf).contains(QStringLiteral("1.034,50 Fr.")));
 

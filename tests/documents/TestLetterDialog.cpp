@@ -1,4 +1,3 @@
-#include "ui/dialogprompts.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/letterdialog.h"
@@ -6,8 +5,8 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
-#include "ui/messageprompt.h"
 #include "support/testbuttons.h"
+#include "ui/promptanswers.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -39,12 +38,18 @@ struct Fixture {
         booking.start_date = QDateTime(QDate(2025, 3, 1), QTime(15, 0));
         booking.end_date = QDateTime(QDate(2025, 3, 3), QTime(10, 0));
         booking.id = store.bookingService().addBooking(booking);
-        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+    }
+
+    // Answers the boxes of `window` and keeps what they said.
+    PromptAnswers *answer(QWidget &window)
+    {
+        PromptAnswers *prompts = PromptAnswers::attach(&window);
+        prompts->message = [this](const MessagePrompt::Request &request) {
             boxes << request.title + QLatin1Char('|') + request.text;
             return QMessageBox::Ok;
-        });
+        };
+        return prompts;
     }
-    ~Fixture() { MessagePrompt::setHandler({}); }
 };
 
 QAction *entry(LetterDialog &dialog, const QString &text)
@@ -80,6 +85,7 @@ void TestLetterDialog::saveStoresPlainText()
 {
     Fixture f;
     LetterDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Brief erstellen für Buchung %1").arg(f.booking.id));
     auto *recipients = dialog.findChild<QTableWidget *>();
     QCOMPARE(recipients->rowCount(), 1);
@@ -111,6 +117,7 @@ void TestLetterDialog::mailProgramOnly()
     {
         Fixture f;
         LetterDialog dialog(&f.store, f.booking);
+        f.answer(dialog);
         dialog.setMailOpener(mailer);
         dialog.findChild<QLineEdit *>()->setText(QStringLiteral("Anreise"));
         dialog.findChild<QTextEdit *>()->setPlainText(QStringLiteral("Bis bald"));
@@ -123,6 +130,7 @@ void TestLetterDialog::mailProgramOnly()
     }
     Fixture f{QString()};
     LetterDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     dialog.setMailOpener(mailer);
     entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     QCOMPARE(opened.size(), 1);
@@ -133,13 +141,13 @@ void TestLetterDialog::printAndPreview()
 {
     Fixture f;
     LetterDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     int printed = 0;
-    DialogPrompts::setPrintAsker([&printed](QPrinter &, QWidget *) {
+    PromptAnswers::attach(&dialog)->print = [&printed](QPrinter &, QWidget *) {
         ++printed;
         return false;
-    });
+    };
     entry(dialog, QStringLiteral("Drucken..."))->trigger();
-    DialogPrompts::setPrintAsker({});
     QCOMPARE(printed, 1);
     bool previewed = false;
     QTimer::singleShot(0, this, [&previewed] {

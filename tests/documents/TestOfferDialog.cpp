@@ -7,8 +7,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
-#include "ui/dialogprompts.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 
 #include "pdftools.h"
 #include "smtpservers.h"
@@ -56,16 +55,17 @@ struct Fixture {
         booking.setPricePerNight(250.0);
         booking.vat_rate = 7.0;
         booking.id = store.bookingService().addBooking(booking);
-        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+    }
+
+    // Keeps what the boxes of `dialog` say; the file and print dialogs are the test's.
+    PromptAnswers *answer(QWidget &dialog)
+    {
+        PromptAnswers *answers = PromptAnswers::attach(&dialog);
+        answers->message = [this](const MessagePrompt::Request &request) {
             boxes << request.title + QLatin1Char('|') + request.text;
             return QMessageBox::Ok;
-        });
-    }
-    ~Fixture()
-    {
-        MessagePrompt::setHandler({});
-        DialogPrompts::setPrintAsker({});
-        DialogPrompts::setSaveFileAsker({});
+        };
+        return answers;
     }
 
     QString today() const { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
@@ -177,6 +177,8 @@ void TestOfferDialog::showsTheBookingAndItsGroup()
     f.store.records().addService(wine);
 
     OfferDialog dialog(&f.store, first);
+
+    f.answer(dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Angebot erstellen für Buchung Nr. '%1'").arg(first.id));
     QCOMPARE(dialog.minimumSize(), QSize(900, 700));
     QCOMPARE(heading(dialog), QStringLiteral("Buchung: Nr. %1 / Zimmer 1 / Berg, Anna").arg(first.id));
@@ -207,12 +209,13 @@ void TestOfferDialog::unknownGuest()
 {
     Fixture f{QString(), false};
     OfferDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QVERIFY(heading(dialog).endsWith(QStringLiteral("/ Zimmer 1 / Unbekannt")));
     QVERIFY(salutation(dialog)->text().isEmpty());
     QTemporaryDir dir;
-    DialogPrompts::setSaveFileAsker([&dir](QWidget *, const QString &, const QString &, const QString &) {
+    PromptAnswers::attach(&dialog)->saveFile = [&dir](QWidget *, const QString &, const QString &, const QString &) {
         return dir.filePath(QStringLiteral("a.pdf"));
-    });
+    };
     entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     entry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
     // The PDF is written before the address is found missing.
@@ -227,6 +230,7 @@ void TestOfferDialog::savesNewOffersWithTheirOwnNumbers()
     QList<Offer> saved;
     for (bool unlimited : {false, true}) {
         OfferDialog dialog(&f.store, f.booking);
+        f.answer(dialog);
         connect(&dialog, &OfferDialog::offerSaved, this, [&saved](const Offer &offer) { saved << offer; });
         validUntil(dialog)->setDate(QDate(2025, 5, 1));
         checkBox(dialog, QStringLiteral("Unbefristet"))->setChecked(unlimited);
@@ -269,6 +273,7 @@ void TestOfferDialog::editsAndReloadsAnOffer()
     offer.id = f.store.documents().addOffer(offer);
     {
         OfferDialog dialog(&f.store, f.booking, nullptr, &offer);
+        f.answer(dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Angebot bearbeiten"));
         QCOMPARE(validUntil(dialog)->date(), QDate(2025, 6, 1));
         QCOMPARE(salutation(dialog)->text(), QStringLiteral("A"));
@@ -288,6 +293,7 @@ void TestOfferDialog::editsAndReloadsAnOffer()
     // Loaded again: "Unbefristet" and four empty texts.
     Offer reloaded = stored;
     OfferDialog again(&f.store, f.booking, nullptr, &reloaded);
+    f.answer(again);
     QVERIFY(checkBox(again, QStringLiteral("Unbefristet"))->isChecked());
     QVERIFY(salutation(again)->text().isEmpty());
     for (QTextEdit *text : texts(again))
@@ -311,6 +317,7 @@ void TestOfferDialog::loadSplitsTheNotes()
     QFETCH(QStringList, shown);
     Fixture f;
     OfferDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     const QString defaultClosing = texts(dialog).at(2)->toPlainText();
     const QString defaultDownPayment = texts(dialog).at(1)->toPlainText();
     Offer offer;
@@ -337,6 +344,7 @@ void TestOfferDialog::fixesTheBookingAndItsGroup()
     second.id = 0;
     second.id = f.store.bookingService().addBooking(second);
     OfferDialog dialog(&f.store, first);
+    f.answer(dialog);
     checkBox(dialog, QStringLiteral("Buchung nach dem Erstellen des Angebotes fixieren"))->setChecked(true);
     entry(dialog, QStringLiteral("Nur Speichern"))->trigger();
     QCOMPARE(int(f.store.bookingService().bookingById(first.id)->status), int(BookingStatus::Confirmed));
@@ -348,6 +356,7 @@ void TestOfferDialog::previewShowsTheStoredOffer()
 {
     Fixture f;
     OfferDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
     QCOMPARE(f.boxes, QStringList{"Vorschau|Bitte speichern Sie das Angebot zuerst, um eine Vorschau anzuzeigen."});
     for (const QString &number : {QStringLiteral("AN-1"), QStringLiteral("AN-2")}) {
@@ -373,14 +382,15 @@ void TestOfferDialog::printAndPdf()
     PDFTOOLS_REQUIRE("pdftotext");
     Fixture f;
     OfferDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     texts(dialog).at(2)->setPlainText(QStringLiteral("Auf bald <Ihr Team>"));
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("gedruckt.pdf"));
-    DialogPrompts::setPrintAsker([&printed](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&dialog)->print = [&printed](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
         return true;
-    });
+    };
     entry(dialog, QStringLiteral("Drucken..."))->trigger();
     // The whole offer being written: texts, positions and total.
     const QString text = PdfTools::text(printed).simplified();
@@ -390,10 +400,10 @@ void TestOfferDialog::printAndPdf()
     QVERIFY(text.contains(QStringLiteral("Angebotsnummer: AN-%1-%2").arg(f.booking.id).arg(f.today())));
 
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    PromptAnswers::attach(&dialog)->saveFile = [&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return dir.filePath(QStringLiteral("angebot.pdf"));
-    });
+    };
     entry(dialog, QStringLiteral("PDF erstellen..."))->trigger();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Angebot.pdf"));
     QVERIFY(PdfTools::text(dir.filePath(QStringLiteral("angebot.pdf"))).contains(QStringLiteral("Angebotene Leistungen")));
@@ -407,6 +417,7 @@ void TestOfferDialog::mailProgramAndMailWithPdf()
     Fixture f;
     QList<QUrl> opened;
     OfferDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     dialog.setMailOpener([&opened](const QUrl &url) {
         opened << url;
         return true;
@@ -420,19 +431,20 @@ void TestOfferDialog::mailProgramAndMailWithPdf()
 
     // A cancelled file choice sends nothing.
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&proposed](QWidget *, const QString &, const QString &start, const QString &) {
+    PromptAnswers::attach(&dialog)->saveFile = [&proposed](QWidget *, const QString &, const QString &start,
+                                                           const QString &) {
         proposed = start;
         return QString();
-    });
+    };
     entry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/angebot_%1.pdf").arg(f.booking.id));
     QVERIFY(f.boxes.isEmpty());
 
     // No SMTP server set up.
     QTemporaryDir dir;
-    DialogPrompts::setSaveFileAsker([&dir](QWidget *, const QString &, const QString &, const QString &) {
+    PromptAnswers::attach(&dialog)->saveFile = [&dir](QWidget *, const QString &, const QString &, const QString &) {
         return dir.filePath(QStringLiteral("angebot.pdf"));
-    });
+    };
     entry(dialog, QStringLiteral("PDF erstellen und Mail-Programm öffnen..."))->trigger();
     QCOMPARE(f.boxes, QStringList{"E-Mail|SMTP-Versand fehlgeschlagen."});
 
@@ -463,6 +475,7 @@ void TestOfferDialog::cancelStoresNothing()
 {
     Fixture f;
     OfferDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
     QSignalSpy saved(&dialog, &OfferDialog::offerSaved);
     QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

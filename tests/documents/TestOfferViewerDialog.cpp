@@ -3,8 +3,8 @@
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
-#include "ui/dialogprompts.h"
 #include "ui/iconfont.h"
+#include "ui/promptanswers.h"
 
 #include "pdftools.h"
 #include "support/testbuttons.h"
@@ -49,14 +49,14 @@ struct Fixture {
 
 using TestSupport::buttonWithText;
 
-// Print answered by writing the pages to a PDF file.
-void printInto(const QString &path)
+// The print dialogs of `window` answered by writing the pages to a PDF file.
+void printInto(QWidget &window, const QString &path)
 {
-    DialogPrompts::setPrintAsker([path](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&window)->print = [path](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         return true;
-    });
+    };
 }
 
 } // namespace
@@ -69,11 +69,6 @@ class TestOfferViewerDialog : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup()
-    {
-        DialogPrompts::setPrintAsker({});
-        DialogPrompts::setSaveFileAsker({});
-    }
     void status_data();
     void status();
     void printAndPdfKeepTheOpenedText();
@@ -116,17 +111,17 @@ void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
     f.store.setSettings(ModelData::SenderSettings, {{"company", "Neue Firma"}});
 
     QTemporaryDir dir;
-    printInto(dir.filePath(QStringLiteral("gedruckt.pdf")));
+    printInto(viewer, dir.filePath(QStringLiteral("gedruckt.pdf")));
     buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     const QString printed = PdfTools::text(dir.filePath(QStringLiteral("gedruckt.pdf"))).simplified();
     QVERIFY2(printed.contains(QStringLiteral("Gesamtbetrag: 200,00 €")), qPrintable(printed));
     QVERIFY(!printed.contains(QStringLiteral("Später")) && !printed.contains(QStringLiteral("Neue Firma")));
 
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    PromptAnswers::attach(&viewer)->saveFile = [&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return dir.filePath(QStringLiteral("a.pdf"));
-    });
+    };
     buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Angebot_AN-1-20250301.pdf"));
     const QString exported = PdfTools::text(dir.filePath(QStringLiteral("a.pdf"))).simplified();
@@ -146,24 +141,25 @@ void TestOfferViewerDialog::unknownOffer()
     QVERIFY(viewer.buildOfferHtml().isEmpty());
     // "Drucken" prints the could-not-load text; "PDF Export" asks nothing.
     QTemporaryDir dir;
-    printInto(dir.filePath(QStringLiteral("leer.pdf")));
+    printInto(viewer, dir.filePath(QStringLiteral("leer.pdf")));
     buttonWithText(viewer, QStringLiteral("Drucken"))->click();
     QVERIFY(PdfTools::text(dir.filePath(QStringLiteral("leer.pdf"))).contains(QStringLiteral("Angebot konnte nicht geladen werden.")));
     bool asked = false;
-    DialogPrompts::setSaveFileAsker([&asked](QWidget *, const QString &, const QString &, const QString &) {
+    PromptAnswers::attach(&viewer)->saveFile = [&asked](QWidget *, const QString &, const QString &, const QString &) {
         asked = true;
         return QString();
-    });
+    };
     buttonWithText(viewer, QStringLiteral("PDF Export"))->click();
     QVERIFY(!asked);
 
     OfferViewerDialog unnamed(&f.store, f.offer(0, QString()));
     QCOMPARE(unnamed.windowTitle(), QStringLiteral("Angebot anzeigen"));
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&proposed](QWidget *, const QString &, const QString &start, const QString &) {
+    PromptAnswers::attach(&unnamed)->saveFile = [&proposed](QWidget *, const QString &, const QString &start,
+                                                            const QString &) {
         proposed = start;
         return QString();
-    });
+    };
     buttonWithText(unnamed, QStringLiteral("PDF Export"))->click();
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Angebot_.pdf"));
 }

@@ -131,6 +131,7 @@ void TestICalImportDialog::cleanup()
 void TestICalImportDialog::startsEmpty()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     QCOMPARE(f.dialog.windowTitle(), QStringLiteral("iCal-Import"));
     QCOMPARE(f.dialog.size(), QSize(800, 500));
     auto *path = f.child<QLineEdit>("pathEdit");
@@ -158,6 +159,7 @@ void TestICalImportDialog::startsEmpty()
 void TestICalImportDialog::previewShowsEveryEvent()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     f.load({vevent(QStringLiteral("a@airbnb.com"), QStringLiteral("Berg\\, Anna"), QStringLiteral("20240610"),
                    QStringLiteral("DTEND;VALUE=DATE:20240613\r\nSTATUS:cancelled")),
             vevent(QStringLiteral("old@airbnb.com"), QStringLiteral("Reserved"), QStringLiteral("20240701")),
@@ -192,6 +194,7 @@ void TestICalImportDialog::previewShowsEveryEvent()
 void TestICalImportDialog::browseCancelledAndParseErrors()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Gast"), QStringLiteral("20240610"))});
     QCOMPARE(f.table()->rowCount(), 1);
     const QString loaded = f.chosen;
@@ -213,6 +216,7 @@ void TestICalImportDialog::browseCancelledAndParseErrors()
 void TestICalImportDialog::onlyDuplicatesCannotBeImported()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     for (bool skip : {true, false}) {
         f.child<QCheckBox>("skipDuplicatesCheck")->setChecked(skip);
         f.load({vevent(QStringLiteral("old@airbnb.com"), QStringLiteral("Reserved"), QStringLiteral("20240701"))});
@@ -234,6 +238,7 @@ void TestICalImportDialog::importBooksTheChosenEvents()
     QFETCH(bool, skip);
     QFETCH(int, created);
     Fixture f;
+    prompts->attach(&f.dialog);
     f.child<QCheckBox>("skipDuplicatesCheck")->setChecked(skip);
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Berg, Anna"), QStringLiteral("20240610")),
             vevent(QStringLiteral("old@airbnb.com"), QStringLiteral("Reserved"), QStringLiteral("20240701")),
@@ -260,6 +265,7 @@ void TestICalImportDialog::importBooksTheChosenEvents()
 void TestICalImportDialog::importWithoutBookingIsNotRepeated()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Neu Gast"), QStringLiteral("20240610"))});
     Fixtures::leaveIds(f.house.store, 0);
 
@@ -280,6 +286,7 @@ void TestICalImportDialog::importWithoutBookingIsNotRepeated()
 void TestICalImportDialog::partialImportReportsTheFailures()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     Guest anna = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
     f.house.store.guestService().addGuest(anna);
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Berg, Anna"), QStringLiteral("20240610")),
@@ -298,6 +305,7 @@ void TestICalImportDialog::partialImportReportsTheFailures()
 void TestICalImportDialog::eventsThatCannotBeBookedAreReported()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Gast"), QStringLiteral("20240610")),
             QStringLiteral("UID:x\r\nSUMMARY:Ohne Datum"),
             vevent(QStringLiteral("b"), QStringLiteral("Rückwärts"), QStringLiteral("20240710"),
@@ -320,6 +328,7 @@ void TestICalImportDialog::eventsThatCannotBeBookedAreReported()
 void TestICalImportDialog::cancelRejects()
 {
     Fixture f;
+    prompts->attach(&f.dialog);
     f.load({vevent(QStringLiteral("a"), QStringLiteral("Gast"), QStringLiteral("20240610"))});
     const int before = f.house.store.bookingCount();
     f.dialog.show();

@@ -123,6 +123,7 @@ void TestGuestManagementWindow::cleanup()
 std::unique_ptr<GuestManagementWindow> TestGuestManagementWindow::openWindow()
 {
     auto window = std::make_unique<GuestManagementWindow>(store.get());
+    prompts->attach(window.get());
     window->show();
     QApplication::setActiveWindow(window.get());
     return window;
@@ -216,6 +217,7 @@ void TestGuestManagementWindow::frameAfterConstruction()
     // Every opening builds the built-in groups anew.
     const int firstAll = window->guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt();
     GuestManagementWindow second(store.get());
+    prompts->attach(&second);
     QVERIFY(second.guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt() != firstAll);
     QVERIFY(PostalCodeService::instance()->isLoaded());
 }
@@ -777,6 +779,7 @@ void TestGuestManagementWindow::selectionModeHandsBackOnlyOnChoice()
 {
     const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
     auto *window = new GuestManagementWindow(store.get());
+    prompts->attach(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<GuestManagementWindow> watch(window);
     window->setSelectionMode(true);
@@ -807,6 +810,7 @@ void TestGuestManagementWindow::selectionModeHandsBackOnlyOnChoice()
 
     // Switching the mode off again keeps the title.
     GuestManagementWindow other(store.get());
+    prompts->attach(&other);
     other.setSelectionMode(true);
     other.setSelectionMode(false);
     QCOMPARE(other.windowTitle(), QStringLiteral("Gast auswählen"));
@@ -817,10 +821,12 @@ void TestGuestManagementWindow::targetBooking()
 {
     const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
     GuestManagementWindow none(store.get());
+    prompts->attach(&none);
     none.setTargetBooking(0, QStringLiteral("Neue Buchung"));
     QVERIFY(none.addToBookingButton->isHidden());
 
     auto *window = new GuestManagementWindow(store.get());
+    prompts->attach(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<GuestManagementWindow> watch(window);
     window->setTargetBooking(17, QStringLiteral("Zimmer 7"));
@@ -1000,6 +1006,7 @@ void TestGuestManagementWindow::exportReadByPythonAndLibreOffice()
 
     DataStore fresh;
     GuestManagementWindow importer(&fresh);
+    prompts->attach(&importer);
     prompts->requests.clear();
     chooseFile(importer, saved);
     QTest::mouseClick(importer.importButton, Qt::LeftButton);

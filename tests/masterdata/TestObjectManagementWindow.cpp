@@ -123,6 +123,7 @@ void TestObjectManagementWindow::fill()
 void TestObjectManagementWindow::emptyModel()
 {
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     QCOMPARE(window.m_propertyList->count(), 0);
     QCOMPARE(window.m_roomList->count(), 0);
@@ -151,6 +152,7 @@ void TestObjectManagementWindow::emptyModel()
 void TestObjectManagementWindow::layoutAndTabs()
 {
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QCOMPARE(window.windowTitle(), QStringLiteral("Objektverwaltung"));
     QCOMPARE(window.minimumSize(), QSize(780, 520));
     QCOMPARE(window.size(), QSize(860, 560));
@@ -189,6 +191,7 @@ void TestObjectManagementWindow::addPropertyTrimsAndTakesDefaults()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     answerName(this, QStringLiteral("  Haus am See  "));
     buttonWithTip(&window, QStringLiteral("Neues Objekt"))->click();
@@ -219,6 +222,7 @@ void TestObjectManagementWindow::propertyFormWritesEveryField()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     QCOMPARE(window.m_currentPropertyId, houseA);
     window.m_timezoneCombo->setCurrentText(QStringLiteral("UTC"));
@@ -259,6 +263,7 @@ void TestObjectManagementWindow::renamingFollowsToItemAndBuildings()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     window.m_nameEdit->setText(QStringLiteral("  Haus Nord "));
     QCOMPARE(window.m_propertyList->item(0)->text(), QStringLiteral("Haus Nord"));
     QCOMPARE(store->reference().propertyById(houseA)->name, QStringLiteral("Haus Nord"));
@@ -279,6 +284,7 @@ void TestObjectManagementWindow::typingKeepsTheCursor()
     // reload the form under the user's hands.
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.m_nameEdit->setFocus();
@@ -304,6 +310,7 @@ void TestObjectManagementWindow::propertyWithUnitsIsNotDeleted()
     inactive.is_active = false;
     store->reference().updateRoom(inactive);
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     window.m_propertyList->setCurrentRow(1);
     buttonWithTip(&window, QStringLiteral("Objekt löschen"))->click();
@@ -322,6 +329,7 @@ void TestObjectManagementWindow::deletingPropertyAsksAndSelectsFirst()
     empty.name = QStringLiteral("Haus C");
     const int houseC = store->reference().addProperty(empty);
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     window.m_propertyList->setCurrentRow(2);
 
@@ -344,6 +352,7 @@ void TestObjectManagementWindow::newUnitFollowsTheFilter()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     window.m_propertyFilter->setCurrentIndex(window.m_propertyFilter->findData(houseB));
     QCOMPARE(itemTexts(window.m_roomList), QStringList{"B1"});
@@ -381,6 +390,7 @@ void TestObjectManagementWindow::unitFormWritesEveryField()
     suite.name = QStringLiteral("Suite");
     const int suiteId = store->reference().addRoomType(suite);
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     QCOMPARE(window.m_currentRoomId, unitA);
     window.m_roomTypeCombo->setCurrentIndex(window.m_roomTypeCombo->findData(suiteId));
@@ -404,6 +414,7 @@ void TestObjectManagementWindow::deactivateKeepsUnitAndActiveBringsItBack()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     window.m_roomList->setCurrentRow(1);
 
@@ -457,6 +468,7 @@ void TestObjectManagementWindow::storedValuesTheListsLackAreKept()
     store->reference().updateRoom(unit);
 
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QComboBox *combo = what == "timezone"             ? window.m_timezoneCombo
                        : what.endsWith(QLatin1String("type")) ? window.m_roomTypeCombo
                                                       : window.m_roomPropertyCombo;
@@ -509,6 +521,7 @@ void TestObjectManagementWindow::colourPickAndCancel()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     QString title;
     onNextModal<QColorDialog>(this, [&title](QColorDialog *dialog) {
@@ -539,6 +552,7 @@ void TestObjectManagementWindow::followsChangesMadeElsewhere()
 {
     fill();
     ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
     window.m_roomList->setCurrentRow(1);
 

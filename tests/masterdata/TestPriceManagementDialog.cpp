@@ -139,6 +139,7 @@ void TestPriceManagementDialog::addTypes()
 void TestPriceManagementDialog::layout()
 {
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Preisverwaltung"));
     QCOMPARE(dialog.minimumSize(), QSize(700, 500));
     QCOMPARE(dialog.m_statusLabel->objectName(), QStringLiteral("success"));
@@ -168,6 +169,7 @@ void TestPriceManagementDialog::layout()
 void TestPriceManagementDialog::withoutRoomTypes()
 {
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
     QCOMPARE(dialog.m_roomTypeCombo->count(), 0);
     QCOMPARE(dialog.m_basePriceSpin->value(), 0.0);
     QCOMPARE(dialog.m_minNightsSpin->value(), 1);
@@ -187,6 +189,7 @@ void TestPriceManagementDialog::roomTypeShowsItsPricesAndSeasons()
     store->reference().setSeasonalPricesForRoomType(
         single, {season(4, single, QStringLiteral("Sommer"), QDate(2027, 7, 1), QDate(2027, 7, 31))});
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
     QCOMPARE(dialog.m_roomTypeCombo->itemText(0), QStringLiteral("Doppelzimmer"));
     QCOMPARE(dialog.m_roomTypeCombo->itemData(1).toInt(), single);
     QCOMPARE(dialog.m_currentRoomTypeId, doubleRoom);
@@ -219,6 +222,7 @@ void TestPriceManagementDialog::addedSeasonsGetTheirOwnIds()
     store->reference().setSeasonalPricesForRoomType(
         single, {season(7, single, QStringLiteral("Winter"), QDate(2027, 1, 1), QDate(2027, 1, 31))});
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
     dialog.m_minNightsSpin->setValue(2);
 
     onNextModal<SeasonDialog>(this, [](SeasonDialog *form) {
@@ -254,6 +258,7 @@ void TestPriceManagementDialog::editAndDeleteOneSeason()
         doubleRoom, {season(1, doubleRoom, QStringLiteral("Ostern"), QDate(2027, 3, 20), QDate(2027, 4, 5)),
                      season(2, doubleRoom, QStringLiteral("Sommer"), QDate(2027, 7, 1), QDate(2027, 7, 31))});
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
 
     // Nothing selected: neither edits nor asks.
     dialog.onEditSeason();
@@ -314,6 +319,7 @@ void TestPriceManagementDialog::overlapIsRefusedInsideTheForm()
     store->reference().setSeasonalPricesForRoomType(
         single, {season(2, single, QStringLiteral("Anders"), QDate(2027, 1, 1), QDate(2027, 12, 31))});
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
 
     bool refusedAndKept = false;
     const QWidget *form = nullptr;
@@ -355,6 +361,7 @@ void TestPriceManagementDialog::validateSeasonChecks()
     QFETCH(qint64, price);
     QFETCH(QString, message);
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
     SeasonalPrice candidate = season(0, 0, name, from, to);
     candidate.price = price;
     QCOMPARE(dialog.validateSeason(candidate), message.isEmpty());
@@ -373,6 +380,7 @@ void TestPriceManagementDialog::unsavedEditsAreDropped()
     store->reference().setSeasonalPricesForRoomType(doubleRoom, kept);
     {
         PriceManagementDialog dialog(store.get());
+        prompts->attach(&dialog);
         enterSeason(this, {QStringLiteral("Herbst"), QDate(2027, 10, 1), QDate(2027, 10, 31)});
         dialog.m_addButton->click();
         dialog.m_seasonTable->selectRow(0);
@@ -400,6 +408,7 @@ void TestPriceManagementDialog::saveWritesBasePriceAndSeasons()
     const SeasonalPrice other = season(5, single, QStringLiteral("Winter"), QDate(2027, 1, 1), QDate(2027, 1, 31));
     store->reference().setSeasonalPricesForRoomType(single, {other});
     auto dialog = std::make_unique<PriceManagementDialog>(store.get());
+    prompts->attach(dialog.get());
     QSignalSpy saved(dialog.get(), &PriceManagementDialog::pricesSaved);
     enterSeason(this, {QStringLiteral("Sommer"), QDate(2027, 7, 1), QDate(2027, 7, 31), 95.5});
     dialog->m_addButton->click();
@@ -427,6 +436,7 @@ void TestPriceManagementDialog::followsRoomTypesChangedElsewhere()
 {
     addTypes();
     PriceManagementDialog dialog(store.get());
+    prompts->attach(&dialog);
     dialog.m_roomTypeCombo->setCurrentIndex(1);
     enterSeason(this, {QStringLiteral("Sommer"), QDate(2027, 7, 1), QDate(2027, 7, 31)});
     dialog.m_addButton->click();

@@ -38,6 +38,7 @@ private:
 void TestSeasonDialog::titleAndFieldsFromTheSeason()
 {
     SeasonDialog fresh(nullptr);
+    prompts->attach(&fresh);
     QCOMPARE(fresh.windowTitle(), QStringLiteral("Saison hinzufügen"));
     QCOMPARE(fresh.minimumWidth(), 350);
     QCOMPARE(fresh.m_minNightsSpin->value(), 1);
@@ -54,6 +55,7 @@ void TestSeasonDialog::titleAndFieldsFromTheSeason()
     stored.min_nights = 4;
     stored.notes = QStringLiteral("Hauptsaison");
     SeasonDialog editing(&stored);
+    prompts->attach(&editing);
     QCOMPARE(editing.windowTitle(), QStringLiteral("Saison bearbeiten"));
     QCOMPARE(editing.m_nameEdit->text(), QStringLiteral("Sommer"));
     QCOMPARE(editing.m_fromEdit->date(), QDate(2027, 7, 1));
@@ -90,6 +92,7 @@ void TestSeasonDialog::ownChecks()
     QFETCH(QDate, to);
     QFETCH(QString, message);
     SeasonDialog dialog(nullptr);
+    prompts->attach(&dialog);
     int asked = 0;
     dialog.setCheck([&asked](const SeasonalPrice &, QWidget *) { return ++asked > 0; });
     dialog.show();
@@ -110,6 +113,7 @@ void TestSeasonDialog::acceptedValuesAsTyped()
     SeasonalPrice given;
     given.room_type_id = 4;
     SeasonDialog dialog(&given);
+    prompts->attach(&dialog);
     dialog.m_nameEdit->setText(QStringLiteral(" Ostern "));
     dialog.m_fromEdit->setDate(QDate(2027, 3, 20));
     dialog.m_toEdit->setDate(QDate(2027, 3, 20)); // one day passes
@@ -135,6 +139,7 @@ void TestSeasonDialog::acceptedValuesAsTyped()
 void TestSeasonDialog::callersCheckKeepsTheFormOpen()
 {
     SeasonDialog dialog(nullptr);
+    prompts->attach(&dialog);
     SeasonalPrice checked;
     QWidget *messageParent = nullptr;
     bool pass = false;

@@ -155,13 +155,14 @@ void TestFirstAdminDialog::unreadableUsersFile()
         file.write(broken);
     }
     UserManager users;
-    PromptRecorder prompts;
+    QWidget window;
+    PromptRecorder prompts(&window);
     prompts.answers << QMessageBox::StandardButton(answer);
     ModalDriver driver;
     if (created)
         driver.expect("FirstAdminDialog", [](QWidget *dialog) { type(dialog, "chefin", Password, Password); });
 
-    QCOMPARE(FirstAdminDialog::offer(users, nullptr), created);
+    QCOMPARE(FirstAdminDialog::offer(users, &window), created);
     QCOMPARE(prompts.titles(), QStringList{"Benutzerdatei nicht lesbar"});
     QVERIFY(prompts.lastText().startsWith("Die Benutzerdatei konnte nicht gelesen werden:\n" + usersPath()));
     QCOMPARE(prompts.requests.first().defaultButton, QMessageBox::No);

@@ -81,6 +81,7 @@ void TestQuickStartWizard::stepsAndNavigation()
 {
     DataStore store;
     QuickStartWizard wizard(&store);
+    m_prompts->attach(&wizard);
     wizard.show();
     QCOMPARE(wizard.windowTitle(), QStringLiteral("Erstkonfiguration"));
     QPushButton *back = buttonWithText(&wizard, "Zurück");
@@ -181,6 +182,7 @@ void TestQuickStartWizard::refusedInput()
 
     DataStore store;
     QuickStartWizard wizard(&store);
+    m_prompts->attach(&wizard);
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     arrange(&wizard);
@@ -200,6 +202,7 @@ void TestQuickStartWizard::tableRowsAndSelectors()
 {
     DataStore store;
     QuickStartWizard wizard(&store);
+    m_prompts->attach(&wizard);
     wizard.show();
     child<QLineEdit>(&wizard, "propertyName")->setText("Hotel");
     child<QLineEdit>(&wizard, "propertyCity")->setText("Ort");
@@ -255,6 +258,7 @@ void TestQuickStartWizard::guestPanels()
     known.first_name = QStringLiteral("Anna");
     store.guestService().addGuest(known);
     QuickStartWizard wizard(&store);
+    m_prompts->attach(&wizard);
     wizard.show();
     fillToBooking(&wizard, WizardInput());
 
@@ -301,6 +305,7 @@ void TestQuickStartWizard::skipChangesNothing()
 
     DataStore store;
     QuickStartWizard wizard(&store);
+    m_prompts->attach(&wizard);
     const int result = runWizard(wizard, [&] {
         WizardInput in;
         if (steps == 3) {
@@ -331,6 +336,7 @@ void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
 {
     DataStore store;
     QuickStartWizard wizard(&store);
+    m_prompts->attach(&wizard);
     const int result = runWizard(wizard, [&] {
         WizardInput in;
         in.bookingRoomRow = 2;
@@ -375,6 +381,7 @@ void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
 void TestQuickStartWizard::finishWithoutModelRejects()
 {
     QuickStartWizard wizard(nullptr);
+    m_prompts->attach(&wizard);
     const int result = runWizard(wizard, [&] { fillAndFinish(&wizard); });
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(!wizard.isCompleted());

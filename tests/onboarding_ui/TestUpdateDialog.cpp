@@ -96,6 +96,7 @@ void TestUpdateDialog::downloadWithoutAddressOnlyWarns()
 {
     PromptRecorder prompts;
     UpdateDialog dialog(offered(QString(), QString()));
+    prompts.attach(&dialog);
     dialog.show();
     buttonWithText(dialog, QStringLiteral("Herunterladen & Installieren"))->click();
     QCOMPARE(prompts.titles(), QStringList{"Download nicht möglich"});
@@ -120,6 +121,7 @@ void TestUpdateDialog::failedDownloadOffersTheBrowser()
     PromptRecorder prompts;
     prompts.answers = {QMessageBox::StandardButton(answer)};
     UpdateDialog dialog(offered());
+    prompts.attach(&dialog);
     QList<QUrl> urls;
     dialog.setUrlOpener([&urls](const QUrl &url) { urls << url; });
     dialog.show();
@@ -140,6 +142,7 @@ void TestUpdateDialog::finishedDownloadSaysWhatWasDone()
 {
     PromptRecorder prompts;
     UpdateDialog dialog(offered());
+    prompts.attach(&dialog);
     dialog.show();
     dialog.onDownloadFinished(true, QString());
     QCOMPARE(prompts.titles(), QStringList{"Update bereit"});

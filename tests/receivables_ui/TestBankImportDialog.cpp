@@ -90,6 +90,7 @@ void TestBankImportDialog::importProposesMatches()
     Fixture f;
     PromptRecorder prompts;
     BankStatementImportDialog dialog(&f.store);
+    prompts.attach(&dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kontoauszug importieren"));
     QVERIFY(!TestSupport::buttonWithText(&dialog, QStringLiteral("Importieren"))->isEnabled());
     QVERIFY(!TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->isEnabled());
@@ -216,6 +217,7 @@ void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
     PromptRecorder prompts;
     {
         BankStatementImportDialog dialog(&f.store);
+        prompts.attach(&dialog);
         importFile(dialog, statement("statement_semicolon.csv"));
         dialog.m_filter->setCurrentIndex(6); // hidden rows are booked too
         TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
@@ -228,6 +230,7 @@ void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
     QCOMPARE(f.store.records().paymentsForBooking(f.bookingId).size(), 1);
 
     BankStatementImportDialog again(&f.store);
+    prompts.attach(&again);
     importFile(again, statement("statement_semicolon.csv"));
     QCOMPARE(column(again.m_table, 5), (QStringList{"Bereits importiert", "Offen", "Bereits importiert", "Offen"}));
     again.m_table->setCurrentCell(0, 0);
@@ -246,6 +249,7 @@ void TestBankImportDialog::importErrors()
     PromptRecorder prompts;
     QTemporaryDir dir;
     BankStatementImportDialog dialog(&f.store);
+    prompts.attach(&dialog);
     importFile(dialog, statement("statement_semicolon.csv"));
 
     // The extension decides as well as the content.
@@ -282,6 +286,7 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
     QVERIFY(f.store.invoicing().addInvoicePayment(paidId, 95.0, QDate(2024, 12, 20)));
 
     BankStatementImportDialog dialog(&f.store);
+    prompts.attach(&dialog);
     importFile(dialog, statement("volksbank_utf8.mt940"));
     QVERIFY(prompts.requests.isEmpty());
     const QTableWidget *table = dialog.m_table;

@@ -1,6 +1,5 @@
 #include "receivables_ui/openinvoicesdialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
-#include "ui/dialogprompts.h"
 
 #include "../ui/promptrecorder.h"
 
@@ -110,10 +109,6 @@ class TestOpenInvoicesDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        DialogPrompts::setSaveFileAsker({});
-    }
     void listsOpenInvoicesOfTheMonth();
     void periodFilters();
     void markPaidBooksOnlyTheRest();
@@ -233,6 +228,7 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
     PromptRecorder prompts;
     QTemporaryDir dir;
     OpenInvoicesDialog dialog(&f.store);
+    prompts.attach(&dialog);
     dialog.show();
 
     // Without a current row the buttons do nothing.
@@ -263,10 +259,10 @@ void TestOpenInvoicesDialog::buttonsAndMenuEntries()
 
     const QString pdf = dir.filePath(QStringLiteral("r1.pdf"));
     QString proposed;
-    DialogPrompts::setSaveFileAsker([&](QWidget *, const QString &, const QString &start, const QString &) {
+    PromptAnswers::attach(&dialog)->saveFile = [&](QWidget *, const QString &, const QString &start, const QString &) {
         proposed = start;
         return pdf;
-    });
+    };
     dialog.m_table->setCurrentIndex(dialog.m_table->model()->index(0, 0));
     std::unique_ptr<QMenu> menu(dialog.buildContextMenu(0));
     action(menu.get(), QStringLiteral("PDF Export"))->trigger();

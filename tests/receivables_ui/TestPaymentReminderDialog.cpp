@@ -58,6 +58,7 @@ void TestPaymentReminderDialog::emptyList()
 {
     PromptRecorder prompts;
     PaymentReminderDialog dialog(m_store.get());
+    prompts.attach(&dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zahlungserinnerungen"));
     QCOMPARE(dialog.findChild<QTableView *>()->model()->rowCount(), 0);
     QCOMPARE(dialog.findChild<QLabel *>()->text(), QStringLiteral("Keine überfälligen Rechnungen. ✓"));
@@ -102,6 +103,7 @@ void TestPaymentReminderDialog::sendOneThenAgainWhileHeld()
     const int id = add(overdue(m_booking, QStringLiteral("R1"), 25));
     PromptRecorder prompts;
     PaymentReminderDialog dialog(m_store.get());
+    prompts.attach(&dialog);
     auto *table = dialog.findChild<QTableView *>();
     table->setCurrentIndex(table->model()->index(0, 0));
     QVERIFY(button(dialog, "Erinnerung senden")->isEnabled());
@@ -151,6 +153,7 @@ void TestPaymentReminderDialog::sendAllDueOnceOnly()
     PromptRecorder prompts;
     prompts.fallback = QMessageBox::Yes;
     PaymentReminderDialog dialog(m_store.get());
+    prompts.attach(&dialog);
     button(dialog, "Alle fälligen senden")->click();
     QCOMPARE(prompts.requests.at(0).text, QStringLiteral("2 fällige Erinnerungen senden?"));
     QCOMPARE(prompts.lastText(), QStringLiteral("2 von 2 Erinnerungen wurden gespeichert."));
@@ -173,6 +176,7 @@ void TestPaymentReminderDialog::resetKeepsTheLastReminderDate()
     const QDateTime reminded = m_store->invoicing().invoiceById(id)->last_reminder_date;
     PromptRecorder prompts;
     PaymentReminderDialog dialog(m_store.get());
+    prompts.attach(&dialog);
     auto *table = dialog.findChild<QTableView *>();
     table->setCurrentIndex(table->model()->index(0, 0));
 
@@ -213,6 +217,7 @@ void TestPaymentReminderDialog::contextMenu()
     PromptRecorder prompts;
     prompts.fallback = QMessageBox::Yes;
     PaymentReminderDialog dialog(m_store.get());
+    prompts.attach(&dialog);
     dialog.show();
     auto *table = dialog.findChild<QTableView *>();
     const QPoint onRow = table->visualRect(table->model()->index(0, 1)).center();

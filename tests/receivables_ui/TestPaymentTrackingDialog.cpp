@@ -119,6 +119,7 @@ void TestPaymentTrackingDialog::addPaymentUntilSettled()
     const int id = addInvoice(10000);
     PromptRecorder prompts;
     PaymentTrackingDialog dialog(m_store.get(), id);
+    prompts.attach(&dialog);
     auto *methods = dialog.findChild<QComboBox *>();
     QCOMPARE(methods->itemText(0), QStringLiteral("— keine Auswahl —"));
     QVERIFY(methods->findText(QStringLiteral("Scheck")) < 0);
@@ -159,6 +160,7 @@ void TestPaymentTrackingDialog::refusesAmountsOfOneCent()
     const int id = addInvoice(10000);
     PromptRecorder prompts;
     PaymentTrackingDialog dialog(m_store.get(), id);
+    prompts.attach(&dialog);
     auto *amount = dialog.findChild<AmountSpinBox *>();
     amount->setValue(0.01);
     button(dialog, "Zahlung hinzufügen")->click();
@@ -177,6 +179,7 @@ void TestPaymentTrackingDialog::deletesTheChosenPayment()
         QVERIFY(m_store->invoicing().addInvoicePayment(id, euros, QDate(2025, 2, 1)));
     PromptRecorder prompts;
     PaymentTrackingDialog dialog(m_store.get(), id);
+    prompts.attach(&dialog);
     QPushButton *remove = button(dialog, "Zahlung löschen");
     QVERIFY(!remove->isEnabled());
     QTableView *payments = table(dialog, "Zahlungshistorie");
@@ -203,6 +206,7 @@ void TestPaymentTrackingDialog::createAndDeletePlan()
     const int id = addInvoice(10000);
     PromptRecorder prompts;
     PaymentTrackingDialog dialog(m_store.get(), id);
+    prompts.attach(&dialog);
     dialog.show();
     QPushButton *create = button(dialog, "Zahlungsplan erstellen…");
     QPushButton *drop = button(dialog, "Plan löschen");
@@ -258,6 +262,7 @@ void TestPaymentTrackingDialog::planStatusColumn()
     PromptRecorder prompts;
     auto statuses = [&] {
         PaymentTrackingDialog dialog(m_store.get(), id);
+        prompts.attach(&dialog);
         QTableView *rates = table(dialog, "Zahlungsplan");
         QStringList texts;
         for (int row = 0; row < rates->model()->rowCount(); ++row)
@@ -277,6 +282,7 @@ void TestPaymentTrackingDialog::noPlanForANullTotal()
     PromptRecorder prompts;
     prompts.number = 3;
     PaymentTrackingDialog dialog(m_store.get(), id);
+    prompts.attach(&dialog);
     button(dialog, "Zahlungsplan erstellen…")->click();
     QCOMPARE(prompts.titles(), QStringList{"Kein Betrag"});
     QCOMPARE(prompts.lastText(), QStringLiteral("Rechnungsbetrag ist 0."));
@@ -289,6 +295,7 @@ void TestPaymentTrackingDialog::unknownInvoiceLeavesTheDialogInert()
     PromptRecorder prompts;
     prompts.number = 3;
     PaymentTrackingDialog dialog(m_store.get(), 999);
+    prompts.attach(&dialog);
     button(dialog, "Zahlung hinzufügen")->click();
     button(dialog, "Zahlungsplan erstellen…")->click();
     QVERIFY(prompts.requests.isEmpty());

@@ -123,6 +123,7 @@ void TestCityTaxReportDialog::csvExportAsPythonReadsIt()
     house.loadFixture();
     house.enable(enabled);
     CityTaxReportDialog dialog(&house.store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     select(dialog.periodSelector(), CityTaxReport::Yearly);
@@ -147,6 +148,7 @@ void TestCityTaxReportDialog::excelExportAndPrint()
     CityTaxHouse house;
     house.loadFixture();
     CityTaxReportDialog dialog(&house.store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 3);
     QTemporaryDir dir;

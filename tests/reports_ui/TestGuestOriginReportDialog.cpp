@@ -114,6 +114,7 @@ void TestGuestOriginReportDialog::exportsAsPythonReadsThem()
     PromptRecorder prompts;
     OriginHouse house;
     GuestOriginReportDialog dialog(&house.store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     QTemporaryDir dir;
@@ -157,6 +158,7 @@ void TestGuestOriginReportDialog::printAndEmptyPeriod()
     PromptRecorder prompts;
     OriginHouse house;
     GuestOriginReportDialog dialog(&house.store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 2);
     QTemporaryDir dir;

@@ -1,4 +1,3 @@
-#include "ui/dialogprompts.h"
 #include "reports_ui/occupancyreportdialog.h"
 
 #include "documents_ui/documentprintdialogs.h"
@@ -160,9 +159,9 @@ void TestOccupancyReportDialog::emptyListHidesItsChart()
 
 void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
 {
-    PromptRecorder prompts;
     JulyReport july;
     OccupancyReportDialog &dialog = *july.dialog;
+    PromptRecorder prompts(&dialog);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.csv"));
     prompts.savePath = path;
@@ -204,9 +203,9 @@ void TestOccupancyReportDialog::csvExportAsPythonReadsIt()
 
 void TestOccupancyReportDialog::excelExportAndItsFailure()
 {
-    PromptRecorder prompts;
     JulyReport july;
     OccupancyReportDialog &dialog = *july.dialog;
+    PromptRecorder prompts(&dialog);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.xlsx"));
     prompts.savePath = path;
@@ -240,24 +239,23 @@ void TestOccupancyReportDialog::excelExportAndItsFailure()
 
 void TestOccupancyReportDialog::printShowsSummaryAndTable()
 {
-    PromptRecorder prompts;
     JulyReport july;
     OccupancyReportDialog &dialog = *july.dialog;
+    PromptRecorder prompts(&dialog);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
 
     // Cancelled: no message, nothing printed.
-    DialogPrompts::setPrintAsker([](QPrinter &, QWidget *) { return false; });
+    PromptAnswers::attach(&dialog)->print = [](QPrinter &, QWidget *) { return false; };
     buttonWithText(dialog, QStringLiteral("Drucken"))->click();
     QVERIFY(prompts.requests.isEmpty());
 
-    DialogPrompts::setPrintAsker([pdf](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&dialog)->print = [pdf](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
-    });
+    };
     buttonWithText(dialog, QStringLiteral("Drucken"))->click();
-    DialogPrompts::setPrintAsker({});
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Drucken")});
     QCOMPARE(prompts.lastText(), QStringLiteral("Druckauftrag gesendet."));
 
@@ -272,6 +270,7 @@ void TestOccupancyReportDialog::withoutStore()
 {
     PromptRecorder prompts;
     OccupancyReportDialog dialog(nullptr);
+    prompts.attach(&dialog);
     QCOMPARE(dialog.computedYear(), 0);
     QCOMPARE(dialog.table()->model()->rowCount(), 0);
     QCOMPARE(dialog.table()->model()->columnCount(), 7);

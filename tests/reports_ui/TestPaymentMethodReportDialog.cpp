@@ -107,6 +107,7 @@ void TestPaymentMethodReportDialog::csvExportAsPythonReadsIt()
     if (withMethods)
         PaymentFixture::load(store);
     PaymentMethodReportDialog dialog(&store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     select(dialog.periodSelector(), PaymentMethodReport::Yearly);
@@ -143,6 +144,7 @@ void TestPaymentMethodReportDialog::excelKeepsARefundANumber()
     ec.is_active = false;
     QVERIFY(store.reference().updatePaymentMethod(ec));
     PaymentMethodReportDialog dialog(&store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     select(dialog.periodSelector(), PaymentMethodReport::Yearly);

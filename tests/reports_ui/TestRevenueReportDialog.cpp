@@ -110,6 +110,7 @@ void TestRevenueReportDialog::csvExportAsPythonReadsIt()
     const int room = house.room(QStringLiteral("1"));
     house.stay(room, QDate(2025, 3, 10), QDate(2025, 3, 12), 62.5);
     RevenueReportDialog dialog(&house.store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 3);
     QTemporaryDir dir;

@@ -139,6 +139,7 @@ void TestVatReportDialog::csvExportAsPythonReadsIt()
     DataStore store;
     loadFixture(store);
     VatReportDialog dialog(&store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), month);
     select(dialog.periodSelector(), period);
@@ -167,6 +168,7 @@ void TestVatReportDialog::excelExportAndPrint()
     DataStore store;
     loadFixture(store);
     VatReportDialog dialog(&store);
+    prompts.attach(&dialog);
     select(dialog.yearSelector(), 2025);
     select(dialog.monthSelector(), 0);
     select(dialog.periodSelector(), VatReport::Quarterly);
@@ -189,9 +191,8 @@ void TestVatReportDialog::excelExportAndPrint()
 
     // Print: a cancelled print dialog says nothing; a printed one carries
     // the summary and the table.
-    DialogPrompts::setPrintAsker([](QPrinter &, QWidget *) { return false; });
+    PromptAnswers::attach(&dialog)->print = [](QPrinter &, QWidget *) { return false; };
     QVERIFY(press(dialog, QStringLiteral("Drucken")));
-    DialogPrompts::setPrintAsker({});
     QCOMPARE(prompts.requests.size(), 1);
     const QString text = printToPdf(dialog, dir.filePath(QStringLiteral("ust.pdf")), &ok);
     QVERIFY2(ok, qPrintable(text));

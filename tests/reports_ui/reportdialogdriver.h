@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogprompts.h"
+#include "ui/promptanswers.h"
 
 #include "reports_ui/reportdialog.h"
 
@@ -61,13 +61,12 @@ inline QStringList xlsxLines(const QString &path, bool *ok)
 // file's text as pdftotext reads it.
 inline QString printToPdf(QDialog &dialog, const QString &pdf, bool *ok)
 {
-    DialogPrompts::setPrintAsker([pdf](QPrinter &printer, QWidget *) {
+    PromptAnswers::attach(&dialog)->print = [pdf](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
-    });
+    };
     press(dialog, QStringLiteral("Drucken"));
-    DialogPrompts::setPrintAsker({});
     return OutsideTools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, ok);
 }
 

@@ -5,7 +5,7 @@
 
 #include "documents/documentprinter.h"
 #include "settings_ui/printpage.h"
-#include "ui/dialogprompts.h"
+#include "ui/promptanswers.h"
 
 #include <QGroupBox>
 #include <QTest>
@@ -99,10 +99,11 @@ void TestPrintPage::browseFillsTheLogoPath()
     SettingsPage *page = f.choose("Drucken/PDF");
     QString answer;
     QString asked;
-    DialogPrompts::setOpenFileAsker([&](QWidget *, const QString &title, const QString &, const QString &filter) {
+    PromptAnswers::attach(f.window.get())->openFile = [&](QWidget *, const QString &title, const QString &,
+                                                          const QString &filter) {
         asked = title + QLatin1Char('|') + filter;
         return answer;
-    });
+    };
     QPushButton *browse = buttonWithText(page, QStringLiteral("Durchsuchen..."));
     browse->click();
     QCOMPARE(asked, QStringLiteral("Logo auswählen|Bilder (*.png *.jpg *.jpeg *.svg)"));
@@ -113,7 +114,6 @@ void TestPrintPage::browseFillsTheLogoPath()
     QCOMPARE(shownValue(page->findChild<QWidget *>(QStringLiteral("logo_path"))), QVariant(answer));
     QTRY_COMPARE_WITH_TIMEOUT(f.store.settings(ModelData::PrintSettings).value(QStringLiteral("logo_path")),
                               QVariant(answer), 2000);
-    DialogPrompts::setOpenFileAsker({});
 }
 
 QTEST_MAIN(TestPrintPage)

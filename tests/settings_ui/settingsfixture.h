@@ -46,6 +46,7 @@ struct SettingsFixture {
     SettingsWindow *open(int applyDelay = 20)
     {
         window = std::make_unique<SettingsWindow>(&store, writer());
+        prompts.attach(window.get());
         window->setApplyDelay(applyDelay);
         window->show();
         return window.get();

@@ -5,6 +5,7 @@
 #include "promptrecorder.h"
 
 #include <QTest>
+#include <QWidget>
 
 // The decision every record window makes when its record changed elsewhere.
 class TestRecordWatch : public QObject
@@ -23,7 +24,7 @@ namespace {
 struct Scene {
     DataStore store;
     PromptRecorder prompts;
-    QObject owner;
+    QWidget owner; // the form the watch belongs to
     int id = 0;
     bool edits = false;
     int reloads = 0;
@@ -32,6 +33,7 @@ struct Scene {
 
     Scene()
     {
+        prompts.attach(&owner);
         Guest guest;
         guest.last_name = QStringLiteral("Weber");
         id = store.guestService().addGuest(guest);
@@ -85,7 +87,7 @@ void TestRecordWatch::changeElsewhere()
 
     if (choice >= 0)
         scene.prompts.choiceAnswers = {choice};
-    QCOMPARE(scene.watch->mayWrite(nullptr, automatic), writes);
+    QCOMPARE(scene.watch->mayWrite(&scene.owner, automatic), writes);
     QCOMPARE(scene.reloads, reloads);
     QCOMPARE(scene.prompts.requests.size(), choice >= 0 ? 1 : 0);
     if (choice >= 0) {
@@ -109,7 +111,7 @@ void TestRecordWatch::otherRecordsAndOwnSavesPassOver()
     scene.renameElsewhere(QStringLiteral("Eigen"));
     scene.watch->loaded();
     QVERIFY(scene.note.isEmpty());
-    QVERIFY(scene.watch->mayWrite(nullptr, false));
+    QVERIFY(scene.watch->mayWrite(&scene.owner, false));
     QVERIFY(scene.prompts.requests.isEmpty());
 }
 
@@ -119,9 +121,9 @@ void TestRecordWatch::deletedRecordSavesNothing()
     QVERIFY(scene.store.guestService().deleteGuest(scene.id));
     QVERIFY(scene.watch->isGone());
     QCOMPARE(scene.note, QStringLiteral("Der Gast wurde inzwischen gelöscht. Es wird nichts mehr gespeichert."));
-    QVERIFY(!scene.watch->mayWrite(nullptr, true));
+    QVERIFY(!scene.watch->mayWrite(&scene.owner, true));
     QVERIFY(scene.prompts.requests.isEmpty());
-    QVERIFY(!scene.watch->mayWrite(nullptr, false));
+    QVERIFY(!scene.watch->mayWrite(&scene.owner, false));
     QCOMPARE(scene.prompts.lastText(), QStringLiteral("Der Gast ist nicht mehr vorhanden. Es wurde nichts gespeichert."));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -10,42 +11,56 @@
 // Answers the message boxes of the code under test and keeps what they
 // said. Questions take the queued answers in turn, then `fallback`. File
 // and number questions take `savePath` and `number` (cancelled when empty
-// or unset) and are kept apart.
+// or unset) and are kept apart. It answers the windows it is attached to
+// and the dialogs they open; leaving, it stops answering them.
 class PromptRecorder
 {
 public:
-    PromptRecorder()
+    PromptRecorder() = default;
+    explicit PromptRecorder(QWidget *window) { attach(window); }
+    PromptRecorder(const PromptRecorder &) = delete;
+    PromptRecorder &operator=(const PromptRecorder &) = delete;
+    ~PromptRecorder()
     {
-        MessagePrompt::setHandler([this](const MessagePrompt::Request &request) {
+        for (const QPointer<PromptAnswers> &target : std::as_const(m_attached)) {
+            if (!target)
+                continue;
+            target->message = {};
+            target->choice = {};
+            target->saveFileName = {};
+            target->number = {};
+        }
+    }
+
+    // The window's answers, for the file and print dialogs a test answers itself.
+    PromptAnswers *attach(QWidget *window)
+    {
+        PromptAnswers *target = PromptAnswers::attach(window);
+        m_attached.append(target);
+        target->message = [this](const MessagePrompt::Request &request) {
             requests.append(request);
             if (whileOpen)
                 whileOpen(request);
             if (request.buttons == QMessageBox::Ok)
                 return QMessageBox::Ok;
             return answers.isEmpty() ? fallback : answers.takeFirst();
-        });
-        MessagePrompt::setChoiceHandler([this](const MessagePrompt::Request &request) {
+        };
+        target->choice = [this](const MessagePrompt::Request &request) {
             requests.append(request);
             return choiceAnswers.isEmpty() ? choiceFallback : choiceAnswers.takeFirst();
-        });
-        MessagePrompt::setFileHandler([this](const MessagePrompt::FileRequest &request) {
+        };
+        target->saveFileName = [this](const MessagePrompt::FileRequest &request) {
             fileRequests.append(request);
             return savePath;
-        });
-        MessagePrompt::setNumberHandler([this](const MessagePrompt::NumberRequest &request, int *result) {
+        };
+        target->number = [this](const MessagePrompt::NumberRequest &request, int *result) {
             numberRequests.append(request);
             if (number < 0)
                 return false;
             *result = number;
             return true;
-        });
-    }
-    ~PromptRecorder()
-    {
-        MessagePrompt::setHandler({});
-        MessagePrompt::setChoiceHandler({});
-        MessagePrompt::setFileHandler({});
-        MessagePrompt::setNumberHandler({});
+        };
+        return target;
     }
 
     QStringList titles() const
@@ -70,4 +85,7 @@ public:
     // Runs while a box is open, before it is answered: what another path
     // (a request served meanwhile) does to the model then.
     std::function<void(const MessagePrompt::Request &)> whileOpen;
+
+private:
+    QList<QPointer<PromptAnswers>> m_attached;
 };

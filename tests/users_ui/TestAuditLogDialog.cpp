@@ -97,6 +97,7 @@ private slots:
     {
         standardTrail();
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         QCOMPARE(viewer.dialog.windowTitle(), QStringLiteral("Audit-Log"));
         QCOMPARE(viewer.entity->count(), 18);
         QCOMPARE(viewer.action->count(), 27);
@@ -148,6 +149,7 @@ private slots:
         QFETCH(QStringList, ids);
         standardTrail();
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         viewer.search->setText(search);
         viewer.from->setDate(QDate::currentDate().addDays(-fromDaysAgo));
         viewer.to->setDate(QDate::currentDate().addDays(-toDaysAgo));
@@ -175,6 +177,7 @@ private slots:
     {
         standardTrail();
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         QAbstractItemModel *model = viewer.table->model();
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
@@ -214,6 +217,7 @@ private slots:
     {
         standardTrail();
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         QVERIFY(QTest::qWaitForWindowExposed(&viewer.dialog));
         viewer.dialog.onEntryDoubleClicked(viewer.rows(), 0);
         QVERIFY(prompts->requests.isEmpty());
@@ -241,6 +245,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("audit.csv"));
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         prompts->savePath = path;
         viewer.button(QStringLiteral("CSV exportieren"))->click();
         QCOMPARE(prompts->fileRequests.size(), 1);
@@ -286,6 +291,7 @@ private slots:
     {
         standardTrail();
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         viewer.button(QStringLiteral("CSV exportieren"))->click(); // no name chosen
         QVERIFY(prompts->requests.isEmpty());
 
@@ -310,6 +316,7 @@ private slots:
             entry(4, now, AuditAction::Create, AuditEntity::Guest, {}, {}, QStringLiteral("bleibt")),
         });
         Viewer viewer;
+        prompts->attach(&viewer.dialog);
         QCOMPARE(viewer.column(0), (QStringList{"1", "3", "4"}));
         viewer.from->setDate(QDate::currentDate().addYears(-1));
         viewer.button(QStringLiteral("Anwenden"))->click();

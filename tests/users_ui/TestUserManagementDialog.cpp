@@ -104,6 +104,7 @@ private slots:
                 users.recordFailedLogin(*users.userById(id));
         }
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         QCOMPARE(admin.dialog.windowTitle(), QStringLiteral("Benutzerverwaltung"));
         QCOMPARE(admin.table->rowCount(), 4);
         QCOMPARE(admin.cell(QStringLiteral("chefin"), 0), QStringLiteral("1"));
@@ -133,6 +134,7 @@ private slots:
         for (int i = 0; i < UserManager::MaxFailedAttempts; ++i)
             users.recordFailedLogin(*users.userById(desk));
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         for (const char *text : {"Bearbeiten", "Löschen", "Entsperren"})
             QVERIFY(!admin.button(text)->isEnabled());
         admin.select(QStringLiteral("chefin"));
@@ -185,6 +187,7 @@ private slots:
         UserManager users;
         QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         QStringList seen;
         fillNextForm(this, {userName, displayName, QStringLiteral(" neu@hotel.test "), 1, true, password, repeated},
                      true, &seen);
@@ -214,6 +217,7 @@ private slots:
         QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
         const QByteArray before = readFile(usersPath());
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         fillNextForm(this, {QStringLiteral("neu"), QStringLiteral("Neu"), {}, 0, true, Password, Password}, false);
         admin.button("+ Neu")->click();
         QCOMPARE(readFile(usersPath()), before);
@@ -239,6 +243,7 @@ private slots:
         QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
         const int desk = create(users, QStringLiteral("theke"), Password);
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         admin.select(QStringLiteral("theke"));
         QStringList seen;
         fillNextForm(this, {QStringLiteral("ignoriert"), QStringLiteral("Theke Früh"), QStringLiteral("t@h.test"), 3,
@@ -284,6 +289,7 @@ private slots:
         // The logged-in account is not exempt.
         users.setCurrentUserId(other);
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         admin.select(QStringLiteral("chefin"));
         prompts->answers << QMessageBox::Yes;
         if (action == QLatin1String("delete")) {
@@ -312,6 +318,7 @@ private slots:
         QVERIFY(create(users, QStringLiteral("theke"), Password));
         users.setCurrentUserId(chefin);
         Admin admin(users);
+        prompts->attach(&admin.dialog);
 
         // No keeps the account; the question names it.
         admin.select(QStringLiteral("theke"));
@@ -343,6 +350,7 @@ private slots:
         UserManager users;
         QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
         Admin admin(users);
+        prompts->attach(&admin.dialog);
         const QStringList typed = {QStringLiteral("Rezeption-tovel-1"), QStringLiteral("Manager-Geheim-2")};
         fillNextForm(this, {QStringLiteral("theke"), QStringLiteral("Theke"), {}, 2, true, typed[0], typed[0]});
         admin.button("+ Neu")->click();
