@@ -47,7 +47,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    SqliteModelBackend::install();
+    const auto backend = std::make_shared<const SqliteModelBackend>();
     QTemporaryDir dir;
     const QString json = dir.filePath(QStringLiteral("quelmon_data.json"));
     const QString db = dir.filePath(QStringLiteral("quelmon_data.db"));
@@ -58,6 +58,7 @@ int main(int argc, char **argv)
             return 1;
     }
     DataStore store;
+    store.setSqliteBackend(backend);
     QString error;
     if (!JsonPersistence::loadFromFileWithError(store, json, error))
         return 1;
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     });
     const double sqliteLoad = medianSeconds([&] {
         DataStore loaded;
+        loaded.setSqliteBackend(backend);
         return loaded.loadFromSqlite(db, error);
     });
     std::printf("save: JSON %.3f s (window's saver %.3f s), SQLite %.3f s, ratio %.2f\n", jsonSave, windowSave,

@@ -47,12 +47,20 @@ void AppContext::setModel(std::shared_ptr<DataStore> model)
         EditGate::install(*old, nullptr);
     }
     m_model = std::move(model);
+    m_model->setSecretCodec(m_secretCodec);
     m_model->setAudit(std::make_shared<AuditBridge>(*m_users));
     EditGate::install(*m_model, std::make_unique<EditRightsGate>(*m_users));
     connect(m_model.get(), &DataStore::changed, this, &AppContext::onModelChanged);
     // The rates follow the model's currency group, as when it is set.
     m_exchangeRates->loadFromSettings(m_model->settings(ModelData::CurrencySettings));
     emit modelReplaced(m_model);
+}
+
+void AppContext::setSecretCodec(std::shared_ptr<const SecretCodec> codec)
+{
+    m_secretCodec = std::move(codec);
+    if (m_model)
+        m_model->setSecretCodec(m_secretCodec);
 }
 
 Document &AppContext::openDocument(const QString &dataDir, const QString &filePath)

@@ -14,6 +14,7 @@ class DataStore;
 class Document;
 class ExchangeRateService;
 class QWidget;
+class SecretCodec;
 class UserManager;
 
 // What belongs to the installation rather than to one data file: the user
@@ -44,6 +45,12 @@ public:
     const LoginPrompt &loginPrompt() const { return m_loginPrompt; }
     void setLoginPrompt(LoginPrompt prompt) { m_loginPrompt = std::move(prompt); }
 
+    // What protects the service passwords in the files of every model the
+    // context holds (handed to each one as it becomes the current model);
+    // null, as in a test that hands none in: they are never written.
+    const std::shared_ptr<const SecretCodec> &secretCodec() const { return m_secretCodec; }
+    void setSecretCodec(std::shared_ptr<const SecretCodec> codec);
+
     // The house's money text, read from the current model's currency
     // settings each time, so a change of them shows at the next amount.
     CurrencyFormat currency() const;
@@ -69,5 +76,6 @@ private:
     std::shared_ptr<DataStore> m_model;
     BookingWindowServices m_bookingWindows;
     LoginPrompt m_loginPrompt;
+    std::shared_ptr<const SecretCodec> m_secretCodec;
     std::unique_ptr<Document> m_document;
 };

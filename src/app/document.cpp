@@ -134,13 +134,14 @@ bool Document::startLoad()
     m_loading = true;
     m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
     connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &Document::onLoadFinished);
-    m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &Document::loadFile, m_filePath));
+    m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &Document::loadFile, m_filePath,
+                                               m_context.secretCodec()));
     return true;
 }
 
-LoadedStoreResult Document::loadFile(const QString &path)
+LoadedStoreResult Document::loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec)
 {
-    return loadStoreFromFile(path);
+    return loadStoreFromFile(path, std::move(codec));
 }
 
 void Document::onLoadFinished()
@@ -238,6 +239,7 @@ void Document::newProject()
 bool Document::open(const QString &path)
 {
     auto loaded = std::make_unique<DataStore>();
+    loaded->setSecretCodec(m_context.secretCodec());
     if (!JsonPersistence::loadFromFile(*loaded, path))
         return false;
     waitForSaves();

@@ -17,6 +17,7 @@ class AppContext;
 class CloudBackupService;
 class DataStore;
 class QTimer;
+class SecretCodec;
 
 // The open data file as a unit: where it lives, the model it holds (through
 // the application context), loading it, saving and auto-saving it with its
@@ -80,7 +81,7 @@ public:
     enum class LoadResult { Loaded, Empty, Failed };
     Q_ENUM(LoadResult)
     bool startLoad();
-    static LoadedStoreResult loadFile(const QString &path);
+    static LoadedStoreResult loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec);
     // Reads the file into the current model now; ready on success.
     bool reloadFromFile();
     // The current model with a default property where it has none.

@@ -20,13 +20,14 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     Startup::configureApplication(app);
-    installSettingsSecretCodec();
 
     QSettings startupSettings(Startup::startupSettingsOrganization(),
                               Startup::startupSettingsApplication());
     const bool firstStart = WelcomeDialog::isFirstStart();
 
     MainWindow window;
+    // Before anything is read or written: the data file's passwords.
+    window.context().setSecretCodec(std::make_shared<const ProtectorSettingsCodec>());
     if (!firstStart) {
         window.show();
         window.raise();

@@ -23,10 +23,3 @@ bool ProtectorSettingsCodec::unprotect(const QString &stored, QString &value, QS
     value = m_protector.unprotect(stored, &ok, &error);
     return ok;
 }
-
-void installSettingsSecretCodec()
-{
-    const auto codec = std::make_shared<const ProtectorSettingsCodec>();
-    SettingsSecrets::installCodec(codec);
-    StorageSecrets::installCodec(codec);
-}

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "persistence/settingssecrets.h"
-#include "storage/storagesecrets.h"
+#include "model/secretcodec.h"
 #include "users/secretprotector.h"
 
 // The service passwords of the data file and of the SQLite database file,
 // protected with the installation's secret key (the same key file as the
 // users' one-time-code secrets). Both files keep the same protected form.
-class ProtectorSettingsCodec : public SettingsSecretCodec, public StorageSecretCodec
+// The program hands one to its application context at start, after the
+// application's names (and so its data folder) are set.
+class ProtectorSettingsCodec : public SecretCodec
 {
 public:
     explicit ProtectorSettingsCodec(const QString &keyFilePath = SecretProtector::defaultKeyFilePath());
@@ -20,6 +21,3 @@ private:
     SecretProtector m_protector;
 };
 
-// Installs one for the whole program, for both files. Called once at
-// start, after the application's names (and so its data folder) are set.
-void installSettingsSecretCodec();

@@ -40,7 +40,7 @@ bool readCompanion(DataStore &store, const QString &legacyPath, QString &compani
         return false;
     }
     QString error;
-    if (!JsonPersistence::readContentFile(companion, content, error)) {
+    if (!JsonPersistence::readContentFile(companion, content, error, store.secretCodec().get())) {
         store.setLastError(error.isEmpty()
                                ? QStringLiteral("JSON konnte nicht geladen werden:\n%1").arg(companion)
                                : error);

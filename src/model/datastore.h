@@ -15,6 +15,8 @@
 #include <utility>
 
 class BookingRecords;
+class SecretCodec;
+class SqliteBackend;
 class BookingRepository;
 class BookingService;
 class DocumentRecords;
@@ -84,7 +86,18 @@ public:
     // properties, default payment methods); then emits a change of kind All.
     void replaceContent(ModelData &&data);
 
-    // ---- SQLite database file (through the installed SqliteBackend) ----
+    // ---- Services handed in by whoever owns the model ----
+    // The way to the SQLite database file; without one the SQLite calls
+    // fail with a reason.
+    void setSqliteBackend(std::shared_ptr<const SqliteBackend> backend);
+    std::shared_ptr<const SqliteBackend> sqliteBackend() const;
+    // What protects the service passwords in every file written of this
+    // model and opens them on reading; without one they are left out of
+    // what is written and stay as stored on reading.
+    void setSecretCodec(std::shared_ptr<const SecretCodec> codec);
+    std::shared_ptr<const SecretCodec> secretCodec() const;
+
+    // ---- SQLite database file (through the store's SqliteBackend) ----
     // Writes the content; false keeps the reason as the last error.
     bool saveToSqlite(const QString &path);
     // Replaces the whole content by the file's in one step, or changes
@@ -171,6 +184,9 @@ private:
     std::unique_ptr<InvoiceService> m_invoicing;
     std::unique_ptr<ReferenceData> m_reference;
     std::shared_ptr<ModelAudit> m_audit;
+    std::shared_ptr<const SqliteBackend> m_sqliteBackend;
+    std::shared_ptr<const SecretCodec> m_secretCodec;
+    mutable QMutex m_servicesMutex; // guards the two above only
 
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     mutable QHash<int, double> m_cityTaxCache;   // booking id -> city tax in euros

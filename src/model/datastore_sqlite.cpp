@@ -1,6 +1,7 @@
 // The model's side of the SQLite database file: the content goes out and
-// comes back as one ModelData through the installed backend.
+// comes back as one ModelData through the store's backend.
 #include "model/datastore.h"
+#include "model/secretcodec.h"
 #include "model/sqlitebackend.h"
 
 #include <QCoreApplication>
@@ -12,18 +13,6 @@
 
 namespace {
 
-QMutex &backendMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const SqliteBackend> &backendSlot()
-{
-    static std::shared_ptr<const SqliteBackend> backend;
-    return backend;
-}
-
 QString noBackendText()
 {
     return QCoreApplication::translate("DataStore", "Kein SQLite-Speicher eingerichtet.");
@@ -31,21 +20,33 @@ QString noBackendText()
 
 } // namespace
 
-void SqliteBackend::install(std::shared_ptr<const SqliteBackend> backend)
+void DataStore::setSqliteBackend(std::shared_ptr<const SqliteBackend> backend)
 {
-    QMutexLocker locker(&backendMutex());
-    backendSlot() = std::move(backend);
+    QMutexLocker locker(&m_servicesMutex);
+    m_sqliteBackend = std::move(backend);
 }
 
-std::shared_ptr<const SqliteBackend> SqliteBackend::installed()
+std::shared_ptr<const SqliteBackend> DataStore::sqliteBackend() const
 {
-    QMutexLocker locker(&backendMutex());
-    return backendSlot();
+    QMutexLocker locker(&m_servicesMutex);
+    return m_sqliteBackend;
+}
+
+void DataStore::setSecretCodec(std::shared_ptr<const SecretCodec> codec)
+{
+    QMutexLocker locker(&m_servicesMutex);
+    m_secretCodec = std::move(codec);
+}
+
+std::shared_ptr<const SecretCodec> DataStore::secretCodec() const
+{
+    QMutexLocker locker(&m_servicesMutex);
+    return m_secretCodec;
 }
 
 bool DataStore::saveToSqlite(const QString &path)
 {
-    const auto backend = SqliteBackend::installed();
+    const auto backend = sqliteBackend();
     QString error;
     if (!backend) {
         setLastError(noBackendText());
@@ -54,7 +55,7 @@ bool DataStore::saveToSqlite(const QString &path)
     // The snapshot shares the containers under the read lock; the backend
     // works on it with no lock held, and the records stay as they are.
     const ModelData content = snapshot();
-    if (backend->save(path, content, error))
+    if (backend->save(path, content, secretCodec().get(), error))
         return true;
     setLastError(error);
     return false;
@@ -67,7 +68,7 @@ bool DataStore::loadFromSqlite(const QString &path, QString &error)
         error = QCoreApplication::translate("DataStore", "SQLite-Datei nicht gefunden: %1").arg(path);
         return false;
     }
-    const auto backend = SqliteBackend::installed();
+    const auto backend = sqliteBackend();
     if (!backend) {
         error = noBackendText();
         setLastError(error);
@@ -77,7 +78,7 @@ bool DataStore::loadFromSqlite(const QString &path, QString &error)
     // takes it only when every table was read.
     ModelData content;
     bool hasDesigns = false;
-    if (!backend->load(path, content, hasDesigns, error)) {
+    if (!backend->load(path, content, hasDesigns, secretCodec().get(), error)) {
         setLastError(error);
         return false;
     }

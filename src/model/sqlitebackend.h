@@ -4,27 +4,25 @@
 
 #include <QString>
 
-#include <memory>
+class SecretCodec;
 
 // The SQLite database file is written and read by the storage area, which
 // builds on the model; the model reaches it only through this interface,
-// installed once by whoever links the storage (DataStore::saveToSqlite and
-// loadFromSqlite use it). The whole content crosses as one ModelData.
+// handed to each DataStore by whoever links the storage (saveToSqlite and
+// loadFromSqlite use it). The whole content crosses as one ModelData; the
+// passwords in its settings go through the store's codec (null: none).
 class SqliteBackend
 {
 public:
     virtual ~SqliteBackend() = default;
 
     // Writes the content to the file; false with the reason in error.
-    virtual bool save(const QString &path, const ModelData &content, QString &error) const = 0;
+    virtual bool save(const QString &path, const ModelData &content, const SecretCodec *codec,
+                      QString &error) const = 0;
 
     // Fills an empty content from the file; false with the reason in error.
     // hasDocumentDesigns tells whether the file holds the designs at all
     // (files of the first layout do not).
     virtual bool load(const QString &path, ModelData &content, bool &hasDocumentDesigns,
-                      QString &error) const = 0;
-
-    // For every later call, from any thread; null removes it.
-    static void install(std::shared_ptr<const SqliteBackend> backend);
-    static std::shared_ptr<const SqliteBackend> installed();
+                      const SecretCodec *codec, QString &error) const = 0;
 };

@@ -94,6 +94,7 @@ void AsyncDataSaver::startNextLocked()
         return;
     m_current = m_queue.takeFirst();
     m_current.content = JsonPersistence::snapshot(*m_current.store);
+    m_current.codec = m_current.store->secretCodec();
     m_current.store.reset();
     m_running = true;
     m_pool.start([this] { runTask(); });
@@ -134,7 +135,7 @@ void AsyncDataSaver::runTask()
 {
     // The batch threads are started from this one, so they inherit it.
     lowerThisThreadsPriority();
-    Outcome outcome = writeNow(m_current.content, m_current.request, &m_batchPool);
+    Outcome outcome = writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get());
     outcome.id = m_current.id;
     outcome.covered = m_current.covered;
     // Freed here: a snapshot the model no longer shares may be large.
@@ -151,15 +152,15 @@ void AsyncDataSaver::runTask()
 }
 
 AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request,
-                                                 QThreadPool *batchPool)
+                                                 QThreadPool *batchPool, const SecretCodec *codec)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;
     outcome.savePath = savePathFor(request.targetPath);
 
     // Straight into the save file, a batch of records at a time.
-    const auto produce = [&content, batchPool](QIODevice &device, QString *reason) {
-        return JsonPersistence::writeContent(content, device, reason, batchPool);
+    const auto produce = [&content, batchPool, codec](QIODevice &device, QString *reason) {
+        return JsonPersistence::writeContent(content, device, reason, batchPool, codec);
     };
     if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
         outcome.failedStage = Stage::Write;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class DataStore;
+class SecretCodec;
 
 // Saves the model without holding up the window. The calling (GUI) thread
 // only takes a snapshot of the model, which shares every list with it and
@@ -83,9 +84,9 @@ public:
     static QString savePathFor(const QString &targetPath);
     // One whole save on the calling thread: the worker's body.
     // The records are turned into text on `batchPool` (null: the global
-    // pool).
+    // pool); the passwords are protected with `codec` (null: left out).
     static Outcome writeNow(const ModelData &content, const Request &request,
-                            QThreadPool *batchPool = nullptr);
+                            QThreadPool *batchPool = nullptr, const SecretCodec *codec = nullptr);
 
 signals:
     // Emitted on the saver's thread, once per written snapshot.
@@ -98,6 +99,7 @@ private:
         Request request;
         std::shared_ptr<const DataStore> store; // until the snapshot is taken
         ModelData content;
+        std::shared_ptr<const SecretCodec> codec; // the model's, taken with the snapshot
     };
 
     // Takes the snapshot of the first waiting save and hands it to the

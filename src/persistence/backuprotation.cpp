@@ -206,7 +206,7 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
         // copy that holds data.
         ModelData content;
         QString error;
-        if (!JsonPersistence::readContentFile(path, content, error))
+        if (!JsonPersistence::readContentFile(path, content, error, store.secretCodec().get()))
             continue;
         if ((content.rooms.isEmpty() && content.bookings.isEmpty())
             || !JsonPersistence::idRangeError(content).isEmpty())

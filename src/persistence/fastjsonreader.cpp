@@ -197,7 +197,7 @@ QList<T> readRecordList(const ObjectView &o, QLatin1String key, Reader read)
 } // namespace FastJson
 
 namespace {
-std::optional<ModelData> contentOf(const QByteArray &text, bool padded);
+std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const SecretCodec *codec);
 }
 
 namespace FastJsonReader {
@@ -207,21 +207,21 @@ std::size_t padding()
     return simdjson::SIMDJSON_PADDING;
 }
 
-std::optional<ModelData> contentFromText(const QByteArray &text)
+std::optional<ModelData> contentFromText(const QByteArray &text, const SecretCodec *codec)
 {
-    return contentOf(text, std::size_t(text.capacity() - text.size()) >= padding());
+    return contentOf(text, std::size_t(text.capacity() - text.size()) >= padding(), codec);
 }
 
-std::optional<ModelData> contentFromMappedText(const QByteArray &text)
+std::optional<ModelData> contentFromMappedText(const QByteArray &text, const SecretCodec *codec)
 {
-    return contentOf(text, true);
+    return contentOf(text, true, codec);
 }
 
 } // namespace FastJsonReader
 
 namespace {
 
-std::optional<ModelData> contentOf(const QByteArray &text, bool padded)
+std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const SecretCodec *codec)
 {
     simdjson::dom::parser parser;
     // The parser needs some fourteen bytes per byte of text; when they are
@@ -264,7 +264,7 @@ std::optional<ModelData> contentOf(const QByteArray &text, bool padded)
         }
     }
 
-    ModelData content = JsonPersistence::contentFromJson(rest);
+    ModelData content = JsonPersistence::contentFromJson(rest, codec);
     using namespace FastJson;
     // The three largest lists are read side by side; every record reads on
     // its own, and the parsed document is only read meanwhile.

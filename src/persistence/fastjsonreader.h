@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 
+class SecretCodec;
+
 // The data file read by a fast parser (simdjson) straight into the model's
 // records, without a QJsonDocument of the whole file. It gives exactly what
 // JsonPersistence::contentFromJson gives for Qt's tree of the same text.
@@ -21,9 +23,10 @@ namespace FastJsonReader {
 // capacity beyond its size is parsed in place; any other is copied first.
 std::size_t padding();
 
-std::optional<ModelData> contentFromText(const QByteArray &text);
+// The settings' passwords are opened with codec (null: they stay as stored).
+std::optional<ModelData> contentFromText(const QByteArray &text, const SecretCodec *codec = nullptr);
 // The same for a text whose `padding()` bytes past its end are readable
 // (a mapped file whose last page has that much room).
-std::optional<ModelData> contentFromMappedText(const QByteArray &text);
+std::optional<ModelData> contentFromMappedText(const QByteArray &text, const SecretCodec *codec = nullptr);
 
 } // namespace FastJsonReader

@@ -65,42 +65,42 @@ std::array<QVariantMap, ModelData::SettingsGroupCount> JsonPersistence::readSett
     return groups;
 }
 
-void JsonPersistence::writeMembers(JsonMembers &root, const ModelData &content)
+void JsonPersistence::writeMembers(JsonMembers &root, const ModelData &content, const SecretCodec *codec)
 {
     writeRoomsAndGuests(root, content);
     writeBookings(root, content);
     writeDocuments(root, content);
     writeReferenceRecords(root, content);
     writeSettingsGroups(root.values(), content.settings);
-    SettingsSecrets::protectForFile(root.values());
+    SettingsSecrets::protectForFile(root.values(), codec);
     writeLayoutsAndAgents(root, content);
     writeGuestSide(root, content);
     root.insert(QStringLiteral("next_id"), content.next_id);
 }
 
-QJsonObject JsonPersistence::contentToJson(const ModelData &content)
+QJsonObject JsonPersistence::contentToJson(const ModelData &content, const SecretCodec *codec)
 {
     JsonMembers root;
-    writeMembers(root, content);
+    writeMembers(root, content, codec);
     return root.toObject();
 }
 
 bool JsonPersistence::writeContent(const ModelData &content, QIODevice &device, QString *reason,
-                                   QThreadPool *pool)
+                                   QThreadPool *pool, const SecretCodec *codec)
 {
     JsonMembers root;
-    writeMembers(root, content);
+    writeMembers(root, content, codec);
     return root.write(device, reason, pool);
 }
 
-ModelData JsonPersistence::contentFromJson(const QJsonObject &root)
+ModelData JsonPersistence::contentFromJson(const QJsonObject &root, const SecretCodec *codec)
 {
     ModelData content;
     readRoomsAndGuests(root, content);
     readBookings(root, content);
     readDocuments(root, content);
     readReferenceRecords(root, content);
-    content.settings = readSettingsGroups(SettingsSecrets::openFromFile(root));
+    content.settings = readSettingsGroups(SettingsSecrets::openFromFile(root, codec));
     readLayoutsAndAgents(root, content);
     readGuestSide(root, content);
     content.next_id = readJsonInt(root, QStringLiteral("next_id"), 1);

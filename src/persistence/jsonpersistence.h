@@ -12,12 +12,17 @@
 #include <QStringList>
 
 class JsonMembers;
+class SecretCodec;
 class QIODevice;
 class QThreadPool;
 
 // Reader and writer of the data file. The file is one JSON object whose
 // members are the model's collections and settings groups; the
 // jsonpersistence_*.cpp files hold the layout of each collection.
+//
+// The service passwords of the settings go through a codec: the store's
+// where a store is given, else the one handed in (null: none, so they are
+// left out of what is written and stay as stored on reading).
 //
 // Reading never fails on content: a missing member or a member of the wrong
 // type takes the default of its field, a missing collection reads as empty.
@@ -51,8 +56,10 @@ public:
     // Refused, with its German reason, are a text with more entries without
     // content than its size allows (LoadLimits) and a read that runs out of
     // memory.
-    static bool readContentFile(const QString &path, ModelData &content, QString &error);
-    static bool contentFromText(const QByteArray &text, ModelData &content, QString &error);
+    static bool readContentFile(const QString &path, ModelData &content, QString &error,
+                                const SecretCodec *codec = nullptr);
+    static bool contentFromText(const QByteArray &text, ModelData &content, QString &error,
+                                const SecretCodec *codec = nullptr);
 
     // Replace the whole model from a file. The model is unchanged on failure;
     // the reason goes to `error` and to the model's last error.
@@ -80,7 +87,7 @@ public:
     // The content of a compressed file; `compressed`, when given, says
     // whether the file has the compressed form at all.
     static bool readCompressedContent(const QString &path, ModelData &content, QString &error,
-                                      bool *compressed = nullptr);
+                                      bool *compressed = nullptr, const SecretCodec *codec = nullptr);
     static bool loadCompressed(DataStore &store, const QString &path, QString &error);
     static bool loadCompressed(DataStore &store, const QString &path);
 
@@ -115,15 +122,15 @@ public:
 
     // ---- The whole file (jsonpersistence.cpp) ----
     // As one tree.
-    static QJsonObject contentToJson(const ModelData &content);
+    static QJsonObject contentToJson(const ModelData &content, const SecretCodec *codec = nullptr);
     // As its text (the bytes QJsonDocument::Indented makes of the tree),
     // written to an open device a batch of records at a time, so that no
     // tree or text of the whole file is ever held. The batches are made on
     // `pool` (null: the global one). False when a write fails, with the
     // system's reason in `reason` (when given).
     static bool writeContent(const ModelData &content, QIODevice &device, QString *reason = nullptr,
-                             QThreadPool *pool = nullptr);
-    static ModelData contentFromJson(const QJsonObject &root);
+                             QThreadPool *pool = nullptr, const SecretCodec *codec = nullptr);
+    static ModelData contentFromJson(const QJsonObject &root, const SecretCodec *codec = nullptr);
 
     // Settings groups: the top-level key of each group, in file order,
     // and the older name under which the occupancy group may still come.
@@ -200,7 +207,7 @@ public:
     static SeasonalPrice seasonalPriceFromJson(const QJsonObject &object);
 
 private:
-    static void writeMembers(JsonMembers &root, const ModelData &content);
+    static void writeMembers(JsonMembers &root, const ModelData &content, const SecretCodec *codec);
     static void writeRoomsAndGuests(JsonMembers &root, const ModelData &content);
     static void readRoomsAndGuests(const QJsonObject &root, ModelData &content);
     static void writeBookings(JsonMembers &root, const ModelData &content);

@@ -142,11 +142,12 @@ bool readBounded(qint64 textBytes, ModelData &content, QString &error, Read read
 
 } // namespace
 
-bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content, QString &error)
+bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content, QString &error,
+                                      const SecretCodec *codec)
 {
     error.clear();
-    return readBounded(text.size(), content, error, [&text](ModelData &read, QString &reason) {
-        if (std::optional<ModelData> fast = FastJsonReader::contentFromText(text)) {
+    return readBounded(text.size(), content, error, [&text, codec](ModelData &read, QString &reason) {
+        if (std::optional<ModelData> fast = FastJsonReader::contentFromText(text, codec)) {
             read = std::move(*fast);
             return true;
         }
@@ -156,12 +157,13 @@ bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content
             reason = tr("JSON-Fehler: %1").arg(parseError.errorString());
             return false;
         }
-        read = contentFromJson(document.object());
+        read = contentFromJson(document.object(), codec);
         return true;
     });
 }
 
-bool JsonPersistence::readContentFile(const QString &path, ModelData &content, QString &error)
+bool JsonPersistence::readContentFile(const QString &path, ModelData &content, QString &error,
+                                      const SecretCodec *codec)
 {
     error.clear();
     QFile file(path);
@@ -178,8 +180,8 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
         if (uchar *mapped = file.map(0, size)) {
             const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
             bool taken = false;
-            const bool ok = readBounded(size, content, error, [&view, &taken](ModelData &read, QString &) {
-                std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view);
+            const bool ok = readBounded(size, content, error, [&view, &taken, codec](ModelData &read, QString &) {
+                std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view, codec);
                 taken = fast.has_value();
                 if (taken)
                     read = std::move(*fast);
@@ -212,7 +214,7 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
         return false;
     }
     file.close();
-    return contentFromText(bytes, content, error);
+    return contentFromText(bytes, content, error, codec);
 }
 
 
@@ -242,7 +244,7 @@ bool JsonPersistence::loadFromFileWithError(DataStore &store, const QString &pat
     store.setLastError(QString());
     ModelData content;
     QString reason;
-    if (!readContentFile(path, content, reason)) {
+    if (!readContentFile(path, content, reason, store.secretCodec().get())) {
         setLastError(reason, error, store);
         return false;
     }
@@ -259,7 +261,7 @@ bool JsonPersistence::loadFromJson(DataStore &store, const QJsonObject &root, QS
                                    const QString &dataFilePath)
 {
     // Parsing takes no lock; only the commit does.
-    return loadContent(store, contentFromJson(root), error, dataFilePath);
+    return loadContent(store, contentFromJson(root, store.secretCodec().get()), error, dataFilePath);
 }
 
 bool JsonPersistence::loadContent(DataStore &store, ModelData &&content, QString &error,
@@ -286,15 +288,19 @@ QByteArray JsonPersistence::serialize(const DataStore &store)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    writeContent(snapshot(store), buffer);
+    writeContent(snapshot(store), buffer, nullptr, nullptr, store.secretCodec().get());
     return bytes;
 }
 
 bool JsonPersistence::saveToFile(const DataStore &store, const QString &path, QString *error)
 {
     const ModelData content = snapshot(store);
+    const std::shared_ptr<const SecretCodec> codec = store.secretCodec();
     return writeFileAtomically(
-        path, [&content](QIODevice &device, QString *reason) { return writeContent(content, device, reason); },
+        path,
+        [&content, &codec](QIODevice &device, QString *reason) {
+            return writeContent(content, device, reason, nullptr, codec.get());
+        },
         error, QIODevice::Text);
 }
 
@@ -309,7 +315,7 @@ bool JsonPersistence::saveCompressed(const DataStore &store, const QString &path
 }
 
 bool JsonPersistence::readCompressedContent(const QString &path, ModelData &content, QString &error,
-                                            bool *compressed)
+                                            bool *compressed, const SecretCodec *codec)
 {
     error.clear();
     if (compressed)
@@ -339,7 +345,7 @@ bool JsonPersistence::readCompressedContent(const QString &path, ModelData &cont
         error = LoadLimits::outOfMemory();
         return false;
     }
-    return contentFromText(plain, content, error);
+    return contentFromText(plain, content, error, codec);
 }
 
 bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QString &error)
@@ -348,7 +354,7 @@ bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QStr
     store.setLastError(QString());
     ModelData content;
     QString reason;
-    if (!readCompressedContent(path, content, reason)) {
+    if (!readCompressedContent(path, content, reason, nullptr, store.secretCodec().get())) {
         setLastError(reason, error, store);
         return false;
     }

@@ -3,7 +3,10 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
+
 class DataStore;
+class SecretCodec;
 
 // The outcome of the background load of the data file, handed from the
 // pool thread to the GUI thread. It owns `store` until someone takes it
@@ -18,5 +21,6 @@ struct LoadedStoreResult {
 Q_DECLARE_METATYPE(LoadedStoreResult)
 
 // Builds a new model from the data file on the calling thread; the model
-// is known to nobody else until the result is taken over.
-LoadedStoreResult loadStoreFromFile(const QString &path);
+// is known to nobody else until the result is taken over. The model keeps
+// the codec its passwords were opened with.
+LoadedStoreResult loadStoreFromFile(const QString &path, std::shared_ptr<const SecretCodec> codec);

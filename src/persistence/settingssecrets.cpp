@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
@@ -17,18 +15,6 @@ const SecretEntry Secrets[] = {
     { QLatin1String("proxy_settings"), QLatin1String("password") },
 };
 
-QMutex &codecMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const SettingsSecretCodec> &codecSlot()
-{
-    static std::shared_ptr<const SettingsSecretCodec> codec;
-    return codec;
-}
-
 void warn(const char *text, const SecretEntry &entry, const QString &reason = QString())
 {
     QString message = QCoreApplication::translate("SettingsSecrets", text).arg(entry.group, entry.key);
@@ -41,21 +27,8 @@ void warn(const char *text, const SecretEntry &entry, const QString &reason = QS
 
 namespace SettingsSecrets {
 
-void installCodec(std::shared_ptr<const SettingsSecretCodec> codec)
+void protectForFile(QJsonObject &root, const SecretCodec *codec)
 {
-    QMutexLocker locker(&codecMutex());
-    codecSlot() = std::move(codec);
-}
-
-std::shared_ptr<const SettingsSecretCodec> installedCodec()
-{
-    QMutexLocker locker(&codecMutex());
-    return codecSlot();
-}
-
-void protectForFile(QJsonObject &root)
-{
-    const auto codec = installedCodec();
     for (const SecretEntry &entry : Secrets) {
         const QJsonValue groupValue = root.value(entry.group);
         if (!groupValue.isObject())
@@ -89,9 +62,8 @@ void protectForFile(QJsonObject &root)
     }
 }
 
-QJsonObject openFromFile(const QJsonObject &root)
+QJsonObject openFromFile(const QJsonObject &root, const SecretCodec *codec)
 {
-    const auto codec = installedCodec();
     QJsonObject opened = root;
     for (const SecretEntry &entry : Secrets) {
         QJsonObject group = root.value(entry.group).toObject();

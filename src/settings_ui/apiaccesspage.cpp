@@ -1,6 +1,7 @@
 #include "settings_ui/apiaccesspage.h"
 
-#include "persistence/settingssecrets.h"
+#include "model/datastore.h"
+#include "model/secretcodec.h"
 #include "settings/apiaccesskeys.h"
 #include "settings_ui/settingswindow.h"
 #include "ui/thememanager.h"
@@ -31,12 +32,17 @@ QSpinBox *portSpin(int shown)
     return spin;
 }
 
+// The codec of the model the page edits, the one its passwords go through.
+std::shared_ptr<const SecretCodec> codecOf(const DataStore *store)
+{
+    return store ? store->secretCodec() : nullptr;
+}
+
 // The stored key opened; a value that cannot be opened shows nothing.
-QString openedApiKey(const QString &stored)
+QString openedApiKey(const QString &stored, const SecretCodec *codec)
 {
     if (stored.isEmpty())
         return QString();
-    const auto codec = SettingsSecrets::installedCodec();
     QString value;
     QString error;
     if (codec && codec->isProtected(stored) && codec->unprotect(stored, value, error))
@@ -128,7 +134,8 @@ void ApiAccessPage::load()
     whileLoading([&] {
         m_restEnabled->setChecked(prefs.value(key(ApiAccessKeys::restEnabled), false).toBool());
         m_restPort->setValue(prefs.value(key(ApiAccessKeys::restPort), ApiAccessKeys::defaultRestPort).toInt());
-        m_apiKey->setText(openedApiKey(prefs.value(key(ApiAccessKeys::restApiKey)).toString()));
+        m_apiKey->setText(openedApiKey(prefs.value(key(ApiAccessKeys::restApiKey)).toString(),
+                                       codecOf(store()).get()));
         m_apiKey->setModified(false);
         m_showKey->setChecked(false);
         m_oauthEnabled->setChecked(prefs.value(key(ApiAccessKeys::oauthEnabled), false).toBool());
@@ -153,7 +160,7 @@ QVariantMap ApiAccessPage::takeEdits()
             continue;
         }
         // Never kept in the clear: without protection the old value stays.
-        const auto codec = SettingsSecrets::installedCodec();
+        const auto codec = codecOf(store());
         QString stored;
         QString error;
         if (codec && codec->protect(plain, stored, error))

@@ -2,9 +2,11 @@
 
 #include "storage/sqlitestorage.h"
 
-bool SqliteModelBackend::save(const QString &path, const ModelData &content, QString &error) const
+bool SqliteModelBackend::save(const QString &path, const ModelData &content, const SecretCodec *codec,
+                              QString &error) const
 {
     SQLiteStorage storage;
+    storage.setSecretCodec(codec);
 #define QUELMONT_HAND_LIST(Type, getter, setter, field) storage.setter(content.field);
 #define QUELMONT_HAND_SETTINGS(getter, setter, index) storage.setter(content.settings[ModelData::index]);
     QUELMONT_STORAGE_LISTS(QUELMONT_HAND_LIST)
@@ -19,9 +21,10 @@ bool SqliteModelBackend::save(const QString &path, const ModelData &content, QSt
 }
 
 bool SqliteModelBackend::load(const QString &path, ModelData &content, bool &hasDocumentDesigns,
-                              QString &error) const
+                              const SecretCodec *codec, QString &error) const
 {
     SQLiteStorage storage;
+    storage.setSecretCodec(codec);
     if (!storage.load(path, error))
         return false;
 #define QUELMONT_TAKE_LIST(Type, getter, setter, field) content.field = storage.getter();
@@ -37,9 +40,4 @@ bool SqliteModelBackend::load(const QString &path, ModelData &content, bool &has
     content.has_seasonal_prices = storage.hasSeasonalPrices();
     hasDocumentDesigns = storage.hasDocumentDesigns();
     return true;
-}
-
-void SqliteModelBackend::install()
-{
-    SqliteBackend::install(std::make_shared<const SqliteModelBackend>());
 }

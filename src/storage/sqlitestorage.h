@@ -3,6 +3,7 @@
 #include "storage/abstractstorage.h"
 
 class QSqlDatabase;
+class SecretCodec;
 
 // The storage backend of one SQLite database file (".db", ".sqlite",
 // ".sqlite3"). Besides the interface's members it carries the document
@@ -33,6 +34,10 @@ public:
     bool hasDocumentDesigns() const { return m_hasDesigns; }
     bool hasSeasonalPrices() const { return m_data.has_seasonal_prices; }
 
+    // What protects the settings' passwords on save and opens them on load;
+    // not owned. Without one they are left out of the file and read as stored.
+    void setSecretCodec(const SecretCodec *codec) { m_secretCodec = codec; }
+
 private:
     bool createSchema(QSqlDatabase &db, QString &error);
     bool saveAll(QSqlDatabase &db, QString &error);
@@ -42,4 +47,5 @@ private:
 
     ModelData m_data;
     bool m_hasDesigns = false;
+    const SecretCodec *m_secretCodec = nullptr;
 };

@@ -306,7 +306,7 @@ bool SQLiteStorage::readSettings(QSqlDatabase &db, QString &error)
         const QString key = settings.value(1).toString();
         QVariant value = SqliteSettings::decode(settings.value(2), settings.value(3).toString());
         if (StorageSecrets::isSecret(category, key) && value.metaType().id() == QMetaType::QString)
-            value = StorageSecrets::openFromFile(category, key, value.toString());
+            value = StorageSecrets::openFromFile(m_secretCodec, category, key, value.toString());
         m_data.settings[std::size_t(group)].insert(key, value);
     }
     return true;

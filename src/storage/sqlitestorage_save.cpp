@@ -199,7 +199,8 @@ bool SQLiteStorage::saveAll(QSqlDatabase &db, QString &error)
             SqliteSettings::Stored stored = SqliteSettings::encode(it.value());
             if (StorageSecrets::isSecret(categories.at(g), it.key()) && !it.value().toString().isEmpty()) {
                 QString text;
-                if (!StorageSecrets::protectForFile(categories.at(g), it.key(), it.value().toString(), text))
+                if (!StorageSecrets::protectForFile(m_secretCodec, categories.at(g), it.key(),
+                                                    it.value().toString(), text))
                     continue;
                 stored = {text, QStringLiteral("QString")};
             }

@@ -2,22 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
-
-QMutex &codecMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const StorageSecretCodec> &codecSlot()
-{
-    static std::shared_ptr<const StorageSecretCodec> codec;
-    return codec;
-}
 
 void warn(const char *text, const QString &category, const QString &key, const QString &reason = QString())
 {
@@ -31,27 +17,15 @@ void warn(const char *text, const QString &category, const QString &key, const Q
 
 namespace StorageSecrets {
 
-void installCodec(std::shared_ptr<const StorageSecretCodec> codec)
-{
-    QMutexLocker locker(&codecMutex());
-    codecSlot() = std::move(codec);
-}
-
-std::shared_ptr<const StorageSecretCodec> installedCodec()
-{
-    QMutexLocker locker(&codecMutex());
-    return codecSlot();
-}
-
 bool isSecret(const QString &category, const QString &key)
 {
     return (category == QLatin1String("email") && key == QLatin1String("email_password"))
         || (category == QLatin1String("proxy") && key == QLatin1String("password"));
 }
 
-bool protectForFile(const QString &category, const QString &key, const QString &value, QString &stored)
+bool protectForFile(const SecretCodec *codec, const QString &category, const QString &key, const QString &value,
+                    QString &stored)
 {
-    const auto codec = installedCodec();
     if (!codec) {
         warn(QT_TRANSLATE_NOOP("StorageSecrets",
                                "Kein Schutz für Kennwörter eingerichtet: %1/%2 wird nicht in die Datenbank "
@@ -74,9 +48,8 @@ bool protectForFile(const QString &category, const QString &key, const QString &
     return true;
 }
 
-QString openFromFile(const QString &category, const QString &key, const QString &stored)
+QString openFromFile(const SecretCodec *codec, const QString &category, const QString &key, const QString &stored)
 {
-    const auto codec = installedCodec();
     if (!codec || !codec->isProtected(stored))
         return stored;
     QString value;

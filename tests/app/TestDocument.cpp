@@ -6,17 +6,20 @@
 #include "app/document.h"
 
 #include "model/datastore.h"
+#include "model/secretcodec.h"
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,6 +50,33 @@ QString firstRoomName(const Document &document)
 {
     const DataStore *store = document.model();
     return store && !store->rooms().isEmpty() ? store->rooms().first().name : QString();
+}
+
+// "sealed:" and the text reversed.
+class SealingCodec : public SecretCodec
+{
+public:
+    bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("sealed:")); }
+    bool protect(const QString &value, QString &stored, QString &) const override
+    {
+        stored = QStringLiteral("sealed:") + reversed(value);
+        return true;
+    }
+    bool unprotect(const QString &stored, QString &value, QString &) const override
+    {
+        value = reversed(stored.mid(7));
+        return true;
+    }
+    static QString reversed(QString text)
+    {
+        std::reverse(text.begin(), text.end());
+        return text;
+    }
+};
+
+QString mailPassword(const DataStore *store)
+{
+    return store->settings(ModelData::EmailSettings).value(QStringLiteral("email_password")).toString();
 }
 
 // A context with a document on <dir>/data.json.
@@ -82,6 +112,7 @@ private slots:
     void projectCommands();
     void failingWriteLeavesTheOldFile();
     void autoSaveKeepsABackupAndRestoreReadsIt();
+    void contextCodecReachesEveryModelItHolds();
 };
 
 void TestDocument::savesAndLoadsTheFile()
@@ -303,6 +334,45 @@ void TestDocument::autoSaveKeepsABackupAndRestoreReadsIt()
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
     QVERIFY(!f.document->restoreBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestDocument::contextCodecReachesEveryModelItHolds()
+{
+    const std::shared_ptr<const SecretCodec> codec = std::make_shared<const SealingCodec>();
+    Fixture f;
+    f.document->setModel(storeWithRoom(QStringLiteral("101")));
+    // Handed in after the model: the current one takes it too.
+    f.context->setSecretCodec(codec);
+    QVERIFY(f.document->model()->secretCodec() == codec);
+    f.document->model()->setSettings(ModelData::EmailSettings, {{QStringLiteral("email_password"), QStringLiteral("Z2VoZWlt")}});
+    QVERIFY(f.saveAndWait());
+    QVERIFY(readFile(f.path()).contains("\"sealed:tlWZoV2Z\""));
+
+    // The background load and the project's open read with it.
+    f.context = std::make_unique<AppContext>();
+    f.context->setSecretCodec(codec);
+    f.reopen();
+    QSignalSpy loads(f.document, &Document::loadFinished);
+    QVERIFY(f.document->startLoad());
+    QVERIFY(loads.wait(5000));
+    QCOMPARE(mailPassword(f.document->model()), QStringLiteral("Z2VoZWlt"));
+    QVERIFY(f.document->model()->secretCodec() == codec);
+    const QString other = f.dir.filePath(QStringLiteral("other.json"));
+    QVERIFY(QFile::copy(f.path(), other));
+    QVERIFY(f.document->open(other));
+    QCOMPARE(mailPassword(f.document->model()), QStringLiteral("Z2VoZWlt"));
+    f.document->newProject();
+    QVERIFY(f.document->model()->secretCodec() == codec);
+
+    // A context beside it that was handed none keeps the stored form.
+    AppContext bare;
+    Document &plain = bare.openDocument(f.dir.path(), other);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kein Schutz für Kennwörter")));
+    QSignalSpy plainLoads(&plain, &Document::loadFinished);
+    QVERIFY(plain.startLoad());
+    QVERIFY(plainLoads.wait(5000));
+    QVERIFY(!plain.model()->secretCodec());
+    QCOMPARE(mailPassword(plain.model()), QStringLiteral("sealed:tlWZoV2Z"));
 }
 
 QTEST_MAIN(TestDocument)

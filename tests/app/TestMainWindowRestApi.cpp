@@ -3,6 +3,7 @@
 // the window holds.
 
 #include "api/restapiserver.h"
+#include "app/appcontext.h"
 #include "app/mainwindow.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -193,8 +194,8 @@ private slots:
     {
         const quint16 port = TestHttp::freePort();
         // The program's own protection, as at start: the page stores no key without it.
-        installSettingsSecretCodec();
         MainWindow window;
+        window.context().setSecretCodec(std::make_shared<const ProtectorSettingsCodec>());
         Room room;
         room.name = QStringLiteral("Seeblick");
         window.dataStore()->reference().addRoom(room);
@@ -220,7 +221,6 @@ private slots:
         const QString key = server->apiKey();
         QVERIFY(!key.isEmpty());
         QCOMPARE(TestHttp::get(port, "/api/v2/rooms", {{"X-API-Key", key}}).status, 200);
-        SettingsSecrets::installCodec(nullptr);
     }
 
     void mobileAppWithoutKeySaysSo()

@@ -3,6 +3,7 @@
 // (checked with python3's configparser), and that a write refused or
 // failed leaves the file as it was.
 
+#include "app/appcontext.h"
 #include "app/mainwindow.h"
 #include "app/settingssecretcodec.h"
 #include "model/datastore.h"
@@ -309,11 +310,11 @@ void TestMainWindowSettings::dataFileNotTakenOverIsNeverWritten()
 void TestMainWindowSettings::servicePasswordsNeitherInTheFileNorInABackup()
 {
     QTemporaryDir keys;
-    SettingsSecrets::installCodec(
-        std::make_shared<const ProtectorSettingsCodec>(keys.filePath(QStringLiteral("secret.key"))));
     const QString mailPassword = QStringLiteral("Mail-Kennwort-4711");
     const QString proxyPassword = QStringLiteral("Proxy-Kennwort-0815");
     MainWindow window;
+    window.context().setSecretCodec(
+        std::make_shared<const ProtectorSettingsCodec>(keys.filePath(QStringLiteral("secret.key"))));
     saveWithARoom(window);
     runSettings(window, [&](SettingsWindow *settings) {
         for (const auto &[category, key, password] :
@@ -354,7 +355,6 @@ void TestMainWindowSettings::servicePasswordsNeitherInTheFileNorInABackup()
     // The model still holds them for the senders.
     QCOMPARE(window.dataStore()->settings(ModelData::EmailSettings).value(QStringLiteral("email_password")),
              QVariant(QString::fromLatin1(mailPassword.toUtf8().toBase64())));
-    SettingsSecrets::installCodec(nullptr);
 }
 
 QTEST_MAIN(TestMainWindowSettings)

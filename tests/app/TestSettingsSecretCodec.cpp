@@ -39,17 +39,12 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
     }
 
-    void cleanup()
-    {
-        SettingsSecrets::installCodec(nullptr);
-        StorageSecrets::installCodec(nullptr);
-    }
-
     void passwordsRestProtectedUnderTheInstallationKey()
     {
         const QString keyFile = m_dir.filePath(QStringLiteral("secret.key"));
-        SettingsSecrets::installCodec(std::make_shared<const ProtectorSettingsCodec>(keyFile));
+        const auto codec = std::make_shared<const ProtectorSettingsCodec>(keyFile);
         DataStore store;
+        store.setSecretCodec(codec);
         store.setSettings(ModelData::EmailSettings, { { QStringLiteral("email_password"), base64(QStringLiteral("Mäil-Kennwort")) } });
         store.setSettings(ModelData::ProxySettings, { { QStringLiteral("password"), base64(QStringLiteral("proxy-geheim")) } });
 
@@ -65,29 +60,32 @@ private slots:
         QVERIFY(QFile::exists(keyFile));
 
         DataStore back;
+        back.setSecretCodec(codec);
         QVERIFY(JsonPersistence::loadFromFile(back, target));
         QCOMPARE(back.settings(ModelData::EmailSettings).value("email_password").toString(), base64(QStringLiteral("Mäil-Kennwort")));
         QCOMPARE(back.settings(ModelData::ProxySettings).value("password").toString(), base64(QStringLiteral("proxy-geheim")));
 
         // Under another installation's key the value stays as it was stored.
-        SettingsSecrets::installCodec(
-            std::make_shared<const ProtectorSettingsCodec>(m_dir.filePath(QStringLiteral("other.key"))));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ein geschützter Wert .* nicht zur Schlüsseldatei")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ein geschützter Wert .* nicht zur Schlüsseldatei")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("email_password kann nicht geöffnet")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("proxy_settings/password kann nicht geöffnet")));
         SecretProtector(m_dir.filePath(QStringLiteral("other.key"))).protect(QStringLiteral("make the key"));
         DataStore foreign;
+        foreign.setSecretCodec(
+            std::make_shared<const ProtectorSettingsCodec>(m_dir.filePath(QStringLiteral("other.key"))));
         QVERIFY(JsonPersistence::loadFromFile(foreign, target));
         QCOMPARE(foreign.settings(ModelData::EmailSettings).value("email_password").toString(), stored);
     }
 
     void databaseFileKeepsPasswordsProtected()
     {
-        // What the program installs at start covers the SQLite file too.
-        installSettingsSecretCodec();
-        SqliteModelBackend::install();
+        // The codec the program hands in at start covers the SQLite file too.
+        const auto codec = std::make_shared<const ProtectorSettingsCodec>();
+        const auto backend = std::make_shared<const SqliteModelBackend>();
         DataStore store;
+        store.setSecretCodec(codec);
+        store.setSqliteBackend(backend);
         store.setSettings(ModelData::EmailSettings, { { QStringLiteral("email_password"), base64(QStringLiteral("Mäil-Kennwort")) } });
         store.setSettings(ModelData::ProxySettings, { { QStringLiteral("password"), base64(QStringLiteral("proxy-geheim")) } });
 
@@ -100,6 +98,8 @@ private slots:
         QVERIFY(bytes.contains("qsp2:"));
 
         DataStore back;
+        back.setSecretCodec(codec);
+        back.setSqliteBackend(backend);
         QString error;
         QVERIFY2(back.loadFromSqlite(target, error), qPrintable(error));
         QCOMPARE(back.settings(ModelData::EmailSettings).value("email_password").toString(), base64(QStringLiteral("Mäil-Kennwort")));
@@ -110,8 +110,8 @@ private slots:
     {
         const QString keyFile = m_dir.filePath(QStringLiteral("damaged.key"));
         writeFile(keyFile, "kaputt\n");
-        SettingsSecrets::installCodec(std::make_shared<const ProtectorSettingsCodec>(keyFile));
         DataStore store;
+        store.setSecretCodec(std::make_shared<const ProtectorSettingsCodec>(keyFile));
         store.setSettings(ModelData::EmailSettings, { { QStringLiteral("email_password"), base64(QStringLiteral("geheim")) } });
 
         // The key file is named in the message; the password stays out.

@@ -1,10 +1,10 @@
 // The service passwords of the settings groups: protected in the data file
 // and its backups, opened into the model's Base64 form on reading, never
-// written in the clear when no protection is installed.
+// written in the clear when the model was handed no protection.
 
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
-#include "persistence/settingssecrets.h"
+#include "model/secretcodec.h"
 #include "model/referencedata.h"
 #include "support/testfiles.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 // Stands in for the program's protector: "fake:" and the text reversed.
 // "fake:BROKEN" never opens; with failing set nothing can be protected.
-class FakeCodec : public SettingsSecretCodec
+class FakeCodec : public SecretCodec
 {
 public:
     bool failing = false;
@@ -117,17 +117,12 @@ private slots:
     void init()
     {
         m_codec = std::make_shared<FakeCodec>();
-        SettingsSecrets::installCodec(m_codec);
-    }
-
-    void cleanup()
-    {
-        SettingsSecrets::installCodec(nullptr);
     }
 
     void passwordsAreProtectedInTheFileAndItsBackups()
     {
         DataStore store;
+        store.setSecretCodec(m_codec);
         fillPasswords(store);
         const QString target = path("data.json");
         QVERIFY(JsonPersistence::saveToFile(store, target));
@@ -145,6 +140,7 @@ private slots:
 
         // Read back, the model holds the Base64 form again.
         DataStore back;
+        back.setSecretCodec(m_codec);
         QVERIFY(JsonPersistence::loadFromFile(back, target));
         QCOMPARE(back.settings(ModelData::EmailSettings).value("email_password").toString(), MailPassword);
         QCOMPARE(back.settings(ModelData::ProxySettings).value("password").toString(), ProxyPassword);
@@ -155,6 +151,7 @@ private slots:
         QVERIFY(JsonPersistence::saveCompressed(store, compressed));
         verifyNoPasswordIn(qUncompress(readFile(compressed)));
         DataStore fromCompressed;
+        fromCompressed.setSecretCodec(m_codec);
         QVERIFY(JsonPersistence::loadCompressed(fromCompressed, compressed));
         QCOMPARE(fromCompressed.settings(ModelData::EmailSettings).value("email_password").toString(), MailPassword);
 
@@ -162,7 +159,8 @@ private slots:
         request.targetPath = path("saved.json");
         request.withBackup = true;
         request.backupFolder = path("backups");
-        const AsyncDataSaver::Outcome outcome = AsyncDataSaver::writeNow(JsonPersistence::snapshot(store), request);
+        const AsyncDataSaver::Outcome outcome = AsyncDataSaver::writeNow(JsonPersistence::snapshot(store), request,
+                                                                           nullptr, m_codec.get());
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         verifyNoPasswordIn(readFile(request.targetPath));
         const QStringList backups = QDir(request.backupFolder).entryList(QDir::Files);
@@ -170,6 +168,7 @@ private slots:
         const QString backup = QDir(request.backupFolder).filePath(backups.first());
         verifyNoPasswordIn(readFile(backup));
         DataStore restored;
+        restored.setSecretCodec(m_codec);
         QCOMPARE(BackupRotation::restoreNewestReadable(restored, { request.backupFolder }), backup);
         QCOMPARE(restored.settings(ModelData::ProxySettings).value("password").toString(), ProxyPassword);
     }
@@ -183,6 +182,7 @@ private slots:
             { "proxy_settings", QJsonObject { { "host", "proxy.local" }, { "password", ProxyPassword } } },
         });
         DataStore store;
+        store.setSecretCodec(m_codec);
         QVERIFY(JsonPersistence::loadFromFile(store, target));
         QCOMPARE(store.settings(ModelData::EmailSettings).value("email_password").toString(), MailPassword);
         QCOMPARE(store.settings(ModelData::ProxySettings).value("password").toString(), ProxyPassword);
@@ -196,18 +196,17 @@ private slots:
     void withoutProtectionNothingIsWritten_data()
     {
         QTest::addColumn<bool>("installed");
-        QTest::newRow("no codec installed") << false;
+        QTest::newRow("no codec handed in") << false;
         QTest::newRow("protecting fails") << true;
     }
 
     void withoutProtectionNothingIsWritten()
     {
         QFETCH(bool, installed);
-        if (installed)
-            m_codec->failing = true;
-        else
-            SettingsSecrets::installCodec(nullptr);
+        m_codec->failing = installed;
         DataStore store;
+        if (installed)
+            store.setSecretCodec(m_codec);
         fillPasswords(store);
         const QString target = path("unprotected.json");
         const QRegularExpression said(installed ? QStringLiteral("kann nicht geschützt werden.*kein Schlüssel")
@@ -229,8 +228,7 @@ private slots:
 
     void emptyPasswordsStayEmpty()
     {
-        SettingsSecrets::installCodec(nullptr); // nothing to hide, so nothing to say
-        DataStore store;
+        DataStore store; // no codec: nothing to hide, so nothing to say
         store.setSettings(ModelData::EmailSettings, { { QStringLiteral("email_password"), QString() } });
         const QString target = path("empty.json");
         QVERIFY(JsonPersistence::saveToFile(store, target));
@@ -247,11 +245,41 @@ private slots:
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("email_settings/email_password kann nicht geöffnet werden.*beschädigt")));
         DataStore store;
+        store.setSecretCodec(m_codec);
         QVERIFY(JsonPersistence::loadFromFile(store, target));
         QCOMPARE(store.settings(ModelData::EmailSettings).value("email_password").toString(), QStringLiteral("fake:BROKEN"));
         // Written back unchanged, not lost and not protected twice.
         QVERIFY(JsonPersistence::saveToFile(store, target));
         QCOMPARE(fileObject(target).value("email_settings")["email_password"].toString(), QStringLiteral("fake:BROKEN"));
+    }
+
+    // Each model writes and reads with its own codec; one handed to a
+    // model reaches no other.
+    void twoModelsKeepTheirOwnCodecs()
+    {
+        DataStore withCodec;
+        withCodec.setSecretCodec(m_codec);
+        DataStore without;
+        fillPasswords(withCodec);
+        fillPasswords(without);
+        const QString protectedFile = path("with.json");
+        const QString bareFile = path("without.json");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kein Schutz für Kennwörter")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kein Schutz für Kennwörter")));
+        QVERIFY(JsonPersistence::saveToFile(without, bareFile));
+        QVERIFY(JsonPersistence::saveToFile(withCodec, protectedFile));
+        QVERIFY(!fileObject(bareFile).value("email_settings").toObject().contains("email_password"));
+        QCOMPARE(fileObject(protectedFile).value("email_settings")["email_password"].toString(),
+                 QStringLiteral("fake:tlWZoV2Z"));
+
+        // The protected file read into a model without a codec stays as stored.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kein Schutz.*bleibt")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kein Schutz.*bleibt")));
+        QVERIFY(JsonPersistence::loadFromFile(without, protectedFile));
+        QCOMPARE(without.settings(ModelData::EmailSettings).value("email_password").toString(),
+                 QStringLiteral("fake:tlWZoV2Z"));
+        QVERIFY(!without.secretCodec());
+        QCOMPARE(withCodec.secretCodec().get(), m_codec.get());
     }
 };
 

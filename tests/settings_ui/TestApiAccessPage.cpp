@@ -6,7 +6,6 @@
 
 #include "../masterdata/dialogtesting.h"
 
-#include "persistence/settingssecrets.h"
 #include "settings/apiaccesskeys.h"
 
 #include <QCheckBox>
@@ -23,7 +22,7 @@
 namespace {
 
 // Stands in for the program's protector: "prot:" and the text reversed.
-class ReversingCodec : public SettingsSecretCodec
+class ReversingCodec : public SecretCodec
 {
 public:
     bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("prot:")); }
@@ -65,6 +64,7 @@ private slots:
 private:
     QLineEdit *keyField(SettingsPage *page) { return page->findChild<QLineEdit *>("rest_api/api_key"); }
     QTemporaryDir m_prefs;
+    const std::shared_ptr<const SecretCodec> m_codec = std::make_shared<ReversingCodec>();
 };
 
 void TestApiAccessPage::initTestCase()
@@ -72,7 +72,6 @@ void TestApiAccessPage::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
-    SettingsSecrets::installCodec(std::make_shared<ReversingCodec>());
 }
 
 void TestApiAccessPage::init()
@@ -105,7 +104,7 @@ void TestApiAccessPage::showsPreferencesOrDefaults()
         prefs.setValue(it.key(), it.value());
     prefs.sync();
 
-    SettingsFixture f;
+    SettingsFixture f(m_codec);
     f.open(60000);
     SettingsPage *page = f.choose("API / OAuth2");
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
@@ -128,7 +127,7 @@ void TestApiAccessPage::showsPreferencesOrDefaults()
 
 void TestApiAccessPage::editsAreStoredWithTheApply()
 {
-    SettingsFixture f;
+    SettingsFixture f(m_codec);
     f.open(60000);
     SettingsPage *page = f.choose("API / OAuth2");
     QTest::mouseClick(page->findChild<QCheckBox *>("rest_api/enabled"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
@@ -146,7 +145,7 @@ void TestApiAccessPage::editsAreStoredWithTheApply()
 
 void TestApiAccessPage::keyIsMaskedGeneratedAndKeptProtected()
 {
-    SettingsFixture f;
+    SettingsFixture f(m_codec);
     f.open(60000);
     SettingsPage *page = f.choose("API / OAuth2");
     QLineEdit *key = keyField(page);
@@ -181,13 +180,12 @@ void TestApiAccessPage::keyIsMaskedGeneratedAndKeptProtected()
     QVERIFY(!stored.contains(generated));
 
     // Without protection the key is not stored at all.
-    SettingsSecrets::installCodec(nullptr);
+    f.store.setSecretCodec(nullptr);
     key->setFocus();
     key->selectAll();
     QTest::keyClicks(key, QStringLiteral("neuer-key"));
     QTest::keyClick(key, Qt::Key_Return);
     buttonWithText(f.window.get(), QStringLiteral("Anwenden"))->click();
-    SettingsSecrets::installCodec(std::make_shared<ReversingCodec>());
     QCOMPARE(QSettings().value("rest_api/api_key").toString(), stored);
 }
 
@@ -204,7 +202,7 @@ void TestApiAccessPage::generatedKeysAreDistinctAndFull()
 
 void TestApiAccessPage::clientsButtonRaisesAppliedOnce()
 {
-    SettingsFixture f;
+    SettingsFixture f(m_codec);
     f.open(60000);
     SettingsPage *page = f.choose("API / OAuth2");
     QSignalSpy applied(f.window.get(), &SettingsWindow::settingsApplied);

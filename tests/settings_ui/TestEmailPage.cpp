@@ -1,7 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
 
-#include "persistence/settingssecrets.h"
 #include "settings_ui/emailpage.h"
 
 #include <QTest>
@@ -9,7 +8,7 @@
 namespace {
 
 // Seals without a way back: enough to see the file never holds the password.
-class SealingCodec : public SettingsSecretCodec
+class SealingCodec : public SecretCodec
 {
 public:
     bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("sealed:")); }
@@ -98,8 +97,7 @@ void TestEmailPage::storedPasswordIsNeverShown()
 
 void TestEmailPage::typedPasswordReachesTheFileOnlyProtected()
 {
-    SettingsSecrets::installCodec(std::make_shared<SealingCodec>());
-    SettingsFixture f;
+    SettingsFixture f(std::make_shared<SealingCodec>());
     f.open();
     SettingsPage *page = f.choose("E-Mail-Versand");
     QVERIFY(page);
@@ -115,7 +113,6 @@ void TestEmailPage::typedPasswordReachesTheFileOnlyProtected()
     QVERIFY(file.contains("\"sealed:"));
     QVERIFY(!file.contains(password.toUtf8()));
     QVERIFY(!file.contains(base64(password).toLatin1()));
-    SettingsSecrets::installCodec(nullptr);
 }
 
 void TestEmailPage::encryptionChoiceIsSaved()

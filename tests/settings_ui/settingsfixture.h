@@ -3,6 +3,7 @@
 #include "../booking/promptrecorder.h"
 
 #include "model/datastore.h"
+#include "model/secretcodec.h"
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
 #include "settings_ui/settingscategories.h"
@@ -18,10 +19,12 @@
 
 // A model, its data file in a folder of its own and a settings window on
 // both, written through the program's save path. Message boxes are
-// answered (and kept) by the recorder.
+// answered (and kept) by the recorder. The passwords go through the codec
+// the model is handed (none: they are left out of the file).
 struct SettingsFixture {
-    SettingsFixture()
+    explicit SettingsFixture(std::shared_ptr<const SecretCodec> codec = nullptr)
     {
+        store.setSecretCodec(std::move(codec));
         path = dir.filePath(QStringLiteral("quelmon_data.json"));
         JsonPersistence::saveToFile(store, path);
     }
@@ -32,7 +35,8 @@ struct SettingsFixture {
             ++writes;
             AsyncDataSaver::Request request;
             request.targetPath = path;
-            const AsyncDataSaver::Outcome outcome = AsyncDataSaver::writeNow(store.snapshot(), request);
+            const AsyncDataSaver::Outcome outcome = AsyncDataSaver::writeNow(store.snapshot(), request, nullptr,
+                                                                               store.secretCodec().get());
             SettingsWindow::WriteResult result;
             result.ok = outcome.ok;
             result.notActivated = outcome.failedStage == AsyncDataSaver::Stage::Replace;

@@ -103,7 +103,7 @@ QString readData(const QString &name)
     return QString::fromUtf8(readFile(QStringLiteral(QUELMONT_TEST_DATA_DIR "/") + name)).trimmed();
 }
 
-class FakeCodec : public StorageSecretCodec
+class FakeCodec : public SecretCodec
 {
 public:
     bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("enc:")); }
@@ -126,7 +126,6 @@ class TestSQLiteStorage : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { StorageSecrets::installCodec(nullptr); }
 
     void newStorageIsEmptyAndSettersReplace()
     {
@@ -424,16 +423,18 @@ private slots:
         storage.setProxySettings({{QStringLiteral("password"), QStringLiteral("cHJveHk=")}});
         QString error;
 
-        QVERIFY(storage.save(path, error)); // no protection installed: left out
+        QVERIFY(storage.save(path, error)); // no protection handed in: left out
         QCOMPARE(cli(path, QStringLiteral("SELECT category || '/' || key FROM settings ORDER BY 1")),
                  QStringLiteral("email/smtp_server"));
 
-        StorageSecrets::installCodec(std::make_shared<FakeCodec>());
+        const FakeCodec codec;
+        storage.setSecretCodec(&codec);
         QVERIFY(storage.save(path, error));
         const QString stored = cli(path, QStringLiteral("SELECT value FROM settings WHERE key = 'email_password'"));
         QVERIFY2(stored.startsWith(QLatin1String("enc:")), qPrintable(stored));
         QVERIFY(!cli(path, QStringLiteral(".dump")).contains(QLatin1String("R2VoZWlt")));
         SQLiteStorage loaded;
+        loaded.setSecretCodec(&codec);
         QVERIFY(loaded.load(path, error));
         QCOMPARE(loaded.emailSettings(), storage.emailSettings());
         QCOMPARE(loaded.proxySettings(), storage.proxySettings());

@@ -2,6 +2,7 @@
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/secretcodec.h"
 #include "persistence/jsonpersistence.h"
 
 #include "fixtures/fullrecords.h"
@@ -39,6 +40,28 @@ void fillStore(DataStore &store)
     JsonPersistence::commit(store, std::move(content), QString());
 }
 
+// "enc:" and the hex of the text.
+class HexCodec : public SecretCodec
+{
+public:
+    bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("enc:")); }
+    bool protect(const QString &value, QString &stored, QString &) const override
+    {
+        stored = QStringLiteral("enc:") + QString::fromLatin1(value.toUtf8().toHex());
+        return true;
+    }
+    bool unprotect(const QString &stored, QString &value, QString &) const override
+    {
+        value = QString::fromUtf8(QByteArray::fromHex(stored.mid(4).toLatin1()));
+        return true;
+    }
+};
+
+QString storedMailPassword(const QString &path)
+{
+    return SqliteCli::run(path, QStringLiteral("SELECT value FROM settings WHERE key = 'email_password'"));
+}
+
 // A compact picture of the whole model: the data file's bytes.
 QByteArray picture(const DataStore &store)
 {
@@ -51,15 +74,15 @@ class TestSqliteModelBackend : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init() { SqliteModelBackend::install(); }
-    void cleanup() { SqliteBackend::install(nullptr); }
+    const std::shared_ptr<const SqliteBackend> m_backend = std::make_shared<const SqliteModelBackend>();
 
+private slots:
     void missingFileChangesNothing()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("none.db"));
         DataStore store;
+        store.setSqliteBackend(m_backend);
         fillStore(store);
         store.setLastError(QStringLiteral("earlier"));
         const QByteArray before = picture(store);
@@ -82,6 +105,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("model.sqlite"));
         DataStore saved;
+        saved.setSqliteBackend(m_backend);
         fillStore(saved);
         const QByteArray before = picture(saved);
         QVERIFY2(saved.saveToSqlite(path), qPrintable(saved.lastError()));
@@ -89,6 +113,7 @@ private slots:
         QVERIFY(DataStore::isSqliteFile(path));
 
         DataStore loaded;
+        loaded.setSqliteBackend(m_backend);
         QSignalSpy changed(&loaded, &DataStore::changed);
         QString error;
         QVERIFY2(loaded.loadFromSqlite(path, error), qPrintable(error));
@@ -107,12 +132,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("model.db"));
         DataStore saved;
+        saved.setSqliteBackend(m_backend);
         QVERIFY(saved.saveToSqlite(path));
         bool ok = false;
         SqliteCli::run(path, QStringLiteral("DELETE FROM Quelmont_meta WHERE key = 'document_defaults'"), &ok);
         QVERIFY(ok);
 
         DataStore store;
+        store.setSqliteBackend(m_backend);
         fillStore(store);
         store.setLinkedZqdbPath(QStringLiteral("/daten/alt.zqdb"));
         const QList<DocumentDesign> designs = store.snapshot().document_defaults;
@@ -139,10 +166,10 @@ private slots:
         bool ok = false;
         SqliteCli::run(path, QStringLiteral("CREATE TABLE Quelmont_meta (key TEXT PRIMARY KEY, value TEXT)"), &ok);
         QVERIFY(ok);
-        if (kind == QLatin1String("no-backend"))
-            SqliteBackend::install(nullptr);
 
         DataStore store;
+        if (kind != QLatin1String("no-backend"))
+            store.setSqliteBackend(m_backend);
         fillStore(store);
         const QByteArray before = picture(store);
         QSignalSpy changed(&store, &DataStore::changed);
@@ -154,10 +181,48 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // Side by side, each model reaches the file with what it was handed:
+    // the same backend, a codec for one, neither for the third.
+    void modelsKeepTheirOwnServices()
+    {
+        QTemporaryDir dir;
+        const auto codec = std::make_shared<const HexCodec>();
+        const QVariantMap mail = {{QStringLiteral("email_password"), QStringLiteral("R2VoZWlt")}};
+        DataStore withCodec;
+        withCodec.setSqliteBackend(m_backend);
+        withCodec.setSecretCodec(codec);
+        withCodec.setSettings(ModelData::EmailSettings, mail);
+        DataStore bare;
+        bare.setSqliteBackend(m_backend);
+        bare.setSettings(ModelData::EmailSettings, mail);
+        DataStore unreached;
+
+        const QString sealed = dir.filePath(QStringLiteral("sealed.db"));
+        const QString open = dir.filePath(QStringLiteral("open.db"));
+        QVERIFY2(withCodec.saveToSqlite(sealed), qPrintable(withCodec.lastError()));
+        QTest::ignoreMessage(QtWarningMsg, "Kein Schutz für Kennwörter eingerichtet: email/email_password wird "
+                                           "nicht in die Datenbank geschrieben.");
+        QVERIFY2(bare.saveToSqlite(open), qPrintable(bare.lastError()));
+        QVERIFY(!unreached.saveToSqlite(dir.filePath(QStringLiteral("none.db"))));
+        QCOMPARE(unreached.lastError(), QStringLiteral("Kein SQLite-Speicher eingerichtet."));
+
+        QCOMPARE(storedMailPassword(sealed), QStringLiteral("enc:") + QLatin1String(QByteArray("R2VoZWlt").toHex()));
+        QCOMPARE(storedMailPassword(open), QString());
+        // Read without the codec, the protected form stays as stored.
+        QVERIFY(bare.loadFromSqlite(sealed));
+        QVERIFY(bare.settings(ModelData::EmailSettings).value("email_password").toString().startsWith("enc:"));
+        DataStore back;
+        back.setSqliteBackend(m_backend);
+        back.setSecretCodec(codec);
+        QVERIFY(back.loadFromSqlite(sealed));
+        QCOMPARE(back.settings(ModelData::EmailSettings).value("email_password"), mail.value("email_password"));
+    }
+
     void failedSaveKeepsTheText()
     {
         QTemporaryDir dir;
         DataStore store;
+        store.setSqliteBackend(m_backend);
         QVERIFY(!store.saveToSqlite(dir.filePath(QStringLiteral("missing/model.db"))));
         QVERIFY2(store.lastError().startsWith(QLatin1String("SQLite-Datenbank konnte nicht erstellt werden: ")),
                  qPrintable(store.lastError()));
@@ -217,6 +282,7 @@ private slots:
         }
 
         DataStore first;
+        first.setSqliteBackend(m_backend);
         QString error;
         QElapsedTimer timer;
         timer.start();
@@ -227,6 +293,7 @@ private slots:
         QVERIFY2(first.saveToSqlite(database), qPrintable(first.lastError()));
         const qint64 sqliteSave = timer.restart();
         DataStore second;
+        second.setSqliteBackend(m_backend);
         QVERIFY2(second.loadFromSqlite(database, error), qPrintable(error));
         const qint64 sqliteLoad = timer.elapsed();
         QVERIFY(QFile::remove(output));
