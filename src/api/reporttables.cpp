@@ -40,41 +40,6 @@ ReportTable genericTable(const QString &reportType, const QDateTime &nowUtc, boo
     return table;
 }
 
-ReportTable bookingList(const ModelData &data)
-{
-    const ReportLookup lookup(data);
-    ReportTable table;
-    table.sheetName = QStringLiteral("booking_list");
-    table.headers = {QStringLiteral("ID"), QStringLiteral("Guest"), QStringLiteral("Room"),
-                     QStringLiteral("Arrival"), QStringLiteral("Departure"), QStringLiteral("Status"),
-                     QStringLiteral("Price/Night")};
-    table.kinds = {Kind::Integer, Kind::Quoted, Kind::Quoted, Kind::Plain, Kind::Plain,
-                   Kind::Quoted, Kind::Amount};
-    table.rows.reserve(data.bookings.size());
-    for (const Booking &b : data.bookings)
-        table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), lookup.roomName(b.room_id),
-                           ReportLookup::dateText(b.start_date), ReportLookup::dateText(b.end_date),
-                           bookingStatusDisplayName(b.status), b.price_per_night});
-    return table;
-}
-
-ReportTable revenue(const ModelData &data)
-{
-    const ReportLookup lookup(data);
-    ReportTable table;
-    table.sheetName = QStringLiteral("revenue");
-    table.headers = {QStringLiteral("Booking ID"), QStringLiteral("Guest"), QStringLiteral("Room"),
-                     QStringLiteral("Nights"), QStringLiteral("Revenue")};
-    table.kinds = {Kind::Integer, Kind::Quoted, Kind::Quoted, Kind::Integer, Kind::Amount};
-    for (const Booking &b : data.bookings) {
-        if (!ReportLookup::earnsRevenue(b))
-            continue;
-        table.rows.append({qint64(b.id), lookup.guestName(b.guest_id), lookup.roomName(b.room_id),
-                           qint64(b.nights()), ReportLookup::revenueCents(b)});
-    }
-    return table;
-}
-
 ReportTable guestOrigin(const ModelData &data)
 {
     // Sorted by the country text, so the table reads the same every time.
@@ -162,39 +127,90 @@ struct BookingColumn
     std::function<QVariant(const Booking &, const ReportLookup &)> cell;
 };
 
+using BookingCell = std::function<QVariant(const Booking &, const ReportLookup &)>;
+
+// The columns of a booking report: the members the field table places in
+// `format`, each made a cell by `value`, and the report's other columns at
+// their places.
+template<typename Value>
+std::vector<BookingColumn> bookingColumns(FormatName FieldNames::*format, Value value,
+                                          std::vector<std::pair<int, BookingColumn>> others)
+{
+    auto placed = Fields::placed<Booking>(format, [format, value](const auto &field) {
+        using T = typename std::decay_t<decltype(field)>::value_type;
+        const std::string_view name = (field.names.*format).name;
+        return BookingColumn{QString::fromLatin1(name.data(), qsizetype(name.size())), bookingKind<T>,
+                             [member = field.member, value](const Booking &b, const ReportLookup &) {
+                                 return value(b.*member);
+                             }};
+    });
+    for (auto &column : others)
+        placed.push_back(std::move(column));
+    return Fields::inOrder(std::move(placed));
+}
+
+std::pair<int, BookingColumn> column(int at, const char *header, Kind kind, BookingCell cell)
+{
+    return {at, BookingColumn{QString::fromLatin1(header), kind, std::move(cell)}};
+}
+
+BookingColumn guestColumn()
+{
+    return {QStringLiteral("Guest"), Kind::Quoted,
+            [](const Booking &b, const ReportLookup &l) { return l.guestName(b.guest_id); }};
+}
+
+BookingColumn roomColumn()
+{
+    return {QStringLiteral("Room"), Kind::Quoted,
+            [](const Booking &b, const ReportLookup &l) { return l.roomName(b.room_id); }};
+}
+
+ReportTable bookingTable(const QString &sheetName, const std::vector<BookingColumn> &columns,
+                         const ModelData &data, const std::function<bool(const Booking &)> &keep)
+{
+    const ReportLookup lookup(data);
+    ReportTable table;
+    table.sheetName = sheetName;
+    for (const BookingColumn &column : columns) {
+        table.headers << column.header;
+        table.kinds << column.kind;
+    }
+    table.rows.reserve(data.bookings.size());
+    for (const Booking &b : data.bookings) {
+        if (keep && !keep(b))
+            continue;
+        QList<QVariant> row;
+        row.reserve(qsizetype(columns.size()));
+        for (const BookingColumn &column : columns)
+            row << column.cell(b, lookup);
+        table.rows.append(row);
+    }
+    return table;
+}
+
 // The members the field table places in the export and, between them,
 // the columns no member stands behind: names, the stay's dates, totals.
 const std::vector<BookingColumn> &bookingExportColumns()
 {
-    static const std::vector<BookingColumn> columns = [] {
-        auto placed = Fields::placed<Booking>(&FieldNames::report, [](const auto &field) {
-            using T = typename std::decay_t<decltype(field)>::value_type;
-            const std::string_view name = field.names.report.name;
-            return BookingColumn{QString::fromLatin1(name.data(), qsizetype(name.size())), bookingKind<T>,
-                                 [member = field.member](const Booking &b, const ReportLookup &) {
-                                     return bookingValue(b.*member);
-                                 }};
-        });
-        using Cell = std::function<QVariant(const Booking &, const ReportLookup &)>;
-        const auto add = [&placed](int at, const char *header, Kind kind, Cell cell) {
-            placed.emplace_back(at, BookingColumn{QString::fromLatin1(header), kind, std::move(cell)});
-        };
-        add(2, "Guest", Kind::Quoted, [](const Booking &b, const ReportLookup &l) { return l.guestName(b.guest_id); });
-        add(3, "Email", Kind::Quoted, [](const Booking &b, const ReportLookup &l) {
-            const Guest *guest = l.guest(b.guest_id);
-            return guest ? guest->email : QString();
-        });
-        add(4, "Room", Kind::Quoted, [](const Booking &b, const ReportLookup &l) { return l.roomName(b.room_id); });
-        add(5, "RoomType", Kind::Quoted,
-            [](const Booking &b, const ReportLookup &l) { return l.roomTypeName(b.room_id); });
-        add(6, "Arrival", Kind::Plain,
-            [](const Booking &b, const ReportLookup &) { return ReportLookup::dateText(b.start_date); });
-        add(7, "Departure", Kind::Plain,
-            [](const Booking &b, const ReportLookup &) { return ReportLookup::dateText(b.end_date); });
-        add(8, "Nights", Kind::Integer, [](const Booking &b, const ReportLookup &) { return qint64(b.nights()); });
-        add(11, "Total", Kind::Amount, [](const Booking &b, const ReportLookup &) { return b.totalPriceCents(); });
-        return Fields::inOrder(std::move(placed));
-    }();
+    static const std::vector<BookingColumn> columns = bookingColumns(
+        &FieldNames::report, [](const auto &v) { return bookingValue(v); },
+        {{2, guestColumn()},
+         column(3, "Email", Kind::Quoted,
+                [](const Booking &b, const ReportLookup &l) {
+                    const Guest *guest = l.guest(b.guest_id);
+                    return guest ? guest->email : QString();
+                }),
+         {4, roomColumn()},
+         column(5, "RoomType", Kind::Quoted,
+                [](const Booking &b, const ReportLookup &l) { return l.roomTypeName(b.room_id); }),
+         column(6, "Arrival", Kind::Plain,
+                [](const Booking &b, const ReportLookup &) { return ReportLookup::dateText(b.start_date); }),
+         column(7, "Departure", Kind::Plain,
+                [](const Booking &b, const ReportLookup &) { return ReportLookup::dateText(b.end_date); }),
+         column(8, "Nights", Kind::Integer, [](const Booking &b, const ReportLookup &) { return qint64(b.nights()); }),
+         column(11, "Total", Kind::Amount,
+                [](const Booking &b, const ReportLookup &) { return b.totalPriceCents(); })});
     return columns;
 }
 
@@ -202,24 +218,36 @@ ReportTable bookingsExport(const ModelData &data, const QJsonObject &params)
 {
     const BookingFilter filter = BookingFilter::fromParams(params);
     BookingFilter::Matcher matcher(filter, data);
-    const ReportLookup lookup(data);
-    ReportTable table;
-    table.sheetName = QStringLiteral("bookings_export");
-    for (const BookingColumn &column : bookingExportColumns()) {
-        table.headers << column.header;
-        table.kinds << column.kind;
-    }
-    table.rows.reserve(data.bookings.size());
-    for (const Booking &b : data.bookings) {
-        if (!matcher.matches(b))
-            continue;
-        QList<QVariant> row;
-        row.reserve(qsizetype(bookingExportColumns().size()));
-        for (const BookingColumn &column : bookingExportColumns())
-            row << column.cell(b, lookup);
-        table.rows.append(row);
-    }
-    return table;
+    return bookingTable(QStringLiteral("bookings_export"), bookingExportColumns(), data,
+                        [&matcher](const Booking &b) { return matcher.matches(b); });
+}
+
+// The list gives the days of a stay, not its times.
+QVariant listValue(const QDateTime &v) { return ReportLookup::dateText(v); }
+template<typename T>
+QVariant listValue(const T &v)
+{
+    return bookingValue(v);
+}
+
+ReportTable bookingList(const ModelData &data)
+{
+    static const std::vector<BookingColumn> columns =
+        bookingColumns(&FieldNames::listReport, [](const auto &v) { return listValue(v); },
+                       {{2, guestColumn()}, {3, roomColumn()}});
+    return bookingTable(QStringLiteral("booking_list"), columns, data, {});
+}
+
+ReportTable revenue(const ModelData &data)
+{
+    static const std::vector<BookingColumn> columns = bookingColumns(
+        &FieldNames::revenueReport, [](const auto &v) { return bookingValue(v); },
+        {{2, guestColumn()},
+         {3, roomColumn()},
+         column(4, "Nights", Kind::Integer, [](const Booking &b, const ReportLookup &) { return qint64(b.nights()); }),
+         column(5, "Revenue", Kind::Amount,
+                [](const Booking &b, const ReportLookup &) { return ReportLookup::revenueCents(b); })});
+    return bookingTable(QStringLiteral("revenue"), columns, data, &ReportLookup::earnsRevenue);
 }
 
 // One character alone (the "-" of a missing name) is never a formula.

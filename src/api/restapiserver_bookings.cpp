@@ -9,6 +9,8 @@
 #include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 
+#include "foundation/money.h"
+
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -19,7 +21,10 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,88 @@ constexpr double kMaxPricePerNight = 1000000.0;
 
 enum class Reading { Create, Change, BulkCreate, BulkChange };
 
+QString nameOf(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// Each kind of booking member by its JSON type and the limits a body is
+// held to; the wrong type or a value out of range is refused.
+struct MemberReader
+{
+    BodyInput &in;
+    const QJsonObject &body;
+    bool creating;
+
+    void operator()(const QString &key, int &field, const int Booking::*member) const
+    {
+        const bool people = member == &Booking::adults || member == &Booking::children;
+        in.wholeNumber(key, field, 0, people ? kMaxPersons : std::numeric_limits<int>::max());
+    }
+    // A share of the price, 0.15 for 15 %.
+    void operator()(const QString &key, double &field, const double Booking::*) const
+    {
+        in.number(key, field, 0.0, 1.0);
+    }
+    void operator()(const QString &key, QString &field, const QString Booking::*) const { in.text(key, field); }
+    // Money is given in euros and kept in whole cents.
+    void operator()(const QString &key, qint64 &field, const qint64 Booking::*) const
+    {
+        double euros = 0.0;
+        in.number(key, euros, 0.0, kMaxPricePerNight);
+        if (!in.failed() && in.given(key))
+            field = Money::fromEuros(euros);
+    }
+    void operator()(const QString &key, BookingStatus &field, const BookingStatus Booking::*) const
+    {
+        if (!in.failed() && in.given(key) && !readStatus(body.value(key), field))
+            in.refuse(InputRefusal::withText(400, key, QStringLiteral("Invalid status")));
+    }
+    void operator()(const QString &key, QDateTime &field, const QDateTime Booking::*) const
+    {
+        // Empty text on a creation is refused as incomplete by checkComplete.
+        if (in.failed() || !in.given(key) || (creating && body.value(key) == QJsonValue(QString())))
+            return;
+        if (!body.value(key).isString()) {
+            in.refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date-time text")));
+            return;
+        }
+        const QDateTime parsed = QDateTime::fromString(body.value(key).toString(), Qt::ISODate);
+        if (!parsed.isValid())
+            in.refuse(InputRefusal::withText(400, key, invalidDateText()));
+        field = parsed;
+    }
+};
+
+struct BodyMember
+{
+    QString key;
+    QString bulkKey; // in an item of a bulk operation; empty: not read there
+    std::function<void(const MemberReader &, const QString &key, Booking &)> read;
+};
+
+// The members a booking body gives, from the field table, in reading order.
+const std::vector<BodyMember> &bodyMembers()
+{
+    static const std::vector<BodyMember> members =
+        Fields::ordered<Booking>(&FieldNames::restBody, [](const auto &field) {
+            using T = typename std::decay_t<decltype(field)>::value_type;
+            return BodyMember{nameOf(field.names.restBody.name), nameOf(field.names.bulk),
+                              [member = field.member](const MemberReader &reader, const QString &key, Booking &b) {
+                                  if constexpr (std::is_invocable_v<const MemberReader &, const QString &, T &,
+                                                                    const T Booking::*>) {
+                                      reader(key, b.*member, member);
+                                  } else {
+                                      Q_UNUSED(reader)
+                                      Q_UNUSED(key)
+                                      Q_UNUSED(b)
+                                      Q_ASSERT_X(false, "bodyMembers", "a body member of a kind no reader takes");
+                                  }
+                              }};
+        });
+    return members;
+}
+
 // Takes the members of a booking body into `booking`. A create starts from
 // a default booking; a change from the stored copy and changes only the
 // members given. A member of the wrong type or out of range is refused,
@@ -98,42 +185,14 @@ Refusal readBookingMembers(const QJsonObject &body, Booking &booking, Reading mo
     const bool bulk = mode == Reading::BulkCreate || mode == Reading::BulkChange;
     Booking read = booking;
     BodyInput in(body);
-    in.wholeNumber(QStringLiteral("room_id"), read.room_id);
-    in.wholeNumber(QStringLiteral("guest_id"), read.guest_id);
-    for (const auto &[key, field] : {std::pair<QString, QDateTime *>{QStringLiteral("start_date"), &read.start_date},
-                                     std::pair<QString, QDateTime *>{QStringLiteral("end_date"), &read.end_date}}) {
-        // Empty text on a creation is refused as incomplete by checkComplete.
-        if (in.failed() || !in.given(key) || (creating && body.value(key) == QJsonValue(QString())))
-            continue;
-        if (!body.value(key).isString()) {
-            in.refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date-time text")));
-            continue;
-        }
-        const QDateTime parsed = QDateTime::fromString(body.value(key).toString(), Qt::ISODate);
-        if (!parsed.isValid())
-            in.refuse(InputRefusal::withText(400, key, invalidDateText()));
-        *field = parsed;
-    }
-    if (!in.failed() && in.given(QStringLiteral("status")) && !readStatus(body.value(QStringLiteral("status")), read.status))
-        in.refuse(InputRefusal::withText(400, QStringLiteral("status"), QStringLiteral("Invalid status")));
-    in.wholeNumber(QStringLiteral("adults"), read.adults, 0, kMaxPersons);
-    in.wholeNumber(QStringLiteral("children"), read.children, 0, kMaxPersons);
-    double price = read.pricePerNight();
-    in.number(QStringLiteral("price_per_night"), price, 0.0, kMaxPricePerNight);
-    in.text(QStringLiteral("notes"), read.notes);
-    if (!bulk) {
-        in.text(QStringLiteral("currency_code"), read.currency_code);
-        in.wholeNumber(QStringLiteral("group_id"), read.group_id);
-        in.wholeNumber(QStringLiteral("package_id"), read.package_id);
-        in.wholeNumber(QStringLiteral("label_id"), read.label_id);
-        in.wholeNumber(QStringLiteral("agent_id"), read.agent_id);
-        // A share of the price, 0.15 for 15 %.
-        in.number(QStringLiteral("commission_rate"), read.commission_rate, 0.0, 1.0);
+    const MemberReader reader{in, body, creating};
+    for (const BodyMember &member : bodyMembers()) {
+        const QString &key = bulk ? member.bulkKey : member.key;
+        if (!key.isEmpty())
+            member.read(reader, key, read);
     }
     if (in.failed())
         return in.refusal();
-    if (in.given(QStringLiteral("price_per_night")))
-        read.setPricePerNight(price);
     read.adults = qMax(1, read.adults);
     booking = read;
     return {};

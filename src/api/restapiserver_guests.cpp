@@ -55,9 +55,11 @@ InputRefusal readGuestMembers(const QJsonObject &body, Guest &g)
     Guest read = g;
     BodyInput in(body);
     Fields::forEach<Guest>([&](const auto &field) {
-        if (!field.names.restWritable)
+        // Every place is 1: the table's order is the reading order.
+        const FormatName taken = field.names.restBody;
+        if (taken.at == 0)
             return;
-        const QString name = QString::fromLatin1(field.names.rest.data(), qsizetype(field.names.rest.size()));
+        const QString name = QString::fromLatin1(taken.name.data(), qsizetype(taken.name.size()));
         readMember(in, name, read.*field.member);
     });
     if (!in.failed())

@@ -61,10 +61,12 @@ struct FieldNames {
     FormatName csv;            // the record's own CSV file, as written
     std::string_view csvReads; // header names the CSV reader takes for it, '|' between; empty: not read
     std::string_view rest;     // member of the REST representation
-    bool restWritable = false; // taken from a REST create or update body
+    FormatName restBody;       // taken from a REST create or update body, at its place in the reading order
     FormatName restCsv;        // column of the REST CSV export
     FormatName report;         // column of the export report table
-    std::string_view bulk;     // member of a bulk import entry
+    std::string_view bulk;     // member of a bulk import entry (or bulk operation item)
+    FormatName listReport;     // column of the list report of report jobs
+    FormatName revenueReport;  // column of the revenue report of report jobs
 };
 
 template<typename Form, typename Owner, typename T>
@@ -100,10 +102,16 @@ struct Field {
         f.names.rest = name;
         return f;
     }
-    constexpr Field restWritable(std::string_view name) const
+    // Shown and taken under one name. Members of one place are read in
+    // the table's order; the place matters where a body reports only its
+    // first refusal.
+    constexpr Field restWritable(std::string_view name) const { return restWritable(1, name); }
+    constexpr Field restWritable(int at, std::string_view name) const { return rest(name).restBody(at, name); }
+    // Taken from a body, whether shown or not.
+    constexpr Field restBody(int at, std::string_view name) const
     {
-        Field f = rest(name);
-        f.names.restWritable = true;
+        Field f = *this;
+        f.names.restBody = {name, at};
         return f;
     }
     constexpr Field restCsv(int at, std::string_view name) const
@@ -122,6 +130,18 @@ struct Field {
     {
         Field f = *this;
         f.names.bulk = name;
+        return f;
+    }
+    constexpr Field listReport(int at, std::string_view name) const
+    {
+        Field f = *this;
+        f.names.listReport = {name, at};
+        return f;
+    }
+    constexpr Field revenueReport(int at, std::string_view name) const
+    {
+        Field f = *this;
+        f.names.revenueReport = {name, at};
         return f;
     }
 };

@@ -7,6 +7,7 @@
 
 #include "exchange/bookingcsv.h"
 #include "fixtures/fullrecords.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestcsv.h"
 #include "model/guestservice.h"
@@ -73,6 +74,15 @@ const char *const kBookingCsvHeaders[] = {
 const char *const kBookingReportHeaders[] = {
     "ID", "Guest", "Email", "Room", "RoomType", "Arrival", "Departure", "Nights", "Status", "Price/Night",
     "Total", "Currency", "Notes", "Created"};
+const char *const kBookingListHeaders[] = {"ID", "Guest", "Room", "Arrival", "Departure", "Status", "Price/Night"};
+const char *const kRevenueHeaders[] = {"Booking ID", "Guest", "Room", "Nights", "Revenue"};
+// The members a REST body gives, in the order they are read: a body with
+// several bad values is refused for the first. A bulk item takes the
+// first nine only.
+const char *const kBookingBodyMembers[] = {
+    "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night", "notes",
+    "currency_code", "group_id", "package_id", "label_id", "agent_id", "commission_rate"};
+constexpr int kBookingBulkMembers = 9;
 
 const char *const kInvoiceKeys[] = {
     "id", "booking_id", "issue_date", "total_amount", "currency_code", "notes", "created_at", "recipient_name",
@@ -238,6 +248,13 @@ private slots:
         QCOMPARE(csv.bookings, 1);
         m_written["booking csv"] = readCsv(csv.data, ";");
         m_written["booking report"] = readCsv(reportCsv("bookings_export", content));
+        // The revenue table leaves cancelled stays out.
+        ModelData earning = content;
+        earning.bookings.first().status = BookingStatus::Confirmed;
+        m_written["booking list"] = readCsv(reportCsv("booking_list", earning));
+        m_written["booking list sheet"] = {ReportTables::sheetTable("booking_list", earning, {}).headers, {}, true};
+        m_written["revenue"] = readCsv(reportCsv("revenue", earning));
+        m_written["revenue sheet"] = {ReportTables::sheetTable("revenue", earning, {}).headers, {}, true};
 
         m_written["invoice file"] = fromObject(JsonPersistence::invoiceToJson(invoice));
         m_written["invoice sqlite"] = {SqliteTables::invoices().columnNames(), {}, true};
@@ -273,6 +290,10 @@ private slots:
         addRows("booking rest text", kBookingRestMembers, false);
         addRows("booking csv", kBookingCsvHeaders, true);
         addRows("booking report", kBookingReportHeaders, true);
+        addRows("booking list", kBookingListHeaders, true);
+        addRows("booking list sheet", kBookingListHeaders, true);
+        addRows("revenue", kRevenueHeaders, true);
+        addRows("revenue sheet", kRevenueHeaders, true);
         addRows("invoice file", kInvoiceKeys, false);
         addRows("invoice sqlite", kInvoiceColumns, true);
         addRows("invoice rest", kInvoiceRestMembers, false);
@@ -319,6 +340,10 @@ private slots:
         QTest::newRow("booking rest text") << "booking rest text" << int(std::size(kBookingRestMembers));
         QTest::newRow("booking csv") << "booking csv" << int(std::size(kBookingCsvHeaders));
         QTest::newRow("booking report") << "booking report" << int(std::size(kBookingReportHeaders));
+        QTest::newRow("booking list") << "booking list" << int(std::size(kBookingListHeaders));
+        QTest::newRow("booking list sheet") << "booking list sheet" << int(std::size(kBookingListHeaders));
+        QTest::newRow("revenue") << "revenue" << int(std::size(kRevenueHeaders));
+        QTest::newRow("revenue sheet") << "revenue sheet" << int(std::size(kRevenueHeaders));
         QTest::newRow("invoice file") << "invoice file" << int(std::size(kInvoiceKeys));
         QTest::newRow("invoice sqlite") << "invoice sqlite" << int(std::size(kInvoiceColumns));
         QTest::newRow("invoice rest") << "invoice rest" << int(std::size(kInvoiceRestMembers));
@@ -331,6 +356,119 @@ private slots:
         QFETCH(QString, format);
         QFETCH(int, count);
         QCOMPARE(m_written[format].names.size(), count);
+    }
+
+    // A change through the body, or through an item of a bulk update, takes
+    // each member listed for it into that member alone and every other
+    // member not at all.
+    void bookingBodyTakesListedMembers_data()
+    {
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("value"); // with the second room and guest for ROOM and GUEST
+        QTest::addColumn<bool>("taken");
+        const QHash<QString, QString> values{
+            {"room_id", "ROOM"}, {"guest_id", "GUEST"}, {"start_date", "\"2026-04-30T12:00:00\""},
+            {"end_date", "\"2026-05-09T10:00:00\""}, {"status", "\"checked_in\""}, {"adults", "2"},
+            {"children", "1"}, {"price_per_night", "99.5"}, {"notes", "\"Hund\""}, {"currency_code", "\"CHF\""},
+            {"group_id", "4"}, {"package_id", "5"}, {"label_id", "6"}, {"agent_id", "7"},
+            {"commission_rate", "0.2"}};
+        for (const bool bulk : {false, true}) {
+            const char *route = bulk ? "bulk" : "body";
+            for (int i = 0; i < int(std::size(kBookingBodyMembers)); ++i) {
+                const QString member = kBookingBodyMembers[i];
+                QTest::addRow("%s %s", route, kBookingBodyMembers[i])
+                    << bulk << member << values.value(member) << (!bulk || i < kBookingBulkMembers);
+            }
+            const QList<QPair<const char *, const char *>> ignored{
+                {"vat_rate", "19"}, {"price_unit", "\"pro Woche\""}, {"city_tax_per_night", "2.5"},
+                {"child_discount_rate", "10"}, {"check_in_time", "\"12:00:00\""},
+                {"check_out_time", "\"09:00:00\""}, {"created_at", "\"2020-01-01T00:00:00\""},
+                {"portal_access_code", "\"x\""}};
+            for (const auto &[member, value] : ignored)
+                QTest::addRow("%s %s", route, member) << bulk << QString(member) << QString(value) << false;
+        }
+        QTest::newRow("body id") << false << "id" << "99" << false;
+    }
+
+    void bookingBodyTakesListedMembers()
+    {
+        QFETCH(bool, bulk);
+        QFETCH(QString, member);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        auto model = std::make_shared<DataStore>();
+        int rooms[2] = {};
+        int guests[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            Room room;
+            room.name = QString::number(101 + i);
+            rooms[i] = model->reference().addRoom(room);
+            Guest guest;
+            guest.last_name = QString(QChar('A' + i));
+            model->guestService().addGuest(guest);
+            guests[i] = guest.id;
+        }
+        Booking stay;
+        stay.room_id = rooms[0];
+        stay.guest_id = guests[0];
+        stay.start_date = QDateTime(QDate(2026, 5, 1), QTime(15, 0));
+        stay.end_date = QDateTime(QDate(2026, 5, 4), QTime(10, 0));
+        stay.created_at = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+        const int id = model->bookingService().addBooking(stay);
+        QJsonObject before = JsonPersistence::bookingToJson(*model->bookingService().bookingById(id));
+        RestApiServer server(model);
+        server.setApiKey("key");
+        server.setDataReady(true);
+        value.replace("ROOM", QString::number(rooms[1])).replace("GUEST", QString::number(guests[1]));
+        const QString given = QStringLiteral("\"%1\":%2").arg(member, value);
+        const Reply reply = bulk ? call(server, "POST", "/api/v2/bookings/bulk",
+                                        QStringLiteral(R"({"operation":"update","items":[{"id":%1,%2}]})")
+                                            .arg(id).arg(given).toUtf8())
+                                 : call(server, "PUT", QStringLiteral("/api/v2/bookings/%1").arg(id),
+                                        ("{" + given + "}").toUtf8());
+        QVERIFY2(reply.status == 200, reply.raw.constData());
+        QJsonObject after = JsonPersistence::bookingToJson(*model->bookingService().bookingById(id));
+        before.remove("updated_at");
+        after.remove("updated_at");
+        QStringList changed;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            if (before.value(it.key()) != *it)
+                changed << it.key();
+        }
+        QCOMPARE(changed, taken ? QStringList{member} : QStringList());
+    }
+
+    // Of two bad values the member read first is the one refused.
+    void bookingBodyReadingOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        for (std::size_t i = 0; i + 1 < std::size(kBookingBodyMembers); ++i)
+            QTest::addRow("%s before %s", kBookingBodyMembers[i], kBookingBodyMembers[i + 1])
+                << kBookingBodyMembers[i] << kBookingBodyMembers[i + 1];
+    }
+
+    void bookingBodyReadingOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto model = std::make_shared<DataStore>();
+        Room room;
+        room.name = "101";
+        Booking stay;
+        stay.room_id = model->reference().addRoom(room);
+        stay.start_date = QDateTime(QDate(2026, 5, 1), QTime(15, 0));
+        stay.end_date = QDateTime(QDate(2026, 5, 4), QTime(10, 0));
+        const int id = model->bookingService().addBooking(stay);
+        RestApiServer server(model);
+        server.setApiKey("key");
+        server.setDataReady(true);
+        // No member takes an array; the later one is written first.
+        const Reply reply = call(server, "PUT", QStringLiteral("/api/v2/bookings/%1").arg(id),
+                                 QStringLiteral(R"({"%1":[],"%2":[]})").arg(second, first).toUtf8());
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.body.value("field").toString(), first);
     }
 
     // The fast text form of a REST guest is byte for byte the object's.
