@@ -4,7 +4,7 @@
 // exportieren" with the file written. Each figure runs from the user's
 // action to an idle event loop. Prints medians.
 
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "users/auditlogger.h"
 #include "users_ui/auditlogdialog.h"
 
@@ -90,10 +90,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     QStandardPaths::setTestModeEnabled(true);
-    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Ok; });
     QTemporaryDir dir;
     const QString csvPath = dir.filePath(QStringLiteral("audit.csv"));
-    MessagePrompt::setFileHandler([&csvPath](const MessagePrompt::FileRequest &) { return csvPath; });
 
     fillTrail();
     std::printf("trail: %d entries\n", AuditLogger::instance().entryCount());
@@ -104,6 +102,10 @@ int main(int argc, char **argv)
         AuditLogDialog *dialog = nullptr;
         open.push_back(timeToIdle([&] {
             dialog = new AuditLogDialog;
+            // No person to answer: every box is acknowledged, the export goes to csvPath.
+            PromptAnswers *answers = PromptAnswers::attach(dialog);
+            answers->message = [](const MessagePrompt::Request &) { return QMessageBox::Ok; };
+            answers->saveFileName = [&csvPath](const MessagePrompt::FileRequest &) { return csvPath; };
             dialog->show();
         }));
         QPushButton *apply = button(dialog, QStringLiteral("Anwenden"));

@@ -10,7 +10,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "receivables_ui/bankimportdialog.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -198,10 +198,6 @@ QString loadAverage()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    MessagePrompt::setHandler([](const MessagePrompt::Request &request) {
-        std::printf("message: %s\n", qPrintable(request.text));
-        return QMessageBox::Ok;
-    });
     DataStore store;
     BenchFixture::buildTenYearModel(store);
     std::printf("fixture: %d invoices, %d bookings\n", store.invoiceCount(), store.bookingCount());
@@ -231,6 +227,10 @@ int main(int argc, char **argv)
     double apply = 0.0;
     for (int run = 0; run < 3; ++run) {
         BankStatementImportDialog dialog(&store);
+        PromptAnswers::attach(&dialog)->message = [](const MessagePrompt::Request &request) {
+            std::printf("message: %s\n", qPrintable(request.text));
+            return QMessageBox::Ok;
+        };
         dialog.setFileChooser([path](QWidget *) { return path; });
         dialog.show();
         QCoreApplication::processEvents();

@@ -7,7 +7,7 @@
 #include "tenyearfixture.h"
 
 #include "app/mainwindow.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "calendar/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -63,9 +63,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Yes; });
     const QString csvPath = home.filePath(QStringLiteral("buchungen.csv"));
-    MessagePrompt::setFileHandler([&](const MessagePrompt::FileRequest &) { return csvPath; });
 
     auto *model = new DataStore;
     BenchFixture::buildTenYearModel(*model);
@@ -73,6 +71,9 @@ int main(int argc, char **argv)
                 model->roomCount());
 
     MainWindow window;
+    PromptAnswers *answers = PromptAnswers::attach(&window);
+    answers->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
+    answers->saveFileName = [&](const MessagePrompt::FileRequest &) { return csvPath; };
     window.resize(1600, 900);
     window.show();
     spin(1000);

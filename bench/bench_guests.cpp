@@ -7,7 +7,7 @@
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "foundation/csv.h"
 #include "masterdata/guestmanagementwindow.h"
 #include "model/guestcsv.h"
@@ -55,8 +55,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Ok; });
-    MessagePrompt::setChoiceHandler([](const MessagePrompt::Request &) { return 0; });
 
     AppContext context;
     auto model = std::make_shared<DataStore>();
@@ -66,6 +64,9 @@ int main(int argc, char **argv)
     std::printf("fixture: %d guests, %d bookings\n", store.guestCount(), store.bookingCount());
 
     GuestManagementWindow window(&store);
+    PromptAnswers *answers = PromptAnswers::attach(&window);
+    answers->message = [](const MessagePrompt::Request &) { return QMessageBox::Ok; };
+    answers->choice = [](const MessagePrompt::Request &) { return 0; };
     window.resize(1400, 800);
     window.show();
     QCoreApplication::processEvents();

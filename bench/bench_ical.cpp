@@ -7,7 +7,7 @@
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "exchange/icalexporter.h"
 #include "exchange/icalimporter.h"
 #include "exchange_ui/icalimportdialog.h"
@@ -107,7 +107,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Ok; });
 
     AppContext context;
     auto model = std::make_shared<DataStore>();
@@ -144,6 +143,7 @@ int main(int argc, char **argv)
     double import = 0;
     {
         ICalImportDialog dialog(&store);
+        PromptAnswers::attach(&dialog)->message = [](const MessagePrompt::Request &) { return QMessageBox::Ok; };
         dialog.setFileAsker([importPath](QWidget *, const QString &, const QString &) { return importPath; });
         dialog.show();
         QCoreApplication::processEvents();

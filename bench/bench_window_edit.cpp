@@ -15,7 +15,7 @@
 
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
-#include "ui/messageprompt.h"
+#include "ui/promptanswers.h"
 #include "calendar/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -95,8 +95,6 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    // No person to answer the questions: the first choice stands.
-    MessagePrompt::setHandler([](const MessagePrompt::Request &) { return QMessageBox::Yes; });
 
     auto *model = new DataStore;
     BenchFixture::buildTenYearModel(*model);
@@ -104,6 +102,8 @@ int main(int argc, char **argv)
                 model->roomCount());
 
     MainWindow window;
+    // No person to answer the questions: the first choice stands.
+    PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
     window.resize(1600, 900);
     window.show();
     spin(1000); // the start-up timers of the window
