@@ -5,6 +5,7 @@
 
 #include "fixtures/fullrecords.h"
 #include "samplecontent.h"
+#include "hexcodec.h"
 #include "sqlitecli.h"
 #include "support/testfiles.h"
 
@@ -102,22 +103,6 @@ QString readData(const QString &name)
 {
     return QString::fromUtf8(readFile(QStringLiteral(QUELMONT_TEST_DATA_DIR "/") + name)).trimmed();
 }
-
-class FakeCodec : public SecretCodec
-{
-public:
-    bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("enc:")); }
-    bool protect(const QString &value, QString &stored, QString &) const override
-    {
-        stored = QStringLiteral("enc:") + QString::fromLatin1(value.toUtf8().toHex());
-        return true;
-    }
-    bool unprotect(const QString &stored, QString &value, QString &) const override
-    {
-        value = QString::fromUtf8(QByteArray::fromHex(stored.mid(4).toLatin1()));
-        return true;
-    }
-};
 
 } // namespace
 
@@ -427,7 +412,7 @@ private slots:
         QCOMPARE(cli(path, QStringLiteral("SELECT category || '/' || key FROM settings ORDER BY 1")),
                  QStringLiteral("email/smtp_server"));
 
-        const FakeCodec codec;
+        const HexCodec codec;
         storage.setSecretCodec(&codec);
         QVERIFY(storage.save(path, error));
         const QString stored = cli(path, QStringLiteral("SELECT value FROM settings WHERE key = 'email_password'"));

@@ -7,6 +7,7 @@
 
 #include "fixtures/fullrecords.h"
 #include "samplecontent.h"
+#include "hexcodec.h"
 #include "sqlitecli.h"
 #include "tenyearfixture.h"
 
@@ -39,23 +40,6 @@ void fillStore(DataStore &store)
     content.invoices << second;
     JsonPersistence::commit(store, std::move(content), QString());
 }
-
-// "enc:" and the hex of the text.
-class HexCodec : public SecretCodec
-{
-public:
-    bool isProtected(const QString &text) const override { return text.startsWith(QLatin1String("enc:")); }
-    bool protect(const QString &value, QString &stored, QString &) const override
-    {
-        stored = QStringLiteral("enc:") + QString::fromLatin1(value.toUtf8().toHex());
-        return true;
-    }
-    bool unprotect(const QString &stored, QString &value, QString &) const override
-    {
-        value = QString::fromUtf8(QByteArray::fromHex(stored.mid(4).toLatin1()));
-        return true;
-    }
-};
 
 QString storedMailPassword(const QString &path)
 {
