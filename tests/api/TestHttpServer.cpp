@@ -280,7 +280,9 @@ private slots:
             QVERIFY(socket->waitForBytesWritten(1000));
             busy.push_back(std::move(socket));
         }
-        QTest::qWait(200);
+        // Time for the server's threads to read both heads, even on a
+        // loaded machine: until then the connections count as idle.
+        QTest::qWait(1000);
         QCOMPARE(requestFrom(QStringLiteral("127.0.0.1"), "GET /z HTTP/1.1\r\nHost: x\r\n\r\n").status, 503);
         for (auto &socket : busy)
             QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
