@@ -140,6 +140,7 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         state->serial = ++self->nextSerial;
         int &fromPeer = self->perPeer[state->peer];
         bool overLimit = self->admitted >= self->limits.maxConnections;
+        bool evicted = false;
         if (!overLimit && fromPeer >= self->limits.maxConnectionsPerPeer) {
             // Every local client is the same peer, so a share full of idle
             // connections must not shut out the next client there: the
@@ -148,6 +149,7 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
                 idle->overLimit = true;
                 --self->admitted;
                 --fromPeer;
+                evicted = true;
             } else {
                 overLimit = true;
             }
@@ -161,7 +163,8 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         *socketContext = state;
         // Refused at once rather than left open: idle extra connections of
         // one peer would otherwise still fill the library's table.
-        self->wake.notify_one();
+        if (overLimit || evicted)
+            self->wake.notify_one();
         return;
     }
     auto *state = static_cast<ConnState *>(*socketContext);
