@@ -387,7 +387,6 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
     }
 
     emit bookingSaved(booking);
-    if (editMode)
-        refreshAllTabs();
+    // The dialog closes here; rebuilding its tabs first only cost time.
     accept();
 }

@@ -869,7 +869,9 @@ void TestBookingDialog::refreshAllTabsKeepsPositions()
     const int guestsAt = tabs->indexOf(dialog->guestsTab);
     const int correspondenceAt = tabs->indexOf(dialog->correspondenceTab);
 
-    dialog->acceptBooking(); // a successful save rebuilds the pages
+    dialog->acceptBooking();
+    QVERIFY(dialog->editMode);
+    dialog->refreshAllTabs(); // as after a letter is written
     QVERIFY(dialog->servicesTab != oldServices);
     QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->indexOf(dialog->servicesTab), servicesAt);
