@@ -51,6 +51,7 @@ AuditLogger &AuditLogger::instance()
 
 AuditLogger::AuditLogger()
     : m_journalThread([this] { runJournal(); })
+    , m_syncThread([this] { runSync(); })
 {
 }
 
@@ -311,7 +312,8 @@ void AuditLogger::waitJournalIdle() const
 
 namespace {
 
-// Appends and syncs, so the lines survive a crash of the machine too.
+// Appends in one write: once it returns the lines outlive a crash of the
+// program; the medium follows at the next sync.
 bool appendToJournal(const QString &path, const QByteArray &lines, QString *reason)
 {
     QFile file(path);
@@ -319,18 +321,37 @@ bool appendToJournal(const QString &path, const QByteArray &lines, QString *reas
         *reason = file.errorString();
         return false;
     }
-    if (!AtomicFile::writeAll(file, lines, reason))
-        return false;
+    return AtomicFile::writeAll(file, lines, reason);
+}
+
+void syncToMedium(const QString &path)
+{
 #ifdef Q_OS_UNIX
-    if (::fdatasync(file.handle()) != 0) {
-        *reason = AtomicFile::systemErrorText(errno);
-        return false;
-    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) != 0)
+        qWarning() << "Cannot sync audit journal:" << path << AtomicFile::systemErrorText(errno);
+#else
+    Q_UNUSED(path)
 #endif
-    return true;
 }
 
 } // namespace
+
+void AuditLogger::runSync()
+{
+    // Apart from the writer, so a slow sync never holds up the next lines
+    // (nor the actions waiting for them); a power cut may cost the lines of
+    // the last moment, a crash of the program none.
+    std::unique_lock<std::mutex> lock(m_journalMutex);
+    for (;;) {
+        m_syncWake.wait(lock, [this] { return m_unsynced; });
+        m_unsynced = false;
+        const QString path = m_journalPath;
+        lock.unlock();
+        syncToMedium(path);
+        lock.lock();
+    }
+}
 
 void AuditLogger::runJournal()
 {
@@ -359,6 +380,8 @@ void AuditLogger::runJournal()
             lock.lock();
             if (ok) {
                 m_journaledSeq = batch.back().first;
+                m_unsynced = true;
+                m_syncWake.notify_one();
                 if (m_failedSeq <= m_journaledSeq)
                     m_failedSeq = 0;
                 if (path == m_journalPath)
@@ -783,6 +806,13 @@ void AuditLogger::flushPending()
 bool AuditLogger::flush()
 {
     const bool journaled = waitForJournal(ticket(), 30000);
+    QString journal;
+    {
+        std::lock_guard<std::mutex> lock(m_journalMutex);
+        journal = m_journalPath;
+    }
+    if (journaled && !journal.isEmpty())
+        syncToMedium(journal);
     {
         QMutexLocker locker(&m_mutex);
         if (m_dirty)

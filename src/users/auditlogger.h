@@ -35,7 +35,7 @@ signals:
 //
 // Recording an entry touches no file on the caller's thread: the logger's
 // writer thread appends it, with the others made meanwhile, as one JSON line
-// to "audit_log.json.journal" and syncs it; the file itself is rewritten
+// to "audit_log.json.journal" (a second thread syncs it); the file itself is rewritten
 // now and then on a worker thread from the entries in memory, after which
 // the journal drops what the file holds. At load the journal's entries the
 // file does not hold yet are added again.
@@ -60,8 +60,8 @@ public:
 
     // The entries made so far, on any thread.
     Ticket ticket() const;
-    // Waits until every entry made before `ticket` is in the journal on
-    // disk; an action reports success only after that. False when the
+    // Waits until every entry made before `ticket` is written to the
+    // journal (safe from a crash of the program); an action reports success only after that. False when the
     // journal cannot be written or the time runs out. Blocks: not for the
     // GUI thread. A failed write is tried again every moment; a later
     // call may then succeed.
@@ -164,6 +164,7 @@ private:
     void requestFoldLocked(int delayMs);
     QByteArray foldContent(int *nextId);
     void runJournal();
+    void runSync();
     // Waits until the writer thread has nothing queued and nothing to trim.
     void waitJournalIdle() const;
     static void flushAtExit();
@@ -208,6 +209,10 @@ private:
     Ticket m_journaledSeq = 0;
     Ticket m_failedSeq = 0;   // the last entry of a batch that failed
 
+    std::condition_variable m_syncWake;
+    bool m_unsynced = false;
+
     BackgroundFileWriter m_fileWriter;
     std::thread m_journalThread;
+    std::thread m_syncThread;
 };
