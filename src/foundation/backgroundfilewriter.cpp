@@ -93,6 +93,7 @@ void BackgroundFileWriter::run()
         lock.lock();
         m_writing = false;
         ++m_writesDone;
+        m_idle.notify_all();
         if (!ok) {
             m_failedSinceFlush = true;
             m_lastError = error;
@@ -111,6 +112,13 @@ bool BackgroundFileWriter::flush()
     const bool ok = !m_failedSinceFlush;
     m_failedSinceFlush = false;
     return ok;
+}
+
+void BackgroundFileWriter::discard(const QString &path)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_pending.erase(path);
+    m_idle.wait(lock, [this] { return !m_writing; });
 }
 
 QString BackgroundFileWriter::lastError() const

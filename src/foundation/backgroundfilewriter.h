@@ -37,6 +37,9 @@ public:
     void write(const QString &path, const QByteArray &content, int delayMs = 0, Done done = {});
     void write(const QString &path, Producer produce, int delayMs = 0, Done done = {});
 
+    // Drops the write of `path` that has not started yet, then waits for
+    // one that is running.
+    void discard(const QString &path);
     // Writes everything requested so far at once and waits for it. False
     // when a write failed since the previous flush (lastError() says why).
     bool flush();

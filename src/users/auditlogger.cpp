@@ -96,8 +96,20 @@ QString AuditLogger::journalFilePath() const
 
 bool AuditLogger::load()
 {
-    // Whatever is still on its way reaches the files first.
-    flush();
+    // The entries on their way reach the journal; a rewrite of the file not
+    // yet begun is dropped (the journal holds what it would have added), so
+    // the files are read as they lie.
+    waitForJournal(ticket(), 30000);
+    QString path;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_foldRequested = false;
+        path = m_path;
+    }
+    // Not under the lock: a running rewrite takes it for its content.
+    if (!path.isEmpty())
+        m_fileWriter.discard(path);
+    waitJournalIdle();
     QMutexLocker locker(&m_mutex);
     const bool loaded = loadLocked();
     locker.unlock();

@@ -82,6 +82,18 @@ private slots:
         QCOMPARE(contentOf(path), QByteArray("at flush"));
     }
 
+    void discardedWriteNeverHappens()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("g.json");
+        BackgroundFileWriter writer;
+        writer.write(path, QByteArray("dropped"), 60000);
+        writer.discard(path);
+        QVERIFY(writer.flush());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(writer.writesDone(), 0);
+    }
+
     void destructionWritesWhatIsPending()
     {
         QTemporaryDir dir;
