@@ -11,6 +11,9 @@
 //
 // Meanwhile the GUI thread changes a booking every 100 ms (with
 // "--bookings"), and the longest edit is reported beside the longest gap.
+// "--creates": "POST /api/v2/bookings" on the ten-year fixture with the
+// audit trail at its limit, each request a free room and night (a Lua
+// script for wrk), beside a single-booking GET, with the limits checked.
 // "--transport-only" answers the same bytes from the transport alone,
 // "--handler" times the handler in this thread without any transport;
 // "--threads N" and "--seconds N" change the pool and the wrk runs.
@@ -22,6 +25,7 @@
 #include "api/restapiserver.h"
 
 #include "model/bookingservice.h"
+#include "users/auditlogger.h"
 
 #include "tenyearfixture.h"
 
@@ -29,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -75,6 +80,7 @@ struct Figures
     QString p50;
     QString p99;
     qint64 failed = 0; // non-2xx answers and socket errors
+    qint64 requests = 0;
     qint64 longestGapMs = 0;
     qint64 longestEditMs = 0;
     int edits = 0;
@@ -129,12 +135,15 @@ struct GuiProbe
 };
 
 // wrk with its latency distribution; the GUI thread keeps running meanwhile.
-Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiProbe *probe)
+Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiProbe *probe,
+               const QString &script = QString())
 {
     QStringList args = {"-t2", "-c16", QStringLiteral("-d%1s").arg(seconds), "--latency",
                         "-H", "X-API-Key: bench-key", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)};
     if (close)
         args << "-H" << "Connection: close";
+    if (!script.isEmpty())
+        args << "-s" << script;
     QProcess wrk;
     if (probe)
         probe->start();
@@ -154,6 +163,7 @@ Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiPr
     f.rps = QRegularExpression("Requests/sec:\\s+([0-9.]+)").match(f.raw).captured(1).toDouble();
     f.p50 = QRegularExpression("50%\\s+([0-9.]+\\w+)").match(f.raw).captured(1);
     f.p99 = QRegularExpression("99%\\s+([0-9.]+\\w+)").match(f.raw).captured(1);
+    f.requests = QRegularExpression("(\\d+) requests in").match(f.raw).captured(1).toLongLong();
     f.failed = QRegularExpression("Non-2xx or 3xx responses:\\s+(\\d+)").match(f.raw).captured(1).toLongLong();
     const auto errors = QRegularExpression("Socket errors: connect (\\d+), read (\\d+), write (\\d+), timeout (\\d+)")
                             .match(f.raw);
@@ -168,6 +178,85 @@ int optionValue(const QStringList &args, const QString &name, int fallback)
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
+double milliseconds(const QString &wrkTime)
+{
+    const QRegularExpressionMatch m = QRegularExpression("([0-9.]+)(us|ms|s)").match(wrkTime);
+    const double value = m.captured(1).toDouble();
+    return m.captured(2) == "us" ? value / 1000 : m.captured(2) == "s" ? value * 1000 : value;
+}
+
+// The trail at its limit, each entry of the size a change in the window
+// leaves; written out before the run.
+void fillAuditTrail()
+{
+    AuditLogger &audit = AuditLogger::instance();
+    audit.flush();
+    QFile::remove(audit.logFilePath());
+    QFile::remove(audit.journalFilePath());
+    audit.load();
+    audit.beginBatch(0, 1000000);
+    for (int i = 0; i < AuditLogger::MaxEntries; ++i)
+        audit.logBookingUpdated(i + 1, QStringLiteral("Nachname%1 Vorname%1").arg(i), QStringLiteral("Notizen"),
+                                QStringLiteral("Anreise gegen 18 Uhr, Parkplatz reserviert, Kinderbett %1").arg(i),
+                                QStringLiteral("Anreise gegen 21 Uhr, Parkplatz reserviert, ohne Kinderbett %1").arg(i));
+    audit.endBatch();
+    audit.flush();
+    std::printf("audit trail: %d entries, %lld bytes\n", audit.entryCount(),
+                QFileInfo(audit.logFilePath()).size());
+}
+
+// Counts the answers other than `expected` and names the last such status.
+QString statusCounter(int expected)
+{
+    return QStringLiteral(
+               "bad = 0\nbadcode = 0\n"
+               "local threads = {}\n"
+               "function setup(thread) thread:set(\"offset\", #threads) table.insert(threads, thread) end\n"
+               "function response(status) if status ~= %1 then bad = bad + 1 badcode = status end end\n"
+               "function done()\n"
+               "  local b, c = 0, 0\n"
+               "  for _, t in ipairs(threads) do b = b + t:get(\"bad\") if t:get(\"badcode\") ~= 0 then c = t:get(\"badcode\") end end\n"
+               "  io.write(string.format(\"not %1: %d (last %d)\\n\", b, c))\n"
+               "end\n")
+        .arg(expected);
+}
+
+QString writeScript(const QString &path, const QString &text)
+{
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write(text.toUtf8());
+    return path;
+}
+
+// Each request a new one-night stay: the rooms in turn, a day further
+// after each round, the two wrk threads decades apart.
+QString writeCreateScript(const QString &folder, const QList<int> &roomIds, int guestId)
+{
+    QStringList rooms;
+    for (int id : roomIds)
+        rooms << QString::number(id);
+    const QString request = QStringLiteral(
+        "local rooms = {%1}\n"
+        "local guest = %2\n"
+        "local base = os.time({year = 2030, month = 1, day = 1, hour = 12})\n"
+        "counter = 0\noffset = 0\n"
+        "wrk.method = \"POST\"\n"
+        "wrk.headers[\"Content-Type\"] = \"application/json\"\n"
+        "function request()\n"
+        "  local i = counter\n  counter = counter + 1\n"
+        "  local room = rooms[(i % #rooms) + 1]\n"
+        "  local t = base + (math.floor(i / #rooms) + offset * 20000) * 86400\n"
+        "  local body = string.format('{\"room_id\":%d,\"guest_id\":%d,\"start_date\":\"%sT15:00:00\",'\n"
+        "    .. '\"end_date\":\"%sT10:00:00\",\"adults\":1}', room, guest, os.date(\"%Y-%m-%d\", t),\n"
+        "    os.date(\"%Y-%m-%d\", t + 86400))\n"
+        "  return wrk.format(nil, nil, nil, body)\n"
+        "end\n")
+                                .arg(rooms.join(','))
+                                .arg(guestId);
+    return writeScript(folder + "/create.lua", request + statusCounter(201));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,7 +266,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName("QuelmontBench");
     QSettings().setValue("rest_api/rate_limit_tier", 2);
 
-    const bool bookings = app.arguments().contains("--bookings");
+    const bool creates = app.arguments().contains("--creates");
+    const bool bookings = creates || app.arguments().contains("--bookings");
     std::shared_ptr<DataStore> model;
     if (bookings) {
         model = std::make_shared<DataStore>();
@@ -254,6 +344,10 @@ int main(int argc, char **argv)
     const bool transportOnly = app.arguments().contains("--transport-only");
     HttpLimits limits;
     limits.threads = optionValue(app.arguments(), "--threads", limits.threads);
+    // Every answer closes its connection; wrk's 16 reconnect at once, and a
+    // closed one may still count for a moment, so one peer may hold more.
+    if (creates)
+        limits.maxConnectionsPerPeer = limits.maxConnections;
     const int seconds = optionValue(app.arguments(), "--seconds", 8);
     HttpServer http(
         [&](const ApiRequest &request) {
@@ -297,6 +391,45 @@ int main(int argc, char **argv)
         return 1;
     }
     QThread::msleep(500);
+
+    if (creates) {
+        fillAuditTrail();
+        QList<int> roomIds;
+        for (const Room &room : model->rooms())
+            roomIds << room.id;
+        const int guestId = model->guestList().first().id;
+        const QString script = writeCreateScript(dir.path(), roomIds, guestId);
+        const int single = model->bookingList().at(5000).id;
+        GuiProbe quiet;
+        const QString counter = writeScript(dir.path() + "/count.lua", statusCounter(200));
+        const Figures get =
+            runWrk(ours, QStringLiteral("/api/v2/bookings/%1").arg(single), false, seconds, &quiet, counter);
+        const qint64 before = model->bookingList().size();
+        const Figures post = runWrk(ours, QStringLiteral("/api/v2/bookings"), false, seconds, &quiet, script);
+        const qint64 made = model->bookingList().size() - before;
+        const QRegularExpressionMatch refused = QRegularExpression("not 201: (\\d+) \\(last (\\d+)").match(post.raw);
+        const qint64 not201 = refused.captured(1).toLongLong();
+        std::printf("%s%s", qPrintable(get.raw.section("not 200", 1).prepend("GET not 200").section('\n', 0, 0)), "\n");
+        AuditLogger::instance().flush();
+        std::printf("GET  /api/v2/bookings/%d: %7.0f req/s p50 %-7s p99 %-7s failed %lld | GUI gap max %lld ms\n", single,
+                    get.rps, qPrintable(get.p50), qPrintable(get.p99), get.failed, get.longestGapMs);
+        std::printf("POST /api/v2/bookings:   %7.0f creates/s p50 %-7s p99 %-7s | %lld requests, %lld not 201, "
+                    "%lld bookings made (last refusal %s) | GUI gap max %lld ms | ratio to GET %.2f\n",
+                    post.rps, qPrintable(post.p50), qPrintable(post.p99), post.requests, not201, made, qPrintable(refused.captured(2)),
+                    post.longestGapMs, get.rps > 0 ? post.rps / get.rps : 0.0);
+        std::printf("audit trail after the run: %d entries, %lld bytes\n", AuditLogger::instance().entryCount(),
+                    QFileInfo(AuditLogger::instance().logFilePath()).size());
+        const bool rate = post.rps >= 1000;
+        const bool tail = milliseconds(post.p99) < 50;
+        const bool smooth = post.longestGapMs <= 16;
+        const bool allMade = not201 == 0 && post.failed == 0;
+        std::printf("limits: >= 1000 creates/s %s, p99 < 50 ms %s, no GUI gap over 16 ms %s, every answer 201 %s\n",
+                    rate ? "met" : "NOT met", tail ? "met" : "NOT met", smooth ? "met" : "NOT met",
+                    allMade ? "yes" : "NO");
+        nginx.terminate();
+        nginx.waitForFinished(3000);
+        return rate && tail && smooth && allMade ? 0 : 1;
+    }
 
     // The front desk meanwhile: one stay far past the first page changes its
     // note through the model every 100 ms (the answer stays the same).

@@ -12,6 +12,7 @@
 #include "api/portalattemptlimiter.h"
 #include "api/pushnotificationmanager.h"
 #include "api/mobiletickets.h"
+#include "users/auditlogger.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -393,6 +394,7 @@ ApiResponse RestApiServer::runOnOwnerThread(const std::function<ApiResponse()> &
         bool finished = false;
         bool abandoned = false;
         ApiResponse response;
+        AuditLogger::Ticket audited = 0; // the entries the work made
     };
     auto shared = std::make_shared<Shared>();
     QMetaObject::invokeMethod(this, [shared, work] {
@@ -401,9 +403,12 @@ ApiResponse RestApiServer::runOnOwnerThread(const std::function<ApiResponse()> &
             if (shared->abandoned)
                 return;
         }
+        const AuditLogger::Ticket before = AuditLogger::instance().ticket();
         ApiResponse response = work();
+        const AuditLogger::Ticket after = AuditLogger::instance().ticket();
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->response = std::move(response);
+        shared->audited = after != before ? after : 0;
         shared->finished = true;
         shared->done.notify_all();
     }, Qt::QueuedConnection);
@@ -412,8 +417,18 @@ ApiResponse RestApiServer::runOnOwnerThread(const std::function<ApiResponse()> &
     // Woken now and then, so a stopping server never waits on its own thread.
     while (!shared->finished && !m_stopping && std::chrono::steady_clock::now() < deadline)
         shared->done.wait_for(lock, std::chrono::milliseconds(50));
-    if (shared->finished)
-        return shared->response;
+    if (shared->finished) {
+        // The answer goes out once the entries of the change are on disk;
+        // the GUI thread is already free for the next request.
+        const AuditLogger::Ticket audited = shared->audited;
+        ApiResponse response = shared->response;
+        lock.unlock();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (audited != 0 && !AuditLogger::instance().waitForJournal(audited, int(qMax<qint64>(1000, left.count()))))
+            return ApiEnvelope::errorResponse(500, QStringLiteral("Audit trail could not be written"));
+        return response;
+    }
     shared->abandoned = true;
     return ApiEnvelope::errorResponse(503, QStringLiteral("Service Unavailable"));
 }

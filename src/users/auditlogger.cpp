@@ -2,6 +2,7 @@
 
 #include "foundation/atomicfile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,15 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUuid>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,16 +38,27 @@ QString dateText(const QDate &date)
 AuditLogger &AuditLogger::instance()
 {
     // Created and loaded exactly once, even when threads race; kept until
-    // the process ends (its timer may belong to a thread that is gone then).
+    // the process ends, with its threads, so the exit can still flush.
     static AuditLogger *const logger = [] {
         auto *created = new AuditLogger;
         created->load();
+        qAddPostRoutine(&AuditLogger::flushAtExit);
+        std::atexit(&AuditLogger::flushAtExit);
         return created;
     }();
     return *logger;
 }
 
-AuditLogger::AuditLogger() = default;
+AuditLogger::AuditLogger()
+    : m_journalThread([this] { runJournal(); })
+    , m_syncThread([this] { runSync(); })
+{
+}
+
+void AuditLogger::flushAtExit()
+{
+    instance().flush();
+}
 
 QString AuditLogger::generateSessionId()
 {
@@ -70,8 +89,27 @@ QString AuditLogger::logFilePath() const
     return dir + QStringLiteral("/audit_log.json");
 }
 
+QString AuditLogger::journalFilePath() const
+{
+    return logFilePath() + QStringLiteral(".journal");
+}
+
 bool AuditLogger::load()
 {
+    // The entries on their way reach the journal; a rewrite of the file not
+    // yet begun is dropped (the journal holds what it would have added), so
+    // the files are read as they lie.
+    waitForJournal(ticket(), 30000);
+    QString path;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_foldRequested = false;
+        path = m_path;
+    }
+    // Not under the lock: a running rewrite takes it for its content.
+    if (!path.isEmpty())
+        m_fileWriter.discard(path);
+    waitJournalIdle();
     QMutexLocker locker(&m_mutex);
     const bool loaded = loadLocked();
     locker.unlock();
@@ -82,72 +120,155 @@ bool AuditLogger::load()
 bool AuditLogger::loadLocked()
 {
     m_loaded = true;
-    const QString path = logFilePath();
-    QFile file(path);
-    if (!file.exists()) {
-        m_entries.clear();
-        m_nextId = 1;
+    m_path = logFilePath();
+    {
+        std::lock_guard<std::mutex> lock(m_journalMutex);
+        m_journalPath = m_path + QStringLiteral(".journal");
+        m_unfolded.clear();
+        m_trimBelow = 0;
+        m_trimWanted = false;
+    }
+    m_pending.storeRelaxed(0);
+    m_dirty = false;
+    const bool loaded = [this] {
+        QFile file(m_path);
+        if (!file.exists()) {
+            m_entries.clear();
+            m_nextId = 1;
+            m_writeBlocked = false;
+            return true;
+        }
+
+        QJsonDocument doc;
+        const bool opened = file.open(QIODevice::ReadOnly);
+        if (opened) {
+            doc = QJsonDocument::fromJson(file.readAll());
+            file.close();
+        } else {
+            qWarning() << "Cannot open audit log:" << m_path;
+        }
+        if (!opened || !doc.isObject()) {
+            // Keep the unreadable trail under another name; the next write
+            // would otherwise replace it with the entries made from now on.
+            const QString aside = AtomicFile::moveAside(m_path);
+            m_writeBlocked = aside.isEmpty();
+            if (m_writeBlocked)
+                qWarning() << "Cannot move unreadable audit log aside, not writing:" << m_path;
+            else
+                qWarning() << "Unreadable audit log kept as" << aside;
+            m_entries.clear();
+            m_nextId = 1;
+            return false;
+        }
+
         m_writeBlocked = false;
+        const QJsonObject root = doc.object();
+        m_nextId = root.value(QStringLiteral("nextId")).toInt(1);
+        m_entries.clear();
+        const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
+        m_entries.reserve(entries.size());
+        for (const QJsonValue &value : entries)
+            m_entries.append(AuditLogEntry::fromJson(value.toObject()));
         return true;
-    }
+    }();
+    replayJournalLocked();
+    return loaded;
+}
 
-    QJsonDocument doc;
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (opened) {
-        doc = QJsonDocument::fromJson(file.readAll());
-        file.close();
-    } else {
-        qWarning() << "Cannot open audit log:" << path;
+void AuditLogger::replayJournalLocked()
+{
+    std::lock_guard<std::mutex> lock(m_journalMutex);
+    QFile file(m_journalPath);
+    if (!file.exists() || !file.open(QIODevice::ReadWrite))
+        return;
+    const QByteArray data = file.readAll();
+    qsizetype complete = 0; // up to the end of the last whole line
+    int added = 0;
+    for (qsizetype start = 0; start < data.size();) {
+        const qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            break; // cut off while it was written
+        const QByteArray line = data.mid(start, end - start);
+        start = complete = end + 1;
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (!doc.isObject()) {
+            qWarning() << "Unreadable line in the audit journal skipped:" << m_journalPath;
+            continue;
+        }
+        const AuditLogEntry entry = AuditLogEntry::fromJson(doc.object());
+        // Below the file's counter: the file holds it, or held it once.
+        if (entry.id < m_nextId)
+            continue;
+        m_entries.append(entry);
+        if (m_entries.size() > MaxEntries)
+            m_entries.removeFirst();
+        m_nextId = entry.id + 1;
+        m_unfolded.append({entry.id, line + '\n'});
+        ++added;
     }
-    if (!opened || !doc.isObject()) {
-        // Keep the unreadable trail under another name; the next write
-        // would otherwise replace it with the entries made from now on.
-        const QString aside = AtomicFile::moveAside(path);
-        m_writeBlocked = aside.isEmpty();
-        if (m_writeBlocked)
-            qWarning() << "Cannot move unreadable audit log aside, not writing:" << path;
-        else
-            qWarning() << "Unreadable audit log kept as" << aside;
-        return false;
+    // The next line must not be appended to a torn one.
+    if (complete < data.size())
+        file.resize(complete);
+    if (added > 0) {
+        m_pending.storeRelaxed(added);
+        m_dirty = true;
     }
-
-    m_writeBlocked = false;
-    const QJsonObject root = doc.object();
-    m_nextId = root.value(QStringLiteral("nextId")).toInt(1);
-    m_entries.clear();
-    const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
-    m_entries.reserve(entries.size());
-    for (const QJsonValue &value : entries)
-        m_entries.append(AuditLogEntry::fromJson(value.toObject()));
-    return true;
 }
 
 bool AuditLogger::save()
 {
-    QMutexLocker locker(&m_mutex);
-    return saveLocked();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_dirty = true;
+    }
+    return flush();
 }
 
-bool AuditLogger::saveLocked()
+QByteArray AuditLogger::foldContent(int *nextId)
 {
-    const QString path = logFilePath();
-    if (m_writeBlocked) {
-        qWarning() << "Cannot write audit log:" << path << "(unreadable file in the way)";
-        return false;
+    QList<AuditLogEntry> entries;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_foldRequested = false;
+        m_dirty = false;
+        m_pending.storeRelaxed(0);
+        // Shared, not copied: the next entry made detaches the list once.
+        entries = m_entries;
+        *nextId = m_nextId;
     }
-    QJsonArray entries;
-    for (const AuditLogEntry &entry : std::as_const(m_entries))
-        entries.append(entry.toJson());
+    QJsonArray array;
+    for (const AuditLogEntry &entry : std::as_const(entries))
+        array.append(entry.toJson());
     QJsonObject root;
-    root.insert(QStringLiteral("nextId"), m_nextId);
-    root.insert(QStringLiteral("entries"), entries);
+    root.insert(QStringLiteral("nextId"), *nextId);
+    root.insert(QStringLiteral("entries"), array);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
 
-    QString error;
-    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
-        qWarning() << "Cannot write audit log:" << path << error;
-        return false;
+void AuditLogger::requestFoldLocked(int delayMs)
+{
+    if (m_writeBlocked) {
+        qWarning() << "Cannot write audit log:" << m_path << "(unreadable file in the way)";
+        return;
     }
-    return true;
+    // One request stands for all entries until its content is made; only
+    // a sooner one is passed on.
+    if (m_foldRequested && delayMs > 0)
+        return;
+    m_foldRequested = true;
+    auto folded = std::make_shared<int>(-1);
+    m_fileWriter.write(
+        m_path, BackgroundFileWriter::Producer([this, folded] { return foldContent(folded.get()); }), delayMs,
+        [this, folded](bool ok, const QString &) {
+            if (!ok || *folded < 0)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(m_journalMutex);
+                m_trimBelow = std::max(m_trimBelow, *folded);
+                m_trimWanted = true;
+            }
+            m_journalWake.notify_all();
+        });
 }
 
 void AuditLogger::appendLocked(AuditLogEntry entry)
@@ -159,14 +280,158 @@ void AuditLogger::appendLocked(AuditLogEntry entry)
     // One in, one out: a longer trail read from a file keeps its length.
     if (m_entries.size() > MaxEntries)
         m_entries.removeFirst();
-
-    if (!m_batchMode) {
-        saveLocked();
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_journalMutex);
+        m_queue.emplace_back(++m_madeSeq, std::move(entry));
     }
-    if (m_pending.fetchAndAddRelaxed(1) + 1 >= m_batchSize) {
-        saveLocked();
-        m_pending.storeRelaxed(0);
+    m_journalWake.notify_one();
+
+    m_dirty = true;
+    const int pending = m_pending.fetchAndAddRelaxed(1) + 1;
+    if (!m_batchMode)
+        requestFoldLocked(FoldDelayMs);
+    else if (pending >= m_batchSize)
+        requestFoldLocked(0);
+    else if (m_flushIntervalMs > 0)
+        requestFoldLocked(m_flushIntervalMs);
+}
+
+// ---- the journal --------------------------------------------------------
+
+AuditLogger::Ticket AuditLogger::ticket() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_madeSeq;
+}
+
+bool AuditLogger::waitForJournal(Ticket ticket, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_journalMutex);
+    const bool settled = m_journalDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_journaledSeq >= ticket || m_failedSeq >= ticket;
+    });
+    return settled && m_journaledSeq >= ticket;
+}
+
+void AuditLogger::waitJournalIdle() const
+{
+    std::unique_lock<std::mutex> lock(m_journalMutex);
+    // A journal that cannot be written is not waited for.
+    m_journalDone.wait(lock, [this] {
+        return !m_trimWanted && !m_journalBusy && (m_queue.empty() || m_failedSeq >= m_queue.back().first);
+    });
+}
+
+namespace {
+
+// Appends in one write: once it returns the lines outlive a crash of the
+// program; the medium follows at the next sync.
+bool appendToJournal(const QString &path, const QByteArray &lines, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    return AtomicFile::writeAll(file, lines, reason);
+}
+
+void syncToMedium(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) != 0)
+        qWarning() << "Cannot sync audit journal:" << path << AtomicFile::systemErrorText(errno);
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+} // namespace
+
+void AuditLogger::runSync()
+{
+    // Apart from the writer, so a slow sync never holds up the next lines
+    // (nor the actions waiting for them); a power cut may cost the lines of
+    // the last moment, a crash of the program none.
+    std::unique_lock<std::mutex> lock(m_journalMutex);
+    for (;;) {
+        m_syncWake.wait(lock, [this] { return m_unsynced; });
+        m_unsynced = false;
+        const QString path = m_journalPath;
+        lock.unlock();
+        syncToMedium(path);
+        lock.lock();
+    }
+}
+
+void AuditLogger::runJournal()
+{
+    std::unique_lock<std::mutex> lock(m_journalMutex);
+    for (;;) {
+        m_journalDone.notify_all();
+        m_journalWake.wait(lock, [this] { return !m_queue.empty() || m_trimWanted; });
+        m_journalBusy = true;
+        const QString path = m_journalPath;
+        if (!m_queue.empty()) {
+            // Everything made meanwhile goes in one write and one sync.
+            std::deque<std::pair<Ticket, AuditLogEntry>> batch;
+            batch.swap(m_queue);
+            lock.unlock();
+            QByteArray text;
+            QList<JournalLine> lines;
+            lines.reserve(qsizetype(batch.size()));
+            for (const auto &item : batch) {
+                QByteArray line = QJsonDocument(item.second.toJson()).toJson(QJsonDocument::Compact);
+                line += '\n';
+                text += line;
+                lines.append({item.second.id, std::move(line)});
+            }
+            QString reason;
+            const bool ok = appendToJournal(path, text, &reason);
+            lock.lock();
+            if (ok) {
+                m_journaledSeq = batch.back().first;
+                m_unsynced = true;
+                m_syncWake.notify_one();
+                if (m_failedSeq <= m_journaledSeq)
+                    m_failedSeq = 0;
+                if (path == m_journalPath)
+                    m_unfolded += lines;
+                m_journalDone.notify_all();
+            } else {
+                qWarning() << "Cannot write audit journal:" << path << reason;
+                m_failedSeq = batch.back().first;
+                // Tried again with the next entries, or by the next flush.
+                while (!batch.empty()) {
+                    m_queue.push_front(std::move(batch.back()));
+                    batch.pop_back();
+                }
+                m_journalBusy = false;
+                m_journalDone.notify_all();
+                m_journalWake.wait_for(lock, std::chrono::milliseconds(200));
+                continue;
+            }
+        }
+        if (m_trimWanted) {
+            // The file now holds every id below m_trimBelow; the journal
+            // keeps the rest. Cut short at any point, either journal is
+            // right: ids the file holds are skipped at load.
+            m_trimWanted = false;
+            m_unfolded.erase(std::remove_if(m_unfolded.begin(), m_unfolded.end(),
+                                            [this](const JournalLine &line) { return line.id < m_trimBelow; }),
+                             m_unfolded.end());
+            QByteArray rest;
+            for (const JournalLine &line : std::as_const(m_unfolded))
+                rest += line.text;
+            lock.unlock();
+            QString error;
+            if (rest.isEmpty() ? !QFile::resize(path, 0) && QFile::exists(path)
+                               : !AtomicFile::write(path, rest, &error))
+                qWarning() << "Cannot shorten audit journal:" << path << error;
+            lock.lock();
+        }
+        m_journalBusy = false;
     }
 }
 
@@ -516,16 +781,19 @@ QPair<QDateTime, QDateTime> AuditLogger::timeRange() const
 
 bool AuditLogger::deleteOlderThan(int days)
 {
-    QMutexLocker locker(&m_mutex);
-    const QDateTime cutoff = QDateTime::currentDateTime().addDays(-days);
-    QList<AuditLogEntry> kept;
-    for (const AuditLogEntry &e : std::as_const(m_entries)) {
-        if (e.timestamp.isValid() && e.timestamp >= cutoff)
-            kept.append(e);
+    {
+        QMutexLocker locker(&m_mutex);
+        const QDateTime cutoff = QDateTime::currentDateTime().addDays(-days);
+        QList<AuditLogEntry> kept;
+        for (const AuditLogEntry &e : std::as_const(m_entries)) {
+            if (e.timestamp.isValid() && e.timestamp >= cutoff)
+                kept.append(e);
+        }
+        m_entries = kept;
+        m_dirty = true;
     }
-    m_entries = kept;
-    const bool saved = saveLocked();
-    locker.unlock();
+    // Removed entries must not come back from the journal.
+    const bool saved = flush();
     emit m_notifier.entriesChanged();
     return saved;
 }
@@ -533,69 +801,53 @@ bool AuditLogger::deleteOlderThan(int days)
 void AuditLogger::beginBatch(int intervalMs, int batchSize)
 {
     QMutexLocker locker(&m_mutex);
-    if (!m_batchMode) {
-        m_batchMode = true;
-        if (!m_flushTimer) {
-            m_flushTimer = new QTimer;
-            QObject::connect(m_flushTimer, &QTimer::timeout, m_flushTimer, [this] { flushPending(); });
-        }
-    } else if (m_flushTimer) {
-        m_flushTimer->stop();
-    }
+    m_batchMode = true;
     if (intervalMs > 0)
         m_flushIntervalMs = intervalMs;
     if (batchSize > 0)
         m_batchSize = batchSize;
-    m_flushTimer->setInterval(m_flushIntervalMs);
-    if (m_flushIntervalMs > 0)
-        m_flushTimer->start();
 }
 
 void AuditLogger::flushPending()
 {
     QMutexLocker locker(&m_mutex);
-    if (m_pending.loadRelaxed() <= 0)
-        return;
-    if (saveLocked())
-        m_pending.storeRelaxed(0);
+    if (m_dirty)
+        requestFoldLocked(0);
 }
 
 bool AuditLogger::flush()
 {
+    const bool journaled = waitForJournal(ticket(), 30000);
+    QString journal;
+    {
+        std::lock_guard<std::mutex> lock(m_journalMutex);
+        journal = m_journalPath;
+    }
+    if (journaled && !journal.isEmpty())
+        syncToMedium(journal);
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_dirty)
+            requestFoldLocked(0);
+    }
+    const bool written = m_fileWriter.flush();
+    waitJournalIdle();
     QMutexLocker locker(&m_mutex);
-    if (m_pending.loadRelaxed() <= 0)
-        return true;
-    if (!saveLocked())
-        return false;
-    m_pending.storeRelaxed(0);
-    return true;
+    return journaled && written && !m_writeBlocked;
 }
 
 void AuditLogger::endBatch()
 {
     QMutexLocker locker(&m_mutex);
-    if (m_flushTimer)
-        m_flushTimer->stop();
     m_batchMode = false;
-    if (m_pending.loadRelaxed() > 0) {
-        saveLocked();
-        m_pending.storeRelaxed(0);
-    }
+    if (m_dirty)
+        requestFoldLocked(0);
 }
 
 void AuditLogger::setFlushInterval(int intervalMs)
 {
     QMutexLocker locker(&m_mutex);
     m_flushIntervalMs = qMax(0, intervalMs);
-    if (!m_flushTimer)
-        return;
-    if (m_flushIntervalMs == 0) {
-        m_flushTimer->stop();
-        return;
-    }
-    m_flushTimer->setInterval(m_flushIntervalMs);
-    if (m_batchMode && !m_flushTimer->isActive())
-        m_flushTimer->start();
 }
 
 bool AuditLogger::isBatchMode() const

@@ -2,6 +2,8 @@
 
 #include "users/auditlogentry.h"
 
+#include "foundation/backgroundfilewriter.h"
+
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
@@ -11,9 +13,11 @@
 #include <QPair>
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
-
-class QTimer;
+#include <thread>
 
 // Tells an open viewer that the trail's entries changed (added, removed or
 // read anew). Emitted on the thread that made the change, after the lock is
@@ -28,10 +32,22 @@ signals:
 
 // The process-wide audit trail, kept in "audit_log.json" in the per-user
 // application data folder. Every operation may be called from any thread.
+//
+// Recording an entry touches no file on the caller's thread: the logger's
+// writer thread appends it, with the others made meanwhile, as one JSON line
+// to "audit_log.json.journal" (a second thread syncs it); the file itself is rewritten
+// now and then on a worker thread from the entries in memory, after which
+// the journal drops what the file holds. At load the journal's entries the
+// file does not hold yet are added again.
 class AuditLogger
 {
 public:
     static constexpr int MaxEntries = 10000;
+    // How long the file may lag behind the journal while entries come in.
+    static constexpr int FoldDelayMs = 1000;
+
+    // A point in the trail: the entries made before it was taken.
+    using Ticket = quint64;
 
     static AuditLogger &instance();
 
@@ -40,6 +56,16 @@ public:
     void setCurrentUser(const QString &username, int userId);
     void clearCurrentUser();
     QString logFilePath() const;
+    QString journalFilePath() const;
+
+    // The entries made so far, on any thread.
+    Ticket ticket() const;
+    // Waits until every entry made before `ticket` is written to the
+    // journal (safe from a crash of the program); an action reports success only after that. False when the
+    // journal cannot be written or the time runs out. Blocks: not for the
+    // GUI thread. A failed write is tried again every moment; a later
+    // call may then succeed.
+    bool waitForJournal(Ticket ticket, int timeoutMs = 10000) const;
 
     void log(AuditAction action, AuditEntity entity, int entityId,
              const QString &entityName, const QString &description,
@@ -105,14 +131,22 @@ public:
     // Reads the audit file again. An unreadable file is renamed aside (never
     // overwritten) and the trail starts empty.
     bool load();
+    // Writes the file with every entry now and waits for it.
     bool save();
 
+    // While a batch runs the file is rewritten only every `intervalMs`
+    // (0: never by time), once `batchSize` entries are waiting, and at its
+    // end; entries still reach the journal one by one.
     void beginBatch(int intervalMs = 2000, int batchSize = 50);
     void endBatch();
     void setFlushInterval(int intervalMs);
+    // Puts every entry into the journal and the file and waits for both;
+    // also run when the program ends.
     bool flush();
+    // Asks for the file to be rewritten soon, without waiting.
     void flushPending();
     bool isBatchMode() const;
+    // Entries not yet taken into the file.
     int pendingCount() const { return m_pending.loadRelaxed(); }
 
 private:
@@ -124,11 +158,24 @@ private:
     static QString generateSessionId();
     void appendLocked(AuditLogEntry entry);
     bool loadLocked();
-    bool saveLocked();
+    // Adds the journal's entries the file did not hold; cuts off a torn
+    // last line.
+    void replayJournalLocked();
+    void requestFoldLocked(int delayMs);
+    QByteArray foldContent(int *nextId);
+    void runJournal();
+    void runSync();
+    // Waits until the writer thread has nothing queued and nothing to trim.
+    void waitJournalIdle() const;
+    static void flushAtExit();
 
     mutable QMutex m_mutex;
     QList<AuditLogEntry> m_entries;
     int m_nextId = 1;
+    QString m_path; // as of the last load
+    Ticket m_madeSeq = 0;
+    bool m_foldRequested = false;
+    bool m_dirty = false; // the file lags behind the memory
     QString m_currentUsername;
     int m_currentUserId = 0;
     QString m_sessionId;
@@ -136,10 +183,36 @@ private:
     // Set while an unreadable audit file could not be moved aside: writing
     // would destroy it, so nothing is written.
     bool m_writeBlocked = false;
-    QTimer *m_flushTimer = nullptr;
     bool m_batchMode = false;
     int m_flushIntervalMs = 2000;
     int m_batchSize = 50;
     QAtomicInt m_pending { 0 };
     AuditTrailNotifier m_notifier;
+
+    // The journal, guarded by m_journalMutex (taken after m_mutex, never
+    // before it). Only the writer thread writes the journal file.
+    struct JournalLine
+    {
+        int id = 0;
+        QByteArray text;
+    };
+    mutable std::mutex m_journalMutex;
+    mutable std::condition_variable m_journalWake;
+    mutable std::condition_variable m_journalDone;
+    std::deque<std::pair<Ticket, AuditLogEntry>> m_queue;
+    QString m_journalPath;
+    // Lines in the journal the file may not hold yet.
+    QList<JournalLine> m_unfolded;
+    int m_trimBelow = 0;      // the file holds every id below it
+    bool m_trimWanted = false;
+    bool m_journalBusy = false;
+    Ticket m_journaledSeq = 0;
+    Ticket m_failedSeq = 0;   // the last entry of a batch that failed
+
+    std::condition_variable m_syncWake;
+    bool m_unsynced = false;
+
+    BackgroundFileWriter m_fileWriter;
+    std::thread m_journalThread;
+    std::thread m_syncThread;
 };

@@ -2,6 +2,7 @@
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -32,6 +33,16 @@ QJsonObject fileObject()
     return QJsonDocument::fromJson(readFile(logger().logFilePath())).object();
 }
 
+QList<QJsonObject> journalLines()
+{
+    QList<QJsonObject> lines;
+    for (const QByteArray &line : readFile(logger().journalFilePath()).split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
 QByteArray trailFile(int count, const QDateTime &stamp, int nextId)
 {
     QJsonArray entries;
@@ -58,6 +69,9 @@ private slots:
 
     void init()
     {
+        // Nothing of the previous case may reach the files after they go.
+        logger().endBatch();
+        logger().flush();
         QDir dir(QFileInfo(logger().logFilePath()).absolutePath());
         for (const QString &name : dir.entryList({ "audit_log.json*" }, QDir::Files))
             dir.remove(name);
@@ -78,6 +92,7 @@ private slots:
         QCOMPARE(all.first().description, QStringLiteral("Gast erstellt"));
         QVERIFY(all.first().username.isEmpty());
 
+        QVERIFY(logger().flush());
         const QJsonObject file = fileObject();
         QCOMPARE(file.value("nextId").toInt(), 2);
         QCOMPARE(file.value("entries").toArray().size(), 1);
@@ -97,6 +112,7 @@ private slots:
             logger().logCheckIn(i, QStringLiteral("g"));
         logger().logCheckOut(77, QStringLiteral("last"));
         logger().endBatch();
+        QVERIFY(logger().flush());
         const QList<AuditLogEntry> all = logger().allEntries();
         QCOMPARE(all.size(), AuditLogger::MaxEntries);
         QCOMPARE(all.first().id, 2);
@@ -135,6 +151,7 @@ private slots:
         QVERIFY(logger().deleteOlderThan(0));
         QCOMPARE(logger().entryCount(), 0);
         logger().logExport(QStringLiteral("Gäste"), QStringLiteral("/tmp/g.csv"));
+        QVERIFY(logger().flush());
         QCOMPARE(logger().allEntries().first().id, 4);
         QCOMPARE(fileObject().value("nextId").toInt(), 5);
     }
@@ -260,24 +277,27 @@ private slots:
         QVERIFY(logger().isBatchMode());
         for (int i = 0; i < 49; ++i)
             logger().logCheckIn(i, QStringLiteral("g"));
+        QVERIFY(logger().waitForJournal(logger().ticket()));
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(journalLines().size(), 49);
         QCOMPARE(logger().pendingCount(), 49);
+        // The fiftieth entry has the file written at once.
         logger().logCheckIn(49, QStringLiteral("g"));
-        QCOMPARE(fileObject().value("entries").toArray().size(), 50);
-        QCOMPARE(logger().pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 50, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logger().pendingCount(), 0, 10000);
 
-        // A tick with nothing pending writes nothing.
+        // A flush with nothing pending writes nothing.
+        QVERIFY(logger().flush());
         QVERIFY(QFile::remove(path));
         logger().flushPending();
-        QVERIFY(!QFile::exists(path));
         QVERIFY(logger().flush());
         QVERIFY(!QFile::exists(path));
 
-        // The timer writes what is pending.
+        // The interval writes what is pending.
         logger().beginBatch(30, 1000);
         logger().logCheckOut(1, QStringLiteral("g"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
-        QCOMPARE(fileObject().value("entries").toArray().size(), 51);
+        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 51, 5000);
 
         // With interval 0 only a full batch, flush or endBatch writes.
         logger().setFlushInterval(0);
@@ -289,9 +309,144 @@ private slots:
         logger().logCheckOut(3, QStringLiteral("g"));
         logger().endBatch();
         QVERIFY(!logger().isBatchMode());
-        QCOMPARE(fileObject().value("entries").toArray().size(), 53);
+        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 53, 10000);
+        // Outside a batch the file follows within a moment.
         logger().logCheckOut(4, QStringLiteral("g"));
-        QCOMPARE(fileObject().value("entries").toArray().size(), 54);
+        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 54,
+                                  AuditLogger::FoldDelayMs + 10000);
+    }
+
+    void entryIsInTheJournalBeforeTheFile()
+    {
+        logger().beginBatch(0, 1000000); // the file stays as it is
+        logger().setCurrentUser(QStringLiteral("anna"), 2);
+        const AuditLogger::Ticket before = logger().ticket();
+        logger().logBookingCreated(5, QStringLiteral("Meier"), QStringLiteral("Zimmer 3"), QDate(2024, 8, 1),
+                                   QDate(2024, 8, 5));
+        const AuditLogger::Ticket ticket = logger().ticket();
+        QCOMPARE(ticket, before + 1);
+        QVERIFY(logger().waitForJournal(ticket));
+        QVERIFY(!QFile::exists(logger().logFilePath()));
+        const QList<QJsonObject> lines = journalLines();
+        QCOMPARE(lines.size(), 1);
+        const AuditLogEntry stored = AuditLogEntry::fromJson(lines.first());
+        const AuditLogEntry made = logger().allEntries().first();
+        QCOMPARE(stored.id, made.id);
+        QCOMPARE(stored.username, QStringLiteral("anna"));
+        QCOMPARE(stored.description, made.description);
+        QCOMPARE(stored.timestamp.toString(Qt::ISODate), made.timestamp.toString(Qt::ISODate));
+        QCOMPARE(stored.sessionId, made.sessionId);
+
+        // The fold takes it into the file and empties the journal.
+        logger().endBatch();
+        QVERIFY(logger().flush());
+        QCOMPARE(fileObject().value("entries").toArray().size(), 1);
+        QCOMPARE(fileObject().value("nextId").toInt(), made.id + 1);
+        QVERIFY(journalLines().isEmpty());
+        QCOMPARE(readFile(logger().journalFilePath()), QByteArray());
+    }
+
+    void journalIsReplayedAtLoad_data()
+    {
+        QTest::addColumn<int>("inFile");        // entries 1..n in the file
+        QTest::addColumn<QList<int>>("journal"); // ids of the journal lines
+        QTest::addColumn<QByteArray>("tail");    // bytes after the last line
+        QTest::addColumn<int>("expectedCount");
+        QTest::addColumn<int>("expectedLast");
+        QTest::newRow("journal only") << 0 << QList<int>{1, 2} << QByteArray() << 2 << 2;
+        QTest::newRow("file and journal overlap") << 3 << QList<int>{2, 3, 4, 5} << QByteArray() << 5 << 5;
+        QTest::newRow("all in the file") << 4 << QList<int>{3, 4} << QByteArray() << 4 << 4;
+        QTest::newRow("torn last line") << 2 << QList<int>{3} << QByteArray("{\"id\": 4, \"descr") << 3 << 3;
+        QTest::newRow("torn line alone") << 0 << QList<int>{} << QByteArray("{\"id\": 1") << 0 << 0;
+        QTest::newRow("unreadable middle line")
+            << 1 << QList<int>{2} << QByteArray("not json\n{\"id\": 3}\n") << 3 << 3;
+    }
+
+    void journalIsReplayedAtLoad()
+    {
+        QFETCH(int, inFile);
+        QFETCH(QList<int>, journal);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, expectedCount);
+        QFETCH(int, expectedLast);
+        const QDateTime stamp = QDateTime::currentDateTime();
+        if (inFile > 0)
+            writeFile(logger().logFilePath(), trailFile(inFile, stamp, inFile + 1));
+        QByteArray lines;
+        for (int id : journal) {
+            AuditLogEntry e;
+            e.id = id;
+            e.timestamp = stamp;
+            e.description = QStringLiteral("aus dem Journal %1").arg(id);
+            lines += QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact) + '\n';
+        }
+        writeFile(logger().journalFilePath(), lines + tail);
+
+        QVERIFY(logger().load());
+        const QList<AuditLogEntry> all = logger().allEntries();
+        QCOMPARE(all.size(), expectedCount);
+        QSet<int> ids;
+        for (const AuditLogEntry &e : all)
+            ids.insert(e.id);
+        QCOMPARE(ids.size(), all.size()); // none twice
+        if (expectedCount > 0)
+            QCOMPARE(all.last().id, expectedLast);
+        // A torn line is cut off, so the next entry starts a line of its own.
+        if (!tail.isEmpty() && !tail.endsWith('\n'))
+            QVERIFY(!readFile(logger().journalFilePath()).contains(tail.left(8)));
+
+        logger().logLogout(QStringLiteral("x"));
+        QCOMPARE(logger().allEntries().last().id, expectedLast + 1);
+        QVERIFY(logger().waitForJournal(logger().ticket()));
+        for (const QByteArray &line : readFile(logger().journalFilePath()).split('\n')) {
+            if (!line.isEmpty() && line != "not json")
+                QVERIFY2(QJsonDocument::fromJson(line).isObject(), line.constData());
+        }
+        QVERIFY(logger().flush());
+        QVERIFY(logger().load());
+        QCOMPARE(logger().entryCount(), expectedCount + 1);
+        QCOMPARE(fileObject().value("nextId").toInt(), expectedLast + 2);
+    }
+
+    void replayKeepsTheLimit()
+    {
+        const QDateTime stamp = QDateTime::currentDateTime();
+        writeFile(logger().logFilePath(), trailFile(AuditLogger::MaxEntries, stamp, AuditLogger::MaxEntries + 1));
+        QByteArray lines;
+        for (int id = AuditLogger::MaxEntries + 1; id <= AuditLogger::MaxEntries + 3; ++id) {
+            AuditLogEntry e;
+            e.id = id;
+            lines += QJsonDocument(e.toJson()).toJson(QJsonDocument::Compact) + '\n';
+        }
+        writeFile(logger().journalFilePath(), lines);
+        QVERIFY(logger().load());
+        QCOMPARE(logger().entryCount(), AuditLogger::MaxEntries);
+        QCOMPARE(logger().allEntries().first().id, 4);
+        QCOMPARE(logger().allEntries().last().id, AuditLogger::MaxEntries + 3);
+        QVERIFY(logger().flush());
+        QCOMPARE(fileObject().value("entries").toArray().size(), AuditLogger::MaxEntries);
+        QCOMPARE(fileObject().value("nextId").toInt(), AuditLogger::MaxEntries + 4);
+        QVERIFY(journalLines().isEmpty());
+    }
+
+    void waitReportsAJournalThatCannotBeWritten()
+    {
+        // A folder where the journal should be: no line can be appended.
+        QVERIFY(QDir().mkpath(logger().journalFilePath()));
+        logger().beginBatch(0, 1000000);
+        logger().logCheckIn(1, QStringLiteral("g"));
+        const AuditLogger::Ticket ticket = logger().ticket();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!logger().waitForJournal(ticket, 20000));
+        QVERIFY(clock.elapsed() < 15000); // told, not timed out
+        QCOMPARE(logger().entryCount(), 1);
+
+        // Once the way is free the entry is written after all.
+        QVERIFY(QDir(logger().journalFilePath()).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(logger().waitForJournal(ticket, 1000), 20000);
+        QCOMPARE(journalLines().size(), 1);
+        logger().endBatch();
     }
 
     void unreadableFileIsKeptAside()
@@ -308,6 +463,7 @@ private slots:
                  QByteArray("{ \"nextId\": 9, \"entries\": [ trunc"));
 
         logger().logCheckIn(1, QStringLiteral("g"));
+        QVERIFY(logger().flush());
         QCOMPARE(fileObject().value("entries").toArray().size(), 1);
         QCOMPARE(logger().allEntries().first().id, 1);
     }
@@ -335,6 +491,7 @@ private slots:
         for (auto &thread : threads)
             QVERIFY(thread->wait(30000));
         logger().endBatch();
+        QVERIFY(logger().flush());
 
         QCOMPARE(instances.size(), 1);
         const QList<AuditLogEntry> all = logger().allEntries();

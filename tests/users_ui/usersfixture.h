@@ -42,6 +42,7 @@ inline bool writeFile(const QString &path, const QByteArray &data)
 // Removes every per-user file and starts the audit trail empty.
 inline void reset()
 {
+    AuditLogger::instance().flush(); // nothing written after the files go
     QDir(dataDir()).removeRecursively();
     AuditLogger::instance().load();
 }
@@ -93,6 +94,9 @@ inline void setTrail(const QList<QJsonObject> &entries)
     QJsonObject root;
     root.insert(QStringLiteral("nextId"), int(entries.size()) + 1);
     root.insert(QStringLiteral("entries"), array);
+    // Entries still on their way would otherwise land on top of these.
+    AuditLogger::instance().flush();
+    QFile::remove(AuditLogger::instance().journalFilePath());
     QVERIFY(writeFile(AuditLogger::instance().logFilePath(), QJsonDocument(root).toJson()));
     QVERIFY(AuditLogger::instance().load());
     QCOMPARE(AuditLogger::instance().entryCount(), int(entries.size()));
