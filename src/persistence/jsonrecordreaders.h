@@ -4,6 +4,7 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonvalue.h"
 
+#include "foundation/isodatetime.h"
 #include "model/modeldata.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ Invoice invoice(const Object &o)
     Invoice d = JsonFields::fromObject<Invoice>(o);
     // ISO only, and every element kept, valid or not.
     for (const QJsonValue &reminder : o.value(QLatin1String("reminder_history")).toArray())
-        d.reminder_history.append(QDateTime::fromString(reminder.toString(), Qt::ISODate));
+        d.reminder_history.append(IsoDateTime::dateTime(reminder.toString()));
     if (d.language.isEmpty())
         d.language = readJsonText(o.value(QLatin1String("correspondence_language")));
     d.payments = readRecordList<InvoicePayment>(o, QLatin1String("payments"), [](const auto &element) {
@@ -98,6 +99,26 @@ Invoice invoice(const Object &o)
     });
     d.positions = readRecordList<InvoicePosition>(o, QLatin1String("positions"), [](const auto &element) {
         return invoicePosition(element);
+    });
+    return d;
+}
+
+template<typename Object>
+Offer offer(const Object &o)
+{
+    Offer d = JsonFields::fromObject<Offer>(o);
+    d.positions = readRecordList<OfferPosition>(o, QLatin1String("positions"), [](const auto &element) {
+        return JsonFields::fromObject<OfferPosition>(element);
+    });
+    return d;
+}
+
+template<typename Object>
+Confirmation confirmation(const Object &o)
+{
+    Confirmation d = JsonFields::fromObject<Confirmation>(o);
+    d.positions = readRecordList<ConfirmationPosition>(o, QLatin1String("positions"), [](const auto &element) {
+        return JsonFields::fromObject<ConfirmationPosition>(element);
     });
     return d;
 }
