@@ -90,16 +90,12 @@ inline QString hexCode(Draw &draw)
 inline void fillSettings(ModelData &data)
 {
     auto &s = data.settings;
-    QVariantMap occupancy{{QStringLiteral("transparency"), 75},
-                          {QStringLiteral("booking_font_size"), 9},
-                          {QStringLiteral("timeline_font_size"), 10},
-                          {QStringLiteral("flat_design"), true},
+    QVariantMap occupancy{{QStringLiteral("transparency"), 60},
+                          {QStringLiteral("booking_font_size"), 10},
+                          {QStringLiteral("timeline_font_size"), 11},
                           {QStringLiteral("show_labels"), true},
-                          {QStringLiteral("ignore_tentative"), false},
-                          {QStringLiteral("ignore_offer"), false},
-                          {QStringLiteral("ignore_cancelled_online"), true},
-                          {QStringLiteral("show_occupancy_eval"), true},
-                          {QStringLiteral("show_available_by_type"), true},
+                          {QStringLiteral("ignore_offer"), true},
+                          {QStringLiteral("show_occupancy_eval"), false},
                           {QStringLiteral("show_guest_count"), true}};
     const std::array<std::pair<const char *, const char *>, 5> colours = {{{"tentative", "#ff9800"},
                                                                           {"confirmed", "#2196f3"},
@@ -324,6 +320,7 @@ inline void buildTenYearModel(DataStore &store)
         letter.correspondence_language = QStringLiteral("de");
         letter.status = draw.below(3);
     };
+    // The lines of an offer or a confirmation, and their total.
     const auto positionsFor = [](auto &positions, const Booking &booking, const QString &number, int count) {
         using Line = typename std::decay_t<decltype(positions)>::value_type;
         const int nights = int(booking.start_date.date().daysTo(booking.end_date.date()));
@@ -345,6 +342,10 @@ inline void buildTenYearModel(DataStore &store)
                 line.confirmation_number = number;
             positions << line;
         }
+        qint64 total = 0;
+        for (const Line &line : std::as_const(positions))
+            total += line.total_amount;
+        return total;
     };
     data.offers.reserve(20000);
     for (int i = 0; i < 20000; ++i) {
@@ -358,9 +359,7 @@ inline void buildTenYearModel(DataStore &store)
         if (offer.is_accepted)
             offer.accepted_date = offer.issue_date.addSecs(3600 + draw.below(86400 * 10));
         offer.notes = sentence(draw, 8);
-        positionsFor(offer.positions, booking, offer.offer_number, 1 + i % 2);
-        for (const OfferPosition &line : std::as_const(offer.positions))
-            offer.total_amount += line.total_amount;
+        offer.total_amount = positionsFor(offer.positions, booking, offer.offer_number, 1 + i % 2);
         data.offers << offer;
     }
     data.confirmations.reserve(60000);
@@ -371,9 +370,8 @@ inline void buildTenYearModel(DataStore &store)
         confirmation.confirmation_number = QStringLiteral("BE-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         confirmation.notes = i % 4 == 0 ? sentence(draw, 10) : QString();
         // Most confirmations only confirm the stay; a few list what it costs.
-        positionsFor(confirmation.positions, booking, confirmation.confirmation_number, i % 5 == 0 ? 1 : 0);
-        for (const ConfirmationPosition &line : std::as_const(confirmation.positions))
-            confirmation.total_amount += line.total_amount;
+        confirmation.total_amount =
+            positionsFor(confirmation.positions, booking, confirmation.confirmation_number, i % 5 == 0 ? 1 : 0);
         data.confirmations << confirmation;
     }
 

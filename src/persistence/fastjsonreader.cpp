@@ -258,7 +258,7 @@ std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const Se
     static const QLatin1String fastKeys[] = {
         QLatin1String("guests"),      QLatin1String("bookings"),        QLatin1String("payments"),
         QLatin1String("services"),    QLatin1String("correspondences"), QLatin1String("invoices"),
-        QLatin1String("booking_guests"), QLatin1String("offers"),          QLatin1String("confirmations"),
+        QLatin1String("booking_guests"), QLatin1String("offers"), QLatin1String("confirmations"),
         QLatin1String("guest_communications"), QLatin1String("guest_notes"),
     };
     constexpr std::size_t fastCount = sizeof(fastKeys) / sizeof(fastKeys[0]);

@@ -103,24 +103,27 @@ Invoice invoice(const Object &o)
     return d;
 }
 
-template<typename Object>
-Offer offer(const Object &o)
+// An offer or a confirmation: the table's members and the list of lines.
+template<typename Letter, typename Line, typename Object>
+Letter letterWithLines(const Object &o)
 {
-    Offer d = JsonFields::fromObject<Offer>(o);
-    d.positions = readRecordList<OfferPosition>(o, QLatin1String("positions"), [](const auto &element) {
-        return JsonFields::fromObject<OfferPosition>(element);
+    Letter d = JsonFields::fromObject<Letter>(o);
+    d.positions = readRecordList<Line>(o, QLatin1String("positions"), [](const auto &element) {
+        return JsonFields::fromObject<Line>(element);
     });
     return d;
 }
 
 template<typename Object>
+Offer offer(const Object &o)
+{
+    return letterWithLines<Offer, OfferPosition>(o);
+}
+
+template<typename Object>
 Confirmation confirmation(const Object &o)
 {
-    Confirmation d = JsonFields::fromObject<Confirmation>(o);
-    d.positions = readRecordList<ConfirmationPosition>(o, QLatin1String("positions"), [](const auto &element) {
-        return JsonFields::fromObject<ConfirmationPosition>(element);
-    });
-    return d;
+    return letterWithLines<Confirmation, ConfirmationPosition>(o);
 }
 
 } // namespace RecordReaders
