@@ -6,7 +6,8 @@
 // same content (the whole tree, its whole text, one write; one read, one
 // parse). Memory is the process's peak resident size during each step
 // (the peak is reset before it), next to the resident size of the loaded
-// model.
+// model. With "--fixture" it only builds and writes the fixture and prints
+// the file's size and its time stamps.
 
 #include "tenyearfixture.h"
 
@@ -19,11 +20,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #include <functional>
 #include <malloc.h>
@@ -82,6 +85,70 @@ Step measure(const std::function<bool()> &work)
     return step;
 }
 
+// The date-time texts of a data file ("yyyy-MM-ddT..."), all and distinct,
+// and its dates alone ("yyyy-MM-dd").
+struct StampCount {
+    qint64 dateTimes = 0;
+    qsizetype distinctDateTimes = 0;
+    qint64 dates = 0;
+    qsizetype distinctDates = 0;
+};
+
+StampCount countStamps(const QByteArray &text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto looksLikeDate = [&](const char *p) {
+        return isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]) && isDigit(p[3]) && p[4] == '-' && isDigit(p[5])
+            && isDigit(p[6]) && p[7] == '-' && isDigit(p[8]) && isDigit(p[9]);
+    };
+    StampCount count;
+    QSet<QByteArray> dateTimes, dates;
+    const char *at = text.constData();
+    const char *end = at + text.size();
+    while (end - at > 12) {
+        const char *quote = static_cast<const char *>(std::memchr(at, '"', std::size_t(end - at)));
+        if (!quote || end - quote < 12)
+            break;
+        at = quote + 1;
+        if (!looksLikeDate(at))
+            continue;
+        const char *close = static_cast<const char *>(std::memchr(at, '"', std::size_t(end - at)));
+        if (!close)
+            break;
+        const QByteArray value(at, close - at);
+        if (value.size() == 10) {
+            ++count.dates;
+            dates.insert(value);
+        } else if (value.at(10) == 'T') {
+            ++count.dateTimes;
+            dateTimes.insert(value);
+        }
+        at = close + 1;
+    }
+    count.distinctDateTimes = dateTimes.size();
+    count.distinctDates = dates.size();
+    return count;
+}
+
+// Bytes per top-level member of an indented data file, largest first.
+void printMemberSizes(const QByteArray &text)
+{
+    std::vector<std::pair<qsizetype, QByteArray>> sizes;
+    qsizetype start = -1;
+    QByteArray key;
+    for (qsizetype at = text.indexOf("\n    \""); at >= 0; at = text.indexOf("\n    \"", at + 1)) {
+        if (start >= 0)
+            sizes.emplace_back(at - start, key);
+        start = at;
+        key = text.mid(at + 6, text.indexOf('"', at + 6) - at - 6);
+    }
+    if (start >= 0)
+        sizes.emplace_back(text.size() - start, key);
+    std::sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < sizes.size() && i < 16; ++i)
+        std::printf("  %-24s %7.1f MB\n", sizes[i].second.constData(), double(sizes[i].first) / (1024.0 * 1024.0));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,7 +170,20 @@ int main(int argc, char **argv)
         if (!JsonPersistence::saveToFile(built, ours))
             return 1;
     }
-    std::printf("file size: %.1f MB\n", double(QFile(ours).size()) / (1024.0 * 1024.0));
+    {
+        QFile file(ours);
+        const qint64 bytes = file.size();
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const StampCount stamps = countStamps(text);
+        std::printf("file size: %.1f MB (%lld bytes)\n", double(bytes) / (1024.0 * 1024.0), qlonglong(bytes));
+        std::printf("time stamps in the file: %lld date-times, %lld distinct; %lld dates, %lld distinct\n",
+                    qlonglong(stamps.dateTimes), qlonglong(stamps.distinctDateTimes), qlonglong(stamps.dates),
+                    qlonglong(stamps.distinctDates));
+        printMemberSizes(text);
+    }
+    // "--fixture": the fixture's figures alone.
+    if (app.arguments().contains(QStringLiteral("--fixture")))
+        return 0;
 
     const qint64 emptyKiB = settledRssKiB();
     DataStore store;

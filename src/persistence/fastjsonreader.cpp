@@ -3,6 +3,8 @@
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonrecordreaders.h"
 
+#include "foundation/isodatetime.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QFuture>
@@ -78,6 +80,14 @@ public:
 
     bool isString() const { return m_value && m_value->type() == element_type::STRING; }
     QString text() const { return isString() ? textOf(std::string_view(*m_value)) : QString(); }
+    // The UTF-8 bytes of a string as they stand; empty for anything else.
+    QLatin1String bytes() const
+    {
+        if (!isString())
+            return QLatin1String();
+        const std::string_view view(*m_value);
+        return QLatin1String(view.data(), qsizetype(view.size()));
+    }
     bool toBool(bool defaultValue) const
     {
         return m_value && m_value->type() == element_type::BOOL ? bool(*m_value) : defaultValue;
@@ -110,14 +120,18 @@ double readJsonEuros(const Value &value)
     return ::readJsonEuros(value.toJsonValue());
 }
 
+// The file's own forms straight from the parsed bytes, without a QString;
+// anything else through the usual reader.
 QDate readJsonDate(const Value &value)
 {
-    return readJsonDateText(value.text());
+    QDate quick;
+    return IsoDateTime::quickDate(value.bytes(), quick) ? quick : readJsonDateText(value.text());
 }
 
 QDateTime readJsonDateTime(const Value &value)
 {
-    return readJsonDateTimeText(value.text());
+    QDateTime quick;
+    return IsoDateTime::quickDateTime(value.bytes(), quick) ? quick : readJsonDateTimeText(value.text());
 }
 
 // A parsed object as the record readers see it: value(key), the last of
@@ -244,7 +258,8 @@ std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const Se
     static const QLatin1String fastKeys[] = {
         QLatin1String("guests"),      QLatin1String("bookings"),        QLatin1String("payments"),
         QLatin1String("services"),    QLatin1String("correspondences"), QLatin1String("invoices"),
-        QLatin1String("booking_guests"),
+        QLatin1String("booking_guests"), QLatin1String("offers"), QLatin1String("confirmations"),
+        QLatin1String("guest_communications"), QLatin1String("guest_notes"),
     };
     constexpr std::size_t fastCount = sizeof(fastKeys) / sizeof(fastKeys[0]);
     const element *fast[fastCount] = {};
@@ -303,6 +318,13 @@ std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const Se
         fast[4], [](const ObjectView &o) { return RecordReaders::correspondence(o); });
     content.booking_guests = recordsOf<BookingGuest>(
         fast[6], [](const ObjectView &o) { return RecordReaders::bookingGuest(o); });
+    content.offers = recordsOf<Offer>(fast[7], [](const ObjectView &o) { return RecordReaders::offer(o); });
+    content.confirmations =
+        recordsOf<Confirmation>(fast[8], [](const ObjectView &o) { return RecordReaders::confirmation(o); });
+    content.guest_communications = recordsOf<GuestCommunication>(
+        fast[9], [](const ObjectView &o) { return JsonFields::fromObject<GuestCommunication>(o); });
+    content.guest_notes =
+        recordsOf<GuestNote>(fast[10], [](const ObjectView &o) { return JsonFields::fromObject<GuestNote>(o); });
     content.bookings = bookings.result();
     content.invoices = invoices.result();
     return content;

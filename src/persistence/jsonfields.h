@@ -2,6 +2,7 @@
 
 #include "persistence/jsonvalue.h"
 
+#include "foundation/isodatetime.h"
 #include "foundation/money.h"
 #include "model/bookingstatus.h"
 #include "model/fieldtable.h"
@@ -134,7 +135,7 @@ struct Codec<FieldForm::Time> {
     {
         const QString text = readJsonText(v);
         if (!text.isEmpty())
-            member = QTime::fromString(text, Qt::ISODate);
+            member = IsoDateTime::time(text);
     }
 };
 
@@ -146,12 +147,12 @@ struct Codec<FieldForm::TimeIfSet> {
             o.insert(key, timeToJsonText(time));
     }
     // Anything else means no time of its own. Most records have none, and
-    // the parser is slow even on empty text.
+    // Qt's parser is slow even on empty text.
     template<typename V>
     static void read(const V &v, QTime &member)
     {
         const QString text = readJsonText(v);
-        member = text.isEmpty() ? QTime() : QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        member = text.isEmpty() ? QTime() : IsoDateTime::timeOfDay(text);
     }
 };
 

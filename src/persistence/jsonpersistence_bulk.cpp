@@ -4,6 +4,8 @@
 
 #include "persistence/jsonvalue.h"
 
+#include "foundation/isodatetime.h"
+
 #include "model/bookingrepository.h"
 #include "model/inputvalidators.h"
 #include "model/loadlimits.h"
@@ -24,7 +26,7 @@ void reject(BulkImportResult &result, int &counter, const QString &code, const Q
 
 QDateTime isoDateTime(const QJsonObject &entry, const QString &key)
 {
-    return QDateTime::fromString(readJsonText(entry, key), Qt::ISODate);
+    return IsoDateTime::dateTime(readJsonText(entry, key));
 }
 
 } // namespace

@@ -31,10 +31,7 @@ QJsonObject JsonPersistence::offerToJson(const Offer &d)
 
 Offer JsonPersistence::offerFromJson(const QJsonObject &o)
 {
-    Offer d = JsonFields::fromJson<Offer>(o);
-    d.positions = recordsFromJsonArray<OfferPosition>(o.value(QStringLiteral("positions")),
-                                                      JsonFields::fromJson<OfferPosition>);
-    return d;
+    return RecordReaders::offer(o);
 }
 
 QJsonObject JsonPersistence::invoiceToJson(const Invoice &d)
@@ -67,10 +64,7 @@ QJsonObject JsonPersistence::confirmationToJson(const Confirmation &d)
 
 Confirmation JsonPersistence::confirmationFromJson(const QJsonObject &o)
 {
-    Confirmation d = JsonFields::fromJson<Confirmation>(o);
-    d.positions = recordsFromJsonArray<ConfirmationPosition>(o.value(QStringLiteral("positions")),
-                                                             JsonFields::fromJson<ConfirmationPosition>);
-    return d;
+    return RecordReaders::confirmation(o);
 }
 
 void JsonPersistence::writeDocuments(JsonMembers &root, const ModelData &c)

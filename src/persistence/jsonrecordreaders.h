@@ -4,6 +4,7 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonvalue.h"
 
+#include "foundation/isodatetime.h"
 #include "model/modeldata.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ Invoice invoice(const Object &o)
     Invoice d = JsonFields::fromObject<Invoice>(o);
     // ISO only, and every element kept, valid or not.
     for (const QJsonValue &reminder : o.value(QLatin1String("reminder_history")).toArray())
-        d.reminder_history.append(QDateTime::fromString(reminder.toString(), Qt::ISODate));
+        d.reminder_history.append(IsoDateTime::dateTime(reminder.toString()));
     if (d.language.isEmpty())
         d.language = readJsonText(o.value(QLatin1String("correspondence_language")));
     d.payments = readRecordList<InvoicePayment>(o, QLatin1String("payments"), [](const auto &element) {
@@ -100,6 +101,29 @@ Invoice invoice(const Object &o)
         return invoicePosition(element);
     });
     return d;
+}
+
+// An offer or a confirmation: the table's members and the list of lines.
+template<typename Letter, typename Line, typename Object>
+Letter letterWithLines(const Object &o)
+{
+    Letter d = JsonFields::fromObject<Letter>(o);
+    d.positions = readRecordList<Line>(o, QLatin1String("positions"), [](const auto &element) {
+        return JsonFields::fromObject<Line>(element);
+    });
+    return d;
+}
+
+template<typename Object>
+Offer offer(const Object &o)
+{
+    return letterWithLines<Offer, OfferPosition>(o);
+}
+
+template<typename Object>
+Confirmation confirmation(const Object &o)
+{
+    return letterWithLines<Confirmation, ConfirmationPosition>(o);
 }
 
 } // namespace RecordReaders

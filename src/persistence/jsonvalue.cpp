@@ -1,9 +1,8 @@
 #include "persistence/jsonvalue.h"
 
+#include "foundation/isodatetime.h"
 #include "foundation/money.h"
 #include "foundation/storedvalue.h"
-
-#include <QHash>
 
 
 QString readJsonText(const QJsonValue &value)
@@ -38,6 +37,9 @@ QDate readJsonDate(const QJsonValue &value)
 
 QDate readJsonDateText(const QString &text)
 {
+    QDate quick;
+    if (IsoDateTime::quickDate(text, quick))
+        return quick;
     if (text.isEmpty())
         return QDate();
     const QDate iso = QDate::fromString(text, Qt::ISODate);
@@ -69,20 +71,14 @@ QDateTime readJsonDateTime(const QJsonValue &value)
 
 QDateTime readJsonDateTimeText(const QString &text)
 {
+    // Nearly every stamp of a file is in one of its own forms; the rest go
+    // the long way, with the older forms after ISO.
+    QDateTime quick;
+    if (IsoDateTime::quickDateTime(text, quick))
+        return quick;
     if (text.isEmpty())
         return QDateTime();
-    // Arrivals, departures and document dates repeat a lot, and every local
-    // date-time costs a trip through the C library's time-zone code. The
-    // cache is per thread and small, so it needs no lock.
-    thread_local QHash<QString, QDateTime> recent;
-    const auto hit = recent.constFind(text);
-    if (hit != recent.constEnd())
-        return hit.value();
-    if (recent.size() >= 4096)
-        recent.clear();
-    const QDateTime parsed = parseDateTime(text);
-    recent.insert(text, parsed);
-    return parsed;
+    return parseDateTime(text);
 }
 
 bool readJsonBool(const QJsonObject &object, const QString &key, bool defaultValue)

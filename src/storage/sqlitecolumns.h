@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/isodatetime.h"
 #include "foundation/money.h"
 #include "foundation/storedvalue.h"
 #include "model/bookingstatus.h"
@@ -50,13 +51,11 @@ struct Column {
 
 namespace SqliteValue {
 
-// Arrivals, departures and document dates repeat a lot, and every local
-// date-time read costs a trip through the C library's time-zone code. The
-// cache is per thread and small, so it needs no lock.
+// Qt's ISO readers (foundation/isodatetime.h): the forms the rows are
+// written in are read without Qt's general parser.
 QDateTime readDateTimeText(const QString &text);
 QDate readDateText(const QString &text);
-// QTime::fromString(text, "HH:mm:ss"), with the file's own form and the
-// empty text read without Qt's general parser.
+// QTime::fromString(text, "HH:mm:ss"), the empty text without any parser.
 QTime readTimeExactText(const QString &text);
 inline QDate readDate(const QVariant &v) { return readDateText(v.toString()); }
 inline QDateTime readDateTime(const QVariant &v) { return readDateTimeText(v.toString()); }
@@ -121,11 +120,11 @@ void fromJson(const QJsonValue &json, T &value)
     else if constexpr (std::is_same_v<T, QString>)
         value = json.toString();
     else if constexpr (std::is_same_v<T, QDate>)
-        value = QDate::fromString(json.toString(), Qt::ISODate);
+        value = IsoDateTime::date(json.toString());
     else if constexpr (std::is_same_v<T, QDateTime>)
-        value = QDateTime::fromString(json.toString(), Qt::ISODate);
+        value = IsoDateTime::dateTime(json.toString());
     else if constexpr (std::is_same_v<T, QTime>)
-        value = QTime::fromString(json.toString(), QStringLiteral("HH:mm:ss"));
+        value = IsoDateTime::timeOfDay(json.toString());
     else if constexpr (std::is_same_v<T, BookingStatus>)
         value = bookingStatusFromKey(json.toString());
     else if constexpr (IsList<T>::value) {
@@ -261,7 +260,7 @@ struct DateTime {
 struct Time {       // read back by the ISO rule, which also takes "HH:mm"
     static constexpr const char *type = "TEXT";
     static void bind(const QTime &v, BoundValue &out) { out.setTime(v); }
-    static void read(QTime &f, const QVariant &v) { f = QTime::fromString(v.toString(), Qt::ISODate); }
+    static void read(QTime &f, const QVariant &v) { f = IsoDateTime::time(v.toString()); }
 };
 struct TimeExact {  // read back only in the form "HH:mm:ss"
     static constexpr const char *type = "TEXT";

@@ -100,6 +100,22 @@ void TestFastJsonReader::sameContentAsQtsReader_data()
         << QByteArray(R"({"bookings":[{"id":12345678901234567890,"room_id":-0,"price_per_night":1e300}]})");
     QTest::newRow("escapes") << QByteArray(R"({"guests":[{"id":1,"last_name":"M\u00fcller \"\\\/ \u0000 \ud83d\ude00"}]})");
     QTest::newRow("empty object") << QByteArray("{}");
+    // Date forms of older files and damaged ones, in the lists read
+    // straight from the parsed text, the inner lists of documents too.
+    QTest::newRow("date forms")
+        << QByteArray(R"({"bookings":[{"id":1,"start_date":"2024-05-01T10:00:00.250","end_date":"2024-05-03 11:00:00",)"
+                      R"("created_at":"2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00+02:00",)"
+                      R"("check_in_time":"15:30:00","check_out_time":"9:00"},)"
+                      R"({"id":2,"start_date":"2024-05-01","end_date":"2024-05-01T23:59:60","created_at":"x",)"
+                      R"("updated_at":"2024-02-30T10:00:00","check_in_time":"24:00:00"}],)"
+                      R"("offers":[{"id":3,"issue_date":"2024-05-01T10:00:00-05:30","valid_until":"2024-05-15",)"
+                      R"("accepted_date":"2024-05-02T10:00","positions":[{"id":1,"date_from":"2024-05-01",)"
+                      R"("date_to":"2024-05-01x"},{"amount":"1,5"},7]}],)"
+                      R"("confirmations":[{"id":4,"created_at":"2024-05-01T10:00:00.1234","positions":[{}]},{}],)"
+                      R"("guest_communications":[{"id":5,"created_at":"2024-05-01T10:00:00Z"},3],)"
+                      R"("guest_notes":[{"id":6,"date":" 2024-05-01T10:00:00","created_at":"2024-05-01t10:00:00"}],)"
+                      R"("payments":[{"id":7,"payment_date":"2024-05-01T24:00:00"}],)"
+                      R"("services":[{"id":8,"from_date":"2024/05/01","to_date":"2024-05-01"}]})");
 }
 
 void TestFastJsonReader::sameContentAsQtsReader()

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <ctime>
+
 class TestJsonValue : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ private slots:
     void readDate();
     void readDateTime_data();
     void readDateTime();
+    void dateTextSameAsQtsReaders_data();
+    void dateTextSameAsQtsReaders();
     void moneyText_data();
     void moneyText();
     void writtenDateForms();
@@ -225,6 +229,55 @@ void TestJsonValue::readDateTime()
         QCOMPARE(dateTime, expected);
         QCOMPARE(dateTime.timeSpec(), expected.timeSpec());
     }
+}
+
+// The file's own forms go a quicker way than the rest; the results must be
+// those of Qt's readers in the order the long way takes them, also in a
+// zone with summer time and on the days it starts and ends.
+void TestJsonValue::dateTextSameAsQtsReaders_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    const char *texts[] = {"2024-05-01T10:00:00", "2024-05-01T10:00:00Z", "2024-05-01T10:00:00+02:00",
+                           "2024-05-01T10:00:00.250", "2024-05-01", "2024-05-01 10:00:00",
+                           "2024-05-01 10:00:00.5", "2024-02-29T23:59:59", "2023-02-29T10:00:00",
+                           "2023-02-29", "2024-05-01T23:59:60", "2024-05-01T24:00:00", "2024-05-01T10:00:00 ",
+                           "2024-05-01x", "2024-5-1", "2024-03-31T02:30:00", "2024-10-27T02:30:00",
+                           "2024-03-31", "01.05.2024", ""};
+    for (const char *zone : {"UTC", "Europe/Berlin"}) {
+        for (const char *text : texts)
+            QTest::addRow("%s %s", zone, text) << QByteArray(zone) << QString::fromLatin1(text);
+    }
+}
+
+void TestJsonValue::dateTextSameAsQtsReaders()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    QDateTime longWay = QDateTime::fromString(text, Qt::ISODate);
+    if (!longWay.isValid())
+        longWay = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!longWay.isValid())
+        longWay = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    QDate longDate = QDate::fromString(text, Qt::ISODate);
+    if (!longDate.isValid())
+        longDate = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDateTime read = readJsonDateTimeText(text);
+    const QDate readDate = readJsonDateText(text);
+    const QString readText = read.toString(Qt::ISODateWithMs) + QString::number(read.toMSecsSinceEpoch());
+    const QString longText = longWay.toString(Qt::ISODateWithMs) + QString::number(longWay.toMSecsSinceEpoch());
+    if (previous.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    tzset();
+    QCOMPARE(read.isValid(), longWay.isValid());
+    QCOMPARE(read.timeSpec(), longWay.timeSpec());
+    QCOMPARE(readText, longText);
+    QCOMPARE(readDate, longDate);
 }
 
 void TestJsonValue::moneyText_data()
