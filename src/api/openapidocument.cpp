@@ -1,9 +1,13 @@
 #include "api/openapidocument.h"
 
 #include "api/apiroutes.h"
+#include "model/booking.h"
+#include "model/guest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <type_traits>
 
 namespace OpenApiDocument {
 
@@ -27,16 +31,91 @@ QJsonObject arrayOf(const QJsonObject &items)
 }
 
 // An object with the given members; members not named are allowed.
+QJsonObject objectOf(const QJsonObject &properties, const QStringList &required = {})
+{
+    QJsonObject o{{QStringLiteral("type"), QStringLiteral("object")}, {QStringLiteral("properties"), properties}};
+    if (!required.isEmpty())
+        o.insert(QStringLiteral("required"), QJsonArray::fromStringList(required));
+    return o;
+}
+
 QJsonObject object(std::initializer_list<std::pair<const char *, QJsonObject>> members,
                    const QStringList &required = {})
 {
     QJsonObject properties;
     for (const auto &member : members)
         properties.insert(QString::fromLatin1(member.first), member.second);
-    QJsonObject o{{QStringLiteral("type"), QStringLiteral("object")}, {QStringLiteral("properties"), properties}};
-    if (!required.isEmpty())
-        o.insert(QStringLiteral("required"), QJsonArray::fromStringList(required));
-    return o;
+    return objectOf(properties, required);
+}
+
+// Money is shown in euros, so as a number.
+template<typename T>
+const char *schemaType()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return "boolean";
+    else if constexpr (std::is_same_v<T, int>)
+        return "integer";
+    else if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, double>)
+        return "number";
+    else
+        return "string";
+}
+
+QString nameOf(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The record's members that name() gives a name, each with its type.
+template<typename Record, typename Name>
+QJsonObject members(Name name)
+{
+    QJsonObject properties;
+    Fields::forEach<Record>([&](const auto &field) {
+        using T = typename std::decay_t<decltype(field)>::value_type;
+        const std::string_view given = name(field.names);
+        if (!given.empty())
+            properties.insert(nameOf(given), type(schemaType<T>()));
+    });
+    return properties;
+}
+
+// The members of a body the schema of a new record (or, with `change`,
+// that of a change) shows.
+template<typename Record>
+QJsonObject inputMembers(bool change)
+{
+    return members<Record>([change](const FieldNames &names) {
+        const bool shown = names.inputSchema == InputSchema::Change || names.inputSchema == InputSchema::Required
+                           || (!change && names.inputSchema == InputSchema::Create);
+        return shown ? names.restBody.name : std::string_view();
+    });
+}
+
+// The members a new booking must give, in the body's reading order.
+QStringList bookingRequired()
+{
+    QStringList required;
+    for (const std::string_view name : Fields::ordered<Booking>(&FieldNames::restBody, [](const auto &field) {
+             return field.names.inputSchema == InputSchema::Required ? field.names.restBody.name
+                                                                      : std::string_view();
+         })) {
+        if (!name.empty())
+            required << nameOf(name);
+    }
+    return required;
+}
+
+QJsonObject bookingSchema()
+{
+    QJsonObject shown = members<Booking>([](const FieldNames &names) { return names.rest; });
+    shown.insert(QStringLiteral("nights"), type("integer"));
+    shown.insert(QStringLiteral("total_price"), type("number"));
+    shown.insert(QStringLiteral("guest"), type("object"));
+    shown.insert(QStringLiteral("room"), type("object"));
+    shown.insert(QStringLiteral("_links"), ref(QStringLiteral("Links")));
+    return objectOf(shown, {QStringLiteral("id")});
 }
 
 QJsonObject freeObject()
@@ -68,24 +147,9 @@ QJsonObject schemas()
                                          {"authentication", arrayOf(text)}, {"deprecation", freeObject()}})},
         {QStringLiteral("MetricsJson"), object({{"total_requests", integer}, {"total_errors", integer},
                                                 {"avg_duration_ms", number}, {"uptime_seconds", integer}})},
-        {QStringLiteral("Booking"),
-         object({{"id", integer}, {"room_id", integer}, {"guest_id", integer}, {"start_date", text},
-                 {"end_date", text}, {"status", text}, {"adults", integer}, {"children", integer},
-                 {"price_per_night", number}, {"currency_code", text}, {"nights", integer},
-                 {"total_price", number}, {"notes", text}, {"group_id", integer}, {"package_id", integer},
-                 {"label_id", integer}, {"created_at", text}, {"updated_at", text}, {"guest", freeObject()},
-                 {"room", freeObject()}, {"_links", ref(QStringLiteral("Links"))}},
-                {QStringLiteral("id")})},
-        {QStringLiteral("BookingInput"),
-         object({{"room_id", integer}, {"guest_id", integer}, {"start_date", text}, {"end_date", text},
-                 {"adults", integer}, {"children", integer}, {"price_per_night", number}, {"status", text},
-                 {"notes", text}, {"group_id", integer}, {"package_id", integer}, {"label_id", integer}},
-                {QStringLiteral("room_id"), QStringLiteral("guest_id"), QStringLiteral("start_date"),
-                 QStringLiteral("end_date")})},
-        {QStringLiteral("BookingChange"),
-         object({{"room_id", integer}, {"guest_id", integer}, {"start_date", text}, {"end_date", text},
-                 {"adults", integer}, {"children", integer}, {"price_per_night", number}, {"status", text},
-                 {"notes", text}})},
+        {QStringLiteral("Booking"), bookingSchema()},
+        {QStringLiteral("BookingInput"), objectOf(inputMembers<Booking>(false), bookingRequired())},
+        {QStringLiteral("BookingChange"), objectOf(inputMembers<Booking>(true))},
         {QStringLiteral("BookingPage"),
          object({{"_links", ref(QStringLiteral("Links"))}, {"data", arrayOf(ref(QStringLiteral("Booking")))},
                  {"meta", meta}})},
@@ -103,7 +167,7 @@ QJsonObject schemas()
                  {"display_name", text}, {"booking_count", integer}, {"_links", ref(QStringLiteral("Links"))}},
                 {QStringLiteral("id")})},
         {QStringLiteral("GuestList"), arrayOf(ref(QStringLiteral("Guest")))},
-        {QStringLiteral("GuestInput"), object({{"first_name", text}, {"last_name", text}})},
+        {QStringLiteral("GuestInput"), objectOf(inputMembers<Guest>(true))},
         {QStringLiteral("GuestPage"),
          object({{"data", arrayOf(ref(QStringLiteral("Guest")))}, {"pagination", pagination}})},
         {QStringLiteral("MergeRequest"), object({{"source_guest_id", integer}}, {QStringLiteral("source_guest_id")})},

@@ -1,5 +1,6 @@
 #include "api/reportdocuments.h"
 
+#include "api/bookingcolumns.h"
 #include "api/reportlookup.h"
 #include "api/reporttables.h"
 #include "foundation/html.h"
@@ -9,6 +10,9 @@
 
 #include <QHash>
 #include <QMap>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -24,12 +28,20 @@ QString heading(const QString &title, const QDate &today)
     return QStringLiteral("<h1>%1</h1><p>Erstellt am %2</p><hr>").arg(title, today.toString(Qt::ISODate));
 }
 
-QString tableHead(std::initializer_list<const char *> columns)
+QString tableHead(const QStringList &columns)
 {
     QString head = QStringLiteral("<table border='1' cellpadding='5'><tr>");
-    for (const char *column : columns)
-        head += QStringLiteral("<th>") + QString::fromUtf8(column) + QStringLiteral("</th>");
+    for (const QString &column : columns)
+        head += QStringLiteral("<th>") + column + QStringLiteral("</th>");
     return head + QStringLiteral("</tr>");
+}
+
+QString tableHead(std::initializer_list<const char *> columns)
+{
+    QStringList names;
+    for (const char *column : columns)
+        names << QString::fromUtf8(column);
+    return tableHead(names);
 }
 
 QString row(const QStringList &cells)
@@ -70,33 +82,99 @@ ReportDocuments::Document occupancy(const ModelData &data, const QDate &today,
     return {QStringLiteral("Belegungsbericht"), body + QStringLiteral("</table>")};
 }
 
+// A booking member as the documents write it.
+QString cellText(int v) { return QString::number(v); }
+QString cellText(qint64 cents) { return euros(cents); }
+QString cellText(double v) { return QString::number(v); }
+QString cellText(const QString &v) { return v; }
+QString cellText(BookingStatus v) { return bookingStatusDisplayName(v); }
+QString cellText(const QDateTime &v) { return ReportLookup::dateText(v); }
+QString cellText(const QTime &v) { return v.toString(Qt::ISODate); }
+
+// The revenue document names a stay by "#" and its id.
+QString revenueText(int id) { return QLatin1Char('#') + QString::number(id); }
+template<typename T>
+QString revenueText(const T &v)
+{
+    return cellText(v);
+}
+
+using Cell = std::function<QString(const Booking &, const ReportLookup &)>;
+
+struct Column
+{
+    QString header;
+    Cell cell; // plain text
+};
+
+// The members the field table places in `format`, each written by `text`,
+// and the document's other columns at their places.
+template<typename Text>
+std::vector<Column> bookingColumns(FormatName FieldNames::*format, Text text,
+                                   std::vector<std::pair<int, Column>> others)
+{
+    return BookingColumns::placed<Column>(
+        format, text, [](QString header, auto, Cell cell) { return Column{std::move(header), std::move(cell)}; },
+        std::move(others));
+}
+
+std::pair<int, Column> guestColumn(int at)
+{
+    return {at, Column{QStringLiteral("Gast"),
+                       [](const Booking &b, const ReportLookup &l) { return l.guestName(b.guest_id); }}};
+}
+
+std::pair<int, Column> roomColumn(int at)
+{
+    return {at, Column{QStringLiteral("Zimmer"),
+                       [](const Booking &b, const ReportLookup &l) { return l.roomName(b.room_id); }}};
+}
+
+QString bookingHead(const std::vector<Column> &columns)
+{
+    QStringList headers;
+    for (const Column &column : columns)
+        headers << column.header;
+    return tableHead(headers);
+}
+
+QString bookingRow(const std::vector<Column> &columns, const Booking &b, const ReportLookup &lookup)
+{
+    QStringList cells;
+    for (const Column &column : columns)
+        cells << esc(column.cell(b, lookup));
+    return row(cells);
+}
+
 ReportDocuments::Document revenue(const ModelData &data, const QDate &today)
 {
+    static const std::vector<Column> columns = bookingColumns(
+        &FieldNames::revenueDocument, [](const auto &v) { return revenueText(v); },
+        {guestColumn(2), roomColumn(3),
+         {4, Column{QStringLiteral("Umsatz"),
+                    [](const Booking &b, const ReportLookup &) { return euros(ReportLookup::revenueCents(b)); }}}});
     const ReportLookup lookup(data);
-    QString body = heading(QStringLiteral("Umsatzbericht"), today)
-                   + tableHead({"Buchung", "Gast", "Zimmer", "Umsatz"});
+    QString body = heading(QStringLiteral("Umsatzbericht"), today) + bookingHead(columns);
     qint64 sum = 0;
     for (const Booking &b : data.bookings) {
         if (!ReportLookup::earnsRevenue(b))
             continue;
-        const qint64 cents = ReportLookup::revenueCents(b);
-        sum += cents;
-        body += row({QLatin1Char('#') + QString::number(b.id), esc(lookup.guestName(b.guest_id)),
-                     esc(lookup.roomName(b.room_id)), euros(cents)});
+        sum += ReportLookup::revenueCents(b);
+        body += bookingRow(columns, b, lookup);
     }
-    body += QStringLiteral("<tr><td colspan='3'><b>Gesamt</b></td><td><b>%1</b></td></tr>").arg(euros(sum));
+    body += QStringLiteral("<tr><td colspan='%1'><b>Gesamt</b></td><td><b>%2</b></td></tr>")
+                .arg(QString::number(columns.size() - 1), euros(sum));
     return {QStringLiteral("Umsatzbericht"), body + QStringLiteral("</table>")};
 }
 
 ReportDocuments::Document bookingList(const ModelData &data, const QDate &today)
 {
+    static const std::vector<Column> columns = bookingColumns(
+        &FieldNames::listDocument, [](const auto &v) { return cellText(v); }, {guestColumn(2), roomColumn(3)});
     const ReportLookup lookup(data);
-    QString body = heading(QStringLiteral("Buchungsliste"), today)
-                   + tableHead({"ID", "Gast", "Zimmer", "Ankunft", "Abreise", "Status"});
+    QString body = heading(QStringLiteral("Buchungsliste"), today) + bookingHead(columns);
     for (const Booking &b : data.bookings)
-        body += row({QString::number(b.id), esc(lookup.guestName(b.guest_id)), esc(lookup.roomName(b.room_id)),
-                     ReportLookup::dateText(b.start_date), ReportLookup::dateText(b.end_date),
-                     esc(bookingStatusDisplayName(b.status))});
+        body += bookingRow(columns, b, lookup);
     return {QStringLiteral("Buchungsliste"), body + QStringLiteral("</table>")};
 }
 

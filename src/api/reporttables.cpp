@@ -1,5 +1,6 @@
 #include "api/reporttables.h"
 
+#include "api/bookingcolumns.h"
 #include "api/recordfilters.h"
 #include "api/reportlookup.h"
 #include "foundation/csv.h"
@@ -68,12 +69,17 @@ template<> constexpr Kind exportKind<QString> = Kind::Text;
 template<> constexpr Kind exportKind<int> = Kind::Integer;
 template<> constexpr Kind exportKind<double> = Kind::Decimal;
 
-struct GuestColumn
+// A column of a report table: its header, how its cells are written and
+// a cell from what a row is made of.
+template<typename... From>
+struct ReportColumn
 {
     QString header;
     Kind kind;
-    std::function<QVariant(const Guest &)> cell;
+    std::function<QVariant(const From &...)> cell;
 };
+
+using GuestColumn = ReportColumn<Guest>;
 
 ReportTable guestsExport(const ModelData &data, const QJsonObject &params)
 {
@@ -120,14 +126,8 @@ template<> constexpr Kind bookingKind<QString> = Kind::Quoted;
 template<> constexpr Kind bookingKind<BookingStatus> = Kind::Quoted;
 template<> constexpr Kind bookingKind<qint64> = Kind::Amount;
 
-struct BookingColumn
-{
-    QString header;
-    Kind kind;
-    std::function<QVariant(const Booking &, const ReportLookup &)> cell;
-};
-
-using BookingCell = std::function<QVariant(const Booking &, const ReportLookup &)>;
+using BookingColumn = ReportColumn<Booking, ReportLookup>;
+using BookingCell = decltype(BookingColumn::cell);
 
 // The columns of a booking report: the members the field table places in
 // `format`, each made a cell by `value`, and the report's other columns at
@@ -136,17 +136,12 @@ template<typename Value>
 std::vector<BookingColumn> bookingColumns(FormatName FieldNames::*format, Value value,
                                           std::vector<std::pair<int, BookingColumn>> others)
 {
-    auto placed = Fields::placed<Booking>(format, [format, value](const auto &field) {
-        using T = typename std::decay_t<decltype(field)>::value_type;
-        const std::string_view name = (field.names.*format).name;
-        return BookingColumn{QString::fromLatin1(name.data(), qsizetype(name.size())), bookingKind<T>,
-                             [member = field.member, value](const Booking &b, const ReportLookup &) {
-                                 return value(b.*member);
-                             }};
-    });
-    for (auto &column : others)
-        placed.push_back(std::move(column));
-    return Fields::inOrder(std::move(placed));
+    return BookingColumns::placed<BookingColumn>(
+        format, value,
+        [](QString header, auto type, BookingCell cell) {
+            return BookingColumn{std::move(header), bookingKind<typename decltype(type)::type>, std::move(cell)};
+        },
+        std::move(others));
 }
 
 std::pair<int, BookingColumn> column(int at, const char *header, Kind kind, BookingCell cell)

@@ -5,6 +5,7 @@
 #include "api/resourcejson.h"
 #include "api/resthandlerkit.h"
 
+#include "foundation/money.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/inputvalidators.h"
@@ -49,6 +50,42 @@ bool sameCode(const QString &stored, const QString &given)
     for (int i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return difference == 0;
+}
+
+// A booking member as the portal shows it: the status by its number,
+// money in euros.
+QJsonValue portalValue(bool v) { return v; }
+QJsonValue portalValue(int v) { return v; }
+QJsonValue portalValue(qint64 cents) { return Money::toEuros(cents); }
+QJsonValue portalValue(double v) { return v; }
+QJsonValue portalValue(const QString &v) { return v; }
+QJsonValue portalValue(BookingStatus v) { return QString::number(int(v)); }
+QJsonValue portalValue(const QDateTime &v) { return ResourceJson::dateTimeText(v); }
+QJsonValue portalValue(const QDate &v) { return v.toString(Qt::ISODate); }
+QJsonValue portalValue(const QTime &v) { return v.toString(Qt::ISODate); }
+
+// The members the field table gives the portal; a name "a.b" goes into
+// the answer's object "a".
+template<typename Record>
+QJsonObject portalMembers(const Record &record)
+{
+    QJsonObject answer;
+    Fields::forEach<Record>([&](const auto &field) {
+        const QString name = QString::fromLatin1(field.names.portal.data(), qsizetype(field.names.portal.size()));
+        if (name.isEmpty())
+            return;
+        const QJsonValue value = portalValue(record.*field.member);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            answer.insert(name, value);
+            return;
+        }
+        const QString outer = name.left(dot);
+        QJsonObject inner = answer.value(outer).toObject();
+        inner.insert(name.mid(dot + 1), value);
+        answer.insert(outer, inner);
+    });
+    return answer;
 }
 
 } // namespace
@@ -96,24 +133,16 @@ ApiResponse RestApiServer::handleGuestBookingAccess(const ApiRequest &request, i
     if (!booking || booking->portal_access_code.isEmpty() || !sameCode(booking->portal_access_code, code))
         return refuse();
 
-    // The notes are the house's own remarks about the stay, not the guest's.
-    QJsonObject answer{
-        {QStringLiteral("booking_id"), booking->id},
-        {QStringLiteral("status"), QString::number(int(booking->status))},
-        {QStringLiteral("arrival"), ResourceJson::dateTimeText(booking->start_date)},
-        {QStringLiteral("departure"), ResourceJson::dateTimeText(booking->end_date)},
-        {QStringLiteral("nights"), booking->nights()},
-        {QStringLiteral("adults"), booking->adults},
-        {QStringLiteral("children"), booking->children},
-        {QStringLiteral("price"),
-         QJsonObject{{QStringLiteral("total"), booking->totalPrice()},
-                     {QStringLiteral("per_night"), booking->pricePerNight()},
-                     {QStringLiteral("currency"), booking->currency_code}}},
-    };
-    if (const Guest *guest = byId(data.guests, booking->guest_id))
-        answer.insert(QStringLiteral("guest"),
-                      QJsonObject{{QStringLiteral("display_name"), guestFullName(*guest)},
-                                  {QStringLiteral("language"), guest->standard_language}});
+    QJsonObject answer = portalMembers(*booking);
+    answer.insert(QStringLiteral("nights"), booking->nights());
+    QJsonObject price = answer.value(QStringLiteral("price")).toObject();
+    price.insert(QStringLiteral("total"), booking->totalPrice());
+    answer.insert(QStringLiteral("price"), price);
+    if (const Guest *guest = byId(data.guests, booking->guest_id)) {
+        QJsonObject shown = portalMembers(*guest);
+        shown.insert(QStringLiteral("display_name"), guestFullName(*guest));
+        answer.insert(QStringLiteral("guest"), shown);
+    }
     if (const Room *room = byId(data.rooms, booking->room_id))
         answer.insert(QStringLiteral("room"), QJsonObject{{QStringLiteral("name"), room->name}});
     return ApiEnvelope::successResponse(answer);

@@ -63,7 +63,10 @@ struct Booking {
 // status by its display name and leaves the portal access code out. A
 // REST body is read in its own order, agent and commission included; an
 // item of a bulk operation takes only the members named for bulk. The
-// booking CSV and the report tables add columns of their own (names,
+// OpenAPI document shows a part of the body members. The guest portal
+// leaves the notes out: they are the house's own remarks about the stay,
+// not the guest's. The booking CSV,
+// the report tables and the documents add columns of their own (names,
 // nights, totals) between the members they place here.
 template<> struct FieldTable<Booking> {
     static constexpr auto fields = std::make_tuple(
@@ -73,61 +76,109 @@ template<> struct FieldTable<Booking> {
             .csv(1, "Buchungs-ID")
             .report(1, "ID")
             .listReport(1, "ID")
-            .revenueReport(1, "Booking ID"),
-        Fields::plain("room_id", &Booking::room_id).sqlite(2).restWritable(1, "room_id").bulk("room_id"),
-        Fields::plain("guest_id", &Booking::guest_id).sqlite(3).restWritable(2, "guest_id").bulk("guest_id"),
+            .revenueReport(1, "Booking ID")
+            .listDocument(1, "ID")
+            .revenueDocument(1, "Buchung")
+            .jsonImport("id")
+            .portal("booking_id"),
+        Fields::plain("room_id", &Booking::room_id)
+            .sqlite(2)
+            .restWritable(1, "room_id")
+            .bulk("room_id")
+            .inputSchema(InputSchema::Required)
+            .jsonImport("room_id"),
+        Fields::plain("guest_id", &Booking::guest_id)
+            .sqlite(3)
+            .restWritable(2, "guest_id")
+            .bulk("guest_id")
+            .inputSchema(InputSchema::Required)
+            .jsonImport("guest_id"),
         Fields::dateTime("start_date", &Booking::start_date)
             .sqlite(4)
             .restWritable(3, "start_date")
             .bulk("start_date")
+            .inputSchema(InputSchema::Required)
             .csv(4, "Anreise")
-            .listReport(4, "Arrival"),
+            .listReport(4, "Arrival")
+            .listDocument(4, "Ankunft")
+            .jsonImport("start_date")
+            .portal("arrival"),
         Fields::dateTime("end_date", &Booking::end_date)
             .sqlite(5)
             .restWritable(4, "end_date")
             .bulk("end_date")
+            .inputSchema(InputSchema::Required)
             .csv(5, "Abreise")
-            .listReport(5, "Departure"),
+            .listReport(5, "Departure")
+            .listDocument(5, "Abreise")
+            .jsonImport("end_date")
+            .portal("departure"),
         Fields::statusKey("status", &Booking::status)
             .sqlite(6)
             .restWritable(5, "status")
             .bulk("status")
+            .inputSchema(InputSchema::Change)
             .csv(11, "Status")
             .report(9, "Status")
-            .listReport(6, "Status"),
-        Fields::plain("adults", &Booking::adults).sqlite(7).restWritable(6, "adults").bulk("adults").csv(7, "Erwachsene"),
+            .listReport(6, "Status")
+            .listDocument(6, "Status")
+            .portal("status"),
+        Fields::plain("adults", &Booking::adults)
+            .sqlite(7)
+            .restWritable(6, "adults")
+            .bulk("adults")
+            .inputSchema(InputSchema::Change)
+            .csv(7, "Erwachsene")
+            .portal("adults"),
         Fields::plain("children", &Booking::children)
             .sqlite(8)
             .restWritable(7, "children")
             .bulk("children")
-            .csv(8, "Kinder"),
+            .inputSchema(InputSchema::Change)
+            .csv(8, "Kinder")
+            .portal("children"),
         Fields::moneyText("price_per_night", &Booking::price_per_night)
             .sqlite(9)
             .restWritable(8, "price_per_night")
             .bulk("price_per_night")
+            .inputSchema(InputSchema::Change)
             .csv(9, "Preis/Nacht")
             .report(10, "Price/Night")
-            .listReport(7, "Price/Night"),
+            .listReport(7, "Price/Night")
+            .portal("price.per_night"),
         Fields::plain("price_unit", &Booking::price_unit).sqlite(10), // an empty one reads as "pro Nacht"
         Fields::textOrDefault("currency_code", &Booking::currency_code)
             .sqlite(20)
             .restWritable(10, "currency_code")
-            .report(12, "Currency"),
+            .report(12, "Currency")
+            .jsonImport("currency_code")
+            .portal("price.currency"),
         Fields::plain("child_discount_rate", &Booking::child_discount_rate).sqlite(19),
         Fields::plain("agent_id", &Booking::agent_id).sqlite(16).restBody(14, "agent_id"),
         Fields::plain("commission_rate", &Booking::commission_rate).sqlite(17).restBody(15, "commission_rate"),
         Fields::money("city_tax_per_night", &Booking::city_tax_per_night).sqlite(18),
         Fields::decimalText("vat_rate", &Booking::vat_rate).sqlite(11),
-        Fields::plain("group_id", &Booking::group_id).sqlite(12).restWritable(11, "group_id"),
-        Fields::plain("package_id", &Booking::package_id).sqlite(13).restWritable(12, "package_id"),
+        Fields::plain("group_id", &Booking::group_id)
+            .sqlite(12)
+            .restWritable(11, "group_id")
+            .inputSchema(InputSchema::Create),
+        Fields::plain("package_id", &Booking::package_id)
+            .sqlite(13)
+            .restWritable(12, "package_id")
+            .inputSchema(InputSchema::Create),
         Fields::plain("notes", &Booking::notes)
             .sqlite(15)
             .restWritable(9, "notes")
             .bulk("notes")
-            .report(13, "Notes"),
+            .inputSchema(InputSchema::Change)
+            .report(13, "Notes")
+            .jsonImport("notes"),
         Fields::timeIfSet("check_in_time", &Booking::check_in_time).sqlite(21),
         Fields::timeIfSet("check_out_time", &Booking::check_out_time).sqlite(22),
-        Fields::plain("label_id", &Booking::label_id).sqlite(14).restWritable(13, "label_id"),
+        Fields::plain("label_id", &Booking::label_id)
+            .sqlite(14)
+            .restWritable(13, "label_id")
+            .inputSchema(InputSchema::Create),
         Fields::dateTimeIfSet("created_at", &Booking::created_at).sqlite(23).rest("created_at").report(14, "Created"),
         Fields::dateTimeIfSet("updated_at", &Booking::updated_at).sqlite(24).rest("updated_at"),
         Fields::plain("portal_access_code", &Booking::portal_access_code).sqlite(25));

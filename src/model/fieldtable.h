@@ -53,6 +53,15 @@ struct FormatName {
     int at = 0;
 };
 
+// How the OpenAPI document shows a member that a REST body takes, under
+// its body name.
+enum class InputSchema : unsigned char {
+    None,
+    Create,   // in the schema of a new record only
+    Change,   // in the schemas of a new record and of a change
+    Required, // as Change, and a new record must give it
+};
+
 // The other formats a member appears in, each under the name that format
 // gives it; an empty name leaves it out. Each writer and reader takes its
 // columns from here, so a member is named once per format.
@@ -67,6 +76,11 @@ struct FieldNames {
     std::string_view bulk;     // member of a bulk import entry (or bulk operation item)
     FormatName listReport;     // column of the list report of report jobs
     FormatName revenueReport;  // column of the revenue report of report jobs
+    InputSchema inputSchema = InputSchema::None; // in the OpenAPI body schemas
+    FormatName listDocument;    // column of the booking-list document
+    FormatName revenueDocument; // column of the revenue document
+    std::string_view jsonImport; // member of an entry of the JSON import
+    std::string_view portal;     // member of the guest-portal answer; "a.b" is member b of its object a
 };
 
 template<typename Form, typename Owner, typename T>
@@ -77,71 +91,49 @@ struct Field {
     T Owner::*member;     // Owner may be a base of the record
     FieldNames names{};
 
-    constexpr Field sqlite(int at, std::string_view name = {}) const
-    {
-        Field f = *this;
-        f.names.sqlite = {name, at};
-        return f;
-    }
+    constexpr Field sqlite(int at, std::string_view name = {}) const { return with(&FieldNames::sqlite, {name, at}); }
     constexpr Field csv(int at, std::string_view name, std::string_view reads = {}) const
     {
-        Field f = *this;
-        f.names.csv = {name, at};
-        f.names.csvReads = reads;
-        return f;
+        return with(&FieldNames::csv, {name, at}).csvReadOnly(reads);
     }
-    constexpr Field csvReadOnly(std::string_view reads) const
-    {
-        Field f = *this;
-        f.names.csvReads = reads;
-        return f;
-    }
-    constexpr Field rest(std::string_view name) const
-    {
-        Field f = *this;
-        f.names.rest = name;
-        return f;
-    }
+    constexpr Field csvReadOnly(std::string_view reads) const { return with(&FieldNames::csvReads, reads); }
+    constexpr Field rest(std::string_view name) const { return with(&FieldNames::rest, name); }
     // Shown and taken under one name. Members of one place are read in
     // the table's order; the place matters where a body reports only its
     // first refusal.
     constexpr Field restWritable(std::string_view name) const { return restWritable(1, name); }
     constexpr Field restWritable(int at, std::string_view name) const { return rest(name).restBody(at, name); }
     // Taken from a body, whether shown or not.
-    constexpr Field restBody(int at, std::string_view name) const
-    {
-        Field f = *this;
-        f.names.restBody = {name, at};
-        return f;
-    }
-    constexpr Field restCsv(int at, std::string_view name) const
-    {
-        Field f = *this;
-        f.names.restCsv = {name, at};
-        return f;
-    }
-    constexpr Field report(int at, std::string_view name) const
-    {
-        Field f = *this;
-        f.names.report = {name, at};
-        return f;
-    }
-    constexpr Field bulk(std::string_view name) const
-    {
-        Field f = *this;
-        f.names.bulk = name;
-        return f;
-    }
+    constexpr Field restBody(int at, std::string_view name) const { return with(&FieldNames::restBody, {name, at}); }
+    constexpr Field restCsv(int at, std::string_view name) const { return with(&FieldNames::restCsv, {name, at}); }
+    constexpr Field report(int at, std::string_view name) const { return with(&FieldNames::report, {name, at}); }
+    constexpr Field bulk(std::string_view name) const { return with(&FieldNames::bulk, name); }
     constexpr Field listReport(int at, std::string_view name) const
     {
-        Field f = *this;
-        f.names.listReport = {name, at};
-        return f;
+        return with(&FieldNames::listReport, {name, at});
     }
     constexpr Field revenueReport(int at, std::string_view name) const
     {
+        return with(&FieldNames::revenueReport, {name, at});
+    }
+    constexpr Field inputSchema(InputSchema schema) const { return with(&FieldNames::inputSchema, schema); }
+    constexpr Field listDocument(int at, std::string_view name) const
+    {
+        return with(&FieldNames::listDocument, {name, at});
+    }
+    constexpr Field revenueDocument(int at, std::string_view name) const
+    {
+        return with(&FieldNames::revenueDocument, {name, at});
+    }
+    constexpr Field jsonImport(std::string_view name) const { return with(&FieldNames::jsonImport, name); }
+    constexpr Field portal(std::string_view name) const { return with(&FieldNames::portal, name); }
+
+private:
+    template<typename Name>
+    constexpr Field with(Name FieldNames::*column, Name name) const
+    {
         Field f = *this;
-        f.names.revenueReport = {name, at};
+        f.names.*column = name;
         return f;
     }
 };
@@ -223,6 +215,17 @@ template<typename Record, typename Make>
 auto ordered(FormatName FieldNames::*format, Make make)
 {
     return inOrder(placed<Record>(format, make));
+}
+
+// The same with the format's columns that no member stands behind, each
+// at its place among them.
+template<typename Record, typename Make, typename Column>
+std::vector<Column> ordered(FormatName FieldNames::*format, Make make, std::vector<std::pair<int, Column>> others)
+{
+    auto columns = placed<Record>(format, make);
+    for (auto &column : others)
+        columns.push_back(std::move(column));
+    return inOrder(std::move(columns));
 }
 
 // Calls fn(field) for every field of the record's table.

@@ -53,16 +53,19 @@ struct Guest {
 };
 
 // The CSV columns are the guest CSV file's; its reader takes ID,
-// department and position as written but reads nothing from them.
+// department and position as written but reads nothing from them. The
+// OpenAPI document shows one body for a new guest and a change.
 template<> struct FieldTable<Guest> {
     static constexpr auto fields = std::make_tuple(
         Fields::plain("id", &Guest::id).csv(1, "ID").rest("id").restCsv(1, "ID").report(1, "ID"),
         Fields::plain("first_name", &Guest::first_name)
             .csv(4, "Vorname", "vorname|firstname|first_name")
-            .restWritable("first_name").restCsv(2, "First Name").report(2, "First Name").bulk("firstName"),
+            .restWritable("first_name").restCsv(2, "First Name").report(2, "First Name").bulk("firstName")
+            .inputSchema(InputSchema::Change),
         Fields::plain("last_name", &Guest::last_name)
             .csv(5, "Nachname", "nachname|lastname|last_name|name|familienname")
-            .restWritable("last_name").restCsv(3, "Last Name").report(3, "Last Name").bulk("lastName"),
+            .restWritable("last_name").restCsv(3, "Last Name").report(3, "Last Name").bulk("lastName")
+            .inputSchema(InputSchema::Change),
         Fields::plain("gender", &Guest::gender).csv(2, "Anrede", "anrede|gender|salutation").bulk("gender"),
         Fields::plain("title", &Guest::title).csv(3, "Titel", "titel|title").bulk("title"),
         Fields::plain("salutation", &Guest::salutation).bulk("salutation"),
@@ -111,7 +114,8 @@ template<> struct FieldTable<Guest> {
         Fields::plain("booking_count", &Guest::booking_count)
             .csv(19, "Buchungen", "buchungen|bookingcount|booking_count|anzahl buchungen").rest("booking_count"),
         Fields::plain("standard_language", &Guest::standard_language)
-            .csv(20, "Sprache", "sprache|language|standardlanguage|standardsprache").report(14, "Language"),
+            .csv(20, "Sprache", "sprache|language|standardlanguage|standardsprache").report(14, "Language")
+            .portal("language"),
         Fields::plain("notes", &Guest::notes)
             .csv(25, "Notizen", "notizen|notes|bemerkungen|kommentar")
             .restWritable("notes").restCsv(14, "Notes").report(15, "Notes").bulk("notes"),

@@ -14,6 +14,9 @@
 #include <QSet>
 #include <QWriteLocker>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 void reject(BulkImportResult &result, int &counter, const QString &code, const QString &message)
@@ -24,9 +27,42 @@ void reject(BulkImportResult &result, int &counter, const QString &code, const Q
         result.messages << message;
 }
 
-QDateTime isoDateTime(const QJsonObject &entry, const QString &key)
+// An entry's member: a whole number (-1 when missing or not one), ISO
+// 8601 text or text.
+void readEntry(const QJsonValue &v, int &out) { out = v.toInt(-1); }
+void readEntry(const QJsonValue &v, QDateTime &out) { out = IsoDateTime::dateTime(readJsonText(v)); }
+void readEntry(const QJsonValue &v, QString &out) { out = readJsonText(v); }
+template<typename T>
+void readEntry(const QJsonValue &, T &)
 {
-    return IsoDateTime::dateTime(readJsonText(entry, key));
+    Q_ASSERT_X(false, "readEntry", "an entry member of a kind no reader takes");
+}
+
+struct EntryMember
+{
+    QString key;
+    std::function<void(const QJsonValue &, Booking &)> read;
+    std::function<void(const Booking &from, Booking &to)> take;
+};
+
+// The members the field table names for an import entry.
+const std::vector<EntryMember> &entryMembers()
+{
+    static const std::vector<EntryMember> members = [] {
+        std::vector<EntryMember> list;
+        Fields::forEach<Booking>([&list](const auto &field) {
+            const std::string_view name = field.names.jsonImport;
+            if (name.empty())
+                return;
+            list.push_back({QString::fromLatin1(name.data(), qsizetype(name.size())),
+                            [member = field.member](const QJsonValue &v, Booking &b) { readEntry(v, b.*member); },
+                            [member = field.member](const Booking &from, Booking &to) {
+                                to.*member = from.*member;
+                            }});
+        });
+        return list;
+    }();
+    return members;
 }
 
 } // namespace
@@ -52,8 +88,11 @@ BulkImportResult JsonPersistence::bulkImportBookings(DataStore &store, const QJs
 
         for (int i = 0; i < entries.size(); ++i) {
             const QJsonObject entry = entries.at(i).toObject();
-            const int guestId = entry.value(QStringLiteral("guest_id")).toInt(-1);
-            const int roomId = entry.value(QStringLiteral("room_id")).toInt(-1);
+            Booking given;
+            for (const EntryMember &member : entryMembers())
+                member.read(entry.value(member.key), given);
+            const int guestId = given.guest_id;
+            const int roomId = given.room_id;
             if (guestId < 1 || !guestIds.contains(guestId)) {
                 reject(result, result.invalid, QStringLiteral("unknown_guest"),
                        QStringLiteral("Buchung %1: unbekannter Gast %2").arg(i).arg(guestId));
@@ -64,29 +103,21 @@ BulkImportResult JsonPersistence::bulkImportBookings(DataStore &store, const QJs
                        QStringLiteral("Buchung %1: unbekanntes Zimmer %2").arg(i).arg(roomId));
                 continue;
             }
-            const QDateTime start = isoDateTime(entry, QStringLiteral("start_date"));
-            const QDateTime end = isoDateTime(entry, QStringLiteral("end_date"));
-            if (!start.isValid() || !end.isValid() || end <= start) {
+            if (!given.start_date.isValid() || !given.end_date.isValid() || given.end_date <= given.start_date) {
                 reject(result, result.invalid, QStringLiteral("invalid_dates"),
                        QStringLiteral("Buchung %1: ungültige Daten").arg(i));
                 continue;
             }
 
-            const int id = entry.value(QStringLiteral("id")).toInt(-1);
+            const int id = given.id;
             const bool exists = id > 0 && bookingIds.contains(id);
-            const QString notes = InputValidators::normalizeWhitespace(readJsonText(entry, QStringLiteral("notes")));
-            QString currency = readJsonText(entry, QStringLiteral("currency_code"));
-            if (currency.isEmpty())
-                currency = QStringLiteral("EUR");
+            given.notes = InputValidators::normalizeWhitespace(given.notes);
+            if (given.currency_code.isEmpty())
+                given.currency_code = QStringLiteral("EUR");
 
             if (!exists) {
-                Booking booking;
-                booking.guest_id = guestId;
-                booking.room_id = roomId;
-                booking.start_date = start;
-                booking.end_date = end;
-                booking.notes = notes;
-                booking.currency_code = currency;
+                Booking booking = given;
+                booking.id = 0;
                 booking.created_at = QDateTime::currentDateTime();
                 booking.updated_at = booking.created_at;
                 const int newId = batch.add(booking);
@@ -102,14 +133,10 @@ BulkImportResult JsonPersistence::bulkImportBookings(DataStore &store, const QJs
                 const Booking *stored = batch.booking(id);
                 Booking booking = stored ? *stored : Booking();
                 booking.id = id;
-                booking.guest_id = guestId;
-                booking.room_id = roomId;
-                booking.start_date = start;
-                booking.end_date = end;
-                if (entry.contains(QStringLiteral("notes")))
-                    booking.notes = notes;
-                if (entry.contains(QStringLiteral("currency_code")))
-                    booking.currency_code = currency;
+                for (const EntryMember &member : entryMembers()) {
+                    if (entry.contains(member.key))
+                        member.take(given, booking);
+                }
                 booking.updated_at = QDateTime::currentDateTime();
                 if (!batch.update(booking)) {
                     reject(result, result.skipped, QStringLiteral("update_failed"), QString());

@@ -2,6 +2,8 @@
 #include "api/apiroutes.h"
 #include "api/apienvelope.h"
 #include "api/jsontext.h"
+#include "api/openapidocument.h"
+#include "api/reportdocuments.h"
 #include "api/reporttables.h"
 #include "api/resourcejson.h"
 
@@ -83,6 +85,27 @@ const char *const kBookingBodyMembers[] = {
     "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night", "notes",
     "currency_code", "group_id", "package_id", "label_id", "agent_id", "commission_rate"};
 constexpr int kBookingBulkMembers = 9;
+// What the OpenAPI document shows of a booking and of the bodies that make
+// and change one; a new booking must give the first four of the body.
+const char *const kBookingSchemaMembers[] = {
+    "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
+    "currency_code", "nights", "total_price", "notes", "group_id", "package_id", "label_id", "created_at",
+    "updated_at", "guest", "room", "_links"};
+const char *const kBookingInputMembers[] = {
+    "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes",
+    "group_id", "package_id", "label_id"};
+const char *const kBookingRequired[] = {"room_id", "guest_id", "start_date", "end_date"};
+const char *const kBookingChangeMembers[] = {
+    "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes"};
+const char *const kListDocumentHeaders[] = {"ID", "Gast", "Zimmer", "Ankunft", "Abreise", "Status"};
+const char *const kRevenueDocumentHeaders[] = {"Buchung", "Gast", "Zimmer", "Umsatz"};
+// The guest portal keeps the house's notes back.
+const char *const kPortalMembers[] = {"booking_id", "status", "arrival", "departure", "nights", "adults",
+                                      "children", "price", "guest", "room"};
+const char *const kPortalPriceMembers[] = {"total", "per_night", "currency"};
+const char *const kPortalGuestMembers[] = {"display_name", "language"};
+// A new guest and a change take the same body.
+const char *const kGuestInputMembers[] = {"first_name", "last_name"};
 
 const char *const kInvoiceKeys[] = {
     "id", "booking_id", "issue_date", "total_amount", "currency_code", "notes", "created_at", "recipient_name",
@@ -147,6 +170,30 @@ Written fromObject(const QJsonObject &object)
     return w;
 }
 
+// The head and first row of a document's table, as python3's HTML parser
+// reads them.
+Written readDocument(const QString &html)
+{
+    const QByteArray script = R"PY(
+import html.parser, json, sys
+class Rows(html.parser.HTMLParser):
+    rows, cell = [], None
+    def handle_starttag(self, tag, attrs):
+        if tag == "tr": self.rows.append([])
+        if tag in ("th", "td"): self.cell = ""
+    def handle_endtag(self, tag):
+        if tag in ("th", "td"): self.rows[-1].append(self.cell); self.cell = None
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+rows = Rows()
+rows.feed(sys.stdin.read())
+print(json.dumps({"head": rows.rows[0], "first": rows.rows[1]}))
+)PY";
+    const QJsonObject parsed =
+        QJsonDocument::fromJson(runOutside("python3", {"-c", QString::fromUtf8(script)}, html.toUtf8())).object();
+    return {texts(parsed.value("head").toArray()), texts(parsed.value("first").toArray()), true};
+}
+
 QByteArray reportCsv(const QString &type, const ModelData &data)
 {
     QByteArray bytes;
@@ -175,6 +222,55 @@ ModelData bookingContent()
     invoice.payments.first().payment_method_id = data.payment_methods.first().id;
     data.invoices << invoice;
     return data;
+}
+
+// Two rooms and two guests, and a stay in the first room for the first
+// guest from 2026-05-01 15:00 to 2026-05-04 10:00.
+struct Stay
+{
+    std::shared_ptr<DataStore> model = std::make_shared<DataStore>();
+    int rooms[2] = {};
+    int guests[2] = {};
+    int id = 0;
+
+    Stay()
+    {
+        for (int i = 0; i < 2; ++i) {
+            Room room;
+            room.name = QString::number(101 + i);
+            rooms[i] = model->reference().addRoom(room);
+            Guest guest;
+            guest.last_name = QString(QChar('A' + i));
+            model->guestService().addGuest(guest);
+            guests[i] = guest.id;
+        }
+        Booking stay;
+        stay.room_id = rooms[0];
+        stay.guest_id = guests[0];
+        stay.start_date = QDateTime(QDate(2026, 5, 1), QTime(15, 0));
+        stay.end_date = QDateTime(QDate(2026, 5, 4), QTime(10, 0));
+        stay.created_at = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+        id = model->bookingService().addBooking(stay);
+    }
+    QJsonObject stored() const { return JsonPersistence::bookingToJson(*model->bookingService().bookingById(id)); }
+    // ROOM and GUEST stand for the second room and guest.
+    QString value(QString text) const
+    {
+        return text.replace("ROOM", QString::number(rooms[1])).replace("GUEST", QString::number(guests[1]));
+    }
+};
+
+// The members of the stored stay that differ, the change time aside.
+QStringList changedMembers(QJsonObject before, QJsonObject after)
+{
+    before.remove("updated_at");
+    after.remove("updated_at");
+    QStringList changed;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (before.value(it.key()) != *it)
+            changed << it.key();
+    }
+    return changed;
 }
 
 template<std::size_t N>
@@ -255,6 +351,35 @@ private slots:
         m_written["booking list sheet"] = {ReportTables::sheetTable("booking_list", earning, {}).headers, {}, true};
         m_written["revenue"] = readCsv(reportCsv("revenue", earning));
         m_written["revenue sheet"] = {ReportTables::sheetTable("revenue", earning, {}).headers, {}, true};
+        const QDate today(2024, 9, 1);
+        m_written["list document"] =
+            readDocument(ReportDocuments::page(ReportDocuments::build("booking_list", earning, today, {})));
+        m_written["revenue document"] =
+            readDocument(ReportDocuments::page(ReportDocuments::build("revenue", earning, today, {})));
+
+        // The document as a client reads it.
+        const QJsonObject schemas = QJsonDocument::fromJson(runOutside("python3", {"-c",
+            "import json, sys; print(json.dumps(json.load(sys.stdin)['components']['schemas']))"},
+            OpenApiDocument::render("127.0.0.1", 1, 2))).object();
+        const auto schema = [&schemas](const char *name) { return schemas.value(name).toObject(); };
+        m_written["booking schema"] = {schema("Booking").value("properties").toObject().keys(), {}, false};
+        m_written["booking input schema"] = {schema("BookingInput").value("properties").toObject().keys(), {}, false};
+        m_written["booking input required"] = {texts(schema("BookingInput").value("required").toArray()), {}, true};
+        m_written["booking change schema"] = {schema("BookingChange").value("properties").toObject().keys(), {}, false};
+        m_written["guest input schema"] = {schema("GuestInput").value("properties").toObject().keys(), {}, false};
+
+        auto portalModel = std::make_shared<DataStore>();
+        ModelData portalContent = earning;
+        portalContent.bookings.first().portal_access_code = "Code42";
+        portalModel->replaceContent(std::move(portalContent));
+        RestApiServer portalServer(portalModel);
+        portalServer.setApiKey("key");
+        portalServer.setDataReady(true);
+        const Reply portal = call(portalServer, "GET", QStringLiteral("/api/v2/guest/booking/%1/Code42").arg(booking.id));
+        QCOMPARE(portal.status, 200);
+        m_written["portal"] = fromObject(portal.data());
+        m_written["portal price"] = fromObject(portal.data().value("price").toObject());
+        m_written["portal guest"] = fromObject(portal.data().value("guest").toObject());
 
         m_written["invoice file"] = fromObject(JsonPersistence::invoiceToJson(invoice));
         m_written["invoice sqlite"] = {SqliteTables::invoices().columnNames(), {}, true};
@@ -294,6 +419,16 @@ private slots:
         addRows("booking list sheet", kBookingListHeaders, true);
         addRows("revenue", kRevenueHeaders, true);
         addRows("revenue sheet", kRevenueHeaders, true);
+        addRows("list document", kListDocumentHeaders, true);
+        addRows("revenue document", kRevenueDocumentHeaders, true);
+        addRows("booking schema", kBookingSchemaMembers, false);
+        addRows("booking input schema", kBookingInputMembers, false);
+        addRows("booking input required", kBookingRequired, true);
+        addRows("booking change schema", kBookingChangeMembers, false);
+        addRows("portal", kPortalMembers, false);
+        addRows("portal price", kPortalPriceMembers, false);
+        addRows("portal guest", kPortalGuestMembers, false);
+        addRows("guest input schema", kGuestInputMembers, false);
         addRows("invoice file", kInvoiceKeys, false);
         addRows("invoice sqlite", kInvoiceColumns, true);
         addRows("invoice rest", kInvoiceRestMembers, false);
@@ -344,6 +479,16 @@ private slots:
         QTest::newRow("booking list sheet") << "booking list sheet" << int(std::size(kBookingListHeaders));
         QTest::newRow("revenue") << "revenue" << int(std::size(kRevenueHeaders));
         QTest::newRow("revenue sheet") << "revenue sheet" << int(std::size(kRevenueHeaders));
+        QTest::newRow("list document") << "list document" << int(std::size(kListDocumentHeaders));
+        QTest::newRow("revenue document") << "revenue document" << int(std::size(kRevenueDocumentHeaders));
+        QTest::newRow("booking schema") << "booking schema" << int(std::size(kBookingSchemaMembers));
+        QTest::newRow("booking input schema") << "booking input schema" << int(std::size(kBookingInputMembers));
+        QTest::newRow("booking input required") << "booking input required" << int(std::size(kBookingRequired));
+        QTest::newRow("booking change schema") << "booking change schema" << int(std::size(kBookingChangeMembers));
+        QTest::newRow("portal") << "portal" << int(std::size(kPortalMembers));
+        QTest::newRow("portal price") << "portal price" << int(std::size(kPortalPriceMembers));
+        QTest::newRow("portal guest") << "portal guest" << int(std::size(kPortalGuestMembers));
+        QTest::newRow("guest input schema") << "guest input schema" << int(std::size(kGuestInputMembers));
         QTest::newRow("invoice file") << "invoice file" << int(std::size(kInvoiceKeys));
         QTest::newRow("invoice sqlite") << "invoice sqlite" << int(std::size(kInvoiceColumns));
         QTest::newRow("invoice rest") << "invoice rest" << int(std::size(kInvoiceRestMembers));
@@ -397,46 +542,59 @@ private slots:
         QFETCH(QString, member);
         QFETCH(QString, value);
         QFETCH(bool, taken);
-        auto model = std::make_shared<DataStore>();
-        int rooms[2] = {};
-        int guests[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            Room room;
-            room.name = QString::number(101 + i);
-            rooms[i] = model->reference().addRoom(room);
-            Guest guest;
-            guest.last_name = QString(QChar('A' + i));
-            model->guestService().addGuest(guest);
-            guests[i] = guest.id;
-        }
-        Booking stay;
-        stay.room_id = rooms[0];
-        stay.guest_id = guests[0];
-        stay.start_date = QDateTime(QDate(2026, 5, 1), QTime(15, 0));
-        stay.end_date = QDateTime(QDate(2026, 5, 4), QTime(10, 0));
-        stay.created_at = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
-        const int id = model->bookingService().addBooking(stay);
-        QJsonObject before = JsonPersistence::bookingToJson(*model->bookingService().bookingById(id));
-        RestApiServer server(model);
+        const Stay stay;
+        const QJsonObject before = stay.stored();
+        RestApiServer server(stay.model);
         server.setApiKey("key");
         server.setDataReady(true);
-        value.replace("ROOM", QString::number(rooms[1])).replace("GUEST", QString::number(guests[1]));
-        const QString given = QStringLiteral("\"%1\":%2").arg(member, value);
+        const QString given = QStringLiteral("\"%1\":%2").arg(member, stay.value(value));
         const Reply reply = bulk ? call(server, "POST", "/api/v2/bookings/bulk",
                                         QStringLiteral(R"({"operation":"update","items":[{"id":%1,%2}]})")
-                                            .arg(id).arg(given).toUtf8())
-                                 : call(server, "PUT", QStringLiteral("/api/v2/bookings/%1").arg(id),
+                                            .arg(stay.id).arg(given).toUtf8())
+                                 : call(server, "PUT", QStringLiteral("/api/v2/bookings/%1").arg(stay.id),
                                         ("{" + given + "}").toUtf8());
         QVERIFY2(reply.status == 200, reply.raw.constData());
-        QJsonObject after = JsonPersistence::bookingToJson(*model->bookingService().bookingById(id));
-        before.remove("updated_at");
-        after.remove("updated_at");
-        QStringList changed;
-        for (auto it = after.begin(); it != after.end(); ++it) {
-            if (before.value(it.key()) != *it)
-                changed << it.key();
-        }
-        QCOMPARE(changed, taken ? QStringList{member} : QStringList());
+        QCOMPARE(changedMembers(before, stay.stored()), taken ? QStringList{member} : QStringList());
+    }
+
+    // An entry of the JSON import that names a stored stay takes each
+    // member listed for it into that member alone and every other member
+    // not at all. The entry gives the stay's room, guest and dates as
+    // stored, as it must, and then the member under test.
+    void bookingImportTakesListedMembers_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        const QList<QPair<const char *, const char *>> taken{
+            {"room_id", "ROOM"}, {"guest_id", "GUEST"}, {"start_date", "\"2026-04-30T12:00:00\""},
+            {"end_date", "\"2026-05-09T10:00:00\""}, {"notes", "\"Hund\""}, {"currency_code", "\"CHF\""}};
+        for (const auto &[member, value] : taken)
+            QTest::newRow(member) << QString(member) << QString(value) << true;
+        const QList<QPair<const char *, const char *>> ignored{
+            {"status", "\"checked_in\""}, {"adults", "2"}, {"children", "1"}, {"price_per_night", "99.5"},
+            {"group_id", "4"}, {"package_id", "5"}, {"label_id", "6"}, {"agent_id", "7"},
+            {"commission_rate", "0.2"}, {"vat_rate", "19"}, {"price_unit", "\"pro Woche\""},
+            {"city_tax_per_night", "2.5"}, {"child_discount_rate", "10"}, {"check_in_time", "\"12:00:00\""},
+            {"check_out_time", "\"09:00:00\""}, {"created_at", "\"2020-01-01T00:00:00\""},
+            {"portal_access_code", "\"x\""}};
+        for (const auto &[member, value] : ignored)
+            QTest::newRow(member) << QString(member) << QString(value) << false;
+    }
+
+    void bookingImportTakesListedMembers()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        const Stay stay;
+        const QJsonObject before = stay.stored();
+        QJsonObject entry{{"id", stay.id}, {"room_id", stay.rooms[0]}, {"guest_id", stay.guests[0]},
+                          {"start_date", "2026-05-01T15:00:00"}, {"end_date", "2026-05-04T10:00:00"}};
+        entry.insert(member, QJsonDocument::fromJson(("[" + stay.value(value) + "]").toUtf8()).array().first());
+        const BulkImportResult result = JsonPersistence::bulkImportBookings(*stay.model, {entry}, true);
+        QVERIFY2(result.imported == 1, qPrintable(result.messages.join('\n')));
+        QCOMPARE(changedMembers(before, stay.stored()), taken ? QStringList{member} : QStringList());
     }
 
     // Of two bad values the member read first is the one refused.
