@@ -1,5 +1,6 @@
 #include "api/pushnotificationmanager.h"
 
+#include "api/storedregistry.h"
 #include "users/secretprotector.h"
 
 #include <QJsonDocument>
@@ -52,6 +53,7 @@ QString PushNotificationManager::keyFile() const
 
 void PushNotificationManager::loadSettings()
 {
+    StoredRegistryWriter::waitForWrites();
     SecretProtector protector(keyFile());
     QMutexLocker lock(&m_mutex);
     QSettings settings;
@@ -81,29 +83,25 @@ void PushNotificationManager::saveSettings()
 {
     SecretProtector protector(keyFile());
     QMutexLocker lock(&m_mutex);
-    QSettings settings;
-    settings.beginGroup(groupKey);
-    settings.setValue(projectKey, m_fcmProjectId);
+    StoredRegistry registry;
+    registry.group = groupKey;
+    registry.values.insert(projectKey, m_fcmProjectId);
     if (m_fcmServiceAccount.isEmpty()) {
-        settings.setValue(accountKey, QString());
+        registry.values.insert(accountKey, QString());
     } else {
         bool ok = false;
         QString error;
         const QString stored = protector.protect(m_fcmServiceAccount, &ok, &error);
         // Never written in the clear; the previous value stays instead.
         if (ok)
-            settings.setValue(accountKey, stored);
+            registry.values.insert(accountKey, stored);
         else
             qWarning("[PushNotificationManager] FCM-Dienstkonto nicht gespeichert: %s", qPrintable(error));
     }
-    settings.remove(devicesKey);
-    settings.beginWriteArray(devicesKey, int(m_devices.size()));
-    for (int i = 0; i < m_devices.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue("data", QJsonDocument(m_devices.at(i).toJson()).toJson(QJsonDocument::Compact));
-    }
-    settings.endArray();
-    settings.endGroup();
+    registry.arrayKey = devicesKey;
+    for (const PushDevice &device : std::as_const(m_devices))
+        registry.entries.append(QJsonDocument(device.toJson()).toJson(QJsonDocument::Compact));
+    StoredRegistryWriter::writeLater(registry);
 }
 
 bool PushNotificationManager::registerDevice(const PushDevice &device)

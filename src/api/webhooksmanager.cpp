@@ -1,5 +1,6 @@
 #include "api/webhooksmanager.h"
 
+#include "api/storedregistry.h"
 #include "api/webhooktarget.h"
 #include "users/secretprotector.h"
 
@@ -192,6 +193,7 @@ bool WebhooksManager::removeSubscription(qint32 id)
 
 void WebhooksManager::loadSubscriptions()
 {
+    StoredRegistryWriter::waitForWrites();
     SecretProtector protector(m_options.secretKeyFile.isEmpty() ? SecretProtector::defaultKeyFilePath()
                                                                 : m_options.secretKeyFile);
     QMutexLocker lock(&m_mutex);
@@ -235,17 +237,12 @@ void WebhooksManager::saveSubscriptions()
         }
         entries.append(QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
-    QSettings settings;
-    settings.beginGroup(groupKey);
-    settings.setValue(lastIdKey, m_lastId);
-    settings.remove(arrayKey);
-    settings.beginWriteArray(arrayKey);
-    for (int i = 0; i < entries.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue("data", entries.at(i));
-    }
-    settings.endArray();
-    settings.endGroup();
+    StoredRegistry registry;
+    registry.group = groupKey;
+    registry.values.insert(lastIdKey, m_lastId);
+    registry.arrayKey = arrayKey;
+    registry.entries = entries;
+    StoredRegistryWriter::writeLater(registry);
 }
 
 void WebhooksManager::enqueueLocked(const WebhookDelivery &delivery)

@@ -5,7 +5,7 @@
 #include <QDebug>
 
 BackgroundFileWriter::BackgroundFileWriter()
-    : m_thread([this] { run(); })
+    : m_thread([this] { serve(); })
 {
 }
 
@@ -33,18 +33,29 @@ void BackgroundFileWriter::write(const QString &path, const QByteArray &content,
 
 void BackgroundFileWriter::write(const QString &path, Producer produce, int delayMs, Done done)
 {
+    run(path, Job([path, produce = std::move(produce)] {
+            QString error;
+            if (AtomicFile::write(path, produce(), &error))
+                return QString();
+            return error.isEmpty() ? QStringLiteral("Die Datei konnte nicht geschrieben werden.") : error;
+        }),
+        delayMs, std::move(done));
+}
+
+void BackgroundFileWriter::run(const QString &path, Job job, int delayMs, Done done)
+{
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_pending.find(path);
         if (it == m_pending.end()) {
-            m_pending.emplace(path, Pending{std::move(produce), std::move(done), due});
+            m_pending.emplace(path, Pending{std::move(job), std::move(done), due});
         } else {
             // The older content is never written; its caller learns how
             // the newer one went.
             Done older = std::move(it->second.done);
             Done newer = std::move(done);
-            it->second.produce = std::move(produce);
+            it->second.job = std::move(job);
             it->second.done = [older, newer](bool ok, const QString &error) {
                 if (older)
                     older(ok, error);
@@ -57,7 +68,7 @@ void BackgroundFileWriter::write(const QString &path, Producer produce, int dela
     m_wake.notify_all();
 }
 
-void BackgroundFileWriter::run()
+void BackgroundFileWriter::serve()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -83,8 +94,8 @@ void BackgroundFileWriter::run()
         m_writing = true;
         lock.unlock();
 
-        QString error;
-        const bool ok = AtomicFile::write(path, work.produce(), &error);
+        const QString error = work.job();
+        const bool ok = error.isEmpty();
         if (!ok)
             qWarning() << "Cannot write" << path << error;
         if (work.done)

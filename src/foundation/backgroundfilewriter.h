@@ -36,8 +36,13 @@ public:
     // write off; a shorter delay brings it forward).
     void write(const QString &path, const QByteArray &content, int delayMs = 0, Done done = {});
     void write(const QString &path, Producer produce, int delayMs = 0, Done done = {});
+    // The newest job under `key`, run on the worker like a write, for a
+    // store that writes itself (QSettings, say). The job returns an empty
+    // text on success, else the reason.
+    using Job = std::function<QString()>;
+    void run(const QString &key, Job job, int delayMs = 0, Done done = {});
 
-    // Drops the write of `path` that has not started yet, then waits for
+    // Drops the write or job of `path` that has not started yet, then waits for
     // one that is running.
     void discard(const QString &path);
     // Writes everything requested so far at once and waits for it. False
@@ -54,12 +59,12 @@ public:
 private:
     struct Pending
     {
-        Producer produce;
+        Job job;
         Done done;
         std::chrono::steady_clock::time_point due;
     };
 
-    void run();
+    void serve();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,4 +1,6 @@
 #include "api/pushnotificationmanager.h"
+#include "api/storedregistry.h"
+#include "foundation/backgroundfilewriter.h"
 #include "fakehttpserver.h"
 #include "httpclient.h"
 
@@ -92,6 +94,7 @@ private slots:
 
     void init()
     {
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("push_notifications");
         m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
         m_tokenServer = std::make_unique<FakeHttpServer>(QList<int>{200});
@@ -156,6 +159,21 @@ private slots:
         QCOMPARE(manager->findDevice("a2")->lastSeenAt.timeSpec(), Qt::UTC);
     }
 
+    // A burst of registrations rewrites the settings file once, off the
+    // registering thread, and every device of it is kept.
+    void burstIsWrittenOnce()
+    {
+        auto manager = makeManager();
+        StoredRegistryWriter::waitForWrites();
+        const int before = BackgroundFileWriter::shared().writesDone();
+        for (int i = 0; i < 20; ++i)
+            manager->registerDevice(device(QStringLiteral("tok%1").arg(i), "android"));
+        QVERIFY(StoredRegistryWriter::waitForWrites());
+        QCOMPARE(BackgroundFileWriter::shared().writesDone() - before, 1);
+        QCOMPARE(QSettings().value("push_notifications/devices/size").toInt(), 20);
+        QCOMPARE(makeManager()->devices().size(), 20);
+    }
+
     void staleDevicesAndStatistics()
     {
         auto manager = makeManager();
@@ -185,6 +203,7 @@ private slots:
         {
             auto manager = configuredManager();
         }
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings settings;
         const QString stored = settings.value("push_notifications/fcm_service_account").toString();
         QVERIFY(stored.startsWith("qsp"));

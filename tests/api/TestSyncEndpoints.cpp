@@ -1,4 +1,5 @@
 #include "api/guestphotoupload.h"
+#include "api/storedregistry.h"
 #include "api/localfilestorage.h"
 #include "api/pushnotificationmanager.h"
 #include "api/restapiserver.h"
@@ -166,6 +167,7 @@ private slots:
     {
         QCoreApplication::setOrganizationName("QuelmontTest");
         QSettings().setValue("rest_api/rate_limit_tier", 2);
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("push_notifications");
         m_model = std::make_shared<DataStore>();
         ModelData data;
@@ -225,6 +227,7 @@ private slots:
     void cleanup()
     {
         m_server.reset();
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("push_notifications");
     }
 

@@ -1,4 +1,5 @@
 #include "api/restapiserver.h"
+#include "api/storedregistry.h"
 #include "api/webhooksmanager.h"
 #include "fakehttpserver.h"
 #include "httpclient.h"
@@ -102,6 +103,7 @@ private slots:
 
     void init()
     {
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("webhooks");
         QSettings().setValue("rest_api/rate_limit_tier", 2);
         m_model = std::make_shared<DataStore>();

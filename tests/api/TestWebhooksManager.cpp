@@ -1,4 +1,5 @@
 #include "api/webhooksmanager.h"
+#include "api/storedregistry.h"
 #include "api/webhooktarget.h"
 #include "fakehttpserver.h"
 #include "httpclient.h"
@@ -76,6 +77,7 @@ private slots:
 
     void init()
     {
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("webhooks");
         m_names.clear();
         m_lookups.clear();
@@ -220,6 +222,7 @@ private slots:
             QCOMPARE(manager->subscription(1)->createdAt, m_now);
         }
         // Nothing readable in the store.
+        StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings settings;
         settings.beginGroup("webhooks");
         QCOMPARE(settings.beginReadArray("subscriptions"), 2);
