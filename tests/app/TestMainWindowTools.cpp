@@ -6,6 +6,7 @@
 #include "app/archivedialog.h"
 #include "app/bookingoverviewpanel.h"
 #include "app/cashbookdialog.h"
+#include "app/extrasdialog.h"
 #include "app/globalsearchdialog.h"
 #include "app/helpoverlay.h"
 #include "app/mainwindow.h"
@@ -128,6 +129,7 @@ private slots:
     void cleanup();
 
     void extrasAddEditDelete();
+    void extrasFollowChangesMadeElsewhere();
     void archiveListsAndExports();
     void cashBookTotalsAndExport();
     void archiveAndCashBookFollowChanges();
@@ -182,21 +184,22 @@ void TestMainWindowTools::extrasAddEditDelete()
     QStringList prices;
     QStringList rows;
     driver.expect("ExtrasDialog", [&](QWidget *dialog) {
-        auto *table = dialog->findChild<QTableWidget *>();
+        auto *table = dialog->findChild<QTableView *>();
+        const auto text = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
         QVERIFY(table->isColumnHidden(0));
         QCOMPARE(columnTexts(table, 1), QStringList{"Parkplatz"});
         // Added, then edited and deleted in the same opening.
         buttonIn(dialog, QStringLiteral("Hinzufügen"))->click();
-        QCOMPARE(table->rowCount(), 2);
-        rows << columnTexts(table, 2).join(QLatin1Char(' ')) + QLatin1Char('/') + table->item(1, 3)->text() + '/'
-                    + table->item(1, 4)->text();
+        QCOMPARE(table->model()->rowCount(), 2);
+        rows << columnTexts(table, 2).join(QLatin1Char(' ')) + QLatin1Char('/') + text(1, 3) + '/'
+                    + text(1, 4);
         buttonIn(dialog, QStringLiteral("Hinzufügen"))->click(); // name cancelled
         buttonIn(dialog, QStringLiteral("Hinzufügen"))->click(); // price cancelled
-        QCOMPARE(table->rowCount(), 2);
-        table->setCurrentCell(1, 1);
+        QCOMPARE(table->model()->rowCount(), 2);
+        table->setCurrentIndex(table->model()->index(1, 1));
         buttonIn(dialog, QStringLiteral("Bearbeiten"))->click(); // name cancelled, price taken
-        rows << table->item(1, 1)->text() + QLatin1Char('=') + table->item(1, 2)->text();
-        table->setCurrentCell(0, 2);
+        rows << text(1, 1) + QLatin1Char('=') + text(1, 2);
+        table->setCurrentIndex(table->model()->index(0, 2));
         buttonIn(dialog, QStringLiteral("Löschen"))->click(); // answered No
         buttonIn(dialog, QStringLiteral("Löschen"))->click(); // answered Yes
         rows << columnTexts(table, 1).join(QLatin1Char(','));
@@ -228,6 +231,46 @@ void TestMainWindowTools::extrasAddEditDelete()
     QCOMPARE(services.first().price_unit, QStringLiteral("Stück"));
     QCOMPARE(services.first().category, QStringLiteral("extra"));
     QCOMPARE(services.first().booking_id, 0);
+}
+
+void TestMainWindowTools::extrasFollowChangesMadeElsewhere()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Service parking;
+    parking.description = QStringLiteral("Parkplatz");
+    parking.setUnitPrice(8);
+    const int parkingId = model->records().addGlobalService(parking);
+    Service towel;
+    towel.description = QStringLiteral("Handtuch");
+    towel.setUnitPrice(2);
+    const int towelId = model->records().addGlobalService(towel);
+
+    ExtrasDialog dialog(model, &window);
+    auto *table = dialog.findChild<QTableView *>();
+    QVERIFY(table);
+    table->setCurrentIndex(table->model()->index(1, 1));
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+
+    // As the REST API writes: through the service, not the window.
+    Service repriced = *model->records().globalServiceById(parkingId);
+    repriced.setUnitPrice(9.5);
+    QVERIFY(model->records().updateGlobalService(repriced));
+    QCOMPARE(columnTexts(table, 2), (QStringList{"9,50 €", "2,00 €"}));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+
+    Service sauna;
+    sauna.description = QStringLiteral("Sauna");
+    model->records().addGlobalService(sauna);
+    QVERIFY(model->records().deleteGlobalService(parkingId));
+    QCOMPARE(columnTexts(table, 1), (QStringList{"Handtuch", "Sauna"}));
+    QCOMPARE(resets.size(), 0);
+    // The chosen row went up with its record, and the buttons act on it.
+    QCOMPARE(table->currentIndex().row(), 0);
+    QCOMPARE(table->model()->index(table->currentIndex().row(), 0).data().toInt(), towelId);
 }
 
 void TestMainWindowTools::archiveListsAndExports()
