@@ -54,23 +54,13 @@ QVariant BookingListModel::cell(int id, int column, int role) const
         return column == 0 ? QVariant(id) : QVariant();
     if (role != Qt::DisplayRole)
         return QVariant();
-    auto it = m_rows.find(id);
-    if (it == m_rows.end())
-        it = m_rows.insert(id, buildRow(id));
-    return it->value(column);
+    const auto &row = m_rows.get(id, [this](int which) { return buildRow(which); });
+    return row.value(column);
 }
 
 bool BookingListModel::refreshRow(int id)
 {
-    const auto it = m_rows.find(id);
-    // Never shown: built when the view asks.
-    if (it == m_rows.end())
-        return false;
-    QStringList row = buildRow(id);
-    if (row == *it)
-        return false;
-    *it = std::move(row);
-    return true;
+    return m_rows.refresh(id, [this](int row) { return buildRow(row); });
 }
 
 RecordTableModel::Touch BookingListModel::touchedBy(const ModelChange &change) const

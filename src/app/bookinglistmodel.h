@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/recordrowcache.h"
 #include "ui/recordtablemodel.h"
 
-#include <QHash>
 #include <QStringList>
 
 // The rows of the booking list ("Gast", "Zimmer", "Anreise", "Abreise",
@@ -23,11 +23,11 @@ protected:
     QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
     bool refreshRow(int id) override;
-    void forget(int id) override { m_rows.remove(id); }
+    void forget(int id) override { m_rows.forget(id); }
     void forgetAll() override { m_rows.clear(); }
 
 private:
     QStringList buildRow(int id) const;
 
-    mutable QHash<int, QStringList> m_rows; // built when first shown
+    mutable RecordRowCache<QStringList> m_rows;
 };
