@@ -30,7 +30,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -221,7 +221,7 @@ int main(int argc, char **argv)
         if (label->text().endsWith(QStringLiteral("gefunden")))
             found = label->text();
     }
-    std::printf("overview rows shown: %d, %s\n", overview->findChild<QTableWidget *>()->rowCount(),
+    std::printf("overview rows shown: %d, %s\n", overview->findChild<QTableView *>()->model()->rowCount(),
                 qPrintable(found));
     return 0;
 }

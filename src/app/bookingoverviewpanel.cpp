@@ -1,5 +1,7 @@
 #include "app/bookingoverviewpanel.h"
 
+#include "app/bookingoverviewmodel.h"
+
 #include "foundation/atomicfile.h"
 #include "model/booking.h"
 #include "model/bookingoverview.h"
@@ -20,8 +22,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
-#include <QTimer>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,8 +97,12 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
             &BookingOverviewPanel::updateBarHeight);
     updateBarHeight();
 
-    m_table = new QTableWidget(0, BookingOverview::ColumnCount, this);
-    m_table->setHorizontalHeaderLabels(BookingOverview::headers());
+    m_table = new QTableView(this);
+    m_rows = new BookingOverviewModel(this);
+    // Sorted by the view's header; the page stays what the model lists.
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSourceModel(m_rows);
+    m_table->setModel(m_sorted);
     for (int column = 0; column < BookingOverview::ColumnCount; ++column)
         m_table->setColumnWidth(column, ColumnWidths[column]);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -124,13 +130,6 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     paging->addWidget(m_countLabel);
     layout->addLayout(paging);
 
-    // Changes from anywhere (REST, bulk actions, editors) come in bursts;
-    // the list is rebuilt once they are through.
-    m_changeRefresh = new QTimer(this);
-    m_changeRefresh->setSingleShot(true);
-    m_changeRefresh->setInterval(0);
-    connect(m_changeRefresh, &QTimer::timeout, this, [this] { fill(true); });
-
     connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &BookingOverviewPanel::onBookingFilterChanged);
     connect(m_unitCombo, &QComboBox::currentIndexChanged, this, &BookingOverviewPanel::onBookingFilterChanged);
     connect(select, &QPushButton::clicked, this, &BookingOverviewPanel::openSelectedOverviewBooking);
@@ -142,8 +141,10 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this, &BookingOverviewPanel::onExportBookingOverview);
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &BookingOverviewPanel::onBookingSearch);
     connect(m_searchButton, &QPushButton::clicked, this, &BookingOverviewPanel::onBookingSearch);
-    connect(m_table, &QTableWidget::cellClicked, this, &BookingOverviewPanel::onBookingOverviewClicked);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, &BookingOverviewPanel::onBookingOverviewDoubleClicked);
+    connect(m_table, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { onBookingOverviewClicked(index.row(), index.column()); });
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { onBookingOverviewDoubleClicked(index.row(), index.column()); });
     connect(m_prevButton, &QPushButton::clicked, this, &BookingOverviewPanel::onBookingPrevPage);
     connect(m_nextButton, &QPushButton::clicked, this, &BookingOverviewPanel::onBookingNextPage);
 }
@@ -218,14 +219,16 @@ void BookingOverviewPanel::setDataStore(DataStore *store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
-    m_shownRows.clear();
-    m_shownCells.clear();
+    // The bar's query first, so the new store is read once, on its own page.
+    m_rows->setDataStore(nullptr);
+    fill(false);
+    m_rows->setDataStore(store);
+    // After the list's own connection: the labels read the page it took.
     if (m_store) {
-        connect(m_store, &DataStore::changed, m_changeRefresh, qOverload<>(&QTimer::start));
+        connect(m_store, &DataStore::changed, this, &BookingOverviewPanel::updatePaging);
         connect(m_store, &QObject::destroyed, this, [this] { m_store = nullptr; });
     }
-    m_pageFirstBooking = 0;
-    refreshBookingOverview();
+    updatePaging();
 }
 
 void BookingOverviewPanel::refreshBookingOverview()
@@ -233,66 +236,29 @@ void BookingOverviewPanel::refreshBookingOverview()
     fill(true);
 }
 
-void BookingOverviewPanel::fill(bool keepFirstBooking)
+void BookingOverviewPanel::fill(bool keepAnchor)
 {
-    m_changeRefresh->stop();
-    if (!m_store)
-        return;
     BookingOverview::Query query;
     query.status = BookingOverview::statusFilterValues().value(m_statusCombo->currentIndex(), -1);
     query.search = m_searchEdit->text();
     query.from = m_fromEdit->date();
     query.to = m_toEdit->date();
-    const QList<Booking> bookings = BookingOverview::filter(*m_store, query);
+    m_rows->setQuery(query, m_page, keepAnchor);
+    updatePaging();
+}
 
-    if (keepFirstBooking && m_pageFirstBooking > 0) {
-        const int holding = BookingOverview::pageHolding(bookings, m_pageFirstBooking);
-        if (holding > 0)
-            m_page = holding;
-    }
-    const BookingOverview::Page page = BookingOverview::page(int(bookings.size()), m_page);
-    m_page = page.page;
-    m_pageFirstBooking = page.first < page.end ? bookings.at(page.first).id : 0;
+void BookingOverviewPanel::updatePaging()
+{
+    m_page = m_rows->page();
+    m_countLabel->setText(tr("%1 Buchungen gefunden").arg(m_rows->found()));
+    m_pageLabel->setText(tr("Seite %1 von %2").arg(m_rows->page()).arg(m_rows->pageCount()));
+    m_prevButton->setEnabled(m_rows->page() > 1);
+    m_nextButton->setEnabled(m_rows->page() < m_rows->pageCount());
+}
 
-    m_countLabel->setText(tr("%1 Buchungen gefunden").arg(bookings.size()));
-    m_pageLabel->setText(tr("Seite %1 von %2").arg(page.page).arg(page.pageCount));
-    m_prevButton->setEnabled(page.page > 1);
-    m_nextButton->setEnabled(page.page < page.pageCount);
-
-    QList<std::pair<int, int>> rows;
-    QHash<int, QStringList> cellsById;
-    for (int i = page.first; i < page.end; ++i) {
-        const Booking &booking = bookings.at(i);
-        rows.append({booking.id, int(booking.status)});
-        cellsById.insert(booking.id, BookingOverview::cells(*m_store, booking));
-    }
-    // Most changes leave the page as it is; the table then keeps its rows,
-    // and with them its selection and scroll position.
-    if (rows == m_shownRows && cellsById == m_shownCells)
-        return;
-    m_shownRows = rows;
-    m_shownCells = cellsById;
-
-    // Sorting while rows are added would move rows between the cells
-    // that are still being written.
-    m_table->setSortingEnabled(false);
-    m_table->setRowCount(0);
-    m_table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
-        const auto [id, status] = rows.at(row);
-        const Booking *booking = m_store->bookingService().bookingById(id);
-        // The language's day and month names; the export keeps the stored cells.
-        const QStringList cells = booking ? BookingOverview::cells(*m_store, *booking, QLocale()) : m_shownCells.value(id);
-        for (int column = 0; column < cells.size(); ++column) {
-            auto *item = new QTableWidgetItem(cells.at(column));
-            if (column == BookingOverview::StatusName) {
-                item->setData(Qt::UserRole, id);
-                item->setForeground(bookingStatusColor(status));
-            }
-            m_table->setItem(row, column, item);
-        }
-    }
-    m_table->setSortingEnabled(true);
+int BookingOverviewPanel::bookingIdAt(int row) const
+{
+    return m_rows->bookingIdAt(m_sorted->mapToSource(m_sorted->index(row, 0)).row());
 }
 
 void BookingOverviewPanel::onBookingFilterChanged()
@@ -335,25 +301,23 @@ void BookingOverviewPanel::onClearDateFilter()
 
 void BookingOverviewPanel::onBookingOverviewClicked(int row, int /*column*/)
 {
-    const QTableWidgetItem *item = m_table->item(row, BookingOverview::Number);
-    const Booking *booking = item && m_store ? m_store->bookingService().bookingById(item->text().toInt()) : nullptr;
+    const Booking *booking = m_store ? m_store->bookingService().bookingById(bookingIdAt(row)) : nullptr;
     if (booking)
         emit dateFocused(booking->start_date.date());
 }
 
 void BookingOverviewPanel::onBookingOverviewDoubleClicked(int row, int /*column*/)
 {
-    const QTableWidgetItem *item = m_table->item(row, BookingOverview::StatusName);
-    const int id = item ? item->data(Qt::UserRole).toInt() : 0;
+    const int id = bookingIdAt(row);
     if (m_store && m_store->bookingService().bookingById(id))
         emit bookingActivated(id);
 }
 
 void BookingOverviewPanel::openSelectedOverviewBooking()
 {
-    const QList<QTableWidgetItem *> selected = m_table->selectedItems();
+    const QModelIndexList selected = m_table->selectionModel()->selectedIndexes();
     if (!selected.isEmpty())
-        onBookingOverviewDoubleClicked(selected.first()->row(), 0);
+        onBookingOverviewDoubleClicked(selected.first().row(), 0);
 }
 
 void BookingOverviewPanel::onExportBookingOverview()
@@ -363,11 +327,11 @@ void BookingOverviewPanel::onExportBookingOverview()
                                                      tr("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return;
-    // The page in the order shown, each row from what the model gave it.
+    // The page in the order shown.
     QList<QStringList> rows;
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        const QTableWidgetItem *item = m_table->item(row, BookingOverview::StatusName);
-        rows.append(m_shownCells.value(item ? item->data(Qt::UserRole).toInt() : 0));
+    for (int row = 0; m_store && row < m_sorted->rowCount(); ++row) {
+        if (const Booking *booking = m_store->bookingService().bookingById(bookingIdAt(row)))
+            rows.append(BookingOverview::cells(*m_store, *booking));
     }
     QString error;
     if (!AtomicFile::write(path, BookingOverview::csv(rows), &error)) {

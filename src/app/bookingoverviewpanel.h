@@ -15,8 +15,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QTableWidget;
-class QTimer;
+class BookingOverviewModel;
+class QSortFilterProxyModel;
+class QTableView;
 
 // The booking overview on the calendar page: the bookings of the model in
 // pages of 50, narrowed by status, a search text and a date window, with
@@ -29,7 +30,7 @@ class BookingOverviewPanel : public QWidget
 public:
     explicit BookingOverviewPanel(QWidget *parent = nullptr);
 
-    // The panel follows the model's changes; null empties nothing.
+    // The panel follows the model's changes; null empties the list.
     void setDataStore(DataStore *store);
     int page() const { return m_page; }
     // Its fixed sizes from their unscaled base, for the interface zoom.
@@ -61,16 +62,19 @@ protected:
 private:
     void updateMaximumHeight();
     QPushButton *iconButton(int icon, const QString &toolTip);
-    // Refills; with `keepFirstBooking` the page follows the booking that
-    // headed it, so that outside changes do not shift what is shown.
-    void fill(bool keepFirstBooking);
+    // Reads the query from the bar; with `keepAnchor` the page follows the
+    // booking that headed it and the rows that stay are kept. Between
+    // calls the list follows the model's changes itself.
+    void fill(bool keepAnchor);
+    void updatePaging();
+    // The booking of a row as the view shows it (sorted).
+    int bookingIdAt(int row) const;
     static void fitDateEdit(QDateEdit *edit, int width);
     void updateBarHeight();
 
     DataStore *m_store = nullptr;
     int m_fullHeight = 180; // at the current zoom
     int m_page = 1;
-    int m_pageFirstBooking = 0; // first booking of the page shown, before sorting
     QScrollArea *m_barScroll = nullptr;
     QComboBox *m_statusCombo = nullptr;
     QComboBox *m_unitCombo = nullptr;
@@ -78,12 +82,11 @@ private:
     QPushButton *m_searchButton = nullptr;
     QDateEdit *m_fromEdit = nullptr;
     QDateEdit *m_toEdit = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    BookingOverviewModel *m_rows = nullptr;
+    QSortFilterProxyModel *m_sorted = nullptr;
     QLabel *m_countLabel = nullptr;
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_prevButton = nullptr;
     QPushButton *m_nextButton = nullptr;
-    QTimer *m_changeRefresh = nullptr;
-    QList<std::pair<int, int>> m_shownRows; // booking id and status, in model order
-    QHash<int, QStringList> m_shownCells; // by booking id, for the export
 };

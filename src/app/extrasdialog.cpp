@@ -1,6 +1,7 @@
 #include "app/extrasdialog.h"
 
-#include "documents/currencyformat.h"
+#include "app/globalservicelistmodel.h"
+
 #include "model/bookingitems.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
@@ -11,12 +12,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-enum Column { IdColumn, NameColumn, PriceColumn, UnitColumn, CategoryColumn };
-} // namespace
 
 ExtrasDialog::ExtrasDialog(DataStore *store, QWidget *parent)
     : QDialog(parent)
@@ -32,15 +29,17 @@ ExtrasDialog::ExtrasDialog(DataStore *store, QWidget *parent)
     info->setWordWrap(true);
     layout->addWidget(info);
 
-    m_table = new QTableWidget(0, 5, this);
-    m_table->setHorizontalHeaderLabels({tr("ID"), tr("Bezeichnung"), tr("Preis"), tr("Einheit"), tr("Kategorie")});
+    m_table = new QTableView(this);
+    m_rows = new GlobalServiceListModel(m_table);
+    m_rows->setDataStore(m_store);
+    m_table->setModel(m_rows);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setAlternatingRowColors(true);
-    m_table->setColumnHidden(IdColumn, true);
-    // The rows change only through the three buttons.
+    m_table->setColumnHidden(GlobalServiceListModel::IdColumn, true);
+    // The rows change through the three buttons and follow the model.
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_table);
-    fill();
+    fitColumns();
 
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(tr("Hinzufügen"), this);
@@ -60,35 +59,16 @@ ExtrasDialog::ExtrasDialog(DataStore *store, QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void ExtrasDialog::fill()
+void ExtrasDialog::fitColumns()
 {
-    if (!m_store)
-        return;
-    for (const Service &service : m_store->records().globalServices())
-        appendRow(service.id, service.description, service.unitPrice(), service.price_unit, service.category);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->resizeColumnsToContents();
 }
 
-void ExtrasDialog::appendRow(int id, const QString &name, double price, const QString &unit,
-                             const QString &category)
-{
-    const int row = m_table->rowCount();
-    m_table->insertRow(row);
-    m_table->setItem(row, IdColumn, new QTableWidgetItem(QString::number(id)));
-    m_table->setItem(row, NameColumn, new QTableWidgetItem(name));
-    m_table->setItem(row, PriceColumn, new QTableWidgetItem(CurrencyFormat::fromDataStore(m_store).format(price)));
-    m_table->setItem(row, UnitColumn, new QTableWidgetItem(unit));
-    m_table->setItem(row, CategoryColumn, new QTableWidgetItem(category));
-}
-
 int ExtrasDialog::currentId() const
 {
-    const QTableWidgetItem *current = m_table->currentItem();
-    if (!current)
-        return 0;
-    const QTableWidgetItem *idItem = m_table->item(current->row(), IdColumn);
-    return idItem ? idItem->text().toInt() : 0;
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() ? m_rows->serviceIdAt(current.row()) : 0;
 }
 
 void ExtrasDialog::addExtra()
@@ -110,18 +90,15 @@ void ExtrasDialog::addExtra()
     service.price_unit = tr("Stück");
     service.category = QStringLiteral("extra");
     service.quantity = 1;
-    const int id = m_store->records().addGlobalService(service);
-    appendRow(id, name, service.unitPrice(), service.price_unit, service.category);
+    m_store->records().addGlobalService(service);
 }
 
 void ExtrasDialog::editExtra()
 {
     if (!m_store)
         return;
-    const QTableWidgetItem *current = m_table->currentItem();
-    const int id = currentId();
-    const Service *stored = m_store->records().globalServiceById(id);
-    if (!current || !stored)
+    const Service *stored = m_store->records().globalServiceById(currentId());
+    if (!stored)
         return;
     Service service = *stored;
     bool ok = false;
@@ -134,24 +111,17 @@ void ExtrasDialog::editExtra()
         QInputDialog::getDouble(this, tr("Preis"), tr("Preis:"), service.unitPrice(), 0, 999999, 2, &ok, {}, 1);
     if (ok)
         service.setUnitPrice(price);
-    if (!m_store->records().updateGlobalService(service))
-        return;
-    const int row = current->row();
-    m_table->item(row, NameColumn)->setText(service.description);
-    m_table->item(row, PriceColumn)->setText(CurrencyFormat::fromDataStore(m_store).format(service.unitPrice()));
+    m_store->records().updateGlobalService(service);
 }
 
 void ExtrasDialog::deleteExtra()
 {
     if (!m_store)
         return;
-    const QTableWidgetItem *current = m_table->currentItem();
-    if (!current)
-        return;
-    const int row = current->row();
     const int id = currentId();
+    if (id <= 0)
+        return;
     if (MessagePrompt::question(this, tr("Löschen"), tr("Wirklich löschen?")) != QMessageBox::Yes)
         return;
     m_store->records().deleteGlobalService(id);
-    m_table->removeRow(row);
 }

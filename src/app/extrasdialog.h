@@ -3,11 +3,13 @@
 #include <QDialog>
 
 class DataStore;
-class QTableWidget;
+class GlobalServiceListModel;
+class QTableView;
 
 // The global services (extra items with booking id 0) offered for every
 // booking: listed, added, renamed, re-priced and deleted. Changes go to the
-// model only; the main window's next save writes them.
+// model only; the main window's next save writes them. The list follows
+// the model, so a change made elsewhere shows at once.
 class ExtrasDialog : public QDialog
 {
     Q_OBJECT
@@ -20,10 +22,10 @@ public:
     void deleteExtra();
 
 private:
-    void fill();
-    void appendRow(int id, const QString &name, double price, const QString &unit, const QString &category);
+    void fitColumns();
     int currentId() const;
 
     DataStore *m_store;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    GlobalServiceListModel *m_rows = nullptr;
 };

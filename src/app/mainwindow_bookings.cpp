@@ -5,27 +5,25 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/bookinglistmodel.h"
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
 #include "booking/staycommands.h"
 #include "calendar/calendarview.h"
 #include "documents/currencyformat.h"
-#include "model/bookingaccount.h"
 #include "model/checkoutinvoice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
-#include "model/referencedata.h"
 #include "foundation/money.h"
-#include "model/stayrules.h"
 
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 int MainWindow::selectedBookingId() const
@@ -109,46 +107,16 @@ void MainWindow::onShowBookingsList()
     dialog->setWindowTitle(tr("Buchungsliste"));
     dialog->setMinimumSize(800, 600);
     auto *layout = new QVBoxLayout(dialog);
-    auto *table = new QTableWidget(dialog);
+    auto *table = new QTableView(dialog);
     table->setObjectName(QStringLiteral("bookingListTable"));
-    table->setColumnCount(6);
-    table->setHorizontalHeaderLabels(
-        {tr("Gast"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Status"), tr("Preis")});
+    auto *rows = new BookingListModel(table);
+    rows->setDataStore(m_dataStore.get());
+    table->setModel(rows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    auto fillRows = [this, table] {
-        QList<Booking> rows;
-        if (m_dataStore) {
-            for (const Booking &booking : m_dataStore->bookings())
-                if (!StayRules::isCancelled(booking.status))
-                    rows << booking;
-        }
-        table->setRowCount(int(rows.size()));
-        for (int row = 0; row < rows.size(); ++row) {
-            const Booking &booking = rows.at(row);
-            const Guest *guest = m_dataStore->guestService().guestById(booking.guest_id);
-            const Room *room = m_dataStore->reference().roomById(booking.room_id);
-            const QStringList cells = {
-                guest ? guestDisplayName(*guest) : tr("Unbekannt"),
-                room ? room->name : tr("Unbekannt"),
-                booking.start_date.toString(QStringLiteral("dd.MM.yyyy")),
-                booking.end_date.toString(QStringLiteral("dd.MM.yyyy")),
-                bookingStatusDisplayName(booking.status),
-                context().currency().format(BookingAccount::total(*m_dataStore, booking)),
-            };
-            for (int column = 0; column < cells.size(); ++column)
-                table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-            table->item(row, 0)->setData(Qt::UserRole, booking.id);
-        }
-    };
-    fillRows();
-    // A row opens its booking in the editor; the list then shows what was saved.
-    connect(table, &QTableWidget::cellDoubleClicked, dialog, [this, table, fillRows](int row) {
-        const QTableWidgetItem *item = table->item(row, 0);
-        if (!item)
-            return;
-        onBookingDoubleClicked(item->data(Qt::UserRole).toInt());
-        fillRows();
+    // A row opens its booking in the editor; the list follows what was saved.
+    connect(table, &QTableView::doubleClicked, dialog, [this, rows](const QModelIndex &index) {
+        if (const int id = rows->bookingIdAt(index.row()); id > 0)
+            onBookingDoubleClicked(id);
     });
     table->resizeColumnsToContents();
     layout->addWidget(table);

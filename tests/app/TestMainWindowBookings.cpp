@@ -44,8 +44,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
 
@@ -119,6 +120,7 @@ private slots:
     void bookingMadeOnTheCalendarReachesTheDataFile();
     void bookingOpenedFromTheCalendarIsChangedAndSaved();
     void bookingListOpensTheEditor();
+    void bookingListFollowsChangesMadeElsewhere();
     void checkInAndOutOfTheSelectedBooking();
     void commandsWithoutSelection();
     void undoAndRedo();
@@ -347,7 +349,7 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
     bool editorOpened = false;
     QTimer::singleShot(0, this, [&] {
         auto *list = QApplication::activeModalWidget();
-        auto *table = list ? list->findChild<QTableWidget *>(QStringLiteral("bookingListTable")) : nullptr;
+        auto *table = list ? list->findChild<QTableView *>(QStringLiteral("bookingListTable")) : nullptr;
         if (!table)
             return;
         if (!QTest::qWaitForWindowExposed(list))
@@ -360,11 +362,11 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
             dialog->findChild<QDoubleSpinBox *>(QStringLiteral("editPricePerNight"))->setValue(60.0);
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
         });
-        const QRect row = table->visualItemRect(table->item(0, 1));
+        const QRect row = table->visualRect(table->model()->index(0, 1));
         // The view takes a double click on the row it was first clicked on.
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        priceShown = table->item(0, 5)->text();
+        priceShown = table->model()->index(0, 5).data().toString();
         list->close();
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
@@ -372,6 +374,68 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->price_per_night, 6000);
     QCOMPARE(priceShown, QStringLiteral("120,00 €")); // the list shows what was saved
     QTRY_COMPARE(bookingOnDisk(id).value(QStringLiteral("price_per_night")).toString(), QStringLiteral("60.00"));
+}
+
+void TestMainWindowBookings::bookingListFollowsChangesMadeElsewhere()
+{
+    MainWindow window;
+    prompts->attach(&window);
+    DataStore &store = *window.dataStore();
+    fill(store);
+    Booking first = Fixtures::stay(roomId, QDate(2027, 5, 3), 2);
+    first.guest_id = guestId;
+    first.setPricePerNight(50.0);
+    const int firstId = store.bookingService().addBooking(first);
+    Booking second = Fixtures::stay(roomId, QDate(2027, 6, 1), 1);
+    second.guest_id = guestId;
+    second.setPricePerNight(80.0);
+    const int secondId = store.bookingService().addBooking(second);
+
+    QStringList seen;
+    int resets = -1;
+    QList<int> changedRows;
+    QTimer::singleShot(0, this, [&] {
+        auto *list = QApplication::activeModalWidget();
+        auto *table = list ? list->findChild<QTableView *>(QStringLiteral("bookingListTable")) : nullptr;
+        if (!table)
+            return;
+        const auto rows = [table] {
+            QStringList texts;
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < table->model()->columnCount(); ++column)
+                    cells << table->model()->index(row, column).data().toString();
+                texts << cells.join(QLatin1Char('|'));
+            }
+            return texts.join(QLatin1Char('\n'));
+        };
+        QSignalSpy reset(table->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+        seen << rows();
+        // As the REST API writes: through the services, not the window.
+        Booking longer = *store.bookingService().bookingById(secondId);
+        longer.end_date = longer.end_date.addDays(1);
+        store.bookingService().updateBooking(longer);
+        for (const QList<QVariant> &signal : changed)
+            changedRows << signal.at(0).toModelIndex().row() << signal.at(1).toModelIndex().row();
+        Booking cancelled = *store.bookingService().bookingById(firstId);
+        cancelled.status = BookingStatus::Cancelled;
+        store.bookingService().updateBooking(cancelled);
+        Guest renamed = *store.guestService().guestById(guestId);
+        renamed.last_name = QStringLiteral("Neumann");
+        store.guestService().updateGuest(renamed);
+        seen << rows();
+        resets = int(reset.size());
+        list->close();
+    });
+    QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0), QStringLiteral("Muster, Erika|Zimmer 1|03.05.2027|05.05.2027|Bestätigt|100,00 €\n"
+                                        "Muster, Erika|Zimmer 1|01.06.2027|02.06.2027|Bestätigt|80,00 €"));
+    // Only the booking's own row was told of its change.
+    QCOMPARE(changedRows, (QList<int>{1, 1}));
+    QCOMPARE(seen.at(1), QStringLiteral("Neumann, Erika|Zimmer 1|01.06.2027|03.06.2027|Bestätigt|160,00 €"));
+    QCOMPARE(resets, 0);
 }
 
 void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
@@ -539,10 +603,10 @@ void TestMainWindowBookings::bookingListLeavesOutCancelled()
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        auto *table = dialog->findChild<QTableWidget *>();
-        for (int row = 0; row < table->rowCount(); ++row)
-            for (int column = 0; column < table->columnCount(); ++column)
-                cells << table->item(row, column)->text();
+        const QAbstractItemModel *rows = dialog->findChild<QTableView *>()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            for (int column = 0; column < rows->columnCount(); ++column)
+                cells << rows->index(row, column).data().toString();
         dialog->accept();
     });
     QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));

@@ -6,6 +6,7 @@
 #include "app/archivedialog.h"
 #include "app/bookingoverviewpanel.h"
 #include "app/cashbookdialog.h"
+#include "app/extrasdialog.h"
 #include "app/globalsearchdialog.h"
 #include "app/helpoverlay.h"
 #include "app/mainwindow.h"
@@ -128,6 +129,7 @@ private slots:
     void cleanup();
 
     void extrasAddEditDelete();
+    void extrasFollowChangesMadeElsewhere();
     void archiveListsAndExports();
     void cashBookTotalsAndExport();
     void archiveAndCashBookFollowChanges();
@@ -182,21 +184,22 @@ void TestMainWindowTools::extrasAddEditDelete()
     QStringList prices;
     QStringList rows;
     driver.expect("ExtrasDialog", [&](QWidget *dialog) {
-        auto *table = dialog->findChild<QTableWidget *>();
+        auto *table = dialog->findChild<QTableView *>();
+        const auto text = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
         QVERIFY(table->isColumnHidden(0));
         QCOMPARE(columnTexts(table, 1), QStringList{"Parkplatz"});
         // Added, then edited and deleted in the same opening.
         buttonIn(dialog, QStringLiteral("Hinzufügen"))->click();
-        QCOMPARE(table->rowCount(), 2);
-        rows << columnTexts(table, 2).join(QLatin1Char(' ')) + QLatin1Char('/') + table->item(1, 3)->text() + '/'
-                    + table->item(1, 4)->text();
+        QCOMPARE(table->model()->rowCount(), 2);
+        rows << columnTexts(table, 2).join(QLatin1Char(' ')) + QLatin1Char('/') + text(1, 3) + '/'
+                    + text(1, 4);
         buttonIn(dialog, QStringLiteral("Hinzufügen"))->click(); // name cancelled
         buttonIn(dialog, QStringLiteral("Hinzufügen"))->click(); // price cancelled
-        QCOMPARE(table->rowCount(), 2);
-        table->setCurrentCell(1, 1);
+        QCOMPARE(table->model()->rowCount(), 2);
+        table->setCurrentIndex(table->model()->index(1, 1));
         buttonIn(dialog, QStringLiteral("Bearbeiten"))->click(); // name cancelled, price taken
-        rows << table->item(1, 1)->text() + QLatin1Char('=') + table->item(1, 2)->text();
-        table->setCurrentCell(0, 2);
+        rows << text(1, 1) + QLatin1Char('=') + text(1, 2);
+        table->setCurrentIndex(table->model()->index(0, 2));
         buttonIn(dialog, QStringLiteral("Löschen"))->click(); // answered No
         buttonIn(dialog, QStringLiteral("Löschen"))->click(); // answered Yes
         rows << columnTexts(table, 1).join(QLatin1Char(','));
@@ -228,6 +231,46 @@ void TestMainWindowTools::extrasAddEditDelete()
     QCOMPARE(services.first().price_unit, QStringLiteral("Stück"));
     QCOMPARE(services.first().category, QStringLiteral("extra"));
     QCOMPARE(services.first().booking_id, 0);
+}
+
+void TestMainWindowTools::extrasFollowChangesMadeElsewhere()
+{
+    MainWindow window;
+    DataStore *model = window.dataStore();
+    Service parking;
+    parking.description = QStringLiteral("Parkplatz");
+    parking.setUnitPrice(8);
+    const int parkingId = model->records().addGlobalService(parking);
+    Service towel;
+    towel.description = QStringLiteral("Handtuch");
+    towel.setUnitPrice(2);
+    const int towelId = model->records().addGlobalService(towel);
+
+    ExtrasDialog dialog(model, &window);
+    auto *table = dialog.findChild<QTableView *>();
+    QVERIFY(table);
+    table->setCurrentIndex(table->model()->index(1, 1));
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+
+    // As the REST API writes: through the service, not the window.
+    Service repriced = *model->records().globalServiceById(parkingId);
+    repriced.setUnitPrice(9.5);
+    QVERIFY(model->records().updateGlobalService(repriced));
+    QCOMPARE(columnTexts(table, 2), (QStringList{"9,50 €", "2,00 €"}));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+
+    Service sauna;
+    sauna.description = QStringLiteral("Sauna");
+    model->records().addGlobalService(sauna);
+    QVERIFY(model->records().deleteGlobalService(parkingId));
+    QCOMPARE(columnTexts(table, 1), (QStringList{"Handtuch", "Sauna"}));
+    QCOMPARE(resets.size(), 0);
+    // The chosen row went up with its record, and the buttons act on it.
+    QCOMPARE(table->currentIndex().row(), 0);
+    QCOMPARE(table->model()->index(table->currentIndex().row(), 0).data().toInt(), towelId);
 }
 
 void TestMainWindowTools::archiveListsAndExports()
@@ -370,9 +413,14 @@ BookingOverviewPanel *shownPanel(MainWindow &window)
     return window.findChild<BookingOverviewPanel *>();
 }
 
-QTableWidget *overviewTable(BookingOverviewPanel *panel)
+QTableView *overviewTable(BookingOverviewPanel *panel)
 {
-    return panel->findChild<QTableWidget *>();
+    return panel->findChild<QTableView *>();
+}
+
+QString cellText(const QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
 }
 
 QString pageText(BookingOverviewPanel *panel)
@@ -490,10 +538,10 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
     const QList<int> ids = addStays(model, 50);
     BookingOverviewPanel *panel = shownPanel(window);
     QVERIFY(panel);
-    QTableWidget *table = overviewTable(panel);
+    QTableView *table = overviewTable(panel);
     QTRY_COMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden"));
     QCOMPARE(pageText(panel), QStringLiteral("Seite 1 von 2"));
-    QCOMPARE(table->rowCount(), 50);
+    QCOMPARE(table->model()->rowCount(), 50);
     const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
     QPushButton *prev = nullptr;
     QPushButton *next = nullptr;
@@ -508,7 +556,7 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
     QVERIFY(next->isEnabled());
     next->click();
     QCOMPARE(pageText(panel), QStringLiteral("Seite 2 von 2"));
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->model()->rowCount(), 1);
     QVERIFY(prev->isEnabled());
     QVERIFY(!next->isEnabled());
     prev->click();
@@ -544,7 +592,7 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
     // After sorting by "Name", a double click opens the booking shown in
     // the row clicked, whatever column.
     table->sortByColumn(8, Qt::DescendingOrder);
-    QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Kurz, Hanna"));
+    QCOMPARE(cellText(table, 0, 8), QStringLiteral("Kurz, Hanna"));
     ModalDriver driver;
     QList<int> opened;
     const auto record = [&opened](QWidget *dialog) {
@@ -558,7 +606,7 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
     table->clearSelection();
     buttonIn(panel, QStringLiteral("Auswählen"))->click();
     table->selectRow(1);
-    const int second = table->item(1, 0)->data(Qt::UserRole).toInt();
+    const int second = table->model()->index(1, 0).data(Qt::UserRole).toInt();
     buttonIn(panel, QStringLiteral("Auswählen"))->click();
     QTRY_COMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(';')));
@@ -568,7 +616,7 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
     // A click moves the calendar to the booking's start.
     QSignalSpy focused(panel, &BookingOverviewPanel::dateFocused);
     buttonIn(panel, QStringLiteral("Aktualisieren"))->click();
-    const QRect cell = table->visualItemRect(table->item(0, 4));
+    const QRect cell = table->visualRect(table->model()->index(0, 4));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(focused.size(), 1);
     QCOMPARE(focused.first().first().toDate(), QDate::currentDate().addDays(2));
@@ -582,11 +630,11 @@ void TestMainWindowTools::overviewPagingStaysOnItsBooking()
     const QList<int> ids = addStays(model, 120);
     BookingOverviewPanel *panel = shownPanel(window);
     QVERIFY(panel);
-    QTableWidget *table = overviewTable(panel);
+    QTableView *table = overviewTable(panel);
     QTRY_COMPARE(pageText(panel), QStringLiteral("Seite 1 von 3"));
     panel->onBookingNextPage();
     panel->onBookingNextPage();
-    QCOMPARE(table->rowCount(), 20);
+    QCOMPARE(table->model()->rowCount(), 20);
     // Bookings before the page go while it is shown (another client, a
     // bulk action): the page follows the booking that headed it instead
     // of sliding on to others.
@@ -598,7 +646,7 @@ void TestMainWindowTools::overviewPagingStaysOnItsBooking()
     for (int i = 10; i < 101; ++i)
         model->bookingService().deleteBooking(ids.at(i));
     QTRY_COMPARE(pageText(panel), QStringLiteral("Seite 1 von 1"));
-    QCOMPARE(table->rowCount(), 19);
+    QCOMPARE(table->model()->rowCount(), 19);
     QVERIFY(table->isSortingEnabled());
 }
 
@@ -616,24 +664,24 @@ void TestMainWindowTools::overviewFollowsEdits()
     QVERIFY(bookings.updateBooking(hers));
     BookingOverviewPanel *panel = shownPanel(window);
     QVERIFY(panel);
-    QTableWidget *table = overviewTable(panel);
+    QTableView *table = overviewTable(panel);
     QTRY_COMPARE(countText(panel), QStringLiteral("60 Buchungen gefunden"));
     const auto rowOf = [table](int id) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (table->item(row, BookingOverview::StatusName)->data(Qt::UserRole).toInt() == id)
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (table->model()->index(row, BookingOverview::StatusName).data(Qt::UserRole).toInt() == id)
                 return row;
         }
         return -1;
     };
 
-    // A change off the page leaves the rows alone: a mark on one stays.
-    const int marked = rowOf(ids.at(3));
-    table->item(marked, BookingOverview::Number)->setData(Qt::UserRole + 1, QStringLiteral("mark"));
+    // A change off the page leaves the rows alone.
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy layouts(table->model(), &QAbstractItemModel::layoutChanged);
     Booking offPage = *bookings.bookingById(ids.at(55));
     offPage.adults = 4;
     QVERIFY(bookings.updateBooking(offPage));
-    QTest::qWait(50);
-    QCOMPARE(table->item(marked, BookingOverview::Number)->data(Qt::UserRole + 1).toString(), QStringLiteral("mark"));
+    QCOMPARE(changed.size() + resets.size() + layouts.size(), 0);
 
     // Changes of shown bookings and of their guests reach the rows.
     QVERIFY(bookings.setBookingStatus(ids.at(3), BookingStatus::CheckedIn));
@@ -644,11 +692,16 @@ void TestMainWindowTools::overviewFollowsEdits()
     guest = *model->guestService().guestById(guestId);
     guest.last_name = QStringLiteral("Lang");
     QVERIFY(model->guestService().updateGuest(guest));
-    QTRY_COMPARE(table->item(rowOf(ids.at(0)), BookingOverview::GuestName)->text(), QStringLiteral("Lang, Hanna"));
-    const QTableWidgetItem *status = table->item(rowOf(ids.at(3)), BookingOverview::StatusName);
-    QCOMPARE(status->text(), bookingStatusDisplayName(BookingStatus::CheckedIn));
-    QCOMPARE(status->foreground().color(), bookingStatusColor(BookingStatus::CheckedIn));
-    QCOMPARE(table->item(rowOf(ids.at(4)), BookingOverview::Persons)->text(), QStringLiteral("5"));
+    QCOMPARE(cellText(table, rowOf(ids.at(0)), BookingOverview::GuestName), QStringLiteral("Lang, Hanna"));
+    const QModelIndex status = table->model()->index(rowOf(ids.at(3)), BookingOverview::StatusName);
+    QCOMPARE(status.data().toString(), bookingStatusDisplayName(BookingStatus::CheckedIn));
+    QCOMPARE(status.data(Qt::ForegroundRole).value<QBrush>().color(), bookingStatusColor(BookingStatus::CheckedIn));
+    QCOMPARE(cellText(table, rowOf(ids.at(4)), BookingOverview::Persons), QStringLiteral("5"));
+    // Without a reset: the rows changed are told, each on its own.
+    QCOMPARE(resets.size(), 0);
+    QVERIFY(changed.size() >= 3);
+    for (const QList<QVariant> &signal : changed)
+        QCOMPARE(signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row());
 
     // Moved out of the date window, a booking leaves the list and the next
     // one moves up onto the page; moved back, it returns.
@@ -659,7 +712,7 @@ void TestMainWindowTools::overviewFollowsEdits()
     QTRY_COMPARE(countText(panel), QStringLiteral("59 Buchungen gefunden"));
     QCOMPARE(rowOf(ids.at(1)), -1);
     QVERIFY(rowOf(ids.at(50)) >= 0);
-    QCOMPARE(table->rowCount(), 50);
+    QCOMPARE(table->model()->rowCount(), 50);
     moved.start_date = moved.start_date.addYears(-1);
     moved.end_date = moved.end_date.addYears(-1);
     QVERIFY(bookings.updateBooking(moved));
