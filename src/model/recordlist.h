@@ -61,6 +61,27 @@ public:
         }
         return *this;
     }
+    // A reader's list taken over: its records are moved when it holds them
+    // alone.
+    RecordList &operator=(QList<T> &&records)
+    {
+        RecordList made;
+        if (records.isDetached()) {
+            for (T &record : records)
+                made.append(std::move(record));
+        } else {
+            made.append(std::as_const(records));
+        }
+        records.clear();
+        swap(made);
+        return *this;
+    }
+    RecordList &operator=(const QList<T> &records)
+    {
+        RecordList made(records);
+        swap(made);
+        return *this;
+    }
     RecordList &operator=(std::initializer_list<T> records)
     {
         RecordList made(records);
@@ -226,6 +247,23 @@ public:
             forgetIndex();
         }
         return removed;
+    }
+
+    // Calls change on each record the predicate holds for; only those
+    // records are written to, so other chunks stay shared. Returns how many.
+    template<typename Predicate, typename Change>
+    qsizetype changeWhere(Predicate pred, Change change)
+    {
+        qsizetype changed = 0;
+        for (int c = 0; c < m_chunks.size(); ++c) {
+            for (int o = 0; o < m_chunks.at(c).size(); ++o) {
+                if (!pred(m_chunks.at(c).at(o)))
+                    continue;
+                change(writable(Place{c, o}));
+                ++changed;
+            }
+        }
+        return changed;
     }
 
     void clear()

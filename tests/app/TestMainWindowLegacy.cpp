@@ -102,7 +102,7 @@ void TestMainWindowLegacy::resyncAsksFirst()
     QVERIFY2(prompts.lastText().contains(QStringLiteral("alt.zqdb")), qPrintable(prompts.lastText()));
     QVERIFY2(prompts.lastText().contains(QStringLiteral("bei 2 Rechnung(en)")), qPrintable(prompts.lastText()));
 
-    const QList<Invoice> invoices = store->invoices();
+    const RecordList<Invoice> invoices = store->invoices();
     QCOMPARE(invoices[0].zq_key, yes ? QStringLiteral("1001") : QString());
     QCOMPARE(invoices[0].is_paid, yes);
     QCOMPARE(invoices[1].is_down_payment, yes);

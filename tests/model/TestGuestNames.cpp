@@ -246,7 +246,7 @@ void TestGuestNames::mergeRefusals()
     f.repo.addGuestNote(n);
     QList<Booking> bookings(1);
     bookings[0].guest_id = 2;
-    const QList<Guest> guestsBefore = f.guests;
+    const RecordList<Guest> guestsBefore = f.guests;
     const QList<GuestNote> notesBefore = f.notes;
     AuditMarker audit;
 

@@ -137,7 +137,7 @@ void TestGuestRepository::unknownIdsChangeNothing()
 {
     GuestRepositoryFixture f;
     f.addGuest(QStringLiteral("A"), QStringLiteral("B"));
-    const QList<Guest> before = f.guests;
+    const RecordList<Guest> before = f.guests;
     const int nextBefore = f.nextId;
     AuditMarker audit;
 
@@ -161,7 +161,7 @@ void TestGuestRepository::unknownIdsChangeNothing()
 void TestGuestRepository::bookingHistoryLatestFirst()
 {
     GuestRepositoryFixture f;
-    QList<Booking> bookings;
+    RecordList<Booking> bookings;
     const auto booking = [](int id, int guestId, const QDate &start) {
         Booking b = Fixtures::stay(0, QDateTime(start, QTime(14, 0)), QDateTime(start.addDays(2), QTime(14, 0)));
         b.id = id;

@@ -344,7 +344,7 @@ private slots:
         QVERIFY(ok);
 
         const int removed = storage.guests().first().id;
-        QList<Guest> guests = storage.guests();
+        RecordList<Guest> guests = storage.guests();
         guests.removeFirst();
         storage.setGuests(guests);
         QMap<GuestGroupMembership, bool> memberships = storage.guestGroupMemberships();
@@ -504,7 +504,7 @@ private slots:
 
         SQLiteStorage loaded;
         QVERIFY2(loaded.load(path, error), qPrintable(error));
-        const QList<Booking> bookings = loaded.bookings();
+        const RecordList<Booking> bookings = loaded.bookings();
         QCOMPARE(bookings.size(), 3);
         QCOMPARE(bookings.at(0).status, BookingStatus::CheckedIn);
         QCOMPARE(bookings.at(0).price_per_night, qint64(13));
