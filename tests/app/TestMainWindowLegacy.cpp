@@ -146,7 +146,7 @@ void TestMainWindowLegacy::backupImportOfZqdb()
     QVERIFY2(prompts.titles().contains(QStringLiteral("Import erfolgreich")), qPrintable(prompts.titles().join(',')));
     QVERIFY(prompts.lastText().contains(
         QStringLiteral("(Zimmer/Buchungen aus JSON, Rechnungen/Zahlungen aus der ZQDB abgeglichen.)")));
-    const QList<Invoice> invoices = window.dataStore()->invoices();
+    const RecordList<Invoice> invoices = window.dataStore()->invoices();
     QCOMPARE(invoices.size(), 2);
     QVERIFY(invoices[0].is_paid);
     QCOMPARE(invoices[0].payments.size(), 2);

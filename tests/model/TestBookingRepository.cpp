@@ -81,7 +81,8 @@ struct Lists
     }
 };
 
-QList<int> idsOf(const QList<Booking> &list)
+template<typename List>
+QList<int> idsOf(const List &list)
 {
     QList<int> ids;
     for (const Booking &b : list)

@@ -133,7 +133,7 @@ void TestDemoData::demoInvoicesAndPayments()
     QCOMPARE(listed, openIds);
 
     // A deposit on a later stay that has no invoice yet.
-    const QList<Payment> payments = store.paymentList();
+    const RecordList<Payment> payments = store.paymentList();
     QCOMPARE(payments.size(), 1);
     QCOMPARE(payments.first().booking_id, bookings.at(4).id);
     QCOMPARE(payments.first().amount_cents, qint64(15000));

@@ -181,8 +181,8 @@ private slots:
     // statements and with a record id taken twice.
     void largeTablesLoseNothing()
     {
-        QList<Guest> guests;
-        QList<Booking> bookings;
+        RecordList<Guest> guests;
+        RecordList<Booking> bookings;
         for (int i = 0; i < 5000 + 7; ++i) {
             Guest guest = Fixtures::fullGuest();
             guest.id = i + 1;
