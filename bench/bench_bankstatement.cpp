@@ -89,7 +89,7 @@ QString physicalLines(const QString &value, bool perSubfield)
 // The invoices referred to lean to the recent years, as payments do.
 QByteArray statement(const DataStore &store)
 {
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
     QString text = QStringLiteral(":20:STARTUMSE\n:25:70051540/0001234567\n:28C:00001/001\n:60F:C250101EUR0,00\n");
     const QDate day(2025, 1, 2);
     quint32 seed = 12345;

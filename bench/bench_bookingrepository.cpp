@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     // Positions only, no copies: the calendar's path through the month
     // buckets, on a repository of its own over a copy of the list.
     {
-        QList<Booking> list = store.bookings();
+        RecordList<Booking> list = store.bookings();
         int counter = 1;
         BookingRepository repo(&list, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, &counter);
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     double rebuildTotal = 0;
     double worst = 0;
     for (int i = 0; i < Changes; ++i) {
-        const QList<Booking> &list = store.bookingList();
+        const RecordList<Booking> &list = store.bookingList();
         Booking changed = list.at(int(rng.bounded(int(list.size()))));
         changed.notes = QStringLiteral("geändert %1").arg(i);
         store.bookingService().updateBooking(changed);

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("multiSelectBar"))->actions())
         if (action->text() == QStringLiteral("Auschecken"))
             checkOut = action;
-    const QList<Booking> bookings = model->bookings();
+    const RecordList<Booking> bookings = model->bookings();
     QList<double> bulk;
     for (int round = 0; round < 3; ++round) {
         calendar->clearSelection();

@@ -90,7 +90,7 @@ int main(int argc, char **argv)
 
     // A save and an autosave of an edited guest (duplicate check, update,
     // contact rows, list refill over all 50,000 guests).
-    const QList<Guest> guests = store.guests();
+    const RecordList<Guest> guests = store.guests();
     std::vector<double> saves;
     std::vector<double> autosaves;
     for (int i = 0; i < 20; ++i) {

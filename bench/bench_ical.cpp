@@ -71,8 +71,8 @@ double pythonParseMs(const QString &path, int *events)
 QByteArray importFile(const DataStore &store)
 {
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//Portal//EN\r\n";
-    const QList<Guest> &guests = store.guestList();
-    const QList<Booking> &bookings = store.bookingList();
+    const RecordList<Guest> &guests = store.guestList();
+    const RecordList<Booking> &bookings = store.bookingList();
     const QList<Room> &rooms = store.roomList();
     for (int i = 0; i < 5000; ++i) {
         QDate start = QDate(2026, 1, 1).addDays(i % 700);

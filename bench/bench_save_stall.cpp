@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     AsyncDataSaver::Request request;
     request.targetPath = target;
 
-    const QList<Booking> bookings = store.bookings();
+    const RecordList<Booking> bookings = store.bookings();
     QList<double> stalls;
     QList<double> snapshots;
     const int edits = 40;

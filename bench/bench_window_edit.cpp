@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     spin(3500); // past the deferred start-up work
 
     auto *calendar = window.findChild<CalendarView *>();
-    const QList<Booking> bookings = model->bookings();
+    const RecordList<Booking> bookings = model->bookings();
     const QList<Room> rooms = model->rooms();
     QMap<QString, QList<double>> stalls;
     const int rounds = 10;

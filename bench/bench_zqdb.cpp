@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         const ZqdbImporter::Result result = ZqdbImporter().run(legacy);
         read.push_back(msSince(timer));
         store.invoicing().reconcileInvoices(
-            [&result](QList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(result, invoices); });
+            [&result](RecordList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(result, invoices); });
         sync.push_back(msSince(timer));
         if (!result.success) {
             std::fprintf(stderr, "run: %s\n", qPrintable(result.errorMessage));

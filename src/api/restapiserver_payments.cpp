@@ -69,7 +69,7 @@ QByteArray headerBytes(const ApiRequest &request, const char *lowerName)
 // A copy, so no pointer into the model outlives its read lock.
 std::optional<Invoice> invoiceCopy(const std::shared_ptr<DataStore> &model, int id)
 {
-    const QList<Invoice> invoices = model->invoices();
+    const RecordList<Invoice> invoices = model->invoices();
     for (const Invoice &invoice : invoices)
         if (invoice.id == id)
             return invoice;

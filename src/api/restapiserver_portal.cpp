@@ -24,6 +24,12 @@ ApiResponse notFound()
 }
 
 template <typename Record>
+const Record *byId(const RecordList<Record> &records, int id)
+{
+    return records.findId(id);
+}
+
+template <typename Record>
 const Record *byId(const QList<Record> &records, int id)
 {
     for (const Record &record : records)

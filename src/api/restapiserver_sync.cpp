@@ -83,8 +83,8 @@ int positiveQueryId(const QString &text)
 
 // A JSON array of what pick appends for each record, as compact text. Large
 // lists are cut into pieces that the global pool builds and writes at once.
-template <typename Record, typename Pick>
-QByteArray arrayText(const QList<Record> &records, const Pick &pick)
+template <typename List, typename Pick>
+QByteArray arrayText(const List &records, const Pick &pick)
 {
     const qsizetype count = records.size();
     const int pieces = count < 4096 ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 8);

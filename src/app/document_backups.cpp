@@ -93,7 +93,7 @@ void Document::resyncLinkedInvoices(const ResyncConfirm &confirm)
                 // Merged again on the model as it is now; edits made while
                 // the question was open are kept.
                 store->invoicing().reconcileInvoices(
-                    [&result](QList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(result, invoices); });
+                    [&result](RecordList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(result, invoices); });
                 emit linkedInvoicesReconciled(count, fileName);
             });
     importer->startImport(path);

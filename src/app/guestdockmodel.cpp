@@ -42,7 +42,7 @@ void GuestDockModel::reload()
     m_day = QDate::currentDate();
     if (m_store) {
         m_grouped = groupedSetting();
-        const QList<Guest> &guests = m_store->guestList();
+        const RecordList<Guest> &guests = m_store->guestList();
         m_rows.reserve(guests.size());
         m_rowOfGuest.reserve(guests.size());
         for (const Guest &guest : guests) {
@@ -56,7 +56,7 @@ void GuestDockModel::reload()
 
 void GuestDockModel::indexBookingsOfModel()
 {
-    const QList<Booking> &bookings = m_store->bookingList();
+    const RecordList<Booking> &bookings = m_store->bookingList();
     m_guestOfBooking.reserve(bookings.size());
     for (const Booking &booking : bookings)
         m_guestOfBooking.insert(booking.id, booking.guest_id);
@@ -137,7 +137,7 @@ void GuestDockModel::onModelChanged(const ModelChange &change)
     // A change that names no record may have touched any; while the
     // guests are the same ones, their rows are built anew in place.
     if (change.ids.isEmpty()) {
-        const QList<Guest> &guests = m_store->guestList();
+        const RecordList<Guest> &guests = m_store->guestList();
         bool sameGuests = guests.size() == m_rows.size();
         for (qsizetype i = 0; sameGuests && i < guests.size(); ++i)
             sameGuests = guests.at(i).id == m_rows.at(i).guestId;
@@ -174,7 +174,7 @@ void GuestDockModel::onModelChanged(const ModelChange &change)
 
 bool GuestDockModel::appendGuests(const QList<int> &ids)
 {
-    const QList<Guest> &guests = m_store->guestList();
+    const RecordList<Guest> &guests = m_store->guestList();
     const qsizetype first = m_rows.size();
     if (guests.size() != first + ids.size())
         return false;
@@ -263,7 +263,7 @@ void GuestDockModel::refreshGuests(const QSet<int> &guestIds)
         const int row = m_rowOfGuest.value(id, -1);
         if (row < 0)
             continue;
-        const Guest *guest = m_store->guestService().guestById(id);
+        const Guest *guest = std::as_const(m_store->guestService()).guestById(id);
         if (!guest)
             continue;
         m_rows[row] = buildRow(*guest);
@@ -276,7 +276,7 @@ void GuestDockModel::refreshAll()
     if (m_rows.isEmpty())
         return;
     for (Row &row : m_rows) {
-        if (const Guest *guest = m_store->guestService().guestById(row.guestId))
+        if (const Guest *guest = std::as_const(m_store->guestService()).guestById(row.guestId))
             row = buildRow(*guest);
     }
     emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));

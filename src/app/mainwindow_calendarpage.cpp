@@ -118,14 +118,11 @@ void MainWindow::updateStatusBar()
 {
     if (!m_statusBar || !m_dataStore)
         return;
-    // Counted on the model's own lists: a loop over a shared copy would
-    // copy every record once a save holds the lists too.
+    // The booking count is kept by the model; only the few rooms are counted.
     const auto active = [](const Room &room) { return room.is_active; };
-    const auto kept = [](const Booking &booking) { return !StayRules::isCancelled(booking.status); };
     const QList<Room> &rooms = m_dataStore->roomList();
-    const QList<Booking> &stays = m_dataStore->bookingList();
     const auto activeRooms = std::count_if(rooms.cbegin(), rooms.cend(), active);
-    const auto bookings = std::count_if(stays.cbegin(), stays.cend(), kept);
+    const int bookings = m_dataStore->uncancelledBookingCount();
     m_statusBar->showMessage(tr("Zimmer: %1/%2 | Gäste: %3 | Buchungen: %4")
                                  .arg(activeRooms)
                                  .arg(m_dataStore->roomCount())

@@ -192,7 +192,7 @@ QString MainWindow::importValidationReport() const
     if (!m_dataStore)
         return QString();
     const DataStore &store = *m_dataStore;
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
     int orphaned = 0;
     int deviating = 0;
     QSet<int> invoicedBookings;

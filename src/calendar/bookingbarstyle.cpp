@@ -25,7 +25,7 @@ QString nameLine(DataStore *store, const Booking &booking, const QString &labeli
 {
     if (booking.guest_id == 0)
         return trCalendar("Neu");
-    const Guest *guest = store->guestService().guestById(booking.guest_id);
+    const Guest *guest = std::as_const(store->guestService()).guestById(booking.guest_id);
     const QString unknown = trCalendar("Unbekannt");
 
     if (labeling == QLatin1String("individual")) {
@@ -38,7 +38,7 @@ QString nameLine(DataStore *store, const Booking &booking, const QString &labeli
     if (labeling == QLatin1String("guest_names")) {
         QStringList names;
         for (const BookingGuest &entry : store->guestService().bookingGuestsForBooking(booking.id)) {
-            if (const Guest *further = store->guestService().guestById(entry.guest_id))
+            if (const Guest *further = std::as_const(store->guestService()).guestById(entry.guest_id))
                 names.append(guestDisplayName(*further));
         }
         if (names.isEmpty() && guest)

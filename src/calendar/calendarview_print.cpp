@@ -49,7 +49,7 @@ OccupancyPlan planOf(const CalendarView &view)
         bar.arrival = booking.start_date.date();
         bar.departure = booking.end_date.date();
         bar.color = bookingStatusColor(booking.status);
-        const Guest *guest = store->guestService().guestById(booking.guest_id);
+        const Guest *guest = std::as_const(store->guestService()).guestById(booking.guest_id);
         bar.label = guest ? guestDisplayName(*guest) : QStringLiteral("#%1").arg(booking.guest_id);
         plan.bars.append(bar);
     }

@@ -96,7 +96,7 @@ bool BackupImport::importBackup(DataStore &store, const QString &path)
     if (!takeCompanion(store, std::move(content), companion))
         return false;
     store.invoicing().reconcileInvoices(
-        [&legacy](QList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(legacy, invoices); });
+        [&legacy](RecordList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(legacy, invoices); });
     return true;
 }
 
@@ -151,7 +151,7 @@ bool BackupImport::syncInvoicesFromZqdbFile(DataStore &store, const QString &pat
     if (!legacy.success)
         return false;
     return store.invoicing().reconcileInvoices(
-        [&legacy](QList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(legacy, invoices); });
+        [&legacy](RecordList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(legacy, invoices); });
 }
 
 bool BackupImport::syncInvoicesFromLinkedZqdb(DataStore &store)

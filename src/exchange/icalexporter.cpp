@@ -83,7 +83,7 @@ struct NameIndex {
     {
         if (!store)
             return;
-        const QList<Guest> &guestList = store->guestList();
+        const RecordList<Guest> &guestList = store->guestList();
         guests.reserve(guestList.size());
         for (const Guest &guest : guestList)
             guests.insert(guest.id, &guest);
@@ -229,9 +229,10 @@ bool noStore(QString *error)
 
 } // namespace
 
+// A user's export of every stay; the list copy is on no change's path.
 bool ICalExporter::exportAll(const QString &path, QString *error) const
 {
-    return m_store ? write(m_store->bookings(), path, error) : noStore(error);
+    return m_store ? write(m_store->bookings().toList(), path, error) : noStore(error);
 }
 
 bool ICalExporter::exportRange(const QDateTime &from, const QDateTime &to, const QString &path,

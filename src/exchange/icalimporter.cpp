@@ -216,7 +216,7 @@ public:
     explicit ModelIndex(const DataStore &store)
         : m_rooms(store.roomList())
     {
-        const QList<Booking> &bookings = store.bookingList();
+        const RecordList<Booking> &bookings = store.bookingList();
         m_stays.reserve(bookings.size());
         for (const Booking &booking : bookings) {
             m_stays.insert(stayKey(booking.start_date.date(), booking.end_date.date(), booking.room_id));
@@ -227,7 +227,7 @@ public:
                     m_uids.insert(line.mid(notesUidPrefix().size()));
             }
         }
-        const QList<Guest> &guests = store.guestList();
+        const RecordList<Guest> &guests = store.guestList();
         m_guestByName.reserve(guests.size());
         for (const Guest &guest : guests) {
             const QString key = guestDisplayName(guest).toCaseFolded();

@@ -91,7 +91,7 @@ bool ParallelZqdbImporter::applyResults(InvoiceService &invoicing)
         return false;
     reportStep(2, tr("Rechnungen werden abgeglichen..."));
     const bool changed = invoicing.reconcileInvoices(
-        [this](QList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(m_outcome, invoices); });
+        [this](RecordList<Invoice> &invoices) { return ZqdbImporter::mergeInvoices(m_outcome, invoices); });
     reportStep(3, tr("Fertig."));
     return changed;
 }

@@ -279,7 +279,24 @@ bool ZqdbImporter::mergeInvoices(const Result &result, QList<Invoice> &invoices)
     return changed;
 }
 
-int ZqdbImporter::countChangedInvoices(const Result &result, const QList<Invoice> &invoices)
+bool ZqdbImporter::mergeInvoices(const Result &result, RecordList<Invoice> &invoices)
+{
+    if (!result.success)
+        return false;
+    // Merged into a copy first: only the invoices that change are written,
+    // so the rest of the list stays shared with a running save.
+    bool changed = false;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        Invoice copy = invoices.at(i);
+        if (mergeOne(result, copy)) {
+            invoices[i] = std::move(copy);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+int ZqdbImporter::countChangedInvoices(const Result &result, const RecordList<Invoice> &invoices)
 {
     if (!result.success)
         return 0;

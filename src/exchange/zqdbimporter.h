@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/documents.h"
+#include "model/recordlist.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,9 +51,10 @@ public:
     // cancellation date and paid state. True when anything changed. The
     // caller holds the model's write lock for a model's list.
     static bool mergeInvoices(const Result &result, QList<Invoice> &invoices);
+    static bool mergeInvoices(const Result &result, RecordList<Invoice> &invoices);
     // How many invoices of the list a merge followed by the payment-state
     // pass would change; the list is not touched.
-    static int countChangedInvoices(const Result &result, const QList<Invoice> &invoices);
+    static int countChangedInvoices(const Result &result, const RecordList<Invoice> &invoices);
 
 private:
     static bool mergeOne(const Result &result, Invoice &invoice);

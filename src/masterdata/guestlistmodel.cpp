@@ -48,16 +48,21 @@ QList<int> GuestListModel::currentIds() const
     const GuestGroup *group = m_groupId > 0 ? store->guestService().guestGroupById(m_groupId) : nullptr;
     const bool all = m_groupId < 1
                      || (group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle"));
-    const QList<Guest> source = all ? store->guests() : store->guestService().guestsInGroup(m_groupId);
     QList<int> ids;
-    ids.reserve(source.size());
     QSet<int> seen;
-    for (const Guest &guest : source) {
-        if (matches(guest) && !seen.contains(guest.id)) {
-            seen.insert(guest.id);
-            ids.append(guest.id);
+    const auto collect = [&](const auto &source) {
+        ids.reserve(source.size());
+        for (const Guest &guest : source) {
+            if (matches(guest) && !seen.contains(guest.id)) {
+                seen.insert(guest.id);
+                ids.append(guest.id);
+            }
         }
-    }
+    };
+    if (all)
+        collect(store->guests());
+    else
+        collect(store->guestService().guestsInGroup(m_groupId));
     return ids;
 }
 

@@ -47,10 +47,10 @@ QString statusColor(int status)
 
 QList<Row> rows(const DataStore &store, int year, int status)
 {
-    const QList<Booking> bookings = store.bookings();
-    const QList<Guest> guests = store.guests();
+    const RecordList<Booking> bookings = store.bookings();
+    const RecordList<Guest> guests = store.guests();
     const QList<Room> rooms = store.rooms();
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
     QHash<int, const Guest *> guestById;
     for (const Guest &guest : guests)
         guestById.insert(guest.id, &guest);

@@ -82,7 +82,10 @@ double total(const DataStore &store, const Booking &booking)
     return discounted(store, booking, extras);
 }
 
-QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings)
+namespace {
+
+template<typename List>
+QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
 {
     QHash<int, qint64> extras;
     for (const Booking &booking : bookings)
@@ -96,6 +99,18 @@ QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings
     for (const Booking &booking : bookings)
         result.insert(booking.id, discounted(store, booking, extras.value(booking.id)));
     return result;
+}
+
+} // namespace
+
+QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings)
+{
+    return totalsOf(store, bookings);
+}
+
+QHash<int, double> totals(const DataStore &store, const RecordList<Booking> &bookings)
+{
+    return totalsOf(store, bookings);
 }
 
 double paidOf(double total, double bookingPayments, double invoicePayments)
@@ -123,7 +138,7 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
     // As invoicePayments(): cancelled invoices left out, an invoice number
     // counted once per booking.
     QHash<int, QSet<QString>> seen;
-    const QList<Invoice> invoices = store.invoices(); // const: no detaching copy
+    const RecordList<Invoice> invoices = store.invoices(); // const: no detaching copy
     for (const Invoice &invoice : invoices) {
         auto it = byInvoices.find(invoice.booking_id);
         if (invoice.booking_id <= 0 || it == byInvoices.end() || invoice.storno_date.isValid())

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QList>
 
+template<typename T>
+class RecordList;
+
 class DataStore;
 struct Booking;
 
@@ -24,6 +27,7 @@ double total(const DataStore &store, const Booking &booking);
 
 // total() of each booking, keyed by id, going through the services once.
 QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings);
+QHash<int, double> totals(const DataStore &store, const RecordList<Booking> &bookings);
 
 // Total and paid of this one booking. Paid counts the booking's payments
 // and the payments on its invoices (cancelled ones left out); an invoice

@@ -31,9 +31,9 @@ QList<Booking> filter(const DataStore &store, const Query &query)
     QHash<int, const Guest *> guests;
     QHash<int, QString> roomNames;
     QHash<int, QStringList> invoiceNumbers;
-    const QList<Guest> guestList = store.guests();
+    const RecordList<Guest> guestList = store.guests();
     const QList<Room> roomList = store.rooms();
-    const QList<Invoice> invoiceList = term.isEmpty() ? QList<Invoice>() : store.invoices();
+    const RecordList<Invoice> invoiceList = term.isEmpty() ? RecordList<Invoice>() : store.invoices();
     if (!term.isEmpty()) {
         for (const Guest &guest : guestList)
             guests.insert(guest.id, &guest);

@@ -90,7 +90,7 @@ QList<Service> BookingRecords::servicesForBooking(int bookingId) const
     return recordsOfBooking(d().services, bookingId);
 }
 
-QList<Service> BookingRecords::allServices() const
+RecordList<Service> BookingRecords::allServices() const
 {
     QReadLocker locker(lock());
     return d().services;
@@ -294,13 +294,9 @@ bool BookingRecords::deletePackage(int id)
     const int position = indexOf(d().packages, &Package::id, id);
     if (position < 0)
         return false;
-    bool bookingsChanged = false;
-    for (Booking &booking : d().bookings) {
-        if (booking.package_id == id) {
-            booking.package_id = 0;
-            bookingsChanged = true;
-        }
-    }
+    const bool bookingsChanged = d().bookings.changeWhere(
+        [id](const Booking &booking) { return booking.package_id == id; },
+        [](Booking &booking) { booking.package_id = 0; }) > 0;
     // The range cache holds copies of bookings; they must not keep the
     // removed package.
     if (bookingsChanged)

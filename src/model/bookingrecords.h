@@ -27,7 +27,7 @@ public:
     // ---- Services of bookings, global services (booking_id 0) ----
     QList<Service> servicesForBooking(int bookingId) const;
     // Every booking's services at once, for figures over many bookings.
-    QList<Service> allServices() const;
+    RecordList<Service> allServices() const;
     int addService(const Service &service);
     bool updateService(const Service &service);
     bool deleteService(int id);

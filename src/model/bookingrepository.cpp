@@ -16,6 +16,15 @@
 
 namespace {
 
+// Hands the records of one booking to another (0: to none). Only they are
+// written to, so the rest of the list stays shared with a running save.
+template<typename T>
+void moveToBooking(RecordList<T> &list, int fromId, int toId)
+{
+    list.changeWhere([fromId](const T &record) { return record.booking_id == fromId; },
+                     [toId](T &record) { record.booking_id = toId; });
+}
+
 // One mutex for the lazy state of every repository: the index rebuild, the
 // id hash and the range cache.
 QMutex &repositoryMutex()
@@ -48,14 +57,14 @@ QString groupTypeName()
 
 } // namespace
 
-BookingRepository::BookingRepository(QList<Booking> *bookings, QList<Payment> *payments,
-                                     QList<Service> *services,
-                                     QList<BookingGuest> *bookingGuests, QList<Offer> *offers,
-                                     QList<Confirmation> *confirmations,
-                                     QList<Invoice> *invoices,
+BookingRepository::BookingRepository(RecordList<Booking> *bookings, RecordList<Payment> *payments,
+                                     RecordList<Service> *services,
+                                     RecordList<BookingGuest> *bookingGuests, RecordList<Offer> *offers,
+                                     RecordList<Confirmation> *confirmations,
+                                     RecordList<Invoice> *invoices,
                                      QList<BookingGroup> *bookingGroups,
                                      QList<BookingLabel> *bookingLabels, int *nextId,
-                                     QList<Correspondence> *correspondences)
+                                     RecordList<Correspondence> *correspondences)
     : m_bookings(bookings)
     , m_payments(payments)
     , m_services(services)
@@ -82,53 +91,36 @@ int BookingRepository::highestBookingId() const
     // Kept with the id hash, so that a bulk add does not walk the whole
     // list for every booking.
     QMutexLocker locker(&repositoryMutex());
-    ensureIdIndexLocked();
+    ensureHighestIdLocked();
     return m_highestId;
 }
 
-void BookingRepository::ensureIdIndexLocked() const
+void BookingRepository::ensureHighestIdLocked() const
 {
     // A load refills the list without telling us; a changed size gives it
     // away.
-    if (!m_idIndexDirty && m_idIndexSize == m_bookings->size())
+    if (!m_highestIdDirty && m_highestIdSize == m_bookings->size())
         return;
-    m_idIndex.clear();
-    m_idIndex.reserve(m_bookings->size());
-    // Backwards, so that of two bookings with one id the first in list
-    // order is the one found.
     m_highestId = 0;
-    for (qsizetype i = m_bookings->size() - 1; i >= 0; --i) {
-        const int id = m_bookings->at(i).id;
-        m_idIndex.insert(id, int(i));
-        m_highestId = std::max(m_highestId, id);
-    }
-    m_idIndexSize = m_bookings->size();
-    m_idIndexDirty = false;
+    for (const Booking &booking : std::as_const(*m_bookings))
+        m_highestId = std::max(m_highestId, booking.id);
+    m_highestIdSize = m_bookings->size();
+    m_highestIdDirty = false;
+}
+
+void BookingRepository::noteRemovedLocked() const
+{
+    // The highest id stays an upper bound, and the counter has passed it
+    // already, so a removal needs no new walk.
+    if (!m_highestIdDirty && m_highestIdSize == m_bookings->size() + 1)
+        m_highestIdSize = m_bookings->size();
+    else
+        m_highestIdDirty = true;
 }
 
 int BookingRepository::positionOf(int id) const
 {
-    int position = -1;
-    {
-        QMutexLocker locker(&repositoryMutex());
-        ensureIdIndexLocked();
-        position = m_idIndex.value(id, -1);
-    }
-    if (position < 0)
-        return -1;
-    if (position < m_bookings->size() && m_bookings->at(position).id == id)
-        return position;
-    // Only an id changed through a pointer gets here; find it the slow way
-    // and have the hash built again.
-    {
-        QMutexLocker locker(&repositoryMutex());
-        m_idIndexDirty = true;
-    }
-    for (qsizetype i = 0; i < m_bookings->size(); ++i) {
-        if (m_bookings->at(i).id == id)
-            return int(i);
-    }
-    return -1;
+    return int(m_bookings->indexOfId(id));
 }
 
 // ---- Bookings --------------------------------------------------------------
@@ -189,11 +181,14 @@ void BookingRepository::spreadGroupStatus(int groupId, BookingStatus status, con
 {
     // Every booking of the group follows the new status; the ones that
     // change get a fresh stamp so that callers and the data file see it.
-    for (Booking &b : *m_bookings) {
-        if (b.group_id == groupId && b.status != status) {
-            b.status = status;
-            b.updated_at = now;
-        }
+    for (qsizetype i = 0; i < m_bookings->size(); ++i) {
+        const Booking &b = m_bookings->at(i);
+        if (b.group_id != groupId || b.status == status)
+            continue;
+        Booking &changed = (*m_bookings)[i];
+        changed.status = status;
+        changed.updated_at = now;
+        reindexBooking(int(i)); // the cancelled count follows the status
     }
 }
 
@@ -216,24 +211,15 @@ bool BookingRepository::deleteBooking(int id)
             m_bookingGuests->removeAt(i);
     }
     // Documents outlive the booking, detached from it.
-    for (Offer &o : *m_offers) {
-        if (o.booking_id == id)
-            o.booking_id = 0;
-    }
-    for (Confirmation &c : *m_confirmations) {
-        if (c.booking_id == id)
-            c.booking_id = 0;
-    }
-    for (Invoice &inv : *m_invoices) {
-        if (inv.booking_id == id)
-            inv.booking_id = 0;
-    }
+    moveToBooking(*m_offers, id, 0);
+    moveToBooking(*m_confirmations, id, 0);
+    moveToBooking(*m_invoices, id, 0);
 
     unindexBooking(position);
     m_bookings->removeAt(position);
     {
         QMutexLocker locker(&repositoryMutex());
-        m_idIndexDirty = true;
+        noteRemovedLocked();
     }
     invalidateRangeCache();
     return true;
@@ -290,13 +276,14 @@ void BookingRepository::rebuildIndexesLocked() const
     }
     m_longStays.clear();
     m_unindexedStays.clear();
+    m_cancelledCount = 0;
     const qsizetype count = m_bookings->size();
     m_indexed.resize(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         m_indexed[size_t(i)] = keysOf(m_bookings->at(i));
         placeLocked(int(i), m_indexed[size_t(i)]);
     }
-    ensureIdIndexLocked();
+    ensureHighestIdLocked();
     m_stale = false;
 }
 
@@ -305,6 +292,7 @@ BookingRepository::IndexedKeys BookingRepository::keysOf(const Booking &booking)
     IndexedKeys keys;
     keys.roomId = booking.room_id;
     keys.guestId = booking.guest_id;
+    keys.cancelled = StayRules::isCancelled(booking.status);
     // A stay without valid dates, or running backwards, would never reach
     // its end month.
     if (!StayRules::isProperPeriod(booking.start_date, booking.end_date))
@@ -372,23 +360,25 @@ void BookingRepository::forEachListOf(const IndexedKeys &keys, Visit visit) cons
 void BookingRepository::placeLocked(int position, const IndexedKeys &keys) const
 {
     forEachListOf(keys, [position](QList<int> &positions) { insertSorted(positions, position); });
+    if (keys.cancelled)
+        ++m_cancelledCount;
 }
 
 void BookingRepository::displaceLocked(int position, const IndexedKeys &keys) const
 {
     forEachListOf(keys, [position](QList<int> &positions) { eraseSorted(positions, position); });
+    if (keys.cancelled)
+        --m_cancelledCount;
 }
 
 void BookingRepository::indexBooking(const Booking &booking)
 {
     QMutexLocker locker(&repositoryMutex());
     const int position = int(m_bookings->size()) - 1;
-    // An append keeps the id hash current.
-    if (!m_idIndexDirty && m_idIndexSize == position) {
-        if (!m_idIndex.contains(booking.id))
-            m_idIndex.insert(booking.id, position);
+    // An append keeps the highest id current.
+    if (!m_highestIdDirty && m_highestIdSize == position) {
         m_highestId = std::max(m_highestId, booking.id);
-        m_idIndexSize = m_bookings->size();
+        m_highestIdSize = m_bookings->size();
     }
     // Stale indexes are rebuilt by the next query that needs them; doing it
     // here would cost a full rebuild for every booking of a bulk import.
@@ -451,10 +441,10 @@ void BookingRepository::invalidateIndexes()
     m_monthBuckets.clear();
     m_longStays.clear();
     m_unindexedStays.clear();
+    m_cancelledCount = 0;
     m_indexed.clear();
     m_rangeCache.clear();
-    m_idIndex.clear();
-    m_idIndexDirty = true;
+    m_highestIdDirty = true;
     m_stale = true;
 }
 
@@ -501,6 +491,14 @@ QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
 {
     rebuildIndexes();
     return copiesAt(m_guestIndex, guestId);
+}
+
+int BookingRepository::uncancelledBookingCount() const
+{
+    QMutexLocker locker(&repositoryMutex());
+    indexesHoldLocked(m_bookings->size());
+    rebuildIndexesLocked();
+    return int(m_bookings->size()) - m_cancelledCount;
 }
 
 int BookingRepository::bookingCountForGuest(int guestId) const
@@ -619,7 +617,7 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
 QList<Booking> BookingRepository::bookingsNearDays(const QDate &from, const QDate &to) const
 {
     if (!from.isValid() || !to.isValid())
-        return *m_bookings;
+        return m_bookings->toList(); // invalid days only
     rebuildIndexes();
     // The days either way round, with two days of slack on each side for
     // dates held in another time spec: their own calendar day, which the
@@ -695,7 +693,7 @@ QString BookingRepository::conflictText(const Booking &booking, int ignoredId) c
 // ---- Booking groups --------------------------------------------------------
 
 QString BookingRepository::groupName(int groupId, int contactGuestId,
-                                     const QList<Guest> &guests)
+                                     const RecordList<Guest> &guests)
 {
     for (const Guest &g : guests) {
         if (g.id == contactGuestId && contactGuestId != 0)
@@ -737,7 +735,7 @@ void BookingRepository::recomputeGroupDates(int groupId)
 }
 
 int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
-                                          const QList<Guest> &guests)
+                                          const RecordList<Guest> &guests)
 {
     const Booking *found = bookingById(bookingId);
     if (!found)
@@ -768,7 +766,7 @@ int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
     return bookingId;
 }
 
-bool BookingRepository::addBookingToGroup(int bookingId, int groupId, const QList<Guest> &guests)
+bool BookingRepository::addBookingToGroup(int bookingId, int groupId, const RecordList<Guest> &guests)
 {
     const Booking *found = bookingById(bookingId);
     if (!found || groupId <= 0)
@@ -936,7 +934,7 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
     m_bookings->removeAt(position);
     {
         QMutexLocker locker(&repositoryMutex());
-        m_idIndexDirty = true;
+        noteRemovedLocked();
     }
 
     first.id = takeNextId();
@@ -1001,33 +999,19 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
         }
     }
 
-    for (Payment &p : *m_payments) {
-        if (p.booking_id != bookingId)
-            continue;
-        const QDate paid = p.payment_date.date();
-        p.booking_id = (!paid.isValid() || paid < d) ? first.id : second.id;
-    }
+    m_payments->changeWhere([bookingId](const Payment &p) { return p.booking_id == bookingId; },
+                            [&](Payment &p) {
+                                const QDate paid = p.payment_date.date();
+                                p.booking_id = (!paid.isValid() || paid < d) ? first.id : second.id;
+                            });
 
     // Documents and correspondence belong to the stay as a whole; they go
     // to its first part rather than stay on an id that no booking bears.
-    for (Offer &o : *m_offers) {
-        if (o.booking_id == bookingId)
-            o.booking_id = first.id;
-    }
-    for (Confirmation &c : *m_confirmations) {
-        if (c.booking_id == bookingId)
-            c.booking_id = first.id;
-    }
-    for (Invoice &inv : *m_invoices) {
-        if (inv.booking_id == bookingId)
-            inv.booking_id = first.id;
-    }
-    if (m_correspondences) {
-        for (Correspondence &c : *m_correspondences) {
-            if (c.booking_id == bookingId)
-                c.booking_id = first.id;
-        }
-    }
+    moveToBooking(*m_offers, bookingId, first.id);
+    moveToBooking(*m_confirmations, bookingId, first.id);
+    moveToBooking(*m_invoices, bookingId, first.id);
+    if (m_correspondences)
+        moveToBooking(*m_correspondences, bookingId, first.id);
 
     // Further guests go with the part(s) their own stay falls in; one who
     // stays across the split point is registered on both parts.

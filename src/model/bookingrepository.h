@@ -5,6 +5,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestside.h"
+#include "model/recordlist.h"
 #include "model/referencerecords.h"
 
 #include <QDateTime>
@@ -23,18 +24,18 @@
 // and the split).
 //
 // The repository takes no lock of the model; the services over the model do.
-// Its own lazy state (indexes, the id hash and the range cache) is guarded
+// Its own lazy state (indexes, the highest id and the range cache) is guarded
 // by one mutex, because several readers holding the model's read lock may
 // fill it at the same time.
 class BookingRepository
 {
 public:
-    BookingRepository(QList<Booking> *bookings, QList<Payment> *payments,
-                      QList<Service> *services, QList<BookingGuest> *bookingGuests,
-                      QList<Offer> *offers, QList<Confirmation> *confirmations,
-                      QList<Invoice> *invoices, QList<BookingGroup> *bookingGroups,
+    BookingRepository(RecordList<Booking> *bookings, RecordList<Payment> *payments,
+                      RecordList<Service> *services, RecordList<BookingGuest> *bookingGuests,
+                      RecordList<Offer> *offers, RecordList<Confirmation> *confirmations,
+                      RecordList<Invoice> *invoices, QList<BookingGroup> *bookingGroups,
                       QList<BookingLabel> *bookingLabels, int *nextId,
-                      QList<Correspondence> *correspondences = nullptr);
+                      RecordList<Correspondence> *correspondences = nullptr);
 
     BookingRepository(const BookingRepository &) = delete;
     BookingRepository &operator=(const BookingRepository &) = delete;
@@ -60,6 +61,8 @@ public:
     QList<Booking> bookingsForGuest(int guestId) const;
     // The guest's bookings of any status, counted from the guest index.
     int bookingCountForGuest(int guestId) const;
+    // Bookings not cancelled, kept with the indexes (no walk over the list).
+    int uncancelledBookingCount() const;
     // Every booking whose period overlaps [start, end), any status, in list
     // order.
     QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
@@ -96,8 +99,8 @@ public:
 
     // ---- Booking groups --------------------------------------------------
 
-    int createGroupBooking(int bookingId, int contactGuestId, const QList<Guest> &guests);
-    bool addBookingToGroup(int bookingId, int groupId, const QList<Guest> &guests);
+    int createGroupBooking(int bookingId, int contactGuestId, const RecordList<Guest> &guests);
+    bool addBookingToGroup(int bookingId, int groupId, const RecordList<Guest> &guests);
     bool removeBookingFromGroup(int bookingId);
     void recomputeGroupDates(int groupId);
     // The group's booking whose id is the group id, else its lowest id;
@@ -145,11 +148,13 @@ private:
         int firstMonth = 0;
         int lastMonth = -1; // no month bucket when below firstMonth
         bool longStay = false;
+        bool cancelled = false; // counted, not listed
 
         bool operator==(const IndexedKeys &other) const
         {
             return roomId == other.roomId && guestId == other.guestId && firstMonth == other.firstMonth
-                   && lastMonth == other.lastMonth && longStay == other.longStay;
+                   && lastMonth == other.lastMonth && longStay == other.longStay
+                   && cancelled == other.cancelled;
         }
     };
     static IndexedKeys keysOf(const Booking &booking);
@@ -174,27 +179,28 @@ private:
     void displaceLocked(int position, const IndexedKeys &keys) const;
     void invalidateRangeCache();                // empties it
     void rebuildIndexesLocked() const;          // caller holds m_mutex
-    void ensureIdIndexLocked() const;           // caller holds m_mutex
+    void ensureHighestIdLocked() const;         // caller holds m_mutex
+    void noteRemovedLocked() const;             // caller holds m_mutex, after a removal
     int positionOf(int id) const;
     int highestBookingId() const;
     int takeNextId();
     void spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now);
-    static QString groupName(int groupId, int contactGuestId, const QList<Guest> &guests);
+    static QString groupName(int groupId, int contactGuestId, const RecordList<Guest> &guests);
     QList<Booking> copiesAt(const QHash<int, QList<int>> &index, int key) const;
     QList<int> overlappingPositions(const QDateTime &start, const QDateTime &end,
                                     bool listOrder) const;
 
-    QList<Booking> *m_bookings;
-    QList<Payment> *m_payments;
-    QList<Service> *m_services;
-    QList<BookingGuest> *m_bookingGuests;
-    QList<Offer> *m_offers;
-    QList<Confirmation> *m_confirmations;
-    QList<Invoice> *m_invoices;
+    RecordList<Booking> *m_bookings;
+    RecordList<Payment> *m_payments;
+    RecordList<Service> *m_services;
+    RecordList<BookingGuest> *m_bookingGuests;
+    RecordList<Offer> *m_offers;
+    RecordList<Confirmation> *m_confirmations;
+    RecordList<Invoice> *m_invoices;
     QList<BookingGroup> *m_bookingGroups;
     QList<BookingLabel> *m_bookingLabels;
     int *m_nextId;
-    QList<Correspondence> *m_correspondences;
+    RecordList<Correspondence> *m_correspondences;
 
     // Lazy state, filled by readers under m_mutex.
     mutable bool m_stale = true;
@@ -203,14 +209,14 @@ private:
     mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
     mutable QList<int> m_longStays; // positions of stays too long for the buckets
     mutable QList<int> m_unindexedStays; // positions of bookings without a proper period
+    mutable int m_cancelledCount = 0; // of the bookings the indexes hold
     mutable std::vector<IndexedKeys> m_indexed; // by position, what the indexes hold
     mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
 
-    // id -> list position and the highest id, kept apart from the other
-    // indexes so that a look-up by id after a change costs no full rebuild.
-    // Appends keep them current; removals mark them dirty.
-    mutable QHash<int, int> m_idIndex;
-    mutable bool m_idIndexDirty = true;
-    mutable qsizetype m_idIndexSize = 0;
+    // The highest id, kept apart from the other indexes so that an add
+    // after a change costs no full rebuild. Look-ups by id go through the
+    // booking list's own id hash.
+    mutable bool m_highestIdDirty = true;
+    mutable qsizetype m_highestIdSize = 0;
     mutable int m_highestId = 0;
 };

@@ -2,6 +2,7 @@
 #include "model/bookingservice.h"
 
 #include "model/bookingrepository.h"
+#include "model/datastore_lookup.h"
 
 #include <QCoreApplication>
 #include <QReadLocker>
@@ -37,29 +38,29 @@ QString text(const char *source)
     return QCoreApplication::translate("DataStore", source);
 }
 
-template <typename Record>
-bool hasRecord(const QList<Record> &records, int id)
+template <typename List>
+bool hasRecord(const List &records, int id)
 {
-    return std::any_of(records.cbegin(), records.cend(),
-                       [id](const Record &record) { return record.id == id; });
+    return DataStoreLookup::indexOf(records, &std::decay_t<decltype(records.at(0))>::id, id) >= 0;
 }
 
 // Links documents that the booking's removal detached, unless they were
-// given to another booking since.
+// given to another booking since. Only those documents are written to.
 template <typename Document>
-void relink(QList<Document> &documents, const QList<int> &ids, int bookingId)
+void relink(RecordList<Document> &documents, const QList<int> &ids, int bookingId)
 {
-    for (Document &document : documents) {
-        if (document.booking_id == 0 && ids.contains(document.id))
-            document.booking_id = bookingId;
+    for (int id : ids) {
+        const qsizetype at = documents.indexOfId(id);
+        if (at >= 0 && documents.at(at).booking_id == 0)
+            documents[at].booking_id = bookingId;
     }
 }
 
-template <typename Document>
-QList<int> linkedIds(const QList<Document> &documents, int bookingId)
+template <typename List>
+QList<int> linkedIds(const List &documents, int bookingId)
 {
     QList<int> ids;
-    for (const Document &document : documents) {
+    for (const auto &document : documents) {
         if (document.booking_id == bookingId)
             ids << document.id;
     }

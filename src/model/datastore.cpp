@@ -65,10 +65,10 @@ ModelData DataStore::snapshot() const
 
 namespace {
 
-template<typename T>
-int highestId(const QList<T> &records, int current)
+template<typename L>
+int highestId(const L &records, int current)
 {
-    for (const T &record : records)
+    for (const auto &record : records)
         current = std::max(current, record.id);
     return current;
 }
@@ -185,20 +185,26 @@ T copyLocked(QReadWriteLock &lock, const T &value)
 } // namespace
 
 QList<Room> DataStore::rooms() const { return copyLocked(m_lock, m_d.rooms); }
-QList<Booking> DataStore::bookings() const { return copyLocked(m_lock, m_d.bookings); }
+RecordList<Booking> DataStore::bookings() const { return copyLocked(m_lock, m_d.bookings); }
 QList<RoomType> DataStore::roomTypes() const { return copyLocked(m_lock, m_d.room_types); }
 QList<Property> DataStore::properties() const { return copyLocked(m_lock, m_d.properties); }
-QList<Invoice> DataStore::invoices() const { return copyLocked(m_lock, m_d.invoices); }
+RecordList<Invoice> DataStore::invoices() const { return copyLocked(m_lock, m_d.invoices); }
 QList<Agent> DataStore::agents() const { return copyLocked(m_lock, m_d.agents); }
 QList<BookingGroup> DataStore::bookingGroups() const { return copyLocked(m_lock, m_d.booking_groups); }
 QList<LetterLayout> DataStore::letterLayouts() const { return copyLocked(m_lock, m_d.letter_layouts); }
 QList<PaymentMethod> DataStore::paymentMethods() const { return copyLocked(m_lock, m_d.payment_methods); }
-QList<Guest> DataStore::guests() const { return copyLocked(m_lock, m_d.guests); }
+RecordList<Guest> DataStore::guests() const { return copyLocked(m_lock, m_d.guests); }
 
-int DataStore::roomCount() const { return int(copyLocked(m_lock, m_d.rooms).size()); }
-int DataStore::bookingCount() const { return int(copyLocked(m_lock, m_d.bookings).size()); }
-int DataStore::invoiceCount() const { return int(copyLocked(m_lock, m_d.invoices).size()); }
-int DataStore::guestCount() const { return int(copyLocked(m_lock, m_d.guests).size()); }
+int DataStore::roomCount() const { return read([](const ModelData &d) { return int(d.rooms.size()); }); }
+int DataStore::bookingCount() const { return read([](const ModelData &d) { return int(d.bookings.size()); }); }
+int DataStore::invoiceCount() const { return read([](const ModelData &d) { return int(d.invoices.size()); }); }
+int DataStore::guestCount() const { return read([](const ModelData &d) { return int(d.guests.size()); }); }
+int DataStore::uncancelledBookingCount() const
+{
+    QReadLocker locker(&m_lock);
+    return m_bookingRepository->uncancelledBookingCount();
+}
+
 int DataStore::nextId() const { return copyLocked(m_lock, m_d.next_id); }
 
 // ---- Load errors, audit, caches --------------------------------------------

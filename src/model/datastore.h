@@ -118,29 +118,32 @@ public:
 
     // ---- Whole-list copies (read lock; they share data until one side changes) ----
     QList<Room> rooms() const;
-    QList<Booking> bookings() const;
+    RecordList<Booking> bookings() const;
     QList<RoomType> roomTypes() const;
     QList<Property> properties() const;
-    QList<Invoice> invoices() const;
+    RecordList<Invoice> invoices() const;
     QList<Agent> agents() const;
     QList<BookingGroup> bookingGroups() const;
     QList<LetterLayout> letterLayouts() const;
     QList<PaymentMethod> paymentMethods() const;
-    QList<Guest> guests() const;
+    RecordList<Guest> guests() const;
 
     int roomCount() const;
     int bookingCount() const;
     int invoiceCount() const;
     int guestCount() const;
+    // Bookings not cancelled; kept with the booking indexes, so asking after
+    // every change costs no walk over the bookings.
+    int uncancelledBookingCount() const;
     int nextId() const;
 
     // ---- Lock-free list accessors (GUI thread, immediate use) ----
     const QList<Room> &roomList() const { return m_d.rooms; }
-    const QList<Booking> &bookingList() const { return m_d.bookings; }
-    const QList<Guest> &guestList() const { return m_d.guests; }
-    const QList<Payment> &paymentList() const { return m_d.payments; }
-    const QList<Service> &serviceList() const { return m_d.services; }
-    const QList<Correspondence> &correspondenceList() const { return m_d.correspondences; }
+    const RecordList<Booking> &bookingList() const { return m_d.bookings; }
+    const RecordList<Guest> &guestList() const { return m_d.guests; }
+    const RecordList<Payment> &paymentList() const { return m_d.payments; }
+    const RecordList<Service> &serviceList() const { return m_d.services; }
+    const RecordList<Correspondence> &correspondenceList() const { return m_d.correspondences; }
 
     // ---- Load errors, audit, caches ----
     QString lastError() const;

@@ -1,9 +1,14 @@
 #pragma once
 
-// Linear look-ups in the model's flat record lists, shared by the
-// DataStore's .cpp files. Internal: include only from datastore_*.cpp.
+// Look-ups in the model's record lists, shared by the model's .cpp files:
+// linear in a QList, through the id hash in a RecordList when the key is
+// the id. Internal: include only from the model's own .cpp files.
+
+#include "model/recordlist.h"
 
 #include <QList>
+
+#include <type_traits>
 
 namespace DataStoreLookup {
 
@@ -20,14 +25,26 @@ int indexOf(const QList<T> &list, M Owner::*member, const K &key)
 }
 
 template<typename T, typename Owner, typename M, typename K>
-T *find(QList<T> &list, M Owner::*member, const K &key)
+int indexOf(const RecordList<T> &list, M Owner::*member, const K &key)
+{
+    if constexpr (std::is_same_v<M, int> && std::is_convertible_v<K, int>) {
+        const int T::*asRecord = member;
+        const int T::*id = &T::id;
+        if (asRecord == id)
+            return int(list.indexOfId(key));
+    }
+    return int(list.indexWhere([&](const T &record) { return record.*member == key; }));
+}
+
+template<typename L, typename Owner, typename M, typename K>
+auto find(L &list, M Owner::*member, const K &key) -> decltype(&list[0])
 {
     const int i = indexOf(list, member, key);
     return i < 0 ? nullptr : &list[i];
 }
 
-template<typename T, typename Owner, typename M, typename K>
-const T *find(const QList<T> &list, M Owner::*member, const K &key)
+template<typename L, typename Owner, typename M, typename K>
+auto find(const L &list, M Owner::*member, const K &key) -> decltype(&list.at(0))
 {
     const int i = indexOf(list, member, key);
     return i < 0 ? nullptr : &list.at(i);

@@ -58,11 +58,11 @@ QString GlobalSearchIndex::normalisedTerm(const QString &text)
 
 void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
 {
-    const QList<Guest> guests = store.guests();
-    const QList<Booking> bookings = store.bookings();
+    const RecordList<Guest> guests = store.guests();
+    const RecordList<Booking> bookings = store.bookings();
     const QList<Room> rooms = store.rooms();
     const QList<RoomType> roomTypes = store.roomTypes();
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
 
     QHash<int, QString> guestNames;
     for (const Guest &guest : guests)

@@ -119,7 +119,7 @@ QStringList header()
     return names;
 }
 
-QHash<int, Contacts> contactsByGuest(const QList<GuestCommunication> &entries)
+QHash<int, Contacts> contactsByGuest(const RecordList<GuestCommunication> &entries)
 {
     QHash<int, Contacts> result;
     for (const GuestCommunication &entry : entries) {

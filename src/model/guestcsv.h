@@ -2,6 +2,7 @@
 
 #include "model/guest.h"
 #include "model/guestside.h"
+#include "model/recordlist.h"
 
 #include <QHash>
 #include <QList>
@@ -26,7 +27,7 @@ struct Contacts {
 };
 // The written contacts of every guest that has contact entries, by guest id,
 // from one pass over the entries.
-QHash<int, Contacts> contactsByGuest(const QList<GuestCommunication> &entries);
+QHash<int, Contacts> contactsByGuest(const RecordList<GuestCommunication> &entries);
 
 QStringList row(const Guest &guest, const Contacts &contacts);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/money.h"
 #include "model/recordids.h"
+#include "model/recordlistops.h"
 #include "model/modelaudit.h"
 
 #include <QMutexLocker>
@@ -45,50 +46,32 @@ bool sameText(const QString &a, const QString &b)
     return !a.isEmpty() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-template<typename T>
-T *findById(QList<T> &list, int id)
+template<template<typename> class L, typename T>
+T *findById(L<T> &list, int id)
 {
-    for (T &record : list) {
-        if (record.id == id)
-            return &record;
-    }
-    return nullptr;
+    return DataStoreLookup::find(list, &T::id, id);
 }
 
-template<typename T>
-const T *findById(const QList<T> &list, int id)
+template<template<typename> class L, typename T>
+const T *findById(const L<T> &list, int id)
 {
-    for (const T &record : list) {
-        if (record.id == id)
-            return &record;
-    }
-    return nullptr;
+    return DataStoreLookup::find(list, &T::id, id);
 }
 
-template<typename T>
-bool replaceById(QList<T> &list, const T &record)
+template<template<typename> class L, typename T>
+bool replaceById(L<T> &list, const T &record)
 {
-    T *stored = findById(list, record.id);
-    if (!stored)
-        return false;
-    *stored = record;
-    return true;
+    return RecordListOps::replaceRecord(list, record) != nullptr;
 }
 
-template<typename T>
-bool removeById(QList<T> &list, int id)
+template<template<typename> class L, typename T>
+bool removeById(L<T> &list, int id)
 {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).id == id) {
-            list.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    return RecordListOps::removeRecord(list, id);
 }
 
-template<typename T>
-QList<T> recordsOfGuest(const QList<T> &list, int guestId)
+template<template<typename> class L, typename T>
+QList<T> recordsOfGuest(const L<T> &list, int guestId)
 {
     QList<T> result;
     for (const T &record : list) {
@@ -99,12 +82,16 @@ QList<T> recordsOfGuest(const QList<T> &list, int guestId)
 }
 
 template<typename T>
-void removeRecordsOfGuest(QList<T> &list, int guestId)
+void moveToGuest(RecordList<T> &list, int fromId, int toId)
 {
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        if (list.at(i).guest_id == guestId)
-            list.removeAt(i);
-    }
+    list.changeWhere([fromId](const T &record) { return record.guest_id == fromId; },
+                     [toId](T &record) { record.guest_id = toId; });
+}
+
+template<template<typename> class L, typename T>
+void removeRecordsOfGuest(L<T> &list, int guestId)
+{
+    list.removeIf([guestId](const T &record) { return record.guest_id == guestId; });
 }
 
 // The birthday of b in the given year; 29 February falls on 28 February in
@@ -135,9 +122,9 @@ bool Guest::isDuplicateOf(const Guest &other, bool strict) const
 
 // ---- Construction -----------------------------------------------------------
 
-GuestRepository::GuestRepository(QList<Guest> *guests, QList<GuestGroup> *guestGroups,
-                                 QList<GuestCommunication> *communications,
-                                 QList<GuestNote> *notes, QList<BookingGuest> *bookingGuests,
+GuestRepository::GuestRepository(RecordList<Guest> *guests, QList<GuestGroup> *guestGroups,
+                                 RecordList<GuestCommunication> *communications,
+                                 RecordList<GuestNote> *notes, RecordList<BookingGuest> *bookingGuests,
                                  GuestGroupMemberships *memberships, int *nextId)
     : m_guests(guests)
     , m_guestGroups(guestGroups)
@@ -217,23 +204,23 @@ const Guest *GuestRepository::guestById(int id) const
     return findById(std::as_const(*m_guests), id);
 }
 
-Guest *GuestRepository::guestById(QList<Guest> &guests, int id)
+Guest *GuestRepository::guestById(RecordList<Guest> &guests, int id)
 {
     return findById(guests, id);
 }
 
-const Guest *GuestRepository::guestById(const QList<Guest> &guests, int id)
+const Guest *GuestRepository::guestById(const RecordList<Guest> &guests, int id)
 {
     return findById(guests, id);
 }
 
-QList<Guest> GuestRepository::guests() const
+RecordList<Guest> GuestRepository::guests() const
 {
     return *m_guests;
 }
 
 QList<Booking> GuestRepository::guestBookingHistory(int guestId,
-                                                    const QList<Booking> &bookings) const
+                                                    const RecordList<Booking> &bookings) const
 {
     QList<Booking> history = recordsOfGuest(bookings, guestId);
     std::sort(history.begin(), history.end(), [](const Booking &a, const Booking &b) {
@@ -242,8 +229,8 @@ QList<Booking> GuestRepository::guestBookingHistory(int guestId,
     return history;
 }
 
-double GuestRepository::guestPaymentTotal(int guestId, const QList<Payment> &payments,
-                                          const QList<Booking> &bookings) const
+double GuestRepository::guestPaymentTotal(int guestId, const RecordList<Payment> &payments,
+                                          const RecordList<Booking> &bookings) const
 {
     QSet<int> bookingIds;
     for (const Booking &booking : bookings) {
@@ -363,7 +350,7 @@ QList<BookingGuest> GuestRepository::bookingGuestsForBooking(int bookingId) cons
     return result;
 }
 
-void GuestRepository::migrateGuestData(const QList<Booking> &bookings)
+void GuestRepository::migrateGuestData(const RecordList<Booking> &bookings)
 {
     if (m_guestGroups->isEmpty())
         rebuildSystemGuestGroups();
@@ -432,7 +419,7 @@ QList<Guest> GuestRepository::findDuplicateGuests(const Guest &guest, int exclud
     return result;
 }
 
-bool GuestRepository::mergeGuests(int keepId, int removeId, QList<Booking> &bookings,
+bool GuestRepository::mergeGuests(int keepId, int removeId, RecordList<Booking> &bookings,
                                   QList<BookingGroup> *bookingGroups)
 {
     if (keepId == removeId || keepId <= 0 || removeId <= 0)
@@ -442,24 +429,12 @@ bool GuestRepository::mergeGuests(int keepId, int removeId, QList<Booking> &book
     if (!kept || !removed)
         return false;
 
-    for (Booking &booking : bookings) {
-        if (booking.guest_id == removeId)
-            booking.guest_id = keepId;
-    }
+    moveToGuest(bookings, removeId, keepId);
     // Main-guest entries move too: left behind they would name a guest that
     // no longer exists.
-    for (BookingGuest &entry : *m_bookingGuests) {
-        if (entry.guest_id == removeId)
-            entry.guest_id = keepId;
-    }
-    for (GuestCommunication &entry : *m_communications) {
-        if (entry.guest_id == removeId)
-            entry.guest_id = keepId;
-    }
-    for (GuestNote &note : *m_notes) {
-        if (note.guest_id == removeId)
-            note.guest_id = keepId;
-    }
+    moveToGuest(*m_bookingGuests, removeId, keepId);
+    moveToGuest(*m_communications, removeId, keepId);
+    moveToGuest(*m_notes, removeId, keepId);
     if (bookingGroups) {
         for (BookingGroup &group : *bookingGroups) {
             if (group.contact_guest_id == removeId)

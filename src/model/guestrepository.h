@@ -4,6 +4,7 @@
 #include "model/bookingitems.h"
 #include "model/guest.h"
 #include "model/guestside.h"
+#include "model/recordlist.h"
 #include "model/referencerecords.h"
 
 #include <QCoreApplication>
@@ -37,9 +38,9 @@ public:
     // Where guest changes are reported; null reports nothing.
     void setAudit(ModelAudit *audit) { m_audit = audit; }
 
-    GuestRepository(QList<Guest> *guests, QList<GuestGroup> *guestGroups,
-                    QList<GuestCommunication> *communications, QList<GuestNote> *notes,
-                    QList<BookingGuest> *bookingGuests, GuestGroupMemberships *memberships,
+    GuestRepository(RecordList<Guest> *guests, QList<GuestGroup> *guestGroups,
+                    RecordList<GuestCommunication> *communications, RecordList<GuestNote> *notes,
+                    RecordList<BookingGuest> *bookingGuests, GuestGroupMemberships *memberships,
                     int *nextId);
 
     GuestRepository(const GuestRepository &) = delete;
@@ -55,14 +56,14 @@ public:
     bool deleteGuest(int id);
     Guest *guestById(int id);
     const Guest *guestById(int id) const;
-    static Guest *guestById(QList<Guest> &guests, int id);
-    static const Guest *guestById(const QList<Guest> &guests, int id);
-    QList<Guest> guests() const;
+    static Guest *guestById(RecordList<Guest> &guests, int id);
+    static const Guest *guestById(const RecordList<Guest> &guests, int id);
+    RecordList<Guest> guests() const;
 
     // Latest arrival first.
-    QList<Booking> guestBookingHistory(int guestId, const QList<Booking> &bookings) const;
-    double guestPaymentTotal(int guestId, const QList<Payment> &payments,
-                             const QList<Booking> &bookings) const;
+    QList<Booking> guestBookingHistory(int guestId, const RecordList<Booking> &bookings) const;
+    double guestPaymentTotal(int guestId, const RecordList<Payment> &payments,
+                             const RecordList<Booking> &bookings) const;
 
     // ---- Contact entries, notes, further guests of bookings ---------------
 
@@ -92,7 +93,7 @@ public:
     // Brings older or imported guest data up to the current form (stamps,
     // street, country, language, booking count, contact entries for phone
     // and e-mail). Creates the system groups when there are no groups.
-    void migrateGuestData(const QList<Booking> &bookings);
+    void migrateGuestData(const RecordList<Booking> &bookings);
 
     // ---- Duplicates and merge ---------------------------------------------
 
@@ -101,7 +102,7 @@ public:
     // When bookingGroups is given, contact persons of booking groups move
     // too. Changes nothing and returns false for equal, non-positive or
     // unknown ids.
-    bool mergeGuests(int keepId, int removeId, QList<Booking> &bookings,
+    bool mergeGuests(int keepId, int removeId, RecordList<Booking> &bookings,
                      QList<BookingGroup> *bookingGroups = nullptr);
 
     // ---- Guest CSV ---------------------------------------------------------
@@ -158,11 +159,11 @@ private:
     bool isInSystemGroup(const Guest &guest, const QString &groupName,
                          const QList<BookingGroup> &bookingGroups) const;
 
-    QList<Guest> *m_guests;
+    RecordList<Guest> *m_guests;
     QList<GuestGroup> *m_guestGroups;
-    QList<GuestCommunication> *m_communications;
-    QList<GuestNote> *m_notes;
-    QList<BookingGuest> *m_bookingGuests;
+    RecordList<GuestCommunication> *m_communications;
+    RecordList<GuestNote> *m_notes;
+    RecordList<BookingGuest> *m_bookingGuests;
     GuestGroupMemberships *m_memberships;
     int *m_nextId;
     ModelAudit *m_audit = nullptr;

@@ -14,7 +14,7 @@ namespace {
 class DuplicateIndex
 {
 public:
-    explicit DuplicateIndex(const QList<Guest> &guests)
+    explicit DuplicateIndex(const RecordList<Guest> &guests)
     {
         m_names.reserve(guests.size());
         m_emails.reserve(guests.size());

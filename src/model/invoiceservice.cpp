@@ -145,12 +145,31 @@ void InvoiceService::noteInvoiceNumberNoLock(const QString &number, int year)
 
 // ---- Payment state ---------------------------------------------------------
 
-void InvoiceService::updateInvoicePaymentState(Invoice &invoice)
+namespace {
+
+struct PaidState {
+    bool isPaid = false;
+    qint64 paidAmount = 0;
+    QDateTime paidDate;
+
+    explicit PaidState(const Invoice &invoice)
+        : isPaid(invoice.is_paid), paidAmount(invoice.paid_amount), paidDate(invoice.paid_date)
+    {
+    }
+    bool operator==(const PaidState &o) const
+    {
+        return isPaid == o.isPaid && paidAmount == o.paidAmount && paidDate == o.paidDate;
+    }
+};
+
+// What updateInvoicePaymentState makes of the invoice's paid state.
+PaidState derivedPaidState(const Invoice &invoice)
 {
+    PaidState state(invoice);
     if (isCancelled(invoice)) {
-        invoice.is_paid = true;
-        invoice.paid_amount = invoice.total_amount;
-        return;
+        state.isPaid = true;
+        state.paidAmount = invoice.total_amount;
+        return state;
     }
 
     const qint64 sum = paymentsSumCents(invoice);
@@ -162,24 +181,51 @@ void InvoiceService::updateInvoicePaymentState(Invoice &invoice)
 
     const qint64 total = invoice.total_amount;
     if (total > kToleranceCents && sum >= total - kToleranceCents) {
-        invoice.is_paid = true;
-        invoice.paid_amount = total;
+        state.isPaid = true;
+        state.paidAmount = total;
         if (latest.isValid())
-            invoice.paid_date = latest;
+            state.paidDate = latest;
     } else if (sum > kToleranceCents) {
-        invoice.paid_amount = sum;
-        invoice.is_paid = sum >= total - kToleranceCents;
-        if (invoice.is_paid && latest.isValid())
-            invoice.paid_date = latest;
+        state.paidAmount = sum;
+        state.isPaid = sum >= total - kToleranceCents;
+        if (state.isPaid && latest.isValid())
+            state.paidDate = latest;
     }
     // Entries worth nothing leave the state as it was: an invoice marked
     // paid without entries (imported, say) stays paid.
+    return state;
+}
+
+// Writes the derived state into the invoice at i only when it differs, so
+// that a pass over all invoices copies no chunk a running save shares for
+// invoices whose state holds. True when it changed.
+bool refreshPaidState(RecordList<Invoice> &invoices, qsizetype i)
+{
+    const PaidState state = derivedPaidState(invoices.at(i));
+    if (state == PaidState(invoices.at(i)))
+        return false;
+    Invoice &invoice = invoices[i];
+    invoice.is_paid = state.isPaid;
+    invoice.paid_amount = state.paidAmount;
+    invoice.paid_date = state.paidDate;
+    return true;
+}
+
+} // namespace
+
+void InvoiceService::updateInvoicePaymentState(Invoice &invoice)
+{
+    const PaidState state = derivedPaidState(invoice);
+    invoice.is_paid = state.isPaid;
+    invoice.paid_amount = state.paidAmount;
+    invoice.paid_date = state.paidDate;
 }
 
 void InvoiceService::recomputeAllInvoicePaymentStates()
 {
-    for (Invoice &invoice : d().invoices)
-        updateInvoicePaymentState(invoice);
+    RecordList<Invoice> &invoices = d().invoices;
+    for (qsizetype i = 0; i < invoices.size(); ++i)
+        refreshPaidState(invoices, i);
     m_store.resetCaches();
 }
 
@@ -189,13 +235,10 @@ void InvoiceService::updateInvoicePaymentStates()
     // lists call this before they read, and must not hear of every invoice.
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
     QWriteLocker locker(lock());
-    for (Invoice &invoice : d().invoices) {
-        const bool paid = invoice.is_paid;
-        const qint64 paidAmount = invoice.paid_amount;
-        const QDateTime paidDate = invoice.paid_date;
-        updateInvoicePaymentState(invoice);
-        if (invoice.is_paid != paid || invoice.paid_amount != paidAmount || invoice.paid_date != paidDate)
-            notice.add(invoice.id);
+    RecordList<Invoice> &invoices = d().invoices;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (refreshPaidState(invoices, i))
+            notice.add(invoices.at(i).id);
     }
     m_store.resetCaches();
 }
@@ -375,7 +418,7 @@ QList<Invoice> InvoiceService::invoicesForBooking(int bookingId) const
 namespace {
 
 template<typename Doc, typename NumberOf>
-QList<Doc> documentsOfBookings(const QList<Doc> &documents, const QSet<int> &related,
+QList<Doc> documentsOfBookings(const RecordList<Doc> &documents, const QSet<int> &related,
                                NumberOf numberOf)
 {
     QList<Doc> result;
@@ -494,18 +537,22 @@ QString InvoiceService::takeLinkedZqdbPath()
     return path;
 }
 
-bool InvoiceService::reconcileInvoices(const std::function<bool(QList<Invoice> &)> &merge)
+bool InvoiceService::reconcileInvoices(const std::function<bool(RecordList<Invoice> &)> &merge)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
     QWriteLocker locker(lock());
     bool changed = merge && merge(d().invoices);
-    for (Invoice &invoice : d().invoices) {
-        const bool wasPaid = invoice.is_paid;
-        const qint64 paidAmount = invoice.paid_amount;
-        const QDateTime paidDate = invoice.paid_date;
-        updateInvoicePaymentState(invoice);
-        if (invoice.is_paid != wasPaid || qAbs(invoice.paid_amount - paidAmount) > kToleranceCents
-            || invoice.paid_date != paidDate)
+    RecordList<Invoice> &invoices = d().invoices;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        const Invoice &before = invoices.at(i);
+        const bool wasPaid = before.is_paid;
+        const qint64 paidAmount = before.paid_amount;
+        const QDateTime paidDate = before.paid_date;
+        if (!refreshPaidState(invoices, i))
+            continue;
+        const Invoice &after = invoices.at(i);
+        if (after.is_paid != wasPaid || qAbs(after.paid_amount - paidAmount) > kToleranceCents
+            || after.paid_date != paidDate)
             changed = true;
     }
     m_store.resetCaches();

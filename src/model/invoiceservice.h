@@ -92,7 +92,7 @@ public:
     // payment-state pass; true when the merge reported a change or the pass
     // changed a paid flag, paid amount or paid date. The readers of the
     // older format (which the model does not know) bring the merge.
-    bool reconcileInvoices(const std::function<bool(QList<Invoice> &)> &merge);
+    bool reconcileInvoices(const std::function<bool(RecordList<Invoice> &)> &merge);
 
     // ---- Invoice data and city tax ----
     // "accommodation", "services", "down_payments" (lists of item hashes)

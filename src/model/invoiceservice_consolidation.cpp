@@ -18,9 +18,9 @@ namespace {
 // Keeps the first document of each key at the place it first appeared and
 // merges every later one with that key into it.
 template<typename Doc, typename KeyOf, typename Merge>
-QList<Doc> mergeByKey(const QList<Doc> &documents, KeyOf keyOf, Merge merge)
+RecordList<Doc> mergeByKey(const RecordList<Doc> &documents, KeyOf keyOf, Merge merge)
 {
-    QList<Doc> kept;
+    RecordList<Doc> kept;
     QHash<QString, qsizetype> positionOfKey;
     for (const Doc &doc : documents) {
         const QString key = keyOf(doc);
@@ -43,6 +43,17 @@ void takeLongerList(QList<T> &kept, const QList<T> &later)
         kept = later;
 }
 
+// Writes only the documents that move, so the others stay shared.
+template<typename Doc>
+void moveToMainBookings(RecordList<Doc> &documents, const BookingRepository &bookings)
+{
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const int main = bookings.mainBookingId(documents.at(i).booking_id);
+        if (main != documents.at(i).booking_id)
+            documents[i].booking_id = main;
+    }
+}
+
 template<typename T>
 void takeIfEmpty(T &kept, const T &later, bool keptIsEmpty)
 {
@@ -57,12 +68,9 @@ void InvoiceService::consolidateGroupDocuments()
     ChangeNotice notice(m_store, ModelChange::All, ModelChange::Changed);
     QWriteLocker locker(lock());
 
-    for (Invoice &invoice : d().invoices)
-        invoice.booking_id = bookingRepo().mainBookingId(invoice.booking_id);
-    for (Confirmation &confirmation : d().confirmations)
-        confirmation.booking_id = bookingRepo().mainBookingId(confirmation.booking_id);
-    for (Offer &offer : d().offers)
-        offer.booking_id = bookingRepo().mainBookingId(offer.booking_id);
+    moveToMainBookings(d().invoices, bookingRepo());
+    moveToMainBookings(d().confirmations, bookingRepo());
+    moveToMainBookings(d().offers, bookingRepo());
 
     d().invoices = mergeByKey(
         d().invoices,

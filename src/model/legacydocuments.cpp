@@ -28,11 +28,11 @@ QString templateKey(const InvoiceTemplate &t)
            + QLatin1Char('\x1f') + t.design;
 }
 
-template<typename T>
-QSet<int> idsOf(const QList<T> &list)
+template<typename L>
+QSet<int> idsOf(const L &list)
 {
     QSet<int> ids;
-    for (const T &record : list)
+    for (const auto &record : list)
         ids.insert(record.id);
     return ids;
 }
@@ -48,7 +48,7 @@ int freeId(int id, QSet<int> &taken, int &nextId)
 }
 
 template<typename Doc>
-int addLetters(QList<Doc> &target, QList<Doc> &&documents, const QString Doc::*number,
+int addLetters(RecordList<Doc> &target, QList<Doc> &&documents, const QString Doc::*number,
                const BookingService &bookings, int &nextId)
 {
     QSet<QString> keys;

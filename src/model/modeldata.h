@@ -7,6 +7,7 @@
 #include "model/guest.h"
 #include "model/guestside.h"
 #include "model/paymentplan.h"
+#include "model/recordlist.h"
 #include "model/referencerecords.h"
 #include "model/room.h"
 #include "model/seasonalprice.h"
@@ -21,8 +22,10 @@
 // Every record collection, the settings groups and the id counter of one
 // model, as plain containers. DataStore holds one; a reader fills one
 // without touching any model, so a load can parse a whole file before it
-// takes the model's lock; a writer works from a snapshot. QList and QMap
-// share their data on copy, so a snapshot copies no record.
+// takes the model's lock; a writer works from a snapshot. QList, QMap and
+// RecordList share their data on copy, so a snapshot copies no record; the
+// large collections are RecordLists, so that the next change after a
+// snapshot copies one chunk of its list, not the whole list.
 struct ModelData {
     // Index of each settings group in `settings`, in file order.
     enum SettingsGroup {
@@ -54,15 +57,15 @@ struct ModelData {
     QList<RoomType> room_types;
     QList<Property> properties;
     QList<Room> rooms;
-    QList<Guest> guests;
-    QList<Booking> bookings;
-    QList<Payment> payments;
-    QList<Service> services;
+    RecordList<Guest> guests;
+    RecordList<Booking> bookings;
+    RecordList<Payment> payments;
+    RecordList<Service> services;
     QList<Service> global_services;
-    QList<Correspondence> correspondences;
-    QList<Offer> offers;
-    QList<Invoice> invoices;
-    QList<Confirmation> confirmations;
+    RecordList<Correspondence> correspondences;
+    RecordList<Offer> offers;
+    RecordList<Invoice> invoices;
+    RecordList<Confirmation> confirmations;
     QList<BookingGroup> booking_groups;
     QList<Package> packages;
     QList<BookingLabel> booking_labels;
@@ -75,10 +78,10 @@ struct ModelData {
     QList<LetterLayout> letter_layouts;
     QList<DocumentDesign> document_defaults;
     QList<Agent> agents;
-    QList<BookingGuest> booking_guests;
+    RecordList<BookingGuest> booking_guests;
     QList<GuestGroup> guest_groups;
-    QList<GuestCommunication> guest_communications;
-    QList<GuestNote> guest_notes;
+    RecordList<GuestCommunication> guest_communications;
+    RecordList<GuestNote> guest_notes;
     GuestGroupMemberships guest_group_memberships;
     QList<InvoiceTemplate> invoice_templates;
     QList<EmailTemplate> email_templates;

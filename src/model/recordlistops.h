@@ -5,6 +5,7 @@
 
 #include "model/datastore_lookup.h"
 #include "model/recordids.h"
+#include "model/templates.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,8 +18,8 @@ using DataStoreLookup::indexOf;
 
 // Adds a copy of the record with the next id; the caller's record stays.
 // 0, and nothing added, when no id is left.
-template<typename T>
-int appendWithNextId(QList<T> &list, T record, int &nextId)
+template<template<typename> class L, typename T>
+int appendWithNextId(L<T> &list, T record, int &nextId)
 {
     record.id = RecordIds::take(nextId);
     if (record.id != 0)
@@ -26,8 +27,8 @@ int appendWithNextId(QList<T> &list, T record, int &nextId)
     return record.id;
 }
 
-template<typename T>
-T *replaceRecord(QList<T> &list, const T &record)
+template<template<typename> class L, typename T>
+T *replaceRecord(L<T> &list, const T &record)
 {
     T *stored = find(list, &T::id, record.id);
     if (stored)
@@ -35,8 +36,8 @@ T *replaceRecord(QList<T> &list, const T &record)
     return stored;
 }
 
-template<typename T>
-bool removeRecord(QList<T> &list, int id)
+template<template<typename> class L, typename T>
+bool removeRecord(L<T> &list, int id)
 {
     const int position = indexOf(list, &T::id, id);
     if (position < 0)
@@ -45,8 +46,8 @@ bool removeRecord(QList<T> &list, int id)
     return true;
 }
 
-template<typename T>
-QList<T> recordsOfBooking(const QList<T> &list, int bookingId)
+template<template<typename> class L, typename T>
+QList<T> recordsOfBooking(const L<T> &list, int bookingId)
 {
     QList<T> result;
     for (const T &record : list) {

@@ -208,13 +208,9 @@ bool ReferenceData::deleteAgent(int id)
     QWriteLocker locker(lock());
     // Unlink first, so bookings never point at an agent that is gone,
     // even when the agent itself was already removed.
-    bool bookingsChanged = false;
-    for (Booking &booking : d().bookings) {
-        if (booking.agent_id == id) {
-            booking.agent_id = 0;
-            bookingsChanged = true;
-        }
-    }
+    const bool bookingsChanged = d().bookings.changeWhere(
+        [id](const Booking &booking) { return booking.agent_id == id; },
+        [](Booking &booking) { booking.agent_id = 0; }) > 0;
     // The range cache holds copies of bookings; they must not keep the
     // removed agent.
     if (bookingsChanged)

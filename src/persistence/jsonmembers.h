@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/recordlist.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -22,6 +24,13 @@ public:
     void insert(const QString &key, const QJsonValue &value) { m_values.insert(key, value); }
     template<typename T, typename Writer>
     void insertRecords(const QString &key, const QList<T> &records, Writer write)
+    {
+        m_lists.insert(key, RecordList{records.size(), [&records, write](qsizetype i) {
+                                           return write(records.at(i));
+                                       }});
+    }
+    template<typename T, typename Writer>
+    void insertRecords(const QString &key, const ::RecordList<T> &records, Writer write)
     {
         m_lists.insert(key, RecordList{records.size(), [&records, write](qsizetype i) {
                                            return write(records.at(i));

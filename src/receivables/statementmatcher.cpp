@@ -61,7 +61,7 @@ QSet<QString> bookedFingerprints(const DataStore &store)
             result.insert(note.mid(at + kFingerprintTag.size()).trimmed());
     };
     // A const list: walking the model's copy must not detach it.
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
     for (const Invoice &invoice : invoices) {
         for (const InvoicePayment &payment : invoice.payments)
             collect(payment.notes);
@@ -177,7 +177,7 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser)
     ApplyResult result;
     const QList<int> rank = ranks(parser.transactions());
     QHash<int, qint64> open;
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
     for (const Invoice &invoice : invoices)
         open.insert(invoice.id, openCents(invoice));
 
@@ -293,7 +293,7 @@ class Surnames
 public:
     explicit Surnames(const DataStore &store)
     {
-        const QList<Guest> guests = store.guests();
+        const RecordList<Guest> guests = store.guests();
         m_names.reserve(guests.size());
         for (const Guest &guest : guests)
             m_raw.insert(guest.id, guest.last_name);
@@ -336,7 +336,7 @@ void BankStatementParser::matchInvoices(const DataStore *store)
 {
     if (!store)
         return;
-    const QList<Invoice> invoices = store->invoices();
+    const RecordList<Invoice> invoices = store->invoices();
 
     // What the statement's matches already pay, by invoice and by booking.
     QHash<int, qint64> invoiceMatched, bookingMatched;
@@ -467,7 +467,7 @@ void BankStatementParser::matchBookings(const DataStore *store)
 {
     if (!store)
         return;
-    const QList<Booking> bookings = store->bookings();
+    const RecordList<Booking> bookings = store->bookings();
     NameIndex byName;
     byName.reserve(bookings.size());
     Surnames names(*store);
@@ -498,7 +498,7 @@ void BankStatementParser::matchBookings(const DataStore *store)
             matchedByBooking[t.matchedBookingId] += toCents(t.matchedAmount);
     }
     if (!matchedInvoices.isEmpty()) {
-        const QList<Invoice> invoices = store->invoices();
+        const RecordList<Invoice> invoices = store->invoices();
         for (const Invoice &invoice : invoices) {
             const auto it = matchedInvoices.constFind(invoice.id);
             if (it != matchedInvoices.cend() && invoice.booking_id > 0)

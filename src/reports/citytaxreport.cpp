@@ -68,7 +68,7 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
     CityTaxRows result;
     if (!store.invoicing().isCityTaxEnabled())
         return result;
-    const QList<Booking> bookings = store.bookings();
+    const RecordList<Booking> bookings = store.bookings();
     // Counted once here: asking per stay would go through every entry each time.
     QHash<int, int> guestEntries;
     for (const BookingGuest &entry : store.snapshot().booking_guests)

@@ -59,9 +59,9 @@ int nightsInPeriod(const Booking &booking, const Period &period)
 QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period period = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
-    const QList<Booking> bookings = store.bookings();
+    const RecordList<Booking> bookings = store.bookings();
     const QHash<int, double> totals = BookingAccount::totals(store, bookings);
-    const QList<Guest> guests = store.guests();
+    const RecordList<Guest> guests = store.guests();
     QHash<int, const Guest *> guestById;
     guestById.reserve(guests.size());
     for (const Guest &guest : guests) {

@@ -33,7 +33,7 @@ namespace OccupancyReport {
 QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
 {
     const QList<Room> rooms = store.rooms();
-    const QList<Booking> all = store.bookings();
+    const RecordList<Booking> all = store.bookings();
     // Stay and services, as the booking's invoice bills them.
     const QHash<int, double> totals = BookingAccount::totals(store, all);
     QList<OccupancyRow> rows;

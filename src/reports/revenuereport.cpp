@@ -58,7 +58,7 @@ QList<RevenueRow> periods(const Period &range, int year, int month, int grouping
 QList<RevenueRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
-    const QList<Booking> all = store.bookings();
+    const RecordList<Booking> all = store.bookings();
     QList<const Booking *> kept;
     QList<Booking> keptCopies;
     for (const Booking &booking : all) {

@@ -33,7 +33,7 @@ bool readTable(QSqlDatabase &db, const Table<R> &table, QString &error, Target t
     const int count = int(table.columns.size());
     QString stepError;
     while (query.next(stepError)) {
-        QList<R> *list = target(query);
+        auto *list = target(query);
         if (!list)
             continue;
         R record{};
@@ -52,8 +52,8 @@ bool readTable(QSqlDatabase &db, const Table<R> &table, QString &error, Target t
 
 // A whole list. Rows come in stored order; when their places in the list
 // ("list_index") say otherwise, the new records are put in list order.
-template<typename R>
-bool readList(QSqlDatabase &db, const Table<R> &table, QList<R> &list, QString &error)
+template<typename R, template<typename> class C>
+bool readList(QSqlDatabase &db, const Table<R> &table, C<R> &list, QString &error)
 {
     const int placeColumn = table.indexOf(QStringLiteral("list_index"));
     if (placeColumn < 0 || !table.orderBy.isEmpty())
@@ -88,8 +88,8 @@ bool readList(QSqlDatabase &db, const Table<R> &table, QList<R> &list, QString &
 
 // The lines of owners: each row goes to the first owner with its id,
 // found through a hash; a row whose owner is not there is dropped.
-template<typename R, typename L>
-bool readLines(QSqlDatabase &db, const Table<L> &table, const char *ownerColumn, QList<R> &owners,
+template<typename R, typename L, template<typename> class C>
+bool readLines(QSqlDatabase &db, const Table<L> &table, const char *ownerColumn, C<R> &owners,
                QList<L> R::*lines, QString &error)
 {
     QHash<int, qsizetype> byId;
@@ -128,8 +128,8 @@ bool readLinesByOwner(QSqlDatabase &db, const Table<L> &table, const char *owner
 
 // Hands each owner its lines: the first owner of an id takes them, lines
 // whose owner is not there are dropped.
-template<typename R, typename L>
-void attachLines(QList<R> &owners, QList<L> R::*lines, QHash<int, QList<L>> &byOwner)
+template<typename R, typename L, template<typename> class C>
+void attachLines(C<R> &owners, QList<L> R::*lines, QHash<int, QList<L>> &byOwner)
 {
     for (R &owner : owners) {
         const auto it = byOwner.find(owner.id);
@@ -203,6 +203,7 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
     // the error, as when they are read one after the other.
     QHash<int, QList<InvoicePosition>> positions;
     QHash<int, QList<InvoicePayment>> invoicePayments;
+    QList<Service> services; // beside the global ones, in one pass
     std::vector<ReadPart> parts(4);
     parts[0].read = [this](QSqlDatabase &c, QString &e, int &step) {
         return (step = 2, readList(c, SqliteTables::roomTypes(), m_data.room_types, e))
@@ -210,12 +211,12 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
             && (step = 4, readList(c, SqliteTables::rooms(), m_data.rooms, e))
             && (step = 5, readList(c, SqliteTables::guests(), m_data.guests, e));
     };
-    parts[1].read = [this](QSqlDatabase &c, QString &e, int &step) {
+    parts[1].read = [this, &services](QSqlDatabase &c, QString &e, int &step) {
         const int globalIndex = SqliteTables::services().indexOf(QStringLiteral("is_global"));
         return (step = 6, readList(c, SqliteTables::bookings(), m_data.bookings, e))
             && (step = 7, readList(c, SqliteTables::payments(), m_data.payments, e))
             && (step = 8, readTable(c, SqliteTables::services(), e, [&](const SqliteStatement &query) {
-                    return query.value(globalIndex).toInt() != 0 ? &m_data.global_services : &m_data.services;
+                    return query.value(globalIndex).toInt() != 0 ? &m_data.global_services : &services;
                 }))
             && (step = 9, readList(c, SqliteTables::correspondences(), m_data.correspondences, e))
             && (step = 10, readList(c, SqliteTables::offers(), m_data.offers, e));
@@ -280,6 +281,7 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
         return false;
     }
 
+    m_data.services = std::move(services);
     attachLines(m_data.invoices, &Invoice::positions, positions);
     attachLines(m_data.invoices, &Invoice::payments, invoicePayments);
     for (const CityTaxConfig &rule : std::as_const(rules))

@@ -64,16 +64,16 @@ bool writeRows(QSqlDatabase &db, const Table<R> &table, const std::vector<Row<R>
     return true;
 }
 
-template<typename R>
-void addRows(std::vector<Row<R>> &rows, const QList<R> &records, bool global = false)
+template<typename R, template<typename> class C>
+void addRows(std::vector<Row<R>> &rows, const C<R> &records, bool global = false)
 {
     rows.reserve(rows.size() + std::size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i)
         rows.push_back({&records.at(i), RowPlace{0, int(i), global}});
 }
 
-template<typename R>
-bool writeList(QSqlDatabase &db, const Table<R> &table, const QList<R> &records, QString &error)
+template<typename R, template<typename> class C>
+bool writeList(QSqlDatabase &db, const Table<R> &table, const C<R> &records, QString &error)
 {
     std::vector<Row<R>> rows;
     addRows(rows, records);
@@ -81,8 +81,8 @@ bool writeList(QSqlDatabase &db, const Table<R> &table, const QList<R> &records,
 }
 
 // The lines of all owners, keyed by the owner's id and the line's place.
-template<typename R, typename L>
-std::vector<Row<L>> linesOf(const QList<R> &owners, QList<L> R::*lines)
+template<typename R, typename L, template<typename> class C>
+std::vector<Row<L>> linesOf(const C<R> &owners, QList<L> R::*lines)
 {
     std::vector<Row<L>> rows;
     for (const R &owner : owners) {
@@ -94,8 +94,8 @@ std::vector<Row<L>> linesOf(const QList<R> &owners, QList<L> R::*lines)
 }
 
 // Owners with their lines: the owners' rows, then the rows of their lines.
-template<typename R, typename L>
-bool writeOwners(QSqlDatabase &db, const Table<R> &table, const QList<R> &owners,
+template<typename R, typename L, template<typename> class C>
+bool writeOwners(QSqlDatabase &db, const Table<R> &table, const C<R> &owners,
                  const Table<L> &lineTable, QList<L> R::*lines, QString &error)
 {
     return writeList(db, table, owners, error) && writeRows(db, lineTable, linesOf(owners, lines), error);

@@ -9,15 +9,15 @@
     X(QList<RoomType>, roomTypes, setRoomTypes, room_types) \
     X(QList<Property>, properties, setProperties, properties) \
     X(QList<Room>, rooms, setRooms, rooms) \
-    X(QList<Guest>, guests, setGuests, guests) \
-    X(QList<Booking>, bookings, setBookings, bookings) \
-    X(QList<Payment>, payments, setPayments, payments) \
-    X(QList<Service>, services, setServices, services) \
+    X(RecordList<Guest>, guests, setGuests, guests) \
+    X(RecordList<Booking>, bookings, setBookings, bookings) \
+    X(RecordList<Payment>, payments, setPayments, payments) \
+    X(RecordList<Service>, services, setServices, services) \
     X(QList<Service>, globalServices, setGlobalServices, global_services) \
-    X(QList<Correspondence>, correspondences, setCorrespondences, correspondences) \
-    X(QList<Offer>, offers, setOffers, offers) \
-    X(QList<Invoice>, invoices, setInvoices, invoices) \
-    X(QList<Confirmation>, confirmations, setConfirmations, confirmations) \
+    X(RecordList<Correspondence>, correspondences, setCorrespondences, correspondences) \
+    X(RecordList<Offer>, offers, setOffers, offers) \
+    X(RecordList<Invoice>, invoices, setInvoices, invoices) \
+    X(RecordList<Confirmation>, confirmations, setConfirmations, confirmations) \
     X(QList<BookingGroup>, bookingGroups, setBookingGroups, booking_groups) \
     X(QList<Package>, packages, setPackages, packages) \
     X(QList<BookingLabel>, bookingLabels, setBookingLabels, booking_labels) \
@@ -50,14 +50,14 @@
 
 #define QUELMONT_STORAGE_TAIL(X) \
     X(QList<PaymentMethod>, paymentMethods, setPaymentMethods, payment_methods) \
-    X(QList<BookingGuest>, bookingGuests, setBookingGuests, booking_guests) \
+    X(RecordList<BookingGuest>, bookingGuests, setBookingGuests, booking_guests) \
     X(QList<Agent>, agents, setAgents, agents) \
     X(QList<InvoiceTemplate>, invoiceTemplates, setInvoiceTemplates, invoice_templates) \
     X(QList<EmailTemplate>, emailTemplates, setEmailTemplates, email_templates) \
     X(QList<LetterLayout>, letterLayouts, setLetterLayouts, letter_layouts) \
     X(QList<GuestGroup>, guestGroups, setGuestGroups, guest_groups) \
-    X(QList<GuestCommunication>, guestCommunications, setGuestCommunications, guest_communications) \
-    X(QList<GuestNote>, guestNotes, setGuestNotes, guest_notes) \
+    X(RecordList<GuestCommunication>, guestCommunications, setGuestCommunications, guest_communications) \
+    X(RecordList<GuestNote>, guestNotes, setGuestNotes, guest_notes) \
     X(QList<PaymentPlan>, paymentPlans, setPaymentPlans, payment_plans) \
     X(GuestGroupMemberships, guestGroupMemberships, setGuestGroupMemberships, guest_group_memberships)
 

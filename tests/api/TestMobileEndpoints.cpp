@@ -195,7 +195,7 @@ private slots:
     void calendarDays()
     {
         ModelData data = february();
-        data.bookings.prepend(stay(40, 2, "2028-01-30T15:00:00", "2028-02-02T10:00:00", 50.0, BookingStatus::Confirmed,
+        data.bookings.insert(0, stay(40, 2, "2028-01-30T15:00:00", "2028-02-02T10:00:00", 50.0, BookingStatus::Confirmed,
                                    77)); // its guest was deleted
         data.bookings.append(stay(41, 99, "2028-02-28T12:00:00", "2028-02-29T10:00:00", 50.0)); // room gone
         QJsonObject calendar;

@@ -304,7 +304,8 @@ private slots:
             if (i >= 4000 || i % 3 == 0)
                 expected << QString::number(b.id);
         }
-        data.bookings.remove(0, 4); // only the long list
+        for (int i = 0; i < 4; ++i) // only the long list
+            data.bookings.removeAt(0);
         m_model->replaceContent(std::move(data));
         const Reply reply = call("POST", "/api/v2/sync", R"({"last_sync_timestamp":"2026-08-01T01:06:39Z"})");
         QCOMPARE(reply.status, 200);

@@ -200,7 +200,7 @@ void TestDashboardFigures::indexedFiguresMatchEveryStay()
                        QDateTime(kToday, QTime(23, 30), Qt::UTC), BookingStatus::Guaranteed));
 
     const DashboardFigures indexed = DashboardFigures::forDay(store, kToday);
-    const DashboardFigures everyStay = DashboardFigures::compute(store.bookings(), store.rooms(), kToday);
+    const DashboardFigures everyStay = DashboardFigures::compute(store.bookings().toList(), store.rooms(), kToday);
     QVERIFY(everyStay.arrivals > 0 && everyStay.departures > 0 && everyStay.revenue > 0);
     QCOMPARE(indexed.arrivals, everyStay.arrivals);
     QCOMPARE(indexed.departures, everyStay.departures);
@@ -208,7 +208,7 @@ void TestDashboardFigures::indexedFiguresMatchEveryStay()
     QCOMPARE(indexed.activeRooms, everyStay.activeRooms);
     QCOMPARE(indexed.revenue, everyStay.revenue);
     QCOMPARE(DashboardFigures::occupiedRoomsTonight(store, kToday),
-             DashboardFigures::occupiedRoomsTonight(store.bookings(), store.rooms(), kToday));
+             DashboardFigures::occupiedRoomsTonight(store.bookings().toList(), store.rooms(), kToday));
 }
 
 QTEST_GUILESS_MAIN(TestDashboardFigures)

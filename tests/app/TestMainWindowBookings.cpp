@@ -753,7 +753,7 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     QVERIFY(QMetaObject::invokeMethod(&window, "onSplitSelectedBooking"));
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->bookingCount(), 2);
-    const QList<Booking> parts = window.dataStore()->bookings();
+    const RecordList<Booking> parts = window.dataStore()->bookings();
     QCOMPARE(prompts->lastText(),
              QStringLiteral("Buchung wurde in #%1 und #%2 geteilt.").arg(parts.at(0).id).arg(parts.at(1).id));
     QCOMPARE(parts.at(0).end_date, QDateTime(day.addDays(2), QTime(0, 0)));

@@ -102,7 +102,7 @@ void TestMainWindowLegacy::resyncAsksFirst()
     QVERIFY2(prompts.lastText().contains(QStringLiteral("alt.zqdb")), qPrintable(prompts.lastText()));
     QVERIFY2(prompts.lastText().contains(QStringLiteral("bei 2 Rechnung(en)")), qPrintable(prompts.lastText()));
 
-    const QList<Invoice> invoices = store->invoices();
+    const RecordList<Invoice> invoices = store->invoices();
     QCOMPARE(invoices[0].zq_key, yes ? QStringLiteral("1001") : QString());
     QCOMPARE(invoices[0].is_paid, yes);
     QCOMPARE(invoices[1].is_down_payment, yes);
@@ -146,7 +146,7 @@ void TestMainWindowLegacy::backupImportOfZqdb()
     QVERIFY2(prompts.titles().contains(QStringLiteral("Import erfolgreich")), qPrintable(prompts.titles().join(',')));
     QVERIFY(prompts.lastText().contains(
         QStringLiteral("(Zimmer/Buchungen aus JSON, Rechnungen/Zahlungen aus der ZQDB abgeglichen.)")));
-    const QList<Invoice> invoices = window.dataStore()->invoices();
+    const RecordList<Invoice> invoices = window.dataStore()->invoices();
     QCOMPARE(invoices.size(), 2);
     QVERIFY(invoices[0].is_paid);
     QCOMPARE(invoices[0].payments.size(), 2);

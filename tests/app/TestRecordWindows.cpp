@@ -85,8 +85,8 @@ struct Scene {
 
 // What a refused write must leave as it was.
 struct State {
-    QList<Invoice> invoices;
-    QList<Payment> payments;
+    RecordList<Invoice> invoices;
+    RecordList<Payment> payments;
     QVariantMap settings;
     bool operator==(const State &other) const
     {

@@ -99,7 +99,7 @@ void TestSimpleOfferDialog::formShowsTheBookingAndStoresTheOffer()
     QCOMPARE(announced.total_amount, qint64(12345));
     QCOMPARE(announced.valid_until, QDateTime(QDate::currentDate().addDays(14), QTime(0, 0)));
 
-    const QList<Offer> stored = store->snapshot().offers;
+    const RecordList<Offer> stored = store->snapshot().offers;
     QCOMPARE(stored.size(), 1);
     QVERIFY(stored.first().id > 0);
     QCOMPARE(stored.first().offer_number, QStringLiteral("A-1"));

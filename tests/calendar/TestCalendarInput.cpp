@@ -388,7 +388,9 @@ void TestCalendarInput::receiversThatAddBookingsGetTheClickedOne()
     });
 
     scene.click(0, 4);
-    QVERIFY(scene.model.store.bookingService().bookingById(scene.first) != storedBefore); // the list did move
+    // The list grew by more than a chunk; its stored records stay in place.
+    QVERIFY(scene.model.store.bookingService().bookingById(scene.first) == storedBefore);
+    QVERIFY(scene.model.store.bookingList().chunkCount() > 1);
     QCOMPARE(selected.id, scene.first);
     QCOMPARE(selected.room_id, scene.model.roomIds.at(0));
     QCOMPARE(selected.start_date.date(), QDate(2026, 3, 3));

@@ -151,7 +151,7 @@ void TestBackupImport::zqdbWithCompanionReconcilesInvoices()
     QVERIFY(store.lastError().isEmpty());
     QCOMPARE(changed, parallel);
 
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Invoice> invoices = store.invoices();
     QCOMPARE(invoices.size(), 3); // the companion's, not the marker
     QCOMPARE(invoices[0].zq_key, QStringLiteral("1001"));
     QCOMPARE(invoices[0].payments.size(), 2);

@@ -335,7 +335,7 @@ void TestICalExporter::writeErrorKeepsTheEarlierFile()
 void TestICalExporter::libicalFindsNothingMissing()
 {
     House house;
-    const QByteArray text = ICalExporter(&house.store).buildCalendar(house.store.bookings());
+    const QByteArray text = ICalExporter(&house.store).buildCalendar(house.store.bookings().toList());
     icalcomponent *calendar = icalparser_parse_string(text.constData());
     QVERIFY(calendar);
     const int valid = icalrestriction_check(calendar);

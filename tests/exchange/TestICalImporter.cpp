@@ -346,7 +346,7 @@ void TestICalImporter::importCreatesGuestsAndBookings()
 
     // Anna was known; each "Reserved" event makes a guest of its own.
     QCOMPARE(house.store.guestCount(), guestsBefore + 2);
-    const QList<Booking> bookings = house.store.bookings();
+    const RecordList<Booking> bookings = house.store.bookings();
     QCOMPARE(bookings.size(), 3);
     const Booking &cancelled = bookings.at(0);
     QCOMPARE(cancelled.guest_id, house.anna);

@@ -70,7 +70,7 @@ void TestLegacyDocumentImporter::invoices()
     const auto added = LegacyDocumentImporter::importInvoicesFromZqdb(store, open(QStringLiteral("zqdb_b_rechnung.sql")));
     // Left out: the row with id 0 and the repeat of booking 8's "RE-X".
     QCOMPARE(added.invoices, 5);
-    const QList<Invoice> list = store.invoices();
+    const RecordList<Invoice> list = store.invoices();
     QCOMPARE(list.size(), 5);
 
     const Invoice &first = list[0];
@@ -179,7 +179,7 @@ void TestLegacyDocumentImporter::takenIdsGetNewOnes()
     const QSqlDatabase db = open(QStringLiteral("zqdb_b_rechnung.sql"));
     LegacyDocumentImporter::importInvoicesFromZqdb(store, db);
     LegacyDocumentImporter::importLetterLayoutsFromZqdb(store, db);
-    const QList<Invoice> list = store.invoices();
+    const RecordList<Invoice> list = store.invoices();
     QCOMPARE(list.size(), before + 5);
     QSet<int> ids;
     for (const Invoice &invoice : list)

@@ -128,7 +128,7 @@ void TestZqdbImporter::failedRunsSayWhy()
     QList<Invoice> invoices(1);
     invoices[0].zq_key = QStringLiteral("1001");
     QVERIFY(!ZqdbImporter::mergeInvoices(result, invoices));
-    QCOMPARE(ZqdbImporter::countChangedInvoices(result, invoices), 0);
+    QCOMPARE(ZqdbImporter::countChangedInvoices(result, RecordList<Invoice>(invoices)), 0);
 }
 
 void TestZqdbImporter::mergeTakesOverLegacyState()
@@ -141,7 +141,7 @@ void TestZqdbImporter::mergeTakesOverLegacyState()
     invoices[1].setTotalAmount(1234.56);
     invoices[2].invoice_number = QStringLiteral("RE-X");         // shared number: no match
 
-    QCOMPARE(ZqdbImporter::countChangedInvoices(result, invoices), 2);
+    QCOMPARE(ZqdbImporter::countChangedInvoices(result, RecordList<Invoice>(invoices)), 2);
     QVERIFY(invoices[0].zq_key.isEmpty()); // counting leaves the list alone
     QVERIFY(ZqdbImporter::mergeInvoices(result, invoices));
 
@@ -242,7 +242,7 @@ void TestZqdbImporter::mergeKeepsLocalPaymentsAndIsIdempotent()
     // A second run finds everything in place.
     const QList<Invoice> before = invoices;
     QVERIFY(!ZqdbImporter::mergeInvoices(result, invoices));
-    QCOMPARE(ZqdbImporter::countChangedInvoices(result, invoices), 0);
+    QCOMPARE(ZqdbImporter::countChangedInvoices(result, RecordList<Invoice>(invoices)), 0);
     QCOMPARE(invoices[0].payments.size(), before[0].payments.size());
 }
 

@@ -254,7 +254,7 @@ void TestICalImportDialog::importBooksTheChosenEvents()
     QCOMPARE(prompts->lastText(), QStringLiteral("%1 Buchung(en) erfolgreich importiert.").arg(created));
     QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
 
-    const QList<Booking> bookings = f.house.store.bookings().mid(before);
+    const QList<Booking> bookings = f.house.store.bookings().toList().mid(before);
     QCOMPARE(bookings.size(), created);
     QCOMPARE(bookings.at(0).room_id, f.house.garten);        // the user's choice
     QCOMPARE(bookings.last().room_id, 0);                    // "(unbekannt)"

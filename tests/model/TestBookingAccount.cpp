@@ -73,7 +73,7 @@ private slots:
     {
         Fixture plain;
         QCOMPARE(BookingAccount::total(plain.store, plain.booking()), 304.5);
-        QCOMPARE(BookingAccount::totals(plain.store, {plain.booking()}).value(plain.bookingId), 304.5);
+        QCOMPARE(BookingAccount::totals(plain.store, QList<Booking>{plain.booking()}).value(plain.bookingId), 304.5);
         // An unsaved change of the stay counts; the stored extras stay.
         Booking longer = plain.booking();
         longer.end_date = longer.end_date.addDays(1);
@@ -81,7 +81,7 @@ private slots:
 
         Fixture discounted(10.0);
         QCOMPARE(BookingAccount::total(discounted.store, discounted.booking()), 274.05);
-        QCOMPARE(BookingAccount::totals(discounted.store, {discounted.booking()}).value(discounted.bookingId),
+        QCOMPARE(BookingAccount::totals(discounted.store, QList<Booking>{discounted.booking()}).value(discounted.bookingId),
                  274.05);
     }
 
@@ -98,7 +98,7 @@ private slots:
         Booking stay = Fixtures::stay(store.reference().addRoom(room), QDate(2025, 6, 1), 3);
         stay.id = store.bookingService().addBooking(stay);
         QCOMPARE(BookingAccount::total(store, stay), 267.0);
-        QCOMPARE(BookingAccount::totals(store, {stay}).value(stay.id), 267.0);
+        QCOMPARE(BookingAccount::totals(store, QList<Booking>{stay}).value(stay.id), 267.0);
     }
 
     void paidCountsBookingAndInvoicePaymentsOnce_data()

@@ -51,16 +51,16 @@ BookingGuest companion(int id, int bookingId, const QDate &from = {}, const QDat
 // The model's lists, owned here, and a repository over them.
 struct Lists
 {
-    QList<Booking> bookings;
-    QList<Payment> payments;
-    QList<Service> services;
-    QList<BookingGuest> bookingGuests;
-    QList<Offer> offers;
-    QList<Confirmation> confirmations;
-    QList<Invoice> invoices;
+    RecordList<Booking> bookings;
+    RecordList<Payment> payments;
+    RecordList<Service> services;
+    RecordList<BookingGuest> bookingGuests;
+    RecordList<Offer> offers;
+    RecordList<Confirmation> confirmations;
+    RecordList<Invoice> invoices;
     QList<BookingGroup> groups;
     QList<BookingLabel> labels;
-    QList<Correspondence> correspondences;
+    RecordList<Correspondence> correspondences;
     int nextId = 1;
     BookingRepository repo{&bookings, &payments, &services, &bookingGuests, &offers,
                            &confirmations, &invoices, &groups, &labels, &nextId,
@@ -81,7 +81,8 @@ struct Lists
     }
 };
 
-QList<int> idsOf(const QList<Booking> &list)
+template<typename List>
+QList<int> idsOf(const List &list)
 {
     QList<int> ids;
     for (const Booking &b : list)
@@ -826,7 +827,7 @@ void TestBookingRepository::splitRefused()
     l.put(stay(12, 1, "2025-08-01 15:00", "2025-08-10 11:00"));
     l.services << item(100, 12);
     l.nextId = 31;
-    const QList<Booking> before = l.bookings;
+    const RecordList<Booking> before = l.bookings;
 
     const auto parts = l.repo.splitBooking(bookingId, splitPoint, {});
     QCOMPARE(parts.first.id, 0);

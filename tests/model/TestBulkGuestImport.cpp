@@ -195,7 +195,7 @@ void TestBulkGuestImport::readsMembers()
     sparse.insert("city", 5);
     store.guestService().bulkImportGuests(QJsonArray{full, sparse});
 
-    const QList<Guest> guests = store.guests();
+    const RecordList<Guest> guests = store.guests();
     QCOMPARE(guests.size(), 2);
     const Guest &eva = guests.at(0);
     QVERIFY(eva.is_company);
@@ -246,7 +246,7 @@ void TestBulkGuestImport::updatePatchesOnlyGivenMembers()
     QCOMPARE(r.messages.at(1),
              QStringLiteral("idx=0 (Anna Schmidt-Berg): bestehender Gast id=%1 aktualisiert.").arg(id));
 
-    const QList<Guest> guests = store.guests();
+    const RecordList<Guest> guests = store.guests();
     QCOMPARE(guests.size(), 1);
     const Guest &g = guests.first();
     QCOMPARE(g.id, id);

@@ -69,7 +69,7 @@ void TestConsolidation::invoicesMoveToTheMainBookingAndMerge()
 
     store.invoicing().consolidateGroupDocuments();
 
-    const QList<Invoice> all = store.invoices();
+    const RecordList<Invoice> all = store.invoices();
     QCOMPARE(all.size(), 4);
     const Invoice &merged = all.at(0);
     QCOMPARE(merged.id, keptId);
@@ -97,7 +97,7 @@ void TestConsolidation::unnumberedInvoicesStayApart()
 
     store.invoicing().consolidateGroupDocuments();
 
-    const QList<Invoice> all = store.invoices();
+    const RecordList<Invoice> all = store.invoices();
     QCOMPARE(all.size(), 3);
     QCOMPARE(all.at(0).id, a);
     QCOMPARE(all.at(0).totalAmount(), 40.0);
@@ -189,7 +189,7 @@ void TestConsolidation::runningTwiceEqualsOnce()
     store.documents().addConfirmation(c);
 
     store.invoicing().consolidateGroupDocuments();
-    const QList<Invoice> invoicesOnce = store.invoices();
+    const RecordList<Invoice> invoicesOnce = store.invoices();
     const QList<Offer> offersOnce = store.invoicing().offersForBooking(30) + store.invoicing().offersForBooking(10);
     const QList<Confirmation> confirmationsOnce = store.invoicing().confirmationsForBooking(10);
     QCOMPARE(invoicesOnce.size(), 4);

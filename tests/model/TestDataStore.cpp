@@ -6,6 +6,7 @@
 #include "model/guestservice.h"
 #include "model/bookingrecords.h"
 #include "model/referencedata.h"
+#include "model/stayrules.h"
 
 #include <QAtomicInt>
 #include <QStandardPaths>
@@ -87,6 +88,9 @@ private slots:
     void modelBuiltOnPoolThreadServesGuiThread();
     void cacheOperationsDoNotDeadlock();
     void readersSeeWholeListsWhileBookingsAreAdded();
+    void changeBesideSnapshotCopiesOneChunk_data();
+    void changeBesideSnapshotCopiesOneChunk();
+    void lookUpsAndCountFollowChanges();
 };
 
 void TestDataStore::initTestCase()
@@ -462,7 +466,7 @@ void TestDataStore::readersSeeWholeListsWhileBookingsAreAdded()
     auto reader = [&] {
         int lastSize = 0;
         while (!stop.loadAcquire()) {
-            const QList<Booking> list = store.bookings();
+            const RecordList<Booking> list = store.bookings();
             if (list.size() < lastSize)
                 problems.fetchAndAddRelaxed(1);
             lastSize = int(list.size());
@@ -500,6 +504,134 @@ void TestDataStore::readersSeeWholeListsWhileBookingsAreAdded()
     QCOMPARE(problems.loadRelaxed(), 0);
     QCOMPARE(store.bookingCount(), total);
     qInfo("%d reads overlapped the adds", copiesDuringAdds);
+}
+
+namespace {
+
+// Rooms, guests and bookings enough for many chunks of each list.
+void fillHouse(DataStore &store, int stays)
+{
+    Room room;
+    room.name = QStringLiteral("101");
+    const int roomId = store.reference().addRoom(room);
+    for (int i = 0; i < stays; ++i) {
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Vorname%1").arg(i), QStringLiteral("Name%1").arg(i));
+        store.guestService().addGuest(guest);
+        Booking booking = Fixtures::stay(roomId, QDate(2020, 1, 1).addDays(2 * i), 1);
+        booking.guest_id = guest.id;
+        store.bookingService().addBooking(booking);
+    }
+}
+
+template<typename T>
+qsizetype copiedChunks(const RecordList<T> &snapshot, const RecordList<T> &model)
+{
+    return snapshot.chunkCount() - snapshot.sharedChunkCount(model);
+}
+
+} // namespace
+
+void TestDataStore::changeBesideSnapshotCopiesOneChunk_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("update booking") << "update";
+    QTest::newRow("status of a booking") << "status";
+    QTest::newRow("add booking") << "add";
+    QTest::newRow("delete booking") << "delete";
+    QTest::newRow("update guest") << "guest";
+    QTest::newRow("look up guest for writing") << "guestById";
+}
+
+void TestDataStore::changeBesideSnapshotCopiesOneChunk()
+{
+    QFETCH(QString, operation);
+    DataStore store;
+    fillHouse(store, 1500);
+    const int middle = store.bookingList().at(700).id;
+    const ModelData snapshot = store.snapshot(); // what a running save holds
+    const QList<Booking> bookingsBefore = snapshot.bookings.toList();
+    const QList<Guest> guestsBefore = snapshot.guests.toList();
+
+    if (operation == QLatin1String("update")) {
+        Booking changed = *store.bookingService().bookingById(middle);
+        changed.notes = QStringLiteral("geändert");
+        QVERIFY(store.bookingService().updateBooking(changed));
+        QCOMPARE(store.bookingService().bookingById(middle)->notes, changed.notes);
+    } else if (operation == QLatin1String("status")) {
+        QVERIFY(store.bookingService().setBookingStatus(middle, BookingStatus::Cancelled));
+    } else if (operation == QLatin1String("add")) {
+        Booking added = Fixtures::stay(store.roomList().first().id, QDate(2030, 1, 1), 2);
+        QVERIFY(store.bookingService().addBooking(added) > 0);
+    } else if (operation == QLatin1String("delete")) {
+        QVERIFY(store.bookingService().deleteBooking(middle));
+        QVERIFY(!store.bookingService().bookingById(middle));
+    } else if (operation == QLatin1String("guest")) {
+        Guest guest = store.guestList().at(900);
+        guest.city = QStringLiteral("Lübeck");
+        QVERIFY(store.guestService().updateGuest(guest));
+    } else if (operation == QLatin1String("guestById")) {
+        QVERIFY(store.guestService().guestById(store.guestList().at(900).id));
+    }
+
+    QCOMPARE(snapshot.bookings.toList(), bookingsBefore);
+    QCOMPARE(snapshot.guests.toList(), guestsBefore);
+    QVERIFY(snapshot.bookings.chunkCount() > 4);
+    QVERIFY2(copiedChunks(snapshot.bookings, store.bookingList()) <= 1,
+             qPrintable(QString::number(copiedChunks(snapshot.bookings, store.bookingList()))));
+    QVERIFY2(copiedChunks(snapshot.guests, store.guestList()) <= 1,
+             qPrintable(QString::number(copiedChunks(snapshot.guests, store.guestList()))));
+}
+
+void TestDataStore::lookUpsAndCountFollowChanges()
+{
+    DataStore store;
+    fillHouse(store, 600);
+    const auto kept = [&store] {
+        return int(std::count_if(store.bookingList().begin(), store.bookingList().end(),
+                                 [](const Booking &b) { return !StayRules::isCancelled(b.status); }));
+    };
+    const auto findsEvery = [&store] {
+        for (const Booking &booking : store.bookingList()) {
+            const Booking *found = std::as_const(store.bookingService()).bookingById(booking.id);
+            if (!found || found != &booking)
+                return false;
+        }
+        for (const Guest &guest : store.guestList()) {
+            if (std::as_const(store.guestService()).guestById(guest.id) != &guest)
+                return false;
+        }
+        return true;
+    };
+    QCOMPARE(store.uncancelledBookingCount(), 600);
+    QVERIFY(findsEvery());
+
+    const int first = store.bookingList().first().id;
+    const int last = store.bookingList().last().id;
+    QVERIFY(store.bookingService().setBookingStatus(first, BookingStatus::Cancelled));
+    QVERIFY(store.bookingService().deleteBooking(store.bookingList().at(300).id));
+    QVERIFY(store.guestService().deleteGuest(store.guestList().at(10).id));
+    QCOMPARE(store.uncancelledBookingCount(), kept());
+    QCOMPARE(store.uncancelledBookingCount(), 598);
+    QVERIFY(findsEvery());
+
+    // Undo brings the deleted booking back, into the hash and the count.
+    QVERIFY(store.bookingService().canUndo());
+    store.bookingService().undo();
+    QCOMPARE(store.uncancelledBookingCount(), kept());
+    QVERIFY(findsEvery());
+    store.bookingService().undo();
+    QCOMPARE(store.uncancelledBookingCount(), 600);
+    QVERIFY(findsEvery());
+
+    // A new content: the hash and the count start again from it.
+    ModelData data = store.snapshot();
+    data.bookings.removeAt(0);
+    data.bookings[0].status = BookingStatus::Cancelled;
+    store.replaceContent(std::move(data));
+    QCOMPARE(store.uncancelledBookingCount(), 598);
+    QVERIFY(!std::as_const(store.bookingService()).bookingById(first));
+    QVERIFY(std::as_const(store.bookingService()).bookingById(last));
+    QVERIFY(findsEvery());
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)

@@ -51,7 +51,7 @@ void TestDemoData::demoIdsOnNewModel()
     QCOMPARE(rooms.last().name, QStringLiteral("301"));
     QCOMPARE(rooms.last().room_type_id, 3);
 
-    const QList<Booking> bookings = store.bookings();
+    const RecordList<Booking> bookings = store.bookings();
     QCOMPARE(bookings.size(), 12);
     QCOMPARE(bookings.first().id, 17);
     QCOMPARE(bookings.last().id, 28);
@@ -86,8 +86,8 @@ void TestDemoData::demoInvoicesAndPayments()
     demo.addInvoicesAndPayments();
     QCOMPARE(store.properties().first().id, 33); // the earlier ids stay as they were
 
-    const QList<Booking> bookings = store.bookings();
-    const QList<Invoice> invoices = store.invoices();
+    const RecordList<Booking> bookings = store.bookings();
+    const RecordList<Invoice> invoices = store.invoices();
     QCOMPARE(invoices.size(), 4);
     QSet<QString> numbers;
     QList<int> openIds;
@@ -133,7 +133,7 @@ void TestDemoData::demoInvoicesAndPayments()
     QCOMPARE(listed, openIds);
 
     // A deposit on a later stay that has no invoice yet.
-    const QList<Payment> payments = store.paymentList();
+    const RecordList<Payment> payments = store.paymentList();
     QCOMPARE(payments.size(), 1);
     QCOMPARE(payments.first().booking_id, bookings.at(4).id);
     QCOMPARE(payments.first().amount_cents, qint64(15000));
@@ -145,7 +145,7 @@ void TestDemoData::demoBookingsAroundToday()
     DataStore store;
     DemoData(store).load();
     const QDate today = QDate::currentDate();
-    const QList<Booking> bookings = store.bookings();
+    const RecordList<Booking> bookings = store.bookings();
 
     const Booking &first = bookings.at(0);
     QCOMPARE(first.start_date, QDateTime(today.addDays(-5), QTime(15, 0)));

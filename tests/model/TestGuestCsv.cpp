@@ -87,7 +87,7 @@ void TestGuestCsv::contactEntriesFillEmailAndPhone()
         c.value = QString::fromUtf8(value);
         return c;
     };
-    const QList<GuestCommunication> entries{
+    const RecordList<GuestCommunication> entries{
         entry(1, "Homepage", "www.example.org"), entry(1, "Privat", "030 111"),
         entry(1, "Benutzername", "anna@chat"), // the at sign makes it an address
         entry(1, "Email", "second@example.org"), entry(1, "Arbeit", "030 222"),
@@ -156,7 +156,7 @@ void TestGuestCsv::importedFields()
         "Muster GmbH;;;1980-02-01;01.02.1980;12,5;x;JA;yes;0;Verkauf;77; Österreich \n"
         "Acme AG;Berger;Jonas;31.02.1980;gestern;abc;4;true;1;nein;;;\n");
     QVERIFY(import(text));
-    const QList<Guest> guests = store->guests();
+    const RecordList<Guest> guests = store->guests();
     QCOMPARE(guests.size(), 2);
     const Guest company = guests.at(0);
     QVERIFY(company.is_company);
@@ -265,7 +265,7 @@ void TestGuestCsv::duplicatesAgainstStoredAndEarlierRows()
     QVERIFY(import(text, &message));
     QCOMPARE(message, QStringLiteral("3 Gäste importiert, 4 Duplikate übersprungen, 0 leere Zeilen übersprungen."));
     // No two guests of the model are duplicates afterwards.
-    const QList<Guest> guests = store->guests();
+    const RecordList<Guest> guests = store->guests();
     for (qsizetype i = 0; i < guests.size(); ++i) {
         for (qsizetype j = i + 1; j < guests.size(); ++j)
             QVERIFY(!guests.at(i).isDuplicateOf(guests.at(j), false));

@@ -173,7 +173,7 @@ void TestGuestNames::mergeMovesEveryReference()
     further.guest_id = gone;
     f.repo.addBookingGuest(further);
 
-    QList<Booking> bookings(3);
+    RecordList<Booking> bookings{Booking(), Booking(), Booking()};
     bookings[0].id = 70;
     bookings[0].guest_id = gone;
     bookings[1].id = 71;
@@ -244,10 +244,10 @@ void TestGuestNames::mergeRefusals()
     GuestNote n;
     n.guest_id = 2;
     f.repo.addGuestNote(n);
-    QList<Booking> bookings(1);
+    RecordList<Booking> bookings{Booking()};
     bookings[0].guest_id = 2;
-    const QList<Guest> guestsBefore = f.guests;
-    const QList<GuestNote> notesBefore = f.notes;
+    const RecordList<Guest> guestsBefore = f.guests;
+    const RecordList<GuestNote> notesBefore = f.notes;
     AuditMarker audit;
 
     QVERIFY(!f.repo.mergeGuests(keep, remove, bookings));

@@ -137,7 +137,7 @@ void TestGuestRepository::unknownIdsChangeNothing()
 {
     GuestRepositoryFixture f;
     f.addGuest(QStringLiteral("A"), QStringLiteral("B"));
-    const QList<Guest> before = f.guests;
+    const RecordList<Guest> before = f.guests;
     const int nextBefore = f.nextId;
     AuditMarker audit;
 
@@ -161,7 +161,7 @@ void TestGuestRepository::unknownIdsChangeNothing()
 void TestGuestRepository::bookingHistoryLatestFirst()
 {
     GuestRepositoryFixture f;
-    QList<Booking> bookings;
+    RecordList<Booking> bookings;
     const auto booking = [](int id, int guestId, const QDate &start) {
         Booking b = Fixtures::stay(0, QDateTime(start, QTime(14, 0)), QDateTime(start.addDays(2), QTime(14, 0)));
         b.id = id;
@@ -180,14 +180,14 @@ void TestGuestRepository::bookingHistoryLatestFirst()
 void TestGuestRepository::paymentTotalOverGuestBookings()
 {
     GuestRepositoryFixture f;
-    QList<Booking> bookings(3);
+    RecordList<Booking> bookings{Booking(), Booking(), Booking()};
     bookings[0].id = 1;
     bookings[0].guest_id = 5;
     bookings[1].id = 2;
     bookings[1].guest_id = 6;
     bookings[2].id = 3;
     bookings[2].guest_id = 5;
-    QList<Payment> payments(3);
+    RecordList<Payment> payments{Payment(), Payment(), Payment()};
     payments[0].booking_id = 1;
     payments[0].amount_cents = 10010;
     payments[1].booking_id = 2;
@@ -274,7 +274,7 @@ void TestGuestRepository::migrationFillsDefaultsOnce()
     other.address = QStringLiteral("ignoriert");
     f.guests << old << other;
     f.nextId = 100;
-    QList<Booking> bookings(3);
+    RecordList<Booking> bookings{Booking(), Booking(), Booking()};
     bookings[0].guest_id = 5;
     bookings[1].guest_id = 5;
     bookings[2].guest_id = 7;

@@ -523,11 +523,11 @@ void TestInvoices::reconcileReportsMergeAndPaymentState()
 
     QSignalSpy changes(&store, &DataStore::changed);
     // Nothing merged and nothing to derive: no change, no signal.
-    QVERIFY(!store.invoicing().reconcileInvoices([](QList<Invoice> &) { return false; }));
+    QVERIFY(!store.invoicing().reconcileInvoices([](RecordList<Invoice> &) { return false; }));
     QCOMPARE(changes.count(), 0);
 
     // A merge that only adds a payment: the pass derives the paid state.
-    QVERIFY(store.invoicing().reconcileInvoices([](QList<Invoice> &list) {
+    QVERIFY(store.invoicing().reconcileInvoices([](RecordList<Invoice> &list) {
         InvoicePayment payment;
         payment.setAmount(100.0);
         payment.payment_date = QDateTime(QDate(2024, 3, 10), QTime(0, 0));

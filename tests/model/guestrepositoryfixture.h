@@ -12,11 +12,11 @@
 // The lists a DataStore would own, with a repository working on them.
 struct GuestRepositoryFixture
 {
-    QList<Guest> guests;
+    RecordList<Guest> guests;
     QList<GuestGroup> groups;
-    QList<GuestCommunication> communications;
-    QList<GuestNote> notes;
-    QList<BookingGuest> bookingGuests;
+    RecordList<GuestCommunication> communications;
+    RecordList<GuestNote> notes;
+    RecordList<BookingGuest> bookingGuests;
     GuestGroupMemberships memberships;
     int nextId = 1;
     GuestRepository repo{&guests, &groups, &communications, &notes,

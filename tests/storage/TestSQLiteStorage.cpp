@@ -181,8 +181,8 @@ private slots:
     // statements and with a record id taken twice.
     void largeTablesLoseNothing()
     {
-        QList<Guest> guests;
-        QList<Booking> bookings;
+        RecordList<Guest> guests;
+        RecordList<Booking> bookings;
         for (int i = 0; i < 5000 + 7; ++i) {
             Guest guest = Fixtures::fullGuest();
             guest.id = i + 1;
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(ok);
 
         const int removed = storage.guests().first().id;
-        QList<Guest> guests = storage.guests();
+        RecordList<Guest> guests = storage.guests();
         guests.removeFirst();
         storage.setGuests(guests);
         QMap<GuestGroupMembership, bool> memberships = storage.guestGroupMemberships();
@@ -504,7 +504,7 @@ private slots:
 
         SQLiteStorage loaded;
         QVERIFY2(loaded.load(path, error), qPrintable(error));
-        const QList<Booking> bookings = loaded.bookings();
+        const RecordList<Booking> bookings = loaded.bookings();
         QCOMPARE(bookings.size(), 3);
         QCOMPARE(bookings.at(0).status, BookingStatus::CheckedIn);
         QCOMPARE(bookings.at(0).price_per_night, qint64(13));

@@ -22,7 +22,7 @@ protected:
     QStringList headers() const override { return {QStringLiteral("Name"), QStringLiteral("Vorname")}; }
     QList<int> currentIds() const override
     {
-        QList<Guest> guests = dataStore()->guests();
+        QList<Guest> guests = dataStore()->guests().toList();
         std::stable_sort(guests.begin(), guests.end(),
                          [](const Guest &a, const Guest &b) { return a.last_name < b.last_name; });
         QList<int> ids;
