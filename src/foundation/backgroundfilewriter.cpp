@@ -85,7 +85,9 @@ void BackgroundFileWriter::serve()
                 next = it;
         }
         if (next->second.due > std::chrono::steady_clock::now()) {
-            m_wake.wait_until(lock, next->second.due);
+            // A copy: the entry may be discarded or replaced while we wait.
+            const auto due = next->second.due;
+            m_wake.wait_until(lock, due);
             continue;
         }
         const QString path = next->first;

@@ -88,6 +88,8 @@ private slots:
         const QString path = dir.filePath("g.json");
         BackgroundFileWriter writer;
         writer.write(path, QByteArray("dropped"), 60000);
+        // Dropped while the worker waits for it to fall due.
+        QThread::msleep(50);
         writer.discard(path);
         QVERIFY(writer.flush());
         QVERIFY(!QFile::exists(path));
