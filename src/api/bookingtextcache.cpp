@@ -6,9 +6,7 @@ namespace {
 
 bool sameRow(const ResourceJson::BookingRow &a, const ResourceJson::BookingRow &b)
 {
-    return a.hasGuest == b.hasGuest && a.guestId == b.guestId && a.isCompany == b.isCompany
-           && a.firstName == b.firstName && a.lastName == b.lastName && a.companyName == b.companyName
-           && a.hasRoom == b.hasRoom && a.roomId == b.roomId && a.roomName == b.roomName
+    return a.hasGuest == b.hasGuest && a.guest == b.guest && a.hasRoom == b.hasRoom && a.roomId == b.roomId && a.roomName == b.roomName
            && a.booking == b.booking;
 }
 

@@ -118,6 +118,18 @@ QJsonObject bookingSchema()
     return objectOf(shown, {QStringLiteral("id")});
 }
 
+// The guest's schema shows its short form and the booking count.
+QJsonObject guestSchema()
+{
+    QJsonObject shown = members<Guest>([](const FieldNames &names) {
+        return names.restSchema ? names.rest : std::string_view();
+    });
+    shown.insert(QStringLiteral("full_name"), type("string"));
+    shown.insert(QStringLiteral("display_name"), type("string"));
+    shown.insert(QStringLiteral("_links"), ref(QStringLiteral("Links")));
+    return objectOf(shown, {QStringLiteral("id")});
+}
+
 QJsonObject freeObject()
 {
     return type("object");
@@ -162,10 +174,7 @@ QJsonObject schemas()
                 {QStringLiteral("operation"), QStringLiteral("items")})},
         {QStringLiteral("BulkResult"), object({{"operation", text}, {"success_count", integer},
                                                {"error_count", integer}})},
-        {QStringLiteral("Guest"),
-         object({{"id", integer}, {"first_name", text}, {"last_name", text}, {"full_name", text},
-                 {"display_name", text}, {"booking_count", integer}, {"_links", ref(QStringLiteral("Links"))}},
-                {QStringLiteral("id")})},
+        {QStringLiteral("Guest"), guestSchema()},
         {QStringLiteral("GuestList"), arrayOf(ref(QStringLiteral("Guest")))},
         {QStringLiteral("GuestInput"), objectOf(inputMembers<Guest>(true))},
         {QStringLiteral("GuestPage"),

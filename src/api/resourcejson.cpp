@@ -187,11 +187,6 @@ void appendDisplayName(JsonText &out, const NameParts &g)
         out.string({u"Unbekannt"});
 }
 
-NameParts namesOf(const ResourceJson::BookingRow &g)
-{
-    return {g.isCompany, g.firstName, g.lastName, g.companyName};
-}
-
 NameParts namesOf(const Guest &g)
 {
     return {g.is_company, g.first_name, g.last_name, g.company_name};
@@ -227,35 +222,56 @@ bool isBookingCount(int Guest::*member)
     return member == &Guest::booking_count;
 }
 
-// The members of the full guest form in key order, as QJsonObject holds
-// them: the field table's REST members and the two name forms.
+// The members of the full guest form (or of the short one) in key order,
+// as QJsonObject holds them: the field table's REST members and the two
+// name forms.
 struct GuestMember
 {
     QByteArray key;
     std::function<void(JsonText &, const Guest &, int bookingCount)> write;
 };
 
-const std::vector<GuestMember> &guestMembers()
+std::vector<GuestMember> makeGuestMembers(bool compact)
 {
-    static const std::vector<GuestMember> members = [] {
-        std::vector<GuestMember> m;
-        Fields::forEach<Guest>([&m](const auto &field) {
-            if (field.names.rest.empty())
-                return;
-            QByteArray key(field.names.rest.data(), qsizetype(field.names.rest.size()));
-            if (isBookingCount(field.member))
-                m.push_back({key, [](JsonText &out, const Guest &, int count) { out.integer(count); }});
-            else
-                m.push_back({key, [member = field.member](JsonText &out, const Guest &g, int) {
-                                 appendRest(out, g.*member);
-                             }});
-        });
-        m.push_back({"display_name", [](JsonText &out, const Guest &g, int) { appendFullName(out, namesOf(g)); }});
-        m.push_back({"full_name", [](JsonText &out, const Guest &g, int) { appendDisplayName(out, namesOf(g)); }});
-        std::sort(m.begin(), m.end(), [](const GuestMember &a, const GuestMember &b) { return a.key < b.key; });
-        return m;
-    }();
-    return members;
+    std::vector<GuestMember> m;
+    Fields::forEach<Guest>([&m, compact](const auto &field) {
+        if (field.names.rest.empty() || (compact && !field.names.restCompact))
+            return;
+        QByteArray key(field.names.rest.data(), qsizetype(field.names.rest.size()));
+        if (isBookingCount(field.member))
+            m.push_back({key, [](JsonText &out, const Guest &, int count) { out.integer(count); }});
+        else
+            m.push_back({key, [member = field.member](JsonText &out, const Guest &g, int) {
+                             appendRest(out, g.*member);
+                         }});
+    });
+    m.push_back({"display_name", [](JsonText &out, const Guest &g, int) { appendFullName(out, namesOf(g)); }});
+    m.push_back({"full_name", [](JsonText &out, const Guest &g, int) { appendDisplayName(out, namesOf(g)); }});
+    std::sort(m.begin(), m.end(), [](const GuestMember &a, const GuestMember &b) { return a.key < b.key; });
+    return m;
+}
+
+const std::vector<GuestMember> &guestMembers(bool compact)
+{
+    static const std::vector<GuestMember> full = makeGuestMembers(false);
+    static const std::vector<GuestMember> shortForm = makeGuestMembers(true);
+    return compact ? shortForm : full;
+}
+
+void appendGuestMembers(JsonText &out, const Guest &g, int bookingCount, bool compact)
+{
+    out.raw('{');
+    bool first = true;
+    for (const GuestMember &member : guestMembers(compact)) {
+        if (!first)
+            out.raw(',');
+        first = false;
+        out.raw('"');
+        out.raw(member.key.constData(), member.key.size());
+        out.raw("\":");
+        member.write(out, g, bookingCount);
+    }
+    out.raw('}');
 }
 
 void appendRest(JsonText &out, qint64 cents) { out.number(Money::toEuros(cents)); }
@@ -310,7 +326,7 @@ const std::vector<BookingMember> &bookingMembers()
                          bool firstLink = true;
                          if (row.hasGuest) {
                              out.key("guest", true);
-                             link("/guests/", 8, row.guestId);
+                             link("/guests/", 8, row.guest.id);
                              firstLink = false;
                          }
                          out.key("invoices", firstLink);
@@ -325,18 +341,7 @@ const std::vector<BookingMember> &bookingMembers()
                      }});
         m.push_back({"guest", [](const Row &row) { return row.hasGuest; },
                      [](JsonText &out, const Row &row, const QByteArray &) {
-                         out.raw('{');
-                         out.key("display_name", true);
-                         appendFullName(out, namesOf(row));
-                         out.key("first_name");
-                         out.string(row.firstName);
-                         out.key("full_name");
-                         appendDisplayName(out, namesOf(row));
-                         out.key("id");
-                         out.integer(row.guestId);
-                         out.key("last_name");
-                         out.string(row.lastName);
-                         out.raw('}');
+                         appendGuestMembers(out, row.guest, row.guest.booking_count, true);
                      }});
         m.push_back({"room", [](const Row &row) { return row.hasRoom; },
                      [](JsonText &out, const Row &row, const QByteArray &) {
@@ -363,11 +368,7 @@ ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
         return row;
     if (const Guest *g = findGuest(b.guest_id)) {
         row.hasGuest = true;
-        row.guestId = g->id;
-        row.isCompany = g->is_company;
-        row.firstName = g->first_name;
-        row.lastName = g->last_name;
-        row.companyName = g->company_name;
+        row.guest = *g;
     }
     if (const Room *r = findRoom(b.room_id)) {
         row.hasRoom = true;
@@ -397,16 +398,18 @@ void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const
 
 QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
 {
-    QJsonObject o{
-        {QStringLiteral("id"), g.id},
-        {QStringLiteral("first_name"), g.first_name},
-        {QStringLiteral("last_name"), g.last_name},
+    if (compact) {
         // "Last, First" and "First Last" (or the company).
-        {QStringLiteral("full_name"), guestDisplayName(g)},
-        {QStringLiteral("display_name"), guestFullName(g)},
-    };
-    if (compact)
+        QJsonObject o{
+            {QStringLiteral("full_name"), guestDisplayName(g)},
+            {QStringLiteral("display_name"), guestFullName(g)},
+        };
+        Fields::forEach<Guest>([&](const auto &field) {
+            if (field.names.restCompact)
+                o.insert(restName(field.names.rest), restValue(g.*field.member));
+        });
         return o;
+    }
     int bookingCount = g.booking_count;
     if (m_view) {
         buildBookingIndexes();
@@ -431,18 +434,7 @@ QJsonObject ResourceJson::guestWithCount(const Guest &g, int bookingCount) const
 
 void ResourceJson::appendGuestText(JsonText &out, const Guest &g, int bookingCount)
 {
-    out.raw('{');
-    bool first = true;
-    for (const GuestMember &member : guestMembers()) {
-        if (!first)
-            out.raw(',');
-        first = false;
-        out.raw('"');
-        out.raw(member.key.constData(), member.key.size());
-        out.raw("\":");
-        member.write(out, g, bookingCount);
-    }
-    out.raw('}');
+    appendGuestMembers(out, g, bookingCount, false);
 }
 
 QJsonObject ResourceJson::roomType(const RoomType &t)

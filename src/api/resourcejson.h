@@ -36,11 +36,9 @@ public:
     struct BookingRow
     {
         Booking booking;
-        // The members of the compact guest and of the room, when found.
+        // The guest (for its short form) and the room's members, when found.
         bool hasGuest = false;
-        int guestId = 0;
-        bool isCompany = false;
-        QString firstName, lastName, companyName;
+        Guest guest;
         bool hasRoom = false;
         int roomId = 0;
         QString roomName;
@@ -50,7 +48,8 @@ public:
     // id) as compact JSON text, the bytes QJsonDocument writes for
     // ApiEnvelope::addLinks(booking(b), ...): the form of the list pages.
     static void appendBookingText(JsonText &out, const BookingRow &row, const QByteArray &linkBase);
-    // Compact: id and the four name members only.
+    // Compact: the short form (the table's compact members and the two
+    // name forms).
     QJsonObject guest(const Guest &guest, bool compact = false) const;
     // The full form with a booking count the caller has (the model's guest
     // index), so no pass over the bookings is needed.

@@ -81,6 +81,8 @@ struct FieldNames {
     FormatName revenueDocument; // column of the revenue document
     std::string_view jsonImport; // member of an entry of the JSON import
     std::string_view portal;     // member of the guest-portal answer; "a.b" is member b of its object a
+    bool restCompact = false;    // in the short REST form another record embeds (a booking's guest)
+    bool restSchema = false;     // in the OpenAPI schema of a record that shows fewer members than it writes
 };
 
 template<typename Form, typename Owner, typename T>
@@ -127,6 +129,8 @@ struct Field {
     }
     constexpr Field jsonImport(std::string_view name) const { return with(&FieldNames::jsonImport, name); }
     constexpr Field portal(std::string_view name) const { return with(&FieldNames::portal, name); }
+    constexpr Field restCompact() const { return with(&FieldNames::restCompact, true).restSchema(); }
+    constexpr Field restSchema() const { return with(&FieldNames::restSchema, true); }
 
 private:
     template<typename Name>

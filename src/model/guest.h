@@ -54,17 +54,18 @@ struct Guest {
 
 // The CSV columns are the guest CSV file's; its reader takes ID,
 // department and position as written but reads nothing from them. The
-// OpenAPI document shows one body for a new guest and a change.
+// OpenAPI document shows one body for a new guest and a change, and of
+// the guest only the short form and the booking count.
 template<> struct FieldTable<Guest> {
     static constexpr auto fields = std::make_tuple(
-        Fields::plain("id", &Guest::id).csv(1, "ID").rest("id").restCsv(1, "ID").report(1, "ID"),
+        Fields::plain("id", &Guest::id).csv(1, "ID").rest("id").restCompact().restCsv(1, "ID").report(1, "ID"),
         Fields::plain("first_name", &Guest::first_name)
             .csv(4, "Vorname", "vorname|firstname|first_name")
-            .restWritable("first_name").restCsv(2, "First Name").report(2, "First Name").bulk("firstName")
+            .restWritable("first_name").restCompact().restCsv(2, "First Name").report(2, "First Name").bulk("firstName")
             .inputSchema(InputSchema::Change),
         Fields::plain("last_name", &Guest::last_name)
             .csv(5, "Nachname", "nachname|lastname|last_name|name|familienname")
-            .restWritable("last_name").restCsv(3, "Last Name").report(3, "Last Name").bulk("lastName")
+            .restWritable("last_name").restCompact().restCsv(3, "Last Name").report(3, "Last Name").bulk("lastName")
             .inputSchema(InputSchema::Change),
         Fields::plain("gender", &Guest::gender).csv(2, "Anrede", "anrede|gender|salutation").bulk("gender"),
         Fields::plain("title", &Guest::title).csv(3, "Titel", "titel|title").bulk("title"),
@@ -112,7 +113,8 @@ template<> struct FieldTable<Guest> {
             .csv(18, "Rabatt %", "rabatt %|rabatt|discount")
             .restWritable("discount").restCsv(13, "Discount").report(13, "Discount").bulk("discount"),
         Fields::plain("booking_count", &Guest::booking_count)
-            .csv(19, "Buchungen", "buchungen|bookingcount|booking_count|anzahl buchungen").rest("booking_count"),
+            .csv(19, "Buchungen", "buchungen|bookingcount|booking_count|anzahl buchungen").rest("booking_count")
+            .restSchema(),
         Fields::plain("standard_language", &Guest::standard_language)
             .csv(20, "Sprache", "sprache|language|standardlanguage|standardsprache").report(14, "Language")
             .portal("language"),

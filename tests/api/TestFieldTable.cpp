@@ -106,6 +106,10 @@ const char *const kPortalPriceMembers[] = {"total", "per_night", "currency"};
 const char *const kPortalGuestMembers[] = {"display_name", "language"};
 // A new guest and a change take the same body.
 const char *const kGuestInputMembers[] = {"first_name", "last_name"};
+// The short guest a booking embeds; the guest's schema adds the count.
+const char *const kGuestShortMembers[] = {"id", "first_name", "last_name", "full_name", "display_name"};
+const char *const kGuestSchemaMembers[] = {"id", "first_name", "last_name", "full_name", "display_name",
+                                           "booking_count", "_links"};
 
 const char *const kInvoiceKeys[] = {
     "id", "booking_id", "issue_date", "total_amount", "currency_code", "notes", "created_at", "recipient_name",
@@ -340,6 +344,9 @@ private slots:
         QVERIFY(textObject.contains("_links"));
         textObject.remove("_links");
         m_written["booking rest text"] = fromObject(textObject);
+        m_written["booking guest"] = fromObject(rest.booking(booking).value("guest").toObject());
+        m_written["booking guest text"] = fromObject(textObject.value("guest").toObject());
+        QCOMPARE(textObject.value("guest"), rest.booking(booking).value("guest"));
         const BookingCsv::Result csv = BookingCsv::build(content, booking.start_date, booking.end_date);
         QCOMPARE(csv.bookings, 1);
         m_written["booking csv"] = readCsv(csv.data, ";");
@@ -367,6 +374,8 @@ private slots:
         m_written["booking input required"] = {texts(schema("BookingInput").value("required").toArray()), {}, true};
         m_written["booking change schema"] = {schema("BookingChange").value("properties").toObject().keys(), {}, false};
         m_written["guest input schema"] = {schema("GuestInput").value("properties").toObject().keys(), {}, false};
+        m_written["guest schema"] = {schema("Guest").value("properties").toObject().keys(), {}, false};
+        QCOMPARE(schema("Guest").value("required").toArray(), QJsonArray{"id"});
 
         auto portalModel = std::make_shared<DataStore>();
         ModelData portalContent = earning;
@@ -429,6 +438,9 @@ private slots:
         addRows("portal price", kPortalPriceMembers, false);
         addRows("portal guest", kPortalGuestMembers, false);
         addRows("guest input schema", kGuestInputMembers, false);
+        addRows("guest schema", kGuestSchemaMembers, false);
+        addRows("booking guest", kGuestShortMembers, false);
+        addRows("booking guest text", kGuestShortMembers, false);
         addRows("invoice file", kInvoiceKeys, false);
         addRows("invoice sqlite", kInvoiceColumns, true);
         addRows("invoice rest", kInvoiceRestMembers, false);
@@ -489,6 +501,9 @@ private slots:
         QTest::newRow("portal price") << "portal price" << int(std::size(kPortalPriceMembers));
         QTest::newRow("portal guest") << "portal guest" << int(std::size(kPortalGuestMembers));
         QTest::newRow("guest input schema") << "guest input schema" << int(std::size(kGuestInputMembers));
+        QTest::newRow("guest schema") << "guest schema" << int(std::size(kGuestSchemaMembers));
+        QTest::newRow("booking guest") << "booking guest" << int(std::size(kGuestShortMembers));
+        QTest::newRow("booking guest text") << "booking guest text" << int(std::size(kGuestShortMembers));
         QTest::newRow("invoice file") << "invoice file" << int(std::size(kInvoiceKeys));
         QTest::newRow("invoice sqlite") << "invoice sqlite" << int(std::size(kInvoiceColumns));
         QTest::newRow("invoice rest") << "invoice rest" << int(std::size(kInvoiceRestMembers));
