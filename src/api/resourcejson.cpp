@@ -258,20 +258,31 @@ const std::vector<GuestMember> &guestMembers(bool compact)
     return compact ? shortForm : full;
 }
 
-void appendGuestMembers(JsonText &out, const Guest &g, int bookingCount, bool compact)
+// {"key":value,...} of the members shown(member) keeps, in their order,
+// each value by write(member).
+template<typename Member, typename Shown, typename Write>
+void appendMembers(JsonText &out, const std::vector<Member> &members, Shown shown, Write write)
 {
     out.raw('{');
     bool first = true;
-    for (const GuestMember &member : guestMembers(compact)) {
+    for (const Member &member : members) {
+        if (!shown(member))
+            continue;
         if (!first)
             out.raw(',');
         first = false;
         out.raw('"');
         out.raw(member.key.constData(), member.key.size());
         out.raw("\":");
-        member.write(out, g, bookingCount);
+        write(member);
     }
     out.raw('}');
+}
+
+void appendGuestMembers(JsonText &out, const Guest &g, int bookingCount, bool compact)
+{
+    appendMembers(out, guestMembers(compact), [](const GuestMember &) { return true; },
+                  [&](const GuestMember &member) { member.write(out, g, bookingCount); });
 }
 
 void appendRest(JsonText &out, qint64 cents) { out.number(Money::toEuros(cents)); }
@@ -380,20 +391,9 @@ ResourceJson::BookingRow ResourceJson::bookingRow(const Booking &b) const
 
 void ResourceJson::appendBookingText(JsonText &out, const BookingRow &row, const QByteArray &linkBase)
 {
-    out.raw('{');
-    bool first = true;
-    for (const BookingMember &member : bookingMembers()) {
-        if (member.present && !member.present(row))
-            continue;
-        if (!first)
-            out.raw(',');
-        first = false;
-        out.raw('"');
-        out.raw(member.key.constData(), member.key.size());
-        out.raw("\":");
-        member.write(out, row, linkBase);
-    }
-    out.raw('}');
+    appendMembers(
+        out, bookingMembers(), [&row](const BookingMember &member) { return !member.present || member.present(row); },
+        [&](const BookingMember &member) { member.write(out, row, linkBase); });
 }
 
 QJsonObject ResourceJson::guest(const Guest &g, bool compact) const
