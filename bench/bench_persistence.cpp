@@ -16,6 +16,8 @@
 
 #include "model/datastore.h"
 
+#include "foundation/localtimezone.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -153,7 +155,14 @@ void printMemberSizes(const QByteArray &text)
 
 int main(int argc, char **argv)
 {
+    // As the program does at its start; "--no-pin" leaves TZ unset.
+    bool pin = true;
+    for (int i = 1; i < argc; ++i)
+        pin = pin && std::strcmp(argv[i], "--no-pin") != 0;
+    if (pin)
+        LocalTimeZone::pin();
     QCoreApplication app(argc, argv);
+    std::printf("local zone pinned in TZ: %s\n", LocalTimeZone::pinned() ? "yes" : "no");
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("quelmon_data.json"));

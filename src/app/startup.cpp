@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "foundation/localtimezone.h"
+
 #include "masterdata/postalcodeservice.h"
 #include "ui/languagemanager.h"
 #include "ui/screenfit.h"
@@ -32,6 +34,7 @@ void prepareProcessEnvironment(const char *argv0)
 #else
     Q_UNUSED(argv0);
 #endif
+    LocalTimeZone::pin();
 }
 
 QString applicationFontFamily(const QStringList &installedFamilies)
@@ -47,6 +50,7 @@ void configureApplication(QApplication &app)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    new LocalTimeZoneWatcher(&app);
 
     LanguageManager::instance()->initialize(&app);
 
