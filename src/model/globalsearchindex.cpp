@@ -7,6 +7,11 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,53 @@ QString haystack(std::initializer_list<QString> lowered, std::initializer_list<Q
         text += Separator;
     }
     return text;
+}
+
+// "dd.MM.yyyy" without parsing a format per call: the index writes two per
+// stay.
+void appendDay(QString &out, const QDate &day)
+{
+    if (!day.isValid())
+        return;
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    const auto two = [&out](int v) {
+        out += QChar(u'0' + v / 10);
+        out += QChar(u'0' + v % 10);
+    };
+    two(d);
+    out += u'.';
+    two(m);
+    out += u'.';
+    if (y >= 1000 && y <= 9999)
+        out += QString::number(y);
+    else
+        out += day.toString(QStringLiteral("yyyy"));
+}
+
+// The entries for records [0, count) made by make(i), in order, the work
+// split over a few threads for the large lists. make must only read.
+template<typename Make>
+void appendInParts(QList<GlobalSearchIndex::Entry> &out, qsizetype count, const Make &make)
+{
+    const int parts = count < 8192 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<QList<GlobalSearchIndex::Entry>> pieces(static_cast<std::size_t>(parts));
+    const auto work = [&](int part) {
+        const qsizetype from = count * part / parts;
+        const qsizetype to = count * (part + 1) / parts;
+        QList<GlobalSearchIndex::Entry> &piece = pieces[std::size_t(part)];
+        piece.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            piece.append(make(i));
+    };
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part)
+        threads.emplace_back(work, part);
+    work(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (QList<GlobalSearchIndex::Entry> &piece : pieces)
+        out.append(std::move(piece));
 }
 
 QColor bookingStateColor(BookingStatus status)
@@ -80,7 +132,8 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     m_entries.clear();
     m_entries.reserve(guests.size() + bookings.size() + rooms.size() + invoices.size());
 
-    for (const Guest &guest : guests) {
+    appendInParts(m_entries, guests.size(), [&](qsizetype i) {
+        const Guest &guest = guests.at(i);
         Entry e;
         e.kind = GuestHit;
         e.id = guest.id;
@@ -90,29 +143,34 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
                               {guest.phone, guest.zip, e.idText});
         e.title = name;
         e.subtitle = guest.email.isEmpty() ? guest.phone : guest.email;
-        e.details = QStringLiteral("%1 %2").arg(guest.zip, guest.city).trimmed();
-        m_entries.append(std::move(e));
-    }
+        e.details = (guest.zip + u' ' + guest.city).trimmed();
+        return e;
+    });
 
-    const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+    const QString unknown = unknownText();
     const QHash<int, double> totals = BookingAccount::totals(store, bookings);
-    for (const Booking &booking : bookings) {
+    appendInParts(m_entries, bookings.size(), [&](qsizetype i) {
+        const Booking &booking = bookings.at(i);
         Entry e;
         e.kind = BookingHit;
         e.id = booking.id;
         e.idText = QString::number(booking.id);
-        const QString guest = guestNames.contains(booking.guest_id) ? guestNames.value(booking.guest_id) : unknownText();
-        const QString room = roomNames.contains(booking.room_id) ? roomNames.value(booking.room_id) : unknownText();
+        const auto guestName = guestNames.constFind(booking.guest_id);
+        const QString guest = guestName != guestNames.cend() ? *guestName : unknown;
+        const auto roomName = roomNames.constFind(booking.room_id);
+        const QString room = roomName != roomNames.cend() ? *roomName : unknown;
         e.state = bookingStatusDisplayName(booking.status);
         e.stateColor = bookingStateColor(booking.status);
         e.haystack = haystack({guest, room, booking.notes, e.state}, {e.idText});
         e.subtitle = guest;
         e.details = room;
-        e.dateText = QStringLiteral("%1 – %2").arg(booking.start_date.date().toString(dateFormat),
-                                                   booking.end_date.date().toString(dateFormat));
+        e.dateText.reserve(23);
+        appendDay(e.dateText, booking.start_date.date());
+        e.dateText += QStringLiteral(" – ");
+        appendDay(e.dateText, booking.end_date.date());
         e.amount = totals.value(booking.id);
-        m_entries.append(std::move(e));
-    }
+        return e;
+    });
 
     for (const Room &room : rooms) {
         Entry e;
@@ -133,7 +191,12 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         m_entries.append(std::move(e));
     }
 
-    for (const Invoice &invoice : invoices) {
+    const QString paid = QCoreApplication::translate("GlobalSearchDialog", "Bezahlt");
+    const QString overdue = QCoreApplication::translate("GlobalSearchDialog", "Überfällig");
+    const QString open = QCoreApplication::translate("GlobalSearchDialog", "Offen");
+    const QString reminder = QCoreApplication::translate("GlobalSearchDialog", "Mahnung %1");
+    appendInParts(m_entries, invoices.size(), [&](qsizetype i) {
+        const Invoice &invoice = invoices.at(i);
         Entry e;
         e.kind = InvoiceHit;
         e.id = invoice.id;
@@ -141,10 +204,11 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         QString name = invoice.recipient_name;
         if (name.isEmpty()) {
             const auto guest = bookingGuest.constFind(invoice.booking_id);
-            if (invoice.booking_id > 0 && guest != bookingGuest.cend() && guestNames.contains(*guest))
-                name = guestNames.value(*guest);
+            const auto guestName = guest != bookingGuest.cend() ? guestNames.constFind(*guest) : guestNames.cend();
+            if (invoice.booking_id > 0 && guestName != guestNames.cend())
+                name = *guestName;
             else
-                name = unknownText();
+                name = unknown;
         }
         e.amount = invoice.totalAmount();
         e.haystack = haystack({invoice.invoice_number, name, invoice.notes},
@@ -152,22 +216,34 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         e.title = invoice.invoice_number.isEmpty() ? QStringLiteral("#%1").arg(invoice.id) : invoice.invoice_number;
         e.subtitle = name;
         if (invoice.is_paid) {
-            e.state = QCoreApplication::translate("GlobalSearchDialog", "Bezahlt");
+            e.state = paid;
             e.stateColor = QColor(46, 160, 67);
         } else if (invoice.dunning_level < 1) {
             if (invoice.due_date.isValid() && invoice.due_date < now) {
-                e.state = QCoreApplication::translate("GlobalSearchDialog", "Überfällig");
+                e.state = overdue;
                 e.stateColor = QColor(200, 120, 50);
             } else {
-                e.state = QCoreApplication::translate("GlobalSearchDialog", "Offen");
+                e.state = open;
                 e.stateColor = QColor(100, 150, 220);
             }
         } else {
-            e.state = QCoreApplication::translate("GlobalSearchDialog", "Mahnung %1").arg(invoice.dunning_level);
+            e.state = reminder.arg(invoice.dunning_level);
             e.stateColor = QColor(180, 60, 60);
         }
-        e.due = invoice.due_date.isValid() ? invoice.due_date.toString(dateFormat) : QString();
-        m_entries.append(std::move(e));
+        appendDay(e.due, invoice.due_date.date());
+        return e;
+    });
+
+    qsizetype length = 0;
+    for (const Entry &e : std::as_const(m_entries))
+        length += e.haystack.size();
+    m_text.clear();
+    m_text.reserve(length);
+    m_starts.clear();
+    m_starts.reserve(std::size_t(m_entries.size()));
+    for (const Entry &e : std::as_const(m_entries)) {
+        m_starts.push_back(m_text.size());
+        m_text += e.haystack;
     }
     m_built = true;
     ++m_generation;
@@ -176,11 +252,25 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
 QList<int> GlobalSearchIndex::search(const QString &term) const
 {
     QList<int> hits;
-    if (term.isEmpty())
+    if (term.isEmpty() || m_starts.empty())
         return hits;
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).haystack.contains(term))
-            hits.append(i);
+    if (term.contains(Separator)) {
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries.at(i).haystack.contains(term))
+                hits.append(i);
+        }
+        return hits;
+    }
+    // Every haystack ends with the separator, which the term does not
+    // hold, so a match never runs from one entry into the next.
+    const QStringMatcher matcher(term);
+    qsizetype from = 0;
+    while ((from = matcher.indexIn(m_text, from)) >= 0) {
+        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), from);
+        hits.append(int(next - m_starts.begin()) - 1);
+        if (next == m_starts.end())
+            break;
+        from = *next;
     }
     return hits;
 }

@@ -5,12 +5,15 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class DataStore;
 
 // What the global search looks through: one entry per guest, booking,
 // room and invoice, with its compared texts prepared once (lower-cased
 // where the comparison ignores case) and the texts its result row shows.
-// A search is then one substring test per entry.
+// The compared texts of all entries also stand one after the other in one
+// text, so a search is one pass of a string matcher over it.
 class GlobalSearchIndex
 {
 public:
@@ -39,6 +42,8 @@ public:
     void clear()
     {
         m_entries.clear();
+        m_text.clear();
+        m_starts.clear();
         m_built = false;
         ++m_generation;
     }
@@ -59,6 +64,8 @@ public:
 
 private:
     QList<Entry> m_entries;
+    QString m_text;             // every haystack, in entry order
+    std::vector<qsizetype> m_starts; // where each entry's haystack begins in m_text
     bool m_built = false;
     int m_generation = 0;
 };
