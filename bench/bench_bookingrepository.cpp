@@ -1,9 +1,11 @@
-// Booking repository timings on a large model: 100 rooms, about 110,000
-// stays over ten years. Prints one line per figure.
+// Booking repository timings on the ten-year house (bench/tenyearfixture.h:
+// 100 rooms, 110,000 stays from 2015 on). Prints one line per figure.
 
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
+
+#include "tenyearfixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,8 +16,6 @@
 
 namespace {
 
-constexpr int Rooms = 100;
-constexpr int Bookings = 110000;
 constexpr int Years = 10;
 
 double msSince(const QElapsedTimer &timer)
@@ -39,29 +39,14 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true); // keep the user manager off real files
 
     QRandomGenerator rng(20260101);
-    const QDate first(2020, 1, 1);
+    const QDate first(2015, 1, 1);
     const int days = int(first.daysTo(first.addYears(Years)));
-    const int perRoom = Bookings / Rooms;
 
     DataStore store;
     QElapsedTimer timer;
     timer.start();
-    for (int room = 1; room <= Rooms; ++room) {
-        // Stays follow each other in a room with short gaps, ten years long.
-        const double step = double(days) / perRoom;
-        for (int i = 0; i < perRoom; ++i) {
-            const QDate from = first.addDays(qint64(i * step));
-            const int nights = 1 + int(rng.bounded(std::max(1, int(step) - 1)));
-            Booking b;
-            b.room_id = room;
-            b.guest_id = 1 + int(rng.bounded(40000));
-            b.start_date = QDateTime(from, QTime(15, 0));
-            b.end_date = QDateTime(from.addDays(nights), QTime(11, 0));
-            b.status = BookingStatus(int(rng.bounded(11)));
-            store.bookingService().addBooking(b);
-        }
-    }
-    report("add 110,000 bookings (total)", msSince(timer));
+    BenchFixture::buildTenYearModel(store);
+    report("ten-year house built (total)", msSince(timer));
     std::printf("%-52s %10d\n", "bookings in the model", store.bookingCount());
 
     timer.restart();
@@ -130,7 +115,7 @@ int main(int argc, char **argv)
     QList<int> ids;
     ids.reserve(Lookups);
     for (int i = 0; i < Lookups; ++i)
-        ids.append(1 + int(rng.bounded(Bookings)));
+        ids.append(store.bookingList().at(int(rng.bounded(int(store.bookingList().size())))).id);
     int hits = 0;
     timer.restart();
     for (int id : std::as_const(ids))
@@ -147,9 +132,11 @@ int main(int argc, char **argv)
         report("bookingById right after a change", msSince(timer));
     }
 
+    const QList<Room> rooms = store.rooms();
     timer.restart();
     for (int i = 0; i < 100; ++i)
-        store.bookingService().isRoomAvailable(1 + i % Rooms, ranges.at(i).first, ranges.at(i).second, 0);
+        store.bookingService().isRoomAvailable(rooms.at(i % rooms.size()).id, ranges.at(i).first,
+                                               ranges.at(i).second, 0);
     report("isRoomAvailable, warm index (avg)", msSince(timer) / 100);
 
     timer.restart();

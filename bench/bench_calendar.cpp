@@ -1,5 +1,7 @@
-// Calendar timings on a large model: 100 rooms, 50,000 stays, a viewport of
-// 1600 x 900 pixels. Prints the median of each figure.
+// Calendar timings on the ten-year house (bench/tenyearfixture.h: 100
+// rooms, 110,000 stays, 50,000 guests), in a viewport of 1600 x 900 pixels
+// on a summer day of the fixture's years. Prints the median and the
+// longest of each figure and whether its limit is met.
 
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
@@ -9,6 +11,8 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "users/auditlogger.h"
+
+#include "tenyearfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,10 +29,6 @@
 
 namespace {
 
-constexpr int Rooms = 100;
-constexpr int Bookings = 50000;
-constexpr int Guests = 5000;
-
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -40,56 +40,18 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-void report(const char *what, const std::vector<double> &values, const char *limit)
-{
-    std::printf("%-44s median %8.3f ms  max %8.3f ms  (n=%zu, limit %s)\n", what, median(values),
-                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size(), limit);
-}
+bool s_allMet = true;
 
-void fillModel(DataStore &store)
+// limitMs > 0: the median must stay below it.
+void report(const char *what, const std::vector<double> &values, double limitMs)
 {
-    QRandomGenerator rng(20260315);
-    RoomType type;
-    type.name = QStringLiteral("Doppelzimmer");
-    type.max_capacity = 3;
-    store.reference().addRoomType(type);
-    for (int i = 0; i < Rooms; ++i) {
-        Room room;
-        room.name = QStringLiteral("Zimmer %1").arg(101 + i);
-        room.room_type_id = type.id;
-        store.reference().addRoom(room);
-    }
-    // One audit entry per guest; written in one go, not once per guest.
-    AuditLogger::instance().beginBatch(600000, Guests + 1);
-    QList<int> guestIds;
-    for (int i = 0; i < Guests; ++i) {
-        Guest guest;
-        guest.first_name = QStringLiteral("Gast%1").arg(i);
-        guest.last_name = QStringLiteral("Nachname%1").arg(i);
-        guestIds.append(store.guestService().addGuest(guest));
-    }
-    AuditLogger::instance().endBatch();
-    const QList<Room> rooms = store.rooms();
-    const int perRoom = Bookings / Rooms;
-    // Stays follow each other with short gaps, about seven years around today.
-    const QDate first = QDate::currentDate().addYears(-4);
-    for (const Room &room : rooms) {
-        QDate day = first;
-        for (int i = 0; i < perRoom; ++i) {
-            day = day.addDays(qint64(rng.bounded(3)));
-            const int nights = 1 + int(rng.bounded(8));
-            Booking booking;
-            booking.room_id = room.id;
-            booking.guest_id = guestIds.at(int(rng.bounded(Guests)));
-            booking.start_date = QDateTime(day, QTime(15, 0));
-            booking.end_date = QDateTime(day.addDays(nights), QTime(11, 0));
-            booking.status = BookingStatus(int(rng.bounded(5)));
-            booking.adults = 1 + int(rng.bounded(2));
-            booking.price_per_night = 8900;
-            store.bookingService().addBooking(booking);
-            day = day.addDays(nights);
-        }
-    }
+    const double mid = median(values);
+    const bool met = limitMs <= 0 || mid < limitMs;
+    s_allMet = s_allMet && met;
+    std::printf("%-44s median %8.3f ms  max %8.3f ms  (n=%zu, limit %s)%s\n", what, mid,
+                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size(),
+                limitMs > 0 ? qPrintable(QStringLiteral("%1 ms").arg(limitMs)) : "none",
+                limitMs > 0 ? (met ? " met" : " NOT MET") : "");
 }
 
 void moveMouse(QWidget *viewport, const QPoint &pos)
@@ -115,7 +77,7 @@ int main(int argc, char **argv)
     DataStore store;
     QElapsedTimer timer;
     timer.start();
-    fillModel(store);
+    BenchFixture::buildTenYearModel(store);
     std::printf("model filled: %d rooms, %d bookings in %.0f ms\n", store.roomCount(), store.bookingCount(),
                 msSince(timer));
 
@@ -127,7 +89,7 @@ int main(int argc, char **argv)
     const QSize extra = view.size() - view.viewport()->size();
     view.resize(QSize(1600, 900) + extra);
     QApplication::processEvents();
-    view.scrollToDate(QDate::currentDate());
+    view.scrollToDate(QDate(2020, 7, 15));
     QApplication::processEvents();
     std::printf("calendar built and shown in %.0f ms, viewport %dx%d, %d columns\n", msSince(timer),
                 view.viewport()->width(), view.viewport()->height(), view.columnCount());
@@ -162,7 +124,7 @@ int main(int argc, char **argv)
         viewport->repaint();
         hover.push_back(msSince(timer));
     }
-    report("repaint on hover", hover, "8 ms");
+    report("repaint on hover", hover, 8);
 
     std::vector<double> change;
     for (int i = 0; i < 41; ++i) {
@@ -176,7 +138,7 @@ int main(int argc, char **argv)
         viewport->repaint();
         change.push_back(msSince(timer));
     }
-    report("repaint after a booking change", change, "30 ms");
+    report("repaint after a booking change", change, 30);
 
     std::vector<double> zoom;
     for (int i = 0; i < 20; ++i) {
@@ -186,7 +148,7 @@ int main(int argc, char **argv)
         view.horizontalHeader()->viewport()->repaint();
         zoom.push_back(msSince(timer));
     }
-    report("one zoom step (with repaint)", zoom, "50 ms");
+    report("one zoom step (with repaint)", zoom, 50);
 
     std::vector<double> scroll;
     for (int i = 0; i < 41; ++i) {
@@ -196,7 +158,7 @@ int main(int argc, char **argv)
         view.horizontalHeader()->viewport()->repaint();
         scroll.push_back(msSince(timer));
     }
-    report("scroll by one day (with repaint)", scroll, "none");
+    report("scroll by one day (with repaint)", scroll, 0);
 
     std::vector<double> months;
     for (int i = 0; i < 6; ++i) {
@@ -206,7 +168,7 @@ int main(int argc, char **argv)
         viewport->repaint();
         months.push_back(msSince(timer));
     }
-    report("range moved by one month (with repaint)", months, "none");
+    report("range moved by one month (with repaint)", months, 0);
 
     std::vector<double> rooms;
     for (int i = 0; i < 5; ++i) {
@@ -215,6 +177,6 @@ int main(int argc, char **argv)
         viewport->repaint();
         rooms.push_back(msSince(timer));
     }
-    report("room rows reloaded (with repaint)", rooms, "none");
-    return 0;
+    report("room rows reloaded (with repaint)", rooms, 0);
+    return s_allMet ? 0 : 1;
 }

@@ -51,6 +51,9 @@
 #include <ctime>
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 quint16 freePort()
@@ -82,19 +85,69 @@ struct Figures
     qint64 failed = 0; // non-2xx answers and socket errors
     qint64 requests = 0;
     qint64 longestGapMs = 0;
+    qint64 gapWaitedMs = 0;
+    qint64 gapCpuMs = 0;
+    qint64 longestOwnGapMs = 0;
+    qint64 anchorGapMs = -1; // the bare-Qt probe process of the same run
     qint64 longestEditMs = 0;
     int edits = 0;
     QString raw;
 };
 
+// This thread's CPU time and the time it spent runnable but waiting for a
+// core (the scheduler's own count), in nanoseconds.
+struct ThreadTimes
+{
+    qint64 cpu = 0;
+    qint64 waited = 0;
+};
+
+class ThreadClock
+{
+public:
+    ThreadClock() : m_fd(::open(QStringLiteral("/proc/self/task/%1/schedstat").arg(gettid()).toLatin1().constData(),
+                                O_RDONLY | O_CLOEXEC)) {}
+    ~ThreadClock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ThreadTimes now() const
+    {
+        ThreadTimes t;
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        t.cpu = qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+        char text[128];
+        const ssize_t got = m_fd >= 0 ? ::pread(m_fd, text, sizeof text - 1, 0) : -1;
+        if (got > 0) {
+            text[got] = 0;
+            unsigned long long ran = 0, waited = 0;
+            if (std::sscanf(text, "%llu %llu", &ran, &waited) == 2)
+                t.waited = qint64(waited);
+        }
+        return t;
+    }
+
+private:
+    int m_fd;
+};
+
 // What the GUI thread does meanwhile: a 1 ms timer records the longest gap
 // between its ticks, and with `edit` set a booking is changed through the
-// model every 100 ms, as at the front desk.
+// model every 100 ms, as at the front desk. For the longest gap it also
+// keeps how much of it the thread spent waiting for a core and how much
+// CPU it used, to tell a busy machine from work of ours.
 struct GuiProbe
 {
     std::function<void()> edit;
     QElapsedTimer gap;
+    ThreadClock clock;
+    ThreadTimes last;
     qint64 worst = 0;
+    qint64 worstWaitedMs = 0; // of the longest gap, waiting for a core
+    qint64 worstCpuMs = 0;    // of the longest gap, this thread's CPU time
+    qint64 worstOwn = 0;      // the longest gap less its wait for a core
     qint64 worstEdit = 0;
     int edits = 0;
     QTimer tick;
@@ -105,8 +158,17 @@ struct GuiProbe
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [this] {
-            worst = std::max(worst, gap.elapsed());
+            const qint64 took = gap.nsecsElapsed();
             gap.restart();
+            const ThreadTimes now = clock.now();
+            const qint64 waited = now.waited - last.waited;
+            if (took / 1000000 > worst) {
+                worst = took / 1000000;
+                worstWaitedMs = waited / 1000000;
+                worstCpuMs = (now.cpu - last.cpu) / 1000000;
+            }
+            worstOwn = std::max(worstOwn, (took - waited) / 1000000);
+            last = now;
         });
         editTimer.setTimerType(Qt::PreciseTimer);
         editTimer.setInterval(100);
@@ -120,8 +182,9 @@ struct GuiProbe
     }
     void start()
     {
-        worst = worstEdit = 0;
+        worst = worstEdit = worstWaitedMs = worstCpuMs = worstOwn = 0;
         edits = 0;
+        last = clock.now();
         gap.start();
         tick.start();
         if (edit)
@@ -134,9 +197,31 @@ struct GuiProbe
     }
 };
 
-// wrk with its latency distribution; the GUI thread keeps running meanwhile.
+// The anchor: a bare QCoreApplication with the same 1 ms timer and nothing
+// else, for `seconds`; prints its longest gap.
+int runAnchorProbe(int seconds)
+{
+    QElapsedTimer gap;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worst = std::max(worst, gap.elapsed());
+        gap.restart();
+    });
+    gap.start();
+    tick.start();
+    QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("%lld\n", worst);
+    return 0;
+}
+
+// wrk with its latency distribution; the GUI thread keeps running meanwhile,
+// and with `anchor` a bare-Qt probe process beside it.
 Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiProbe *probe,
-               const QString &script = QString())
+               const QString &script = QString(), bool anchor = false)
 {
     QStringList args = {"-t2", "-c16", QStringLiteral("-d%1s").arg(seconds), "--latency",
                         "-H", "X-API-Key: bench-key", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)};
@@ -145,6 +230,9 @@ Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiPr
     if (!script.isEmpty())
         args << "-s" << script;
     QProcess wrk;
+    QProcess bare;
+    if (anchor)
+        bare.start(QCoreApplication::applicationFilePath(), {"--anchor-probe", QString::number(seconds)});
     if (probe)
         probe->start();
     QEventLoop loop;
@@ -156,9 +244,14 @@ Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiPr
     if (probe) {
         probe->stop();
         f.longestGapMs = probe->worst;
+        f.gapWaitedMs = probe->worstWaitedMs;
+        f.gapCpuMs = probe->worstCpuMs;
+        f.longestOwnGapMs = probe->worstOwn;
         f.longestEditMs = probe->worstEdit;
         f.edits = probe->edits;
     }
+    if (anchor && bare.waitForFinished(seconds * 1000 + 5000))
+        f.anchorGapMs = bare.readAllStandardOutput().trimmed().toLongLong();
     f.raw = QString::fromUtf8(wrk.readAllStandardOutput());
     f.rps = QRegularExpression("Requests/sec:\\s+([0-9.]+)").match(f.raw).captured(1).toDouble();
     f.p50 = QRegularExpression("50%\\s+([0-9.]+\\w+)").match(f.raw).captured(1);
@@ -176,6 +269,14 @@ int optionValue(const QStringList &args, const QString &name, int fallback)
 {
     const int at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+QString loadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
 double milliseconds(const QString &wrkTime)
@@ -262,6 +363,8 @@ QString writeCreateScript(const QString &folder, const QList<int> &roomIds, int 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains("--anchor-probe"))
+        return runAnchorProbe(optionValue(app.arguments(), "--anchor-probe", 8));
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName("QuelmontBench");
     QSettings().setValue("rest_api/rate_limit_tier", 2);
@@ -403,20 +506,27 @@ int main(int argc, char **argv)
         GuiProbe quiet;
         const QString counter = writeScript(dir.path() + "/count.lua", statusCounter(200));
         const Figures get =
-            runWrk(ours, QStringLiteral("/api/v2/bookings/%1").arg(single), false, seconds, &quiet, counter);
+            runWrk(ours, QStringLiteral("/api/v2/bookings/%1").arg(single), false, seconds, &quiet, counter, true);
         const qint64 before = model->bookingList().size();
-        const Figures post = runWrk(ours, QStringLiteral("/api/v2/bookings"), false, seconds, &quiet, script);
+        const Figures post = runWrk(ours, QStringLiteral("/api/v2/bookings"), false, seconds, &quiet, script, true);
         const qint64 made = model->bookingList().size() - before;
         const QRegularExpressionMatch refused = QRegularExpression("not 201: (\\d+) \\(last (\\d+)").match(post.raw);
         const qint64 not201 = refused.captured(1).toLongLong();
         std::printf("%s%s", qPrintable(get.raw.section("not 200", 1).prepend("GET not 200").section('\n', 0, 0)), "\n");
         AuditLogger::instance().flush();
-        std::printf("GET  /api/v2/bookings/%d: %7.0f req/s p50 %-7s p99 %-7s failed %lld | GUI gap max %lld ms\n", single,
-                    get.rps, qPrintable(get.p50), qPrintable(get.p99), get.failed, get.longestGapMs);
+        const auto gapText = [](const Figures &f) {
+            return QStringLiteral("GUI gap max %1 ms (waiting for a core %2 ms, own CPU %3 ms; longest gap less "
+                                  "waiting %4 ms) | bare-Qt probe beside it %5 ms")
+                .arg(f.longestGapMs).arg(f.gapWaitedMs).arg(f.gapCpuMs).arg(f.longestOwnGapMs).arg(f.anchorGapMs);
+        };
+        std::printf("load average before the run: %s\n", qPrintable(loadAverage()));
+        std::printf("GET  /api/v2/bookings/%d: %7.0f req/s p50 %-7s p99 %-7s failed %lld | %s\n", single,
+                    get.rps, qPrintable(get.p50), qPrintable(get.p99), get.failed, qPrintable(gapText(get)));
         std::printf("POST /api/v2/bookings:   %7.0f creates/s p50 %-7s p99 %-7s | %lld requests, %lld not 201, "
-                    "%lld bookings made (last refusal %s) | GUI gap max %lld ms | ratio to GET %.2f\n",
+                    "%lld bookings made (last refusal %s) | ratio to GET %.2f\n    %s\n",
                     post.rps, qPrintable(post.p50), qPrintable(post.p99), post.requests, not201, made, qPrintable(refused.captured(2)),
-                    post.longestGapMs, get.rps > 0 ? post.rps / get.rps : 0.0);
+                    get.rps > 0 ? post.rps / get.rps : 0.0, qPrintable(gapText(post)));
+        std::printf("load average after the run: %s\n", qPrintable(loadAverage()));
         std::printf("audit trail after the run: %d entries, %lld bytes\n", AuditLogger::instance().entryCount(),
                     QFileInfo(AuditLogger::instance().logFilePath()).size());
         const bool rate = post.rps >= 1000;
