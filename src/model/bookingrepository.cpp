@@ -658,16 +658,39 @@ int BookingRepository::blockingBookingId(int roomId, const QDateTime &start,
 {
     rebuildIndexes();
     const auto it = m_roomIndex.constFind(roomId);
-    if (it == m_roomIndex.cend())
+    if (it == m_roomIndex.cend() || !StayRules::isProperPeriod(start, end))
         return 0;
-    for (int position : *it) {
+    // The first in list order that blocks, as a walk of the room's stays
+    // finds it; only the room's month buckets of the period (with a day of
+    // slack each side, as the range query) and the long stays can hold one.
+    const int firstKey = monthKey(start.date().addDays(-1));
+    const int lastKey = monthKey(end.date().addDays(1));
+    const auto months = m_monthBuckets.constFind(roomId);
+    int first = -1;
+    const auto consider = [&](int position) {
+        if (first >= 0 && position >= first)
+            return;
         const Booking &b = m_bookings->at(position);
-        if (b.id == ignoredId || b.room_id != roomId)
-            continue;
-        if (StayRules::blocksPeriod(b, start, end))
-            return b.id;
+        if (b.id != ignoredId && b.room_id == roomId && StayRules::blocksPeriod(b, start, end))
+            first = position;
+    };
+    if (lastKey - firstKey >= MaxBucketMonths) {
+        for (int position : *it)
+            consider(position);
+    } else {
+        if (months != m_monthBuckets.cend()) {
+            for (int key = firstKey; key <= lastKey; ++key) {
+                const auto bucket = months->constFind(key);
+                if (bucket == months->cend())
+                    continue;
+                for (int position : *bucket)
+                    consider(position);
+            }
+        }
+        for (int position : std::as_const(m_longStays))
+            consider(position);
     }
-    return 0;
+    return first >= 0 ? m_bookings->at(first).id : 0;
 }
 
 bool BookingRepository::overlapsOtherBooking(const Booking &booking, int ignoredId) const

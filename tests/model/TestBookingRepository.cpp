@@ -459,6 +459,7 @@ void TestBookingRepository::indexesFollowEditsLikeARebuild()
         const QDateTime start = origin.addSecs(qint64(rng.bounded(200 * 24)) * 3600);
         b.start_date = start;
         b.end_date = start.addSecs(qint64(rng.bounded(1, 24 * 70)) * 3600);
+        b.status = rng.bounded(6) == 0 ? BookingStatus::Cancelled : BookingStatus::Confirmed;
         const quint32 odd = rng.bounded(40);
         if (odd == 0)
             b.start_date = QDateTime();
@@ -487,6 +488,24 @@ void TestBookingRepository::indexesFollowEditsLikeARebuild()
         for (const auto &[from, to] : ranges) {
             QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), idsOf(fresh.repo.bookingsInRange(from, to)));
             QCOMPARE(l.repo.bookingPositionsInRange(from, to), fresh.repo.bookingPositionsInRange(from, to));
+        }
+        // The stay that keeps a room: the first in list order, as a walk
+        // over the room's stays finds it, also with that one ignored.
+        const auto firstBlocking = [&](int room, const QDateTime &from, const QDateTime &to, int ignored) {
+            for (const Booking &b : std::as_const(l.bookings))
+                if (b.room_id == room && b.id != ignored && StayRules::blocksPeriod(b, from, to))
+                    return b.id;
+            return 0;
+        };
+        for (int room = 1; room <= 8; ++room) {
+            for (const auto &[from, to] : ranges) {
+                for (const QDateTime &end : {from.addSecs(3600), from.addDays(3), to}) {
+                    const int expected = firstBlocking(room, from, end, 0);
+                    QCOMPARE(l.repo.blockingBookingId(room, from, end, 0), expected);
+                    QCOMPARE(l.repo.blockingBookingId(room, from, end, expected),
+                             firstBlocking(room, from, end, expected));
+                }
+            }
         }
     };
     compareWithRebuild(0);
