@@ -168,7 +168,7 @@ bool AuditLogger::loadLocked()
         const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
         m_entries.reserve(entries.size());
         for (const QJsonValue &value : entries)
-            m_entries.append(AuditLogEntry::fromJson(value.toObject()));
+            m_entries.append(std::make_shared<const AuditLogEntry>(AuditLogEntry::fromJson(value.toObject())));
         return true;
     }();
     replayJournalLocked();
@@ -199,7 +199,7 @@ void AuditLogger::replayJournalLocked()
         // Below the file's counter: the file holds it, or held it once.
         if (entry.id < m_nextId)
             continue;
-        m_entries.append(entry);
+        m_entries.append(std::make_shared<const AuditLogEntry>(entry));
         if (m_entries.size() > MaxEntries)
             m_entries.removeFirst();
         m_nextId = entry.id + 1;
@@ -226,7 +226,7 @@ bool AuditLogger::save()
 
 QByteArray AuditLogger::foldContent(int *nextId)
 {
-    QList<AuditLogEntry> entries;
+    QList<std::shared_ptr<const AuditLogEntry>> entries;
     {
         QMutexLocker locker(&m_mutex);
         m_foldRequested = false;
@@ -237,8 +237,8 @@ QByteArray AuditLogger::foldContent(int *nextId)
         *nextId = m_nextId;
     }
     QJsonArray array;
-    for (const AuditLogEntry &entry : std::as_const(entries))
-        array.append(entry.toJson());
+    for (const auto &entry : std::as_const(entries))
+        array.append(entry->toJson());
     QJsonObject root;
     root.insert(QStringLiteral("nextId"), *nextId);
     root.insert(QStringLiteral("entries"), array);
@@ -276,7 +276,7 @@ void AuditLogger::appendLocked(AuditLogEntry entry)
     entry.id = m_nextId++;
     entry.timestamp = QDateTime::currentDateTime();
     entry.sessionId = m_sessionId;
-    m_entries.append(entry);
+    m_entries.append(std::make_shared<const AuditLogEntry>(entry));
     // One in, one out: a longer trail read from a file keeps its length.
     if (m_entries.size() > MaxEntries)
         m_entries.removeFirst();
@@ -304,13 +304,24 @@ AuditLogger::Ticket AuditLogger::ticket() const
     return m_madeSeq;
 }
 
-bool AuditLogger::waitForJournal(Ticket ticket, int timeoutMs) const
+bool AuditLogger::waitForJournal(Ticket ticket, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_journalMutex);
-    const bool settled = m_journalDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return m_journaledSeq >= ticket || m_failedSeq >= ticket;
-    });
-    return settled && m_journaledSeq >= ticket;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (m_journaledSeq >= ticket)
+            return true;
+        if (m_failedSeq >= ticket)
+            return false;
+        // One wake-up less on the way to the answer: on a busy machine the
+        // writer thread may wait long for a core.
+        if (!m_journalBusy && !m_queue.empty() && m_queue.front().first <= ticket) {
+            writeQueuedLocked(lock);
+            continue;
+        }
+        if (m_journalDone.wait_until(lock, deadline) == std::cv_status::timeout)
+            return m_journaledSeq >= ticket;
+    }
 }
 
 void AuditLogger::waitJournalIdle() const
@@ -365,58 +376,71 @@ void AuditLogger::runSync()
     }
 }
 
+bool AuditLogger::writeQueuedLocked(std::unique_lock<std::mutex> &lock)
+{
+    m_journalBusy = true;
+    const QString path = m_journalPath;
+    // Everything made meanwhile goes in one write and one sync.
+    std::deque<std::pair<Ticket, AuditLogEntry>> batch;
+    batch.swap(m_queue);
+    lock.unlock();
+    QByteArray text;
+    QList<JournalLine> lines;
+    lines.reserve(qsizetype(batch.size()));
+    for (const auto &item : batch) {
+        QByteArray line = QJsonDocument(item.second.toJson()).toJson(QJsonDocument::Compact);
+        line += '\n';
+        text += line;
+        lines.append({item.second.id, std::move(line)});
+    }
+    QString reason;
+    const bool ok = appendToJournal(path, text, &reason);
+    lock.lock();
+    m_journalBusy = false;
+    if (ok) {
+        m_journaledSeq = batch.back().first;
+        m_unsynced = true;
+        m_syncWake.notify_one();
+        if (m_failedSeq <= m_journaledSeq)
+            m_failedSeq = 0;
+        if (path == m_journalPath)
+            m_unfolded += lines;
+    } else {
+        qWarning() << "Cannot write audit journal:" << path << reason;
+        m_failedSeq = batch.back().first;
+        // Tried again with the next entries, or by the next flush.
+        while (!batch.empty()) {
+            m_queue.push_front(std::move(batch.back()));
+            batch.pop_back();
+        }
+    }
+    m_journalDone.notify_all();
+    // The writer thread may have more to do (entries made meanwhile, a trim).
+    m_journalWake.notify_one();
+    return ok;
+}
+
 void AuditLogger::runJournal()
 {
     std::unique_lock<std::mutex> lock(m_journalMutex);
     for (;;) {
         m_journalDone.notify_all();
-        m_journalWake.wait(lock, [this] { return !m_queue.empty() || m_trimWanted; });
-        m_journalBusy = true;
-        const QString path = m_journalPath;
+        m_journalWake.wait(lock, [this] { return !m_journalBusy && (!m_queue.empty() || m_trimWanted); });
         if (!m_queue.empty()) {
-            // Everything made meanwhile goes in one write and one sync.
-            std::deque<std::pair<Ticket, AuditLogEntry>> batch;
-            batch.swap(m_queue);
-            lock.unlock();
-            QByteArray text;
-            QList<JournalLine> lines;
-            lines.reserve(qsizetype(batch.size()));
-            for (const auto &item : batch) {
-                QByteArray line = QJsonDocument(item.second.toJson()).toJson(QJsonDocument::Compact);
-                line += '\n';
-                text += line;
-                lines.append({item.second.id, std::move(line)});
-            }
-            QString reason;
-            const bool ok = appendToJournal(path, text, &reason);
-            lock.lock();
-            if (ok) {
-                m_journaledSeq = batch.back().first;
-                m_unsynced = true;
-                m_syncWake.notify_one();
-                if (m_failedSeq <= m_journaledSeq)
-                    m_failedSeq = 0;
-                if (path == m_journalPath)
-                    m_unfolded += lines;
-                m_journalDone.notify_all();
-            } else {
-                qWarning() << "Cannot write audit journal:" << path << reason;
-                m_failedSeq = batch.back().first;
-                // Tried again with the next entries, or by the next flush.
-                while (!batch.empty()) {
-                    m_queue.push_front(std::move(batch.back()));
-                    batch.pop_back();
-                }
-                m_journalBusy = false;
-                m_journalDone.notify_all();
+            if (!writeQueuedLocked(lock)) {
                 m_journalWake.wait_for(lock, std::chrono::milliseconds(200));
                 continue;
             }
+            // A waiting caller may have taken the lock meanwhile and be writing.
+            if (m_journalBusy)
+                continue;
         }
         if (m_trimWanted) {
             // The file now holds every id below m_trimBelow; the journal
             // keeps the rest. Cut short at any point, either journal is
             // right: ids the file holds are skipped at load.
+            m_journalBusy = true;
+            const QString path = m_journalPath;
             m_trimWanted = false;
             m_unfolded.erase(std::remove_if(m_unfolded.begin(), m_unfolded.end(),
                                             [this](const JournalLine &line) { return line.id < m_trimBelow; }),
@@ -668,16 +692,20 @@ void AuditLogger::logPasswordChanged(const QString &username)
 QList<AuditLogEntry> AuditLogger::allEntries() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_entries;
+    QList<AuditLogEntry> all;
+    all.reserve(m_entries.size());
+    for (const auto &entry : std::as_const(m_entries))
+        all.append(*entry);
+    return all;
 }
 
 template<typename Pred>
-static QList<AuditLogEntry> selectEntries(const QList<AuditLogEntry> &entries, Pred pred)
+static QList<AuditLogEntry> selectEntries(const QList<std::shared_ptr<const AuditLogEntry>> &entries, Pred pred)
 {
     QList<AuditLogEntry> result;
-    for (const AuditLogEntry &entry : entries) {
-        if (pred(entry))
-            result.append(entry);
+    for (const auto &entry : entries) {
+        if (pred(*entry))
+            result.append(*entry);
     }
     return result;
 }
@@ -751,14 +779,14 @@ int AuditLogger::countByAction(AuditAction action) const
 {
     QMutexLocker locker(&m_mutex);
     return static_cast<int>(std::count_if(m_entries.cbegin(), m_entries.cend(),
-                                          [&](const AuditLogEntry &e) { return e.action == action; }));
+                                          [&](const auto &e) { return e->action == action; }));
 }
 
 int AuditLogger::countByEntity(AuditEntity entity) const
 {
     QMutexLocker locker(&m_mutex);
     return static_cast<int>(std::count_if(m_entries.cbegin(), m_entries.cend(),
-                                          [&](const AuditLogEntry &e) { return e.entity == entity; }));
+                                          [&](const auto &e) { return e->entity == entity; }));
 }
 
 QPair<QDateTime, QDateTime> AuditLogger::timeRange() const
@@ -766,7 +794,8 @@ QPair<QDateTime, QDateTime> AuditLogger::timeRange() const
     QMutexLocker locker(&m_mutex);
     QDateTime earliest;
     QDateTime latest;
-    for (const AuditLogEntry &e : m_entries) {
+    for (const auto &entry : m_entries) {
+        const AuditLogEntry &e = *entry;
         if (!e.timestamp.isValid())
             continue;
         if (!earliest.isValid() || e.timestamp < earliest)
@@ -784,9 +813,9 @@ bool AuditLogger::deleteOlderThan(int days)
     {
         QMutexLocker locker(&m_mutex);
         const QDateTime cutoff = QDateTime::currentDateTime().addDays(-days);
-        QList<AuditLogEntry> kept;
-        for (const AuditLogEntry &e : std::as_const(m_entries)) {
-            if (e.timestamp.isValid() && e.timestamp >= cutoff)
+        QList<std::shared_ptr<const AuditLogEntry>> kept;
+        for (const auto &e : std::as_const(m_entries)) {
+            if (e->timestamp.isValid() && e->timestamp >= cutoff)
                 kept.append(e);
         }
         m_entries = kept;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <memory>
 #include <thread>
 
 // Tells an open viewer that the trail's entries changed (added, removed or
@@ -65,7 +66,9 @@ public:
     // journal cannot be written or the time runs out. Blocks: not for the
     // GUI thread. A failed write is tried again every moment; a later
     // call may then succeed.
-    bool waitForJournal(Ticket ticket, int timeoutMs = 10000) const;
+    // When nobody is writing the journal, the caller writes the waiting
+    // entries itself instead of waking the writer thread for them.
+    bool waitForJournal(Ticket ticket, int timeoutMs = 10000);
 
     void log(AuditAction action, AuditEntity entity, int entityId,
              const QString &entityName, const QString &description,
@@ -164,13 +167,19 @@ private:
     void requestFoldLocked(int delayMs);
     QByteArray foldContent(int *nextId);
     void runJournal();
+    // Appends the queued entries in one write, with the lock given up
+    // meanwhile; false when the journal could not be written (the entries
+    // stay queued). Only while no one else writes the journal.
+    bool writeQueuedLocked(std::unique_lock<std::mutex> &lock);
     void runSync();
     // Waits until the writer thread has nothing queued and nothing to trim.
     void waitJournalIdle() const;
     static void flushAtExit();
 
     mutable QMutex m_mutex;
-    QList<AuditLogEntry> m_entries;
+    // Each entry shared and never changed: the file's rewrite takes the list
+    // as it is, and the next entry then copies pointers, not 10,000 entries.
+    QList<std::shared_ptr<const AuditLogEntry>> m_entries;
     int m_nextId = 1;
     QString m_path; // as of the last load
     Ticket m_madeSeq = 0;
