@@ -4,6 +4,7 @@
 // exportieren" with the file written. Each figure runs from the user's
 // action to an idle event loop. Prints medians.
 
+#include "foundation/localtimezone.h"
 #include "ui/promptanswers.h"
 #include "users/auditlogger.h"
 #include "users_ui/auditlogdialog.h"
@@ -87,6 +88,7 @@ void fillTrail()
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     QStandardPaths::setTestModeEnabled(true);

@@ -4,6 +4,7 @@
 // the click on "Zahlungen übernehmen" to an idle event loop. Each must stay
 // under 1 s; the machine's load is printed beside the figures.
 
+#include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
 
@@ -197,6 +198,7 @@ QString loadAverage()
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
     DataStore store;
     BenchFixture::buildTenYearModel(store);

@@ -1,6 +1,7 @@
 // Booking repository timings on the ten-year house (bench/tenyearfixture.h:
 // 100 rooms, 110,000 stays from 2015 on). Prints one line per figure.
 
+#include "foundation/localtimezone.h"
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
@@ -35,6 +36,7 @@ void report(const char *what, double ms, const char *limit = nullptr)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // keep the user manager off real files
 

@@ -3,6 +3,7 @@
 // on a summer day of the fixture's years. Prints the median and the
 // longest of each figure and whether its limit is met.
 
+#include "foundation/localtimezone.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
 #include "model/guest.h"
@@ -65,6 +66,7 @@ void moveMouse(QWidget *viewport, const QPoint &pos)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The calendar keeps its zoom level in the user's settings; keep the

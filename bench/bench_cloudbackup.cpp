@@ -4,6 +4,7 @@
 // the median of several runs; the data file and the folders are on the
 // temporary-files disk.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "backup/cloudbackupprovider.h"
@@ -48,6 +49,7 @@ LocalFolderProvider *localFolder(CloudBackupService &service)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("QuelmontBench"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_cloudbackup"));

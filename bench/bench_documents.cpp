@@ -3,6 +3,7 @@
 // time of one two-page invoice (best and median of 20) and the resident
 // memory before and after 100 invoices in a row.
 
+#include "foundation/localtimezone.h"
 #include "sampleinvoice.h"
 
 #include "documents/documentprinter.h"
@@ -41,6 +42,7 @@ QByteArray renderInvoice(const DocumentPrinter &printer, const Invoice &invoice,
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QGuiApplication app(argc, argv);
     Guest guest;
     guest.first_name = QStringLiteral("Anna");

@@ -4,6 +4,7 @@
 // dialog, and "Auschecken" on the multi-selection bar with 1,000 checked-in
 // bookings selected (which must cost one model change and one save).
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "app/mainwindow.h"
@@ -57,6 +58,7 @@ void printFigures(const char *what, QList<double> figures)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());

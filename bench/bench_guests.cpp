@@ -4,6 +4,7 @@
 // Each figure runs from the user's action to an idle event loop; the model
 // reports to the real audit trail as in the program. Prints medians.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
@@ -53,6 +54,7 @@ double timeToIdle(const std::function<void()> &action)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 

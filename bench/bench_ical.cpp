@@ -4,6 +4,7 @@
 // "Durchsuchen..." (file read, preview) and on "Importieren" to an idle
 // event loop. The model reports to the real audit trail as in the program.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
@@ -105,6 +106,7 @@ QByteArray importFile(const DataStore &store)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 

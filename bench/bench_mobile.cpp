@@ -2,6 +2,7 @@
 // loopback: each figure is one whole request (connect, key, rate limit,
 // snapshot, one pass over 110,000 stays, JSON, answer read to the close).
 
+#include "foundation/localtimezone.h"
 #include "api/restapiserver.h"
 
 #include "benchtiming.h"
@@ -45,6 +46,7 @@ qint64 get(quint16 port, const QByteArray &target)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("QuelmontBench"));

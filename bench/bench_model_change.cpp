@@ -3,6 +3,7 @@
 // the status line. Beside each, what the same step costs on a flat QList
 // (the whole-list copy, the linear scan, the count over every booking).
 
+#include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
 
@@ -21,6 +22,7 @@ double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed())
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     DataStore store;
     BenchFixture::buildTenYearModel(store);

@@ -5,6 +5,7 @@
 // first fill until the event loop is idle), and the whole accounting
 // export with its file written. Prints medians.
 
+#include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
 
@@ -25,6 +26,7 @@ using BenchTiming::timeToIdle;
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
     DataStore store;
     BenchFixture::buildTenYearModel(store);

@@ -8,6 +8,7 @@
 //   GUI thread sees meanwhile.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "foundation/localtimezone.h"
 #include "api/restapiserver.h"
 
 #include "benchtiming.h"
@@ -114,6 +115,7 @@ qint64 whileGuiRuns(const std::function<void()> &client)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName("QuelmontBench");

@@ -20,6 +20,7 @@
 //
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
 
+#include "foundation/localtimezone.h"
 #include "api/apienvelope.h"
 #include "api/httpserver.h"
 #include "api/restapiserver.h"
@@ -250,8 +251,13 @@ Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiPr
         f.longestEditMs = probe->worstEdit;
         f.edits = probe->edits;
     }
-    if (anchor && bare.waitForFinished(seconds * 1000 + 5000))
-        f.anchorGapMs = bare.readAllStandardOutput().trimmed().toLongLong();
+    if (anchor) {
+        // Usually done before wrk; waiting then returns at once.
+        bare.waitForFinished(seconds * 1000 + 5000);
+        const QByteArray said = bare.readAllStandardOutput().trimmed();
+        if (!said.isEmpty())
+            f.anchorGapMs = said.toLongLong();
+    }
     f.raw = QString::fromUtf8(wrk.readAllStandardOutput());
     f.rps = QRegularExpression("Requests/sec:\\s+([0-9.]+)").match(f.raw).captured(1).toDouble();
     f.p50 = QRegularExpression("50%\\s+([0-9.]+\\w+)").match(f.raw).captured(1);
@@ -362,6 +368,7 @@ QString writeCreateScript(const QString &folder, const QList<int> &roomIds, int 
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     if (app.arguments().contains("--anchor-probe"))
         return runAnchorProbe(optionValue(app.arguments(), "--anchor-probe", 8));

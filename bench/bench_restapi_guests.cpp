@@ -9,6 +9,7 @@
 //
 // Needs wrk (Debian wrk) on PATH.
 
+#include "foundation/localtimezone.h"
 #include "api/apipaths.h"
 #include "api/restapiserver.h"
 
@@ -81,6 +82,7 @@ Figures runWrk(quint16 port, const QString &path, int connections)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName("QuelmontBench");

@@ -9,6 +9,7 @@
 // thread, and shows the saver's own share of each stall: the snapshot and
 // the queueing on the GUI thread.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 #include "model/bookingservice.h"
 
@@ -36,6 +37,7 @@ double msSince(const QElapsedTimer &timer)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;

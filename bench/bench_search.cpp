@@ -4,6 +4,7 @@
 // to an idle event loop (the 300 ms wait itself excluded); the index is
 // prepared by the first search, timed apart. Prints medians.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "app/bookingoverviewpanel.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
     DataStore store;
     BenchFixture::buildTenYearModel(store);

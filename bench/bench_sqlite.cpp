@@ -6,6 +6,7 @@
 // and the window's own save, through the saver's worker thread until it is
 // idle again; the ratio is taken to the first.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "model/datastore.h"
@@ -45,6 +46,7 @@ double medianSeconds(const std::function<bool()> &step)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const auto backend = std::make_shared<const SqliteModelBackend>();

@@ -7,6 +7,7 @@
 //
 // Needs curl on PATH.
 
+#include "foundation/localtimezone.h"
 #include "api/localfilestorage.h"
 #include "api/restapiserver.h"
 
@@ -121,6 +122,7 @@ QByteArray tenMegabytePhoto()
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("QuelmontBench"));

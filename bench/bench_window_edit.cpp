@@ -11,6 +11,7 @@
 // with the booking overview's date window on two busy months of the
 // fixture, so that its page holds rows the edits change.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "app/bookingoverviewpanel.h"
@@ -89,6 +90,7 @@ void printFigures(const char *what, QList<double> figures)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());

@@ -6,6 +6,7 @@
 // the yardstick, `sqlite3 FILE .dump > /dev/null` on the same file. The
 // read and merge may take at most three times the dump.
 
+#include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
 #include "benchtiming.h"
@@ -137,6 +138,7 @@ double timeDump(const QString &path)
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     QDir root(dir.path());
