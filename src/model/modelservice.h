@@ -20,8 +20,13 @@ protected:
     ModelData &d() { return m_store.m_d; }
     const ModelData &d() const { return m_store.m_d; }
     QReadWriteLock *lock() const { return &m_store.m_lock; }
-    BookingRepository &bookingRepo() const { return *m_store.m_bookingRepository; }
-    GuestRepository &guestRepo() const { return *m_store.m_guestRepository; }
+    // A reading service gets the repositories read-only: their writing
+    // accessors copy shared records, which a reader on another thread must
+    // never do.
+    BookingRepository &bookingRepo() { return *m_store.m_bookingRepository; }
+    const BookingRepository &bookingRepo() const { return *m_store.m_bookingRepository; }
+    GuestRepository &guestRepo() { return *m_store.m_guestRepository; }
+    const GuestRepository &guestRepo() const { return *m_store.m_guestRepository; }
 
     DataStore &m_store;
 };
