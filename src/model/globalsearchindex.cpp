@@ -61,20 +61,16 @@ void appendDay(QString &out, const QDate &day)
         out += day.toString(QStringLiteral("yyyy"));
 }
 
-// The entries for records [0, count) made by make(i), in order, the work
-// split over a few threads for the large lists. make must only read.
+// out[i] = make(i) for the records [0, count), the work split over a few
+// threads for the large lists; out has room for them. make must only read.
 template<typename Make>
-void appendInParts(QList<GlobalSearchIndex::Entry> &out, qsizetype count, const Make &make)
+void fillInParts(GlobalSearchIndex::Entry *out, qsizetype count, const Make &make)
 {
     const int parts = count < 8192 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    std::vector<QList<GlobalSearchIndex::Entry>> pieces(static_cast<std::size_t>(parts));
     const auto work = [&](int part) {
-        const qsizetype from = count * part / parts;
         const qsizetype to = count * (part + 1) / parts;
-        QList<GlobalSearchIndex::Entry> &piece = pieces[std::size_t(part)];
-        piece.reserve(to - from);
-        for (qsizetype i = from; i < to; ++i)
-            piece.append(make(i));
+        for (qsizetype i = count * part / parts; i < to; ++i)
+            out[i] = make(i);
     };
     std::vector<std::thread> threads;
     for (int part = 1; part < parts; ++part)
@@ -82,8 +78,6 @@ void appendInParts(QList<GlobalSearchIndex::Entry> &out, qsizetype count, const 
     work(0);
     for (std::thread &thread : threads)
         thread.join();
-    for (QList<GlobalSearchIndex::Entry> &piece : pieces)
-        out.append(std::move(piece));
 }
 
 QColor bookingStateColor(BookingStatus status)
@@ -130,9 +124,11 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         bookingGuest.insert(booking.id, booking.guest_id);
 
     m_entries.clear();
-    m_entries.reserve(guests.size() + bookings.size() + rooms.size() + invoices.size());
+    // Each part writes its own entries in place; nothing is moved after.
+    m_entries.resize(guests.size() + bookings.size() + rooms.size() + invoices.size());
+    Entry *out = m_entries.data();
 
-    appendInParts(m_entries, guests.size(), [&](qsizetype i) {
+    fillInParts(out, guests.size(), [&](qsizetype i) {
         const Guest &guest = guests.at(i);
         Entry e;
         e.kind = GuestHit;
@@ -149,7 +145,8 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
 
     const QString unknown = unknownText();
     const QHash<int, double> totals = BookingAccount::totals(store, bookings);
-    appendInParts(m_entries, bookings.size(), [&](qsizetype i) {
+    out += guests.size();
+    fillInParts(out, bookings.size(), [&](qsizetype i) {
         const Booking &booking = bookings.at(i);
         Entry e;
         e.kind = BookingHit;
@@ -172,6 +169,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         return e;
     });
 
+    out += bookings.size();
     for (const Room &room : rooms) {
         Entry e;
         e.kind = RoomHit;
@@ -188,14 +186,14 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         const QString place = QStringLiteral("%1 / %2").arg(room.floor, room.building);
         e.details = place == QLatin1String(" / ") ? QString() : place;
         e.state = room.building;
-        m_entries.append(std::move(e));
+        *out++ = std::move(e);
     }
 
     const QString paid = QCoreApplication::translate("GlobalSearchDialog", "Bezahlt");
     const QString overdue = QCoreApplication::translate("GlobalSearchDialog", "Überfällig");
     const QString open = QCoreApplication::translate("GlobalSearchDialog", "Offen");
     const QString reminder = QCoreApplication::translate("GlobalSearchDialog", "Mahnung %1");
-    appendInParts(m_entries, invoices.size(), [&](qsizetype i) {
+    fillInParts(out, invoices.size(), [&](qsizetype i) {
         const Invoice &invoice = invoices.at(i);
         Entry e;
         e.kind = InvoiceHit;
