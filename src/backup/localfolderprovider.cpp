@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace {
 
 QString message(const char *text)
@@ -41,8 +45,25 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
         destination.cancelWriting();
         return CopyResult::SourceNotReadable;
     }
+    // Write-behind: each few megabytes are handed to the disk while the next
+    // are copied, so the save file's sync at the end has little left to do.
+    constexpr qint64 writeBehind = qint64(8) << 20;
+    qint64 handedOver = 0;
+    const auto copiedSoFar = [&](qint64 done, qint64 total) {
+#ifdef Q_OS_LINUX
+        if (done - handedOver >= writeBehind || done == total) {
+            // Only a hint: where it is refused, the sync at the end does it all.
+            const int before = errno;
+            ::sync_file_range(destination.handle(), handedOver, done - handedOver, SYNC_FILE_RANGE_WRITE);
+            errno = before;
+            handedOver = done;
+        }
+#endif
+        if (progress)
+            progress(done, total);
+    };
     errno = 0;
-    const bool copied = ChunkedCopy::copy(source, destination, source.size(), progress);
+    const bool copied = ChunkedCopy::copy(source, destination, source.size(), copiedSoFar);
     const int code = errno;
     source.close();
     if (!copied) {
