@@ -90,6 +90,7 @@ struct Figures
     qint64 gapCpuMs = 0;
     qint64 longestOwnGapMs = 0;
     qint64 anchorGapMs = -1; // the bare-Qt probe process of the same run
+    qint64 guiCpuNs = 0;     // the GUI thread's CPU time over the run
     qint64 longestEditMs = 0;
     int edits = 0;
     QString raw;
@@ -151,6 +152,8 @@ struct GuiProbe
     qint64 worstOwn = 0;      // the longest gap less its wait for a core
     qint64 worstEdit = 0;
     int edits = 0;
+    qint64 cpuAtStart = 0;
+    qint64 cpuUsedNs = 0; // this thread's CPU time between start() and stop()
     QTimer tick;
     QTimer editTimer;
 
@@ -186,6 +189,7 @@ struct GuiProbe
         worst = worstEdit = worstWaitedMs = worstCpuMs = worstOwn = 0;
         edits = 0;
         last = clock.now();
+        cpuAtStart = last.cpu;
         gap.start();
         tick.start();
         if (edit)
@@ -193,6 +197,7 @@ struct GuiProbe
     }
     void stop()
     {
+        cpuUsedNs = clock.now().cpu - cpuAtStart;
         tick.stop();
         editTimer.stop();
     }
@@ -249,6 +254,7 @@ Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiPr
         f.gapCpuMs = probe->worstCpuMs;
         f.longestOwnGapMs = probe->worstOwn;
         f.longestEditMs = probe->worstEdit;
+        f.guiCpuNs = probe->cpuUsedNs;
         f.edits = probe->edits;
     }
     if (anchor) {
@@ -533,6 +539,9 @@ int main(int argc, char **argv)
                     "%lld bookings made (last refusal %s) | ratio to GET %.2f\n    %s\n",
                     post.rps, qPrintable(post.p50), qPrintable(post.p99), post.requests, not201, made, qPrintable(refused.captured(2)),
                     get.rps > 0 ? post.rps / get.rps : 0.0, qPrintable(gapText(post)));
+        std::printf("GUI-thread CPU time: %.0f us per create (%.0f %% of one core)\n",
+                    made > 0 ? double(post.guiCpuNs) / 1000.0 / double(made) : 0.0,
+                    100.0 * double(post.guiCpuNs) / (double(seconds) * 1e9));
         std::printf("load average after the run: %s\n", qPrintable(loadAverage()));
         std::printf("audit trail after the run: %d entries, %lld bytes\n", AuditLogger::instance().entryCount(),
                     QFileInfo(AuditLogger::instance().logFilePath()).size());
