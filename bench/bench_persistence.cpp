@@ -7,7 +7,8 @@
 // parse). Memory is the process's peak resident size during each step
 // (the peak is reset before it), next to the resident size of the loaded
 // model. With "--fixture" it only builds and writes the fixture and prints
-// the file's size and its time stamps.
+// the file's size and its time stamps. The local zone is pinned as at the
+// program's start; "--no-pin" leaves TZ unset to show what that saves.
 
 #include "tenyearfixture.h"
 
