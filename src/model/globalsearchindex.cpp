@@ -61,16 +61,17 @@ void appendDay(QString &out, const QDate &day)
         out += day.toString(QStringLiteral("yyyy"));
 }
 
-// out[i] = make(i) for the records [0, count), the work split over a few
-// threads for the large lists; out has room for them. make must only read.
+// out[i] = make(i, texts[i]) for the records [0, count): the entry, and its
+// compared texts into texts[i]. The work is split over a few threads for the
+// large lists; out and texts have room for them. make must only read.
 template<typename Make>
-void fillInParts(GlobalSearchIndex::Entry *out, qsizetype count, const Make &make)
+void fillInParts(GlobalSearchIndex::Entry *out, QString *texts, qsizetype count, const Make &make)
 {
     const int parts = count < 8192 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const auto work = [&](int part) {
         const qsizetype to = count * (part + 1) / parts;
         for (qsizetype i = count * part / parts; i < to; ++i)
-            out[i] = make(i);
+            out[i] = make(i, texts[i]);
     };
     std::vector<std::thread> threads;
     for (int part = 1; part < parts; ++part)
@@ -125,17 +126,21 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
 
     m_entries.clear();
     // Each part writes its own entries in place; nothing is moved after.
-    m_entries.resize(guests.size() + bookings.size() + rooms.size() + invoices.size());
+    const qsizetype total = guests.size() + bookings.size() + rooms.size() + invoices.size();
+    m_entries.resize(total);
     Entry *out = m_entries.data();
+    // Each entry's compared texts, joined into m_text at the end.
+    std::vector<QString> haystacks(static_cast<std::size_t>(total));
+    QString *texts = haystacks.data();
 
-    fillInParts(out, guests.size(), [&](qsizetype i) {
+    fillInParts(out, texts, guests.size(), [&](qsizetype i, QString &text) {
         const Guest &guest = guests.at(i);
         Entry e;
         e.kind = GuestHit;
         e.id = guest.id;
         e.idText = QString::number(guest.id);
         const QString name = guestNames.value(guest.id);
-        e.haystack = haystack({name, guest.first_name, guest.last_name, guest.company_name, guest.email, guest.city},
+        text = haystack({name, guest.first_name, guest.last_name, guest.company_name, guest.email, guest.city},
                               {guest.phone, guest.zip, e.idText});
         e.title = name;
         e.subtitle = guest.email.isEmpty() ? guest.phone : guest.email;
@@ -146,7 +151,8 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     const QString unknown = unknownText();
     const QHash<int, double> totals = BookingAccount::totals(store, bookings);
     out += guests.size();
-    fillInParts(out, bookings.size(), [&](qsizetype i) {
+    texts += guests.size();
+    fillInParts(out, texts, bookings.size(), [&](qsizetype i, QString &text) {
         const Booking &booking = bookings.at(i);
         Entry e;
         e.kind = BookingHit;
@@ -158,7 +164,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         const QString room = roomName != roomNames.cend() ? *roomName : unknown;
         e.state = bookingStatusDisplayName(booking.status);
         e.stateColor = bookingStateColor(booking.status);
-        e.haystack = haystack({guest, room, booking.notes, e.state}, {e.idText});
+        text = haystack({guest, room, booking.notes, e.state}, {e.idText});
         e.subtitle = guest;
         e.details = room;
         e.dateText.reserve(23);
@@ -170,6 +176,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     });
 
     out += bookings.size();
+    texts += bookings.size();
     for (const Room &room : rooms) {
         Entry e;
         e.kind = RoomHit;
@@ -177,7 +184,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
         e.idText = QString::number(room.id);
         const bool typed = typeNames.contains(room.room_type_id);
         const QString type = typeNames.value(room.room_type_id);
-        e.haystack = typed ? haystack({room.name, room.floor, room.building, room.description, type},
+        *texts++ = typed ? haystack({room.name, room.floor, room.building, room.description, type},
                                       {e.idText})
                            : haystack({room.name, room.floor, room.building, room.description},
                                       {e.idText});
@@ -193,7 +200,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     const QString overdue = QCoreApplication::translate("GlobalSearchDialog", "Überfällig");
     const QString open = QCoreApplication::translate("GlobalSearchDialog", "Offen");
     const QString reminder = QCoreApplication::translate("GlobalSearchDialog", "Mahnung %1");
-    fillInParts(out, invoices.size(), [&](qsizetype i) {
+    fillInParts(out, texts, invoices.size(), [&](qsizetype i, QString &text) {
         const Invoice &invoice = invoices.at(i);
         Entry e;
         e.kind = InvoiceHit;
@@ -209,7 +216,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
                 name = unknown;
         }
         e.amount = invoice.totalAmount();
-        e.haystack = haystack({invoice.invoice_number, name, invoice.notes},
+        text = haystack({invoice.invoice_number, name, invoice.notes},
                               {e.idText, QString::number(e.amount, 'f', 2)});
         e.title = invoice.invoice_number.isEmpty() ? QStringLiteral("#%1").arg(invoice.id) : invoice.invoice_number;
         e.subtitle = name;
@@ -233,15 +240,15 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     });
 
     qsizetype length = 0;
-    for (const Entry &e : std::as_const(m_entries))
-        length += e.haystack.size();
+    for (const QString &text : haystacks)
+        length += text.size();
     m_text.clear();
     m_text.reserve(length);
     m_starts.clear();
-    m_starts.reserve(std::size_t(m_entries.size()));
-    for (const Entry &e : std::as_const(m_entries)) {
+    m_starts.reserve(haystacks.size());
+    for (const QString &text : haystacks) {
         m_starts.push_back(m_text.size());
-        m_text += e.haystack;
+        m_text += text;
     }
     m_built = true;
     ++m_generation;
@@ -253,9 +260,12 @@ QList<int> GlobalSearchIndex::search(const QString &term) const
     if (term.isEmpty() || m_starts.empty())
         return hits;
     if (term.contains(Separator)) {
-        for (int i = 0; i < m_entries.size(); ++i) {
-            if (m_entries.at(i).haystack.contains(term))
-                hits.append(i);
+        // Such a term could span two entries in the joined text: each
+        // entry's texts on their own.
+        for (std::size_t i = 0; i < m_starts.size(); ++i) {
+            const qsizetype end = i + 1 < m_starts.size() ? m_starts[i + 1] : m_text.size();
+            if (QStringView(m_text).sliced(m_starts[i], end - m_starts[i]).contains(term))
+                hits.append(int(i));
         }
         return hits;
     }

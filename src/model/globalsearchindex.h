@@ -10,10 +10,10 @@
 class DataStore;
 
 // What the global search looks through: one entry per guest, booking,
-// room and invoice, with its compared texts prepared once (lower-cased
-// where the comparison ignores case) and the texts its result row shows.
-// The compared texts of all entries also stand one after the other in one
-// text, so a search is one pass of a string matcher over it.
+// room and invoice with the texts its result row shows, and the compared
+// texts of all entries prepared once (lower-cased where the comparison
+// ignores case, each text closed by a separator no term holds), one entry's
+// after the other in one text: a search is one pass of a string matcher.
 class GlobalSearchIndex
 {
 public:
@@ -23,7 +23,6 @@ public:
         int kind = GuestHit;
         int id = 0;
         QString idText;   // the id as the "ID" column shows it
-        QString haystack; // the compared texts, joined by a separator no term holds
         QString title;
         QString subtitle;
         QString details;
@@ -64,8 +63,8 @@ public:
 
 private:
     QList<Entry> m_entries;
-    QString m_text;             // every haystack, in entry order
-    std::vector<qsizetype> m_starts; // where each entry's haystack begins in m_text
+    QString m_text;                  // every entry's compared texts, in entry order
+    std::vector<qsizetype> m_starts; // where each entry's begin in m_text
     bool m_built = false;
     int m_generation = 0;
 };

@@ -111,6 +111,11 @@ void TestGlobalSearchIndex::matching_data()
     QTest::newRow("missing guest, room and name")
         << "unbekannt" << QStringList{"booking orphan", "invoice nameless"};
     QTest::newRow("blanks only") << "   " << QStringList{};
+    // The separator between an entry's texts matches inside that entry, but
+    // never joins the last text of one entry to the first of the next.
+    QTest::newRow("separator inside one entry") << QStringLiteral("kurz, hanna\x1fhanna")
+                                                << QStringList{"guest hanna"};
+    QTest::newRow("separator between two entries") << QStringLiteral("\x1f" "berg, anna") << QStringList{};
 }
 
 void TestGlobalSearchIndex::matching()
