@@ -50,6 +50,22 @@ int monthKey(const QDate &date)
     return year * 12 + month;
 }
 
+// The month buckets a query for [start, end) looks in. A day of slack on
+// each side covers bookings whose dates are held in another time spec,
+// which may put them in the neighbouring month.
+struct QueryMonths
+{
+    int first = 0;
+    int last = 0;
+    // Longer than the buckets are meant for: walk the list instead.
+    bool tooMany() const { return last - first >= MaxBucketMonths; }
+};
+
+QueryMonths queryMonths(const QDateTime &start, const QDateTime &end)
+{
+    return {monthKey(start.date().addDays(-1)), monthKey(end.date().addDays(1))};
+}
+
 QString groupTypeName()
 {
     return QStringLiteral("Gruppenbuchung");
@@ -511,9 +527,7 @@ int BookingRepository::bookingCountForGuest(int guestId) const
 QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const QDateTime &end,
                                                    bool listOrder) const
 {
-    // Walks the month buckets of the range, then the long stays. A day of
-    // slack on each side covers bookings whose dates are held in another
-    // time spec, which may put them in the neighbouring month. A bit per
+    // Walks the month buckets of the range, then the long stays. A bit per
     // list position marks the bookings met already (a stay over several
     // months is in several buckets) and, for list order, the ones that
     // overlap. A range longer than the buckets are meant for walks the
@@ -544,9 +558,8 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
             result.append(position);
     };
 
-    const int firstKey = monthKey(start.date().addDays(-1));
-    const int lastKey = monthKey(end.date().addDays(1));
-    if (lastKey - firstKey >= MaxBucketMonths) {
+    const QueryMonths months = queryMonths(start, end);
+    if (months.tooMany()) {
         for (qsizetype i = 0; i < m_bookings->size(); ++i) {
             const Booking &b = m_bookings->at(i);
             if (StayRules::isProperPeriod(b.start_date, b.end_date))
@@ -555,7 +568,7 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
     } else {
         // The rooms' hash order depends on its history, so each month's
         // positions are sorted: an edited index answers as a rebuilt one.
-        for (int key = firstKey; key <= lastKey; ++key) {
+        for (int key = months.first; key <= months.last; ++key) {
             const qsizetype monthStart = result.size();
             for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
                 const auto bucket = room->constFind(key);
@@ -661,10 +674,9 @@ int BookingRepository::blockingBookingId(int roomId, const QDateTime &start,
     if (it == m_roomIndex.cend() || !StayRules::isProperPeriod(start, end))
         return 0;
     // The first in list order that blocks, as a walk of the room's stays
-    // finds it; only the room's month buckets of the period (with a day of
-    // slack each side, as the range query) and the long stays can hold one.
-    const int firstKey = monthKey(start.date().addDays(-1));
-    const int lastKey = monthKey(end.date().addDays(1));
+    // finds it; only the room's month buckets of the period and the long
+    // stays can hold one.
+    const QueryMonths period = queryMonths(start, end);
     const auto months = m_monthBuckets.constFind(roomId);
     int first = -1;
     const auto consider = [&](int position) {
@@ -674,12 +686,12 @@ int BookingRepository::blockingBookingId(int roomId, const QDateTime &start,
         if (b.id != ignoredId && b.room_id == roomId && StayRules::blocksPeriod(b, start, end))
             first = position;
     };
-    if (lastKey - firstKey >= MaxBucketMonths) {
+    if (period.tooMany()) {
         for (int position : *it)
             consider(position);
     } else {
         if (months != m_monthBuckets.cend()) {
-            for (int key = firstKey; key <= lastKey; ++key) {
+            for (int key = period.first; key <= period.last; ++key) {
                 const auto bucket = months->constFind(key);
                 if (bucket == months->cend())
                     continue;
