@@ -87,7 +87,9 @@ private slots:
             file.write(QByteArray(999, 'x') + '\n');
         }
         ApiLogger logger;
-        logger.setSizeLimits(1500, 3000);
+        // No rotation while the case writes: a rotation between two batches
+        // would trim again, by how the flushes happened to fall.
+        logger.setSizeLimits(1000000, 3000);
         logger.start(dir.path());
         for (int i = 0; i < 60; ++i)
             logger.log(entry(401));
