@@ -16,6 +16,70 @@ function(quelmont_add_test name)
         QUELMONT_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
     add_test(NAME ${name} COMMAND ${name})
     quelmont_test_environment(${name} "${QT_LABELS}")
+    quelmont_reuse_test_pch(${name} Qt6::Test ${QT_LIBS} testsupport)
+endfunction()
+
+# quelmont_precompile(<target>)
+#
+# The target's files start from one precompiled copy of the Qt headers.
+function(quelmont_precompile target)
+    if(QUELMONT_PCH)
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+    endif()
+endfunction()
+
+# The Qt modules whose usage requirements reach a target that links <libs>:
+# the Qt targets among them and among what they pass on. Private links of
+# static libraries ($<LINK_ONLY:...>) pass on no definitions and are left.
+function(quelmont_qt_modules out)
+    set(seen)
+    set(modules)
+    set(queue ${ARGN})
+    while(queue)
+        list(POP_FRONT queue item)
+        if(item MATCHES "^\\$<" OR item IN_LIST seen OR NOT TARGET ${item})
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        if(item MATCHES "^Qt6::(.+)$")
+            list(APPEND modules ${CMAKE_MATCH_1})
+        endif()
+        get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+        if(deps)
+            list(APPEND queue ${deps})
+        endif()
+    endwhile()
+    list(REMOVE_DUPLICATES modules)
+    list(SORT modules)
+    set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
+# quelmont_reuse_test_pch(<test> <libs>...)
+#
+# A test file is mostly the Qt headers, and a precompiled header of its own
+# would cost more than it saves; the tests of one folder that see the same
+# Qt modules share one. Qt's test definitions name the folder, so the
+# holder lives beside them. Definitions of a single test (data folders and
+# the like) are extra macros the shared header does not use.
+function(quelmont_reuse_test_pch name)
+    if(NOT QUELMONT_PCH)
+        return()
+    endif()
+    quelmont_qt_modules(modules ${ARGN})
+    string(MD5 key "${CMAKE_CURRENT_SOURCE_DIR};${modules}")
+    string(SUBSTRING ${key} 0 10 key)
+    set(holder quelmont_testpch_${key})
+    if(NOT TARGET ${holder})
+        set(stub ${PROJECT_BINARY_DIR}/quelmont_pch_stub.cpp)
+        if(NOT EXISTS ${stub})
+            file(WRITE ${stub} "// The holder of a precompiled header shared by tests.\n")
+        endif()
+        add_library(${holder} OBJECT ${stub})
+        list(TRANSFORM modules PREPEND Qt6:: OUTPUT_VARIABLE qt_targets)
+        target_link_libraries(${holder} PRIVATE ${qt_targets})
+        target_precompile_headers(${holder} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM ${holder})
 endfunction()
 
 # quelmont_test_environment(<test> <labels>)
@@ -72,6 +136,7 @@ function(quelmont_export_headers target)
         file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
     endif()
     target_include_directories(${target} PUBLIC ${root})
+    quelmont_precompile(${target})
 endfunction()
 
 # quelmont_use_german_locale(<test target>)
