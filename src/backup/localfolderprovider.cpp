@@ -63,7 +63,7 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
             progress(done, total);
     };
     errno = 0;
-    const bool copied = ChunkedCopy::copy(source, destination, source.size(), copiedSoFar);
+    const bool copied = ChunkedCopy::copyFiles(source, destination, source.size(), copiedSoFar);
     const int code = errno;
     source.close();
     if (!copied) {
