@@ -1,6 +1,7 @@
 #include "backup/backgroundsync.h"
 
 #include <cerrno>
+#include <system_error>
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -11,8 +12,13 @@ BackgroundSync::BackgroundSync(int handle, qint64 step)
     , m_step(step)
 {
 #ifdef Q_OS_LINUX
-    if (m_handle >= 0)
+    if (m_handle < 0)
+        return;
+    try {
         m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the closing sync then does it all.
+    }
 #endif
 }
 
