@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QRandomGenerator>
@@ -55,6 +56,13 @@ void report(const char *what, const std::vector<double> &values, double limitMs)
                 limitMs > 0 ? (met ? " met" : " NOT MET") : "");
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
+}
+
 void moveMouse(QWidget *viewport, const QPoint &pos)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::NoButton,
@@ -76,6 +84,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
+    std::printf("load average (1, 5, 15 min) before: %s\n", qPrintable(loadAverage()));
     DataStore store;
     QElapsedTimer timer;
     timer.start();
@@ -180,5 +189,6 @@ int main(int argc, char **argv)
         rooms.push_back(msSince(timer));
     }
     report("room rows reloaded (with repaint)", rooms, 0);
+    std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return s_allMet ? 0 : 1;
 }

@@ -325,10 +325,20 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         m_barTextHeight = area.height();
     }
     auto it = m_barTexts.find(booking.id);
-    if (it == m_barTexts.end() || it->width != area.width()) {
-        const QStringList lines =
-            BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking).split(QLatin1Char('\n'));
-        BarText prepared{QStaticText(), settings.font, area.width()};
+    // Since the cache was refilled, the booking, its guest or the settings
+    // may have changed: the lines are made again, laid out again only when
+    // they differ.
+    QString source;
+    if (it != m_barTexts.end() && it->generation != m_barTextGeneration) {
+        source = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
+        if (source == it->source)
+            it->generation = m_barTextGeneration;
+    }
+    if (it == m_barTexts.end() || it->generation != m_barTextGeneration || it->width != area.width()) {
+        if (source.isNull())
+            source = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
+        const QStringList lines = source.split(QLatin1Char('\n'));
+        BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration};
         prepared.text.setTextFormat(Qt::PlainText);
         prepared.text.setPerformanceHint(QStaticText::AggressiveCaching);
         // Lower bars take a smaller font; a line longer than the bar ends

@@ -43,6 +43,8 @@ private slots:
     void fontSizeIsBounded_data();
     void fontSizeIsBounded();
     void cacheIsReusedWhileTheViewStaysInside();
+    void barTextFollowsChanges_data();
+    void barTextFollowsChanges();
     void birthdayMarkerOnTodaysColumn();
 };
 
@@ -366,6 +368,46 @@ void TestCalendarPainting::cacheIsReusedWhileTheViewStaysInside()
     QVERIFY(!view->cacheFrom().isValid());
     screenshot(*view);
     QVERIFY(view->cacheFrom().isValid());
+}
+
+void TestCalendarPainting::barTextFollowsChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("persons") << "persons";
+    QTest::newRow("guest renamed") << "guest";
+    QTest::newRow("labels hidden") << "settings";
+}
+
+void TestCalendarPainting::barTextFollowsChanges()
+{
+    // Bar texts are kept over a refill of the cache; after a change the
+    // view must paint what a view opened afresh paints.
+    QFETCH(QString, change);
+    Model model(2);
+    const int label = model.addLabel(Blue.name(), QStringLiteral("VIP"));
+    const int id = model.addStay(0, QDate(2026, 3, 5), QDate(2026, 3, 9), BookingStatus::Confirmed, label);
+    model.addStay(1, QDate(2026, 3, 6), QDate(2026, 3, 10));
+    auto view = shownView(&model.store);
+    const QImage before = screenshot(*view);
+
+    if (change == QLatin1String("persons")) {
+        Booking booking = *model.store.bookingService().bookingById(id);
+        booking.adults = 3;
+        QVERIFY(model.store.bookingService().updateBooking(booking));
+    } else if (change == QLatin1String("guest")) {
+        Guest guest = *model.store.guestService().guestById(model.guestId);
+        guest.last_name = QStringLiteral("Wintergrün");
+        QVERIFY(model.store.guestService().updateGuest(guest));
+    } else {
+        QVariantMap occupancy = model.store.settings(ModelData::OccupancySettings);
+        occupancy.insert(QStringLiteral("show_labels"), false);
+        model.store.setSettings(ModelData::OccupancySettings, occupancy);
+        view->refreshBookings();
+    }
+    const QImage after = screenshot(*view);
+    QVERIFY(after != before);
+    auto fresh = shownView(&model.store);
+    QCOMPARE(after, screenshot(*fresh));
 }
 
 void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
