@@ -346,6 +346,7 @@ public:
     explicit Surnames(const DataStore &store)
     {
         const RecordList<Guest> guests = store.guests();
+        m_raw.reserve(guests.size());
         m_names.reserve(guests.size());
         for (const Guest &guest : guests)
             m_raw.insert(guest.id, guest.last_name);
