@@ -19,14 +19,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -63,11 +65,39 @@ QString loadAverage()
                                           : QStringLiteral("?");
 }
 
-void moveMouse(QWidget *viewport, const QPoint &pos)
+// Counts the paints of a widget, to wait for the one an action asked for.
+class PaintCounter : public QObject
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    qint64 pixels = 0; // the area of the rectangles painted
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// From the user's action until the viewport has painted what it asked for
+// and the event loop is idle again.
+double msToPaintedAndIdle(PaintCounter &counter, const std::function<void()> &action)
+{
+    const int before = counter.paints;
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    QApplication::processEvents();
+    while (counter.paints == before && timer.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QApplication::processEvents();
+    return msSince(timer);
 }
 
 } // namespace
@@ -128,14 +158,23 @@ int main(int argc, char **argv)
         }
     }
 
+    // The pointer moves from one bar to the other as the user's mouse
+    // does, through the platform's cursor; what the calendar repaints for
+    // it is its own choice.
+    PaintCounter counter(viewport);
+    QTest::mouseMove(viewport, a);
+    QApplication::processEvents();
     std::vector<double> hover;
-    for (int i = 0; i < 101; ++i) {
-        timer.restart();
-        moveMouse(viewport, i % 2 ? a : b);
-        viewport->repaint();
-        hover.push_back(msSince(timer));
-    }
-    report("repaint on hover", hover, 8);
+    const int paintsBefore = counter.paints;
+    const qint64 pixelsBefore = counter.pixels;
+    for (int i = 0; i < 101; ++i)
+        hover.push_back(msToPaintedAndIdle(counter, [&] { QTest::mouseMove(viewport, i % 2 ? a : b); }));
+    const int hoverPaints = counter.paints - paintsBefore;
+    report("hover to idle (mouse moved to another bar)", hover, 8);
+    std::printf("  %d paints, %.0f %% of the viewport each on average\n", hoverPaints,
+                hoverPaints ? 100.0 * double(counter.pixels - pixelsBefore) / hoverPaints
+                        / (double(viewport->width()) * viewport->height())
+                            : 0.0);
 
     std::vector<double> change;
     for (int i = 0; i < 41; ++i) {
