@@ -106,10 +106,12 @@ void CalendarView::paintEvent(QPaintEvent *event)
     const int w0 = roomColumnPaintWidth();
     const int hs = horizontalScrollBar()->value();
     // A hover repaints a bar or two: only what reaches into the dirty
-    // rectangle is painted, the rest lies outside the clip anyway.
-    const QRect dirty = event->rect() & area;
-    if (dirty.isEmpty())
+    // area is painted, the rest lies outside the clip anyway. At a
+    // fractional device pixel ratio the clip takes in the device pixels a
+    // logical edge cuts, so whatever lies near the area is painted too.
+    if (event->rect().isEmpty())
         return;
+    const QRect dirty = event->rect().adjusted(-2, -2, 2, 2) & area;
     const QPair<int, int> rowsShown = rowsInView(this);
     const QPair<int, int> rows = rowsBetween(this, dirty.top(), dirty.bottom());
 
@@ -210,8 +212,12 @@ void CalendarView::paintEvent(QPaintEvent *event)
             const QPair<int, int> span = bookingColumnSpan(booking);
             if (span.first < 0 || span.second < firstVisible || span.first > lastVisible)
                 continue;
-            // A bar paints nothing outside its cells.
-            if (dayColumnX(span.first) > dirty.right() || dayColumnX(span.second + 1) <= dirty.left())
+            // A bar paints nothing outside its cells. The two bars of a
+            // hover may lie far apart: their rectangles count, not the
+            // span between them.
+            const int left = dayColumnX(span.first);
+            const QRect cells(left, rowViewportPosition(row), dayColumnX(span.second + 1) - left, rowHeight(row));
+            if (!event->region().intersects(cells.adjusted(-2, -2, 2, 2)))
                 continue;
             candidates.append({position, bookingPriority(settings.occupancy, booking)});
         }
