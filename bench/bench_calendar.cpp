@@ -19,7 +19,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -100,6 +102,40 @@ double msToPaintedAndIdle(PaintCounter &counter, const std::function<void()> &ac
     return msSince(timer);
 }
 
+// The bare-Qt anchor of a hover: a plain widget that repaints the two
+// rectangles the pointer moves between with a fill and a rounded outline.
+class HoverAnchor : public QWidget
+{
+public:
+    HoverAnchor(const QRect &first, const QRect &second) : m_rects{first, second} { setMouseTracking(true); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const int hovered = m_rects[1].contains(event->position().toPoint()) ? 1 : 0;
+        if (hovered != m_hovered) {
+            m_hovered = hovered;
+            update(m_rects[0]);
+            update(m_rects[1]);
+        }
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(30, 30, 32));
+        for (int i = 0; i < 2; ++i) {
+            painter.setPen(QPen(i == m_hovered ? QColor(100, 181, 246) : QColor(158, 158, 158), i == m_hovered ? 2 : 1));
+            painter.setBrush(QColor(60, 120, 200));
+            painter.drawRoundedRect(QRectF(m_rects[i]).adjusted(2, 2, -2, -2), 3, 3);
+        }
+    }
+
+private:
+    QRect m_rects[2];
+    int m_hovered = -1;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,6 +193,10 @@ int main(int argc, char **argv)
             }
         }
     }
+
+    const int bId = view.bookingIdAt(view.rowAt(b.y()), view.columnAtX(b.x()));
+    const QRect aRect = view.bookingRect(*store.bookingService().bookingById(aId));
+    const QRect bRect = view.bookingRect(*store.bookingService().bookingById(bId));
 
     // The pointer moves from one bar to the other as the user's mouse
     // does, through the platform's cursor; what the calendar repaints for
@@ -228,6 +268,21 @@ int main(int argc, char **argv)
         rooms.push_back(msSince(timer));
     }
     report("room rows reloaded (with repaint)", rooms, 0);
+    // The same pointer path over a bare widget in the calendar's place.
+    {
+        HoverAnchor anchor(aRect, bRect);
+        anchor.setGeometry(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
+        view.hide();
+        anchor.show();
+        QApplication::processEvents();
+        PaintCounter anchorCounter(&anchor);
+        QTest::mouseMove(&anchor, a);
+        QApplication::processEvents();
+        std::vector<double> bare;
+        for (int i = 0; i < 101; ++i)
+            bare.push_back(msToPaintedAndIdle(anchorCounter, [&] { QTest::mouseMove(&anchor, i % 2 ? a : b); }));
+        report("bare Qt: hover repainting two rectangles", bare, 0);
+    }
     std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return s_allMet ? 0 : 1;
 }
