@@ -247,9 +247,13 @@ private:
     };
     // Laid out to fit a text area of the given size.
     const BarText &barStaticText(const Booking &booking, const BarPaintSettings &settings, const QSize &area);
-    void paintRoomColumn(QPainter &painter, int w0);
+    // Paints the rows first to last of the pinned room column.
+    void paintRoomColumn(QPainter &painter, int w0, const QPair<int, int> &rows);
     void paintDrawPreview(QPainter &painter);
     void setHoveredBooking(int bookingId);
+    // Repaints the cells of a booking's bar, where a change of its look
+    // shows; the whole viewport when the bar is not in the cache.
+    void updateBookingBar(int bookingId);
     // Cell under a viewport position: (row, column), -1 where none.
     QPair<int, int> cellAt(const QPoint &pos) const;
     bool isDayCell(const QPair<int, int> &cell) const;
