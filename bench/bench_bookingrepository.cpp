@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -24,12 +25,20 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void report(const char *what, double ms, const char *limit = nullptr)
+// limitMs > 0: the figure must stay below it.
+void report(const char *what, double ms, double limitMs = 0)
 {
-    if (limit)
-        std::printf("%-52s %10.3f ms   (limit %s)\n", what, ms, limit);
+    if (limitMs > 0)
+        std::printf("%-52s %10.3f ms   (limit %g ms) %s\n", what, ms, limitMs, ms < limitMs ? "met" : "NOT MET");
     else
         std::printf("%-52s %10.3f ms\n", what, ms);
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
 }
 
 } // namespace
@@ -44,6 +53,7 @@ int main(int argc, char **argv)
     const QDate first(2015, 1, 1);
     const int days = int(first.daysTo(first.addYears(Years)));
 
+    std::printf("load average (1, 5, 15 min) before: %s\n", qPrintable(loadAverage()));
     DataStore store;
     QElapsedTimer timer;
     timer.start();
@@ -66,7 +76,7 @@ int main(int argc, char **argv)
     timer.restart();
     for (const auto &r : std::as_const(ranges))
         found += store.bookingService().bookingsInRange(r.first, r.second).size();
-    report("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, "1 ms");
+    report("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, 1);
     std::printf("%-52s %10lld\n", "bookings per 90-day window (avg)", qlonglong(found / Queries));
 
     // Positions only, no copies: the calendar's path through the month
@@ -88,7 +98,7 @@ int main(int argc, char **argv)
     timer.restart();
     for (int i = 0; i < Queries; ++i)
         store.bookingService().bookingsInRange(ranges.first().first, ranges.first().second);
-    report("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, "1 ms");
+    report("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, 1);
 
     // One change, then the first indexed query that needs the indexes.
     constexpr int Changes = 20;
@@ -105,8 +115,8 @@ int main(int argc, char **argv)
         rebuildTotal += ms;
         worst = std::max(worst, ms);
     }
-    report("index rebuild after one change (avg)", rebuildTotal / Changes, "50 ms");
-    report("index rebuild after one change (worst)", worst, "50 ms");
+    report("index rebuild after one change (avg)", rebuildTotal / Changes, 50);
+    report("index rebuild after one change (worst)", worst, 50);
 
     timer.restart();
     const auto &r0 = ranges.first();
@@ -151,5 +161,6 @@ int main(int argc, char **argv)
         store.bookings();
     report("bookings() whole-list copy (avg)", msSince(timer) / 100);
 
+    std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return hits > 0 ? 0 : 1;
 }

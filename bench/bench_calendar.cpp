@@ -17,15 +17,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -55,12 +60,81 @@ void report(const char *what, const std::vector<double> &values, double limitMs)
                 limitMs > 0 ? (met ? " met" : " NOT MET") : "");
 }
 
-void moveMouse(QWidget *viewport, const QPoint &pos)
+QString loadAverage()
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
 }
+
+// Counts the paints of a widget, to wait for the one an action asked for.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    qint64 pixels = 0; // the area of the rectangles painted
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// From the user's action until the viewport has painted what it asked for
+// and the event loop is idle again.
+double msToPaintedAndIdle(PaintCounter &counter, const std::function<void()> &action)
+{
+    const int before = counter.paints;
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    QApplication::processEvents();
+    while (counter.paints == before && timer.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QApplication::processEvents();
+    return msSince(timer);
+}
+
+// The bare-Qt anchor of a hover: a plain widget that repaints the two
+// rectangles the pointer moves between with a fill and a rounded outline.
+class HoverAnchor : public QWidget
+{
+public:
+    HoverAnchor(const QRect &first, const QRect &second) : m_rects{first, second} { setMouseTracking(true); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const int hovered = m_rects[1].contains(event->position().toPoint()) ? 1 : 0;
+        if (hovered != m_hovered) {
+            m_hovered = hovered;
+            update(m_rects[0]);
+            update(m_rects[1]);
+        }
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(30, 30, 32));
+        for (int i = 0; i < 2; ++i) {
+            painter.setPen(QPen(i == m_hovered ? QColor(100, 181, 246) : QColor(158, 158, 158), i == m_hovered ? 2 : 1));
+            painter.setBrush(QColor(60, 120, 200));
+            painter.drawRoundedRect(QRectF(m_rects[i]).adjusted(2, 2, -2, -2), 3, 3);
+        }
+    }
+
+private:
+    QRect m_rects[2];
+    int m_hovered = -1;
+};
 
 } // namespace
 
@@ -76,6 +150,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
+    std::printf("load average (1, 5, 15 min) before: %s\n", qPrintable(loadAverage()));
     DataStore store;
     QElapsedTimer timer;
     timer.start();
@@ -119,14 +194,27 @@ int main(int argc, char **argv)
         }
     }
 
+    const int bId = view.bookingIdAt(view.rowAt(b.y()), view.columnAtX(b.x()));
+    const QRect aRect = view.bookingRect(*store.bookingService().bookingById(aId));
+    const QRect bRect = view.bookingRect(*store.bookingService().bookingById(bId));
+
+    // The pointer moves from one bar to the other as the user's mouse
+    // does, through the platform's cursor; what the calendar repaints for
+    // it is its own choice.
+    PaintCounter counter(viewport);
+    QTest::mouseMove(viewport, a);
+    QApplication::processEvents();
     std::vector<double> hover;
-    for (int i = 0; i < 101; ++i) {
-        timer.restart();
-        moveMouse(viewport, i % 2 ? a : b);
-        viewport->repaint();
-        hover.push_back(msSince(timer));
-    }
-    report("repaint on hover", hover, 8);
+    const int paintsBefore = counter.paints;
+    const qint64 pixelsBefore = counter.pixels;
+    for (int i = 0; i < 101; ++i)
+        hover.push_back(msToPaintedAndIdle(counter, [&] { QTest::mouseMove(viewport, i % 2 ? a : b); }));
+    const int hoverPaints = counter.paints - paintsBefore;
+    report("hover to idle (mouse moved to another bar)", hover, 8);
+    std::printf("  %d paints, %.0f %% of the viewport each on average\n", hoverPaints,
+                hoverPaints ? 100.0 * double(counter.pixels - pixelsBefore) / hoverPaints
+                        / (double(viewport->width()) * viewport->height())
+                            : 0.0);
 
     std::vector<double> change;
     for (int i = 0; i < 41; ++i) {
@@ -180,5 +268,21 @@ int main(int argc, char **argv)
         rooms.push_back(msSince(timer));
     }
     report("room rows reloaded (with repaint)", rooms, 0);
+    // The same pointer path over a bare widget in the calendar's place.
+    {
+        HoverAnchor anchor(aRect, bRect);
+        anchor.setGeometry(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
+        view.hide();
+        anchor.show();
+        QApplication::processEvents();
+        PaintCounter anchorCounter(&anchor);
+        QTest::mouseMove(&anchor, a);
+        QApplication::processEvents();
+        std::vector<double> bare;
+        for (int i = 0; i < 101; ++i)
+            bare.push_back(msToPaintedAndIdle(anchorCounter, [&] { QTest::mouseMove(&anchor, i % 2 ? a : b); }));
+        report("bare Qt: hover repainting two rectangles", bare, 0);
+    }
+    std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return s_allMet ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "backup/localfolderprovider.h"
 
+#include "backup/backgroundsync.h"
 #include "backup/backupnames.h"
 #include "backup/chunkedcopy.h"
 #include "foundation/fileerrortext.h"
@@ -46,7 +47,9 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
         return CopyResult::SourceNotReadable;
     }
     // Write-behind: each few megabytes are handed to the disk while the next
-    // are copied, so the save file's sync at the end has little left to do.
+    // are copied, and every few dozen are synced meanwhile, so the save
+    // file's sync at the end has little left to do.
+    BackgroundSync background(destination.handle());
     constexpr qint64 writeBehind = qint64(8) << 20;
     qint64 handedOver = 0;
     const auto copiedSoFar = [&](qint64 done, qint64 total) {
@@ -59,13 +62,16 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
             handedOver = done;
         }
 #endif
+        background.written(done);
         if (progress)
             progress(done, total);
     };
     errno = 0;
-    const bool copied = ChunkedCopy::copy(source, destination, source.size(), copiedSoFar);
+    const bool copied = ChunkedCopy::copyFiles(source, destination, source.size(), copiedSoFar);
     const int code = errno;
     source.close();
+    const bool synced = background.finish();
+    const int syncCode = errno;
     if (!copied) {
         if (destination.error() != QFileDevice::NoError)
             reason = FileErrorText::of(destination, code);
@@ -73,6 +79,12 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
             reason = FileErrorText::of(source, code);
         else
             reason = message("Die Quelldatei endete vorzeitig");
+        destination.cancelWriting();
+        return CopyResult::Failed;
+    }
+    // The closing sync would not hear of a write-out that failed before.
+    if (!synced) {
+        reason = FileErrorText::forCode(syncCode);
         destination.cancelWriting();
         return CopyResult::Failed;
     }

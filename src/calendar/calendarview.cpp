@@ -33,6 +33,8 @@ constexpr int DefaultRoomColumnWidth = 180;
 constexpr int MinZoom = -5;
 constexpr int MaxZoom = 5;
 constexpr int CacheMarginDays = 90;
+// Laid-out bar texts kept over refills; a few windows of a busy house.
+constexpr int MaxKeptBarTexts = 20000;
 const char *const ZoomKey = "calendar/zoomLevel";
 const char *const RoomColumnVisibleKey = "calendar/roomColumnVisible";
 const char *const RoomColumnWidthKey = "calendar/firstColumnWidth";
@@ -556,7 +558,11 @@ void CalendarView::invalidateBookingCache()
 {
     m_bookingCache.clear();
     m_cacheByRoom.clear();
-    m_barTexts.clear();
+    // A refill after a change brings back mostly the same bars: their laid
+    // out texts stay and are checked against the new copies when painted.
+    ++m_barTextGeneration;
+    if (m_barTexts.size() > MaxKeptBarTexts)
+        m_barTexts.clear();
     m_cacheFrom = QDate();
     m_cacheTo = QDate();
     m_cacheScaleFactor = -1.0;

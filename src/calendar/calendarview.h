@@ -242,12 +242,18 @@ private:
         QStaticText text;
         QFont font; // the bar font, made smaller where the lines would not fit
         int width = 0; // the width its lines were shortened to
+        QString source; // the lines before shortening
+        int generation = 0; // of the booking cache it was checked against
     };
     // Laid out to fit a text area of the given size.
     const BarText &barStaticText(const Booking &booking, const BarPaintSettings &settings, const QSize &area);
-    void paintRoomColumn(QPainter &painter, int w0);
+    // Paints the rows first to last of the pinned room column.
+    void paintRoomColumn(QPainter &painter, int w0, const QPair<int, int> &rows);
     void paintDrawPreview(QPainter &painter);
     void setHoveredBooking(int bookingId);
+    // Repaints the cells of a booking's bar, where a change of its look
+    // shows; the whole viewport when the bar is not in the cache.
+    void updateBookingBar(int bookingId);
     // Cell under a viewport position: (row, column), -1 where none.
     QPair<int, int> cellAt(const QPoint &pos) const;
     bool isDayCell(const QPair<int, int> &cell) const;
@@ -316,7 +322,8 @@ private:
     int m_zoomLevel = 0;
     double m_scaleFactor = 1.0;
     bool m_adjustingColumns = false;        // own width changes are not saved
-    QHash<int, BarText> m_barTexts;         // booking id -> laid-out bar text; lives with the cache
+    QHash<int, BarText> m_barTexts;         // booking id -> laid-out bar text
+    int m_barTextGeneration = 0;            // counts booking cache refills
     QFont m_barTextFont;
     int m_barTextHeight = 0;
 };

@@ -268,17 +268,39 @@ void CalendarView::mouseMoveEvent(QMouseEvent *event)
 
 void CalendarView::setHoveredBooking(int bookingId)
 {
+    // Hovering changes only the look of the bars left and entered.
     if (bookingId > 0 && bookingId != m_hoveredBookingId) {
+        if (m_hoveredBookingId > 0)
+            updateBookingBar(m_hoveredBookingId);
         m_hoveredBookingId = bookingId;
-        viewport()->update();
+        updateBookingBar(bookingId);
         if (!m_drawMode)
             viewport()->setCursor(Qt::PointingHandCursor);
     } else if (bookingId <= 0 && m_hoveredBookingId > 0) {
+        updateBookingBar(m_hoveredBookingId);
         m_hoveredBookingId = -1;
-        viewport()->update();
         if (!m_drawMode)
             viewport()->setCursor(Qt::ArrowCursor);
     }
+}
+
+void CalendarView::updateBookingBar(int bookingId)
+{
+    // The cached copy is the one painted; the stored booking only says in
+    // which room's list to look for it.
+    if (const Booking *stored = lookUp(m_dataStore, bookingId)) {
+        const auto it = m_cacheByRoom.constFind(stored->room_id);
+        if (it != m_cacheByRoom.cend()) {
+            for (int position : it.value()) {
+                const Booking &cached = m_bookingCache.at(position);
+                if (cached.id == bookingId) {
+                    viewport()->update(bookingRect(cached));
+                    return;
+                }
+            }
+        }
+    }
+    viewport()->update();
 }
 
 void CalendarView::mouseReleaseEvent(QMouseEvent *event)
@@ -335,8 +357,8 @@ void CalendarView::mouseDoubleClickEvent(QMouseEvent *event)
 void CalendarView::leaveEvent(QEvent *event)
 {
     if (m_hoveredBookingId > 0) {
+        updateBookingBar(m_hoveredBookingId);
         m_hoveredBookingId = -1;
-        viewport()->update();
     }
     QTableWidget::leaveEvent(event);
 }

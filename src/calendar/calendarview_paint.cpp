@@ -39,18 +39,24 @@ QPen barPen(const QColor &color, int width)
     return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
-// Rows from the top of the viewport to its bottom; (-1, -2) without rows.
-QPair<int, int> rowsInView(const QTableWidget *table)
+// Rows that reach into the viewport's lines top to bottom; (-1, -2)
+// without rows.
+QPair<int, int> rowsBetween(const QTableWidget *table, int top, int bottom)
 {
     if (table->rowCount() == 0)
         return {-1, -2};
-    int first = table->rowAt(0);
+    int first = table->rowAt(std::max(0, top));
     if (first < 0)
         first = 0;
-    int last = table->rowAt(table->viewport()->height() - 1);
+    int last = table->rowAt(std::min(bottom, table->viewport()->height() - 1));
     if (last < 0)
         last = table->rowCount() - 1;
     return {first, last};
+}
+
+QPair<int, int> rowsInView(const QTableWidget *table)
+{
+    return rowsBetween(table, 0, table->viewport()->height() - 1);
 }
 
 // The room's label shortened to width: a long name loses its end to an
@@ -81,7 +87,7 @@ struct CalendarView::BarPaintSettings {
     QFont font;
 };
 
-void CalendarView::paintEvent(QPaintEvent *)
+void CalendarView::paintEvent(QPaintEvent *event)
 {
     // The table's own cell painting (backgrounds, grid, current cell,
     // selection) would be covered completely by the first fill below, so
@@ -99,9 +105,17 @@ void CalendarView::paintEvent(QPaintEvent *)
     const int vh = area.height();
     const int w0 = roomColumnPaintWidth();
     const int hs = horizontalScrollBar()->value();
-    const QPair<int, int> rows = rowsInView(this);
+    // A hover repaints a bar or two: only what reaches into the dirty
+    // area is painted, the rest lies outside the clip anyway. At a
+    // fractional device pixel ratio the clip takes in the device pixels a
+    // logical edge cuts, so whatever lies near the area is painted too.
+    if (event->rect().isEmpty())
+        return;
+    const QRect dirty = event->rect().adjusted(-2, -2, 2, 2) & area;
+    const QPair<int, int> rowsShown = rowsInView(this);
+    const QPair<int, int> rows = rowsBetween(this, dirty.top(), dirty.bottom());
 
-    painter.fillRect(area, theme->backgroundColor());
+    painter.fillRect(dirty, theme->backgroundColor());
 
     // Row stripes and lines. Grid lines are axis-aligned and one pixel
     // wide: without antialiasing they look the same and cost far less.
@@ -123,6 +137,8 @@ void CalendarView::paintEvent(QPaintEvent *)
     const int firstLineColumn = std::max(1, hs / w1);
     const int lastLineColumn = std::min(columnCount() - 1, vw / w1 + firstLineColumn + 4);
     if (rows.first >= 0) {
+        // The dots keep the phase of the whole view's lines.
+        const int dotsTop = rowViewportPosition(rowsShown.first);
         const int linesTop = rowViewportPosition(rows.first);
         const int linesBottom = rowViewportPosition(rows.second) + rowHeight(rows.second);
         // Dotted, one pixel on and two off. All day columns are equally
@@ -138,7 +154,7 @@ void CalendarView::paintEvent(QPaintEvent *)
         const int left = std::max(w0, firstX);
         const int right = std::min(vw, lastX);
         if (left <= right) {
-            painter.setBrushOrigin(firstX, linesTop);
+            painter.setBrushOrigin(firstX, dotsTop);
             painter.fillRect(QRect(left, linesTop, right - left + 1, linesBottom - linesTop), QBrush(tile));
             painter.setBrushOrigin(0, 0);
         }
@@ -148,15 +164,19 @@ void CalendarView::paintEvent(QPaintEvent *)
     // Birthday marker on today's column.
     if (m_dataStore && m_startDate.isValid()) {
         const qint64 todayColumn = m_startDate.daysTo(QDate::currentDate()) + 1;
-        if (todayColumn >= firstLineColumn && todayColumn <= lastLineColumn
+        const int width = todayColumn >= firstLineColumn && todayColumn <= lastLineColumn
+                && columnWidth(int(todayColumn)) > 0
+            ? columnWidth(int(todayColumn))
+            : w1;
+        const QRect marker(todayColumn >= 1 ? dayColumnX(int(todayColumn)) : 0, 0, width, 18);
+        if (todayColumn >= firstLineColumn && todayColumn <= lastLineColumn && marker.intersects(dirty)
             && !m_dataStore->guestService().upcomingBirthdays(0).isEmpty()) {
-            const int width = columnWidth(int(todayColumn)) > 0 ? columnWidth(int(todayColumn)) : w1;
             QFont font = IconFont::withIcons(painter.font());
             font.setPointSize(8);
             painter.save();
             painter.setFont(font);
             painter.setPen(QColor(233, 30, 140));
-            painter.drawText(QRect(dayColumnX(int(todayColumn)), 0, width, 18), Qt::AlignCenter,
+            painter.drawText(marker, Qt::AlignCenter,
                              IconFont::drawable(QStringLiteral("\U0001F382"), font));
             painter.restore();
         }
@@ -192,6 +212,13 @@ void CalendarView::paintEvent(QPaintEvent *)
             const QPair<int, int> span = bookingColumnSpan(booking);
             if (span.first < 0 || span.second < firstVisible || span.first > lastVisible)
                 continue;
+            // A bar paints nothing outside its cells. The two bars of a
+            // hover may lie far apart: their rectangles count, not the
+            // span between them.
+            const int left = dayColumnX(span.first);
+            const QRect cells(left, rowViewportPosition(row), dayColumnX(span.second + 1) - left, rowHeight(row));
+            if (!event->region().intersects(cells.adjusted(-2, -2, 2, 2)))
+                continue;
             candidates.append({position, bookingPriority(settings.occupancy, booking)});
         }
         std::stable_sort(candidates.begin(), candidates.end(),
@@ -215,7 +242,8 @@ void CalendarView::paintEvent(QPaintEvent *)
     paintDragPreviews(painter);
     painter.restore();
 
-    paintRoomColumn(painter, w0);
+    if (dirty.left() < w0)
+        paintRoomColumn(painter, w0, rows);
     paintDrawPreview(painter);
 }
 
@@ -325,10 +353,20 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         m_barTextHeight = area.height();
     }
     auto it = m_barTexts.find(booking.id);
-    if (it == m_barTexts.end() || it->width != area.width()) {
-        const QStringList lines =
-            BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking).split(QLatin1Char('\n'));
-        BarText prepared{QStaticText(), settings.font, area.width()};
+    // Since the cache was refilled, the booking, its guest or the settings
+    // may have changed: the lines are made again, laid out again only when
+    // they differ.
+    QString source;
+    if (it != m_barTexts.end() && it->generation != m_barTextGeneration) {
+        source = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
+        if (source == it->source)
+            it->generation = m_barTextGeneration;
+    }
+    if (it == m_barTexts.end() || it->generation != m_barTextGeneration || it->width != area.width()) {
+        if (source.isNull())
+            source = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
+        const QStringList lines = source.split(QLatin1Char('\n'));
+        BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration};
         prepared.text.setTextFormat(Qt::PlainText);
         prepared.text.setPerformanceHint(QStaticText::AggressiveCaching);
         // Lower bars take a smaller font; a line longer than the bar ends
@@ -351,12 +389,11 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
     return it.value();
 }
 
-void CalendarView::paintRoomColumn(QPainter &painter, int w0)
+void CalendarView::paintRoomColumn(QPainter &painter, int w0, const QPair<int, int> &rows)
 {
     const ThemeManager *theme = ThemeManager::instance();
     const bool dark = theme->isDark();
     const int vh = viewport()->height();
-    const QPair<int, int> rows = rowsInView(this);
 
     painter.save();
     painter.setClipRect(QRect(0, 0, w0, vh));

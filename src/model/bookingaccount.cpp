@@ -136,19 +136,30 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
             *it = Money::addCents(*it, payment.amount_cents);
     }
     // As invoicePayments(): cancelled invoices left out, an invoice number
-    // counted once per booking.
-    QHash<int, QSet<QString>> seen;
+    // counted once per booking. Most bookings have one invoice, so the ones
+    // counted are chained per booking and compared only with each other.
     const RecordList<Invoice> invoices = store.invoices(); // const: no detaching copy
-    for (const Invoice &invoice : invoices) {
+    const auto sameDocument = [](const Invoice &a, const Invoice &b) {
+        if (a.is_down_payment != b.is_down_payment || a.invoice_number.isEmpty() != b.invoice_number.isEmpty())
+            return false;
+        return a.invoice_number.isEmpty() ? a.id == b.id : a.invoice_number == b.invoice_number;
+    };
+    QHash<int, qsizetype> lastCounted;
+    lastCounted.reserve(byInvoices.size());
+    QList<qsizetype> counted(invoices.size(), -1); // the one counted before, same booking
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        const Invoice &invoice = invoices.at(i);
         auto it = byInvoices.find(invoice.booking_id);
         if (invoice.booking_id <= 0 || it == byInvoices.end() || invoice.storno_date.isValid())
             continue;
-        const QString key = InvoiceService::documentKey(invoice.invoice_number, invoice.id)
-            + (invoice.is_down_payment ? QLatin1String("|1") : QLatin1String("|0"));
-        QSet<QString> &keys = seen[invoice.booking_id];
-        if (keys.contains(key))
+        qsizetype &last = lastCounted[invoice.booking_id]; // one past the index, 0 for none
+        bool seen = false;
+        for (qsizetype j = last - 1; j >= 0 && !seen; j = counted.at(j))
+            seen = sameDocument(invoices.at(j), invoice);
+        if (seen)
             continue;
-        keys.insert(key);
+        counted[i] = last - 1;
+        last = i + 1;
         *it = Money::addCents(*it, invoice.paid_amount);
     }
     for (auto it = result.begin(); it != result.end(); ++it) {

@@ -66,6 +66,69 @@ QueryMonths queryMonths(const QDateTime &start, const QDateTime &end)
     return {monthKey(start.date().addDays(-1)), monthKey(end.date().addDays(1))};
 }
 
+// QDateTime's operator< converts both sides to UTC when their offsets may
+// differ, a local time in summer against one in winter: two calls into the
+// C library's zone code each time. Between wall-clock times days apart the
+// order is plain whatever the offsets are, so only close ones, and specs
+// with offsets of their own, need the library's comparison.
+constexpr qint64 MsPerDay = 24 * 60 * 60 * 1000;
+// More than any zone's offsets have ever differed by.
+constexpr qint64 ClockSlack = 3 * MsPerDay;
+
+// False for a time the wall clock cannot order.
+bool wallClock(const QDateTime &dt, qint64 *ms)
+{
+    const Qt::TimeSpec spec = dt.timeSpec();
+    if (!dt.isValid() || (spec != Qt::LocalTime && spec != Qt::UTC))
+        return false;
+    *ms = dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay();
+    return true;
+}
+
+// -1 when a is surely before b, 1 when surely not, 0 when too close to tell.
+int clockOrder(qint64 a, qint64 b)
+{
+    if (a + ClockSlack <= b)
+        return -1;
+    if (b + ClockSlack <= a)
+        return 1;
+    return 0;
+}
+
+// The bookings of a range lie a room's stride apart in the list, too far
+// for the processor to guess. Before a copy their records and the texts
+// whose reference counts it raises are asked for a few ahead of their
+// turn: each raise is a locked write that lets no other load pass it, so
+// one miss after the other would otherwise stall the copy loop.
+constexpr qsizetype PrefetchAhead = 8;
+
+void prefetchText(const QString &text)
+{
+    if (const void *d = const_cast<QString &>(text).data_ptr().d_ptr())
+        __builtin_prefetch(d, 1);
+}
+
+// The copy's place in the answer, fresh memory that every store would
+// otherwise wait for.
+void prefetchSlot(const Booking *slot)
+{
+    const char *bytes = reinterpret_cast<const char *>(slot);
+    for (size_t at = 0; at < sizeof(Booking); at += 64)
+        __builtin_prefetch(bytes + at, 1);
+}
+
+void prefetchShared(const Booking &booking)
+{
+    __builtin_prefetch(&booking);
+    __builtin_prefetch(reinterpret_cast<const char *>(&booking) + 64);
+    __builtin_prefetch(reinterpret_cast<const char *>(&booking) + 128);
+    __builtin_prefetch(reinterpret_cast<const char *>(&booking) + 192);
+    prefetchText(booking.price_unit);
+    prefetchText(booking.currency_code);
+    prefetchText(booking.notes);
+    prefetchText(booking.portal_access_code);
+}
+
 QString groupTypeName()
 {
     return QStringLiteral("Gruppenbuchung");
@@ -313,6 +376,7 @@ BookingRepository::IndexedKeys BookingRepository::keysOf(const Booking &booking)
     // its end month.
     if (!StayRules::isProperPeriod(booking.start_date, booking.end_date))
         return keys;
+    keys.clocked = wallClock(booking.start_date, &keys.startClock) && wallClock(booking.end_date, &keys.endClock);
     const int firstKey = monthKey(booking.start_date.date());
     const int lastKey = monthKey(booking.end_date.date());
     if (lastKey - firstKey >= MaxBucketMonths) {
@@ -423,8 +487,10 @@ void BookingRepository::reindexBooking(int position)
     // record, which a caller may have changed through a pointer already.
     const IndexedKeys keys = keysOf(m_bookings->at(position));
     IndexedKeys &held = m_indexed[size_t(position)];
-    if (keys == held)
+    if (keys.sameLists(held)) {
+        held = keys;
         return;
+    }
     displaceLocked(position, held);
     held = keys;
     placeLocked(position, held);
@@ -540,6 +606,10 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
     std::vector<quint64> hits(listOrder ? size_t(words) : 0, 0);
     if (!listOrder)
         result.reserve(std::min<qsizetype>(512, m_bookings->size()));
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    const bool clocked = wallClock(start, &startMs) && wallClock(end, &endMs)
+        && m_indexed.size() == size_t(m_bookings->size());
 
     const auto consider = [&](int position) {
         const size_t word = size_t(position) >> 6;
@@ -547,11 +617,23 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
         if (seen[word] & bit)
             return;
         seen[word] |= bit;
-        const Booking &b = m_bookings->at(position);
         // Only proper periods are indexed and the range was checked above,
-        // so this is the whole periodsOverlap test.
-        if (!(b.start_date < end && start < b.end_date))
-            return;
+        // so this is the whole periodsOverlap test. The record is read
+        // only for a stay near the range's edges.
+        const IndexedKeys &keys = m_indexed[size_t(position)];
+        int arrives = 0;
+        int leaves = 0;
+        if (clocked && keys.clocked) {
+            arrives = clockOrder(keys.startClock, endMs);
+            leaves = clockOrder(startMs, keys.endClock);
+            if (arrives > 0 || leaves > 0)
+                return;
+        }
+        if (arrives == 0 || leaves == 0) {
+            const Booking &b = m_bookings->at(position);
+            if (!(b.start_date < end && start < b.end_date))
+                return;
+        }
         if (listOrder)
             hits[word] |= bit;
         else
@@ -618,8 +700,13 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
     const QList<int> positions = overlappingPositions(start, end, true);
     QList<Booking> result;
     result.reserve(positions.size());
-    for (int position : positions)
-        result.append(m_bookings->at(position));
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (i + PrefetchAhead < positions.size()) {
+            prefetchShared(m_bookings->at(positions.at(i + PrefetchAhead)));
+            prefetchSlot(result.constData() + i + PrefetchAhead);
+        }
+        result.append(m_bookings->at(positions.at(i)));
+    }
 
     if (m_rangeCache.size() >= MaxCachedRanges)
         m_rangeCache.clear();

@@ -149,8 +149,15 @@ private:
         int lastMonth = -1; // no month bucket when below firstMonth
         bool longStay = false;
         bool cancelled = false; // counted, not listed
+        // Arrival and departure as wall-clock milliseconds, so a range
+        // query need not read the record of a stay far from its edges;
+        // only for valid local or UTC times.
+        bool clocked = false;
+        qint64 startClock = 0;
+        qint64 endClock = 0;
 
-        bool operator==(const IndexedKeys &other) const
+        // Whether both are in the same index lists.
+        bool sameLists(const IndexedKeys &other) const
         {
             return roomId == other.roomId && guestId == other.guestId && firstMonth == other.firstMonth
                    && lastMonth == other.lastMonth && longStay == other.longStay

@@ -1,5 +1,7 @@
 #include "receivables/personname.h"
 
+#include <QVarLengthArray>
+
 namespace PersonName {
 
 namespace {
@@ -38,10 +40,45 @@ void appendFolded(QString &out, QChar c)
         out += QLatin1Char(' ');
 }
 
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// words() for a text of ASCII only, as most names on statements and in the
+// guest list are: the same folding in one pass, without the copies.
+QStringList asciiWords(const QString &text)
+{
+    QStringList result;
+    QVarLengthArray<QChar, 64> word;
+    const auto finish = [&]() {
+        if (!word.isEmpty())
+            result.append(QString(word.constData(), word.size()));
+        word.clear();
+    };
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            word.append(QChar(char16_t(u - u'A' + u'a')));
+        else if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            word.append(c);
+        else if (!isApostrophe(c))
+            finish();
+    }
+    finish();
+    return result;
+}
+
 } // namespace
 
 QStringList words(const QString &text)
 {
+    if (isAscii(text))
+        return asciiWords(text);
     // Composed first, so that an "a" followed by a combining diaeresis
     // folds like "ä"; lower case before the umlauts, so "Ä" does too.
     QString lower = text.toLower();

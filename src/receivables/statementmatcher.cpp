@@ -13,7 +13,6 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QMultiHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -69,26 +68,6 @@ QSet<QString> bookedFingerprints(const DataStore &store)
     for (const Payment &payment : store.paymentList())
         collect(payment.notes);
     return result;
-}
-
-// The substrings of the text that start and end at word edges, up to
-// maxLength characters: the places a whole-word number can stand.
-QSet<QString> wordSpans(const QString &text, int maxLength)
-{
-    QSet<QString> spans;
-    const int n = static_cast<int>(text.size());
-    for (int start = 0; start < n; ++start) {
-        if (!isWordChar(text.at(start)) && text.at(start).isSpace())
-            continue;
-        if (start > 0 && isWordChar(text.at(start - 1)) && isWordChar(text.at(start)))
-            continue;
-        for (int end = start + 1; end <= n && end - start <= maxLength; ++end) {
-            if (end < n && isWordChar(text.at(end - 1)) && isWordChar(text.at(end)))
-                continue;
-            spans.insert(text.mid(start, end - start));
-        }
-    }
-    return spans;
 }
 
 // Whether `cents` is what the settled invoice was paid with: its total,
@@ -234,29 +213,101 @@ void BankStatementParser::markAlreadyImported(const DataStore *store)
 
 namespace {
 
+// Positions in a list by a text key, for many lookups of pieces of other
+// texts: one open-addressing table over the keys, looked up by views, so a
+// lookup allocates nothing. A key may stand for several positions.
+class KeyIndex
+{
+public:
+    void reserve(qsizetype size)
+    {
+        m_keys.reserve(size);
+        m_hashes.reserve(size);
+        m_positions.reserve(size);
+    }
+    void add(const QString &key, int position)
+    {
+        m_keys.append(key);
+        m_hashes.append(qHash(QStringView(key)));
+        m_positions.append(position);
+    }
+    // After the last add, before the first lookup.
+    void build()
+    {
+        qsizetype size = 16;
+        while (size < 2 * m_keys.size())
+            size *= 2;
+        m_mask = size_t(size - 1);
+        m_slots.fill(0, size);
+        for (qsizetype e = 0; e < m_keys.size(); ++e) {
+            size_t slot = m_hashes.at(e) & m_mask;
+            while (m_slots.at(slot) != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = int(e + 1);
+        }
+    }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    void collect(QStringView key, QList<int> &into) const
+    {
+        const size_t hash = qHash(key);
+        for (size_t slot = hash & m_mask; m_slots.at(slot) != 0; slot = (slot + 1) & m_mask) {
+            const int e = m_slots.at(slot) - 1;
+            if (m_hashes.at(e) == hash && m_keys.at(e) == key)
+                into.append(m_positions.at(e));
+        }
+    }
+
+private:
+    QList<QString> m_keys;
+    QList<size_t> m_hashes;
+    QList<int> m_positions;
+    QList<int> m_slots; // entry + 1, 0 for a free slot
+    size_t m_mask = 0;
+};
+
 // Positions in a list, looked up by the whole-word pieces of a text.
 class WordIndex
 {
 public:
-    void reserve(qsizetype size) { m_positions.reserve(size); }
+    void reserve(qsizetype size) { m_index.reserve(size); }
     void add(const QString &word, int position)
     {
         if (word.isEmpty())
             return;
-        m_positions.insert(word, position);
-        m_longest = std::max(m_longest, static_cast<int>(word.size()));
+        m_index.add(word, position);
+        const qsizetype length = word.size();
+        if (length >= m_lengths.size())
+            m_lengths.resize(length + 1, false);
+        m_lengths[length] = true;
     }
+    void build() { m_index.build(); }
+    // The pieces that start and end at word edges, and not at a space, are
+    // the places a whole-word number can stand; only the lengths some key
+    // has are looked up.
     void collect(const QString &text, QList<int> &into) const
     {
-        if (m_positions.isEmpty())
+        if (m_index.isEmpty())
             return;
-        for (const QString &span : wordSpans(text, m_longest))
-            into += m_positions.values(span);
+        const QStringView view(text);
+        const qsizetype n = view.size();
+        const qsizetype longest = m_lengths.size() - 1;
+        for (qsizetype start = 0; start < n; ++start) {
+            if (view.at(start).isSpace())
+                continue;
+            if (start > 0 && isWordChar(view.at(start - 1)) && isWordChar(view.at(start)))
+                continue;
+            for (qsizetype end = start + 1; end <= n && end - start <= longest; ++end) {
+                if (end < n && isWordChar(view.at(end - 1)) && isWordChar(view.at(end)))
+                    continue;
+                if (m_lengths.at(end - start))
+                    m_index.collect(view.sliced(start, end - start), into);
+            }
+        }
     }
 
 private:
-    QMultiHash<QString, int> m_positions;
-    int m_longest = 0;
+    KeyIndex m_index;
+    QList<bool> m_lengths; // by length: whether a key has it
 };
 
 // Positions in a list by the guest's surname, looked up by the folded
@@ -264,20 +315,21 @@ private:
 class NameIndex
 {
 public:
-    void reserve(qsizetype size) { m_positions.reserve(size); }
+    void reserve(qsizetype size) { m_index.reserve(size); }
     void add(const QStringList &surname, int position)
     {
         if (!surname.isEmpty())
-            m_positions.insert(surname.first(), position);
+            m_index.add(surname.first(), position);
     }
+    void build() { m_index.build(); }
     void collect(const QStringList &words, QList<int> &into) const
     {
         for (const QString &word : words)
-            into += m_positions.values(word);
+            m_index.collect(word, into);
     }
 
 private:
-    QMultiHash<QString, int> m_positions;
+    KeyIndex m_index;
 };
 
 void sortUnique(QList<int> &positions)
@@ -294,6 +346,7 @@ public:
     explicit Surnames(const DataStore &store)
     {
         const RecordList<Guest> guests = store.guests();
+        m_raw.reserve(guests.size());
         m_names.reserve(guests.size());
         for (const Guest &guest : guests)
             m_raw.insert(guest.id, guest.last_name);
@@ -382,6 +435,9 @@ void BankStatementParser::matchInvoices(const DataStore *store)
             byName.add(surnames.at(i), i);
         }
     }
+
+    byNumber.build();
+    byName.build();
 
     // Money paid on the booking itself, beyond what its invoices show,
     // settles its open invoices in model order.
@@ -473,6 +529,7 @@ void BankStatementParser::matchBookings(const DataStore *store)
     Surnames names(*store);
     for (int i = 0; i < bookings.size(); ++i)
         byName.add(names.of(bookings.at(i).guest_id), i);
+    byName.build();
 
     // The candidates of every line first, so the payments are summed once
     // for all of them.

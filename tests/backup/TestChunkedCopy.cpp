@@ -1,10 +1,16 @@
 // The copy loop on its own: pieces and progress, and sources that fail or
-// end early, as a vanished network share does.
+// end early, as a vanished network share does; file to file also from
+// another file system, where the kernel refuses to copy by itself.
 
 #include "backup/chunkedcopy.h"
 
+#include "backuptesting.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
+
+using namespace BackupTesting;
 
 namespace {
 
@@ -107,6 +113,57 @@ private slots:
         QBuffer destination; // not open for writing
         destination.open(QIODevice::ReadOnly);
         QVERIFY(!ChunkedCopy::copy(source, destination, bytes.size(), {}));
+    }
+
+    void copiesFileToFile_data()
+    {
+        QTest::addColumn<bool>("acrossDisks");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("claimed");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<QList<qint64>>("reports");
+        const QList<qint64> several{65536, 131072, 196608, 262144, 300000};
+        for (const bool across : {false, true}) {
+            const char *where = across ? "across disks" : "same disk";
+            QTest::addRow("%s: several pieces", where) << across << qint64(300000) << qint64(300000) << true << several;
+            QTest::addRow("%s: empty", where) << across << qint64(0) << qint64(0) << true << QList<qint64>{};
+            // The file is shorter than it was said to be, or has grown since.
+            QTest::addRow("%s: ends early", where)
+                << across << qint64(100000) << qint64(300000) << false << QList<qint64>{65536, 100000};
+            QTest::addRow("%s: grew", where) << across << qint64(300000) << qint64(200000) << false
+                                             << QList<qint64>{65536, 131072, 196608, 200000};
+        }
+    }
+    void copiesFileToFile()
+    {
+        QFETCH(bool, acrossDisks);
+        QFETCH(qint64, size);
+        QFETCH(qint64, claimed);
+        QFETCH(bool, copied);
+        QFETCH(QList<qint64>, reports);
+        Tmpfs disk;
+        QTemporaryDir work;
+        if (acrossDisks)
+            QVERIFY2(disk.isMounted(), "mounting a tmpfs needs root");
+        const QString sourcePath = (acrossDisks ? disk.path() : work.path()) + QStringLiteral("/source");
+        const QByteArray bytes = pattern(size);
+        QVERIFY(writeBytes(sourcePath, bytes));
+        QFile source(sourcePath);
+        QFile destination(work.filePath(QStringLiteral("copy")));
+        QVERIFY(source.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QVERIFY(destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QList<qint64> seen;
+        QCOMPARE(ChunkedCopy::copyFiles(source, destination, claimed,
+                                        [&](qint64 done, qint64 total) {
+                                            QCOMPARE(total, claimed);
+                                            seen << done;
+                                        }),
+                 copied);
+        QCOMPARE(seen, reports);
+        const qint64 written = reports.isEmpty() ? 0 : reports.last();
+        QCOMPARE(destination.pos(), written);
+        destination.close();
+        QCOMPARE(readBytes(destination.fileName()), bytes.left(written));
     }
 };
 

@@ -59,35 +59,27 @@ inline void clearStore()
     CloudBackupKeys::openStore()->clear();
 }
 
-// A tiny tmpfs, filled up, so that every write into it fails for want of
-// space. Mounting needs root, which CI has; without it the test fails.
-class FullDisk
+// A small tmpfs of its own: another file system than the temporary
+// folder's. Mounting needs root, which CI has; without it the test fails.
+class Tmpfs
 {
 public:
-    FullDisk()
+    explicit Tmpfs(const QString &size = QStringLiteral("4m"))
     {
-        m_path = m_dir.path() + QStringLiteral("/full");
+        m_path = m_dir.path() + QStringLiteral("/disk");
         QDir().mkpath(m_path);
         m_mounted = runTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                      QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                                      QStringLiteral("-o"), QStringLiteral("size=") + size,
                                                       QStringLiteral("tmpfs"), m_path})
             == 0;
     }
-    // Files put there before stay readable; afterwards nothing more fits.
-    void fill()
-    {
-        // dd stops at the full disk and says so.
-        runTool(QStringLiteral("dd"), {QStringLiteral("if=/dev/zero"),
-                                       QStringLiteral("of=") + m_path + QStringLiteral("/.filler"),
-                                       QStringLiteral("bs=4096")});
-    }
-    ~FullDisk()
+    ~Tmpfs()
     {
         if (m_mounted)
             QProcess::execute(QStringLiteral("umount"), {m_path});
     }
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
+    Tmpfs(const Tmpfs &) = delete;
+    Tmpfs &operator=(const Tmpfs &) = delete;
 
     bool isMounted() const { return m_mounted; }
     QString path() const { return m_path; }
@@ -96,6 +88,25 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     bool m_mounted = false;
+};
+
+// A tiny tmpfs, filled up, so that every write into it fails for want of
+// space.
+class FullDisk : public Tmpfs
+{
+public:
+    FullDisk()
+        : Tmpfs(QStringLiteral("64k"))
+    {
+    }
+    // Files put there before stay readable; afterwards nothing more fits.
+    void fill()
+    {
+        // dd stops at the full disk and says so.
+        runTool(QStringLiteral("dd"), {QStringLiteral("if=/dev/zero"),
+                                       QStringLiteral("of=") + path() + QStringLiteral("/.filler"),
+                                       QStringLiteral("bs=4096")});
+    }
 };
 
 } // namespace BackupTesting

@@ -7,7 +7,9 @@
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
 
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 using namespace CalendarFixture;
@@ -17,6 +19,44 @@ namespace {
 const QColor Red(220, 20, 20);
 const QColor Green(20, 200, 20);
 const QColor Blue(20, 20, 220);
+
+// What the viewport shows on screen: the window's backing store, where a
+// partial repaint leaves its mark. Grabbing the widget would paint it
+// afresh instead.
+QImage shownPixels(CalendarView &view)
+{
+    QApplication::processEvents();
+    QWidget *viewport = view.viewport();
+    const QPoint origin = viewport->mapTo(view.window(), QPoint(0, 0));
+    return view.screen()
+        ->grabWindow(view.window()->winId(), origin.x(), origin.y(), viewport->width(), viewport->height())
+        .toImage();
+}
+
+// The same after the whole viewport was painted again.
+QImage freshPixels(CalendarView &view)
+{
+    view.viewport()->repaint();
+    return shownPixels(view);
+}
+
+// The area the viewport's paints covered.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -43,7 +83,11 @@ private slots:
     void fontSizeIsBounded_data();
     void fontSizeIsBounded();
     void cacheIsReusedWhileTheViewStaysInside();
+    void barTextFollowsChanges_data();
+    void barTextFollowsChanges();
     void birthdayMarkerOnTodaysColumn();
+    void hoverShowsWhatAFreshPaintShows_data();
+    void hoverShowsWhatAFreshPaintShows();
 };
 
 void TestCalendarPainting::oneNightCoversExactlyOneColumn()
@@ -368,6 +412,46 @@ void TestCalendarPainting::cacheIsReusedWhileTheViewStaysInside()
     QVERIFY(view->cacheFrom().isValid());
 }
 
+void TestCalendarPainting::barTextFollowsChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("persons") << "persons";
+    QTest::newRow("guest renamed") << "guest";
+    QTest::newRow("labels hidden") << "settings";
+}
+
+void TestCalendarPainting::barTextFollowsChanges()
+{
+    // Bar texts are kept over a refill of the cache; after a change the
+    // view must paint what a view opened afresh paints.
+    QFETCH(QString, change);
+    Model model(2);
+    const int label = model.addLabel(Blue.name(), QStringLiteral("VIP"));
+    const int id = model.addStay(0, QDate(2026, 3, 5), QDate(2026, 3, 9), BookingStatus::Confirmed, label);
+    model.addStay(1, QDate(2026, 3, 6), QDate(2026, 3, 10));
+    auto view = shownView(&model.store);
+    const QImage before = screenshot(*view);
+
+    if (change == QLatin1String("persons")) {
+        Booking booking = *model.store.bookingService().bookingById(id);
+        booking.adults = 3;
+        QVERIFY(model.store.bookingService().updateBooking(booking));
+    } else if (change == QLatin1String("guest")) {
+        Guest guest = *model.store.guestService().guestById(model.guestId);
+        guest.last_name = QStringLiteral("Wintergrün");
+        QVERIFY(model.store.guestService().updateGuest(guest));
+    } else {
+        QVariantMap occupancy = model.store.settings(ModelData::OccupancySettings);
+        occupancy.insert(QStringLiteral("show_labels"), false);
+        model.store.setSettings(ModelData::OccupancySettings, occupancy);
+        view->refreshBookings();
+    }
+    const QImage after = screenshot(*view);
+    QVERIFY(after != before);
+    auto fresh = shownView(&model.store);
+    QCOMPARE(after, screenshot(*fresh));
+}
+
 void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
 {
     // Pixels of the marker's colour in the top strip of a column.
@@ -408,3 +492,56 @@ void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
 
 QTEST_MAIN(TestCalendarPainting)
 #include "TestCalendarPainting.moc"
+
+void TestCalendarPainting::hoverShowsWhatAFreshPaintShows_data()
+{
+    QTest::addColumn<bool>("flat");
+    QTest::addColumn<int>("transparency");
+    QTest::addColumn<int>("scroll"); // pixels scrolled right
+    QTest::newRow("flat, opaque") << true << 100 << 0;
+    QTest::newRow("flat, see-through") << true << 55 << 0;
+    QTest::newRow("gradient, see-through") << false << 55 << 0;
+    QTest::newRow("under the room column") << true << 55 << 60;
+}
+
+void TestCalendarPainting::hoverShowsWhatAFreshPaintShows()
+{
+    QFETCH(bool, flat);
+    QFETCH(int, transparency);
+    QFETCH(int, scroll);
+    Model model(3);
+    // Two stays on top of each other in part, one below them in the next
+    // row, one reaching under the room column once scrolled.
+    model.addStay(0, QDate(2026, 3, 1), QDate(2026, 3, 6), BookingStatus::Tentative);
+    model.addStay(0, QDate(2026, 3, 4), QDate(2026, 3, 9), BookingStatus::Confirmed);
+    model.addStay(1, QDate(2026, 3, 5), QDate(2026, 3, 8));
+    model.addStay(2, QDate(2026, 3, 2), QDate(2026, 3, 4));
+    auto view = shownView(&model.store);
+    QVariantMap settings = model.store.settings(ModelData::OccupancySettings);
+    settings.insert(QStringLiteral("transparency"), transparency);
+    settings.insert(QStringLiteral("flat_design"), flat);
+    model.store.setSettings(ModelData::OccupancySettings, settings);
+    view->refreshBookings();
+    view->horizontalScrollBar()->setValue(scroll);
+    const auto at = [&view](int row, int day) { return cellCentre(*view, row, column(*view, QDate(2026, 3, day))); };
+    QTest::mouseMove(view->viewport(), at(1, 25));
+    QCOMPARE(view->hoveredBookingId(), -1);
+
+    // In and out of the overlap, to the next rows, off the bars, back.
+    const QList<QPoint> path{at(0, 2), at(0, 5), at(0, 8), at(1, 6), at(2, 3), at(2, 20), at(0, 3)};
+    const QList<bool> hovers{true, true, true, true, true, false, true};
+    const qint64 viewportPixels = qint64(view->viewport()->width()) * view->viewport()->height();
+    PaintedArea painted(view->viewport());
+    for (int i = 0; i < path.size(); ++i) {
+        painted.pixels = 0;
+        QTest::mouseMove(view->viewport(), path.at(i));
+        QCOMPARE(view->hoveredBookingId() > 0, hovers.at(i));
+        const QImage shown = shownPixels(*view);
+        QVERIFY2(painted.pixels > 0 && painted.pixels < viewportPixels / 4, "a hover repaints its bars alone");
+        QCOMPARE(shown, freshPixels(*view));
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.get(), &leave);
+    QCOMPARE(view->hoveredBookingId(), -1);
+    QCOMPARE(shownPixels(*view), freshPixels(*view));
+}

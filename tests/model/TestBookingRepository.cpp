@@ -4,9 +4,11 @@
 #include "model/bookingservice.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -112,6 +114,7 @@ private slots:
     void conflictTextNamesFirstBlockingBooking();
 
     void rangeQueryMatchesLinearScan();
+    void rangeQueryMixesTimeSpecs();
     void rangeCacheSeesUpdates();
     void indexesFollowEditsLikeARebuild();
     void bookingAcrossYearFoundOnce();
@@ -442,6 +445,60 @@ void TestBookingRepository::rangeQueryMatchesLinearScan()
         for (int p : std::as_const(positions))
             viaPositions.append(l.bookings.at(p).id);
         QCOMPARE(viaPositions, expected);
+    }
+}
+
+void TestBookingRepository::rangeQueryMixesTimeSpecs()
+{
+    // Stays and ranges in local time, UTC and other offsets, around the
+    // changes of daylight saving time: the query orders them as QDateTime
+    // does, also where wall-clock times lie close together. In a zone with
+    // daylight saving time whatever the machine's is.
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    Lists l;
+    QRandomGenerator rng(2718);
+    const QDateTime origin = at("2025-03-20 00:00");
+    const auto inSpec = [](const QDateTime &local, quint32 spec) {
+        switch (spec) {
+        case 0:
+            return local.toUTC();
+        case 1:
+            return local.toOffsetFromUtc(9 * 3600);
+        case 2:
+            return local.toOffsetFromUtc(-5 * 3600);
+        default:
+            return local;
+        }
+    };
+    for (int i = 0; i < 2000; ++i) {
+        Booking b;
+        b.id = i + 1;
+        b.room_id = 1 + int(rng.bounded(10));
+        const QDateTime start = origin.addSecs(qint64(rng.bounded(240 * 24 * 4)) * 900);
+        const quint32 spec = rng.bounded(4); // one for both ends, as a stay is written
+        b.start_date = inSpec(start, spec);
+        b.end_date = inSpec(start.addSecs(qint64(rng.bounded(1, 24 * 4 * 6)) * 900), spec);
+        l.put(b);
+    }
+    for (int q = 0; q < 80; ++q) {
+        const QDateTime from = origin.addSecs(qint64(rng.bounded(250 * 24 * 4)) * 900);
+        const QDateTime fromInSpec = inSpec(from, rng.bounded(4));
+        const QDateTime to = inSpec(from.addSecs(qint64(rng.bounded(1, 24 * 4 * 40)) * 900), rng.bounded(4));
+        QList<int> expected;
+        for (const Booking &b : std::as_const(l.bookings))
+            if (StayRules::periodsOverlap(b.start_date, b.end_date, fromInSpec, to))
+                expected.append(b.id);
+        QCOMPARE(idsOf(l.repo.bookingsInRange(fromInSpec, to)), expected);
     }
 }
 

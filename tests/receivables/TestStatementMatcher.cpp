@@ -88,6 +88,8 @@ class TestStatementMatcher : public QObject
 private slots:
     void invoicePass_data();
     void invoicePass();
+    void numbersFoundAsWholeWords_data();
+    void numbersFoundAsWholeWords();
     void firstFittingInvoiceInModelOrderWins();
     void matchesReduceWhatIsOpen();
     void bookingPassNeedsNameAndAmount_data();
@@ -160,6 +162,61 @@ void TestStatementMatcher::invoicePass()
     QCOMPARE(t.matchedInvoiceId, type.isEmpty() ? 0 : id);
     QCOMPARE(t.matchedAmount, matched);
     QCOMPARE(t.matchedBookingId, 0);
+}
+
+void TestStatementMatcher::numbersFoundAsWholeWords_data()
+{
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("edges of the text") << "RE-1" << QStringList{"RE-1"} << QStringList{"RE-1"};
+    QTest::newRow("punctuation around") << "(RE-1)." << QStringList{"RE-1"} << QStringList{"RE-1"};
+    QTest::newRow("letter before") << "XRE-1" << QStringList{"RE-1"} << QStringList{};
+    QTest::newRow("digit after") << "RE-10" << QStringList{"RE-1", "10"} << QStringList{"10"};
+    QTest::newRow("other case") << "Re-1 re-1" << QStringList{"RE-1"} << QStringList{};
+    QTest::newRow("umlaut before") << "Zahlung RÖ-5" << QStringList{"Ö-5", "5"} << QStringList{"5"};
+    QTest::newRow("umlaut glued on") << "Müller12 ä12" << QStringList{"12"} << QStringList{};
+    QTest::newRow("umlaut apart") << "Frau Müller 12" << QStringList{"12", "Müller"} << QStringList{"12", "Müller"};
+    QTest::newRow("overlapping numbers") << "RE-1-2" << QStringList{"RE-1", "RE-1-2", "1-2", "2", "E-1"}
+                                         << QStringList{"RE-1", "RE-1-2", "1-2", "2"};
+    QTest::newRow("number inside a longer one") << "RE-12" << QStringList{"RE-1", "12", "RE-12"}
+                                                << QStringList{"12", "RE-12"};
+    QTest::newRow("number ending in a point") << "R.5 und R." << QStringList{"R.", "R.5"} << QStringList{"R.", "R.5"};
+    QTest::newRow("number with a space") << "Rg 7/25 bezahlt" << QStringList{"Rg 7/25", "7/25 bezahlt"}
+                                         << QStringList{"Rg 7/25", "7/25 bezahlt"};
+    QTest::newRow("one number on two invoices") << "RE-3" << QStringList{"RE-3", "RE-3"} << QStringList{"RE-3", "RE-3"};
+}
+
+// One invoice per number, each with its own amount, and one line per
+// invoice paying that amount with the same purpose: a line matches its
+// invoice exactly when the number stands in the purpose as a whole word.
+void TestStatementMatcher::numbersFoundAsWholeWords()
+{
+    QFETCH(QString, purpose);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, found);
+
+    Fixture f;
+    QList<int> ids;
+    QList<Line> lines;
+    for (int i = 0; i < numbers.size(); ++i) {
+        // Doubled amounts: no line comes near a partial payment of another.
+        const double total = 100.0 * (1 << i);
+        ids << f.addInvoice(numbers.at(i), total);
+        lines << Line{total, purpose};
+    }
+    BankStatementParser parser;
+    read(parser, lines);
+    parser.matchInvoices(&f.store);
+    QStringList matched;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const BankTransaction &t = parser.transaction(i);
+        QVERIFY(!t.isMatched || t.matchedInvoiceId == ids.at(i));
+        if (t.isMatched)
+            matched << numbers.at(i);
+    }
+    QCOMPARE(matched, found);
 }
 
 void TestStatementMatcher::firstFittingInvoiceInModelOrderWins()
