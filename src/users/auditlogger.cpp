@@ -416,8 +416,10 @@ bool AuditLogger::writeQueuedLocked(std::unique_lock<std::mutex> &lock)
         }
     }
     m_journalDone.notify_all();
-    // The writer thread may have more to do (entries made meanwhile, a trim).
-    m_journalWake.notify_one();
+    // The writer thread may have more to do (entries made meanwhile, a
+    // trim); woken for nothing it would only take a core from the others.
+    if (!m_queue.empty() || m_trimWanted)
+        m_journalWake.notify_one();
     return ok;
 }
 
