@@ -470,7 +470,8 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
     // The GUI thread only checks, stores and records the audit entry; it
     // hands back a copy of what the forms need, and they are written here.
     // Drawing the code here spares that thread the system's random source.
-    booking.portal_access_code = BookingRepository::newPortalAccessCode();
+    if (booking.portal_access_code.isEmpty())
+        booking.portal_access_code = BookingRepository::newPortalAccessCode();
     struct Created
     {
         ResourceJson::BookingRow row;
