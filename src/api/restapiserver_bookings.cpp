@@ -475,7 +475,10 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
     struct Created
     {
         ResourceJson::BookingRow row;
-        std::atomic<bool> stored{false}; // row complete; read after a time-out too
+        // 0 while open; 1 once the row is stored and complete; 2 once the
+        // caller has stopped waiting (a time-out). Whichever comes second
+        // raises the event, so a stay stored after a 503 still reports it.
+        std::atomic<int> state{0};
     };
     const auto created = std::make_shared<Created>();
     const ApiResponse done = runOnOwnerThread([this, model, booking, created, clientId = request.clientId]() mutable {
@@ -487,12 +490,15 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
         if (!storedRow(model, id, created->row))
             return fail(500, QStringLiteral("Booking created but not retrievable"));
         audit(AuditAction::Create, created->row.booking, clientId, QStringLiteral("Buchung über die API angelegt"));
-        created->stored.store(true, std::memory_order_release);
+        int open = 0;
+        if (!created->state.compare_exchange_strong(open, 1) && webhookSink())
+            raise(QStringLiteral("booking.created"), ResourceJson::bookingObject(created->row));
         ApiResponse stored;
         stored.statusCode = 201; // no body yet: the text is written by the caller
         return stored;
     });
-    if (!created->stored.load(std::memory_order_acquire))
+    int open = 0;
+    if (created->state.compare_exchange_strong(open, 2))
         return done;
     if (webhookSink())
         raise(QStringLiteral("booking.created"), ResourceJson::bookingObject(created->row));
