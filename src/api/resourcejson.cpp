@@ -9,6 +9,7 @@
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QJsonArray>
 
@@ -78,6 +79,10 @@ const Guest *ResourceJson::findGuest(int id) const
 
 const Room *ResourceJson::findRoom(int id) const
 {
+    // One booking's answer needs one room: no hashes of every room and
+    // room type for it.
+    if (m_store)
+        return m_store->reference().roomById(id);
     buildIndexes();
     const auto it = m_roomAt.constFind(id);
     return it == m_roomAt.cend() ? nullptr : &m_view->rooms.at(*it);
@@ -128,21 +133,46 @@ void insertRestMembers(QJsonObject &o, const Record &record)
 
 } // namespace
 
-QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
+namespace {
+
+// The compact booking: the portal access code stays in the model, it is
+// the guest's key to the portal and no API client or webhook receiver
+// needs it.
+QJsonObject compactBooking(const Booking &b)
 {
-    // The portal access code stays in the model: it is the guest's key to
-    // the portal and no API client or webhook receiver needs it.
     QJsonObject o;
     insertRestMembers(o, b);
     o.insert(QStringLiteral("nights"), b.nights());
     o.insert(QStringLiteral("total_price"), b.totalPrice());
+    return o;
+}
+
+QJsonObject roomMember(int id, const QString &name)
+{
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
+}
+
+} // namespace
+
+QJsonObject ResourceJson::booking(const Booking &b, bool compact) const
+{
+    QJsonObject o = compactBooking(b);
     if (!compact && m_view) {
         if (const Guest *g = findGuest(b.guest_id))
             o.insert(QStringLiteral("guest"), guest(*g, true));
         if (const Room *r = findRoom(b.room_id))
-            o.insert(QStringLiteral("room"), QJsonObject{{QStringLiteral("id"), r->id},
-                                                         {QStringLiteral("name"), r->name}});
+            o.insert(QStringLiteral("room"), roomMember(r->id, r->name));
     }
+    return o;
+}
+
+QJsonObject ResourceJson::bookingObject(const BookingRow &row)
+{
+    QJsonObject o = compactBooking(row.booking);
+    if (row.hasGuest)
+        o.insert(QStringLiteral("guest"), ResourceJson().guest(row.guest, true));
+    if (row.hasRoom)
+        o.insert(QStringLiteral("room"), roomMember(row.roomId, row.roomName));
     return o;
 }
 

@@ -44,6 +44,8 @@ public:
         QString roomName;
     };
     BookingRow bookingRow(const Booking &booking) const;
+    // booking(row.booking) from the copied row, on any thread.
+    static QJsonObject bookingObject(const BookingRow &row);
     // The full booking with its "_links" (under linkBase, for a positive
     // id) as compact JSON text, the bytes QJsonDocument writes for
     // ApiEnvelope::addLinks(booking(b), ...): the form of the list pages.

@@ -221,7 +221,11 @@ private:
     struct BookingForms;
     // One booking's answer and webhook forms, under the model's read lock.
     BookingForms bookingForms(const std::shared_ptr<DataStore> &model, int id) const;
-    void raise(const QString &event, const QJsonObject &payload) const;
+    // The copy of a stored booking its forms are written from, under the
+    // model's read lock; false when there is none.
+    bool storedRow(const std::shared_ptr<DataStore> &model, int id, ResourceJson::BookingRow &row) const;
+    // Any thread; the sink is called on the server's own.
+    void raise(const QString &event, const QJsonObject &payload);
 
     mutable QMutex m_mutex; // model, flags, port
     std::shared_ptr<DataStore> m_model;

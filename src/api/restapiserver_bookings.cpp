@@ -11,6 +11,7 @@
 
 #include "foundation/money.h"
 
+#include "model/bookingrepository.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -19,7 +20,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -269,10 +272,16 @@ std::shared_ptr<WebhookEventSink> RestApiServer::webhookSink() const
     return m_webhooks;
 }
 
-void RestApiServer::raise(const QString &event, const QJsonObject &payload) const
+void RestApiServer::raise(const QString &event, const QJsonObject &payload)
 {
-    if (const auto sink = webhookSink())
+    const auto sink = webhookSink();
+    if (!sink)
+        return;
+    // The sink delivers on this server's thread (its network access lives there).
+    if (QThread::currentThread() == thread())
         sink->trigger(event, payload);
+    else
+        QMetaObject::invokeMethod(this, [sink, event, payload] { sink->trigger(event, payload); }, Qt::QueuedConnection);
 }
 
 ResourceJson RestApiServer::resources(const std::shared_ptr<DataStore> &model) const
@@ -419,6 +428,17 @@ RestApiServer::BookingForms RestApiServer::bookingForms(const std::shared_ptr<Da
     });
 }
 
+bool RestApiServer::storedRow(const std::shared_ptr<DataStore> &model, int id, ResourceJson::BookingRow &row) const
+{
+    return model->read([&](const ModelData &d) {
+        const ResourceJson res(*model, d, m_guestPositions);
+        const Booking *booking = res.findBooking(id);
+        if (booking)
+            row = res.bookingRow(*booking);
+        return booking != nullptr;
+    });
+}
+
 ApiResponse RestApiServer::handleGetBooking(const ApiRequest &request)
 {
     const std::shared_ptr<DataStore> model = dataStore();
@@ -447,19 +467,46 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
     if (Refusal r = checkComplete(body, booking))
         return r.response();
 
-    return runOnOwnerThread([this, model, booking, clientId = request.clientId]() mutable {
+    // The GUI thread only checks, stores and records the audit entry; it
+    // hands back a copy of what the forms need, and they are written here.
+    // Drawing the code here spares that thread the system's random source.
+    if (booking.portal_access_code.isEmpty())
+        booking.portal_access_code = BookingRepository::newPortalAccessCode();
+    struct Created
+    {
+        ResourceJson::BookingRow row;
+        // 0 while open; 1 once the row is stored and complete; 2 once the
+        // caller has stopped waiting (a time-out). Whichever comes second
+        // raises the event, so a stay stored after a 503 still reports it.
+        std::atomic<int> state{0};
+    };
+    const auto created = std::make_shared<Created>();
+    const ApiResponse done = runOnOwnerThread([this, model, booking, created, clientId = request.clientId]() mutable {
         if (Refusal r = checkStay(*model, booking, nullptr))
             return r.response();
         const int id = model->bookingService().addBooking(booking);
         if (id <= 0)
             return fail(500, QStringLiteral("Failed to create booking"));
-        const BookingForms stored = bookingForms(model, id);
-        if (!stored.found)
+        if (!storedRow(model, id, created->row))
             return fail(500, QStringLiteral("Booking created but not retrievable"));
-        audit(AuditAction::Create, stored.record, clientId, QStringLiteral("Buchung über die API angelegt"));
-        raise(QStringLiteral("booking.created"), stored.plain);
-        return ApiEnvelope::successResponse(stored.linked, 201);
+        audit(AuditAction::Create, created->row.booking, clientId, QStringLiteral("Buchung über die API angelegt"));
+        int open = 0;
+        if (!created->state.compare_exchange_strong(open, 1) && webhookSink())
+            raise(QStringLiteral("booking.created"), ResourceJson::bookingObject(created->row));
+        ApiResponse stored;
+        stored.statusCode = 201; // no body yet: the text is written by the caller
+        return stored;
     });
+    int open = 0;
+    if (created->state.compare_exchange_strong(open, 2))
+        return done;
+    if (webhookSink())
+        raise(QStringLiteral("booking.created"), ResourceJson::bookingObject(created->row));
+    if (done.statusCode != 201)
+        return done; // stored, but its audit entry did not reach the journal
+    JsonText text(2048);
+    ResourceJson::appendBookingText(text, created->row, ApiEnvelope::linkBase(port()).toUtf8());
+    return ApiEnvelope::successResponseText(text.take(), 201);
 }
 
 ApiResponse RestApiServer::handleUpdateBooking(const ApiRequest &request)

@@ -1,6 +1,7 @@
 #include "users/auditlogger.h"
 
 #include "foundation/atomicfile.h"
+#include "foundation/filereplace.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -329,7 +330,7 @@ void AuditLogger::waitJournalIdle() const
     std::unique_lock<std::mutex> lock(m_journalMutex);
     // A journal that cannot be written is not waited for.
     m_journalDone.wait(lock, [this] {
-        return !m_trimWanted && !m_journalBusy && (m_queue.empty() || m_failedSeq >= m_queue.back().first);
+        return !m_trimWanted && !m_trimming && !m_journalBusy && (m_queue.empty() || m_failedSeq >= m_queue.back().first);
     });
 }
 
@@ -415,8 +416,10 @@ bool AuditLogger::writeQueuedLocked(std::unique_lock<std::mutex> &lock)
         }
     }
     m_journalDone.notify_all();
-    // The writer thread may have more to do (entries made meanwhile, a trim).
-    m_journalWake.notify_one();
+    // The writer thread may have more to do (entries made meanwhile, a
+    // trim); woken for nothing it would only take a core from the others.
+    if (!m_queue.empty() || m_trimWanted)
+        m_journalWake.notify_one();
     return ok;
 }
 
@@ -435,28 +438,74 @@ void AuditLogger::runJournal()
             if (m_journalBusy)
                 continue;
         }
-        if (m_trimWanted) {
-            // The file now holds every id below m_trimBelow; the journal
-            // keeps the rest. Cut short at any point, either journal is
-            // right: ids the file holds are skipped at load.
-            m_journalBusy = true;
-            const QString path = m_journalPath;
-            m_trimWanted = false;
-            m_unfolded.erase(std::remove_if(m_unfolded.begin(), m_unfolded.end(),
-                                            [this](const JournalLine &line) { return line.id < m_trimBelow; }),
-                             m_unfolded.end());
-            QByteArray rest;
-            for (const JournalLine &line : std::as_const(m_unfolded))
-                rest += line.text;
-            lock.unlock();
-            QString error;
-            if (rest.isEmpty() ? !QFile::resize(path, 0) && QFile::exists(path)
-                               : !AtomicFile::write(path, rest, &error))
-                qWarning() << "Cannot shorten audit journal:" << path << error;
-            lock.lock();
-        }
+        if (m_trimWanted)
+            trimJournalLocked(lock);
         m_journalBusy = false;
     }
+}
+
+void AuditLogger::trimJournalLocked(std::unique_lock<std::mutex> &lock)
+{
+    // The file now holds every id below m_trimBelow; the journal keeps the
+    // rest. Cut short at any point, either journal is right: ids the file
+    // holds are skipped at load.
+    m_trimWanted = false;
+    const QString path = m_journalPath;
+    m_unfolded.erase(std::remove_if(m_unfolded.begin(), m_unfolded.end(),
+                                    [this](const JournalLine &line) { return line.id < m_trimBelow; }),
+                     m_unfolded.end());
+    QString error;
+    if (m_unfolded.isEmpty()) {
+        m_journalBusy = true;
+        lock.unlock();
+        if (!QFile::resize(path, 0) && QFile::exists(path))
+            qWarning() << "Cannot shorten audit journal:" << path;
+        lock.lock();
+        return;
+    }
+    // The kept lines go to a copy that is written and synced while new
+    // lines still go to the journal: a slow disk would otherwise hold up
+    // every change waiting for its entry. Only the lines appended meanwhile
+    // are added in the writer's turn, before the copy takes the place of
+    // the journal.
+    m_trimming = true;
+    QByteArray rest;
+    for (const JournalLine &line : std::as_const(m_unfolded))
+        rest += line.text;
+    const qsizetype taken = m_unfolded.size();
+    lock.unlock();
+    const QString copyPath = path + QStringLiteral(".trim");
+    QFile copy(copyPath);
+    bool ok = copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+              && AtomicFile::writeAll(copy, rest, &error);
+#ifdef Q_OS_UNIX
+    ok = ok && ::fdatasync(copy.handle()) == 0;
+#endif
+    lock.lock();
+    m_journalDone.wait(lock, [this] { return !m_journalBusy; });
+    m_journalBusy = true;
+    if (ok && path == m_journalPath && m_unfolded.size() >= taken) {
+        QByteArray added;
+        for (qsizetype i = taken; i < m_unfolded.size(); ++i)
+            added += m_unfolded.at(i).text;
+        lock.unlock();
+        ok = AtomicFile::writeAll(copy, added, &error);
+        copy.close();
+        ok = ok && replaceFileAtomically(copyPath, path, &error);
+        lock.lock();
+        if (ok && !added.isEmpty()) {
+            m_unsynced = true;
+            m_syncWake.notify_one();
+        }
+    } else {
+        ok = false;
+    }
+    if (!ok) {
+        copy.close();
+        QFile::remove(copyPath);
+        qWarning() << "Cannot shorten audit journal:" << path << error;
+    }
+    m_trimming = false;
 }
 
 namespace {

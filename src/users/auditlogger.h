@@ -172,6 +172,9 @@ private:
     // stay queued). Only while no one else writes the journal.
     bool writeQueuedLocked(std::unique_lock<std::mutex> &lock);
     void runSync();
+    // Drops the journal's lines the file holds; new lines may be appended
+    // meanwhile. Writer thread only.
+    void trimJournalLocked(std::unique_lock<std::mutex> &lock);
     // Waits until the writer thread has nothing queued and nothing to trim.
     void waitJournalIdle() const;
     static void flushAtExit();
@@ -214,6 +217,7 @@ private:
     QList<JournalLine> m_unfolded;
     int m_trimBelow = 0;      // the file holds every id below it
     bool m_trimWanted = false;
+    bool m_trimming = false; // the copy of a trim is being written
     bool m_journalBusy = false;
     Ticket m_journaledSeq = 0;
     Ticket m_failedSeq = 0;   // the last entry of a batch that failed

@@ -17,9 +17,12 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -28,7 +31,12 @@ class RecordingSink : public WebhookEventSink
 {
 public:
     QList<QPair<QString, QJsonObject>> events;
-    void trigger(const QString &event, const QJsonObject &payload) override { events.append({event, payload}); }
+    QList<QThread *> threads;
+    void trigger(const QString &event, const QJsonObject &payload) override
+    {
+        events.append({event, payload});
+        threads.append(QThread::currentThread());
+    }
 };
 
 class Tokens : public AccessTokenValidator
@@ -334,6 +342,45 @@ private slots:
             QVERIFY(!m_sink->events.first().second.contains("portal_access_code"));
             QVERIFY(!reply.data().contains("portal_access_code"));
         }
+    }
+
+    // From a connection's thread the change runs on this one and the
+    // answer is written on the caller's: the bytes of the booking's own read
+    // (but the status), and the event reaches the sink on this thread.
+    void createFromAnotherThread()
+    {
+        ApiRequest request;
+        request.method = "POST";
+        request.target = request.path = "/api/v2/bookings";
+        request.headers.insert("x-api-key", "key");
+        request.bodyBytes = QStringLiteral(R"({"room_id":%1,"guest_id":%2,"start_date":"2026-07-01T15:00:00","end_date":"2026-07-03T11:00:00"})")
+                                .arg(m_room1).arg(m_guest2).toUtf8();
+        request.valid = true;
+        ApiResponse created;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            created = m_server->handleRequest(request);
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        worker.join();
+        QCOMPARE(created.statusCode, 201);
+        QTRY_COMPARE(m_sink->events.size(), 1);
+        QCOMPARE(m_sink->threads.first(), QThread::currentThread());
+
+        const int id = QJsonDocument::fromJson(created.body).object().value("data").toObject().value("id").toInt();
+        request.method = "GET";
+        request.target = request.path = QStringLiteral("/api/v2/bookings/%1").arg(id);
+        request.bodyBytes.clear();
+        const ApiResponse read = m_server->handleRequest(request);
+        QCOMPARE(read.statusCode, 200);
+        QCOMPARE(created.body, read.body);
+        QCOMPARE(created.headers.value("Content-Type"), read.headers.value("Content-Type"));
+        QJsonObject payload = QJsonDocument::fromJson(read.body).object().value("data").toObject();
+        payload.remove("_links");
+        QCOMPARE(m_sink->events.first().first, QStringLiteral("booking.created"));
+        QCOMPARE(m_sink->events.first().second, payload);
+        QCOMPARE(payload.value("guest").toObject().value("display_name").toString(), QStringLiteral("Kranich GmbH"));
     }
 
     void createReadsMembers()

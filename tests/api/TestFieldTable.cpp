@@ -661,7 +661,8 @@ private slots:
     }
 
     // The fast text form of a REST booking is byte for byte the object
-    // with its links, with and without the guest and room it names.
+    // with its links, with and without the guest and room it names; the
+    // object from the copied row is the one from the model.
     void bookingTextIsTheObject_data()
     {
         QTest::addColumn<int>("id");
@@ -690,6 +691,8 @@ private slots:
         JsonText text;
         ResourceJson::appendBookingText(text, rest.bookingRow(booking), base.toLatin1());
         QCOMPARE(text.take(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+        // The object written from the copied row, as webhooks get it.
+        QCOMPARE(ResourceJson::bookingObject(rest.bookingRow(booking)), rest.booking(booking));
     }
 
     // The guest CSV reader takes each accepted header name for its member

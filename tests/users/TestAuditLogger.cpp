@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -344,6 +346,36 @@ private slots:
         QCOMPARE(fileObject().value("nextId").toInt(), made.id + 1);
         QVERIFY(journalLines().isEmpty());
         QCOMPARE(readFile(logger().journalFilePath()), QByteArray());
+    }
+
+    // Entries made while the journal is cut down to what the file lacks
+    // are neither lost nor left only in a stray copy.
+    void entriesMadeDuringTrimsSurvive()
+    {
+        logger().beginBatch(0, 1000000);
+        const int count = 3000;
+        std::atomic<int> made{0};
+        // Each entry waited for, as an API change does: it is then appended
+        // by the waiting thread, also while the writer thread trims. The
+        // last folds come well before the last entry, so no later fold
+        // covers what their trims might drop.
+        std::thread writer([&] {
+            for (int i = 0; i < count; ++i) {
+                logger().logCheckIn(i, QStringLiteral("g"));
+                logger().waitForJournal(logger().ticket());
+                ++made;
+            }
+        });
+        while (made < count / 2) {
+            logger().flushPending();
+            QTest::qWait(2);
+        }
+        writer.join();
+        QVERIFY(logger().waitForJournal(logger().ticket()));
+        QVERIFY(logger().load());
+        QCOMPARE(logger().entryCount(), count);
+        QVERIFY(!QFile::exists(logger().journalFilePath() + ".trim"));
+        logger().endBatch();
     }
 
     void journalIsReplayedAtLoad_data()
