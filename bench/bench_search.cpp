@@ -1,8 +1,10 @@
 // Global search and booking overview on the ten-year fixture (50,000
 // guests, 110,000 stays, 100,000 invoices), driven through the real dialog
 // and panel. A keystroke is timed from the search the debounce would start
-// to an idle event loop (the 300 ms wait itself excluded); the index is
-// prepared by the first search, timed apart. Prints medians.
+// to an idle event loop (the 300 ms wait itself excluded); the first search
+// of a freshly opened dialog, which prepares the index, is timed apart.
+// The search figures are checked against their limits on the maximum; a
+// bare line edit typed into is the anchor of the same run.
 
 #include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
@@ -13,9 +15,33 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 
+#include <memory>
+
 #include "benchtiming.h"
+
+namespace {
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().trimmed();
+}
+
+// Prints the figures and whether their maximum stays under the limit.
+void reportAgainst(const char *what, const std::vector<double> &runs, double limitMs)
+{
+    BenchTiming::report(what, runs);
+    const double worst = runs.empty() ? 0.0 : *std::max_element(runs.begin(), runs.end());
+    std::printf("%-40s limit %5.0f ms: %s   (load %s)\n", "", limitMs, worst < limitMs ? "met" : "NOT MET",
+                loadAverage().constData());
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,23 +52,50 @@ int main(int argc, char **argv)
     std::printf("fixture: %d guests, %d bookings, %d invoices\n", store.guestCount(), store.bookingCount(),
                 store.invoiceCount());
 
-    GlobalSearchDialog dialog(&store);
-    dialog.show();
-    auto *field = dialog.findChild<QLineEdit *>();
+    std::printf("load before: %s\n", loadAverage().constData());
+
+    // The anchor: a bare line edit's text set and the loop run to idle.
+    {
+        QLineEdit bare;
+        bare.show();
+        std::vector<double> runs;
+        for (int i = 0; i < 9; ++i)
+            runs.push_back(BenchTiming::timeToIdle([&] { bare.setText(QString::number(i)); }));
+        BenchTiming::report("anchor: bare QLineEdit text", runs);
+    }
+
+    constexpr double FirstSearchLimitMs = 300;
+    constexpr double KeystrokeLimitMs = 50;
+    // Each opening of the dialog prepares its index with the first search.
+    std::vector<double> first;
+    std::unique_ptr<GlobalSearchDialog> dialog;
+    QLineEdit *field = nullptr;
     const auto search = [&](const QString &text) {
         return BenchTiming::timeToIdle([&] {
             field->setText(text);
-            dialog.performSearch();
+            dialog->performSearch();
         });
     };
-    BenchTiming::report("search: first (prepares the index)", {search(QStringLiteral("x"))});
+    for (int opening = 0; opening < 3; ++opening) {
+        dialog.reset();
+        dialog = std::make_unique<GlobalSearchDialog>(&store);
+        dialog->show();
+        QCoreApplication::processEvents();
+        field = dialog->findChild<QLineEdit *>();
+        first.push_back(search(QStringLiteral("x")));
+    }
+    reportAgainst("search: first of a dialog (index)", first, FirstSearchLimitMs);
+    std::vector<double> all;
     for (const char *term : {"a", "v", "name", "4711", "zimmer 1"}) {
         std::vector<double> runs;
         for (int i = 0; i < 9; ++i)
             runs.push_back(search(QString::fromLatin1(term)));
-        const QByteArray label = QByteArray("search keystroke '") + term + "' (limit 100 ms)";
-        BenchTiming::report(label.constData(), runs);
+        const QByteArray label = QByteArray("search keystroke '") + term + "'";
+        reportAgainst(label.constData(), runs, KeystrokeLimitMs);
+        all.insert(all.end(), runs.begin(), runs.end());
     }
+    reportAgainst("search keystroke, all terms", all, KeystrokeLimitMs);
+    dialog.reset();
 
     BookingOverviewPanel panel;
     panel.show();

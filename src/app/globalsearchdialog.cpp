@@ -68,6 +68,7 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         for (int column : model->stretchedColumns())
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+        fitColumns(view, kind == 0);
         view->setColumnHidden(model->idColumn(), true);
         connect(view, &QTableView::doubleClicked, this,
                 [this](const QModelIndex &index) { onResultDoubleClicked(index.row(), index.column()); });
@@ -76,6 +77,10 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
         m_tabWidget->addTab(view, tr(TabTitles[kind]));
     }
     layout->addWidget(m_tabWidget, 1);
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, [this](int current) {
+        for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind)
+            fitColumns(m_tables[kind], kind == current);
+    });
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -109,6 +114,26 @@ GlobalSearchDialog::~GlobalSearchDialog()
     // ask for a cell while they are taken down.
     for (GlobalSearchResultModel *model : m_models)
         model->setHits(nullptr, {}, CurrencyFormat());
+}
+
+void GlobalSearchDialog::fitColumns(QTableView *view, bool shown)
+{
+    // Fitting a column to its contents measures up to a thousand rows; the
+    // hidden tabs' columns keep their width until they are shown.
+    QHeaderView *header = view->horizontalHeader();
+    const auto *model = static_cast<GlobalSearchResultModel *>(view->model());
+    const QList<int> stretched = model->stretchedColumns();
+    const QHeaderView::ResizeMode mode = shown ? QHeaderView::ResizeToContents : QHeaderView::Interactive;
+    bool changed = false;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!stretched.contains(column) && header->sectionResizeMode(column) != mode) {
+            header->setSectionResizeMode(column, mode);
+            changed = true;
+        }
+    }
+    // Fitted before the tab is painted.
+    if (shown && changed)
+        QMetaObject::invokeMethod(header, "resizeSections");
 }
 
 QTableView *GlobalSearchDialog::table(int tab) const
@@ -150,7 +175,7 @@ void GlobalSearchDialog::performSearch()
     const CurrencyFormat money = CurrencyFormat::fromDataStore(m_dataStore);
     QList<int> byKind[GlobalSearchIndex::KindCount];
     for (int position : m_index.search(term))
-        byKind[m_index.entry(position).kind].append(position);
+        byKind[m_index.kindOf(position)].append(position);
     int total = 0;
     for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind) {
         total += int(byKind[kind].size());

@@ -47,6 +47,7 @@ protected:
 
 private:
     void updateTitles(int total);
+    static void fitColumns(QTableView *view, bool shown);
 
     QPointer<DataStore> m_dataStore;
     QLineEdit *m_searchEdit = nullptr;

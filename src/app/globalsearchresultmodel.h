@@ -36,10 +36,12 @@ public:
 
 private:
     QString text(const GlobalSearchIndex::Entry &entry, int column) const;
-    // The text of a column that the entry holds as it is shown; null for
-    // the columns that are formatted when shown.
-    const QString *storedText(const GlobalSearchIndex::Entry &entry, int column) const;
+    // The entry's text a column shows as it is held; -1 for the columns
+    // that are formatted when shown.
+    int fieldOf(int column) const;
     void sortPositions();
+    // Orders positions (in index order) by the field's text, stably.
+    void sortByField(std::vector<int> &positions, GlobalSearchIndex::Field field) const;
 
     GlobalSearchIndex::Kind m_kind;
     const GlobalSearchIndex *m_index = nullptr;
