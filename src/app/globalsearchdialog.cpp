@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 const char *const TabTitles[] = {QT_TRANSLATE_NOOP("GlobalSearchDialog", "Gäste"),
@@ -169,6 +172,14 @@ void GlobalSearchDialog::performSearch()
         // it takes a moment.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_index.build(*m_dataStore, QDateTime::currentDateTime());
+        // Each tab's order of all entries, side by side, so that no later
+        // keystroke waits for one.
+        std::vector<std::thread> orders;
+        for (int kind = 1; kind < GlobalSearchIndex::KindCount; ++kind)
+            orders.emplace_back([this, kind] { m_models[kind]->prepareOrder(&m_index); });
+        m_models[0]->prepareOrder(&m_index);
+        for (std::thread &order : orders)
+            order.join();
         QApplication::restoreOverrideCursor();
         m_indexStale = false;
     }

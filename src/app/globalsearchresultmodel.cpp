@@ -149,6 +149,32 @@ void GlobalSearchResultModel::sortByField(std::vector<int> &positions, GlobalSea
         positions[row] = rows[row].position;
 }
 
+void GlobalSearchResultModel::updateSortedEntries(GlobalSearchIndex::Field field)
+{
+    if (m_sortedGeneration == m_index->generation() && m_sortedColumn == m_sortColumn
+        && m_sortedOrder == m_sortOrder)
+        return;
+    const int begin = m_index->kindBegin(m_kind);
+    const int end = m_index->kindEnd(m_kind);
+    m_sortedEntries.resize(std::size_t(end - begin));
+    for (int position = begin; position < end; ++position)
+        m_sortedEntries[std::size_t(position - begin)] = position;
+    sortByField(m_sortedEntries, field);
+    m_sortedGeneration = m_index->generation();
+    m_sortedColumn = m_sortColumn;
+    m_sortedOrder = m_sortOrder;
+}
+
+void GlobalSearchResultModel::prepareOrder(const GlobalSearchIndex *index)
+{
+    if (!index || m_sortColumn < 0 || m_sortColumn >= columnCount() || fieldOf(m_sortColumn) < 0)
+        return;
+    const GlobalSearchIndex *shown = m_index;
+    m_index = index;
+    updateSortedEntries(GlobalSearchIndex::Field(fieldOf(m_sortColumn)));
+    m_index = shown;
+}
+
 void GlobalSearchResultModel::sortPositions()
 {
     if (!m_index || m_sortColumn < 0 || m_sortColumn >= columnCount())
@@ -186,18 +212,8 @@ void GlobalSearchResultModel::sortPositions()
         std::copy(hits.cbegin(), hits.cend(), m_positions.begin());
         return;
     }
-    // Many: picked out of every entry of this kind in that order, made
-    // once per index.
-    if (m_sortedGeneration != m_index->generation() || m_sortedColumn != m_sortColumn
-        || m_sortedOrder != m_sortOrder) {
-        m_sortedEntries.resize(std::size_t(end - begin));
-        for (int position = begin; position < end; ++position)
-            m_sortedEntries[std::size_t(position - begin)] = position;
-        sortByField(m_sortedEntries, byField);
-        m_sortedGeneration = m_index->generation();
-        m_sortedColumn = m_sortColumn;
-        m_sortedOrder = m_sortOrder;
-    }
+    // Many: picked out of every entry of this kind in that order.
+    updateSortedEntries(byField);
     std::vector<bool> hit(std::size_t(end - begin), false);
     for (int position : m_positions)
         hit[std::size_t(position - begin)] = true;

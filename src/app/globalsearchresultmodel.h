@@ -26,6 +26,11 @@ public:
     // money is the house's money text at the time of the search.
     void setHits(const GlobalSearchIndex *index, QList<int> positions, const CurrencyFormat &money);
 
+    // Orders every entry of the index's kind by the sort column ahead of
+    // the first search with many hits. Touches only this model and reads
+    // the index, so the models of one index may do it side by side.
+    void prepareOrder(const GlobalSearchIndex *index);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -40,6 +45,9 @@ private:
     // that are formatted when shown.
     int fieldOf(int column) const;
     void sortPositions();
+    // Every entry of this kind in the order of the sort column, made when
+    // the index or the order changed.
+    void updateSortedEntries(GlobalSearchIndex::Field field);
     // Orders positions (in index order) by the field's text, stably.
     void sortByField(std::vector<int> &positions, GlobalSearchIndex::Field field) const;
 

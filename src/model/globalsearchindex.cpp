@@ -16,6 +16,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Between the compared texts, so that a term never matches across two.
@@ -573,22 +577,40 @@ GlobalSearchIndex::Entry GlobalSearchIndex::make(int position, bool withAmount) 
 namespace {
 
 // Where the term (two or more units) next occurs in text from `from` on,
-// or -1. glibc's memmem is far quicker than a matcher over UTF-16 units;
-// a match starting inside a unit is passed over.
+// or -1. Eight places are tried at once for the term's first and last
+// unit, and only where both meet are the units between compared: no table
+// to set up per call, which matters when a common term is looked for anew
+// in every entry.
 qsizetype findFrom(const QString &text, qsizetype from, const QString &term)
 {
-    const char *bytes = reinterpret_cast<const char *>(text.utf16());
-    const std::size_t size = std::size_t(text.size()) * 2;
-    const std::size_t termSize = std::size_t(term.size()) * 2;
-    std::size_t at = std::size_t(from) * 2;
-    while (at < size) {
-        const void *found = memmem(bytes + at, size - at, term.utf16(), termSize);
-        if (!found)
-            return -1;
-        const std::size_t offset = std::size_t(static_cast<const char *>(found) - bytes);
-        if (offset % 2 == 0)
-            return qsizetype(offset / 2);
-        at = offset + 1;
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const auto *wanted = reinterpret_cast<const char16_t *>(term.utf16());
+    const qsizetype size = text.size();
+    const qsizetype length = term.size();
+    const qsizetype last = size - length; // the last place the term fits
+    const std::size_t middle = std::size_t(length - 2) * sizeof(char16_t);
+    qsizetype at = from;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi16(short(wanted[0]));
+    const __m128i final = _mm_set1_epi16(short(wanted[length - 1]));
+    for (; at + 7 <= last; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at + length - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, first), _mm_cmpeq_epi16(ends, final))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype place = at + bit / 2;
+            if (std::memcmp(units + place + 1, wanted + 1, middle) == 0)
+                return place;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (units[at] == wanted[0] && units[at + length - 1] == wanted[length - 1]
+            && std::memcmp(units + at + 1, wanted + 1, middle) == 0)
+            return at;
     }
     return -1;
 }
