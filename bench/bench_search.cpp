@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -95,6 +96,18 @@ int main(int argc, char **argv)
         all.insert(all.end(), runs.begin(), runs.end());
     }
     reportAgainst("search keystroke, all terms", all, KeystrokeLimitMs);
+    // A hidden tab fits its columns when it is shown; the first booking row
+    // shown takes the bookings' totals.
+    auto *tabs = dialog->findChild<QTabWidget *>();
+    std::vector<double> switches;
+    for (int i = 0; i < 3; ++i) {
+        search(QStringLiteral("a"));
+        switches.push_back(BenchTiming::timeToIdle([&] { tabs->setCurrentIndex(1); }));
+        tabs->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+    }
+    BenchTiming::report("tab: to the bookings after a search", switches);
+    std::printf("%-40s (first of an index takes the totals; no limit)   (load %s)\n", "", loadAverage().constData());
     dialog.reset();
 
     BookingOverviewPanel panel;

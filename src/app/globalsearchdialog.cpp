@@ -127,16 +127,10 @@ void GlobalSearchDialog::fitColumns(QTableView *view, bool shown)
     const auto *model = static_cast<GlobalSearchResultModel *>(view->model());
     const QList<int> stretched = model->stretchedColumns();
     const QHeaderView::ResizeMode mode = shown ? QHeaderView::ResizeToContents : QHeaderView::Interactive;
-    bool changed = false;
     for (int column = 0; column < model->columnCount(); ++column) {
-        if (!stretched.contains(column) && header->sectionResizeMode(column) != mode) {
+        if (!stretched.contains(column) && header->sectionResizeMode(column) != mode)
             header->setSectionResizeMode(column, mode);
-            changed = true;
-        }
     }
-    // Fitted before the tab is painted.
-    if (shown && changed)
-        QMetaObject::invokeMethod(header, "resizeSections");
 }
 
 QTableView *GlobalSearchDialog::table(int tab) const

@@ -255,6 +255,7 @@ void GlobalSearchIndex::clear()
     m_sources.reset();
     std::fill(std::begin(m_kindStarts), std::end(m_kindStarts), 0);
     m_parts.clear();
+    m_ids.clear();
     m_made.clear();
     m_built = false;
     ++m_generation;
@@ -336,6 +337,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
             slices.push_back({Kind(kind), begin, std::min(counts[kind], begin + SliceSize)});
     }
     std::vector<Part> parts(slices.size());
+    std::vector<int> ids(static_cast<std::size_t>(m_kindStarts[KindCount]));
 
     // The status names as compared, by status.
     QHash<int, QString> stateTexts;
@@ -372,6 +374,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
                 entry.stored(guest.zip);
                 entry.number(guest.id);
                 entry.appendTo(text);
+                ids[std::size_t(part.first + (i - slice.begin))] = guest.id;
                 break;
             }
             case BookingHit: {
@@ -382,6 +385,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
                 entry.stored(*stateTexts.constFind(int(booking.status)));
                 entry.number(booking.id);
                 entry.appendTo(text);
+                ids[std::size_t(part.first + (i - slice.begin))] = booking.id;
                 break;
             }
             case RoomHit: {
@@ -395,6 +399,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
                     entry.lowered(*type);
                 entry.number(room.id);
                 entry.appendTo(text);
+                ids[std::size_t(part.first + (i - slice.begin))] = room.id;
                 break;
             }
             default: {
@@ -406,6 +411,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
                 entry.number(invoice.id);
                 entry.stored(amount);
                 entry.appendTo(text);
+                ids[std::size_t(part.first + (i - slice.begin))] = invoice.id;
                 break;
             }
             }
@@ -415,6 +421,7 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
 
     m_parts = std::move(parts);
     m_made.clear();
+    m_ids = std::move(ids);
     m_made.resize(std::size_t(size()));
     m_sources = std::move(sources);
     m_built = true;
@@ -468,21 +475,7 @@ const QString &GlobalSearchIndex::field(const Entry &entry, Field field)
 
 int GlobalSearchIndex::id(int position) const
 {
-    if (const std::unique_ptr<Entry> &made = m_made.at(std::size_t(position)))
-        return made->id;
-    const Sources &s = *m_sources;
-    const Kind kind = kindOf(position);
-    const int i = position - m_kindStarts[kind];
-    switch (kind) {
-    case GuestHit:
-        return s.guests.at(i).id;
-    case BookingHit:
-        return s.bookings.at(i).id;
-    case RoomHit:
-        return s.rooms.at(i).id;
-    default:
-        return s.invoices.at(i).id;
-    }
+    return m_ids.at(std::size_t(position));
 }
 
 QString GlobalSearchIndex::text(int position, Field which) const
@@ -663,5 +656,17 @@ QList<int> GlobalSearchIndex::search(const QString &term) const
         return hits;
     for (const Part &part : m_parts)
         searchPart(part, term, hits);
+    return hits;
+    // The parts side by side; their hits joined in entry order.
+    std::vector<QList<int>> found(m_parts.size());
+    runInParallel(
+        qsizetype(m_parts.size()), [&](qsizetype part) { searchPart(m_parts[std::size_t(part)], term, found[std::size_t(part)]); },
+        [] {});
+    qsizetype count = 0;
+    for (const QList<int> &part : found)
+        count += part.size();
+    hits.reserve(count);
+    for (const QList<int> &part : found)
+        hits.append(part);
     return hits;
 }

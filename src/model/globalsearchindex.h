@@ -92,6 +92,7 @@ private:
     std::unique_ptr<const Sources> m_sources;
     int m_kindStarts[KindCount + 1] = {};
     std::vector<Part> m_parts;
+    std::vector<int> m_ids; // each entry's record id
     mutable std::vector<std::unique_ptr<Entry>> m_made;
     bool m_built = false;
     int m_generation = 0;
