@@ -2,7 +2,7 @@
 // guests, 110,000 stays, 100,000 invoices), driven through the real dialog
 // and panel. A keystroke is timed from the search the debounce would start
 // to an idle event loop (the 300 ms wait itself excluded); the first search
-// of a freshly opened dialog, which prepares the index, is timed apart.
+// of a freshly opened dialog, which waits for the index, is timed apart.
 // The search figures are checked against their limits on the maximum; a
 // bare line edit typed into is the anchor of the same run.
 
@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTabWidget>
 
 #include <memory>
@@ -67,7 +69,11 @@ int main(int argc, char **argv)
 
     constexpr double FirstSearchLimitMs = 300;
     constexpr double KeystrokeLimitMs = 50;
-    // Each opening of the dialog prepares its index with the first search.
+    // Each opening of the dialog prepares its index, which the first search
+    // waits for. The term is typed at once after the opening (as the
+    // command bar's first letter opens it); the figure runs from the end of
+    // the typing pause to an idle loop, late firing of the pause included.
+    std::vector<double> opening;
     std::vector<double> first;
     std::unique_ptr<GlobalSearchDialog> dialog;
     QLineEdit *field = nullptr;
@@ -77,15 +83,36 @@ int main(int argc, char **argv)
             dialog->performSearch();
         });
     };
-    for (int opening = 0; opening < 3; ++opening) {
+    for (int i = 0; i < 3; ++i) {
+        dialog.reset();
+        opening.push_back(BenchTiming::timeToIdle([&] {
+            dialog = std::make_unique<GlobalSearchDialog>(&store);
+            dialog->show();
+        }));
+        field = dialog->findChild<QLineEdit *>();
+        auto *summary = dialog->findChild<QLabel *>();
+        const QString waiting = summary->text();
+        QElapsedTimer typed;
+        typed.start();
+        field->setText(QStringLiteral("x"));
+        while (summary->text() == waiting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        first.push_back(double(typed.nsecsElapsed()) / 1e6 - GlobalSearchDialog::DebounceMs);
+    }
+    BenchTiming::report("dialog: opened and shown", opening);
+    // The worst case: Return at once after the opening waits for the
+    // whole build.
+    std::vector<double> atOnce;
+    for (int i = 0; i < 3; ++i) {
         dialog.reset();
         dialog = std::make_unique<GlobalSearchDialog>(&store);
         dialog->show();
-        QCoreApplication::processEvents();
         field = dialog->findChild<QLineEdit *>();
-        first.push_back(search(QStringLiteral("x")));
+        atOnce.push_back(search(QStringLiteral("x")));
     }
-    reportAgainst("search: first of a dialog (index)", first, FirstSearchLimitMs);
+    reportAgainst("search: first, Return at the opening", atOnce, FirstSearchLimitMs);
+    reportAgainst("search: first, after the typing pause", first, FirstSearchLimitMs);
     std::vector<double> all;
     for (const char *term : {"a", "v", "name", "4711", "zimmer 1"}) {
         std::vector<double> runs;

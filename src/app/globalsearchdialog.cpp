@@ -105,18 +105,45 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &GlobalSearchDialog::performSearch);
     connect(m_searchButton, &QPushButton::clicked, this, &GlobalSearchDialog::performSearch);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    if (m_dataStore)
+    if (m_dataStore) {
         connect(m_dataStore, &DataStore::changed, this, [this] { m_indexStale = true; });
+        // Prepared while the first term is typed: the search waits only
+        // for what is left of it.
+        m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
+        std::vector<std::pair<int, Qt::SortOrder>> orders;
+        for (GlobalSearchResultModel *model : m_models)
+            orders.push_back(model->sortOrder());
+        m_building = std::thread([this, orders] { buildIndex(orders); });
+        m_indexStale = false;
+    }
 
     m_searchEdit->setFocus();
 }
 
 GlobalSearchDialog::~GlobalSearchDialog()
 {
+    if (m_building.joinable())
+        m_building.join();
     // The views outlive the index (they go with the widget), and may still
     // ask for a cell while they are taken down.
     for (GlobalSearchResultModel *model : m_models)
         model->setHits(nullptr, {}, CurrencyFormat());
+}
+
+void GlobalSearchDialog::buildIndex(const std::vector<std::pair<int, Qt::SortOrder>> &orders)
+{
+    m_index.buildFromCopies();
+    // Each tab's order of all entries, side by side, so that no keystroke
+    // waits for one.
+    std::vector<std::thread> ordering;
+    for (int kind = 1; kind < GlobalSearchIndex::KindCount; ++kind) {
+        ordering.emplace_back([this, kind, order = orders[std::size_t(kind)]] {
+            m_models[kind]->prepareOrder(&m_index, order.first, order.second);
+        });
+    }
+    m_models[0]->prepareOrder(&m_index, orders[0].first, orders[0].second);
+    for (std::thread &thread : ordering)
+        thread.join();
 }
 
 void GlobalSearchDialog::fitColumns(QTableView *view, bool shown)
@@ -150,6 +177,12 @@ void GlobalSearchDialog::performSearch()
 {
     if (!m_dataStore)
         return;
+    // Nothing reads the index while it is being built.
+    if (m_building.joinable()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_building.join();
+        QApplication::restoreOverrideCursor();
+    }
     const QString term = GlobalSearchIndex::normalisedTerm(m_searchEdit->text());
     if (term.isEmpty()) {
         m_statusLabel->setText(tr("Geben Sie einen Suchbegriff ein..."));
@@ -162,18 +195,13 @@ void GlobalSearchDialog::performSearch()
         // The views hold positions into the old index until they are refilled.
         for (GlobalSearchResultModel *model : m_models)
             model->setHits(nullptr, {}, CurrencyFormat());
-        // Once per opening and per change of the data; on a large house
-        // it takes a moment.
+        // Once per change of the data; on a large house it takes a moment.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_index.build(*m_dataStore, QDateTime::currentDateTime());
-        // Each tab's order of all entries, side by side, so that no later
-        // keystroke waits for one.
-        std::vector<std::thread> orders;
-        for (int kind = 1; kind < GlobalSearchIndex::KindCount; ++kind)
-            orders.emplace_back([this, kind] { m_models[kind]->prepareOrder(&m_index); });
-        m_models[0]->prepareOrder(&m_index);
-        for (std::thread &order : orders)
-            order.join();
+        m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
+        std::vector<std::pair<int, Qt::SortOrder>> orders;
+        for (GlobalSearchResultModel *model : m_models)
+            orders.push_back(model->sortOrder());
+        buildIndex(orders);
         QApplication::restoreOverrideCursor();
         m_indexStale = false;
     }

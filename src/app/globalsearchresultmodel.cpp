@@ -110,13 +110,14 @@ quint64 idTextKey(int id)
 
 } // namespace
 
-void GlobalSearchResultModel::sortByField(std::vector<int> &positions, GlobalSearchIndex::Field field) const
+void GlobalSearchResultModel::sortByField(const GlobalSearchIndex *index, std::vector<int> &positions,
+                                          GlobalSearchIndex::Field field, Qt::SortOrder order) const
 {
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    const bool descending = order == Qt::DescendingOrder;
     bool numeric = field == GlobalSearchIndex::IdField;
     if (numeric) {
         for (int position : positions)
-            numeric = numeric && m_index->id(position) >= 0;
+            numeric = numeric && index->id(position) >= 0;
     }
     if (numeric) {
         struct Keyed {
@@ -126,7 +127,7 @@ void GlobalSearchResultModel::sortByField(std::vector<int> &positions, GlobalSea
         std::vector<Keyed> rows;
         rows.reserve(positions.size());
         for (int position : positions)
-            rows.push_back({idTextKey(m_index->id(position)), position});
+            rows.push_back({idTextKey(index->id(position)), position});
         std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
             return descending ? b.key < a.key : a.key < b.key;
         });
@@ -141,7 +142,7 @@ void GlobalSearchResultModel::sortByField(std::vector<int> &positions, GlobalSea
     std::vector<Keyed> rows;
     rows.reserve(positions.size());
     for (int position : positions)
-        rows.push_back({m_index->text(position, field), position});
+        rows.push_back({index->text(position, field), position});
     std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
         return descending ? b.key < a.key : a.key < b.key;
     });
@@ -151,28 +152,30 @@ void GlobalSearchResultModel::sortByField(std::vector<int> &positions, GlobalSea
 
 void GlobalSearchResultModel::updateSortedEntries(GlobalSearchIndex::Field field)
 {
-    if (m_sortedGeneration == m_index->generation() && m_sortedColumn == m_sortColumn
-        && m_sortedOrder == m_sortOrder)
-        return;
-    const int begin = m_index->kindBegin(m_kind);
-    const int end = m_index->kindEnd(m_kind);
+    if (m_sortedGeneration != m_index->generation() || m_sortedColumn != m_sortColumn
+        || m_sortedOrder != m_sortOrder)
+        sortAll(m_index, field, m_sortColumn, m_sortOrder);
+}
+
+void GlobalSearchResultModel::sortAll(const GlobalSearchIndex *index, GlobalSearchIndex::Field field, int column,
+                                      Qt::SortOrder order)
+{
+    const int begin = index->kindBegin(m_kind);
+    const int end = index->kindEnd(m_kind);
     m_sortedEntries.resize(std::size_t(end - begin));
     for (int position = begin; position < end; ++position)
         m_sortedEntries[std::size_t(position - begin)] = position;
-    sortByField(m_sortedEntries, field);
-    m_sortedGeneration = m_index->generation();
-    m_sortedColumn = m_sortColumn;
-    m_sortedOrder = m_sortOrder;
+    sortByField(index, m_sortedEntries, field, order);
+    m_sortedGeneration = index->generation();
+    m_sortedColumn = column;
+    m_sortedOrder = order;
 }
 
-void GlobalSearchResultModel::prepareOrder(const GlobalSearchIndex *index)
+void GlobalSearchResultModel::prepareOrder(const GlobalSearchIndex *index, int column, Qt::SortOrder order)
 {
-    if (!index || m_sortColumn < 0 || m_sortColumn >= columnCount() || fieldOf(m_sortColumn) < 0)
+    if (!index || column < 0 || column >= int(headersOf(m_kind).size()) || fieldOf(column) < 0)
         return;
-    const GlobalSearchIndex *shown = m_index;
-    m_index = index;
-    updateSortedEntries(GlobalSearchIndex::Field(fieldOf(m_sortColumn)));
-    m_index = shown;
+    sortAll(index, GlobalSearchIndex::Field(fieldOf(column)), column, order);
 }
 
 void GlobalSearchResultModel::sortPositions()
@@ -208,7 +211,7 @@ void GlobalSearchResultModel::sortPositions()
     if (m_positions.size() * 16 < end - begin) {
         std::vector<int> hits(m_positions.cbegin(), m_positions.cend());
         std::sort(hits.begin(), hits.end());
-        sortByField(hits, byField);
+        sortByField(m_index, hits, byField, m_sortOrder);
         std::copy(hits.cbegin(), hits.cend(), m_positions.begin());
         return;
     }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <utility>
 #include <vector>
 
 // The hits of one kind as a table: the rows are positions in the index,
@@ -26,10 +27,13 @@ public:
     // money is the house's money text at the time of the search.
     void setHits(const GlobalSearchIndex *index, QList<int> positions, const CurrencyFormat &money);
 
-    // Orders every entry of the index's kind by the sort column ahead of
-    // the first search with many hits. Touches only this model and reads
-    // the index, so the models of one index may do it side by side.
-    void prepareOrder(const GlobalSearchIndex *index);
+    // Orders every entry of the index's kind by the column ahead of the
+    // first search with many hits. Touches only this model's order and
+    // reads the index, so the models of one index may do it side by side,
+    // on other threads while the model holds no index.
+    void prepareOrder(const GlobalSearchIndex *index, int column, Qt::SortOrder order);
+    // The sort column (-1: none) and order, as prepareOrder() takes them.
+    std::pair<int, Qt::SortOrder> sortOrder() const { return {m_sortColumn, m_sortOrder}; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,7 +53,9 @@ private:
     // the index or the order changed.
     void updateSortedEntries(GlobalSearchIndex::Field field);
     // Orders positions (in index order) by the field's text, stably.
-    void sortByField(std::vector<int> &positions, GlobalSearchIndex::Field field) const;
+    void sortByField(const GlobalSearchIndex *index, std::vector<int> &positions, GlobalSearchIndex::Field field,
+                     Qt::SortOrder order) const;
+    void sortAll(const GlobalSearchIndex *index, GlobalSearchIndex::Field field, int column, Qt::SortOrder order);
 
     GlobalSearchIndex::Kind m_kind;
     const GlobalSearchIndex *m_index = nullptr;

@@ -268,8 +268,14 @@ QString GlobalSearchIndex::normalisedTerm(const QString &text)
 
 void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
 {
-    auto sources = std::make_unique<Sources>();
-    Sources &s = *sources;
+    takeCopies(store, now);
+    buildFromCopies();
+}
+
+void GlobalSearchIndex::takeCopies(const DataStore &store, const QDateTime &now)
+{
+    m_copies = std::make_unique<Sources>();
+    Sources &s = *m_copies;
     s.guests = store.guests();
     s.bookings = store.bookings();
     s.rooms = store.rooms();
@@ -285,6 +291,12 @@ void GlobalSearchIndex::build(const DataStore &store, const QDateTime &now)
     s.overdue = QCoreApplication::translate("GlobalSearchDialog", "Überfällig");
     s.open = QCoreApplication::translate("GlobalSearchDialog", "Offen");
     s.reminder = QCoreApplication::translate("GlobalSearchDialog", "Mahnung %1");
+}
+
+void GlobalSearchIndex::buildFromCopies()
+{
+    std::unique_ptr<Sources> sources = std::move(m_copies);
+    Sources &s = *sources;
 
     const qsizetype guestCount = s.guests.size();
     const qsizetype bookingCount = s.bookings.size();

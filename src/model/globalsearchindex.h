@@ -50,6 +50,11 @@ public:
     // Prepares the entries from copies of the model's lists; `now` decides
     // which unpaid invoices are overdue.
     void build(const DataStore &store, const QDateTime &now);
+    // build() in two steps: the copies of the model's lists (cheap) on the
+    // model's thread, then the rest on any one thread, which alone may use
+    // the index until it returns.
+    void takeCopies(const DataStore &store, const QDateTime &now);
+    void buildFromCopies();
     void clear();
     bool isBuilt() const { return m_built; }
     // Changes with every build, so that what callers derived from the
@@ -90,6 +95,7 @@ private:
     void searchPart(const Part &part, const QString &term, QList<int> &hits) const;
 
     std::unique_ptr<const Sources> m_sources;
+    std::unique_ptr<Sources> m_copies; // taken, not built yet
     int m_kindStarts[KindCount + 1] = {};
     std::vector<Part> m_parts;
     std::vector<int> m_ids; // each entry's record id
