@@ -165,10 +165,9 @@ void appendDay(QString &out, const QDate &day)
         out += day.toString(QStringLiteral("yyyy"));
 }
 
-// Runs work(i) for i in [0, count) on a few threads, this one among them;
-// with `beside`, this thread runs it first, while the others start.
-template<typename Work, typename Beside>
-void runInParallel(qsizetype count, const Work &work, const Beside &beside)
+// Runs work(i) for i in [0, count) on a few threads, this one among them.
+template<typename Work>
+void runInParallel(qsizetype count, const Work &work)
 {
     const int threads = int(std::clamp<qsizetype>(
         std::min<qsizetype>(count, qsizetype(std::thread::hardware_concurrency())), 1, 8));
@@ -180,7 +179,6 @@ void runInParallel(qsizetype count, const Work &work, const Beside &beside)
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t)
         helpers.emplace_back(drain);
-    beside();
     drain();
     for (std::thread &helper : helpers)
         helper.join();
@@ -318,8 +316,7 @@ void GlobalSearchIndex::buildFromCopies()
                 const qsizetype end = std::min(guestCount, (slice + 1) * SliceSize);
                 for (qsizetype i = slice * SliceSize; i < end; ++i)
                     names[std::size_t(i)] = guestDisplayName(s.guests.at(i));
-            },
-            [] {});
+            });
         s.guestNames.reserve(guestCount);
         for (qsizetype i = 0; i < guestCount; ++i)
             s.guestNames.insert(s.guests.at(i).id, std::move(names[std::size_t(i)]));
@@ -429,7 +426,7 @@ void GlobalSearchIndex::buildFromCopies()
             }
         }
     };
-    runInParallel(qsizetype(slices.size()), writeSlice, [] {});
+    runInParallel(qsizetype(slices.size()), writeSlice);
 
     m_parts = std::move(parts);
     m_made.clear();
@@ -668,17 +665,5 @@ QList<int> GlobalSearchIndex::search(const QString &term) const
         return hits;
     for (const Part &part : m_parts)
         searchPart(part, term, hits);
-    return hits;
-    // The parts side by side; their hits joined in entry order.
-    std::vector<QList<int>> found(m_parts.size());
-    runInParallel(
-        qsizetype(m_parts.size()), [&](qsizetype part) { searchPart(m_parts[std::size_t(part)], term, found[std::size_t(part)]); },
-        [] {});
-    qsizetype count = 0;
-    for (const QList<int> &part : found)
-        count += part.size();
-    hits.reserve(count);
-    for (const QList<int> &part : found)
-        hits.append(part);
     return hits;
 }
