@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 const char *const TabTitles[] = {QT_TRANSLATE_NOOP("GlobalSearchDialog", "Gäste"),
@@ -68,6 +71,7 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         for (int column : model->stretchedColumns())
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+        fitColumns(view, kind == 0);
         view->setColumnHidden(model->idColumn(), true);
         connect(view, &QTableView::doubleClicked, this,
                 [this](const QModelIndex &index) { onResultDoubleClicked(index.row(), index.column()); });
@@ -76,6 +80,10 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
         m_tabWidget->addTab(view, tr(TabTitles[kind]));
     }
     layout->addWidget(m_tabWidget, 1);
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, [this](int current) {
+        for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind)
+            fitColumns(m_tables[kind], kind == current);
+    });
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -97,18 +105,59 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &GlobalSearchDialog::performSearch);
     connect(m_searchButton, &QPushButton::clicked, this, &GlobalSearchDialog::performSearch);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    if (m_dataStore)
+    if (m_dataStore) {
         connect(m_dataStore, &DataStore::changed, this, [this] { m_indexStale = true; });
+        // Prepared while the first term is typed: the search waits only
+        // for what is left of it.
+        m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
+        std::vector<std::pair<int, Qt::SortOrder>> orders;
+        for (GlobalSearchResultModel *model : m_models)
+            orders.push_back(model->sortOrder());
+        m_building = std::thread([this, orders] { buildIndex(orders); });
+        m_indexStale = false;
+    }
 
     m_searchEdit->setFocus();
 }
 
 GlobalSearchDialog::~GlobalSearchDialog()
 {
+    if (m_building.joinable())
+        m_building.join();
     // The views outlive the index (they go with the widget), and may still
     // ask for a cell while they are taken down.
     for (GlobalSearchResultModel *model : m_models)
         model->setHits(nullptr, {}, CurrencyFormat());
+}
+
+void GlobalSearchDialog::buildIndex(const std::vector<std::pair<int, Qt::SortOrder>> &orders)
+{
+    m_index.buildFromCopies();
+    // Each tab's order of all entries, side by side, so that no keystroke
+    // waits for one.
+    std::vector<std::thread> ordering;
+    for (int kind = 1; kind < GlobalSearchIndex::KindCount; ++kind) {
+        ordering.emplace_back([this, kind, order = orders[std::size_t(kind)]] {
+            m_models[kind]->prepareOrder(&m_index, order.first, order.second);
+        });
+    }
+    m_models[0]->prepareOrder(&m_index, orders[0].first, orders[0].second);
+    for (std::thread &thread : ordering)
+        thread.join();
+}
+
+void GlobalSearchDialog::fitColumns(QTableView *view, bool shown)
+{
+    // Fitting a column to its contents measures up to a thousand rows; the
+    // hidden tabs' columns keep their width until they are shown.
+    QHeaderView *header = view->horizontalHeader();
+    const auto *model = static_cast<GlobalSearchResultModel *>(view->model());
+    const QList<int> stretched = model->stretchedColumns();
+    const QHeaderView::ResizeMode mode = shown ? QHeaderView::ResizeToContents : QHeaderView::Interactive;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!stretched.contains(column) && header->sectionResizeMode(column) != mode)
+            header->setSectionResizeMode(column, mode);
+    }
 }
 
 QTableView *GlobalSearchDialog::table(int tab) const
@@ -128,6 +177,12 @@ void GlobalSearchDialog::performSearch()
 {
     if (!m_dataStore)
         return;
+    // Nothing reads the index while it is being built.
+    if (m_building.joinable()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_building.join();
+        QApplication::restoreOverrideCursor();
+    }
     const QString term = GlobalSearchIndex::normalisedTerm(m_searchEdit->text());
     if (term.isEmpty()) {
         m_statusLabel->setText(tr("Geben Sie einen Suchbegriff ein..."));
@@ -140,17 +195,20 @@ void GlobalSearchDialog::performSearch()
         // The views hold positions into the old index until they are refilled.
         for (GlobalSearchResultModel *model : m_models)
             model->setHits(nullptr, {}, CurrencyFormat());
-        // Once per opening and per change of the data; on a large house
-        // it takes a moment.
+        // Once per change of the data; on a large house it takes a moment.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_index.build(*m_dataStore, QDateTime::currentDateTime());
+        m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
+        std::vector<std::pair<int, Qt::SortOrder>> orders;
+        for (GlobalSearchResultModel *model : m_models)
+            orders.push_back(model->sortOrder());
+        buildIndex(orders);
         QApplication::restoreOverrideCursor();
         m_indexStale = false;
     }
     const CurrencyFormat money = CurrencyFormat::fromDataStore(m_dataStore);
     QList<int> byKind[GlobalSearchIndex::KindCount];
     for (int position : m_index.search(term))
-        byKind[m_index.entry(position).kind].append(position);
+        byKind[m_index.kindOf(position)].append(position);
     int total = 0;
     for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind) {
         total += int(byKind[kind].size());

@@ -5,6 +5,10 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <thread>
+#include <utility>
+#include <vector>
+
 class DataStore;
 class GlobalSearchResultModel;
 class QLabel;
@@ -47,6 +51,10 @@ protected:
 
 private:
     void updateTitles(int total);
+    static void fitColumns(QTableView *view, bool shown);
+    // Builds the index from the copies taken, and each tab's order; on the
+    // builder thread or, with none running, on this one.
+    void buildIndex(const std::vector<std::pair<int, Qt::SortOrder>> &orders);
 
     QPointer<DataStore> m_dataStore;
     QLineEdit *m_searchEdit = nullptr;
@@ -58,4 +66,5 @@ private:
     GlobalSearchResultModel *m_models[GlobalSearchIndex::KindCount] = {};
     GlobalSearchIndex m_index;
     bool m_indexStale = true; // the model changed since the index was built
+    std::thread m_building;    // the index's first build, from the opening on
 };

@@ -93,62 +93,136 @@ void GlobalSearchResultModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+namespace {
+
+// The id's decimal text ordered as QString orders it, as a number: the
+// digits moved to the left of ten places, then the length.
+quint64 idTextKey(int id)
+{
+    int digits = 1;
+    quint64 scaled = quint64(id);
+    for (int v = id; v >= 10; v /= 10)
+        ++digits;
+    for (int i = digits; i < 10; ++i)
+        scaled *= 10;
+    return scaled * 16 + quint64(digits);
+}
+
+} // namespace
+
+void GlobalSearchResultModel::sortByField(const GlobalSearchIndex *index, std::vector<int> &positions,
+                                          GlobalSearchIndex::Field field, Qt::SortOrder order) const
+{
+    const bool descending = order == Qt::DescendingOrder;
+    bool numeric = field == GlobalSearchIndex::IdField;
+    if (numeric) {
+        for (int position : positions)
+            numeric = numeric && index->id(position) >= 0;
+    }
+    if (numeric) {
+        struct Keyed {
+            quint64 key;
+            int position;
+        };
+        std::vector<Keyed> rows;
+        rows.reserve(positions.size());
+        for (int position : positions)
+            rows.push_back({idTextKey(index->id(position)), position});
+        std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
+            return descending ? b.key < a.key : a.key < b.key;
+        });
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            positions[row] = rows[row].position;
+        return;
+    }
+    struct Keyed {
+        QString key;
+        int position;
+    };
+    std::vector<Keyed> rows;
+    rows.reserve(positions.size());
+    for (int position : positions)
+        rows.push_back({index->text(position, field), position});
+    std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
+        return descending ? b.key < a.key : a.key < b.key;
+    });
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        positions[row] = rows[row].position;
+}
+
+void GlobalSearchResultModel::updateSortedEntries(GlobalSearchIndex::Field field)
+{
+    if (m_sortedGeneration != m_index->generation() || m_sortedColumn != m_sortColumn
+        || m_sortedOrder != m_sortOrder)
+        sortAll(m_index, field, m_sortColumn, m_sortOrder);
+}
+
+void GlobalSearchResultModel::sortAll(const GlobalSearchIndex *index, GlobalSearchIndex::Field field, int column,
+                                      Qt::SortOrder order)
+{
+    const int begin = index->kindBegin(m_kind);
+    const int end = index->kindEnd(m_kind);
+    m_sortedEntries.resize(std::size_t(end - begin));
+    for (int position = begin; position < end; ++position)
+        m_sortedEntries[std::size_t(position - begin)] = position;
+    sortByField(index, m_sortedEntries, field, order);
+    m_sortedGeneration = index->generation();
+    m_sortedColumn = column;
+    m_sortedOrder = order;
+}
+
+void GlobalSearchResultModel::prepareOrder(const GlobalSearchIndex *index, int column, Qt::SortOrder order)
+{
+    if (!index || column < 0 || column >= int(headersOf(m_kind).size()) || fieldOf(column) < 0)
+        return;
+    sortAll(index, GlobalSearchIndex::Field(fieldOf(column)), column, order);
+}
+
 void GlobalSearchResultModel::sortPositions()
 {
     if (!m_index || m_sortColumn < 0 || m_sortColumn >= columnCount())
         return;
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
-    struct Keyed {
-        int position;
-        const QString *key;
-    };
-    const auto byKey = [descending](const Keyed &a, const Keyed &b) {
-        return descending ? *b.key < *a.key : *a.key < *b.key;
-    };
-    // Every row of a kind keeps a column's text, or none does.
-    GlobalSearchIndex::Entry probe;
-    probe.kind = m_kind;
-    const bool stored = storedText(probe, m_sortColumn) != nullptr;
-    if (!stored) {
+    const int field = fieldOf(m_sortColumn);
+    if (field < 0) {
         if (m_positions.size() < 2)
             return;
         // Formatted when shown (amounts): keyed for this sort only.
-        std::vector<QString> made;
+        const bool descending = m_sortOrder == Qt::DescendingOrder;
+        struct Keyed {
+            int position;
+            QString key;
+        };
         std::vector<Keyed> rows;
-        made.reserve(m_positions.size());
         rows.reserve(m_positions.size());
-        for (int position : m_positions) {
-            made.push_back(text(m_index->entry(position), m_sortColumn));
-            rows.push_back({position, &made.back()});
-        }
-        std::stable_sort(rows.begin(), rows.end(), byKey);
+        for (int position : m_positions)
+            rows.push_back({position, text(m_index->entry(position), m_sortColumn)});
+        std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
+            return descending ? b.key < a.key : a.key < b.key;
+        });
         for (int row = 0; row < int(rows.size()); ++row)
             m_positions[row] = rows[row].position;
         return;
     }
-    if (m_sortedGeneration != m_index->generation() || m_sortedColumn != m_sortColumn
-        || m_sortedOrder != m_sortOrder) {
-        std::vector<Keyed> all;
-        for (int position = 0; position < m_index->size(); ++position) {
-            const GlobalSearchIndex::Entry &entry = m_index->entry(position);
-            if (entry.kind == m_kind)
-                all.push_back({position, storedText(entry, m_sortColumn)});
-        }
-        std::stable_sort(all.begin(), all.end(), byKey);
-        m_sortedEntries.clear();
-        m_sortedEntries.reserve(all.size());
-        for (const Keyed &keyed : all)
-            m_sortedEntries.push_back(keyed.position);
-        m_sortedGeneration = m_index->generation();
-        m_sortedColumn = m_sortColumn;
-        m_sortedOrder = m_sortOrder;
+    const auto byField = GlobalSearchIndex::Field(field);
+    const int begin = m_index->kindBegin(m_kind);
+    const int end = m_index->kindEnd(m_kind);
+    // A few hits are ordered themselves, in the order the whole kind would
+    // give them: from index order, stably.
+    if (m_positions.size() * 16 < end - begin) {
+        std::vector<int> hits(m_positions.cbegin(), m_positions.cend());
+        std::sort(hits.begin(), hits.end());
+        sortByField(m_index, hits, byField, m_sortOrder);
+        std::copy(hits.cbegin(), hits.cend(), m_positions.begin());
+        return;
     }
-    std::vector<bool> hit(m_index->size(), false);
+    // Many: picked out of every entry of this kind in that order.
+    updateSortedEntries(byField);
+    std::vector<bool> hit(std::size_t(end - begin), false);
     for (int position : m_positions)
-        hit[position] = true;
+        hit[std::size_t(position - begin)] = true;
     int row = 0;
     for (int position : m_sortedEntries) {
-        if (hit[position])
+        if (hit[std::size_t(position - begin)])
             m_positions[row++] = position;
     }
 }
@@ -163,34 +237,36 @@ int GlobalSearchResultModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(headersOf(m_kind).size());
 }
 
-const QString *GlobalSearchResultModel::storedText(const GlobalSearchIndex::Entry &e, int column) const
+int GlobalSearchResultModel::fieldOf(int column) const
 {
+    using Index = GlobalSearchIndex;
     if (column == idColumn())
-        return &e.idText;
+        return Index::IdField;
     switch (m_kind) {
-    case GlobalSearchIndex::GuestHit: {
-        const QString *cells[] = {&e.title, &e.subtitle, &e.details};
-        return cells[column];
+    case Index::GuestHit: {
+        const int fields[] = {Index::TitleField, Index::SubtitleField, Index::DetailsField};
+        return fields[column];
     }
-    case GlobalSearchIndex::BookingHit: {
-        const QString *cells[] = {nullptr, &e.subtitle, &e.details, &e.dateText, &e.state, nullptr};
-        return cells[column];
+    case Index::BookingHit: {
+        const int fields[] = {-1, Index::SubtitleField, Index::DetailsField, Index::DateField, Index::StateField, -1};
+        return fields[column];
     }
-    case GlobalSearchIndex::RoomHit: {
-        const QString *cells[] = {&e.title, &e.subtitle, &e.details, &e.state};
-        return cells[column];
+    case Index::RoomHit: {
+        const int fields[] = {Index::TitleField, Index::SubtitleField, Index::DetailsField, Index::StateField};
+        return fields[column];
     }
     default: {
-        const QString *cells[] = {nullptr, &e.title, &e.subtitle, nullptr, &e.state, &e.due};
-        return cells[column];
+        const int fields[] = {-1, Index::TitleField, Index::SubtitleField, -1, Index::StateField, Index::DueField};
+        return fields[column];
     }
     }
 }
 
 QString GlobalSearchResultModel::text(const GlobalSearchIndex::Entry &e, int column) const
 {
-    if (const QString *stored = storedText(e, column))
-        return *stored;
+    const int field = fieldOf(column);
+    if (field >= 0)
+        return GlobalSearchIndex::field(e, GlobalSearchIndex::Field(field));
     // The amounts follow the currency settings of the search.
     return m_money.format(e.amount);
 }

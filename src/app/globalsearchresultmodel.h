@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <utility>
 #include <vector>
 
 // The hits of one kind as a table: the rows are positions in the index,
@@ -26,6 +27,14 @@ public:
     // money is the house's money text at the time of the search.
     void setHits(const GlobalSearchIndex *index, QList<int> positions, const CurrencyFormat &money);
 
+    // Orders every entry of the index's kind by the column ahead of the
+    // first search with many hits. Touches only this model's order and
+    // reads the index, so the models of one index may do it side by side,
+    // on other threads while the model holds no index.
+    void prepareOrder(const GlobalSearchIndex *index, int column, Qt::SortOrder order);
+    // The sort column (-1: none) and order, as prepareOrder() takes them.
+    std::pair<int, Qt::SortOrder> sortOrder() const { return {m_sortColumn, m_sortOrder}; }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -36,10 +45,17 @@ public:
 
 private:
     QString text(const GlobalSearchIndex::Entry &entry, int column) const;
-    // The text of a column that the entry holds as it is shown; null for
-    // the columns that are formatted when shown.
-    const QString *storedText(const GlobalSearchIndex::Entry &entry, int column) const;
+    // The entry's text a column shows as it is held; -1 for the columns
+    // that are formatted when shown.
+    int fieldOf(int column) const;
     void sortPositions();
+    // Every entry of this kind in the order of the sort column, made when
+    // the index or the order changed.
+    void updateSortedEntries(GlobalSearchIndex::Field field);
+    // Orders positions (in index order) by the field's text, stably.
+    void sortByField(const GlobalSearchIndex *index, std::vector<int> &positions, GlobalSearchIndex::Field field,
+                     Qt::SortOrder order) const;
+    void sortAll(const GlobalSearchIndex *index, GlobalSearchIndex::Field field, int column, Qt::SortOrder order);
 
     GlobalSearchIndex::Kind m_kind;
     const GlobalSearchIndex *m_index = nullptr;

@@ -5,15 +5,18 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class DataStore;
 
 // What the global search looks through: one entry per guest, booking,
-// room and invoice with the texts its result row shows, and the compared
-// texts of all entries prepared once (lower-cased where the comparison
-// ignores case, each text closed by a separator no term holds), one entry's
-// after the other in one text: a search is one pass of a string matcher.
+// room and invoice. Building prepares only the compared texts of all
+// entries (lower-cased where the comparison ignores case, each text closed
+// by a separator no term holds), one entry's after the other in a few long
+// texts: a search is one pass of a string matcher. The texts a result row
+// shows are made from copies of the model's lists taken at the build, when
+// an entry is first asked for.
 class GlobalSearchIndex
 {
 public:
@@ -35,17 +38,24 @@ public:
         QString due;         // invoices: due date, "dd.MM.yyyy"
     };
 
+    // The shown texts an entry holds, to read one without making the entry.
+    enum Field { IdField, TitleField, SubtitleField, DetailsField, DateField, StateField, DueField };
+    static const QString &field(const Entry &entry, Field field);
+
+    GlobalSearchIndex();
+    ~GlobalSearchIndex();
+    GlobalSearchIndex(const GlobalSearchIndex &) = delete;
+    GlobalSearchIndex &operator=(const GlobalSearchIndex &) = delete;
+
     // Prepares the entries from copies of the model's lists; `now` decides
     // which unpaid invoices are overdue.
     void build(const DataStore &store, const QDateTime &now);
-    void clear()
-    {
-        m_entries.clear();
-        m_text.clear();
-        m_starts.clear();
-        m_built = false;
-        ++m_generation;
-    }
+    // build() in two steps: the copies of the model's lists (cheap) on the
+    // model's thread, then the rest on any one thread, which alone may use
+    // the index until it returns.
+    void takeCopies(const DataStore &store, const QDateTime &now);
+    void buildFromCopies();
+    void clear();
     bool isBuilt() const { return m_built; }
     // Changes with every build, so that what callers derived from the
     // entries can tell it is out of date.
@@ -58,13 +68,38 @@ public:
     // empty term finds nothing.
     QList<int> search(const QString &term) const;
 
-    const Entry &entry(int position) const { return m_entries.at(position); }
-    int size() const { return int(m_entries.size()); }
+    // The entry's shown texts, made on the first call for it and kept; for
+    // the thread that built the index.
+    const Entry &entry(int position) const;
+    // One shown text of the entry; the entry is not made for it, so that
+    // ordering all entries by a column stays cheap.
+    QString text(int position, Field field) const;
+    int id(int position) const;
+    Kind kindOf(int position) const;
+    // The positions [kindBegin, kindEnd) hold the entries of one kind.
+    int kindBegin(Kind kind) const { return m_kindStarts[kind]; }
+    int kindEnd(Kind kind) const { return m_kindStarts[kind + 1]; }
+    int size() const { return m_kindStarts[KindCount]; }
 
 private:
-    QList<Entry> m_entries;
-    QString m_text;                  // every entry's compared texts, in entry order
-    std::vector<qsizetype> m_starts; // where each entry's begin in m_text
+    struct Sources;
+    // The compared texts of the entries [first, first + starts.size()).
+    struct Part {
+        int first = 0;
+        QString text;
+        std::vector<qsizetype> starts; // where each entry's texts begin in text
+    };
+
+    Entry make(int position, bool withAmount = true) const;
+    double bookingTotal(int bookingId) const;
+    void searchPart(const Part &part, const QString &term, QList<int> &hits) const;
+
+    std::unique_ptr<const Sources> m_sources;
+    std::unique_ptr<Sources> m_copies; // taken, not built yet
+    int m_kindStarts[KindCount + 1] = {};
+    std::vector<Part> m_parts;
+    std::vector<int> m_ids; // each entry's record id
+    mutable std::vector<std::unique_ptr<Entry>> m_made;
     bool m_built = false;
     int m_generation = 0;
 };

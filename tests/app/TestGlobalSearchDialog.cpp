@@ -33,6 +33,7 @@ private slots:
     void openingAHitEmitsItsId();
     void sortedRowsOpenTheRecordTheyShow();
     void escapeAndEnter();
+    void hiddenTabsFitTheirColumnsWhenShown();
     void followsChangesOfTheModel();
 
 private:
@@ -192,6 +193,22 @@ void TestGlobalSearchDialog::escapeAndEnter()
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(guests.size(), 1);
     QCOMPARE(guests.first().first().toInt(), shown);
+}
+
+void TestGlobalSearchDialog::hiddenTabsFitTheirColumnsWhenShown()
+{
+    field()->setText(QStringLiteral("weber"));
+    m_dialog->performSearch();
+    QCoreApplication::processEvents();
+    m_dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
+    // Fitted as soon as the tab is current, before it is painted.
+    QTableView *view = m_dialog->table(1);
+    for (int column : {3, 4, 5}) {
+        const int fitted = std::max(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                                    view->horizontalHeader()->sectionSizeHint(column));
+        QCOMPARE(view->columnWidth(column), fitted);
+    }
+    QCOMPARE(view->model()->index(0, 3).data().toString(), QStringLiteral("01.07.2026 – 03.07.2026"));
 }
 
 void TestGlobalSearchDialog::followsChangesOfTheModel()

@@ -42,6 +42,7 @@ void TestGlobalSearchIndex::initTestCase()
         {QStringLiteral("ANNA"), Fixtures::namedGuest(QStringLiteral("ANNA"), QStringLiteral("Berg"))},
         {QStringLiteral("hanna"), Fixtures::namedGuest(QStringLiteral("Hanna"), QStringLiteral("Kurz"))},
         {QStringLiteral("uk"), Fixtures::namedGuest(QStringLiteral("Tom"), QStringLiteral("Smith"))},
+        {QStringLiteral("gr"), Fixtures::namedGuest(QStringLiteral("JÖRG"), QStringLiteral("ÖHLER"))},
     };
     for (auto [name, guest] : guests) {
         if (name == QLatin1String("uk")) {
@@ -49,6 +50,8 @@ void TestGlobalSearchIndex::initTestCase()
             guest.city = QStringLiteral("LONDON");
             guest.phone = QStringLiteral("+44 7712 000");
         }
+        if (name == QLatin1String("gr"))
+            guest.city = QStringLiteral("ΑΘΗΝΑ");
         if (name == QLatin1String("anna"))
             guest.email = QStringLiteral("anna@example.org");
         m_ids.insert(QStringLiteral("guest ") + name, m_store.guestService().addGuest(guest));
@@ -102,6 +105,8 @@ void TestGlobalSearchIndex::matching_data()
                                                                               "invoice hanna"};
     QTest::newRow("postal code stored in capitals") << "ab1" << QStringList{};
     QTest::newRow("city in any case") << "london" << QStringList{"guest uk"};
+    QTest::newRow("umlauts in any case") << "öhler, jö" << QStringList{"guest gr"};
+    QTest::newRow("beyond Latin-1 in any case") << "αθηνα" << QStringList{"guest gr"};
     QTest::newRow("phone as stored") << "7712" << QStringList{"guest uk"};
     QTest::newRow("e-mail") << "example.org" << QStringList{"guest anna"};
     QTest::newRow("room type and building") << "suite" << QStringList{"room Turm"};
