@@ -4,6 +4,7 @@
 #include "persistence/jsonrecordreaders.h"
 
 #include "foundation/isodatetime.h"
+#include "foundation/money.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,14 +14,17 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -112,6 +116,40 @@ QString readJsonText(const Value &value)
     return value.text();
 }
 
+// Plain decimal text ("85.50", "-3", "7,5") as Qt's C locale reads it,
+// without a QString: both round the decimal correctly. Any other form
+// (signs, exponents, spaces, leading zeros, many digits) goes the usual way.
+bool quickDecimal(QLatin1String text, double &out)
+{
+    char digits[24];
+    std::size_t length = 0;
+    int count = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.data()[i];
+        if (c >= '0' && c <= '9') {
+            // A leading zero is only taken before the point.
+            if (c == '0' && !point && count == 0 && i + 1 < text.size() && text.data()[i + 1] != '.'
+                && text.data()[i + 1] != ',')
+                return false;
+            if (++count > 15)
+                return false;
+            digits[length++] = c;
+        } else if (c == '-' && i == 0) {
+            digits[length++] = c;
+        } else if ((c == '.' || c == ',') && !point && count > 0 && i + 1 < text.size()) {
+            point = true;
+            digits[length++] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    const std::from_chars_result read = std::from_chars(digits, digits + length, out);
+    return read.ec == std::errc() && read.ptr == digits + length;
+}
+
 int readJsonInt(const Value &value, int defaultValue)
 {
     return ::readJsonInt(value.toJsonValue(), defaultValue);
@@ -119,11 +157,15 @@ int readJsonInt(const Value &value, int defaultValue)
 
 double readJsonDouble(const Value &value, double defaultValue)
 {
-    return ::readJsonDouble(value.toJsonValue(), defaultValue);
+    double quick;
+    return quickDecimal(value.bytes(), quick) ? quick : ::readJsonDouble(value.toJsonValue(), defaultValue);
 }
 
 double readJsonEuros(const Value &value)
 {
+    double quick;
+    if (quickDecimal(value.bytes(), quick))
+        return Money::eurosWithinLimit(quick) ? quick : 0.0;
     return ::readJsonEuros(value.toJsonValue());
 }
 
@@ -284,12 +326,14 @@ namespace ondemand = simdjson::ondemand;
 // Runs of this many bytes of a large list are parsed and read as one piece.
 constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
+constexpr std::size_t kListCount = 11;
+
 // The large record lists, read straight from the parsed text; every other
 // member goes through Qt's tree and the usual reader, which keeps all its
 // rules (settings, legacy keys, defaults) in one place.
-const std::array<QLatin1String, 11> &fastKeys()
+const std::array<QLatin1String, kListCount> &fastKeys()
 {
-    static const std::array<QLatin1String, 11> keys = {
+    static const std::array<QLatin1String, kListCount> keys = {
         QLatin1String("guests"),         QLatin1String("bookings"),        QLatin1String("payments"),
         QLatin1String("services"),       QLatin1String("correspondences"), QLatin1String("invoices"),
         QLatin1String("booking_guests"), QLatin1String("offers"),          QLatin1String("confirmations"),
@@ -456,18 +500,23 @@ private:
 // memory; the system reads them again from the file should they be touched.
 void releasePages(const char *begin, const char *end)
 {
+#ifndef Q_OS_UNIX
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#else
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
     const std::uintptr_t last = std::uintptr_t(end) & ~(page - 1);
     if (last > first)
         madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+#endif
 }
 
 // The walk over the top-level object: its small members as Qt's tree, the
 // large lists cut into pieces at their elements. The parser of the walk
 // holds only an index of the text, which is let go before the pieces are read.
 bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Piece> &pieces,
-          std::array<std::size_t, 11> &partCounts, std::array<bool, 11> &present)
+          std::array<std::size_t, kListCount> &partCounts)
 {
     ondemand::parser outer;
     allocateOrThrow(outer.allocate(size, kMaxDepth));
@@ -497,7 +546,6 @@ bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Pie
         // still checked.
         for (Piece &piece : pieces)
             piece.read = piece.read && piece.list != list;
-        present[list] = true;
         partCounts[list] = 0;
         ondemand::json_type type;
         if (value.type().get(type) != simdjson::SUCCESS)
@@ -542,10 +590,18 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
 {
     QJsonObject rest;
     std::vector<Piece> pieces;
-    std::array<std::size_t, 11> partCounts = {};
-    std::array<bool, 11> present = {};
-    if (!walk(text, size, rest, pieces, partCounts, present))
+    std::array<std::size_t, kListCount> partCounts = {};
+    if (!walk(text, size, rest, pieces, partCounts))
         return std::nullopt;
+
+    // A piece may yet be refused after others were counted: the entries
+    // without content go to a count of this read's own until it succeeds.
+    EmptyEntryCount *outer = EmptyEntryCount::current();
+    std::optional<EmptyEntryCount> own;
+    if (outer)
+        own.emplace(outer->bound());
+    EmptyEntryCount *count = own ? &*own : nullptr;
+    const EmptyEntryCount::Scope scope(count);
 
     ModelData content = JsonPersistence::contentFromJson(rest, codec);
     rest = QJsonObject();
@@ -557,7 +613,6 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     // pool; what they read meanwhile is only the text.
     ParserPool parsers;
     std::atomic<bool> refused{false};
-    EmptyEntryCount *count = EmptyEntryCount::current();
     QtConcurrent::blockingMap(pieces, [&](const Piece &piece) {
         if (refused.load(std::memory_order_relaxed))
             return;
@@ -592,8 +647,10 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     });
     if (refused)
         return std::nullopt;
-    for (std::size_t i = 0; i < readers.size(); ++i)
-        readers[i]->join(content);
+    if (outer)
+        outer->add(own->count());
+    // The lists are joined side by side too, each on its own.
+    QtConcurrent::blockingMap(readers, [&content](const std::unique_ptr<ListReader> &reader) { reader->join(content); });
     return content;
 }
 
