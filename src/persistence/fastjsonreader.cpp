@@ -14,20 +14,20 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <charconv>
 #include <array>
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
-#include <cstring>
-#include <new>
-#include <string_view>
 
 namespace {
 
