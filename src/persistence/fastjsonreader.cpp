@@ -4,19 +4,30 @@
 #include "persistence/jsonrecordreaders.h"
 
 #include "foundation/isodatetime.h"
+#include "foundation/money.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QFuture>
 #include <QVarLengthArray>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -105,6 +116,40 @@ QString readJsonText(const Value &value)
     return value.text();
 }
 
+// Plain decimal text ("85.50", "-3", "7,5") as Qt's C locale reads it,
+// without a QString: both round the decimal correctly. Any other form
+// (signs, exponents, spaces, leading zeros, many digits) goes the usual way.
+bool quickDecimal(QLatin1String text, double &out)
+{
+    char digits[24];
+    std::size_t length = 0;
+    int count = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.data()[i];
+        if (c >= '0' && c <= '9') {
+            // A leading zero is only taken before the point.
+            if (c == '0' && !point && count == 0 && i + 1 < text.size() && text.data()[i + 1] != '.'
+                && text.data()[i + 1] != ',')
+                return false;
+            if (++count > 15)
+                return false;
+            digits[length++] = c;
+        } else if (c == '-' && i == 0) {
+            digits[length++] = c;
+        } else if ((c == '.' || c == ',') && !point && count > 0 && i + 1 < text.size()) {
+            point = true;
+            digits[length++] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    const std::from_chars_result read = std::from_chars(digits, digits + length, out);
+    return read.ec == std::errc() && read.ptr == digits + length;
+}
+
 int readJsonInt(const Value &value, int defaultValue)
 {
     return ::readJsonInt(value.toJsonValue(), defaultValue);
@@ -112,11 +157,15 @@ int readJsonInt(const Value &value, int defaultValue)
 
 double readJsonDouble(const Value &value, double defaultValue)
 {
-    return ::readJsonDouble(value.toJsonValue(), defaultValue);
+    double quick;
+    return quickDecimal(value.bytes(), quick) ? quick : ::readJsonDouble(value.toJsonValue(), defaultValue);
 }
 
 double readJsonEuros(const Value &value)
 {
+    double quick;
+    if (quickDecimal(value.bytes(), quick))
+        return Money::eurosWithinLimit(quick) ? quick : 0.0;
     return ::readJsonEuros(value.toJsonValue());
 }
 
@@ -134,6 +183,15 @@ QDateTime readJsonDateTime(const Value &value)
     return IsoDateTime::quickDateTime(value.bytes(), quick) ? quick : readJsonDateTimeText(value.text());
 }
 
+// Where each of a reader's look-ups found its key in the last object of a
+// list: the records of one list hold the same keys in the same order, so
+// the n-th look-up mostly finds its key where it found it last time.
+struct KeyHints {
+    static constexpr int Size = 96;
+    std::array<int, Size> place;
+    KeyHints() { place.fill(-1); }
+};
+
 // A parsed object as the record readers see it: value(key), the last of
 // equal keys winning. A value that is not an object reads as an empty
 // object. Our own files hold their keys in ascending order, so a lookup is
@@ -141,7 +199,7 @@ QDateTime readJsonDateTime(const Value &value)
 class ObjectView
 {
 public:
-    explicit ObjectView(const element &value)
+    explicit ObjectView(const element &value, KeyHints *hints = nullptr) : m_hints(hints)
     {
         simdjson::dom::object object;
         if (value.get_object().get(object) != simdjson::SUCCESS)
@@ -157,9 +215,19 @@ public:
     {
         const std::string_view wanted(key.data(), std::size_t(key.size()));
         if (m_sorted) {
+            // Sorted keys are distinct, so a key found at its hint is the one.
+            const int call = m_calls++;
+            int *hint = m_hints && call < KeyHints::Size ? &m_hints->place[std::size_t(call)] : nullptr;
+            if (hint && *hint >= 0 && *hint < m_fields.size() && m_fields[*hint].key == wanted)
+                return &m_fields[*hint].value;
             const auto found = std::lower_bound(m_fields.cbegin(), m_fields.cend(), wanted,
                                                 [](const Field &field, std::string_view k) { return field.key < k; });
-            return found != m_fields.cend() && found->key == wanted ? &found->value : nullptr;
+            if (found != m_fields.cend() && found->key == wanted) {
+                if (hint)
+                    *hint = int(found - m_fields.cbegin());
+                return &found->value;
+            }
+            return nullptr;
         }
         for (qsizetype i = m_fields.size() - 1; i >= 0; --i) {
             if (m_fields[i].key == wanted)
@@ -177,16 +245,15 @@ private:
     };
     QVarLengthArray<Field, 48> m_fields;
     bool m_sorted = true;
+    KeyHints *m_hints;
+    mutable int m_calls = 0;
 };
 
 // One record per element, as recordsFromJsonArray does for Qt's tree.
 template<typename T, typename Reader>
-QList<T> recordsOf(const element *member, Reader read)
+QList<T> recordsOf(const simdjson::dom::array &array, Reader read)
 {
     QList<T> records;
-    simdjson::dom::array array;
-    if (!member || member->get_array().get(array) != simdjson::SUCCESS)
-        return records;
     if (EmptyEntryCount *count = EmptyEntryCount::current()) {
         qint64 empty = 0;
         for (const element item : array) {
@@ -197,9 +264,19 @@ QList<T> recordsOf(const element *member, Reader read)
             return records;
     }
     records.reserve(qsizetype(array.size()));
+    KeyHints hints;
     for (const element item : array)
-        records.append(read(ObjectView(item)));
+        records.append(read(ObjectView(item, &hints)));
     return records;
+}
+
+template<typename T, typename Reader>
+QList<T> recordsOf(const element *member, Reader read)
+{
+    simdjson::dom::array array;
+    if (!member || member->get_array().get(array) != simdjson::SUCCESS)
+        return QList<T>();
+    return recordsOf<T>(array, read);
 }
 
 template<typename T, typename Reader>
@@ -211,8 +288,14 @@ QList<T> readRecordList(const ObjectView &o, QLatin1String key, Reader read)
 } // namespace FastJson
 
 namespace {
-std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const SecretCodec *codec);
-}
+
+// Whether the text's pages may be given back to the system once read: true
+// for a mapped file, whose pages the system reads again when needed.
+enum class Pages { Kept, Released };
+
+std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pages, const SecretCodec *codec);
+
+} // namespace
 
 namespace FastJsonReader {
 
@@ -223,110 +306,351 @@ std::size_t padding()
 
 std::optional<ModelData> contentFromText(const QByteArray &text, const SecretCodec *codec)
 {
-    return contentOf(text, std::size_t(text.capacity() - text.size()) >= padding(), codec);
+    if (std::size_t(text.capacity() - text.size()) >= padding())
+        return contentOf(text.constData(), std::size_t(text.size()), Pages::Kept, codec);
+    const simdjson::padded_string padded(text.constData(), std::size_t(text.size()));
+    return contentOf(padded.data(), padded.size(), Pages::Kept, codec);
 }
 
 std::optional<ModelData> contentFromMappedText(const QByteArray &text, const SecretCodec *codec)
 {
-    return contentOf(text, true, codec);
+    return contentOf(text.constData(), std::size_t(text.size()), Pages::Released, codec);
 }
 
 } // namespace FastJsonReader
 
 namespace {
 
-std::optional<ModelData> contentOf(const QByteArray &text, bool padded, const SecretCodec *codec)
-{
-    simdjson::dom::parser parser;
-    // The parser needs some fourteen bytes per byte of text; when they are
-    // not there, Qt's parser would need more still.
-    const simdjson::error_code allocated = parser.allocate(std::size_t(text.size()), kMaxDepth);
-    if (allocated == simdjson::MEMALLOC)
-        throw std::bad_alloc();
-    if (allocated != simdjson::SUCCESS)
-        return std::nullopt;
-    element document;
-    if (parser.parse(text.constData(), std::size_t(text.size()), !padded).get(document) != simdjson::SUCCESS)
-        return std::nullopt;
-    simdjson::dom::object root;
-    if (document.get_object().get(root) != simdjson::SUCCESS)
-        return std::nullopt;
+namespace ondemand = simdjson::ondemand;
 
-    // The large record lists are read straight from the parsed text; every
-    // other member goes through Qt's tree and the usual reader, which keeps
-    // all its rules (settings, legacy keys, defaults) in one place.
-    static const QLatin1String fastKeys[] = {
-        QLatin1String("guests"),      QLatin1String("bookings"),        QLatin1String("payments"),
-        QLatin1String("services"),    QLatin1String("correspondences"), QLatin1String("invoices"),
-        QLatin1String("booking_guests"), QLatin1String("offers"), QLatin1String("confirmations"),
+// Runs of this many bytes of a large list are parsed and read as one piece.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+constexpr std::size_t kListCount = 11;
+
+// The large record lists, read straight from the parsed text; every other
+// member goes through Qt's tree and the usual reader, which keeps all its
+// rules (settings, legacy keys, defaults) in one place.
+const std::array<QLatin1String, kListCount> &fastKeys()
+{
+    static const std::array<QLatin1String, kListCount> keys = {
+        QLatin1String("guests"),         QLatin1String("bookings"),        QLatin1String("payments"),
+        QLatin1String("services"),       QLatin1String("correspondences"), QLatin1String("invoices"),
+        QLatin1String("booking_guests"), QLatin1String("offers"),          QLatin1String("confirmations"),
         QLatin1String("guest_communications"), QLatin1String("guest_notes"),
     };
-    constexpr std::size_t fastCount = sizeof(fastKeys) / sizeof(fastKeys[0]);
-    const element *fast[fastCount] = {};
-    std::vector<element> fastValues(fastCount);
-    QJsonObject rest;
-    for (const simdjson::dom::key_value_pair field : root) {
-        std::size_t index = fastCount;
-        for (std::size_t i = 0; i < fastCount; ++i) {
-            if (field.key == std::string_view(fastKeys[i].data(), std::size_t(fastKeys[i].size())))
-                index = i;
-        }
-        if (index < fastCount) {
-            fastValues[index] = field.value;
-            fast[index] = &fastValues[index];
-        } else {
-            rest.insert(textOf(field.key), toJsonValue(field.value));
+    return keys;
+}
+
+std::size_t fastIndex(std::string_view key)
+{
+    const auto &keys = fastKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (key == std::string_view(keys[i].data(), std::size_t(keys[i].size())))
+            return i;
+    }
+    return keys.size();
+}
+
+// A run of elements of one large list: its text without the brackets.
+struct Piece {
+    std::size_t list = 0;
+    std::size_t part = 0; // its place among the list's pieces
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    bool read = true; // false: only checked, as its key stands again later on
+};
+
+// The records of one large list, piece by piece, then joined into the
+// content in list order.
+class ListReader
+{
+public:
+    virtual ~ListReader() = default;
+    virtual void setParts(std::size_t parts) = 0;
+    virtual void read(std::size_t part, const simdjson::dom::array &items) = 0;
+    virtual void join(ModelData &content) = 0;
+};
+
+template<typename T, typename Reader>
+class ListReaderOf final : public ListReader
+{
+public:
+    ListReaderOf(RecordList<T> ModelData::*member, Reader read) : m_member(member), m_read(read) {}
+
+    void setParts(std::size_t parts) override { m_parts.resize(parts); }
+    void read(std::size_t part, const simdjson::dom::array &items) override
+    {
+        m_parts[part] = FastJson::recordsOf<T>(items, m_read);
+    }
+    void join(ModelData &content) override
+    {
+        RecordList<T> &list = content.*m_member;
+        list = RecordList<T>();
+        for (QList<T> &part : m_parts) {
+            for (T &record : part)
+                list.append(std::move(record));
+            part = QList<T>();
         }
     }
 
-    ModelData content = JsonPersistence::contentFromJson(rest, codec);
-    using namespace FastJson;
-    // The three largest lists are read side by side; every record reads on
-    // its own, and the parsed document is only read meanwhile.
-    EmptyEntryCount *count = EmptyEntryCount::current();
-    QFuture<QList<Booking>> bookings = QtConcurrent::run([&fast, count] {
-        const EmptyEntryCount::Scope scope(count);
-        return recordsOf<Booking>(fast[1], [](const ObjectView &o) { return RecordReaders::booking(o); });
-    });
-    QFuture<QList<Invoice>> invoices = QtConcurrent::run([&fast, count] {
-        const EmptyEntryCount::Scope scope(count);
-        return recordsOf<Invoice>(fast[5], [](const ObjectView &o) { return RecordReaders::invoice(o); });
-    });
-    // Should a list on this thread run out of memory, the two tasks still
-    // read the parsed document: it must outlive them.
-    struct WaitForTasks {
-        QFuture<QList<Booking>> &bookings;
-        QFuture<QList<Invoice>> &invoices;
-        ~WaitForTasks()
-        {
-            // What a task threw has already been handed on by result().
-            try {
-                bookings.waitForFinished();
-            } catch (...) {
-            }
-            try {
-                invoices.waitForFinished();
-            } catch (...) {
+private:
+    RecordList<T> ModelData::*m_member;
+    Reader m_read;
+    std::vector<QList<T>> m_parts;
+};
+
+template<typename T, typename Reader>
+std::unique_ptr<ListReader> listReader(RecordList<T> ModelData::*member, Reader read)
+{
+    return std::make_unique<ListReaderOf<T, Reader>>(member, read);
+}
+
+// In the order of fastKeys().
+std::vector<std::unique_ptr<ListReader>> listReaders()
+{
+    using FastJson::ObjectView;
+    std::vector<std::unique_ptr<ListReader>> readers;
+    readers.push_back(listReader(&ModelData::guests, [](const ObjectView &o) { return RecordReaders::guest(o); }));
+    readers.push_back(
+        listReader(&ModelData::bookings, [](const ObjectView &o) { return RecordReaders::booking(o); }));
+    readers.push_back(
+        listReader(&ModelData::payments, [](const ObjectView &o) { return RecordReaders::payment(o); }));
+    readers.push_back(
+        listReader(&ModelData::services, [](const ObjectView &o) { return RecordReaders::service(o, true); }));
+    readers.push_back(listReader(&ModelData::correspondences,
+                                 [](const ObjectView &o) { return RecordReaders::correspondence(o); }));
+    readers.push_back(
+        listReader(&ModelData::invoices, [](const ObjectView &o) { return RecordReaders::invoice(o); }));
+    readers.push_back(listReader(&ModelData::booking_guests,
+                                 [](const ObjectView &o) { return RecordReaders::bookingGuest(o); }));
+    readers.push_back(listReader(&ModelData::offers, [](const ObjectView &o) { return RecordReaders::offer(o); }));
+    readers.push_back(
+        listReader(&ModelData::confirmations, [](const ObjectView &o) { return RecordReaders::confirmation(o); }));
+    readers.push_back(listReader(&ModelData::guest_communications, [](const ObjectView &o) {
+        return JsonFields::fromObject<GuestCommunication>(o);
+    }));
+    readers.push_back(listReader(&ModelData::guest_notes,
+                                 [](const ObjectView &o) { return JsonFields::fromObject<GuestNote>(o); }));
+    return readers;
+}
+
+void allocateOrThrow(simdjson::error_code error)
+{
+    if (error == simdjson::MEMALLOC)
+        throw std::bad_alloc();
+}
+
+// The text of a value from its first byte up to the token after it.
+bool rawText(ondemand::value &value, std::string_view &text)
+{
+    ondemand::json_type type;
+    if (value.type().get(type) != simdjson::SUCCESS)
+        return false;
+    if (type == ondemand::json_type::object) {
+        ondemand::object object;
+        return value.get_object().get(object) == simdjson::SUCCESS && object.raw_json().get(text) == simdjson::SUCCESS;
+    }
+    if (type == ondemand::json_type::array) {
+        ondemand::array array;
+        return value.get_array().get(array) == simdjson::SUCCESS && array.raw_json().get(text) == simdjson::SUCCESS;
+    }
+    text = value.raw_json_token();
+    return true;
+}
+
+// A value's own text parsed on its own; one level less deep than it stands.
+bool parseValue(simdjson::dom::parser &parser, std::string_view text, element &parsed)
+{
+    if (parser.capacity() < text.size() || parser.max_depth() != kMaxDepth - 1)
+        allocateOrThrow(parser.allocate(std::max(text.size(), parser.capacity()), kMaxDepth - 1));
+    return parser.parse(text.data(), text.size(), true).get(parsed) == simdjson::SUCCESS;
+}
+
+// Parsers with a buffer each, lent to the threads that read pieces.
+class ParserPool
+{
+public:
+    struct Lease {
+        simdjson::dom::parser parser;
+        std::vector<char> buffer;
+    };
+
+    std::unique_ptr<Lease> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<Lease>();
+        std::unique_ptr<Lease> lease = std::move(m_free.back());
+        m_free.pop_back();
+        return lease;
+    }
+    void give(std::unique_ptr<Lease> lease)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(std::move(lease));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Lease>> m_free;
+};
+
+// The whole pages within [begin, end) of a mapped file are dropped from
+// memory; the system reads them again from the file should they be touched.
+void releasePages(const char *begin, const char *end)
+{
+#ifndef Q_OS_UNIX
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#else
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = std::uintptr_t(end) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+#endif
+}
+
+// The walk over the top-level object: its small members as Qt's tree, the
+// large lists cut into pieces at their elements. The parser of the walk
+// holds only an index of the text, which is let go before the pieces are read.
+bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Piece> &pieces,
+          std::array<std::size_t, kListCount> &partCounts)
+{
+    ondemand::parser outer;
+    allocateOrThrow(outer.allocate(size, kMaxDepth));
+    ondemand::document document;
+    if (outer.iterate(text, size, size + simdjson::SIMDJSON_PADDING).get(document) != simdjson::SUCCESS)
+        return false;
+    ondemand::object root;
+    if (document.get_object().get(root) != simdjson::SUCCESS)
+        return false;
+    simdjson::dom::parser small;
+    for (auto member : root) {
+        ondemand::field field;
+        std::string_view key;
+        if (std::move(member).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS)
+            return false;
+        ondemand::value value = field.value();
+        const std::size_t list = fastIndex(key);
+        if (list == fastKeys().size()) {
+            std::string_view raw;
+            element parsed;
+            if (!rawText(value, raw) || !parseValue(small, raw, parsed))
+                return false;
+            rest.insert(textOf(key), toJsonValue(parsed));
+            continue;
+        }
+        // Of a key that stands twice the last one wins; the earlier one is
+        // still checked.
+        for (Piece &piece : pieces)
+            piece.read = piece.read && piece.list != list;
+        partCounts[list] = 0;
+        ondemand::json_type type;
+        if (value.type().get(type) != simdjson::SUCCESS)
+            return false;
+        if (type != ondemand::json_type::array) {
+            std::string_view raw;
+            element parsed;
+            if (!rawText(value, raw) || !parseValue(small, raw, parsed))
+                return false;
+            continue;
+        }
+        ondemand::array array;
+        if (value.get_array().get(array) != simdjson::SUCCESS)
+            return false;
+        Piece piece;
+        piece.list = list;
+        for (auto item : array) {
+            ondemand::value element;
+            std::string_view raw;
+            if (std::move(item).get(element) != simdjson::SUCCESS || !rawText(element, raw))
+                return false;
+            if (!piece.begin)
+                piece.begin = raw.data();
+            piece.end = raw.data() + raw.size();
+            if (std::size_t(piece.end - piece.begin) >= kPieceBytes) {
+                piece.part = partCounts[list]++;
+                pieces.push_back(piece);
+                piece.begin = nullptr;
             }
         }
-    } waitForTasks{bookings, invoices};
-    content.guests = recordsOf<Guest>(fast[0], [](const ObjectView &o) { return RecordReaders::guest(o); });
-    content.payments = recordsOf<Payment>(fast[2], [](const ObjectView &o) { return RecordReaders::payment(o); });
-    content.services =
-        recordsOf<Service>(fast[3], [](const ObjectView &o) { return RecordReaders::service(o, true); });
-    content.correspondences = recordsOf<Correspondence>(
-        fast[4], [](const ObjectView &o) { return RecordReaders::correspondence(o); });
-    content.booking_guests = recordsOf<BookingGuest>(
-        fast[6], [](const ObjectView &o) { return RecordReaders::bookingGuest(o); });
-    content.offers = recordsOf<Offer>(fast[7], [](const ObjectView &o) { return RecordReaders::offer(o); });
-    content.confirmations =
-        recordsOf<Confirmation>(fast[8], [](const ObjectView &o) { return RecordReaders::confirmation(o); });
-    content.guest_communications = recordsOf<GuestCommunication>(
-        fast[9], [](const ObjectView &o) { return JsonFields::fromObject<GuestCommunication>(o); });
-    content.guest_notes =
-        recordsOf<GuestNote>(fast[10], [](const ObjectView &o) { return JsonFields::fromObject<GuestNote>(o); });
-    content.bookings = bookings.result();
-    content.invoices = invoices.result();
+        if (piece.begin) {
+            piece.part = partCounts[list]++;
+            pieces.push_back(piece);
+        }
+    }
+    // Nothing may follow the object.
+    const char *after = nullptr;
+    return document.current_location().get(after) == simdjson::OUT_OF_BOUNDS;
+}
+
+std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pages, const SecretCodec *codec)
+{
+    QJsonObject rest;
+    std::vector<Piece> pieces;
+    std::array<std::size_t, kListCount> partCounts = {};
+    if (!walk(text, size, rest, pieces, partCounts))
+        return std::nullopt;
+
+    // A piece may yet be refused after others were counted: the entries
+    // without content go to a count of this read's own until it succeeds.
+    EmptyEntryCount *outer = EmptyEntryCount::current();
+    std::optional<EmptyEntryCount> own;
+    if (outer)
+        own.emplace(outer->bound());
+    EmptyEntryCount *count = own ? &*own : nullptr;
+    const EmptyEntryCount::Scope scope(count);
+
+    ModelData content = JsonPersistence::contentFromJson(rest, codec);
+    rest = QJsonObject();
+    const std::vector<std::unique_ptr<ListReader>> readers = listReaders();
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        readers[i]->setParts(partCounts[i]);
+
+    // Every piece parses and reads on its own, so they spread over the
+    // pool; what they read meanwhile is only the text.
+    ParserPool parsers;
+    std::atomic<bool> refused{false};
+    QtConcurrent::blockingMap(pieces, [&](const Piece &piece) {
+        if (refused.load(std::memory_order_relaxed))
+            return;
+        const EmptyEntryCount::Scope scope(count);
+        std::unique_ptr<ParserPool::Lease> lease = parsers.take();
+        struct GiveBack {
+            ParserPool &pool;
+            std::unique_ptr<ParserPool::Lease> &lease;
+            ~GiveBack() { pool.give(std::move(lease)); }
+        } giveBack{parsers, lease};
+        // The piece as an array of its own, with the room the parser reads past it.
+        const std::size_t length = std::size_t(piece.end - piece.begin) + 2;
+        std::vector<char> &buffer = lease->buffer;
+        buffer.resize(length + simdjson::SIMDJSON_PADDING);
+        buffer[0] = '[';
+        std::memcpy(buffer.data() + 1, piece.begin, length - 2);
+        buffer[length - 1] = ']';
+        if (pages == Pages::Released)
+            releasePages(piece.begin, piece.end);
+        simdjson::dom::parser &parser = lease->parser;
+        if (parser.capacity() < length || parser.max_depth() != kMaxDepth - 1)
+            allocateOrThrow(parser.allocate(std::max(length, parser.capacity()), kMaxDepth - 1));
+        element parsed;
+        simdjson::dom::array items;
+        if (parser.parse(buffer.data(), length, false).get(parsed) != simdjson::SUCCESS
+            || parsed.get_array().get(items) != simdjson::SUCCESS) {
+            refused = true;
+            return;
+        }
+        if (piece.read)
+            readers[piece.list]->read(piece.part, items);
+    });
+    if (refused)
+        return std::nullopt;
+    if (outer)
+        outer->add(own->count());
+    // The lists are joined side by side too, each on its own.
+    QtConcurrent::blockingMap(readers, [&content](const std::unique_ptr<ListReader> &reader) { reader->join(content); });
     return content;
 }
 

@@ -25,8 +25,9 @@ std::size_t padding();
 
 // The settings' passwords are opened with codec (null: they stay as stored).
 std::optional<ModelData> contentFromText(const QByteArray &text, const SecretCodec *codec = nullptr);
-// The same for a text whose `padding()` bytes past its end are readable
-// (a mapped file whose last page has that much room).
+// The same for a mapped file whose `padding()` bytes past its end are
+// readable. Its pages are given back to the system once they are read, as
+// the system reads them again from the file should they be touched.
 std::optional<ModelData> contentFromMappedText(const QByteArray &text, const SecretCodec *codec = nullptr);
 
 } // namespace FastJsonReader

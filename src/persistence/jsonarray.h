@@ -30,6 +30,14 @@ class EmptyEntryCount
 public:
     explicit EmptyEntryCount(qint64 textBytes) : m_allowed(LoadLimits::allowedEmptyEntries(textBytes)) {}
 
+    // A count of its own under the same bound, for a read that may yet be
+    // given up; what it counted is added to this one only when it is taken.
+    struct Bound {
+        qint64 allowed;
+    };
+    explicit EmptyEntryCount(Bound bound) : m_allowed(bound.allowed) {}
+    Bound bound() const { return Bound{m_allowed}; }
+
     // Adds one list's entries without content; false once the load holds
     // more than it may, and then for every list after.
     bool add(qint64 empty) { return m_count.fetch_add(empty) + empty <= m_allowed; }

@@ -18,6 +18,11 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -113,6 +118,42 @@ bool readPadded(QFile &file, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
+#ifdef Q_OS_UNIX
+// A file mapped read-only with the fast parser's room behind it, whatever
+// its size: zero pages are reserved first and the file is mapped over their
+// start. Its pages may be given back while it is read.
+class PaddedMapping
+{
+public:
+    PaddedMapping(int descriptor, qint64 size)
+    {
+        const qint64 page = sysconf(_SC_PAGESIZE);
+        m_length = std::size_t((size + qint64(FastJsonReader::padding()) + page - 1) / page * page);
+        void *region = mmap(nullptr, m_length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED)
+            return;
+        if (mmap(region, std::size_t(size), PROT_READ, MAP_PRIVATE | MAP_FIXED, descriptor, 0) == MAP_FAILED) {
+            munmap(region, m_length);
+            return;
+        }
+        m_data = static_cast<const char *>(region);
+    }
+    ~PaddedMapping()
+    {
+        if (m_data)
+            munmap(const_cast<char *>(m_data), m_length);
+    }
+    PaddedMapping(const PaddedMapping &) = delete;
+    PaddedMapping &operator=(const PaddedMapping &) = delete;
+
+    const char *data() const { return m_data; }
+
+private:
+    const char *m_data = nullptr;
+    std::size_t m_length = 0;
+};
+#endif
+
 // Runs `read` (content, error -> success) with the entries without content
 // counted against the size of the text, and turns a lack of memory into a
 // refusal. Content only comes out of a read that succeeded within bounds.
@@ -172,13 +213,25 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
         return false;
     }
     // Mapped, the file is parsed where it lies, without a copy in memory.
-    // The parser reads a little past the end: that stays within the last
-    // page unless the file ends too close to a page boundary.
+    // The parser reads a little past the end: elsewhere than on Unix that
+    // stays within the last page unless the file ends too close to a page
+    // boundary.
     const qint64 size = file.size();
+#ifdef Q_OS_UNIX
+    const bool mappable = size > 0 && size < std::numeric_limits<qsizetype>::max() / 2;
+#else
     const qint64 page = 4096;
-    if (size > 0 && size % page != 0 && page - size % page >= qint64(FastJsonReader::padding())) {
-        if (uchar *mapped = file.map(0, size)) {
-            const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+    const bool mappable = size > 0 && size % page != 0 && page - size % page >= qint64(FastJsonReader::padding());
+#endif
+    if (mappable) {
+#ifdef Q_OS_UNIX
+        const PaddedMapping mapping(file.handle(), size);
+        const char *mapped = mapping.data();
+#else
+        const char *mapped = reinterpret_cast<const char *>(file.map(0, size));
+#endif
+        if (mapped) {
+            const QByteArray view = QByteArray::fromRawData(mapped, qsizetype(size));
             bool taken = false;
             const bool ok = readBounded(size, content, error, [&view, &taken, codec](ModelData &read, QString &) {
                 std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view, codec);
@@ -187,7 +240,9 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
                     read = std::move(*fast);
                 return taken;
             });
-            file.unmap(mapped);
+#ifndef Q_OS_UNIX
+            file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(mapped)));
+#endif
             if (ok) {
                 error.clear();
                 return true;

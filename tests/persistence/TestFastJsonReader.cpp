@@ -21,6 +21,8 @@ private slots:
     void sameOutcomeForDamagedText_data();
     void sameOutcomeForDamagedText();
     void filesAndCompressedFilesLoadTheSame();
+    void largeFilesReadAsQtReadsThem_data();
+    void largeFilesReadAsQtReadsThem();
 };
 
 namespace {
@@ -72,6 +74,29 @@ QByteArray nested(int depth)
     return "{\"bookings\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
 }
 
+// Guests of some 600 bytes each: a list of this many spans several of the
+// pieces the fast reader parses on their own.
+QByteArray manyGuests(int count)
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            list += ",\n";
+        list += "{\"created_at\":\"2024-03-0" + QByteArray::number(1 + i % 9) + "T10:00:00\",\"id\":"
+            + QByteArray::number(i + 1) + ",\"last_name\":\"Gast " + QByteArray::number(i) + "\",\"notes\":\""
+            + QByteArray(500, char('a' + i % 26)) + "\"}";
+    }
+    return list;
+}
+
+// The same list with the text of one guest near its end replaced.
+QByteArray manyGuestsWith(int count, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray list = manyGuests(count);
+    const qsizetype at = list.lastIndexOf(from, list.size() - 2000);
+    return list.left(at) + to + list.mid(at + from.size());
+}
+
 } // namespace
 
 void TestFastJsonReader::sameContentAsQtsReader_data()
@@ -116,6 +141,29 @@ void TestFastJsonReader::sameContentAsQtsReader_data()
                       R"("guest_notes":[{"id":6,"date":" 2024-05-01T10:00:00","created_at":"2024-05-01t10:00:00"}],)"
                       R"("payments":[{"id":7,"payment_date":"2024-05-01T24:00:00"}],)"
                       R"("services":[{"id":8,"from_date":"2024/05/01","to_date":"2024-05-01"}]})");
+    // Amounts and rates as text: the plain decimal forms and those next to them.
+    QByteArray decimals = "{\"bookings\":[";
+    const char *const texts[] = {"79.00", "-0.00", "0,5", "0", "007", "1e3", " 5", "5.", ".5", "+2", "1.2.3",
+                                 "12345678901234567", "0.1", "-12,75", "99999999999.99", "1,000", "", "x"};
+    int id = 0;
+    for (const char *text : texts) {
+        const QByteArray quoted = '"' + QByteArray(text) + '"';
+        if (id > 0)
+            decimals += ',';
+        decimals += "{\"id\":" + QByteArray::number(++id)
+            + ",\"price_per_night\":" + quoted + ",\"commission_rate\":" + quoted
+            + ",\"city_tax_per_night\":" + quoted + "}";
+    }
+    QTest::newRow("decimal texts") << decimals + "]}";
+    // Lists long enough to be read in several pieces, in list order; of a
+    // key that stands twice the last one wins however long either is.
+    QTest::newRow("lists of several pieces")
+        << QByteArray("{\"guests\":[" + manyGuests(6000) + "],\"invoices\":[" + QByteArray(R"({"id":1,"positions":[{"amount":2}]},)").repeated(40000)
+                      + R"({"id":2}],"next_id":9})");
+    QTest::newRow("a long list that stands twice")
+        << QByteArray("{\"guests\":[" + manyGuests(6000) + "],\"guests\":[{\"id\":7}]}");
+    QTest::newRow("a long list that stands last")
+        << QByteArray("{\"guests\":[{\"id\":7}],\"guests\":[" + manyGuests(6000) + "]}");
 }
 
 void TestFastJsonReader::sameContentAsQtsReader()
@@ -152,6 +200,14 @@ void TestFastJsonReader::sameOutcomeForDamagedText_data()
         << QByteArray("{\"guests\":[{\"id\":1,\"notes\":\"" + QByteArray(50 * 1024 * 1024, 'a') + "\"}]}");
     QTest::newRow("50 MB string, unterminated")
         << QByteArray("{\"guests\":[{\"id\":1,\"notes\":\"" + QByteArray(50 * 1024 * 1024, 'a'));
+    // Damage in a piece other than the first, also in a list whose key
+    // stands again later and which is therefore not read.
+    QTest::newRow("damage in a later piece")
+        << QByteArray("{\"guests\":[" + manyGuestsWith(6000, "\"notes\":", "\"notes\" ") + "]}");
+    QTest::newRow("damage in a list that stands twice")
+        << QByteArray("{\"guests\":[" + manyGuestsWith(6000, "\"notes\":", "\"notes\" ") + "],\"guests\":[]}");
+    QTest::newRow("lone surrogate in a later piece")
+        << QByteArray("{\"guests\":[" + manyGuestsWith(6000, "\"last_name\":\"", "\"last_name\":\"\\udc00") + "]}");
 }
 
 void TestFastJsonReader::sameOutcomeForDamagedText()
@@ -189,6 +245,43 @@ void TestFastJsonReader::filesAndCompressedFilesLoadTheSame()
     const QString missing = dir.filePath(QStringLiteral("fehlt.json"));
     QVERIFY(!JsonPersistence::loadFromFileWithError(untouched, missing, error));
     QCOMPARE(error, QStringLiteral("Datei konnte nicht geöffnet werden: %1").arg(missing));
+}
+
+void TestFastJsonReader::largeFilesReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("several pieces") << QByteArray("{\"guests\":[" + manyGuests(6000) + "],\"next_id\":9}");
+    // The parser reads a little past the end of the text, also of a file
+    // that ends on or just before a page boundary.
+    QByteArray pages = "{\"guests\":[" + manyGuests(50) + "]}";
+    pages += QByteArray(4096 - pages.size() % 4096, '\n');
+    QTest::newRow("whole pages") << pages;
+    QTest::newRow("ten bytes short of whole pages") << pages.left(pages.size() - 10);
+    // Refused after the pieces before it were read and their pages let go:
+    // Qt's parser reads the file again.
+    QTest::newRow("lone surrogate in a later piece")
+        << QByteArray("{\"guests\":[" + manyGuestsWith(6000, "\"last_name\":\"", "\"last_name\":\"\\udc00") + "]}");
+}
+
+// Read from the file as at a start of the program: mapped, with its pages
+// given back behind the reader.
+void TestFastJsonReader::largeFilesReadAsQtReadsThem()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    const Outcome expected = throughQt(text);
+    QVERIFY(expected.ok);
+    for (int round = 0; round < 2; ++round) {
+        ModelData content;
+        QString error;
+        QVERIFY2(JsonPersistence::readContentFile(path, content, error), qPrintable(error));
+        QCOMPARE(canonical(content), expected.content);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFastJsonReader)

@@ -118,6 +118,12 @@ void TestLoadLimits::emptyEntriesAgainstFileSize_data()
     surrogate.insert(1, "\"odd\":\"\\ud800\",");
     QTest::newRow("read by Qt's parser") << surrogate << false << 0 << qint64(500);
     QTest::newRow("compressed") << listOf("bookings", "0", 200000) << true << 0 << qint64(200000);
+    // Long lists are read in pieces; a piece the fast parser refuses after
+    // others were counted leaves the count to Qt's parser, which counts them all.
+    const QByteArray guest = "{\"notes\":\"" + QByteArray(1000, 'x') + "\"}";
+    const QByteArray pieces = "{\"guests\":[" + repeated("null", 13000) + "," + repeated(guest, 1100)
+        + ",{\"notes\":\"\\ud800\"}," + repeated(guest, 1100) + "," + repeated("null", 5000) + "]}";
+    QTest::newRow("a refused piece leaves the count whole") << pieces << false << 0 << qint64(18000);
 }
 
 void TestLoadLimits::emptyEntriesAgainstFileSize()
