@@ -7,8 +7,9 @@
 // parse). Memory is the process's peak resident size during each step
 // (the peak is reset before it), next to the resident size of the loaded
 // model. With "--fixture" it only builds and writes the fixture and prints
-// the file's size and its time stamps. The local zone is pinned as at the
-// program's start; "--no-pin" leaves TZ unset to show what that saves.
+// the file's size and its time stamps; "--keep <path>" keeps a copy of the
+// file. The local zone is pinned as at the program's start; "--no-pin"
+// leaves TZ unset to show what that saves.
 
 #include "tenyearfixture.h"
 
@@ -191,7 +192,14 @@ int main(int argc, char **argv)
                     qlonglong(stamps.distinctDates));
         printMemberSizes(text);
     }
-    // "--fixture": the fixture's figures alone.
+    // "--fixture": the fixture's figures alone; "--keep <path>" also
+    // keeps the file there, to open it in the real program.
+    const int keep = int(app.arguments().indexOf(QStringLiteral("--keep")));
+    if (keep > 0 && keep + 1 < app.arguments().size()) {
+        QFile::remove(app.arguments().at(keep + 1));
+        if (!QFile::copy(ours, app.arguments().at(keep + 1)))
+            return 1;
+    }
     if (app.arguments().contains(QStringLiteral("--fixture")))
         return 0;
 

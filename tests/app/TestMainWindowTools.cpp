@@ -109,14 +109,6 @@ QStringList columnTexts(const QTableView *table, int column)
     return texts;
 }
 
-QStringList columnTexts(const QTableWidget *table, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
-    return texts;
-}
-
 } // namespace
 
 class TestMainWindowTools : public QObject
