@@ -523,6 +523,9 @@ void TestCalendarPainting::hoverShowsWhatAFreshPaintShows()
     model.store.setSettings(ModelData::OccupancySettings, settings);
     view->refreshBookings();
     view->horizontalScrollBar()->setValue(scroll);
+    // A scroll repaints the whole view a moment later; that repaint is not
+    // a hover's.
+    QTest::qWait(100);
     const auto at = [&view](int row, int day) { return cellCentre(*view, row, column(*view, QDate(2026, 3, day))); };
     QTest::mouseMove(view->viewport(), at(1, 25));
     QCOMPARE(view->hoveredBookingId(), -1);
@@ -537,7 +540,7 @@ void TestCalendarPainting::hoverShowsWhatAFreshPaintShows()
         QTest::mouseMove(view->viewport(), path.at(i));
         QCOMPARE(view->hoveredBookingId() > 0, hovers.at(i));
         const QImage shown = shownPixels(*view);
-        QVERIFY2(painted.pixels > 0 && painted.pixels < viewportPixels / 4, "a hover repaints its bars alone");
+        QVERIFY2(painted.pixels > 0 && painted.pixels < viewportPixels / 4, qPrintable(QStringLiteral("a hover repaints its bars alone: step %1, %2 of %3 pixels").arg(i).arg(painted.pixels).arg(viewportPixels)));
         QCOMPARE(shown, freshPixels(*view));
     }
     QEvent leave(QEvent::Leave);
