@@ -6,6 +6,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +110,22 @@ quint64 idTextKey(int id)
     return scaled * 16 + quint64(digits);
 }
 
+// Orders positions by a key made once per position; equal keys keep their order.
+template <typename KeyOf>
+void sortByKey(std::vector<int> &positions, bool descending, const KeyOf &keyOf)
+{
+    using Key = std::decay_t<decltype(keyOf(0))>;
+    std::vector<std::pair<Key, int>> rows;
+    rows.reserve(positions.size());
+    for (int position : positions)
+        rows.emplace_back(keyOf(position), position);
+    std::stable_sort(rows.begin(), rows.end(), [descending](const auto &a, const auto &b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        positions[row] = rows[row].second;
+}
+
 } // namespace
 
 void GlobalSearchResultModel::sortByField(const GlobalSearchIndex *index, std::vector<int> &positions,
@@ -119,35 +137,10 @@ void GlobalSearchResultModel::sortByField(const GlobalSearchIndex *index, std::v
         for (int position : positions)
             numeric = numeric && index->id(position) >= 0;
     }
-    if (numeric) {
-        struct Keyed {
-            quint64 key;
-            int position;
-        };
-        std::vector<Keyed> rows;
-        rows.reserve(positions.size());
-        for (int position : positions)
-            rows.push_back({idTextKey(index->id(position)), position});
-        std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
-            return descending ? b.key < a.key : a.key < b.key;
-        });
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            positions[row] = rows[row].position;
-        return;
-    }
-    struct Keyed {
-        QString key;
-        int position;
-    };
-    std::vector<Keyed> rows;
-    rows.reserve(positions.size());
-    for (int position : positions)
-        rows.push_back({index->text(position, field), position});
-    std::stable_sort(rows.begin(), rows.end(), [descending](const Keyed &a, const Keyed &b) {
-        return descending ? b.key < a.key : a.key < b.key;
-    });
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        positions[row] = rows[row].position;
+    if (numeric)
+        sortByKey(positions, descending, [index](int position) { return idTextKey(index->id(position)); });
+    else
+        sortByKey(positions, descending, [index, field](int position) { return index->text(position, field); });
 }
 
 void GlobalSearchResultModel::updateSortedEntries(GlobalSearchIndex::Field field)
