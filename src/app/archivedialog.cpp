@@ -1,14 +1,12 @@
 #include "app/archivedialog.h"
 
 #include "app/archivetablemodel.h"
-#include "foundation/atomicfile.h"
+#include "app/recordlistparts.h"
 #include "model/datastore.h"
-#include "ui/messageprompt.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -40,21 +38,8 @@ ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *
     layout->addLayout(choices);
 
     m_model = new ArchiveTableModel(this);
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("archiveTable"));
-    m_table->setModel(m_model);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_table);
-
-    auto *buttons = new QHBoxLayout;
-    auto *exportButton = new QPushButton(tr("CSV Export"), this);
-    auto *close = new QPushButton(tr("Schließen"), this);
-    buttons->addWidget(exportButton);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    m_table = RecordListParts::addTable(layout, m_model, QStringLiteral("archiveTable"), this);
+    QPushButton *exportButton = RecordListParts::addExportRow(layout, this);
 
     connect(m_yearCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
     connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
@@ -64,7 +49,6 @@ ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *
         connect(m_model, signal, this, &ArchiveDialog::updateSpan);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ArchiveDialog::updateSpan);
     connect(exportButton, &QPushButton::clicked, this, &ArchiveDialog::exportArchiveCsv);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     fillArchiveTable();
     m_model->setDataStore(m_store);
@@ -91,18 +75,7 @@ void ArchiveDialog::openArchivedBooking(int row, int /*column*/)
 
 void ArchiveDialog::exportArchiveCsv()
 {
-    QString path = MessagePrompt::saveFileName(parentWidget() ? parentWidget() : this, tr("Archiv exportieren"),
-                                               m_dataDir, tr("CSV-Dateien (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QLatin1String(".csv")))
-        path += QLatin1String(".csv");
     // Written from the rows the model gave, never from the cells.
-    QString error;
-    if (!AtomicFile::write(path, ArchiveList::csv(m_model->rows()), &error)) {
-        MessagePrompt::warning(this, tr("Fehler"), tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
-        return;
-    }
-    MessagePrompt::information(parentWidget() ? parentWidget() : this, tr("Erfolg"),
-                               tr("Archiv exportiert:\n%1").arg(path));
+    RecordListParts::exportCsv(this, tr("Archiv exportieren"), m_dataDir,
+                               [this] { return ArchiveList::csv(m_model->rows()); }, tr("Archiv exportiert:\n%1"));
 }

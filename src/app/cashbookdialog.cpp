@@ -1,15 +1,13 @@
 #include "app/cashbookdialog.h"
 
 #include "app/cashbooktablemodel.h"
+#include "app/recordlistparts.h"
 #include "documents/currencyformat.h"
-#include "foundation/atomicfile.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
-#include "ui/messageprompt.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -68,27 +66,12 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     layout->addLayout(totals);
 
     m_model = new CashBookTableModel(this);
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("cashBookTable"));
-    m_table->setModel(m_model);
-    // A cash book is a record: what it lists is what the model holds.
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_table);
-
-    auto *buttons = new QHBoxLayout;
-    auto *exportButton = new QPushButton(tr("CSV Export"), this);
-    auto *close = new QPushButton(tr("Schließen"), this);
-    buttons->addWidget(exportButton);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    m_table = RecordListParts::addTable(layout, m_model, QStringLiteral("cashBookTable"), this);
+    QPushButton *exportButton = RecordListParts::addExportRow(layout, this);
 
     connect(m_fromEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
     connect(m_toEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
     connect(exportButton, &QPushButton::clicked, this, &CashBookDialog::exportCashBookCsv);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     // A payment booked, changed or removed elsewhere moves the totals too.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, this, &CashBookDialog::updateTotals);
@@ -114,17 +97,6 @@ void CashBookDialog::updateTotals()
 
 void CashBookDialog::exportCashBookCsv()
 {
-    QWidget *owner = parentWidget() ? parentWidget() : this;
-    QString path = MessagePrompt::saveFileName(owner, tr("CSV exportieren"), m_dataDir, tr("CSV-Dateien (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QLatin1String(".csv")))
-        path += QLatin1String(".csv");
-    QString error;
-    if (!AtomicFile::write(path, CashBook::csv(m_model->result().rows), &error)) {
-        MessagePrompt::warning(this, tr("Fehler"),
-                               tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
-        return;
-    }
-    MessagePrompt::information(owner, tr("Erfolg"), tr("CSV exportiert:\n%1").arg(path));
+    RecordListParts::exportCsv(this, tr("CSV exportieren"), m_dataDir,
+                               [this] { return CashBook::csv(m_model->result().rows); }, tr("CSV exportiert:\n%1"));
 }

@@ -1,0 +1,68 @@
+#include "app/recordlistparts.h"
+
+#include "foundation/atomicfile.h"
+#include "ui/messageprompt.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+namespace RecordListParts {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RecordListParts", text);
+}
+
+} // namespace
+
+QTableView *addTable(QBoxLayout *layout, QAbstractItemModel *model, const QString &objectName, QDialog *dialog)
+{
+    auto *table = new QTableView(dialog);
+    table->setObjectName(objectName);
+    table->setModel(model);
+    // The list is a record: what it shows is what the model holds.
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+    return table;
+}
+
+QPushButton *addExportRow(QBoxLayout *layout, QDialog *dialog)
+{
+    auto *buttons = new QHBoxLayout;
+    auto *exportButton = new QPushButton(tr("CSV Export"), dialog);
+    auto *close = new QPushButton(tr("Schließen"), dialog);
+    buttons->addWidget(exportButton);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    return exportButton;
+}
+
+void exportCsv(QDialog *dialog, const QString &title, const QString &dataDir,
+               const std::function<QByteArray()> &content, const QString &doneText)
+{
+    QWidget *owner = dialog->parentWidget() ? dialog->parentWidget() : dialog;
+    QString path = MessagePrompt::saveFileName(owner, title, dataDir, tr("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".csv")))
+        path += QLatin1String(".csv");
+    QString error;
+    if (!AtomicFile::write(path, content(), &error)) {
+        MessagePrompt::warning(dialog, tr("Fehler"),
+                               tr("Datei konnte nicht geschrieben werden.") + QLatin1Char('\n') + error);
+        return;
+    }
+    MessagePrompt::information(owner, tr("Erfolg"), doneText.arg(path));
+}
+
+} // namespace RecordListParts
