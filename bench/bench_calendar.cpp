@@ -240,6 +240,21 @@ int main(int argc, char **argv)
     }
     report("one zoom step (with repaint)", zoom, 50);
 
+    // Out and in again step by step, as the wheel does: each level's bar
+    // texts are met afresh on the way out.
+    std::vector<double> sweep;
+    const int sweepLevels[] = {1, 2, 3, 2, 1, 0, -1, -2, -3, -2, -1, 0};
+    for (int round = 0; round < 2; ++round) {
+        for (const int level : sweepLevels) {
+            timer.restart();
+            view.setZoomLevel(level);
+            viewport->repaint();
+            view.horizontalHeader()->viewport()->repaint();
+            sweep.push_back(msSince(timer));
+        }
+    }
+    report("zoom steps through the levels (with repaint)", sweep, 50);
+
     std::vector<double> scroll;
     for (int i = 0; i < 41; ++i) {
         timer.restart();

@@ -262,9 +262,10 @@ void CalendarView::setZoomLevel(int level)
     m_headerView->setFont(font);
     m_headerView->viewport()->update();
 
+    // The bars are the same at every zoom level: the cache stays, and the
+    // next paint refills it only where the view reaches past it.
+    ensureVisibleItems();
     viewport()->update();
-    invalidateBookingCache();
-    refreshBookings();
     m_calendarSettings->setValue(QLatin1String(ZoomKey), level);
 }
 
@@ -566,14 +567,13 @@ void CalendarView::invalidateBookingCache()
     m_cacheFrom = QDate();
     m_cacheTo = QDate();
     m_cacheScaleFactor = -1.0;
-    m_cacheZoomLevel = -9999;
 }
 
 bool CalendarView::isBookingCacheValid(QDate from, QDate to) const
 {
     if (m_bookingCache.isEmpty() || !m_cacheFrom.isValid())
         return false;
-    if (!qFuzzyCompare(m_cacheScaleFactor, m_scaleFactor) || m_cacheZoomLevel != m_zoomLevel)
+    if (!qFuzzyCompare(m_cacheScaleFactor, m_scaleFactor))
         return false;
     return m_cacheFrom <= from && m_cacheTo >= to;
 }
@@ -600,7 +600,6 @@ void CalendarView::ensureBookingCache()
     m_cacheFrom = from;
     m_cacheTo = to;
     m_cacheScaleFactor = m_scaleFactor;
-    m_cacheZoomLevel = m_zoomLevel;
     rebuildCacheIndex();
 }
 

@@ -244,6 +244,15 @@ private:
         int width = 0; // the width its lines were shortened to
         QString source; // the lines before shortening
         int generation = 0; // of the booking cache it was checked against
+        // Per line, the least width it was found whole at in this font: it
+        // stays whole at any width from there on.
+        QList<int> fitsFrom;
+        // The last widths laid out before this one, for a zoom back.
+        struct Shaped {
+            int width = 0;
+            QStaticText text;
+        };
+        QList<Shaped> earlier;
     };
     // Laid out to fit a text area of the given size.
     const BarText &barStaticText(const Booking &booking, const BarPaintSettings &settings, const QSize &area);
@@ -313,7 +322,6 @@ private:
     QDate m_cacheFrom;
     QDate m_cacheTo;
     double m_cacheScaleFactor = -1.0;
-    int m_cacheZoomLevel = -9999;
     QTimer *m_scrollThrottleTimer = nullptr;
     DoubleHeaderView *m_headerView = nullptr;
     FixedZimmerHeaderWidget *m_cornerWidget = nullptr;

@@ -19,6 +19,7 @@
 #include <QStaticText>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -345,8 +346,9 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
                                                          const QSize &area)
 {
     // Laid out once per booking while the cache lasts; hovering and
-    // scrolling only place it again, except for a bar whose visible width
-    // changes under the room column.
+    // scrolling only place it again. A new width (a zoom step, a bar
+    // under the room column) shortens the lines again, and lays them out
+    // again only where that shows something else.
     if (m_barTextFont != settings.font || m_barTextHeight != area.height()) {
         m_barTexts.clear();
         m_barTextFont = settings.font;
@@ -362,31 +364,78 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         if (source == it->source)
             it->generation = m_barTextGeneration;
     }
-    if (it == m_barTexts.end() || it->generation != m_barTextGeneration || it->width != area.width()) {
-        if (source.isNull())
-            source = BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
-        const QStringList lines = source.split(QLatin1Char('\n'));
-        BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration};
+    const bool sameLines = it != m_barTexts.end() && it->generation == m_barTextGeneration;
+    if (sameLines && it->width == area.width())
+        return it.value();
+    if (sameLines) {
+        BarText &known = it.value();
+        for (qsizetype i = 0; i < known.earlier.size(); ++i) {
+            if (known.earlier.at(i).width != area.width())
+                continue;
+            const BarText::Shaped found = known.earlier.takeAt(i);
+            known.earlier.append({known.width, known.text});
+            known.width = found.width;
+            known.text = found.text;
+            return known;
+        }
+    }
+
+    if (source.isNull())
+        source = sameLines ? it->source
+                           : BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration, {}, {}};
+    BarText previous;
+    if (sameLines) {
+        previous = it.value();
+        // How far the font shrinks follows from the number of lines and the
+        // bar's height, not from its width.
+        prepared.font = previous.font;
+        prepared.fitsFrom = previous.fitsFrom;
+        prepared.earlier = previous.earlier;
+        prepared.earlier.append({previous.width, previous.text});
+        constexpr qsizetype keptWidths = 2;
+        if (prepared.earlier.size() > keptWidths)
+            prepared.earlier.removeFirst();
+    }
+    const int width = std::max(0, prepared.width);
+    QFont fitsFont = prepared.font;
+    // Lower bars take a smaller font; a line longer than the bar ends in
+    // an ellipsis instead of being cut.
+    const auto layOut = [&] {
+        if (fitsFont != prepared.font || prepared.fitsFrom.size() != lines.size()) {
+            fitsFont = prepared.font;
+            prepared.fitsFrom = QList<int>(lines.size(), std::numeric_limits<int>::max());
+        }
+        const QFontMetrics metrics(prepared.font);
+        QStringList shown;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (width >= prepared.fitsFrom.at(i)) {
+                shown << lines.at(i);
+                continue;
+            }
+            shown << metrics.elidedText(lines.at(i), Qt::ElideRight, width);
+            if (shown.last() == lines.at(i))
+                prepared.fitsFrom[i] = width;
+        }
+        const QString text = shown.join(QChar::LineSeparator);
+        if (sameLines && previous.font == prepared.font && previous.text.text() == text) {
+            prepared.text = previous.text;
+            return;
+        }
+        prepared.text = QStaticText(text);
         prepared.text.setTextFormat(Qt::PlainText);
         prepared.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        // Lower bars take a smaller font; a line longer than the bar ends
-        // in an ellipsis instead of being cut.
-        const auto layOut = [&prepared, &lines] {
-            const QFontMetrics metrics(prepared.font);
-            QStringList shown;
-            for (const QString &line : lines)
-                shown << metrics.elidedText(line, Qt::ElideRight, std::max(0, prepared.width));
-            prepared.text.setText(shown.join(QChar::LineSeparator));
-            prepared.text.prepare(QTransform(), prepared.font);
-        };
+        prepared.text.prepare(QTransform(), prepared.font);
+    };
+    layOut();
+    while (prepared.text.size().height() > area.height() && prepared.font.pointSize() > MinBarFontPointSize) {
+        prepared.font.setPointSize(prepared.font.pointSize() - 1);
         layOut();
-        while (prepared.text.size().height() > area.height() && prepared.font.pointSize() > MinBarFontPointSize) {
-            prepared.font.setPointSize(prepared.font.pointSize() - 1);
-            layOut();
-        }
-        it = m_barTexts.insert(booking.id, prepared);
     }
-    return it.value();
+    if (sameLines && prepared.font != previous.font)
+        prepared.earlier.clear();
+    return *m_barTexts.insert(booking.id, prepared);
 }
 
 void CalendarView::paintRoomColumn(QPainter &painter, int w0, const QPair<int, int> &rows)

@@ -85,6 +85,8 @@ private slots:
     void cacheIsReusedWhileTheViewStaysInside();
     void barTextFollowsChanges_data();
     void barTextFollowsChanges();
+    void zoomShowsWhatAFreshViewShows_data();
+    void zoomShowsWhatAFreshViewShows();
     void birthdayMarkerOnTodaysColumn();
     void hoverShowsWhatAFreshPaintShows_data();
     void hoverShowsWhatAFreshPaintShows();
@@ -405,11 +407,53 @@ void TestCalendarPainting::cacheIsReusedWhileTheViewStaysInside()
     screenshot(*view);
     QVERIFY(view->cacheFrom() > from);
 
-    // A new zoom level drops it; the next paint fills it again.
+    // A zoom step shows the same bookings: the cache stays while the view
+    // lies inside it.
+    const QDate kept = view->cacheFrom();
     view->setZoomLevel(-1);
-    QVERIFY(!view->cacheFrom().isValid());
     screenshot(*view);
-    QVERIFY(view->cacheFrom().isValid());
+    QCOMPARE(view->cacheFrom(), kept);
+}
+
+void TestCalendarPainting::zoomShowsWhatAFreshViewShows_data()
+{
+    QTest::addColumn<QList<int>>("levels");
+    QTest::newRow("in") << QList<int>{0, 4};
+    QTest::newRow("out") << QList<int>{4, -3};
+    QTest::newRow("back and forth") << QList<int>{0, 3, 0, 3, -4, 1, 0};
+}
+
+void TestCalendarPainting::zoomShowsWhatAFreshViewShows()
+{
+    // Laid out bar texts are kept over a zoom step: at every level the
+    // lines must be shortened as in a view that starts at that level.
+    // Stays of one to eight nights put some bar's lines near their
+    // shortening point at every level.
+    QFETCH(QList<int>, levels);
+    Model model(8);
+    Guest guest = *model.store.guestService().guestById(model.guestId);
+    guest.first_name = QStringLiteral("Annemarie");
+    guest.last_name = QStringLiteral("Bergmann-Wiesental");
+    QVERIFY(model.store.guestService().updateGuest(guest));
+    const int label = model.addLabel(Blue.name(), QStringLiteral("Stammgast"));
+    for (int nights = 1; nights <= 8; ++nights)
+        model.addStay(nights - 1, QDate(2026, 3, 2), QDate(2026, 3, 2).addDays(nights), BookingStatus::Confirmed,
+                      label);
+    auto view = shownView(&model.store, 1000, 420);
+    for (const int level : std::as_const(levels)) {
+        view->setZoomLevel(level);
+        view->horizontalScrollBar()->setValue(0);
+        const QImage zoomed = screenshot(*view);
+
+        auto fresh = std::make_unique<CalendarView>(&model.store);
+        fresh->setZoomLevel(level);
+        fresh->resize(view->size());
+        fresh->show();
+        fresh->setDateRange(rangeStart(), 1);
+        fresh->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        QVERIFY2(zoomed == screenshot(*fresh), qPrintable(QStringLiteral("level %1").arg(level)));
+    }
 }
 
 void TestCalendarPainting::barTextFollowsChanges_data()
