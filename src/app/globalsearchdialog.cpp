@@ -67,6 +67,9 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setSortingEnabled(true);
         view->horizontalHeader()->setStretchLastSection(false);
+        // Fitted to the rows in sight and a hundred more: measuring a
+        // thousand made every keystroke wait for the column widths.
+        view->horizontalHeader()->setResizeContentsPrecision(100);
         for (int column = 0; column < model->columnCount(); ++column)
             view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         for (int column : model->stretchedColumns())
@@ -148,8 +151,8 @@ void GlobalSearchDialog::buildIndex(const std::vector<std::pair<int, Qt::SortOrd
 
 void GlobalSearchDialog::fitColumns(QTableView *view, bool shown)
 {
-    // Fitting a column to its contents measures up to a thousand rows; the
-    // hidden tabs' columns keep their width until they are shown.
+    // Fitting a column to its contents measures rows; the hidden tabs'
+    // columns keep their width until they are shown.
     QHeaderView *header = view->horizontalHeader();
     const auto *model = static_cast<GlobalSearchResultModel *>(view->model());
     const QList<int> stretched = model->stretchedColumns();

@@ -663,7 +663,15 @@ QList<int> GlobalSearchIndex::search(const QString &term) const
     QList<int> hits;
     if (term.isEmpty())
         return hits;
-    for (const Part &part : m_parts)
-        searchPart(part, term, hits);
+    // The parts side by side, their hits joined in entry order.
+    std::vector<QList<int>> found(m_parts.size());
+    runInParallel(qsizetype(m_parts.size()),
+                  [&](qsizetype part) { searchPart(m_parts[std::size_t(part)], term, found[std::size_t(part)]); });
+    qsizetype total = 0;
+    for (const QList<int> &partHits : found)
+        total += partHits.size();
+    hits.reserve(total);
+    for (const QList<int> &partHits : found)
+        hits.append(partHits);
     return hits;
 }

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 // What the global search finds for a term, and the texts of its hits.
 class TestGlobalSearchIndex : public QObject
 {
@@ -22,6 +24,7 @@ private slots:
     void hitTexts();
     void invoiceStates_data();
     void invoiceStates();
+    void hitsOverManyPartsInOrder();
 
 private:
     DataStore m_store;
@@ -215,4 +218,32 @@ void TestGlobalSearchIndex::invoiceStates()
 }
 
 QTEST_GUILESS_MAIN(TestGlobalSearchIndex)
+
+void TestGlobalSearchIndex::hitsOverManyPartsInOrder()
+{
+    // The index is searched in parts side by side: a house large enough
+    // for several parts must still give each hit once, in entry order.
+    DataStore store;
+    constexpr int guestCount = 40000;
+    QList<int> marked;
+    for (int i = 0; i < guestCount; ++i) {
+        const bool named = i % 7 == 3;
+        Guest guest = Fixtures::namedGuest(QStringLiteral("Gast%1").arg(i),
+                                           named ? QStringLiteral("Quendel") : QStringLiteral("Berg"));
+        const int id = store.guestService().addGuest(guest);
+        if (named)
+            marked << id;
+    }
+    GlobalSearchIndex index;
+    index.build(store, Now);
+    const QList<int> hits = index.search(QStringLiteral("quendel"));
+    QList<int> ids;
+    for (int position : hits)
+        ids << index.entry(position).id;
+    QCOMPARE(ids, marked);
+    QVERIFY(std::is_sorted(hits.cbegin(), hits.cend()));
+    // A single letter takes the other matcher.
+    QCOMPARE(index.search(QStringLiteral("q")).size(), marked.size());
+}
+
 #include "TestGlobalSearchIndex.moc"
