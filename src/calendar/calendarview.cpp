@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -237,6 +238,33 @@ int CalendarView::dayColumnWidth() const
     return dayColumnWidthForZoom(m_zoomLevel);
 }
 
+// The day in the middle of the day columns, right of the pinned room
+// column, is kept there over a zoom or scale step: as days (with the
+// fraction) from the first day column to that middle.
+int CalendarView::dayAreaMiddle() const
+{
+    const int roomWidth = roomColumnPaintWidth();
+    return roomWidth + (viewport()->width() - roomWidth) / 2;
+}
+
+double CalendarView::middleDays(int dayWidth) const
+{
+    if (columnCount() < 2)
+        return 0.0;
+    return double(horizontalScrollBar()->value() + dayAreaMiddle() - m_headerView->sectionPosition(1)) / dayWidth;
+}
+
+void CalendarView::showDaysInMiddle(double days, int dayWidth)
+{
+    if (columnCount() < 2)
+        return;
+    // Rounded inside the day, so that steps never carry it over an edge.
+    const double whole = std::floor(days);
+    const int into = std::clamp(int(std::floor((days - whole) * dayWidth)), 0, dayWidth - 1);
+    const qint64 left = m_headerView->sectionPosition(1) + qint64(whole) * dayWidth + into - dayAreaMiddle();
+    horizontalScrollBar()->setValue(int(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max())));
+}
+
 void CalendarView::setZoomLevel(int level)
 {
     level = qBound(MinZoom, level, MaxZoom);
@@ -247,14 +275,13 @@ void CalendarView::setZoomLevel(int level)
 
     const int oldWidth = std::max(1, dayColumnWidthForZoom(previous));
     const int newWidth = dayColumnWidth();
-    const int viewportWidth = viewport()->width();
-    const int centre = horizontalScrollBar()->value() / oldWidth + (viewportWidth / oldWidth) / 2;
+    const double middle = middleDays(oldWidth);
 
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     applyDayColumnWidth(newWidth);
     updateGeometries();
-    horizontalScrollBar()->setValue(std::max(0, centre * newWidth - viewportWidth / 2));
+    showDaysInMiddle(middle, newWidth);
     setUpdatesEnabled(updates);
 
     QFont font = m_headerView->font();
@@ -275,10 +302,8 @@ void CalendarView::setAppScaleFactor(double factor)
     if (qFuzzyCompare(f, m_scaleFactor))
         return;
 
-    const int oldWidth = std::max(1, dayColumnWidth());
-    const int scroll = horizontalScrollBar()->value();
+    const double middle = middleDays(std::max(1, dayColumnWidth()));
     const int vw = viewport() ? viewport()->width() : 0;
-    const int centre = scroll / oldWidth + (vw / oldWidth) / 2;
 
     m_scaleFactor = f;
     const int rowHeight = std::max(24, qRound(40 * f));
@@ -300,7 +325,7 @@ void CalendarView::setAppScaleFactor(double factor)
 
     if (vw > 0) {
         updateGeometries();
-        horizontalScrollBar()->setValue(std::max(0, centre * newWidth - vw / 2));
+        showDaysInMiddle(middle, newWidth);
     }
     updateCornerWidgetGeometry();
     refreshBookings();

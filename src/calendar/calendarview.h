@@ -232,6 +232,9 @@ private:
     int visibleDayCount() const;
     // Sets every day column to width, keeping the room column as it was.
     void applyDayColumnWidth(int width);
+    int dayAreaMiddle() const;
+    double middleDays(int dayWidth) const;
+    void showDaysInMiddle(double days, int dayWidth);
     void ensureBookingCache();
     void rebuildCacheIndex();
     QList<int> cachedPositionsForRoom(int roomId) const;

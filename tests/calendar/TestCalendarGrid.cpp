@@ -25,6 +25,8 @@ private slots:
     void dayWidths();
     void zoomIsBoundedSavedAndRestored();
     void ctrlWheelZooms();
+    void zoomKeepsTheMiddleDay_data();
+    void zoomKeepsTheMiddleDay();
     void scaleFactorIsBoundedAndResizes();
     void scrollToDate_data();
     void scrollToDate();
@@ -114,6 +116,46 @@ void TestCalendarGrid::zoomIsBoundedSavedAndRestored()
     CalendarView next(nullptr);
     QCOMPARE(next.zoomLevel(), -2);
     QCOMPARE(next.columnWidth(1), 30);
+}
+
+void TestCalendarGrid::zoomKeepsTheMiddleDay_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<int>>("levels");
+    QTest::newRow("in") << 1.0 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("out") << 1.0 << QList<int>{-1, -2, -3, -4, -5};
+    QTest::newRow("in and out, scaled") << 1.25 << QList<int>{3, -3, 2, -5, 0};
+}
+
+void TestCalendarGrid::zoomKeepsTheMiddleDay()
+{
+    // Zooming in and out step by step must not walk away from the day the
+    // user was looking at.
+    QFETCH(double, scale);
+    QFETCH(QList<int>, levels);
+    Model model(2);
+    auto view = shownView(&model.store, 900, 300);
+    view->setAppScaleFactor(scale);
+    view->setDateRange(rangeStart(), 12);
+    const QDate day = rangeStart().addDays(150);
+    view->scrollToDate(day);
+    const auto middleDay = [&] {
+        const int roomWidth = view->roomColumnPaintWidth();
+        const int middle = roomWidth + (view->viewport()->width() - roomWidth) / 2;
+        return view->startDate().addDays(view->columnAtX(middle) - 1);
+    };
+    QCOMPARE(middleDay(), day);
+    for (const int level : std::as_const(levels)) {
+        view->setZoomLevel(level);
+        QVERIFY2(middleDay() == day,
+                 qPrintable(QStringLiteral("level %1: %2").arg(level).arg(middleDay().toString(Qt::ISODate))));
+    }
+    // The program's zoom scales the calendar's columns too.
+    for (const double factor : {1.5, 0.75, 1.0}) {
+        view->setAppScaleFactor(factor);
+        QVERIFY2(middleDay() == day,
+                 qPrintable(QStringLiteral("scale %1: %2").arg(factor).arg(middleDay().toString(Qt::ISODate))));
+    }
 }
 
 void TestCalendarGrid::ctrlWheelZooms()
