@@ -500,8 +500,16 @@ private slots:
         out = curl({"-F", "file=@" + big.fileName(), url("/api/v2/uploads/guest-photos?guest_id=20")});
         QVERIFY2(out.endsWith("\n400"), out.right(200).constData());
         QVERIFY(out.contains("File too large. Maximum size: 10 MB"));
+        // Refused on its announced length: the client waits for the go-ahead
+        // and gets the refusal instead of sending the body into a closing
+        // connection, which a loaded machine turned into a reset now and then.
         big.resize(11 * 1048576);
-        out = curl({"-F", "file=@" + big.fileName(), url("/api/v2/uploads/guest-photos?guest_id=20")});
+        out.clear();
+        QCOMPARE(TestHttp::run("curl",
+                               {"-s", "-H", "X-API-Key: key", "-H", "Expect: 100-continue", "-w", "\n%{http_code}",
+                                "-F", "file=@" + big.fileName(), url("/api/v2/uploads/guest-photos?guest_id=20")},
+                               &out),
+                 0);
         QVERIFY2(out.endsWith("\n413"), out.right(200).constData());
 
         QFile huge(dir.filePath("huge.png"));
