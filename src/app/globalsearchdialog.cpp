@@ -113,10 +113,7 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
         // Prepared while the first term is typed: the search waits only
         // for what is left of it.
         m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
-        std::vector<std::pair<int, Qt::SortOrder>> orders;
-        for (GlobalSearchResultModel *model : m_models)
-            orders.push_back(model->sortOrder());
-        m_building = std::thread([this, orders] { buildIndex(orders); });
+        m_building = std::thread([this, orders = sortOrders()] { buildIndex(orders); });
         m_indexStale = false;
     }
 
@@ -131,6 +128,14 @@ GlobalSearchDialog::~GlobalSearchDialog()
     // ask for a cell while they are taken down.
     for (GlobalSearchResultModel *model : m_models)
         model->setHits(nullptr, {}, CurrencyFormat());
+}
+
+std::vector<std::pair<int, Qt::SortOrder>> GlobalSearchDialog::sortOrders() const
+{
+    std::vector<std::pair<int, Qt::SortOrder>> orders;
+    for (const GlobalSearchResultModel *model : m_models)
+        orders.push_back(model->sortOrder());
+    return orders;
 }
 
 void GlobalSearchDialog::buildIndex(const std::vector<std::pair<int, Qt::SortOrder>> &orders)
@@ -201,10 +206,7 @@ void GlobalSearchDialog::performSearch()
         // Once per change of the data; on a large house it takes a moment.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
-        std::vector<std::pair<int, Qt::SortOrder>> orders;
-        for (GlobalSearchResultModel *model : m_models)
-            orders.push_back(model->sortOrder());
-        buildIndex(orders);
+        buildIndex(sortOrders());
         QApplication::restoreOverrideCursor();
         m_indexStale = false;
     }
