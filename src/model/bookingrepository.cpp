@@ -34,8 +34,11 @@ QMutex &repositoryMutex()
 }
 
 // The range cache holds copies; a calendar that scrolls through many
-// ranges would otherwise grow it without end between two changes.
-constexpr int MaxCachedRanges = 64;
+// ranges would otherwise grow it without end between two changes. A few
+// ranges are enough (the calendar's, the dashboard's, one being scrolled
+// to): each answer holds thousands of copies, and a long list only keeps
+// memory from being reused. The one asked for longest ago goes first.
+constexpr qsizetype MaxCachedRanges = 4;
 
 // A stay is put in one bucket per month it touches; one longer than this
 // (a file may claim a stay from year 1 to 9999) goes to the long-stay list
@@ -96,11 +99,14 @@ int clockOrder(qint64 a, qint64 b)
 }
 
 // The bookings of a range lie a room's stride apart in the list, too far
-// for the processor to guess. Before a copy their records and the texts
-// whose reference counts it raises are asked for a few ahead of their
-// turn: each raise is a locked write that lets no other load pass it, so
-// one miss after the other would otherwise stall the copy loop.
-constexpr qsizetype PrefetchAhead = 8;
+// for the processor to guess. Before a copy their records, and later the
+// texts whose reference counts it raises, are asked for ahead of their
+// turn. Each raise is a locked write that waits for every load before it:
+// reading a text's address from a record not yet in the cache would stall
+// the copy loop once per record, so the texts come a stage after their
+// record.
+constexpr qsizetype PrefetchRecordAhead = 16;
+constexpr qsizetype PrefetchTextAhead = 8;
 
 void prefetchText(const QString &text)
 {
@@ -108,21 +114,15 @@ void prefetchText(const QString &text)
         __builtin_prefetch(d, 1);
 }
 
-// The copy's place in the answer, fresh memory that every store would
-// otherwise wait for.
-void prefetchSlot(const Booking *slot)
+void prefetchRecord(const Booking &booking)
 {
-    const char *bytes = reinterpret_cast<const char *>(slot);
+    const char *bytes = reinterpret_cast<const char *>(&booking);
     for (size_t at = 0; at < sizeof(Booking); at += 64)
-        __builtin_prefetch(bytes + at, 1);
+        __builtin_prefetch(bytes + at);
 }
 
-void prefetchShared(const Booking &booking)
+void prefetchTexts(const Booking &booking)
 {
-    __builtin_prefetch(&booking);
-    __builtin_prefetch(reinterpret_cast<const char *>(&booking) + 64);
-    __builtin_prefetch(reinterpret_cast<const char *>(&booking) + 128);
-    __builtin_prefetch(reinterpret_cast<const char *>(&booking) + 192);
     prefetchText(booking.price_unit);
     prefetchText(booking.currency_code);
     prefetchText(booking.notes);
@@ -650,14 +650,21 @@ QList<int> BookingRepository::overlappingPositions(const QDateTime &start, const
     } else {
         // The rooms' hash order depends on its history, so each month's
         // positions are sorted: an edited index answers as a rebuilt one.
+        // A month's stays are gathered first: they lie far apart in the
+        // list, and their keys are asked for a few ahead of their turn.
+        std::vector<int> candidates;
         for (int key = months.first; key <= months.last; ++key) {
             const qsizetype monthStart = result.size();
+            candidates.clear();
             for (auto room = m_monthBuckets.cbegin(); room != m_monthBuckets.cend(); ++room) {
                 const auto bucket = room->constFind(key);
-                if (bucket != room->cend()) {
-                    for (int position : *bucket)
-                        consider(position);
-                }
+                if (bucket != room->cend())
+                    candidates.insert(candidates.end(), bucket->cbegin(), bucket->cend());
+            }
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                if (i + PrefetchRecordAhead < candidates.size())
+                    __builtin_prefetch(&m_indexed[size_t(candidates[i + PrefetchRecordAhead])]);
+                consider(candidates[i]);
             }
             std::sort(result.begin() + monthStart, result.end());
         }
@@ -692,25 +699,27 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
 {
     rebuildIndexes();
     QMutexLocker locker(&repositoryMutex());
-    const QPair<QDateTime, QDateTime> key(start, end);
-    const auto cached = m_rangeCache.constFind(key);
-    if (cached != m_rangeCache.cend())
-        return *cached;
+    for (qsizetype i = 0; i < m_rangeCache.size(); ++i) {
+        if (m_rangeCache.at(i).start == start && m_rangeCache.at(i).end == end) {
+            m_rangeCache.move(i, m_rangeCache.size() - 1);
+            return m_rangeCache.constLast().bookings;
+        }
+    }
 
     const QList<int> positions = overlappingPositions(start, end, true);
     QList<Booking> result;
     result.reserve(positions.size());
     for (qsizetype i = 0; i < positions.size(); ++i) {
-        if (i + PrefetchAhead < positions.size()) {
-            prefetchShared(m_bookings->at(positions.at(i + PrefetchAhead)));
-            prefetchSlot(result.constData() + i + PrefetchAhead);
-        }
+        if (i + PrefetchRecordAhead < positions.size())
+            prefetchRecord(m_bookings->at(positions.at(i + PrefetchRecordAhead)));
+        if (i + PrefetchTextAhead < positions.size())
+            prefetchTexts(m_bookings->at(positions.at(i + PrefetchTextAhead)));
         result.append(m_bookings->at(positions.at(i)));
     }
 
     if (m_rangeCache.size() >= MaxCachedRanges)
-        m_rangeCache.clear();
-    m_rangeCache.insert(key, result);
+        m_rangeCache.removeFirst();
+    m_rangeCache.append({start, end, result});
     return result;
 }
 

@@ -218,7 +218,13 @@ private:
     mutable QList<int> m_unindexedStays; // positions of bookings without a proper period
     mutable int m_cancelledCount = 0; // of the bookings the indexes hold
     mutable std::vector<IndexedKeys> m_indexed; // by position, what the indexes hold
-    mutable QHash<QPair<QDateTime, QDateTime>, QList<Booking>> m_rangeCache;
+    // Answers of the last few range queries, the one asked for last at the end.
+    struct CachedRange {
+        QDateTime start;
+        QDateTime end;
+        QList<Booking> bookings;
+    };
+    mutable QList<CachedRange> m_rangeCache;
 
     // The highest id, kept apart from the other indexes so that an add
     // after a change costs no full rebuild. Look-ups by id go through the

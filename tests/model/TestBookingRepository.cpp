@@ -612,6 +612,24 @@ void TestBookingRepository::rangeCacheSeesUpdates()
     Booking added = stay(0, 3, "2025-06-10 15:00", "2025-06-12 11:00");
     l.repo.addBooking(added);
     QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), (QList<int>{1, added.id}));
+
+    // More ranges than the cache keeps, asked in turns: each answer stays
+    // the one of its own range, whether it was kept or pushed out.
+    const QList<QPair<QDateTime, QDateTime>> ranges = {
+        {from, to},
+        {at("2025-06-01 00:00"), at("2025-06-02 00:00")},
+        {at("2025-06-07 00:00"), at("2025-06-11 00:00")},
+        {at("2025-07-04 00:00"), at("2025-07-06 00:00")},
+        {at("2025-06-11 00:00"), at("2025-07-04 00:00")},
+        {at("2025-08-01 00:00"), at("2025-08-02 00:00")},
+    };
+    const QList<QList<int>> expected = {
+        {1, added.id}, {1}, {added.id}, {2}, {2, added.id}, {},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i : {0, 1, 0, 2, 3, 0, 4, 5, 1, 2})
+            QCOMPARE(idsOf(l.repo.bookingsInRange(ranges.at(i).first, ranges.at(i).second)), expected.at(i));
+    }
 }
 
 void TestBookingRepository::endlessStaysIndexCheaply_data()
