@@ -52,10 +52,10 @@ protected:
 private:
     void updateTitles(int total);
     static void fitColumns(QTableView *view, bool shown);
-    // Builds the index from the copies taken, and each tab's order; on the
-    // builder thread or, with none running, on this one.
     // Each tab's column and direction, as the index's build orders them.
     std::vector<std::pair<int, Qt::SortOrder>> sortOrders() const;
+    // Builds the index from the copies taken, and each tab's order; on the
+    // builder thread or, with none running, on this one.
     void buildIndex(const std::vector<std::pair<int, Qt::SortOrder>> &orders);
 
     QPointer<DataStore> m_dataStore;
