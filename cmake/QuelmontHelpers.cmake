@@ -1,22 +1,88 @@
-# quelmont_add_test(<TestName> SOURCES a.cpp [b.cpp] LIBS lib... [LABELS area])
+# quelmont_add_test(<TestName> SOURCES a.cpp [b.cpp] LIBS lib... [LABELS area] [OWN_MAIN])
 #
-# One Qt Test executable per class under test. Every test runs headless and
+# One Qt Test class per test, each run in a process of its own, headless and
 # with its own HOME, so per-user files (users.json, audit_log.json,
-# QSettings) never touch the developer's real ones.
+# QSettings) never touch the developer's real ones. The classes of a folder
+# are built into one program, "<folder>_tests", whose first argument names
+# the class to run (tests/support/testmain.h); a folder of 30 classes then
+# links once instead of 30 times. OWN_MAIN: the file has a main() of its own
+# and becomes a program of its own.
+option(QUELMONT_TEST_PROGRAM_PER_FOLDER "One test program for each test folder" ON)
+
 function(quelmont_add_test name)
-    cmake_parse_arguments(QT "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-    add_executable(${name} ${QT_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
-    # The helpers every test area shares.
-    if(TARGET testsupport)
-        target_link_libraries(${name} PRIVATE testsupport)
+    cmake_parse_arguments(QT "OWN_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(QT_OWN_MAIN)
+        add_executable(${name} ${QT_SOURCES})
+        quelmont_test_program_setup(${name} OWN_MAIN)
+        set(program ${name})
+        set(command ${name})
+    elseif(QUELMONT_TEST_PROGRAM_PER_FOLDER)
+        get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+        set(program ${folder}_tests)
+        if(NOT TARGET ${program})
+            add_executable(${program})
+            quelmont_test_program_setup(${program})
+        endif()
+        # Helper sources several classes list are built once.
+        get_target_property(listed ${program} SOURCES)
+        list(REMOVE_ITEM QT_SOURCES ${listed})
+        target_sources(${program} PRIVATE ${QT_SOURCES})
+        set(command ${program} ${name})
+    else()
+        add_executable(${name} ${QT_SOURCES})
+        quelmont_test_program_setup(${name})
+        set(program ${name})
+        set(command ${name} ${name})
     endif()
-    target_compile_definitions(${name} PRIVATE
+    target_link_libraries(${program} PRIVATE Qt6::Test ${QT_LIBS})
+    set_property(GLOBAL PROPERTY QUELMONT_TEST_PROGRAM_${name} ${program})
+    set_property(GLOBAL PROPERTY QUELMONT_TEST_COMMAND_${name} ${command})
+    add_test(NAME ${name} COMMAND ${command})
+    quelmont_test_environment(${name} "${QT_LABELS}")
+endfunction()
+
+# What every test program has: the main() that picks the class (unless
+# OWN_MAIN), the shared helpers, the folder's data paths.
+function(quelmont_test_program_setup program)
+    cmake_parse_arguments(SETUP "OWN_MAIN" "" "" ${ARGN})
+    if(NOT SETUP_OWN_MAIN)
+        target_link_libraries(${program} PRIVATE testmain)
+    endif()
+    if(TARGET testsupport)
+        target_link_libraries(${program} PRIVATE testsupport)
+    endif()
+    target_compile_definitions(${program} PRIVATE
         QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         QUELMONT_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
-    add_test(NAME ${name} COMMAND ${name})
-    quelmont_test_environment(${name} "${QT_LABELS}")
-    quelmont_reuse_test_pch(${name} Qt6::Test ${QT_LIBS} testsupport)
+    quelmont_precompile(${program})
+endfunction()
+
+# quelmont_test_program(<out-var> <TestName>)
+#
+# The target that builds a test: for settings of the test's own build
+# (definitions, include folders, dependencies). In a folder's program they
+# hold for the folder's other classes too.
+function(quelmont_test_program out name)
+    get_property(program GLOBAL PROPERTY QUELMONT_TEST_PROGRAM_${name})
+    if(NOT program)
+        message(FATAL_ERROR "quelmont_test_program: no test ${name}")
+    endif()
+    set(${out} ${program} PARENT_SCOPE)
+endfunction()
+
+# quelmont_add_test_run(<name> <TestName> [ENVIRONMENT var=value...])
+#
+# One more run of a test's class under its own name, with its environment
+# and these variables on top.
+function(quelmont_add_test_run name test)
+    cmake_parse_arguments(RUN "" "" "ENVIRONMENT" ${ARGN})
+    get_property(command GLOBAL PROPERTY QUELMONT_TEST_COMMAND_${test})
+    add_test(NAME ${name} COMMAND ${command})
+    get_test_property(${test} ENVIRONMENT environment)
+    get_test_property(${test} LABELS labels)
+    # Its own home: the runs may go side by side.
+    string(REPLACE "/home/${test}" "/home/${name}" environment "${environment}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};${RUN_ENVIRONMENT}" LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
 # quelmont_precompile(<target>)
@@ -26,60 +92,6 @@ function(quelmont_precompile target)
     if(QUELMONT_PCH)
         target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
     endif()
-endfunction()
-
-# The Qt modules whose usage requirements reach a target that links <libs>:
-# the Qt targets among them and among what they pass on. Private links of
-# static libraries ($<LINK_ONLY:...>) pass on no definitions and are left.
-function(quelmont_qt_modules out)
-    set(seen)
-    set(modules)
-    set(queue ${ARGN})
-    while(queue)
-        list(POP_FRONT queue item)
-        if(item MATCHES "^\\$<" OR item IN_LIST seen OR NOT TARGET ${item})
-            continue()
-        endif()
-        list(APPEND seen ${item})
-        if(item MATCHES "^Qt6::(.+)$")
-            list(APPEND modules ${CMAKE_MATCH_1})
-        endif()
-        get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
-        if(deps)
-            list(APPEND queue ${deps})
-        endif()
-    endwhile()
-    list(REMOVE_DUPLICATES modules)
-    list(SORT modules)
-    set(${out} ${modules} PARENT_SCOPE)
-endfunction()
-
-# quelmont_reuse_test_pch(<test> <libs>...)
-#
-# A test file is mostly the Qt headers, and a precompiled header of its own
-# would cost more than it saves; the tests of one folder that see the same
-# Qt modules share one. Qt's test definitions name the folder, so the
-# holder lives beside them. Definitions of a single test (data folders and
-# the like) are extra macros the shared header does not use.
-function(quelmont_reuse_test_pch name)
-    if(NOT QUELMONT_PCH)
-        return()
-    endif()
-    quelmont_qt_modules(modules ${ARGN})
-    string(MD5 key "${CMAKE_CURRENT_SOURCE_DIR};${modules}")
-    string(SUBSTRING ${key} 0 10 key)
-    set(holder quelmont_testpch_${key})
-    if(NOT TARGET ${holder})
-        set(stub ${PROJECT_BINARY_DIR}/quelmont_pch_stub.cpp)
-        if(NOT EXISTS ${stub})
-            file(WRITE ${stub} "// The holder of a precompiled header shared by tests.\n")
-        endif()
-        add_library(${holder} OBJECT ${stub})
-        list(TRANSFORM modules PREPEND Qt6:: OUTPUT_VARIABLE qt_targets)
-        target_link_libraries(${holder} PRIVATE ${qt_targets})
-        target_precompile_headers(${holder} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
-    endif()
-    target_precompile_headers(${name} REUSE_FROM ${holder})
 endfunction()
 
 # quelmont_test_environment(<test> <labels>)
@@ -118,7 +130,8 @@ function(quelmont_add_thread_test name target)
     if(NOT QUELMONT_SANITIZE_THREAD)
         return()
     endif()
-    add_test(NAME ${name} COMMAND ${target} ${ARGN})
+    get_property(command GLOBAL PROPERTY QUELMONT_TEST_COMMAND_${target})
+    add_test(NAME ${name} COMMAND ${command} ${ARGN})
     quelmont_test_environment(${name} thread)
 endfunction()
 
@@ -138,6 +151,7 @@ function(quelmont_export_headers target)
     target_include_directories(${target} PUBLIC ${root})
     quelmont_precompile(${target})
 endfunction()
+
 
 # quelmont_use_german_locale(<test target>)
 #

@@ -1,4 +1,5 @@
 #include "api/apiauthenticator.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -168,5 +169,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiAuthenticator)
+QUELMONT_TEST_GUILESS_MAIN(TestApiAuthenticator)
 #include "TestApiAuthenticator.moc"

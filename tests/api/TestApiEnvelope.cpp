@@ -1,5 +1,6 @@
 #include "api/apienvelope.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiEnvelope)
+QUELMONT_TEST_GUILESS_MAIN(TestApiEnvelope)
 #include "TestApiEnvelope.moc"

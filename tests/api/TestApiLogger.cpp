@@ -1,6 +1,7 @@
 #include "api/apilogger.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiLogger)
+QUELMONT_TEST_GUILESS_MAIN(TestApiLogger)
 #include "TestApiLogger.moc"

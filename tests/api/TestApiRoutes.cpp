@@ -3,6 +3,7 @@
 #include "api/openapidocument.h"
 #include "api/restapiserver.h"
 #include "endpointfixture.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -378,5 +379,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApiRoutes)
+QUELMONT_TEST_MAIN(TestApiRoutes)
 #include "TestApiRoutes.moc"

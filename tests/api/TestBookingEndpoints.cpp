@@ -3,6 +3,7 @@
 #include "api/restapiserver.h"
 #include "api/webhookeventsink.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -636,5 +637,5 @@ r = c.getresponse(); print(r.status, json.loads(r.read())["error"])
     }
 };
 
-QTEST_GUILESS_MAIN(TestBookingEndpoints)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingEndpoints)
 #include "TestBookingEndpoints.moc"

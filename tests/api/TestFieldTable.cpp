@@ -6,6 +6,7 @@
 #include "api/reportdocuments.h"
 #include "api/reporttables.h"
 #include "api/resourcejson.h"
+#include "support/testmain.h"
 
 #include "exchange/bookingcsv.h"
 #include "fixtures/fullrecords.h"
@@ -726,5 +727,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFieldTable)
+QUELMONT_TEST_GUILESS_MAIN(TestFieldTable)
 #include "TestFieldTable.moc"

@@ -1,6 +1,7 @@
 #include "endpointfixture.h"
 #include "api/resourcejson.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -429,5 +430,5 @@ print(json.dumps({"widths": sorted({len(r) for r in rows}), "count": len(rows), 
     }
 };
 
-QTEST_GUILESS_MAIN(TestGuestEndpoints)
+QUELMONT_TEST_GUILESS_MAIN(TestGuestEndpoints)
 #include "TestGuestEndpoints.moc"

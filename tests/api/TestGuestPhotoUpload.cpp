@@ -1,5 +1,6 @@
 #include "api/guestphotoupload.h"
 #include "api/localfilestorage.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGuestPhotoUpload)
+QUELMONT_TEST_MAIN(TestGuestPhotoUpload)
 #include "TestGuestPhotoUpload.moc"

@@ -1,6 +1,7 @@
 #include "api/portalattemptlimiter.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -228,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGuestPortal)
+QUELMONT_TEST_GUILESS_MAIN(TestGuestPortal)
 #include "TestGuestPortal.moc"

@@ -1,6 +1,7 @@
 #include "api/apienvelope.h"
 #include "api/httpserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -345,5 +346,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpServer)
+QUELMONT_TEST_GUILESS_MAIN(TestHttpServer)
 #include "TestHttpServer.moc"

@@ -1,5 +1,6 @@
 #include "endpointfixture.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -398,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInvoiceEndpoints)
+QUELMONT_TEST_MAIN(TestInvoiceEndpoints)
 #include "TestInvoiceEndpoints.moc"

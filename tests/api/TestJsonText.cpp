@@ -4,6 +4,7 @@
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
 #include "api/restapiserver.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -370,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonText)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonText)
 #include "TestJsonText.moc"

@@ -1,5 +1,6 @@
 #include "api/localfilestorage.h"
 #include "api/s3compatiblestorage.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalFileStorage)
+QUELMONT_TEST_GUILESS_MAIN(TestLocalFileStorage)
 #include "TestLocalFileStorage.moc"

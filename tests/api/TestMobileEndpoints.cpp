@@ -4,6 +4,7 @@
 #include "api/mobiletickets.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMobileEndpoints)
+QUELMONT_TEST_MAIN(TestMobileEndpoints)
 #include "TestMobileEndpoints.moc"

@@ -1,6 +1,7 @@
 #include "api/mobiledashboardpage.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -312,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMobilePage)
+QUELMONT_TEST_MAIN(TestMobilePage)
 #include "TestMobilePage.moc"

@@ -1,4 +1,5 @@
 #include "api/oauth2jwt.h"
+#include "support/testmain.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOAuth2Jwt)
+QUELMONT_TEST_GUILESS_MAIN(TestOAuth2Jwt)
 #include "TestOAuth2Jwt.moc"

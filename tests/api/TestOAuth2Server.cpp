@@ -2,6 +2,7 @@
 #include "api/oauth2jwt.h"
 #include "api/oauth2server.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "users/secretprotector.h"
 #include "users/usermanager.h"
@@ -570,5 +571,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOAuth2Server)
+QUELMONT_TEST_GUILESS_MAIN(TestOAuth2Server)
 #include "TestOAuth2Server.moc"

@@ -1,6 +1,7 @@
 #include "api/apiroutes.h"
 #include "api/openapidocument.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,5 +121,5 @@ parser.validate(process.argv[2]).then(api => {
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpenApiDocument)
+QUELMONT_TEST_GUILESS_MAIN(TestOpenApiDocument)
 #include "TestOpenApiDocument.moc"

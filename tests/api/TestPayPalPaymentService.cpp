@@ -2,6 +2,7 @@
 #include "fakeprovider.h"
 #include "model/documents.h"
 #include "settings/paymentproviderkeys.h"
+#include "support/testmain.h"
 #include "users/secretprotector.h"
 
 #include <QJsonArray>
@@ -435,5 +436,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPayPalPaymentService)
+QUELMONT_TEST_GUILESS_MAIN(TestPayPalPaymentService)
 #include "TestPayPalPaymentService.moc"

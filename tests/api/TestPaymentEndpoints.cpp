@@ -4,6 +4,7 @@
 #include "api/restapiserver.h"
 #include "fakeprovider.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -503,5 +504,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaymentEndpoints)
+QUELMONT_TEST_GUILESS_MAIN(TestPaymentEndpoints)
 #include "TestPaymentEndpoints.moc"

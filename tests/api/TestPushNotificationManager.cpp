@@ -3,6 +3,7 @@
 #include "foundation/backgroundfilewriter.h"
 #include "fakehttpserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -408,5 +409,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPushNotificationManager)
+QUELMONT_TEST_GUILESS_MAIN(TestPushNotificationManager)
 #include "TestPushNotificationManager.moc"

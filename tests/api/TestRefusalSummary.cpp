@@ -1,4 +1,5 @@
 #include "api/refusalsummary.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRefusalSummary)
+QUELMONT_TEST_GUILESS_MAIN(TestRefusalSummary)
 #include "TestRefusalSummary.moc"

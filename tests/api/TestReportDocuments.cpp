@@ -1,4 +1,5 @@
 #include "api/reportdocuments.h"
+#include "support/testmain.h"
 
 #include "documents/documentprinter.h"
 #include "model/bookingstatus.h"
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportDocuments)
+QUELMONT_TEST_MAIN(TestReportDocuments)
 #include "TestReportDocuments.moc"

@@ -3,6 +3,7 @@
 #include "api/reportjobrunner.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -506,5 +507,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportJobRunner)
+QUELMONT_TEST_MAIN(TestReportJobRunner)
 #include "TestReportJobRunner.moc"

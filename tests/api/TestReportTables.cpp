@@ -1,5 +1,6 @@
 #include "api/reporttables.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingstatus.h"
 
@@ -272,5 +273,5 @@ print(json.dumps(out))
     }
 };
 
-QTEST_MAIN(TestReportTables)
+QUELMONT_TEST_MAIN(TestReportTables)
 #include "TestReportTables.moc"

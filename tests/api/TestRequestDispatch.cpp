@@ -1,6 +1,7 @@
 #include "api/apiroutes.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -232,5 +233,5 @@ print(doc["paths"]["/bookings/{id}"]["delete"]["security"][1]["oauth2"][0], doc[
     }
 };
 
-QTEST_GUILESS_MAIN(TestRequestDispatch)
+QUELMONT_TEST_GUILESS_MAIN(TestRequestDispatch)
 #include "TestRequestDispatch.moc"

@@ -1,6 +1,7 @@
 #include "api/apiauthenticator.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRestApiServer)
+QUELMONT_TEST_GUILESS_MAIN(TestRestApiServer)
 #include "TestRestApiServer.moc"

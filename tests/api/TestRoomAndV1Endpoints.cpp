@@ -1,5 +1,6 @@
 #include "endpointfixture.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRoomAndV1Endpoints)
+QUELMONT_TEST_GUILESS_MAIN(TestRoomAndV1Endpoints)
 #include "TestRoomAndV1Endpoints.moc"

@@ -2,6 +2,7 @@
 #include "fakeprovider.h"
 #include "model/documents.h"
 #include "settings/paymentproviderkeys.h"
+#include "support/testmain.h"
 #include "users/secretprotector.h"
 
 #include <QDateTime>
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStripePaymentService)
+QUELMONT_TEST_GUILESS_MAIN(TestStripePaymentService)
 #include "TestStripePaymentService.moc"

@@ -4,6 +4,7 @@
 #include "api/pushnotificationmanager.h"
 #include "api/restapiserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 
@@ -530,5 +531,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncEndpoints)
+QUELMONT_TEST_GUILESS_MAIN(TestSyncEndpoints)
 #include "TestSyncEndpoints.moc"

@@ -1,5 +1,6 @@
 #include "api/ratelimiter.h"
 #include "api/tokenbucket.h"
+#include "support/testmain.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTokenBucket)
+QUELMONT_TEST_GUILESS_MAIN(TestTokenBucket)
 #include "TestTokenBucket.moc"

@@ -3,6 +3,7 @@
 #include "api/webhooksmanager.h"
 #include "fakehttpserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -286,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWebhookEndpoints)
+QUELMONT_TEST_MAIN(TestWebhookEndpoints)
 #include "TestWebhookEndpoints.moc"

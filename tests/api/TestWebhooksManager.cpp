@@ -3,6 +3,7 @@
 #include "api/webhooktarget.h"
 #include "fakehttpserver.h"
 #include "httpclient.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -485,5 +486,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWebhooksManager)
+QUELMONT_TEST_GUILESS_MAIN(TestWebhooksManager)
 #include "TestWebhooksManager.moc"

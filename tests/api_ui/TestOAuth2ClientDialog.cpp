@@ -1,4 +1,5 @@
 #include "api_ui/oauth2clientdialog.h"
+#include "support/testmain.h"
 
 #include "api/oauth2server.h"
 #include "api_ui/oauth2clienttablemodel.h"
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOAuth2ClientDialog)
+QUELMONT_TEST_MAIN(TestOAuth2ClientDialog)
 #include "TestOAuth2ClientDialog.moc"

@@ -1,4 +1,5 @@
 #include "app/appcontext.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
@@ -115,5 +116,5 @@ void TestAppContext::moneyTextFollowsTheHousesCurrency()
     QCOMPARE(context.currency().format(2), QStringLiteral("2,00 £"));
 }
 
-QTEST_GUILESS_MAIN(TestAppContext)
+QUELMONT_TEST_GUILESS_MAIN(TestAppContext)
 #include "TestAppContext.moc"

@@ -14,6 +14,7 @@
 #include "model/editgate.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -380,5 +381,5 @@ void TestBookingWritePaths::detailWindowOfADeletedBooking()
     QVERIFY(scene.prompts.lastText().contains(QStringLiteral("nicht mehr vorhanden")));
 }
 
-QTEST_MAIN(TestBookingWritePaths)
+QUELMONT_TEST_MAIN(TestBookingWritePaths)
 #include "TestBookingWritePaths.moc"

@@ -12,6 +12,7 @@
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
 #include "masterdata/guestmanagementwindow.h"
+#include "support/testmain.h"
 #include "ui/uiscalemanager.h"
 #include "support/testappdata.h"
 
@@ -622,5 +623,5 @@ void TestCalendarPage::drawnStayGetsItsGuestInTheEditor()
     QCOMPARE(window.dataStore()->bookingCount(), 1);
 }
 
-QTEST_MAIN(TestCalendarPage)
+QUELMONT_TEST_MAIN(TestCalendarPage)
 #include "TestCalendarPage.moc"

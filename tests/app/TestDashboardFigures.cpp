@@ -1,5 +1,6 @@
 #include "app/dashboardfigures.h"
 #include "fixtures/stays.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -211,5 +212,5 @@ void TestDashboardFigures::indexedFiguresMatchEveryStay()
              DashboardFigures::occupiedRoomsTonight(store.bookings().toList(), store.rooms(), kToday));
 }
 
-QTEST_GUILESS_MAIN(TestDashboardFigures)
+QUELMONT_TEST_GUILESS_MAIN(TestDashboardFigures)
 #include "TestDashboardFigures.moc"

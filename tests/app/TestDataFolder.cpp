@@ -1,5 +1,6 @@
 #include "app/datafolder.h"
 #include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,5 +157,5 @@ void TestDataFolder::missingPortableFolderIsNotCreated()
     QVERIFY(!QFileInfo::exists(location.dataFilePath));
 }
 
-QTEST_GUILESS_MAIN(TestDataFolder)
+QUELMONT_TEST_GUILESS_MAIN(TestDataFolder)
 #include "TestDataFolder.moc"

@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/document.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/secretcodec.h"
@@ -375,5 +376,5 @@ void TestDocument::contextCodecReachesEveryModelItHolds()
     QCOMPARE(mailPassword(plain.model()), QStringLiteral("sealed:tlWZoV2Z"));
 }
 
-QTEST_MAIN(TestDocument)
+QUELMONT_TEST_MAIN(TestDocument)
 #include "TestDocument.moc"

@@ -3,6 +3,7 @@
 // outside tools (jq, python3).
 
 #include "app/firststart.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "../onboarding_ui/modaldriver.h"
@@ -394,5 +395,5 @@ void TestFirstStart::unreadableFilesAreNeverOverwritten()
     jqHolds(QStringLiteral("(.rooms | length) == 3"), dataFile());
 }
 
-QTEST_MAIN(TestFirstStart)
+QUELMONT_TEST_MAIN(TestFirstStart)
 #include "TestFirstStart.moc"

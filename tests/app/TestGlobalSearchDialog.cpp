@@ -8,6 +8,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -222,5 +223,5 @@ void TestGlobalSearchDialog::followsChangesOfTheModel()
     QCOMPARE(m_dialog->table(0)->model()->rowCount(), 2);
 }
 
-QTEST_MAIN(TestGlobalSearchDialog)
+QUELMONT_TEST_MAIN(TestGlobalSearchDialog)
 #include "TestGlobalSearchDialog.moc"

@@ -4,6 +4,7 @@
 
 #include "app/guestdockmodel.h"
 #include "fixtures/stays.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -215,5 +216,5 @@ void TestGuestDockModel::filterBySearchAndStatus()
     QCOMPARE(shown(), QStringList{"Berg, Anna"});
 }
 
-QTEST_MAIN(TestGuestDockModel)
+QUELMONT_TEST_MAIN(TestGuestDockModel)
 #include "TestGuestDockModel.moc"

@@ -2,6 +2,7 @@
 // card goes, and the setting that remembers a finished tour.
 
 #include "app/helpoverlay.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -172,5 +173,5 @@ void TestHelpOverlay::cardFollowsItsTarget()
     QVERIFY(overlay.card()->pos() != before);
 }
 
-QTEST_MAIN(TestHelpOverlay)
+QUELMONT_TEST_MAIN(TestHelpOverlay)
 #include "TestHelpOverlay.moc"

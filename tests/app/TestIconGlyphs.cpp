@@ -14,6 +14,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "receivables_ui/paymenttrackingdialog.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/thememanager.h"
 
@@ -223,5 +224,5 @@ void TestIconGlyphs::checkFindsAMissingGlyph()
     QVERIFY2(problems.first().contains(QStringLiteral("U+FFFFD")), qPrintable(problems.first()));
 }
 
-QTEST_MAIN(TestIconGlyphs)
+QUELMONT_TEST_MAIN(TestIconGlyphs)
 #include "TestIconGlyphs.moc"

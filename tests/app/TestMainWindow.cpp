@@ -1,5 +1,6 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 #include "model/datastore.h"
@@ -869,5 +870,5 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
     QVERIFY(info->text().startsWith(QStringLiteral("Auslastung: 1/3 (33 %)")));
 }
 
-QTEST_MAIN(TestMainWindow)
+QUELMONT_TEST_MAIN(TestMainWindow)
 #include "TestMainWindow.moc"

@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "settings/cloudbackupkeys.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowBackup)
+QUELMONT_TEST_MAIN(TestMainWindowBackup)
 #include "TestMainWindowBackup.moc"

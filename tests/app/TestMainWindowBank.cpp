@@ -6,6 +6,7 @@
 #include "model/invoiceservice.h"
 #include "receivables_ui/bankimportdialog.h"
 #include "receivables_ui/openinvoicesdialog.h"
+#include "support/testmain.h"
 
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
@@ -170,5 +171,5 @@ void TestMainWindowBank::openInvoicesOpenTheBookingWindow()
     QVERIFY(childOfList);
 }
 
-QTEST_MAIN(TestMainWindowBank)
+QUELMONT_TEST_MAIN(TestMainWindowBank)
 #include "TestMainWindowBank.moc"

@@ -21,6 +21,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
@@ -1069,5 +1070,5 @@ void TestMainWindowBookings::calendarSignalsForAGoneBooking()
     QVERIFY(window.dataStore()->invoicing().invoicesForBooking(id).isEmpty());
 }
 
-QTEST_MAIN(TestMainWindowBookings)
+QUELMONT_TEST_MAIN(TestMainWindowBookings)
 #include "TestMainWindowBookings.moc"

@@ -5,6 +5,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "persistence/asyncdatasaver.h"
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 
 #include "../booking/promptrecorder.h"
@@ -196,5 +197,5 @@ void TestMainWindowBulk::actions()
         QVERIFY(model.records().paymentsForBooking(stays.ids.value('a')).isEmpty());
 }
 
-QTEST_MAIN(TestMainWindowBulk)
+QUELMONT_TEST_MAIN(TestMainWindowBulk)
 #include "TestMainWindowBulk.moc"

@@ -15,6 +15,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "model/room.h"
+#include "support/testmain.h"
 #include "ui/languagemanager.h"
 #include "ui/uiscalemanager.h"
 #include "textcliprecorder.h"
@@ -233,5 +234,5 @@ void TestMainWindowClipping::labelsGoWithTheirFields()
     }
 }
 
-QTEST_MAIN(TestMainWindowClipping)
+QUELMONT_TEST_MAIN(TestMainWindowClipping)
 #include "TestMainWindowClipping.moc"

@@ -5,6 +5,7 @@
 
 #include "app/appcontext.h"
 #include "app/mainwindow.h"
+#include "support/testmain.h"
 
 #include "booking/bookingdialog.h"
 #include "booking/guestchooser.h"
@@ -514,5 +515,5 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
     QCOMPARE(window.dataStore()->roomCount(), 0);
 }
 
-QTEST_MAIN(TestMainWindowData)
+QUELMONT_TEST_MAIN(TestMainWindowData)
 #include "TestMainWindowData.moc"

@@ -2,6 +2,7 @@
 #include "exchange_ui/icalimportdialog.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 
 #include "../booking/promptrecorder.h"
@@ -80,5 +81,5 @@ void TestMainWindowExchange::menuEntryImportsAndAudits()
     QCOMPARE(audit.last().entityName, QStringLiteral("iCal"));
 }
 
-QTEST_MAIN(TestMainWindowExchange)
+QUELMONT_TEST_MAIN(TestMainWindowExchange)
 #include "TestMainWindowExchange.moc"

@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "users/auditlogger.h"
 
@@ -287,5 +288,5 @@ void TestMainWindowExport::listPrinting()
     }
 }
 
-QTEST_MAIN(TestMainWindowExport)
+QUELMONT_TEST_MAIN(TestMainWindowExport)
 #include "TestMainWindowExport.moc"

@@ -5,6 +5,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "support/testappdata.h"
@@ -275,5 +276,5 @@ void TestMainWindowGuests::closingAsksTheGuestWindowFirst()
     QCOMPARE(window.dataStore()->guestService().guestById(anna)->city, QStringLiteral("Seestadt"));
 }
 
-QTEST_MAIN(TestMainWindowGuests)
+QUELMONT_TEST_MAIN(TestMainWindowGuests)
 #include "TestMainWindowGuests.moc"

@@ -2,6 +2,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include "../exchange/legacyfixture.h"
 #include "../ui/promptrecorder.h"
@@ -232,5 +233,5 @@ void TestMainWindowLegacy::cancelKeepsTheModel()
     QCOMPARE(window.dataStore()->invoices().first().invoice_number, QStringLiteral("MEINE"));
 }
 
-QTEST_MAIN(TestMainWindowLegacy)
+QUELMONT_TEST_MAIN(TestMainWindowLegacy)
 #include "TestMainWindowLegacy.moc"

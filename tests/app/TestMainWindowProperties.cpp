@@ -5,6 +5,7 @@
 #include "model/referencedata.h"
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 #include "menulookup.h"
@@ -173,5 +174,5 @@ void TestMainWindowProperties::savedPricesReachTheDataFile()
     QCOMPARE(saved->base_price, 7990);
 }
 
-QTEST_MAIN(TestMainWindowProperties)
+QUELMONT_TEST_MAIN(TestMainWindowProperties)
 #include "TestMainWindowProperties.moc"

@@ -3,6 +3,7 @@
 #include "model/invoiceservice.h"
 #include "receivables_ui/openinvoicesdialog.h"
 #include "receivables_ui/paymentreminderdialog.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
@@ -117,5 +118,5 @@ void TestMainWindowReceivables::demoStartListsItsOpenInvoices()
     QCOMPARE(listed, open);
 }
 
-QTEST_MAIN(TestMainWindowReceivables)
+QUELMONT_TEST_MAIN(TestMainWindowReceivables)
 #include "TestMainWindowReceivables.moc"

@@ -2,6 +2,7 @@
 #include "model/datastore.h"
 #include "reports_ui/occupancyreportdialog.h"
 #include "reports_ui/revenuereportdialog.h"
+#include "support/testmain.h"
 
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
@@ -81,5 +82,5 @@ void TestMainWindowReports::menuEntriesOpenTheReports()
     QVERIFY(onWindowModel);
 }
 
-QTEST_MAIN(TestMainWindowReports)
+QUELMONT_TEST_MAIN(TestMainWindowReports)
 #include "TestMainWindowReports.moc"

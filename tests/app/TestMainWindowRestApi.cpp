@@ -15,6 +15,7 @@
 #include "settings_ui/settingswindow.h"
 #include "menulookup.h"
 #include "support/testappdata.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowRestApi)
+QUELMONT_TEST_MAIN(TestMainWindowRestApi)
 #include "TestMainWindowRestApi.moc"

@@ -3,6 +3,7 @@
 // in German on a machine whose system locale is C.
 
 #include "app/mainwindow.h"
+#include "support/testmain.h"
 
 #include "calendar/calendarview.h"
 #include "ui/languagemanager.h"
@@ -119,5 +120,5 @@ void TestMainWindowScreenshot::grabRendersIconsAndGermanHeader()
         QVERIFY2(!header.contains(QLatin1String(day)), day);
 }
 
-QTEST_MAIN(TestMainWindowScreenshot)
+QUELMONT_TEST_MAIN(TestMainWindowScreenshot)
 #include "TestMainWindowScreenshot.moc"

@@ -12,6 +12,7 @@
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "settings_ui/settingswindow.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "../masterdata/dialogtesting.h"
@@ -357,5 +358,5 @@ void TestMainWindowSettings::servicePasswordsNeitherInTheFileNorInABackup()
              QVariant(QString::fromLatin1(mailPassword.toUtf8().toBase64())));
 }
 
-QTEST_MAIN(TestMainWindowSettings)
+QUELMONT_TEST_MAIN(TestMainWindowSettings)
 #include "TestMainWindowSettings.moc"

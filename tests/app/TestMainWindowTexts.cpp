@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "onboarding/firststartflags.h"
+#include "support/testmain.h"
 
 #include "booking/paymentdialog.h"
 #include "booking/simpleinvoicedialog.h"
@@ -309,5 +310,5 @@ void TestMainWindowTexts::calendarOpensOnToday()
              qPrintable(calendar->startDate().addDays(first - 1).toString(Qt::ISODate)));
 }
 
-QTEST_MAIN(TestMainWindowTexts)
+QUELMONT_TEST_MAIN(TestMainWindowTexts)
 #include "TestMainWindowTexts.moc"

@@ -24,6 +24,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 
 #include "../onboarding_ui/modaldriver.h"
@@ -1039,5 +1040,5 @@ void TestMainWindowTools::aboutBox()
     QVERIFY(driver.boxes.first().endsWith(QStringLiteral("- Cloud-Sicherung")));
 }
 
-QTEST_MAIN(TestMainWindowTools)
+QUELMONT_TEST_MAIN(TestMainWindowTools)
 #include "TestMainWindowTools.moc"

@@ -7,6 +7,7 @@
 #include "calendar/calendarview.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -319,5 +320,5 @@ private:
     std::unique_ptr<PromptRecorder> prompts;
 };
 
-QTEST_MAIN(TestMainWindowUsers)
+QUELMONT_TEST_MAIN(TestMainWindowUsers)
 #include "TestMainWindowUsers.moc"

@@ -6,6 +6,7 @@
 #include "calendar/calendarview.h"
 #include "calendar/viewprofile.h"
 #include "calendar/viewprofiledialog.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "menulookup.h"
@@ -240,5 +241,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowViewProfiles)
+QUELMONT_TEST_MAIN(TestMainWindowViewProfiles)
 #include "TestMainWindowViewProfiles.moc"

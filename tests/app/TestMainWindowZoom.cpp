@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "support/testmain.h"
 #include "ui/uiscalemanager.h"
 
 #include "menulookup.h"
@@ -161,5 +162,5 @@ void TestMainWindowZoom::menuEntriesAndSizes()
     QCOMPARE(guests->columnWidth(0), 140);
 }
 
-QTEST_MAIN(TestMainWindowZoom)
+QUELMONT_TEST_MAIN(TestMainWindowZoom)
 #include "TestMainWindowZoom.moc"

@@ -14,6 +14,7 @@
 #include "receivables_ui/paymentreminderdialog.h"
 #include "receivables_ui/paymenttrackingdialog.h"
 #include "settings_ui/settingswindow.h"
+#include "support/testmain.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -278,5 +279,5 @@ void TestRecordWindows::paymentWindowFollowsItsInvoice()
              QStringLiteral("Die Rechnung ist nicht mehr vorhanden. Es wurde nichts gespeichert."));
 }
 
-QTEST_MAIN(TestRecordWindows)
+QUELMONT_TEST_MAIN(TestRecordWindows)
 #include "TestRecordWindows.moc"

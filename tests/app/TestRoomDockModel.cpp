@@ -5,6 +5,7 @@
 
 #include "app/roomdockmodel.h"
 #include "fixtures/stays.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -201,5 +202,5 @@ void TestRoomDockModel::treeFollowsChanges()
     }
 }
 
-QTEST_MAIN(TestRoomDockModel)
+QUELMONT_TEST_MAIN(TestRoomDockModel)
 #include "TestRoomDockModel.moc"

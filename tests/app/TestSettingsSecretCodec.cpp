@@ -2,6 +2,7 @@
 // secret protector's form in the file, the model's Base64 form in memory.
 
 #include "app/settingssecretcodec.h"
+#include "support/testmain.h"
 
 #include "persistence/jsonpersistence.h"
 #include "storage/sqlitemodelbackend.h"
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsSecretCodec)
+QUELMONT_TEST_MAIN(TestSettingsSecretCodec)
 #include "TestSettingsSecretCodec.moc"

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -74,5 +75,5 @@ void TestStartup::environmentIsLeftAloneOffWindows()
 #endif
 }
 
-QTEST_MAIN(TestStartup)
+QUELMONT_TEST_MAIN(TestStartup)
 #include "TestStartup.moc"

@@ -8,6 +8,7 @@
 #include "onboarding/updatechecker.h"
 #include "onboarding_ui/updatedialog.h"
 #include "../onboarding/fakeupdatefeed.h"
+#include "support/testmain.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -146,5 +147,5 @@ void TestUpdateStartup::onlySkipRecords()
     QCOMPARE(startupSettings().value(QStringLiteral("updateSettings/skipped_version")).toString(), recorded);
 }
 
-QTEST_MAIN(TestUpdateStartup)
+QUELMONT_TEST_MAIN(TestUpdateStartup)
 #include "TestUpdateStartup.moc"

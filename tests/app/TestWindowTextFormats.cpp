@@ -2,6 +2,7 @@
 // point next to € or %, no English day or month names, whatever the
 // system locale says.
 
+#include "support/testmain.h"
 #include "textformatscan.h"
 
 #include "app/archivedialog.h"
@@ -211,5 +212,5 @@ void TestWindowTextFormats::windowsShowGermanForms()
     QVERIFY2(offending.isEmpty(), qPrintable(offending.join('\n')));
 }
 
-QTEST_MAIN(TestWindowTextFormats)
+QUELMONT_TEST_MAIN(TestWindowTextFormats)
 #include "TestWindowTextFormats.moc"

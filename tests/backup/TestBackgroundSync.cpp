@@ -4,6 +4,7 @@
 // that cannot be synced.
 
 #include "backup/backgroundsync.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackgroundSync)
+QUELMONT_TEST_GUILESS_MAIN(TestBackgroundSync)
 #include "TestBackgroundSync.moc"

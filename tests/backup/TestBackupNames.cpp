@@ -2,6 +2,7 @@
 // the user's own files, and which names from outside are let through.
 
 #include "backup/backupnames.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackupNames)
+QUELMONT_TEST_GUILESS_MAIN(TestBackupNames)
 #include "TestBackupNames.moc"

@@ -3,6 +3,7 @@
 // another file system, where the kernel refuses to copy by itself.
 
 #include "backup/chunkedcopy.h"
+#include "support/testmain.h"
 
 #include "backuptesting.h"
 
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChunkedCopy)
+QUELMONT_TEST_GUILESS_MAIN(TestChunkedCopy)
 #include "TestChunkedCopy.moc"

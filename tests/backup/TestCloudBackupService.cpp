@@ -4,6 +4,7 @@
 // the automatic backup. cmp and python3's json.tool check the files.
 
 #include "backup/cloudbackupservice.h"
+#include "support/testmain.h"
 
 #include "backup/cloudbackupprovider.h"
 #include "backup/localfolderprovider.h"
@@ -492,5 +493,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCloudBackupService)
+QUELMONT_TEST_GUILESS_MAIN(TestCloudBackupService)
 #include "TestCloudBackupService.moc"

@@ -2,6 +2,7 @@
 // reason, one whose record lists are made of entries without content.
 
 #include "backup/datafilecheck.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,5 +52,5 @@ void TestDataFileCheck::judgesBothForms()
     QVERIFY2(why.startsWith(reason), qPrintable(why));
 }
 
-QTEST_GUILESS_MAIN(TestDataFileCheck)
+QUELMONT_TEST_GUILESS_MAIN(TestDataFileCheck)
 #include "TestDataFileCheck.moc"

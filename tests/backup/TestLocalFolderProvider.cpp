@@ -5,6 +5,7 @@
 // full tmpfs.
 
 #include "backup/localfolderprovider.h"
+#include "support/testmain.h"
 
 #include "backuptesting.h"
 
@@ -338,5 +339,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalFolderProvider)
+QUELMONT_TEST_GUILESS_MAIN(TestLocalFolderProvider)
 #include "TestLocalFolderProvider.moc"

@@ -2,6 +2,7 @@
 // which are kept protected, and the fixed answers of every operation.
 
 #include "backup/onlinebackupprovider.h"
+#include "support/testmain.h"
 
 #include "backuptesting.h"
 #include "users/secretprotector.h"
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOnlineBackupProvider)
+QUELMONT_TEST_GUILESS_MAIN(TestOnlineBackupProvider)
 #include "TestOnlineBackupProvider.moc"

@@ -3,6 +3,7 @@
 // file and folder dialogs through the dialog seam.
 
 #include "backup_ui/cloudbackupdialog.h"
+#include "support/testmain.h"
 
 #include "backup/cloudbackupprovider.h"
 #include "backup/cloudbackupservice.h"
@@ -445,5 +446,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCloudBackupDialog)
+QUELMONT_TEST_MAIN(TestCloudBackupDialog)
 #include "TestCloudBackupDialog.moc"

@@ -13,6 +13,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 
 #include "icalcheck.h"
@@ -1008,5 +1009,5 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     QCOMPARE(opened, (QStringList{"offer", "confirmation", "letter", "invoice", "confirmation", "offer"}));
 }
 
-QTEST_MAIN(TestBookingDetailWindow)
+QUELMONT_TEST_MAIN(TestBookingDetailWindow)
 #include "TestBookingDetailWindow.moc"

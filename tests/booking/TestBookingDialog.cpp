@@ -11,6 +11,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "promptrecorder.h"
 
@@ -2164,5 +2165,5 @@ void TestBookingDialog::overviewOfTheStay()
     QCOMPARE(value(7)->objectName(), openName);
 }
 
-QTEST_MAIN(TestBookingDialog)
+QUELMONT_TEST_MAIN(TestBookingDialog)
 #include "TestBookingDialog.moc"

@@ -2,6 +2,7 @@
 #include "fixtures/stays.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -147,5 +148,5 @@ void TestBookingGroupDialog::cancelLeavesTheRecord()
     QVERIFY(!dialog.group().start_date.isValid());
 }
 
-QTEST_MAIN(TestBookingGroupDialog)
+QUELMONT_TEST_MAIN(TestBookingGroupDialog)
 #include "TestBookingGroupDialog.moc"

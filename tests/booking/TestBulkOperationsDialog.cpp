@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/thememanager.h"
 
 #include "promptrecorder.h"
@@ -349,5 +350,5 @@ void TestBulkOperationsDialog::receiverReportWins()
              QStringLiteral("1 Buchung(en) aktualisiert.\nNicht ausgeführt: #%1 (Status gesperrt)").arg(first.id));
 }
 
-QTEST_MAIN(TestBulkOperationsDialog)
+QUELMONT_TEST_MAIN(TestBulkOperationsDialog)
 #include "TestBulkOperationsDialog.moc"

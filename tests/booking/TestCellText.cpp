@@ -1,4 +1,5 @@
 #include "booking/celltext.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QTest>
@@ -90,5 +91,5 @@ void TestCellText::shownForms()
     QCOMPARE(CellText::dateText(QDate(2027, 3, 1)), QStringLiteral("01.03.2027"));
 }
 
-QTEST_MAIN(TestCellText)
+QUELMONT_TEST_MAIN(TestCellText)
 #include "TestCellText.moc"

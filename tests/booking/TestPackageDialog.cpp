@@ -1,6 +1,7 @@
 #include "booking/packagedialog.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
+#include "support/testmain.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -93,5 +94,5 @@ void TestPackageDialog::cancelLeavesTheDefaults()
     QCOMPARE(dialog.package().base_price, qint64(0));
 }
 
-QTEST_MAIN(TestPackageDialog)
+QUELMONT_TEST_MAIN(TestPackageDialog)
 #include "TestPackageDialog.moc"

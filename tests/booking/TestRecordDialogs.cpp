@@ -9,6 +9,7 @@
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "promptrecorder.h"
 
@@ -292,5 +293,5 @@ void TestRecordDialogs::simpleInvoice()
     }
 }
 
-QTEST_MAIN(TestRecordDialogs)
+QUELMONT_TEST_MAIN(TestRecordDialogs)
 #include "TestRecordDialogs.moc"

@@ -1,5 +1,6 @@
 #include "booking/simpleconfirmationdialog.h"
 #include "fixtures/stays.h"
+#include "support/testmain.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -51,5 +52,5 @@ void TestSimpleConfirmationDialog::cancelAnnouncesNothing()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
-QTEST_MAIN(TestSimpleConfirmationDialog)
+QUELMONT_TEST_MAIN(TestSimpleConfirmationDialog)
 #include "TestSimpleConfirmationDialog.moc"

@@ -7,6 +7,7 @@
 #include "model/guestservice.h"
 #include "model/modeldata.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -121,5 +122,5 @@ void TestSimpleOfferDialog::unknownGuestAndRoomAndCancel()
     QVERIFY(store->snapshot().offers.isEmpty());
 }
 
-QTEST_MAIN(TestSimpleOfferDialog)
+QUELMONT_TEST_MAIN(TestSimpleOfferDialog)
 #include "TestSimpleOfferDialog.moc"

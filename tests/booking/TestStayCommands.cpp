@@ -5,6 +5,7 @@
 #include "model/checkoutinvoice.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 
 #include "promptrecorder.h"
@@ -250,5 +251,5 @@ void TestStayCommands::invoiceAfterCheckOut()
     QCOMPARE(CheckOutInvoice::wanted(*store, id), wanted);
 }
 
-QTEST_MAIN(TestStayCommands)
+QUELMONT_TEST_MAIN(TestStayCommands)
 #include "TestStayCommands.moc"

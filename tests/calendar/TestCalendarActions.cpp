@@ -6,6 +6,7 @@
 #include "calendarfixture.h"
 #include "../booking/promptrecorder.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -614,5 +615,5 @@ void TestCalendarActions::removeFromGroupAndMark()
     QCOMPARE(scene.booking(group.first).group_id, group.first);
 }
 
-QTEST_MAIN(TestCalendarActions)
+QUELMONT_TEST_MAIN(TestCalendarActions)
 #include "TestCalendarActions.moc"

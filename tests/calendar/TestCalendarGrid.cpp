@@ -5,6 +5,7 @@
 #include "calendarfixture.h"
 #include "model/bookingservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -575,5 +576,5 @@ void TestCalendarGrid::scrollingCreatesCellItemsOncePaused()
     QCOMPARE(view->item(0, column)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
-QTEST_MAIN(TestCalendarGrid)
+QUELMONT_TEST_MAIN(TestCalendarGrid)
 #include "TestCalendarGrid.moc"

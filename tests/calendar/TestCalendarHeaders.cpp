@@ -3,6 +3,7 @@
 #include "calendar/doubleheaderview.h"
 #include "calendarfixture.h"
 #include "../ui/painttextrecorder.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QTest>
@@ -149,5 +150,5 @@ void TestCalendarHeaders::themeSwitchRepaintsHeaderAndCorner()
     QCOMPARE(header.pixelColor(view->dayColumnX(9) + 3, 36), ThemeManager::instance()->backgroundColor());
 }
 
-QTEST_MAIN(TestCalendarHeaders)
+QUELMONT_TEST_MAIN(TestCalendarHeaders)
 #include "TestCalendarHeaders.moc"

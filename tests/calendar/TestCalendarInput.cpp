@@ -3,6 +3,7 @@
 
 #include "calendarfixture.h"
 #include "model/bookingservice.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -402,5 +403,5 @@ void TestCalendarInput::receiversThatAddBookingsGetTheClickedOne()
     QCOMPARE(opened.end_date.date(), QDate(2026, 3, 7));
 }
 
-QTEST_MAIN(TestCalendarInput)
+QUELMONT_TEST_MAIN(TestCalendarInput)
 #include "TestCalendarInput.moc"

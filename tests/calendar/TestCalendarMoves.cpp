@@ -3,6 +3,7 @@
 
 #include "calendarfixture.h"
 #include "../booking/promptrecorder.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -343,5 +344,5 @@ void TestCalendarMoves::bookingGoneDuringTheDrag()
     QVERIFY(!screenshot(*scene.view).isNull());
 }
 
-QTEST_MAIN(TestCalendarMoves)
+QUELMONT_TEST_MAIN(TestCalendarMoves)
 #include "TestCalendarMoves.moc"

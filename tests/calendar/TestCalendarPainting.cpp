@@ -6,6 +6,7 @@
 #include "model/guestside.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 #include <QPaintEvent>
 #include <QRegularExpression>
@@ -534,7 +535,7 @@ void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
     QCOMPARE(markerPixels(shot, 0, shot.width()), 0);
 }
 
-QTEST_MAIN(TestCalendarPainting)
+QUELMONT_TEST_MAIN(TestCalendarPainting)
 #include "TestCalendarPainting.moc"
 
 void TestCalendarPainting::hoverShowsWhatAFreshPaintShows_data()

@@ -3,6 +3,7 @@
 // room, the footer, what is left out, and the size of a row on paper.
 
 #include "calendarfixture.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "ui/promptanswers.h"
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCalendarPrint)
+QUELMONT_TEST_MAIN(TestCalendarPrint)
 #include "TestCalendarPrint.moc"

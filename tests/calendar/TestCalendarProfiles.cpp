@@ -3,6 +3,7 @@
 // the current view as a profile.
 
 #include "calendarfixture.h"
+#include "support/testmain.h"
 
 #include "calendar/viewprofile.h"
 
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCalendarProfiles)
+QUELMONT_TEST_MAIN(TestCalendarProfiles)
 #include "TestCalendarProfiles.moc"

@@ -3,6 +3,7 @@
 // the rows take.
 
 #include "calendar/occupancyplanprinter.h"
+#include "support/testmain.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOccupancyPlanPrinter)
+QUELMONT_TEST_MAIN(TestOccupancyPlanPrinter)
 #include "TestOccupancyPlanPrinter.moc"

@@ -3,6 +3,7 @@
 
 #include "calendar/viewprofiledialog.h"
 #include "calendar/viewprofilemanager.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "support/testbuttons.h"
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewProfileDialog)
+QUELMONT_TEST_MAIN(TestViewProfileDialog)
 #include "TestViewProfileDialog.moc"

@@ -4,6 +4,7 @@
 
 #include "calendar/viewprofilemanager.h"
 #include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestViewProfileManager)
+QUELMONT_TEST_GUILESS_MAIN(TestViewProfileManager)
 #include "TestViewProfileManager.moc"

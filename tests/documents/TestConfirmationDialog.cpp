@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 
 #include "dialogbuttons.h"
 
@@ -64,5 +65,5 @@ void TestConfirmationDialog::okStoresConfirmation()
     QCOMPARE(store.documents().confirmationById(saved.last().id)->confirmation_number, number + QStringLiteral("-2"));
 }
 
-QTEST_MAIN(TestConfirmationDialog)
+QUELMONT_TEST_MAIN(TestConfirmationDialog)
 #include "TestConfirmationDialog.moc"

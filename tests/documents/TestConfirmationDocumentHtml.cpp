@@ -6,6 +6,7 @@
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "pdftools.h"
 
@@ -289,5 +290,5 @@ void TestConfirmationDocumentHtml::pdfShowsTheTotal()
     QVERIFY(text.contains(QStringLiteral("Bestätigungsnummer: BE-%1-20250301").arg(f.booking.id)));
 }
 
-QTEST_MAIN(TestConfirmationDocumentHtml)
+QUELMONT_TEST_MAIN(TestConfirmationDocumentHtml)
 #include "TestConfirmationDocumentHtml.moc"

@@ -10,6 +10,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "model/room.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -180,5 +181,5 @@ void TestConfirmationDocumentTemplate::textsAndHead()
                                          "<p style='margin-top: 20px;'>Wir freuen uns auf Ihren Aufenthalt!</p>")));
 }
 
-QTEST_MAIN(TestConfirmationDocumentTemplate)
+QUELMONT_TEST_MAIN(TestConfirmationDocumentTemplate)
 #include "TestConfirmationDocumentTemplate.moc"

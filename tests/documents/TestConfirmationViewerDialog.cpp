@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/promptanswers.h"
 
@@ -169,5 +170,5 @@ void TestConfirmationViewerDialog::printAndPdfBuildAnew()
     QCOMPARE(viewer.result(), int(QDialog::Accepted));
 }
 
-QTEST_MAIN(TestConfirmationViewerDialog)
+QUELMONT_TEST_MAIN(TestConfirmationViewerDialog)
 #include "TestConfirmationViewerDialog.moc"

@@ -1,5 +1,6 @@
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -110,5 +111,5 @@ void TestCurrencyFormat::followsAChangeOfTheStoresSettings()
     QCOMPARE(CurrencyFormat::fromDataStore(&store).format(1), QStringLiteral("1,0 £"));
 }
 
-QTEST_GUILESS_MAIN(TestCurrencyFormat)
+QUELMONT_TEST_GUILESS_MAIN(TestCurrencyFormat)
 #include "TestCurrencyFormat.moc"

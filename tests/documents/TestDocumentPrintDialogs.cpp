@@ -13,6 +13,7 @@
 #include "pdftools.h"
 #include "reports_ui/vatreportdialog.h"
 #include "support/testbuttons.h"
+#include "support/testmain.h"
 #include "ui/promptanswers.h"
 #include "ui/thememanager.h"
 
@@ -360,5 +361,5 @@ void TestDocumentPrintDialogs::darkThemePrintsOnPaper()
     QVERIFY2(paper.whiteShare > 0.9, qPrintable(QString::number(paper.whiteShare)));
 }
 
-QTEST_MAIN(TestDocumentPrintDialogs)
+QUELMONT_TEST_MAIN(TestDocumentPrintDialogs)
 #include "TestDocumentPrintDialogs.moc"

@@ -5,6 +5,7 @@
 #include "pdftools.h"
 #include "qrtools.h"
 #include "sampleinvoice.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -396,5 +397,5 @@ void TestDocumentPrinter::letterPage()
                                          "<div class='footer'>Fuß</div></body></html>")));
 }
 
-QTEST_MAIN(TestDocumentPrinter)
+QUELMONT_TEST_MAIN(TestDocumentPrinter)
 #include "TestDocumentPrinter.moc"

@@ -1,4 +1,5 @@
 #include "documents/documenttemplate.h"
+#include "support/testmain.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -306,5 +307,5 @@ void TestDocumentTemplate::qrBillBlock()
     QVERIFY(DocumentTemplate::qrCodeImage(bill).contains(QStringLiteral("<img src='data:image/png;base64,")));
 }
 
-QTEST_MAIN(TestDocumentTemplate)
+QUELMONT_TEST_MAIN(TestDocumentTemplate)
 #include "TestDocumentTemplate.moc"

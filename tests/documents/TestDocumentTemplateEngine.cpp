@@ -5,6 +5,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -311,5 +312,5 @@ void TestDocumentTemplateEngine::invoiceQrBill()
     QCOMPARE(creditor.country, country);
 }
 
-QTEST_GUILESS_MAIN(TestDocumentTemplateEngine)
+QUELMONT_TEST_GUILESS_MAIN(TestDocumentTemplateEngine)
 #include "TestDocumentTemplateEngine.moc"

@@ -3,6 +3,7 @@
 
 #include "documents_ui/emailtemplateeditdialog.h"
 #include "dialogbuttons.h"
+#include "support/testmain.h"
 #include "ui/thememanager.h"
 
 #include <QApplication>
@@ -344,5 +345,5 @@ void TestEmailTemplateEditDialog::darkThemeSheetAppliedAgain()
     QVERIFY(!qApp->styleSheet().isEmpty());
 }
 
-QTEST_MAIN(TestEmailTemplateEditDialog)
+QUELMONT_TEST_MAIN(TestEmailTemplateEditDialog)
 #include "TestEmailTemplateEditDialog.moc"

@@ -8,6 +8,7 @@
 #include "model/guest.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 #include "ui/promptanswers.h"
 
 #include "pdftools.h"
@@ -490,5 +491,5 @@ void TestInvoiceDialog::pdfMailedToServer()
              QString::fromLatin1(QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex()));
 }
 
-QTEST_MAIN(TestInvoiceDialog)
+QUELMONT_TEST_MAIN(TestInvoiceDialog)
 #include "TestInvoiceDialog.moc"

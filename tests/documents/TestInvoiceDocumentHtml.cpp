@@ -5,6 +5,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 
 #include "pdftools.h"
 
@@ -150,5 +151,5 @@ void TestInvoiceDocumentHtml::withoutInvoiceNothing()
     QVERIFY(InvoiceDocumentHtml::generate(InvoiceDocumentHtml::load(nullptr, 1)).isEmpty());
 }
 
-QTEST_MAIN(TestInvoiceDocumentHtml)
+QUELMONT_TEST_MAIN(TestInvoiceDocumentHtml)
 #include "TestInvoiceDocumentHtml.moc"

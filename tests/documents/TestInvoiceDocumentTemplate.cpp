@@ -11,6 +11,7 @@
 #include "model/room.h"
 #include "pdftools.h"
 #include "qrtools.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -390,5 +391,5 @@ void TestInvoiceDocumentTemplate::qrBillLeftOut()
     }
 }
 
-QTEST_MAIN(TestInvoiceDocumentTemplate)
+QUELMONT_TEST_MAIN(TestInvoiceDocumentTemplate)
 #include "TestInvoiceDocumentTemplate.moc"

@@ -9,6 +9,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "model/room.h"
+#include "support/testmain.h"
 
 #include <QStandardItemModel>
 #include <QTest>
@@ -344,5 +345,5 @@ void TestInvoiceLineBuilder::notBilledTwice()
     QCOMPARE(InvoiceLineBuilder::linesFromTableOrBooking(&store, b, &table).size(), 1);
 }
 
-QTEST_MAIN(TestInvoiceLineBuilder)
+QUELMONT_TEST_MAIN(TestInvoiceLineBuilder)
 #include "TestInvoiceLineBuilder.moc"

@@ -3,6 +3,7 @@
 
 #include "documents_ui/invoicetemplateeditdialog.h"
 #include "dialogbuttons.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,5 +238,5 @@ void TestInvoiceTemplateEditDialog::cancelOrCloseLeavesTheRecord()
     QCOMPARE(record.updated_at, stamp);
 }
 
-QTEST_MAIN(TestInvoiceTemplateEditDialog)
+QUELMONT_TEST_MAIN(TestInvoiceTemplateEditDialog)
 #include "TestInvoiceTemplateEditDialog.moc"

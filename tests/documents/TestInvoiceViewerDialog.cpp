@@ -5,6 +5,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/promptanswers.h"
 #include "ui/thememanager.h"
@@ -329,7 +330,7 @@ void TestInvoiceViewerDialog::amountsInTheHousesCurrency()
     QVERIFY(viewer.findChild<QLabel *>()->text().contains(QStringLiteral("Teilweise bezahlt (50,00 £)")));
 }
 
-QTEST_MAIN(TestInvoiceViewerDialog)
+QUELMONT_TEST_MAIN(TestInvoiceViewerDialog)
 #include "TestInvoiceViewerDialog.moc"
 
 void TestInvoiceViewerDialog::paperInDarkTheme()

@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "support/testbuttons.h"
+#include "support/testmain.h"
 #include "ui/promptanswers.h"
 
 #include <QApplication>
@@ -163,5 +164,5 @@ void TestLetterDialog::printAndPreview()
     QVERIFY(f.store.records().correspondencesForBooking(f.booking.id).isEmpty());
 }
 
-QTEST_MAIN(TestLetterDialog)
+QUELMONT_TEST_MAIN(TestLetterDialog)
 #include "TestLetterDialog.moc"

@@ -3,6 +3,7 @@
 // here the limits: word and line lengths, characters never cut apart.
 
 #include "documents/mailencoding.h"
+#include "support/testmain.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -115,5 +116,5 @@ void TestMailEncoding::quotedPrintable()
     QCOMPARE(QString::fromUtf8(decoded), normalized);
 }
 
-QTEST_GUILESS_MAIN(TestMailEncoding)
+QUELMONT_TEST_GUILESS_MAIN(TestMailEncoding)
 #include "TestMailEncoding.moc"

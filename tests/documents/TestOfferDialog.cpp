@@ -7,6 +7,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/promptanswers.h"
 
 #include "pdftools.h"
@@ -483,5 +484,5 @@ void TestOfferDialog::cancelStoresNothing()
     QVERIFY(f.store.invoicing().offersForBooking(f.booking.id).isEmpty());
 }
 
-QTEST_MAIN(TestOfferDialog)
+QUELMONT_TEST_MAIN(TestOfferDialog)
 #include "TestOfferDialog.moc"

@@ -6,6 +6,7 @@
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "pdftools.h"
 
@@ -282,5 +283,5 @@ void TestOfferDocumentHtml::pdfShowsTheTotal()
     QVERIFY(text.contains(QStringLiteral("7,0%")) && text.contains(QStringLiteral("19,0%")));
 }
 
-QTEST_MAIN(TestOfferDocumentHtml)
+QUELMONT_TEST_MAIN(TestOfferDocumentHtml)
 #include "TestOfferDocumentHtml.moc"

@@ -6,6 +6,7 @@
 #include "model/guest.h"
 #include "model/referencedata.h"
 #include "model/room.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -182,5 +183,5 @@ void TestOfferDocumentTemplate::closingText()
     QVERIFY(!body.contains(QStringLiteral("Parkplatz")));
 }
 
-QTEST_MAIN(TestOfferDocumentTemplate)
+QUELMONT_TEST_MAIN(TestOfferDocumentTemplate)
 #include "TestOfferDocumentTemplate.moc"

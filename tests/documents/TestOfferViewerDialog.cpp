@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/promptanswers.h"
 
@@ -164,5 +165,5 @@ void TestOfferViewerDialog::unknownOffer()
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Angebot_.pdf"));
 }
 
-QTEST_MAIN(TestOfferViewerDialog)
+QUELMONT_TEST_MAIN(TestOfferViewerDialog)
 #include "TestOfferViewerDialog.moc"

@@ -1,5 +1,6 @@
 #include "documents/qrcode.h"
 #include "qrtools.h"
+#include "support/testmain.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -118,5 +119,5 @@ void TestQrCode::limits()
     QCOMPARE(QrCode::encode("SPC").version(), 1);
 }
 
-QTEST_MAIN(TestQrCode)
+QUELMONT_TEST_MAIN(TestQrCode)
 #include "TestQrCode.moc"

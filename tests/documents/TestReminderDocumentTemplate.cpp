@@ -1,6 +1,7 @@
 #include "documents/reminderdocumenttemplate.h"
 #include "model/documents.h"
 #include "model/guest.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -122,5 +123,5 @@ void TestReminderDocumentTemplate::infoLines()
     QVERIFY(doc.generateContent().contains(QStringLiteral("<strong>Fälligkeitsdatum:</strong> unbekannt<br>")));
 }
 
-QTEST_MAIN(TestReminderDocumentTemplate)
+QUELMONT_TEST_MAIN(TestReminderDocumentTemplate)
 #include "TestReminderDocumentTemplate.moc"

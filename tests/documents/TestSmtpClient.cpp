@@ -4,6 +4,7 @@
 
 #include "documents/smtpclient.h"
 #include "smtpservers.h"
+#include "support/testmain.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -679,5 +680,5 @@ void TestSmtpClient::unreachableServer()
     QVERIFY2(message.startsWith(QStringLiteral("Verbindung fehlgeschlagen: ")), qPrintable(message));
 }
 
-QTEST_GUILESS_MAIN(TestSmtpClient)
+QUELMONT_TEST_GUILESS_MAIN(TestSmtpClient)
 #include "TestSmtpClient.moc"

@@ -2,6 +2,7 @@
 #include "fixtures/fullrecords.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -137,5 +138,5 @@ void TestStyleDefaults::senderBlock()
     QCOMPARE(StyleDefaults::fromStore(&store, 0).senderBlock, block);
 }
 
-QTEST_GUILESS_MAIN(TestStyleDefaults)
+QUELMONT_TEST_GUILESS_MAIN(TestStyleDefaults)
 #include "TestStyleDefaults.moc"

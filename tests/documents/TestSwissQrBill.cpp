@@ -1,5 +1,6 @@
 #include "documents/countrycode.h"
 #include "documents/swissqrbill.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -263,5 +264,5 @@ void TestSwissQrBill::countryCodes()
     QCOMPARE(CountryCode::fromText(text), code);
 }
 
-QTEST_GUILESS_MAIN(TestSwissQrBill)
+QUELMONT_TEST_GUILESS_MAIN(TestSwissQrBill)
 #include "TestSwissQrBill.moc"

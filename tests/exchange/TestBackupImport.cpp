@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -263,5 +264,5 @@ void TestBackupImport::linkedFileIsSyncedOnce()
     QVERIFY(!BackupImport::syncInvoicesFromZqdbFile(store, m_dir->filePath(QStringLiteral("fehlt.zqdb"))));
 }
 
-QTEST_GUILESS_MAIN(TestBackupImport)
+QUELMONT_TEST_GUILESS_MAIN(TestBackupImport)
 #include "TestBackupImport.moc"

@@ -1,4 +1,5 @@
 #include "exchange/bookingcsv.h"
+#include "support/testmain.h"
 
 #include "foundation/csv.h"
 #include "model/modeldata.h"
@@ -187,5 +188,5 @@ void TestBookingCsv::outsideReadersSeeThirteenColumns()
     QCOMPARE(sheet.trimmed(), QStringLiteral("4 [13] s '=1+1, Meier; \"Sohn\""));
 }
 
-QTEST_GUILESS_MAIN(TestBookingCsv)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingCsv)
 #include "TestBookingCsv.moc"

@@ -1,4 +1,5 @@
 #include "exchange/icalexporter.h"
+#include "support/testmain.h"
 
 #include "icalcheck.h"
 #include "portalhouse.h"
@@ -404,5 +405,5 @@ void TestICalExporter::pythonReadsOurExport()
         QStringLiteral("Notizen: a,b;c\\d äöü 😀\nzweite Zeile")));
 }
 
-QTEST_GUILESS_MAIN(TestICalExporter)
+QUELMONT_TEST_GUILESS_MAIN(TestICalExporter)
 #include "TestICalExporter.moc"

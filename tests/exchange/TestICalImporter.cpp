@@ -1,4 +1,5 @@
 #include "exchange/icalimporter.h"
+#include "support/testmain.h"
 
 #include "exchange/icalexporter.h"
 #include "icalcheck.h"
@@ -660,5 +661,5 @@ void TestICalImporter::ourExportRoundTrips()
     QVERIFY(events.first().isDuplicate);
 }
 
-QTEST_GUILESS_MAIN(TestICalImporter)
+QUELMONT_TEST_GUILESS_MAIN(TestICalImporter)
 #include "TestICalImporter.moc"

@@ -8,6 +8,7 @@
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -284,5 +285,5 @@ void TestLegacyDocumentImporter::letterLayouts()
     QCOMPARE(store.nextId(), 951); // above uid 950
 }
 
-QTEST_GUILESS_MAIN(TestLegacyDocumentImporter)
+QUELMONT_TEST_GUILESS_MAIN(TestLegacyDocumentImporter)
 #include "TestLegacyDocumentImporter.moc"

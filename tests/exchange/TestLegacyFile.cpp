@@ -2,6 +2,7 @@
 
 #include "exchange/legacyfile.h"
 #include "legacyfixture.h"
+#include "support/testmain.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -234,5 +235,5 @@ void TestLegacyFile::smallConversions()
     QVERIFY(!jsonDateTime(object, QStringLiteral("missing")).isValid());
 }
 
-QTEST_GUILESS_MAIN(TestLegacyFile)
+QUELMONT_TEST_GUILESS_MAIN(TestLegacyFile)
 #include "TestLegacyFile.moc"

@@ -1,4 +1,5 @@
 #include "exchange/listhtml.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 #include "model/datastore.h"
@@ -85,5 +86,5 @@ void TestListHtml::lists()
     QVERIFY(!html.contains(QStringLiteral("<b>x")));
 }
 
-QTEST_GUILESS_MAIN(TestListHtml)
+QUELMONT_TEST_GUILESS_MAIN(TestListHtml)
 #include "TestListHtml.moc"

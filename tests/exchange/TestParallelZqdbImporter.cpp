@@ -3,6 +3,7 @@
 
 #include "exchange/parallelzqdbimporter.h"
 #include "legacyfixture.h"
+#include "support/testmain.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -88,5 +89,5 @@ void TestParallelZqdbImporter::destroyedWhileRunningWaitsForTheTask()
     QVERIFY(QSqlDatabase::connectionNames().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestParallelZqdbImporter)
+QUELMONT_TEST_GUILESS_MAIN(TestParallelZqdbImporter)
 #include "TestParallelZqdbImporter.moc"

@@ -3,6 +3,7 @@
 #include "exchange/zqdbimporter.h"
 #include "legacyfixture.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -246,5 +247,5 @@ void TestZqdbImporter::mergeKeepsLocalPaymentsAndIsIdempotent()
     QCOMPARE(invoices[0].payments.size(), before[0].payments.size());
 }
 
-QTEST_GUILESS_MAIN(TestZqdbImporter)
+QUELMONT_TEST_GUILESS_MAIN(TestZqdbImporter)
 #include "TestZqdbImporter.moc"

@@ -1,4 +1,5 @@
 #include "exchange_ui/icalimportdialog.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "../exchange/portalhouse.h"
@@ -338,5 +339,5 @@ void TestICalImportDialog::cancelRejects()
     QCOMPARE(f.house.store.bookingCount(), before);
 }
 
-QTEST_MAIN(TestICalImportDialog)
+QUELMONT_TEST_MAIN(TestICalImportDialog)
 #include "TestICalImportDialog.moc"

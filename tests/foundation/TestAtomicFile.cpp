@@ -2,6 +2,7 @@
 // failed write that names its cause (a full disk, a size limit).
 
 #include "foundation/atomicfile.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,5 +111,5 @@ void TestAtomicFile::sizeLimitKeepsOldContentAndSaysWhy()
     QCOMPARE(file.readAll(), QByteArray("old"));
 }
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
+QUELMONT_TEST_GUILESS_MAIN(TestAtomicFile)
 #include "TestAtomicFile.moc"

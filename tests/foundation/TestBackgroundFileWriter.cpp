@@ -1,4 +1,5 @@
 #include "foundation/backgroundfilewriter.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackgroundFileWriter)
+QUELMONT_TEST_GUILESS_MAIN(TestBackgroundFileWriter)
 #include "TestBackgroundFileWriter.moc"

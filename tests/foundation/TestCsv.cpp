@@ -1,4 +1,5 @@
 #include "foundation/csv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -125,5 +126,5 @@ void TestCsv::firstRecordStopsAtLineEndOutsideQuotes()
     QCOMPARE(Csv::firstRecordText(QStringLiteral("only")), QStringLiteral("only"));
 }
 
-QTEST_APPLESS_MAIN(TestCsv)
+QUELMONT_TEST_APPLESS_MAIN(TestCsv)
 #include "TestCsv.moc"

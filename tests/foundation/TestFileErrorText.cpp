@@ -3,6 +3,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/fileerrortext.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -93,5 +94,5 @@ void TestFileErrorText::realFailuresAreRecognised()
     }
 }
 
-QTEST_GUILESS_MAIN(TestFileErrorText)
+QUELMONT_TEST_GUILESS_MAIN(TestFileErrorText)
 #include "TestFileErrorText.moc"

@@ -1,4 +1,5 @@
 #include "foundation/html.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -32,5 +33,5 @@ void TestHtml::escape()
     QCOMPARE(Html::escapeLines(text), lines);
 }
 
-QTEST_APPLESS_MAIN(TestHtml)
+QUELMONT_TEST_APPLESS_MAIN(TestHtml)
 #include "TestHtml.moc"

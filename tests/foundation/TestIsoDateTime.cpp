@@ -2,6 +2,7 @@
 // holds and the ones around them, in several time zones.
 
 #include "foundation/isodatetime.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIsoDateTime)
+QUELMONT_TEST_GUILESS_MAIN(TestIsoDateTime)
 #include "TestIsoDateTime.moc"

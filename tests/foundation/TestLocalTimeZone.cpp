@@ -1,4 +1,5 @@
 #include "foundation/localtimezone.h"
+#include "support/testmain.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalTimeZone)
+QUELMONT_TEST_GUILESS_MAIN(TestLocalTimeZone)
 #include "TestLocalTimeZone.moc"

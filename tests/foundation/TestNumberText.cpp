@@ -1,4 +1,5 @@
 #include "foundation/numbertext.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QTest>
@@ -115,5 +116,5 @@ void TestNumberText::percent()
     QCOMPARE(NumberText::percent(value, maxDecimals), text);
 }
 
-QTEST_APPLESS_MAIN(TestNumberText)
+QUELMONT_TEST_APPLESS_MAIN(TestNumberText)
 #include "TestNumberText.moc"

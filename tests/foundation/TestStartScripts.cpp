@@ -1,3 +1,5 @@
+#include "support/testmain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -97,5 +99,5 @@ void TestStartScripts::buildsOnlyWhatTheScriptNeeds()
     QCOMPARE(made.at(1).section(QLatin1Char(' '), 0, 0), then);
 }
 
-QTEST_GUILESS_MAIN(TestStartScripts)
+QUELMONT_TEST_GUILESS_MAIN(TestStartScripts)
 #include "TestStartScripts.moc"

@@ -1,4 +1,5 @@
 #include "foundation/zoomkeys.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -51,5 +52,5 @@ void TestZoomKeys::classify()
     QCOMPARE(ZoomKeys::classify(key, Qt::KeyboardModifiers(modifiers), text), command);
 }
 
-QTEST_GUILESS_MAIN(TestZoomKeys)
+QUELMONT_TEST_GUILESS_MAIN(TestZoomKeys)
 #include "TestZoomKeys.moc"

@@ -8,6 +8,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 
 #include "../booking/promptrecorder.h"
@@ -1142,7 +1143,7 @@ void TestGuestManagementWindow::readOnlyUserIsRefused()
     QVERIFY(store->guestService().guestById(anna)->city.isEmpty());
 }
 
-QTEST_MAIN(TestGuestManagementWindow)
+QUELMONT_TEST_MAIN(TestGuestManagementWindow)
 #include "TestGuestManagementWindow.moc"
 
 void TestGuestManagementWindow::listFollowsOutsideChangesRowByRow()

@@ -1,6 +1,7 @@
 #include "masterdata/propertywindow.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "dialogtesting.h"
@@ -571,5 +572,5 @@ void TestObjectManagementWindow::followsChangesMadeElsewhere()
     QCOMPARE(changed.count(), 0); // nothing of this window's own
 }
 
-QTEST_MAIN(TestObjectManagementWindow)
+QUELMONT_TEST_MAIN(TestObjectManagementWindow)
 #include "TestObjectManagementWindow.moc"

@@ -1,4 +1,5 @@
 #include "masterdata/postalcodeservice.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -162,5 +163,5 @@ void TestPostalCodeService::failedLoadKeepsTrying()
     QVERIFY(service->isLoaded());
 }
 
-QTEST_GUILESS_MAIN(TestPostalCodeService)
+QUELMONT_TEST_GUILESS_MAIN(TestPostalCodeService)
 #include "TestPostalCodeService.moc"

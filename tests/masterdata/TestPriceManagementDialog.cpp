@@ -2,6 +2,7 @@
 #include "masterdata/seasondialog.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 
 #include "../booking/promptrecorder.h"
@@ -455,5 +456,5 @@ void TestPriceManagementDialog::followsRoomTypesChangedElsewhere()
     QCOMPARE(dialog.m_seasons.size(), 1);
 }
 
-QTEST_MAIN(TestPriceManagementDialog)
+QUELMONT_TEST_MAIN(TestPriceManagementDialog)
 #include "TestPriceManagementDialog.moc"

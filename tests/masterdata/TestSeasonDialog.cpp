@@ -1,4 +1,5 @@
 #include "masterdata/seasondialog.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 
@@ -166,5 +167,5 @@ void TestSeasonDialog::callersCheckKeepsTheFormOpen()
     QCOMPARE(dialog.season().name, QStringLiteral("Sommer"));
 }
 
-QTEST_MAIN(TestSeasonDialog)
+QUELMONT_TEST_MAIN(TestSeasonDialog)
 #include "TestSeasonDialog.moc"

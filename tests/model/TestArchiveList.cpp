@@ -4,6 +4,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 #include "csvcheck.h"
@@ -134,5 +135,5 @@ void TestArchiveList::csvKeepsItsColumns()
     QVERIFY(file.readAll().startsWith("Buchung;Zeitraum;Gast;Zimmer;Status;Umsatz;Rechnung\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TestArchiveList)
+QUELMONT_TEST_GUILESS_MAIN(TestArchiveList)
 #include "TestArchiveList.moc"

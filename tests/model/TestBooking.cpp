@@ -1,4 +1,5 @@
 #include "model/booking.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -197,5 +198,5 @@ void TestBooking::equalityCoversFields()
     QVERIFY(a != b);
 }
 
-QTEST_GUILESS_MAIN(TestBooking)
+QUELMONT_TEST_GUILESS_MAIN(TestBooking)
 #include "TestBooking.moc"

@@ -6,6 +6,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBookingAccount)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingAccount)
 #include "TestBookingAccount.moc"

@@ -4,6 +4,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 #include "csvcheck.h"
@@ -294,5 +295,5 @@ void TestBookingOverview::csvOfAPage()
     QVERIFY(data.contains("\"'=HYPERLINK(\"\"x\"\")\nzwei\""));
 }
 
-QTEST_GUILESS_MAIN(TestBookingOverview)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingOverview)
 #include "TestBookingOverview.moc"

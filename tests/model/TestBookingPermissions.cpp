@@ -3,6 +3,7 @@
 #include "fixtures/stays.h"
 #include "model/bookingpermissions.h"
 #include "model/datastore.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -93,5 +94,5 @@ void TestBookingPermissions::changesThatMoveAStay()
              QStringLiteral("Verschieben ist für Buchungen mit Status 'Bestätigt' nicht erlaubt."));
 }
 
-QTEST_MAIN(TestBookingPermissions)
+QUELMONT_TEST_MAIN(TestBookingPermissions)
 #include "TestBookingPermissions.moc"

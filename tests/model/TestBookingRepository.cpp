@@ -2,6 +2,7 @@
 #include "model/bookingrepository.h"
 #include "model/stayrules.h"
 #include "model/bookingservice.h"
+#include "support/testmain.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -1129,5 +1130,5 @@ void TestBookingRepository::portalAccessCodes()
     QVERIFY(!BookingRepository::portalAccessCodeMatches(a, QString()));
 }
 
-QTEST_GUILESS_MAIN(TestBookingRepository)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingRepository)
 #include "TestBookingRepository.moc"

@@ -1,4 +1,5 @@
 #include "model/bookingstatus.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -104,5 +105,5 @@ void TestBookingStatus::roundTrips()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBookingStatus)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingStatus)
 #include "TestBookingStatus.moc"

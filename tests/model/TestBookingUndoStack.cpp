@@ -10,6 +10,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 namespace {
 
@@ -510,5 +511,5 @@ void TestBookingUndoStack::entryOfAGoneBookingIsNotDone()
     QCOMPARE(store.bookingCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestBookingUndoStack)
+QUELMONT_TEST_GUILESS_MAIN(TestBookingUndoStack)
 #include "TestBookingUndoStack.moc"

@@ -6,6 +6,7 @@
 
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 namespace {
 
@@ -262,5 +263,5 @@ void TestBulkGuestImport::updatePatchesOnlyGivenMembers()
     QCOMPARE(g.created_at, created);
 }
 
-QTEST_GUILESS_MAIN(TestBulkGuestImport)
+QUELMONT_TEST_GUILESS_MAIN(TestBulkGuestImport)
 #include "TestBulkGuestImport.moc"

@@ -3,6 +3,7 @@
 #include "model/cashbook.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 #include "csvcheck.h"
@@ -130,5 +131,5 @@ void TestCashBook::csvKeepsItsColumns()
     QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("-50.00 1.00"));
 }
 
-QTEST_GUILESS_MAIN(TestCashBook)
+QUELMONT_TEST_GUILESS_MAIN(TestCashBook)
 #include "TestCashBook.moc"

@@ -3,6 +3,7 @@
 #include "model/bookingservice.h"
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -202,5 +203,5 @@ void TestConsolidation::runningTwiceEqualsOnce()
     QCOMPARE(store.invoicing().confirmationsForBooking(10), confirmationsOnce);
 }
 
-QTEST_GUILESS_MAIN(TestConsolidation)
+QUELMONT_TEST_GUILESS_MAIN(TestConsolidation)
 #include "TestConsolidation.moc"

@@ -7,6 +7,7 @@
 #include "model/bookingrecords.h"
 #include "model/referencedata.h"
 #include "model/stayrules.h"
+#include "support/testmain.h"
 
 #include <QAtomicInt>
 #include <QStandardPaths>
@@ -634,5 +635,5 @@ void TestDataStore::lookUpsAndCountFollowChanges()
     QVERIFY(findsEvery());
 }
 
-QTEST_GUILESS_MAIN(TestDataStore)
+QUELMONT_TEST_GUILESS_MAIN(TestDataStore)
 #include "TestDataStore.moc"

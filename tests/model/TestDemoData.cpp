@@ -6,6 +6,7 @@
 #include "model/demodata.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 class TestDemoData : public QObject
 {
@@ -269,5 +270,5 @@ void TestDemoData::defaultVatRates()
     QCOMPARE(noDefault.reference().vatRates().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestDemoData)
+QUELMONT_TEST_GUILESS_MAIN(TestDemoData)
 #include "TestDemoData.moc"

@@ -5,6 +5,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 
@@ -217,7 +218,7 @@ void TestGlobalSearchIndex::invoiceStates()
     QCOMPARE(index.entry(0).due, due.isValid() ? due.toString(QStringLiteral("dd.MM.yyyy")) : QString());
 }
 
-QTEST_GUILESS_MAIN(TestGlobalSearchIndex)
+QUELMONT_TEST_GUILESS_MAIN(TestGlobalSearchIndex)
 
 void TestGlobalSearchIndex::hitsOverManyPartsInOrder()
 {

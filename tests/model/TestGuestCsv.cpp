@@ -2,6 +2,7 @@
 #include "model/datastore.h"
 #include "model/guestcsv.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -272,5 +273,5 @@ void TestGuestCsv::duplicatesAgainstStoredAndEarlierRows()
     }
 }
 
-QTEST_APPLESS_MAIN(TestGuestCsv)
+QUELMONT_TEST_APPLESS_MAIN(TestGuestCsv)
 #include "TestGuestCsv.moc"

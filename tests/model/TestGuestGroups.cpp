@@ -1,5 +1,6 @@
 #include "guestrepositoryfixture.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 #include <QtConcurrent>
 #include <QTest>
@@ -312,5 +313,5 @@ void TestGuestGroups::birthdayCacheUnderConcurrentReaders()
         QCOMPARE(sizes.at(i), i % 2 ? expected : small + 1000);
 }
 
-QTEST_GUILESS_MAIN(TestGuestGroups)
+QUELMONT_TEST_GUILESS_MAIN(TestGuestGroups)
 #include "TestGuestGroups.moc"

@@ -1,5 +1,6 @@
 #include "guestrepositoryfixture.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -257,5 +258,5 @@ void TestGuestNames::mergeRefusals()
     QVERIFY(audit.newEntries().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestGuestNames)
+QUELMONT_TEST_GUILESS_MAIN(TestGuestNames)
 #include "TestGuestNames.moc"

@@ -1,4 +1,5 @@
 #include "guestrepositoryfixture.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
@@ -372,5 +373,5 @@ void TestGuestRepository::storeMergeMovesBookingsOfGuest()
     QVERIFY(!store.guestService().mergeGuests(keep.id, gone.id));
 }
 
-QTEST_GUILESS_MAIN(TestGuestRepository)
+QUELMONT_TEST_GUILESS_MAIN(TestGuestRepository)
 #include "TestGuestRepository.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "model/inputvalidators.h"
+#include "support/testmain.h"
 
 using namespace InputValidators;
 
@@ -143,5 +144,5 @@ void TestInputValidators::normalize()
     QCOMPARE(normalizeWhitespace(text), expected);
 }
 
-QTEST_GUILESS_MAIN(TestInputValidators)
+QUELMONT_TEST_GUILESS_MAIN(TestInputValidators)
 #include "TestInputValidators.moc"

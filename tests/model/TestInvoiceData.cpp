@@ -5,6 +5,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QAtomicInt>
 #include <QStandardPaths>
@@ -528,5 +529,5 @@ void TestInvoiceData::extrasTotal()
     QCOMPARE(f.store.invoicing().extrasTotalForBooking(id), 17.0);
 }
 
-QTEST_GUILESS_MAIN(TestInvoiceData)
+QUELMONT_TEST_GUILESS_MAIN(TestInvoiceData)
 #include "TestInvoiceData.moc"

@@ -1,4 +1,5 @@
 #include "model/invoicevat.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,5 +210,5 @@ print('ok' if not bad else bad)
     QCOMPARE(out, QStringLiteral("ok"));
 }
 
-QTEST_GUILESS_MAIN(TestInvoiceVat)
+QUELMONT_TEST_GUILESS_MAIN(TestInvoiceVat)
 #include "TestInvoiceVat.moc"

@@ -3,6 +3,7 @@
 #include "model/bookingservice.h"
 #include "model/documentrecords.h"
 #include "model/invoiceservice.h"
+#include "support/testmain.h"
 
 #include <QSet>
 #include <QStandardPaths>
@@ -541,5 +542,5 @@ void TestInvoices::reconcileReportsMergeAndPaymentState()
     QCOMPARE(stored->paid_date.date(), QDate(2024, 3, 10));
 }
 
-QTEST_GUILESS_MAIN(TestInvoices)
+QUELMONT_TEST_GUILESS_MAIN(TestInvoices)
 #include "TestInvoices.moc"

@@ -1,4 +1,5 @@
 #include "model/records.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -164,5 +165,5 @@ void TestMoney::accessorFamily()
     }
 }
 
-QTEST_GUILESS_MAIN(TestMoney)
+QUELMONT_TEST_GUILESS_MAIN(TestMoney)
 #include "TestMoney.moc"

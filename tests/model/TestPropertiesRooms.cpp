@@ -1,6 +1,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -253,5 +254,5 @@ void TestPropertiesRooms::linkRooms()
     QCOMPARE(store.properties().size(), afterNames.size());
 }
 
-QTEST_GUILESS_MAIN(TestPropertiesRooms)
+QUELMONT_TEST_GUILESS_MAIN(TestPropertiesRooms)
 #include "TestPropertiesRooms.moc"

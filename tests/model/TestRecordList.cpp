@@ -1,4 +1,5 @@
 #include "model/recordlist.h"
+#include "support/testmain.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -199,5 +200,5 @@ void TestRecordList::removeIfKeepsUntouchedChunksShared()
     QCOMPARE(list.indexOfId(43), 41);
 }
 
-QTEST_APPLESS_MAIN(TestRecordList)
+QUELMONT_TEST_APPLESS_MAIN(TestRecordList)
 #include "TestRecordList.moc"

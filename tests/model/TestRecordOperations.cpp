@@ -7,6 +7,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "app/auditbridge.h"
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 
@@ -442,5 +443,5 @@ void TestRecordOperations::concurrentReadersDuringWrites()
     QCOMPARE(store.records().totalPaidForBooking(1), 2001.0);
 }
 
-QTEST_GUILESS_MAIN(TestRecordOperations)
+QUELMONT_TEST_GUILESS_MAIN(TestRecordOperations)
 #include "TestRecordOperations.moc"

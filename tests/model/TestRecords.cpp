@@ -1,5 +1,6 @@
 #include "fixtures/fullrecords.h"
 #include "model/records.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -522,5 +523,5 @@ void TestRecords::designJsonReadByOutsideParser()
              QStringLiteral("42 Zeichen \"mit\" Anführung False 2024-03-04T05:06:07 int False"));
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QUELMONT_TEST_GUILESS_MAIN(TestRecords)
 #include "TestRecords.moc"

@@ -5,6 +5,7 @@
 #include "model/bookingservice.h"
 #include "model/demodata.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 namespace {
 
@@ -407,5 +408,5 @@ void TestReferenceRecords::updateRoomType()
     QVERIFY(!store.reference().updateRoomType(suite));
 }
 
-QTEST_GUILESS_MAIN(TestReferenceRecords)
+QUELMONT_TEST_GUILESS_MAIN(TestReferenceRecords)
 #include "TestReferenceRecords.moc"

@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "model/stayrate.h"
+#include "support/testmain.h"
 
 namespace {
 
@@ -117,5 +118,5 @@ void TestStayRate::roomLookUp()
     QCOMPARE(store.reference().stayRateCents(9999, QDate(2027, 7, 4), QDate(2027, 7, 6)), qint64(0));
 }
 
-QTEST_MAIN(TestStayRate)
+QUELMONT_TEST_MAIN(TestStayRate)
 #include "TestStayRate.moc"

@@ -1,4 +1,5 @@
 #include "onboarding/firstadmin.h"
+#include "support/testmain.h"
 
 #include "users/usermanager.h"
 #include "support/testfiles.h"
@@ -121,5 +122,5 @@ void TestFirstAdmin::unreadableUsersFileIsLeftAlone()
     QCOMPARE(readFile(usersPath()), broken);
 }
 
-QTEST_GUILESS_MAIN(TestFirstAdmin)
+QUELMONT_TEST_GUILESS_MAIN(TestFirstAdmin)
 #include "TestFirstAdmin.moc"

@@ -1,4 +1,5 @@
 #include "onboarding/firststartflags.h"
+#include "support/testmain.h"
 
 #include <QSettings>
 #include <QTest>
@@ -48,5 +49,5 @@ void TestFirstStartFlags::quickStartAndPendingDemoData()
     QVERIFY(FirstStartFlags::isQuickStartDone());
 }
 
-QTEST_GUILESS_MAIN(TestFirstStartFlags)
+QUELMONT_TEST_GUILESS_MAIN(TestFirstStartFlags)
 #include "TestFirstStartFlags.moc"

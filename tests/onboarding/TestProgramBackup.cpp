@@ -3,6 +3,7 @@
 
 #include "onboarding/programbackup.h"
 #include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -61,5 +62,5 @@ void TestProgramBackup::failsWhenTheBackupCannotBeMade()
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestProgramBackup)
+QUELMONT_TEST_GUILESS_MAIN(TestProgramBackup)
 #include "TestProgramBackup.moc"

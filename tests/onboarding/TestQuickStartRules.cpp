@@ -1,4 +1,5 @@
 #include "onboarding/quickstartplan.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -319,5 +320,5 @@ void TestQuickStartRules::senderCountryFollowsTheTimeZone()
     QCOMPARE(sender.contains("country"), !country.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestQuickStartRules)
+QUELMONT_TEST_GUILESS_MAIN(TestQuickStartRules)
 #include "TestQuickStartRules.moc"

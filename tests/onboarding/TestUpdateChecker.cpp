@@ -4,6 +4,7 @@
 
 #include "onboarding/updatechecker.h"
 #include "fakeupdatefeed.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -138,5 +139,5 @@ void TestUpdateChecker::refusesFeeds()
         QCOMPARE(result, expected);
 }
 
-QTEST_GUILESS_MAIN(TestUpdateChecker)
+QUELMONT_TEST_GUILESS_MAIN(TestUpdateChecker)
 #include "TestUpdateChecker.moc"

@@ -5,6 +5,7 @@
 #include "onboarding/firststartflags.h"
 #include "onboarding/updatedownloader.h"
 #include "fakeupdatefeed.h"
+#include "support/testmain.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -220,5 +221,5 @@ void TestUpdateDownloader::cancelStopsTheDownload()
     QVERIFY(!settings().contains(QStringLiteral("update/pendingVersion")));
 }
 
-QTEST_GUILESS_MAIN(TestUpdateDownloader)
+QUELMONT_TEST_GUILESS_MAIN(TestUpdateDownloader)
 #include "TestUpdateDownloader.moc"

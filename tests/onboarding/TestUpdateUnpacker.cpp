@@ -4,6 +4,7 @@
 
 #include "onboarding/updateunpacker.h"
 #include "fakeupdatefeed.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -82,5 +83,5 @@ void TestUpdateUnpacker::refusesHostilePackages()
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/abs-evil")));
 }
 
-QTEST_GUILESS_MAIN(TestUpdateUnpacker)
+QUELMONT_TEST_GUILESS_MAIN(TestUpdateUnpacker)
 #include "TestUpdateUnpacker.moc"

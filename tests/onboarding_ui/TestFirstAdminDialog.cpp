@@ -1,4 +1,5 @@
 #include "onboarding_ui/firstadmindialog.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "modaldriver.h"
@@ -195,5 +196,5 @@ void TestFirstAdminDialog::nothingOfferedWhenAccountsExist()
     QCOMPARE(users.users().size(), 1);
 }
 
-QTEST_MAIN(TestFirstAdminDialog)
+QUELMONT_TEST_MAIN(TestFirstAdminDialog)
 #include "TestFirstAdminDialog.moc"

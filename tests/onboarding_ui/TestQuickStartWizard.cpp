@@ -1,4 +1,5 @@
 #include "onboarding_ui/quickstartwizard.h"
+#include "support/testmain.h"
 
 #include "../booking/promptrecorder.h"
 #include "wizardfill.h"
@@ -387,5 +388,5 @@ void TestQuickStartWizard::finishWithoutModelRejects()
     QVERIFY(!wizard.isCompleted());
 }
 
-QTEST_MAIN(TestQuickStartWizard)
+QUELMONT_TEST_MAIN(TestQuickStartWizard)
 #include "TestQuickStartWizard.moc"

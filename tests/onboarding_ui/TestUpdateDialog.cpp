@@ -4,6 +4,7 @@
 #include "onboarding_ui/updatedialog.h"
 #include "../booking/promptrecorder.h"
 #include "support/testbuttons.h"
+#include "support/testmain.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -153,5 +154,5 @@ void TestUpdateDialog::finishedDownloadSaysWhatWasDone()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
-QTEST_MAIN(TestUpdateDialog)
+QUELMONT_TEST_MAIN(TestUpdateDialog)
 #include "TestUpdateDialog.moc"

@@ -1,4 +1,5 @@
 #include "onboarding_ui/welcomedialog.h"
+#include "support/testmain.h"
 
 #include "ui/thememanager.h"
 #include "support/testbuttons.h"
@@ -166,5 +167,5 @@ void TestWelcomeDialog::darkThemeColours()
     QVERIFY(card(dialog, "empty")->styleSheet().startsWith("QFrame { background: #2D2D2D; border: 2px solid #0078D4;"));
 }
 
-QTEST_MAIN(TestWelcomeDialog)
+QUELMONT_TEST_MAIN(TestWelcomeDialog)
 #include "TestWelcomeDialog.moc"

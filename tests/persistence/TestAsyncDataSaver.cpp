@@ -4,6 +4,7 @@
 
 #include "jsoncheck.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
@@ -267,5 +268,5 @@ void TestAsyncDataSaver::savesNeverWidenRights()
     QCOMPARE(modeOf(target), 0640);
 }
 
-QTEST_GUILESS_MAIN(TestAsyncDataSaver)
+QUELMONT_TEST_GUILESS_MAIN(TestAsyncDataSaver)
 #include "TestAsyncDataSaver.moc"

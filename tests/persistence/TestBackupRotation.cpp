@@ -3,6 +3,7 @@
 
 #include "jsoncheck.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
@@ -320,5 +321,5 @@ void TestBackupRotation::restoreWithoutCopiesLeavesModel()
     QCOMPARE(store.rooms().first().name, QStringLiteral("Mine"));
 }
 
-QTEST_GUILESS_MAIN(TestBackupRotation)
+QUELMONT_TEST_GUILESS_MAIN(TestBackupRotation)
 #include "TestBackupRotation.moc"

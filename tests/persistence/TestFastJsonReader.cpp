@@ -1,5 +1,6 @@
 #include "persistence/fastjsonreader.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include "samplecontent.h"
 
@@ -284,5 +285,5 @@ void TestFastJsonReader::largeFilesReadAsQtReadsThem()
     }
 }
 
-QTEST_GUILESS_MAIN(TestFastJsonReader)
+QUELMONT_TEST_GUILESS_MAIN(TestFastJsonReader)
 #include "TestFastJsonReader.moc"

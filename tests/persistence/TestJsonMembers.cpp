@@ -3,6 +3,7 @@
 // and a failed write that is reported with its cause.
 
 #include "../foundation/fulldevice.h"
+#include "support/testmain.h"
 
 #include "foundation/atomicfile.h"
 #include "model/demodata.h"
@@ -271,5 +272,5 @@ void TestJsonMembers::failedWriteIsReported()
     QVERIFY(JsonPersistence::writeContent(content, roomy, &reason));
 }
 
-QTEST_GUILESS_MAIN(TestJsonMembers)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonMembers)
 #include "TestJsonMembers.moc"

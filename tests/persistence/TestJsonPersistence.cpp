@@ -7,6 +7,7 @@
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include "persistence/jsonpersistence.h"
 
@@ -670,5 +671,5 @@ void TestJsonPersistence::bulkImportUpdateRefreshesCityTax()
     QCOMPARE(store.invoicing().cityTaxForBooking(9), 24.0);
 }
 
-QTEST_GUILESS_MAIN(TestJsonPersistence)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonPersistence)
 #include "TestJsonPersistence.moc"

@@ -2,6 +2,7 @@
 // guest-side lists, templates, payment plans and seasons in the data file.
 
 #include "samplecontent.h"
+#include "support/testmain.h"
 
 #include "persistence/jsonpersistence.h"
 
@@ -325,5 +326,5 @@ void TestJsonPersistenceDocuments::missingMembersGiveEmptyLists()
     QCOMPARE(written.keys().last(), QStringLiteral("vat_rates"));
 }
 
-QTEST_GUILESS_MAIN(TestJsonPersistenceDocuments)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonPersistenceDocuments)
 #include "TestJsonPersistenceDocuments.moc"

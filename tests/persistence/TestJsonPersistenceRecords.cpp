@@ -3,6 +3,7 @@
 
 #include "jsoncheck.h"
 #include "samplecontent.h"
+#include "support/testmain.h"
 
 #include "persistence/jsonpersistence.h"
 
@@ -543,5 +544,5 @@ void TestJsonPersistenceRecords::settingsWrittenAsObjects()
     QCOMPARE(int(JsonPersistence::settingsGroupKeys().size()), 22);
 }
 
-QTEST_GUILESS_MAIN(TestJsonPersistenceRecords)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonPersistenceRecords)
 #include "TestJsonPersistenceRecords.moc"

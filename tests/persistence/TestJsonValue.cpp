@@ -1,4 +1,5 @@
 #include "persistence/jsonvalue.h"
+#include "support/testmain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -360,5 +361,5 @@ void TestJsonValue::settingsGroupRoundTrip()
     QVERIFY(jsonObjectToVariantMap(QJsonObject()).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestJsonValue)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonValue)
 #include "TestJsonValue.moc"

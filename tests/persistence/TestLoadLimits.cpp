@@ -5,6 +5,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -246,5 +247,5 @@ void TestLoadLimits::bulkImportRefusesEmptyEntries()
     QCOMPARE(few.errorCounts.value(QStringLiteral("unknown_guest")), 64);
 }
 
-QTEST_GUILESS_MAIN(TestLoadLimits)
+QUELMONT_TEST_GUILESS_MAIN(TestLoadLimits)
 #include "TestLoadLimits.moc"

@@ -2,6 +2,7 @@
 // either the previous save or the new one; backup copies are never cut off.
 
 #include "jsoncheck.h"
+#include "support/testmain.h"
 
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
@@ -143,5 +144,5 @@ void TestSaveInterruption::killedSaveLeavesOldOrNewFile()
     JSONCHECK_VERIFY(JsonCheck::validateWithJsonTool(target));
 }
 
-QTEST_GUILESS_MAIN(TestSaveInterruption)
+QUELMONT_TEST_GUILESS_MAIN(TestSaveInterruption)
 #include "TestSaveInterruption.moc"

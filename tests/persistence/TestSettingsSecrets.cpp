@@ -7,6 +7,7 @@
 #include "model/secretcodec.h"
 #include "model/referencedata.h"
 #include "support/testfiles.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsSecrets)
+QUELMONT_TEST_GUILESS_MAIN(TestSettingsSecrets)
 #include "TestSettingsSecrets.moc"

@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,5 +229,5 @@ void TestAccountingExport::refundIsANumberOnTheOtherSide()
     QCOMPARE(QString::fromUtf8(proc.readAllStandardOutput()).trimmed(), QStringLiteral("S50.00;S200.00;H50.00"));
 }
 
-QTEST_GUILESS_MAIN(TestAccountingExport)
+QUELMONT_TEST_GUILESS_MAIN(TestAccountingExport)
 #include "TestAccountingExport.moc"

@@ -1,4 +1,5 @@
 #include "receivables/bankstatement.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -573,5 +574,5 @@ void TestBankStatementParser::csvAgainstPython()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBankStatementParser)
+QUELMONT_TEST_GUILESS_MAIN(TestBankStatementParser)
 #include "TestBankStatementParser.moc"

@@ -1,5 +1,6 @@
 #include "receivables/instalmentplan.h"
 #include "model/documents.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -72,5 +73,5 @@ void TestInstalmentPlan::startsTodayWithoutDueDate()
     QCOMPARE(plan.entries.last().due_date, QDate(2026, 6, 4));
 }
 
-QTEST_GUILESS_MAIN(TestInstalmentPlan)
+QUELMONT_TEST_GUILESS_MAIN(TestInstalmentPlan)
 #include "TestInstalmentPlan.moc"

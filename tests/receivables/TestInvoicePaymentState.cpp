@@ -1,6 +1,7 @@
 #include "receivables/invoicepaymentstate.h"
 #include "documents/currencyformat.h"
 #include "model/documents.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QTest>
@@ -117,5 +118,5 @@ void TestInvoicePaymentState::invoiceTypeNames()
     QCOMPARE(InvoicePaymentState::isInvoiceTypeName(name), invoice);
 }
 
-QTEST_GUILESS_MAIN(TestInvoicePaymentState)
+QUELMONT_TEST_GUILESS_MAIN(TestInvoicePaymentState)
 #include "TestInvoicePaymentState.moc"

@@ -1,5 +1,6 @@
 #include "receivables/paymentreminderservice.h"
 #include "reminderfixture.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -264,5 +265,5 @@ void TestPaymentReminderService::sweep()
     QVERIFY(!state.last().at(0).toBool());
 }
 
-QTEST_GUILESS_MAIN(TestPaymentReminderService)
+QUELMONT_TEST_GUILESS_MAIN(TestPaymentReminderService)
 #include "TestPaymentReminderService.moc"

@@ -1,4 +1,5 @@
 #include "receivables/personname.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -49,5 +50,5 @@ void TestPersonName::words()
     QCOMPARE(PersonName::words(QStringLiteral("ÄÖÜ äöü")), (QStringList{"aeoeue", "aeoeue"}));
 }
 
-QTEST_GUILESS_MAIN(TestPersonName)
+QUELMONT_TEST_GUILESS_MAIN(TestPersonName)
 #include "TestPersonName.moc"

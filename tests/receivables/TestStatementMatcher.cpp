@@ -1,5 +1,6 @@
 #include "receivables/bankstatement.h"
 #include "receivables/statementmatcher.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
@@ -532,5 +533,5 @@ void TestStatementMatcher::earlierImportsOfStructuredLinesAreKnown()
     QVERIFY(parser.transaction(0).alreadyImported);
 }
 
-QTEST_GUILESS_MAIN(TestStatementMatcher)
+QUELMONT_TEST_GUILESS_MAIN(TestStatementMatcher)
 #include "TestStatementMatcher.moc"

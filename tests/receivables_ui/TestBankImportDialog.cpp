@@ -1,4 +1,5 @@
 #include "receivables_ui/bankimportdialog.h"
+#include "support/testmain.h"
 
 #include "../ui/promptrecorder.h"
 
@@ -311,5 +312,5 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
     QCOMPARE(f.store.records().paymentsForBooking(bookingId).size(), 1);
 }
 
-QTEST_MAIN(TestBankImportDialog)
+QUELMONT_TEST_MAIN(TestBankImportDialog)
 #include "TestBankImportDialog.moc"

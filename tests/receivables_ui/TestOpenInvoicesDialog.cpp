@@ -1,5 +1,6 @@
 #include "receivables_ui/openinvoicesdialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
+#include "support/testmain.h"
 
 #include "../ui/promptrecorder.h"
 
@@ -358,5 +359,5 @@ void TestOpenInvoicesDialog::amountsInTheHousesCurrency()
     QCOMPARE(model->index(1, 6).data().toString(), QStringLiteral("£ 150,00"));
 }
 
-QTEST_MAIN(TestOpenInvoicesDialog)
+QUELMONT_TEST_MAIN(TestOpenInvoicesDialog)
 #include "TestOpenInvoicesDialog.moc"

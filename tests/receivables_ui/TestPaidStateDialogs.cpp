@@ -1,6 +1,7 @@
 #include "receivables_ui/paidstatedialogs.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,5 +108,5 @@ void TestPaidStateDialogs::paidDateAndMethod()
     QCOMPARE(cancelled.paymentMethodId, 0);
 }
 
-QTEST_MAIN(TestPaidStateDialogs)
+QUELMONT_TEST_MAIN(TestPaidStateDialogs)
 #include "TestPaidStateDialogs.moc"

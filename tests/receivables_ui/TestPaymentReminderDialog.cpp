@@ -1,6 +1,7 @@
 #include "receivables_ui/paymentreminderdialog.h"
 #include "../receivables/reminderfixture.h"
 #include "../ui/promptrecorder.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -293,5 +294,5 @@ void TestPaymentReminderDialog::followsChangesMadeElsewhere()
              QStringLiteral("1 überfällige Rechnung · Offen: 100,00 € · 0 fällige Erinnerungen"));
 }
 
-QTEST_MAIN(TestPaymentReminderDialog)
+QUELMONT_TEST_MAIN(TestPaymentReminderDialog)
 #include "TestPaymentReminderDialog.moc"

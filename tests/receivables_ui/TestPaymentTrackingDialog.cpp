@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/testmain.h"
 #include "ui/amountspinbox.h"
 #include "../ui/promptrecorder.h"
 
@@ -330,5 +331,5 @@ void TestPaymentTrackingDialog::followsPaymentsBookedElsewhere()
     QVERIFY(button(dialog, "Plan löschen")->isVisibleTo(&dialog));
 }
 
-QTEST_MAIN(TestPaymentTrackingDialog)
+QUELMONT_TEST_MAIN(TestPaymentTrackingDialog)
 #include "TestPaymentTrackingDialog.moc"

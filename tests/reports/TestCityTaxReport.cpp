@@ -1,4 +1,5 @@
 #include "reports/citytaxreport.h"
+#include "support/testmain.h"
 
 #include "citytaxfixture.h"
 
@@ -140,5 +141,5 @@ void TestCityTaxReport::switchedOffGivesNothing()
     QVERIFY(rows.cities.isEmpty());
 }
 
-QTEST_MAIN(TestCityTaxReport)
+QUELMONT_TEST_MAIN(TestCityTaxReport)
 #include "TestCityTaxReport.moc"

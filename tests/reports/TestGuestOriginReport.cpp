@@ -1,4 +1,5 @@
 #include "reports/guestoriginreport.h"
+#include "support/testmain.h"
 
 #include "model/guestservice.h"
 
@@ -172,5 +173,5 @@ void TestGuestOriginReport::normalizeCountryName()
     QCOMPARE(GuestOriginReport::normalizeCountryName(input), name);
 }
 
-QTEST_MAIN(TestGuestOriginReport)
+QUELMONT_TEST_MAIN(TestGuestOriginReport)
 #include "TestGuestOriginReport.moc"

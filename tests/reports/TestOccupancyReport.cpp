@@ -1,4 +1,5 @@
 #include "reports/occupancyreport.h"
+#include "support/testmain.h"
 
 #include "reportstore.h"
 
@@ -71,5 +72,5 @@ void TestOccupancyReport::yearModeCountsEveryRoom()
     QCOMPARE(rows.at(5).rate(), 0.0);
 }
 
-QTEST_GUILESS_MAIN(TestOccupancyReport)
+QUELMONT_TEST_GUILESS_MAIN(TestOccupancyReport)
 #include "TestOccupancyReport.moc"

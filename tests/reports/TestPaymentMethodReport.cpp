@@ -1,4 +1,5 @@
 #include "reports/paymentmethodreport.h"
+#include "support/testmain.h"
 
 #include "paymentfixture.h"
 
@@ -157,5 +158,5 @@ void TestPaymentMethodReport::switchedOffMethodKeepsItsPayments()
     QVERIFY(!row(PaymentMethodReport::calculate(store, 2024, 0, PaymentMethodReport::Yearly, 0), QStringLiteral("EC-Karte")));
 }
 
-QTEST_GUILESS_MAIN(TestPaymentMethodReport)
+QUELMONT_TEST_GUILESS_MAIN(TestPaymentMethodReport)
 #include "TestPaymentMethodReport.moc"

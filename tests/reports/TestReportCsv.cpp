@@ -1,4 +1,5 @@
 #include "reports/reportcsv.h"
+#include "support/testmain.h"
 
 #include "outsidetools.h"
 
@@ -87,5 +88,5 @@ void TestReportCsv::failedWriteKeepsTheOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestReportCsv)
+QUELMONT_TEST_GUILESS_MAIN(TestReportCsv)
 #include "TestReportCsv.moc"

@@ -1,4 +1,5 @@
 #include "reports/reportterms.h"
+#include "support/testmain.h"
 
 #include "fixtures/stays.h"
 
@@ -67,5 +68,5 @@ void TestReportTerms::proratedRevenueAndStatuses()
     QCOMPARE(ReportTerms::monthName(13), QString());
 }
 
-QTEST_GUILESS_MAIN(TestReportTerms)
+QUELMONT_TEST_GUILESS_MAIN(TestReportTerms)
 #include "TestReportTerms.moc"

@@ -1,4 +1,5 @@
 #include "reports/revenuereport.h"
+#include "support/testmain.h"
 
 #include "model/bookingrecords.h"
 #include "reports/guestoriginreport.h"
@@ -119,5 +120,5 @@ void TestRevenueReport::weeksStayInsideTheYear()
     QCOMPARE(revenue, year.first().revenue);
 }
 
-QTEST_GUILESS_MAIN(TestRevenueReport)
+QUELMONT_TEST_GUILESS_MAIN(TestRevenueReport)
 #include "TestRevenueReport.moc"

@@ -1,4 +1,5 @@
 #include "reports/vatreport.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
@@ -187,5 +188,5 @@ void TestVatReport::downPaymentRoadYear()
     QCOMPARE(line(june.first()), QStringLiteral("Juni 2025;1;28,24;134,58;0,00;5,36;9,42;14,78;177,60"));
 }
 
-QTEST_GUILESS_MAIN(TestVatReport)
+QUELMONT_TEST_GUILESS_MAIN(TestVatReport)
 #include "TestVatReport.moc"

@@ -1,4 +1,5 @@
 #include "reports/xlsxwriter.h"
+#include "support/testmain.h"
 
 #include "germanlocale.h"
 #include "outsidetools.h"
@@ -204,5 +205,5 @@ void TestXlsxWriter::failuresReportAndKeepTheOldFile()
     QCOMPARE(out, QStringLiteral("Tabelle1 1"));
 }
 
-QTEST_GUILESS_MAIN(TestXlsxWriter)
+QUELMONT_TEST_GUILESS_MAIN(TestXlsxWriter)
 #include "TestXlsxWriter.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/chartgenerator.h"
+#include "support/testmain.h"
 
 #include <QImage>
 #include <QTest>
@@ -141,5 +142,5 @@ void TestChartGenerator::lineWithOnePairIsABar()
     QCOMPARE(image.pixel(area.right(), area.bottom() - 2), qRgb(0x21, 0x96, 0xf3));
 }
 
-QTEST_MAIN(TestChartGenerator)
+QUELMONT_TEST_MAIN(TestChartGenerator)
 #include "TestChartGenerator.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/citytaxreportdialog.h"
+#include "support/testmain.h"
 
 #include "reports_ui/chartgenerator.h"
 
@@ -174,5 +175,5 @@ void TestCityTaxReportDialog::excelExportAndPrint()
     QVERIFY2(text.contains(QStringLiteral("280,37 €")), qPrintable(text));
 }
 
-QTEST_MAIN(TestCityTaxReportDialog)
+QUELMONT_TEST_MAIN(TestCityTaxReportDialog)
 #include "TestCityTaxReportDialog.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/guestoriginreportdialog.h"
+#include "support/testmain.h"
 
 #include "model/guestservice.h"
 #include "reports_ui/chartgenerator.h"
@@ -177,5 +178,5 @@ void TestGuestOriginReportDialog::printAndEmptyPeriod()
     QCOMPARE(dialog.summaryLabel()->text(), QStringLiteral("Keine Daten verfügbar."));
 }
 
-QTEST_MAIN(TestGuestOriginReportDialog)
+QUELMONT_TEST_MAIN(TestGuestOriginReportDialog)
 #include "TestGuestOriginReportDialog.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/occupancyreportdialog.h"
+#include "support/testmain.h"
 
 #include "documents_ui/documentprintdialogs.h"
 #include "reports_ui/chartgenerator.h"
@@ -281,5 +282,5 @@ void TestOccupancyReportDialog::withoutStore()
     QCOMPARE(prompts.fileRequests.last().proposedName, QStringLiteral("belegungsstatistik_0.csv"));
 }
 
-QTEST_MAIN(TestOccupancyReportDialog)
+QUELMONT_TEST_MAIN(TestOccupancyReportDialog)
 #include "TestOccupancyReportDialog.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/paymentmethodreportdialog.h"
+#include "support/testmain.h"
 
 #include "reports_ui/chartgenerator.h"
 
@@ -161,5 +162,5 @@ void TestPaymentMethodReportDialog::excelKeepsARefundANumber()
     QCOMPARE(sheet.at(6), QStringLiteral("Gesamt;;5;330;5;330"));
 }
 
-QTEST_MAIN(TestPaymentMethodReportDialog)
+QUELMONT_TEST_MAIN(TestPaymentMethodReportDialog)
 #include "TestPaymentMethodReportDialog.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/revenuereportdialog.h"
+#include "support/testmain.h"
 
 #include "reports_ui/chartgenerator.h"
 
@@ -132,5 +133,5 @@ void TestRevenueReportDialog::csvExportAsPythonReadsIt()
                           QStringLiteral("März 2025;1;2;2;125,00;62,50;125,00")}));
 }
 
-QTEST_MAIN(TestRevenueReportDialog)
+QUELMONT_TEST_MAIN(TestRevenueReportDialog)
 #include "TestRevenueReportDialog.moc"

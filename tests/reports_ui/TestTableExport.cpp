@@ -1,4 +1,5 @@
 #include "reports_ui/tableexport.h"
+#include "support/testmain.h"
 
 #include "../reports/germanlocale.h"
 #include "../reports/outsidetools.h"
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTableExport)
+QUELMONT_TEST_MAIN(TestTableExport)
 #include "TestTableExport.moc"

@@ -1,4 +1,5 @@
 #include "reports_ui/vatreportdialog.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -202,5 +203,5 @@ void TestVatReportDialog::excelExportAndPrint()
     QVERIFY2(text.contains(QStringLiteral("Q2 2025")) && text.contains(QStringLiteral("357,00 €")), qPrintable(text));
 }
 
-QTEST_MAIN(TestVatReportDialog)
+QUELMONT_TEST_MAIN(TestVatReportDialog)
 #include "TestVatReportDialog.moc"

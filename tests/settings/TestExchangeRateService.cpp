@@ -1,4 +1,5 @@
 #include "settings/exchangerateservice.h"
+#include "support/testmain.h"
 
 #include <QNetworkProxy>
 #include <QSignalSpy>
@@ -371,5 +372,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExchangeRateService)
+QUELMONT_TEST_GUILESS_MAIN(TestExchangeRateService)
 #include "TestExchangeRateService.moc"

@@ -1,4 +1,5 @@
 #include "settings/settingssnapshot.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -92,5 +93,5 @@ void TestSettingsSnapshot::writtenForgetsEverything()
     QCOMPARE(snapshot.restores().value(1).values, (Map{{"a", 5}}));
 }
 
-QTEST_APPLESS_MAIN(TestSettingsSnapshot)
+QUELMONT_TEST_APPLESS_MAIN(TestSettingsSnapshot)
 #include "TestSettingsSnapshot.moc"

@@ -1,5 +1,6 @@
 #include "model/datastore.h"
 #include "settings_ui/addressformatpage.h"
+#include "support/testmain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,5 +112,5 @@ void TestAddressFormatPage::entryThatIsNoMapIsReplacedOnlyWhenEdited()
     QCOMPARE(p.page->takeEdits(), (QVariantMap{{QStringLiteral("DE"), entry(QString(), false)}}));
 }
 
-QTEST_MAIN(TestAddressFormatPage)
+QUELMONT_TEST_MAIN(TestAddressFormatPage)
 #include "TestAddressFormatPage.moc"

@@ -3,6 +3,7 @@
 // kept only protected, and the client administration request.
 
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -221,5 +222,5 @@ void TestApiAccessPage::clientsButtonRaisesAppliedOnce()
     QVERIFY(!f.window->isDirty());
 }
 
-QTEST_MAIN(TestApiAccessPage)
+QUELMONT_TEST_MAIN(TestApiAccessPage)
 #include "TestApiAccessPage.moc"

@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -219,5 +220,5 @@ void TestBookingsPage::cancelledLabelDialogChangesNothing()
     QCOMPARE(edited.count(), 0);
 }
 
-QTEST_MAIN(TestBookingsPage)
+QUELMONT_TEST_MAIN(TestBookingsPage)
 #include "TestBookingsPage.moc"

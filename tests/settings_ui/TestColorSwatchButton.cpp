@@ -1,4 +1,5 @@
 #include "../masterdata/dialogtesting.h"
+#include "support/testmain.h"
 
 #include "settings_ui/colorswatchbutton.h"
 
@@ -73,5 +74,5 @@ void TestColorSwatchButton::pickingInTheDialog()
     }
 }
 
-QTEST_MAIN(TestColorSwatchButton)
+QUELMONT_TEST_MAIN(TestColorSwatchButton)
 #include "TestColorSwatchButton.moc"

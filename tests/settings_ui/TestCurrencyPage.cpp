@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -121,5 +122,5 @@ void TestCurrencyPage::editedRatesAreStoredAndNonNumbersRefused()
                               QVariant(1), 2000);
 }
 
-QTEST_MAIN(TestCurrencyPage)
+QUELMONT_TEST_MAIN(TestCurrencyPage)
 #include "TestCurrencyPage.moc"

@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "settings_ui/emailpage.h"
 
@@ -127,5 +128,5 @@ void TestEmailPage::encryptionChoiceIsSaved()
              QVariant(QStringLiteral("ssl")));
 }
 
-QTEST_MAIN(TestEmailPage)
+QUELMONT_TEST_MAIN(TestEmailPage)
 #include "TestEmailPage.moc"

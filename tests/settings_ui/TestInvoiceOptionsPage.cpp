@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "settings_ui/invoiceoptionspage.h"
 
@@ -92,5 +93,5 @@ void TestInvoiceOptionsPage::storesEditsBesideTheNumberRanges()
     QCOMPARE(stored.value(QStringLiteral("auto_invoice_checkout")), QVariant(true));
 }
 
-QTEST_MAIN(TestInvoiceOptionsPage)
+QUELMONT_TEST_MAIN(TestInvoiceOptionsPage)
 #include "TestInvoiceOptionsPage.moc"

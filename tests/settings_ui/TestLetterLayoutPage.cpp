@@ -1,4 +1,5 @@
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -186,5 +187,5 @@ void TestLetterLayoutPage::chosenDefaultIsStoredAndKeptAcrossChanges()
     QTRY_VERIFY_WITH_TIMEOUT(p.f.fileBytes().contains("\"default_letter_layout_id\": \"A\""), 2000);
 }
 
-QTEST_MAIN(TestLetterLayoutPage)
+QUELMONT_TEST_MAIN(TestLetterLayoutPage)
 #include "TestLetterLayoutPage.moc"

@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "model/invoiceservice.h"
 #include "settings_ui/numberrangespage.h"
@@ -65,5 +66,5 @@ void TestNumberRangesPage::chosenPrefixAndYearFormTheNextNumber()
     QTRY_COMPARE_WITH_TIMEOUT(f.store.invoicing().nextInvoiceNumber(2025), QStringLiteral("R1"), 2000);
 }
 
-QTEST_MAIN(TestNumberRangesPage)
+QUELMONT_TEST_MAIN(TestNumberRangesPage)
 #include "TestNumberRangesPage.moc"

@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -207,5 +208,5 @@ void TestOccupancyPlanPage::colourIsPickedInTheDialog()
     QCOMPARE(p.page->takeEdits(), (QVariantMap{{QStringLiteral("status_colors/checked_in"), QStringLiteral("#00ff00")}}));
 }
 
-QTEST_MAIN(TestOccupancyPlanPage)
+QUELMONT_TEST_MAIN(TestOccupancyPlanPage)
 #include "TestOccupancyPlanPage.moc"

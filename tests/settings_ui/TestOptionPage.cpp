@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -333,5 +334,5 @@ void TestOptionPage::hintOnlyOnThePagesWithoutRealConnection()
     }
 }
 
-QTEST_MAIN(TestOptionPage)
+QUELMONT_TEST_MAIN(TestOptionPage)
 #include "TestOptionPage.moc"

@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -157,5 +158,5 @@ void TestPaymentMethodsPage::storedDefaultMethodIsChosen()
     QVERIFY(!page.hasEdits());
 }
 
-QTEST_MAIN(TestPaymentMethodsPage)
+QUELMONT_TEST_MAIN(TestPaymentMethodsPage)
 #include "TestPaymentMethodsPage.moc"

@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -116,5 +117,5 @@ void TestPrintPage::browseFillsTheLogoPath()
                               QVariant(answer), 2000);
 }
 
-QTEST_MAIN(TestPrintPage)
+QUELMONT_TEST_MAIN(TestPrintPage)
 #include "TestPrintPage.moc"

@@ -2,6 +2,7 @@
 // "Gastfunktionen", "Absenderadresse" and "Backup".
 
 #include "controls.h"
+#include "support/testmain.h"
 
 #include "model/datastore.h"
 #include "settings_ui/backuppage.h"
@@ -179,5 +180,5 @@ void TestSettingsPage::reloadShowsTheGroupAsItIsNow()
     QVERIFY(!page->hasEdits()); // a reload drops what was not collected
 }
 
-QTEST_MAIN(TestSettingsPage)
+QUELMONT_TEST_MAIN(TestSettingsPage)
 #include "TestSettingsPage.moc"

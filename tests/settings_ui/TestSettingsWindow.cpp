@@ -2,6 +2,7 @@
 // the footer buttons, the close question and what a failed write leaves.
 
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -302,5 +303,5 @@ void TestSettingsWindow::closeQuestion()
     QCOMPARE(backupKey(f, "backup_interval"), storedInterval);
 }
 
-QTEST_MAIN(TestSettingsWindow)
+QUELMONT_TEST_MAIN(TestSettingsWindow)
 #include "TestSettingsWindow.moc"

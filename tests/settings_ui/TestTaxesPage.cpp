@@ -1,5 +1,6 @@
 #include "controls.h"
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -195,5 +196,5 @@ void TestTaxesPage::cityTaxSwitchIsStored()
     QVERIFY(p.f.store.invoicing().isCityTaxEnabled());
 }
 
-QTEST_MAIN(TestTaxesPage)
+QUELMONT_TEST_MAIN(TestTaxesPage)
 #include "TestTaxesPage.moc"

@@ -3,6 +3,7 @@
 // window's apply, and e-mail defaults exclusive per type.
 
 #include "settingsfixture.h"
+#include "support/testmain.h"
 
 #include "../masterdata/dialogtesting.h"
 
@@ -274,5 +275,5 @@ void TestTemplateListPage::emailDefaultIsExclusivePerType()
     QCOMPARE(l.table()->rowCount(), 2);
 }
 
-QTEST_MAIN(TestTemplateListPage)
+QUELMONT_TEST_MAIN(TestTemplateListPage)
 #include "TestTemplateListPage.moc"

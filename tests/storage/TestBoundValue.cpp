@@ -3,6 +3,7 @@
 // to Qt.
 
 #include "storage/sqlitebound.h"
+#include "support/testmain.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBoundValue)
+QUELMONT_TEST_GUILESS_MAIN(TestBoundValue)
 #include "TestBoundValue.moc"

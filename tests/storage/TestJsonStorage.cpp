@@ -1,4 +1,5 @@
 #include "storage/jsonstorage.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonStorage)
+QUELMONT_TEST_GUILESS_MAIN(TestJsonStorage)
 #include "TestJsonStorage.moc"

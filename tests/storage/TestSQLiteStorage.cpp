@@ -2,6 +2,7 @@
 #include "storage/sqlitestorage.h"
 #include "storage/storagesecrets.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testmain.h"
 
 #include "fixtures/fullrecords.h"
 #include "samplecontent.h"
@@ -562,5 +563,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSQLiteStorage)
+QUELMONT_TEST_GUILESS_MAIN(TestSQLiteStorage)
 #include "TestSQLiteStorage.moc"

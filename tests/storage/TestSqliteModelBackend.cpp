@@ -1,4 +1,5 @@
 #include "storage/sqlitemodelbackend.h"
+#include "support/testmain.h"
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSqliteModelBackend)
+QUELMONT_TEST_GUILESS_MAIN(TestSqliteModelBackend)
 #include "TestSqliteModelBackend.moc"

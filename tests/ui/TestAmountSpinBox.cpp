@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/amountspinbox.h"
 
 #include <QLineEdit>
@@ -71,5 +72,5 @@ void TestAmountSpinBox::showsTheGermanForm()
     QCOMPARE(spin.text(), QStringLiteral("2.064,00 €"));
 }
 
-QTEST_MAIN(TestAmountSpinBox)
+QUELMONT_TEST_MAIN(TestAmountSpinBox)
 #include "TestAmountSpinBox.moc"

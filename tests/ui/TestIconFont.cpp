@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/thememanager.h"
 
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIconFont)
+QUELMONT_TEST_MAIN(TestIconFont)
 #include "TestIconFont.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/languagemanager.h"
 #include "ui/settingsnotifier.h"
 
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLanguageManager)
+QUELMONT_TEST_MAIN(TestLanguageManager)
 #include "TestLanguageManager.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/linetablemodel.h"
 
 #include <QPersistentModelIndex>
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLineTableModel)
+QUELMONT_TEST_MAIN(TestLineTableModel)
 #include "TestLineTableModel.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/notificationcenter.h"
 
 #include <QSignalSpy>
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotificationCenter)
+QUELMONT_TEST_GUILESS_MAIN(TestNotificationCenter)
 #include "TestNotificationCenter.moc"

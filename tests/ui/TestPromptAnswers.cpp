@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/dialogprompts.h"
 #include "ui/messageprompt.h"
 #include "ui/promptanswers.h"
@@ -155,5 +156,5 @@ void TestPromptAnswers::answersEndWithTheirWindow()
     QVERIFY(!window);
 }
 
-QTEST_MAIN(TestPromptAnswers)
+QUELMONT_TEST_MAIN(TestPromptAnswers)
 #include "TestPromptAnswers.moc"

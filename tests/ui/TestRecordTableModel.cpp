@@ -1,5 +1,6 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 #include "ui/recordtablemodel.h"
 
 #include <QItemSelectionModel>
@@ -193,5 +194,5 @@ void TestRecordTableModel::loadResetsAndNewStoreEmpties()
     QCOMPARE(reset.count(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestRecordTableModel)
+QUELMONT_TEST_GUILESS_MAIN(TestRecordTableModel)
 #include "TestRecordTableModel.moc"

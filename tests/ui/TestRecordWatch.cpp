@@ -1,5 +1,6 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "support/testmain.h"
 #include "ui/recordwatch.h"
 
 #include "promptrecorder.h"
@@ -127,5 +128,5 @@ void TestRecordWatch::deletedRecordSavesNothing()
     QCOMPARE(scene.prompts.lastText(), QStringLiteral("Der Gast ist nicht mehr vorhanden. Es wurde nichts gespeichert."));
 }
 
-QTEST_MAIN(TestRecordWatch)
+QUELMONT_TEST_MAIN(TestRecordWatch)
 #include "TestRecordWatch.moc"

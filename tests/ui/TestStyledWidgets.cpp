@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/emptystate.h"
 #include "ui/fluentcard.h"
 #include "ui/iconfont.h"
@@ -203,5 +204,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStyledWidgets)
+QUELMONT_TEST_MAIN(TestStyledWidgets)
 #include "TestStyledWidgets.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/tablestylehelpers.h"
 
 #include "model/referencerecords.h"
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTableStyleHelpers)
+QUELMONT_TEST_MAIN(TestTableStyleHelpers)
 #include "TestTableStyleHelpers.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/thememanager.h"
 #include "ui/themepalette.h"
 #include "ui/uiscalemanager.h"
@@ -439,5 +440,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThemeManager)
+QUELMONT_TEST_MAIN(TestThemeManager)
 #include "TestThemeManager.moc"

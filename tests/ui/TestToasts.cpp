@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/notificationcenter.h"
 #include "ui/toastmanager.h"
 #include "ui/toastwidget.h"
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToasts)
+QUELMONT_TEST_MAIN(TestToasts)
 #include "TestToasts.moc"

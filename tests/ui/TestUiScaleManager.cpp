@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "ui/thememanager.h"
 #include "ui/uiscalemanager.h"
 
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiScaleManager)
+QUELMONT_TEST_MAIN(TestUiScaleManager)
 #include "TestUiScaleManager.moc"

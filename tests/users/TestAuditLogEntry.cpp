@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/auditlogentry.h"
 
 #include <QJsonArray>
@@ -102,5 +103,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuditLogEntry)
+QUELMONT_TEST_GUILESS_MAIN(TestAuditLogEntry)
 #include "TestAuditLogEntry.moc"

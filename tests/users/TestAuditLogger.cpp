@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 #include "support/testfiles.h"
 
@@ -534,5 +535,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuditLogger)
+QUELMONT_TEST_GUILESS_MAIN(TestAuditLogger)
 #include "TestAuditLogger.moc"

@@ -2,6 +2,7 @@
 // entry whose action was acknowledged, holds none twice, never tears the
 // trail file and tears at most the journal's last line, which the load drops.
 
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 
 #include <QCoreApplication>
@@ -129,5 +130,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuditTrailKill)
+QUELMONT_TEST_GUILESS_MAIN(TestAuditTrailKill)
 #include "TestAuditTrailKill.moc"

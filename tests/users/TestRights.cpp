@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/rights.h"
 #include "users/usermanager.h"
 #include "support/testappdata.h"
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRights)
+QUELMONT_TEST_GUILESS_MAIN(TestRights)
 #include "TestRights.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/secretprotector.h"
 #include "support/testfiles.h"
 
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretProtector)
+QUELMONT_TEST_GUILESS_MAIN(TestSecretProtector)
 #include "TestSecretProtector.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/totp.h"
 
 #include <QProcess>
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTotp)
+QUELMONT_TEST_GUILESS_MAIN(TestTotp)
 #include "TestTotp.moc"

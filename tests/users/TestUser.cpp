@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/cryptoutil.h"
 #include "users/user.h"
 
@@ -361,5 +362,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUser)
+QUELMONT_TEST_GUILESS_MAIN(TestUser)
 #include "TestUser.moc"

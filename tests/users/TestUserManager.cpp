@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/cryptoutil.h"
 #include "users/totp.h"
 #include "users/usermanager.h"
@@ -836,5 +837,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserManager)
+QUELMONT_TEST_GUILESS_MAIN(TestUserManager)
 #include "TestUserManager.moc"

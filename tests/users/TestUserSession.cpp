@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 #include "users/usersession.h"
@@ -58,5 +59,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserSession)
+QUELMONT_TEST_GUILESS_MAIN(TestUserSession)
 #include "TestUserSession.moc"

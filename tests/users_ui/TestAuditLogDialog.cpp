@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users_ui/auditlogdialog.h"
 
 #include "../masterdata/dialogtesting.h"
@@ -390,5 +391,5 @@ private:
     std::unique_ptr<PromptRecorder> prompts;
 };
 
-QTEST_MAIN(TestAuditLogDialog)
+QUELMONT_TEST_MAIN(TestAuditLogDialog)
 #include "TestAuditLogDialog.moc"

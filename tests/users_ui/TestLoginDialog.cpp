@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users_ui/logindialog.h"
 
 #include "usersfixture.h"
@@ -340,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginDialog)
+QUELMONT_TEST_MAIN(TestLoginDialog)
 #include "TestLoginDialog.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users_ui/usermanagementdialog.h"
 #include "users_ui/userformdialog.h"
 
@@ -383,5 +384,5 @@ private:
     std::unique_ptr<PromptRecorder> prompts;
 };
 
-QTEST_MAIN(TestUserManagementDialog)
+QUELMONT_TEST_MAIN(TestUserManagementDialog)
 #include "TestUserManagementDialog.moc"
