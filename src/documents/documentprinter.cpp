@@ -1,5 +1,6 @@
 #include "documents/documentprinter.h"
 
+#include "documents/documentfont.h"
 #include "documents/embeddedimage.h"
 #include "documents/qrbillslip.h"
 #include "foundation/atomicfile.h"
@@ -170,7 +171,13 @@ PageNumberLine takePageNumberLines(QTextDocument &doc)
             line.present = true;
             line.pattern = text.mid(start, end - start).trimmed();
             const QTextCharFormat format = found.charFormat();
-            line.font = format.font();
+            // What the fragment leaves open comes from the document's
+            // default font, set explicitly: the painter would fill it in
+            // from the window font instead.
+            QTextCharFormat merged;
+            merged.setFont(doc.defaultFont(), QTextCharFormat::FontPropertiesAll);
+            merged.merge(format);
+            line.font = merged.font();
             line.foreground = format.foreground();
             line.alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         }
@@ -259,6 +266,9 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
         return false;
     }
     EmbeddedOnlyDocument doc;
+    // Text the HTML gives no family is set in the installed document face,
+    // not in the window font.
+    doc.setDefaultFont(DocumentFont::font());
     doc.setHtml(html);
     removeOutsideImages(doc);
     // Paper is white: a page background a screen document carried (a dark
@@ -368,7 +378,7 @@ QString DocumentPrinter::buildLetterHtml(const QString &bodyHtml) const
 {
     QString html = QStringLiteral(
         "<html><head><style>"
-        "body { font-family: Arial, sans-serif; font-size: 11pt; line-height: 1.4; margin: 0; padding: 20px; "
+        "body { font-family: %1; font-size: 11pt; line-height: 1.4; margin: 0; padding: 20px; "
         "color: #000; background-color: #fff; }"
         ".header { margin-bottom: 25px; white-space: pre-line; font-size: 11pt; line-height: 1.3; }"
         ".address { margin: 0 0 15px 0; font-size: 11pt; line-height: 1.4; }"
@@ -377,7 +387,7 @@ QString DocumentPrinter::buildLetterHtml(const QString &bodyHtml) const
         "white-space: pre-line; line-height: 1.3; }"
         "p { margin: 0 0 4px 0; font-size: 11pt; line-height: 1.4; }"
         ".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }"
-        "</style></head><body>");
+        "</style></head><body>").arg(DocumentFont::css());
     const QString logo = EmbeddedImage::pngDataUrl(m_logoPath);
     if (!logo.isEmpty())
         html += QStringLiteral("<img class='logo' src='%1' alt='Logo'/>").arg(logo);

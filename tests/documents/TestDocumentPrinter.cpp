@@ -200,6 +200,10 @@ void TestDocumentPrinter::pageNumberLine()
     QVERIFY(!all.contains(QStringLiteral("[PAGE")));
     for (const QString &text : kept)
         QVERIFY2(all.contains(text), qPrintable(text));
+    // HTML that names no face is set in the installed document face, and
+    // so are the page numbers drawn beside it.
+    PDFTOOLS_REQUIRE("pdffonts");
+    QCOMPARE(PdfTools::fonts(path), QStringList{QStringLiteral("LiberationSans")});
     if (line.isEmpty())
         return;
     for (int page = 1; page <= pages; ++page) {
@@ -370,7 +374,7 @@ void TestDocumentPrinter::letterPage()
 {
     DocumentPrinter printer;
     const QString bare = printer.buildLetterHtml(QStringLiteral("<p>Text</p>"));
-    QVERIFY(bare.startsWith(QStringLiteral("<html><head><style>body { font-family: Arial, sans-serif;")));
+    QVERIFY(bare.startsWith(QStringLiteral("<html><head><style>body { font-family: 'Liberation Sans', sans-serif;")));
     QVERIFY(bare.endsWith(QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }"
                                          "</style></head><body><p>Text</p></body></html>")));
 
