@@ -22,9 +22,11 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -130,6 +132,140 @@ QImage takeSlip(QTextDocument &doc)
         }
     }
     return slip;
+}
+
+// Keeping table rows whole. The text layout moves a row to the next page
+// only when not even its first line fits; otherwise it carries the row's
+// lines over one by one, cutting an invoice line in two or the payment
+// request from the account it names. A row that would be cut gets an
+// empty spacer row before it that fills the rest of the page. A first row
+// goes along with the second, so a heading row is not left alone at the
+// foot of a page. A row taller than a page is cut as before.
+constexpr int SpacerRowProperty = QTextFormat::UserProperty + 1;
+constexpr int TallRowProperty = QTextFormat::UserProperty + 2;
+
+void collectTables(QTextFrame *frame, QList<QTextTable *> &tables)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            tables.append(table);
+        collectTables(child, tables);
+    }
+}
+
+bool rowMarked(QTextTable *table, int row, int property)
+{
+    return table->cellAt(row, 0).format().boolProperty(property);
+}
+
+// Whether the text lines of the rows first to last, as laid out now, lie
+// on one page.
+bool rowsOnOnePage(const QTextDocument &doc, QTextTable *table, int first, int last, double pageHeight)
+{
+    double top = 0.0;
+    double bottom = -1.0;
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            for (QTextBlock block = doc.findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+                const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+                const QTextLayout *layout = block.layout();
+                for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const double lineTop = rect.top() + line.y();
+                    top = bottom < top ? lineTop : std::min(top, lineTop);
+                    bottom = std::max(bottom, lineTop + line.height());
+                }
+            }
+        }
+    }
+    if (bottom < top)
+        return true;
+    // Half a pixel of slack: a line ending on the page edge is on the page.
+    return std::floor(top / pageHeight) == std::floor((bottom - 0.5) / pageHeight);
+}
+
+void insertSpacerRow(QTextTable *table, int row)
+{
+    table->insertRows(row, 1);
+    QTextTableCellFormat cell;
+    cell.setPadding(0.0);
+    cell.setBorder(0.0);
+    cell.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    cell.setProperty(SpacerRowProperty, true);
+    // Its one tiny line is followed by a page break: the row ends where
+    // the next page begins.
+    QTextBlockFormat block;
+    block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+    QTextCharFormat text;
+    text.setFontPointSize(1.0);
+    for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell spacer = table->cellAt(row, column);
+        if (spacer.row() != row)
+            continue; // a cell of the rows around that spans the new one
+        spacer.setFormat(cell);
+        QTextCursor cursor = spacer.firstCursorPosition();
+        cursor.setBlockFormat(block);
+        cursor.setBlockCharFormat(text);
+    }
+}
+
+// A spacer before row `at`, kept when the rows at to last now lie on one
+// page, taken out again when they do not.
+bool spacerKeepsTogether(const QTextDocument &doc, QTextTable *table, int at, int last, double pageHeight)
+{
+    insertSpacerRow(table, at);
+    if (rowsOnOnePage(doc, table, at + 1, last + 1, pageHeight))
+        return true;
+    table->removeRows(at, 1);
+    return false;
+}
+
+void keepRowsWhole(QTextDocument &doc, double pageHeight)
+{
+    // A row moved inside a row taller than a page moves what follows, so
+    // the rows are looked at again until nothing moves.
+    bool changed = false;
+    for (int pass = 0; pass < 10; ++pass) {
+        QList<QTextTable *> tables;
+        collectTables(doc.rootFrame(), tables);
+        bool moved = false;
+        for (QTextTable *table : tables) {
+            const int headerRows = table->format().headerRowCount();
+            for (int row = headerRows; row < table->rows(); ++row) {
+                if (rowMarked(table, row, SpacerRowProperty) || rowMarked(table, row, TallRowProperty))
+                    continue;
+                if (row == 1 && headerRows == 0 && !rowMarked(table, 0, SpacerRowProperty)
+                    && !rowsOnOnePage(doc, table, 0, 1, pageHeight)
+                    && spacerKeepsTogether(doc, table, 0, 1, pageHeight)) {
+                    moved = true;
+                    ++row; // past the spacer
+                    continue;
+                }
+                if (rowsOnOnePage(doc, table, row, row, pageHeight))
+                    continue;
+                if (spacerKeepsTogether(doc, table, row, row, pageHeight)) {
+                    moved = true;
+                    ++row;
+                } else {
+                    QTextTableCell cell = table->cellAt(row, 0);
+                    QTextCharFormat format = cell.format();
+                    format.setProperty(TallRowProperty, true);
+                    cell.setFormat(format);
+                }
+            }
+        }
+        changed = changed || moved;
+        if (!moved)
+            break;
+    }
+    // The layout after each change reaches only so far; blocks it never
+    // reached would stay without lines and go unprinted.
+    if (changed)
+        doc.markContentsDirty(0, doc.characterCount());
 }
 
 // The line that carries "[PAGE]" or "[PAGES]", taken out of the flow and
@@ -287,6 +423,7 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
         stripHeight = QFontMetricsF(numbers.font, device).height() * 2.0;
     const double bodyHeight = std::max(1.0, height - stripHeight);
     doc.setPageSize(QSizeF(width, bodyHeight));
+    keepRowsWhole(doc, bodyHeight);
     const int textPages = std::max(1, doc.pageCount());
     int pages = textPages;
 
