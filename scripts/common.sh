@@ -8,7 +8,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build ccache lld
     qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite
     qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools qt6-translations-l10n
-    libgl-dev fonts-dejavu-core fonts-material-design-icons-iconfont zlib1g-dev
+    libgl-dev fonts-dejavu-core fonts-liberation2 fonts-material-design-icons-iconfont zlib1g-dev
     pkg-config libsodium-dev libqrencode-dev libical-dev libcurl4-openssl-dev libxlsxwriter-dev
     libsimdjson-dev libzip-dev libmicrohttpd-dev libsqlite3-dev libssl-dev
 )

@@ -3,6 +3,7 @@
 #include "api/bookingcolumns.h"
 #include "api/reportlookup.h"
 #include "api/reporttables.h"
+#include "documents/documentfont.h"
 #include "foundation/html.h"
 #include "model/bookingstatus.h"
 #include "model/invoiceservice.h"
@@ -244,10 +245,10 @@ QString page(const Document &document)
 {
     // One pass, so a "%" in the body stays as it is.
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset='utf-8'><title>%1</title><style>"
-                          "body{font-family:sans-serif;padding:20px;}table{border-collapse:collapse;width:100%;}"
+                          "body{font-family:%2;padding:20px;}table{border-collapse:collapse;width:100%;}"
                           "td,th{border:1px solid #ccc;padding:8px;text-align:left;}th{background:#f5f5f5;}"
-                          "</style></head><body>%2</body></html>")
-        .arg(esc(document.title), document.body);
+                          "</style></head><body>%3</body></html>")
+        .arg(esc(document.title), DocumentFont::css(), document.body);
 }
 
 } // namespace ReportDocuments

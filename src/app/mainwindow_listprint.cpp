@@ -6,6 +6,7 @@
 #include "ui/messageprompt.h"
 #include "ui/dialogprompts.h"
 #include "ui/iconfont.h"
+#include "documents/documentfont.h"
 #include "exchange/listhtml.h"
 #include "model/datastore.h"
 
@@ -34,6 +35,9 @@ bool printDocument(const QTextDocument &document, QPrinter &printer)
     if (!painter.begin(&printer))
         return false;
     std::unique_ptr<QTextDocument> copy(document.clone());
+    // The preview shows the list in the window font; paper gets the
+    // installed document face.
+    copy->setDefaultFont(DocumentFont::font());
     copy->documentLayout()->setPaintDevice(&printer);
     const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
     copy->setPageSize(page);

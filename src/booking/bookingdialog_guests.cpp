@@ -4,6 +4,7 @@
 #include "booking/bookingdialog.h"
 #include "booking/guestchooser.h"
 #include "ui/messageprompt.h"
+#include "documents/documentfont.h"
 #include "foundation/atomicfile.h"
 #include "foundation/html.h"
 #include "model/datastore.h"
@@ -243,7 +244,7 @@ QString BookingDialog::registrationFormHtml(const QList<Guest> &guests, const QS
     const QString format = QStringLiteral("dd.MM.yyyy");
     return QStringLiteral(
                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<title>Meldeschein</title>\n<style>\n"
-               "body { font-family: Arial, sans-serif; margin: 20px; }\n"
+               "body { font-family: %1; margin: 20px; }\n"
                "h1 { text-align: center; }\n"
                "table { width: 100%; border-collapse: collapse; margin-top: 20px; }\n"
                "th, td { border: 1px solid #000; padding: 8px; text-align: left; }\n"
@@ -251,6 +252,7 @@ QString BookingDialog::registrationFormHtml(const QList<Guest> &guests, const QS
                ".header { margin-bottom: 20px; }\n"
                "</style>\n</head>\n<body>\n"
                "<div class=\"header\">\n<h1>Meldeschein</h1>\n")
+               .arg(DocumentFont::css())
         + QStringLiteral("<p><strong>Zimmer:</strong> %1</p>\n<p><strong>Anreise:</strong> %2</p>\n"
                          "<p><strong>Abreise:</strong> %3</p>\n")
               .arg(Html::escape(roomText), booking.start_date.date().toString(format),

@@ -1,6 +1,7 @@
 #include "calendar/occupancyplanprinter.h"
 
 #include "calendar/doubleheaderview.h"
+#include "documents/documentfont.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -58,7 +59,8 @@ public:
         const QRect viewport = painter.viewport();
         m_width = viewport.width();
         m_height = viewport.height();
-        m_font = painter.font();
+        // Paper in the installed document face, not in the window font.
+        m_font = DocumentFont::font();
         m_font.setBold(true);
         layOutDays();
     }

@@ -1,6 +1,7 @@
 #include "documents/confirmationdocumenthtml.h"
 
 #include "documents/currencyformat.h"
+#include "documents/documentfont.h"
 #include "documents/invoicedocumenthtml.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/letterdocumentparts.h"
@@ -45,8 +46,8 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     const int small = std::max(8, size - 2);
     const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
     const int margin = print.value(QStringLiteral("margin"), 20).toInt();
-    QString css = QStringLiteral("body { font-family: %1, sans-serif; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
-                      .arg(Html::escape(family)).arg(size).arg(margin).arg(c.text, c.background);
+    QString css = QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
+                      .arg(DocumentFont::css(family)).arg(size).arg(margin).arg(c.text, c.background);
     for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }",
                              ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }",
                              ".invoice-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; }",

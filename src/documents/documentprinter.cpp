@@ -1,5 +1,6 @@
 #include "documents/documentprinter.h"
 
+#include "documents/documentfont.h"
 #include "documents/embeddedimage.h"
 #include "documents/qrbillslip.h"
 #include "foundation/atomicfile.h"
@@ -21,9 +22,11 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -131,6 +134,141 @@ QImage takeSlip(QTextDocument &doc)
     return slip;
 }
 
+// Keeping table rows whole. The text layout moves a row to the next page
+// only when not even its first line fits; otherwise it carries the row's
+// lines over one by one, cutting an invoice line in two or the payment
+// request from the account it names. A row that would be cut gets an
+// empty spacer row before it that fills the rest of the page. A first row
+// goes along with the second, so a heading row is not left alone at the
+// foot of a page. A row taller than a page is cut as before.
+constexpr int SpacerRowProperty = QTextFormat::UserProperty + 1;
+constexpr int MaxPagesKeptWhole = 10;
+constexpr int TallRowProperty = QTextFormat::UserProperty + 2;
+
+void collectTables(QTextFrame *frame, QList<QTextTable *> &tables)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            tables.append(table);
+        collectTables(child, tables);
+    }
+}
+
+bool rowMarked(QTextTable *table, int row, int property)
+{
+    return table->cellAt(row, 0).format().boolProperty(property);
+}
+
+// Whether the text lines of the rows first to last, as laid out now, lie
+// on one page.
+bool rowsOnOnePage(const QTextDocument &doc, QTextTable *table, int first, int last, double pageHeight)
+{
+    double top = 0.0;
+    double bottom = -1.0;
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            for (QTextBlock block = doc.findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+                const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+                const QTextLayout *layout = block.layout();
+                for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const double lineTop = rect.top() + line.y();
+                    top = bottom < top ? lineTop : std::min(top, lineTop);
+                    bottom = std::max(bottom, lineTop + line.height());
+                }
+            }
+        }
+    }
+    if (bottom < top)
+        return true;
+    // Half a pixel of slack: a line ending on the page edge is on the page.
+    return std::floor(top / pageHeight) == std::floor((bottom - 0.5) / pageHeight);
+}
+
+void insertSpacerRow(QTextTable *table, int row)
+{
+    table->insertRows(row, 1);
+    QTextTableCellFormat cell;
+    cell.setPadding(0.0);
+    cell.setBorder(0.0);
+    cell.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    cell.setProperty(SpacerRowProperty, true);
+    // Its one tiny line is followed by a page break: the row ends where
+    // the next page begins.
+    QTextBlockFormat block;
+    block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+    QTextCharFormat text;
+    text.setFontPointSize(1.0);
+    for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell spacer = table->cellAt(row, column);
+        if (spacer.row() != row)
+            continue; // a cell of the rows around that spans the new one
+        spacer.setFormat(cell);
+        QTextCursor cursor = spacer.firstCursorPosition();
+        cursor.setBlockFormat(block);
+        cursor.setBlockCharFormat(text);
+    }
+}
+
+// A spacer before row `at`, kept when the rows at to last now lie on one
+// page, taken out again when they do not.
+bool spacerKeepsTogether(const QTextDocument &doc, QTextTable *table, int at, int last, double pageHeight)
+{
+    insertSpacerRow(table, at);
+    if (rowsOnOnePage(doc, table, at + 1, last + 1, pageHeight))
+        return true;
+    table->removeRows(at, 1);
+    return false;
+}
+
+void keepRowsWhole(QTextDocument &doc, double pageHeight)
+{
+    // A row moved inside a row taller than a page moves what follows, so
+    // the rows are looked at again until nothing moves.
+    bool changed = false;
+    for (int pass = 0; pass < 10; ++pass) {
+        QList<QTextTable *> tables;
+        collectTables(doc.rootFrame(), tables);
+        bool moved = false;
+        for (QTextTable *table : tables) {
+            const int headerRows = table->format().headerRowCount();
+            for (int row = headerRows; row < table->rows(); ++row) {
+                if (rowMarked(table, row, SpacerRowProperty) || rowMarked(table, row, TallRowProperty))
+                    continue;
+                if (row == 1 && headerRows == 0 && !rowMarked(table, 0, SpacerRowProperty)
+                    && !rowsOnOnePage(doc, table, 0, 1, pageHeight)
+                    && spacerKeepsTogether(doc, table, 0, 1, pageHeight)) {
+                    moved = true;
+                    ++row; // past the spacer
+                    continue;
+                }
+                if (rowsOnOnePage(doc, table, row, row, pageHeight))
+                    continue;
+                if (spacerKeepsTogether(doc, table, row, row, pageHeight)) {
+                    moved = true;
+                    ++row;
+                } else {
+                    QTextTableCell cell = table->cellAt(row, 0);
+                    QTextCharFormat format = cell.format();
+                    format.setProperty(TallRowProperty, true);
+                    cell.setFormat(format);
+                }
+            }
+        }
+        changed = changed || moved;
+        if (!moved)
+            break;
+    }
+    // The layout after each change reaches only so far; blocks it never
+    // reached would stay without lines and go unprinted.
+    if (changed)
+        doc.markContentsDirty(0, doc.characterCount());
+}
+
 // The line that carries "[PAGE]" or "[PAGES]", taken out of the flow and
 // drawn on every page with the numbers filled in.
 struct PageNumberLine {
@@ -170,7 +308,13 @@ PageNumberLine takePageNumberLines(QTextDocument &doc)
             line.present = true;
             line.pattern = text.mid(start, end - start).trimmed();
             const QTextCharFormat format = found.charFormat();
-            line.font = format.font();
+            // What the fragment leaves open comes from the document's
+            // default font, set explicitly: the painter would fill it in
+            // from the window font instead.
+            QTextCharFormat merged;
+            merged.setFont(doc.defaultFont(), QTextCharFormat::FontPropertiesAll);
+            merged.merge(format);
+            line.font = merged.font();
             line.foreground = format.foreground();
             line.alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         }
@@ -259,6 +403,9 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
         return false;
     }
     EmbeddedOnlyDocument doc;
+    // Text the HTML gives no family is set in the installed document face,
+    // not in the window font.
+    doc.setDefaultFont(DocumentFont::font());
     doc.setHtml(html);
     removeOutsideImages(doc);
     // Paper is white: a page background a screen document carried (a dark
@@ -277,6 +424,11 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
         stripHeight = QFontMetricsF(numbers.font, device).height() * 2.0;
     const double bodyHeight = std::max(1.0, height - stripHeight);
     doc.setPageSize(QSizeF(width, bodyHeight));
+    // Each moved row lays its table out again, which a long list print of
+    // hundreds of pages would wait minutes for; such prints are cut as
+    // they were. Letters, invoices and offers are far shorter.
+    if (doc.pageCount() <= MaxPagesKeptWhole)
+        keepRowsWhole(doc, bodyHeight);
     const int textPages = std::max(1, doc.pageCount());
     int pages = textPages;
 
@@ -368,7 +520,7 @@ QString DocumentPrinter::buildLetterHtml(const QString &bodyHtml) const
 {
     QString html = QStringLiteral(
         "<html><head><style>"
-        "body { font-family: Arial, sans-serif; font-size: 11pt; line-height: 1.4; margin: 0; padding: 20px; "
+        "body { font-family: %1; font-size: 11pt; line-height: 1.4; margin: 0; padding: 20px; "
         "color: #000; background-color: #fff; }"
         ".header { margin-bottom: 25px; white-space: pre-line; font-size: 11pt; line-height: 1.3; }"
         ".address { margin: 0 0 15px 0; font-size: 11pt; line-height: 1.4; }"
@@ -377,7 +529,7 @@ QString DocumentPrinter::buildLetterHtml(const QString &bodyHtml) const
         "white-space: pre-line; line-height: 1.3; }"
         "p { margin: 0 0 4px 0; font-size: 11pt; line-height: 1.4; }"
         ".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }"
-        "</style></head><body>");
+        "</style></head><body>").arg(DocumentFont::css());
     const QString logo = EmbeddedImage::pngDataUrl(m_logoPath);
     if (!logo.isEmpty())
         html += QStringLiteral("<img class='logo' src='%1' alt='Logo'/>").arg(logo);

@@ -1,5 +1,6 @@
 #include "documents/documenttemplate.h"
 
+#include "documents/documentfont.h"
 #include "documents/embeddedimage.h"
 #include "foundation/html.h"
 #include "foundation/numbertext.h"
@@ -85,7 +86,7 @@ QString DocumentTemplate::generateCss() const
     const QString body = n(fontPoints(m_style.fontSizeBody));
     const QString header = n(fontPoints(m_style.fontSizeHeader));
     const QString small = n(std::max(8, fontPoints(m_style.fontSizeBody) - 2));
-    const QString font = cssFontFamily(m_style.fontFamily, defaults.fontFamily);
+    const QString font = DocumentFont::css(m_style.fontFamily);
     const QString primary = cssColor(m_style.primaryColor, defaults.primaryColor);
     const QString secondary = cssColor(m_style.secondaryColor, defaults.secondaryColor);
     const QString text = cssColor(m_style.textColor, defaults.textColor);
@@ -97,7 +98,7 @@ QString DocumentTemplate::generateCss() const
     const QString light = QStringLiteral("#dddddd");
 
     QString css;
-    css += QStringLiteral("body { font-family: %1, sans-serif; font-size: %2pt; line-height: 1.4; margin: 0; "
+    css += QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: 1.4; margin: 0; "
                           "padding: %3px; color: %4; background-color: %5; }")
                .arg(font, body, padding, text, background);
     css += QStringLiteral(".doc-header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; "
@@ -261,11 +262,4 @@ QString DocumentTemplate::cssColor(const QString &value, const QString &fallback
     static const QRegularExpression colour(QStringLiteral("^#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
     const QString trimmed = value.trimmed();
     return colour.match(trimmed).hasMatch() ? trimmed : fallback;
-}
-
-QString DocumentTemplate::cssFontFamily(const QString &value, const QString &fallback)
-{
-    static const QRegularExpression family(QStringLiteral("^[\\p{L}\\p{N}][\\p{L}\\p{N} ._-]{0,63}$"));
-    const QString trimmed = value.trimmed();
-    return family.match(trimmed).hasMatch() ? trimmed : fallback;
 }

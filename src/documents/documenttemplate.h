@@ -22,8 +22,8 @@ bool operator==(const DocumentPlaceholder &a, const DocumentPlaceholder &b);
 // reminder): the page frame around the body a subclass writes, and the
 // helpers the bodies share. A template is short-lived: built, filled,
 // asked for its page, destroyed. Every text it reads from records or
-// settings is escaped; colours and font names are checked before they
-// reach the style sheet.
+// settings is escaped; colours are checked before they reach the style
+// sheet, and a font name only chooses one of the installed faces.
 class DocumentTemplate
 {
 public:
@@ -69,9 +69,6 @@ public:
 
     // A colour of the form "#RGB" or "#RRGGBB", else the fallback.
     static QString cssColor(const QString &value, const QString &fallback);
-    // A font family of letters, digits, blanks, dots, hyphens and
-    // underscores (at most 64), else the fallback.
-    static QString cssFontFamily(const QString &value, const QString &fallback);
 
     // Swiss QR-bill: the payment text (empty when no valid bill can be
     // made), its QR code as an SVG picture, and as the image a page shows

@@ -1,6 +1,7 @@
 #include "documents/invoicedocumenthtml.h"
 
 #include "documents/currencyformat.h"
+#include "documents/documentfont.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/letterdocumentparts.h"
 #include "documents/qrbillslip.h"
@@ -62,23 +63,27 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     const int small = std::max(8, size - 2);
     const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
     const int margin = print.value(QStringLiteral("margin"), 20).toInt();
+    // Qt reads a line height as a share of the face's own line spacing
+    // (1.15 em for Liberation Sans), so 1.1 sets lines about 1.25 em apart:
+    // with the close table rows, a stay of eight lines, its totals, the
+    // payment request and the bank details share one page.
     QString css;
-    css += QStringLiteral("body { font-family: %1, sans-serif; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
-               .arg(esc(family)).arg(size).arg(margin).arg(c.text, c.background);
-    for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }",
-                             ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }",
-                             ".invoice-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; }",
-                             ".salutation { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.4; }",
-                             ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }"})
+    css += QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: 1.1; margin: 0; padding: %3px; color: %4; background-color: %5; }")
+               .arg(DocumentFont::css(family)).arg(size).arg(margin).arg(c.text, c.background);
+    for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.05; }",
+                             ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }",
+                             ".invoice-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.1; }",
+                             ".salutation { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.1; }",
+                             ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }"})
         css += QString::fromUtf8(rule).arg(size);
     css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
     for (const QString &table : {QStringLiteral("invoice-table"), QStringLiteral("downpayment-table")}) {
         const bool invoiceTable = table == QLatin1String("invoice-table");
         css += QStringLiteral(".%1 { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }").arg(table);
         if (invoiceTable) {
-            css += QStringLiteral(".invoice-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+            css += QStringLiteral(".invoice-table th { padding: 4px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
             css += QStringLiteral(".invoice-table th:first-child { text-align: left; }");
-            css += QStringLiteral(".invoice-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
+            css += QStringLiteral(".invoice-table td { padding: 3px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
             css += QStringLiteral(".invoice-table td:first-child { text-align: left; }");
             css += QStringLiteral(".invoice-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
                                   ".invoice-table .col-people { width: 60px; text-align: right; }"
@@ -87,9 +92,9 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
                                   ".invoice-table .col-vat { width: 70px; text-align: right; }"
                                   ".invoice-table .col-total { width: 100px; text-align: right; }");
         } else {
-            css += QStringLiteral(".downpayment-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+            css += QStringLiteral(".downpayment-table th { padding: 4px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
             css += QStringLiteral(".downpayment-table th:first-child { text-align: left; }");
-            css += QStringLiteral(".downpayment-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; text-align: right; }").arg(size).arg(c.light);
+            css += QStringLiteral(".downpayment-table td { padding: 3px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; text-align: right; }").arg(size).arg(c.light);
             css += QStringLiteral(".downpayment-table td:first-child { text-align: left; }"
                                   ".downpayment-table .col-desc { width: auto; min-width: 300px; text-align: left; }"
                                   ".downpayment-table .col-vat { width: 80px; text-align: right; }"
@@ -100,13 +105,13 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     css += QStringLiteral(".downpayment-row td { background-color: %2; color: %1 !important; padding: 6px 8px; }").arg(c.text, c.downPayment);
     css += QStringLiteral(".total-row { font-weight: bold; }");
     css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
-    css += QStringLiteral(".invoice-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
-    css += QStringLiteral(".vat-breakdown { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral(".invoice-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
+    css += QStringLiteral(".vat-breakdown { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
     css += QStringLiteral(".vat-breakdown-title { margin: 0 0 4px 0; }.vat-breakdown-line { margin: 0; }");
     css += QStringLiteral(".payment-section { margin-top: 15px; padding-top: 12px; border-top: 1px solid %1; }").arg(c.light);
-    css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.3; }").arg(small).arg(c.light);
+    css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.05; }").arg(small).arg(c.light);
     css += QStringLiteral(".room-name { font-weight: bold; display: block; margin-bottom: 2px; }");
-    css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
+    css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
     css += QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }");
     css += QStringLiteral(".sender-address { text-align: right; font-size: %1pt; margin-bottom: 10px; color: %2; }").arg(small).arg(c.muted);
     return css;
@@ -498,7 +503,10 @@ QString generate(const Records &r)
     if (!invoice.is_down_payment && !shares.isEmpty())
         html += breakdown(r, shares);
 
+    // The payment request and the account it names share one table row,
+    // which the printer never cuts between two pages.
     const QString bank = bankDetails(settings);
+    html += QStringLiteral("<table class='payment-block' width='100%' cellspacing='0' cellpadding='0'><tr><td>");
     html += QStringLiteral("<div class='payment-section'>");
     html += paymentRequest(r, bank);
     const QString footer = settings.value(QStringLiteral("invoice_footer")).toString();
@@ -511,6 +519,7 @@ QString generate(const Records &r)
     if (!bank.isEmpty())
         html += QStringLiteral("<div class='footer'><p><strong>%1</strong></p>%2</div>")
                     .arg(QStringLiteral("Bankverbindung:"), Html::escapeLines(bank));
+    html += QStringLiteral("</td></tr></table>");
     if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
         html += QStringLiteral("<div class='footer'>") + esc(stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");
     // With a Swiss account in the sender settings, an open invoice carries

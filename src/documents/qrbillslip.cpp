@@ -1,5 +1,6 @@
 #include "documents/qrbillslip.h"
 
+#include "documents/documentfont.h"
 #include "documents/qrcode.h"
 #include "model/documents.h"
 #include "model/guest.h"
@@ -107,8 +108,8 @@ public:
 
     void font(double points, bool bold)
     {
-        QFont font(QStringLiteral("Arial"));
-        font.setStyleHint(QFont::SansSerif);
+        // The QR-bill asks for a sans face such as Arial or Liberation Sans.
+        QFont font = DocumentFont::font();
         font.setPixelSize(std::max(1, int(std::lround(points * m_dpi / 72.0))));
         font.setBold(bold);
         m_p.setFont(font);

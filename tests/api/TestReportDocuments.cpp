@@ -144,6 +144,17 @@ private slots:
         QVERIFY2(text.contains("Umsatzbericht"), qPrintable(text));
         QVERIFY2(text.contains("256.50 €"), qPrintable(text));
         QVERIFY(text.contains("Erstellt am 2026-06-15"));
+        // The page names the installed document face, and the PDF carries
+        // it and no other.
+        QVERIFY(ReportDocuments::page(doc).contains("font-family:'Liberation Sans', sans-serif;"));
+        int code = 0;
+        const QStringList lines = tool("pdffonts", {m_dir.filePath("revenue.pdf")}, &code).trimmed().split('\n');
+        QCOMPARE(code, 0);
+        QStringList fonts; // below the two heading lines
+        for (qsizetype i = 2; i < lines.size(); ++i)
+            fonts << lines.at(i).section(' ', 0, 0);
+        fonts.sort();
+        QCOMPARE(fonts, (QStringList{"LiberationSans", "LiberationSans-Bold"}));
     }
 
     void modelTextIsEscaped()

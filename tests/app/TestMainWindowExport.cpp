@@ -236,6 +236,7 @@ void TestMainWindowExport::listPrinting()
     PDFTOOLS_REQUIRE("pdftotext");
     PDFTOOLS_REQUIRE("qpdf");
     PDFTOOLS_REQUIRE("pdfinfo");
+    PDFTOOLS_REQUIRE("pdffonts");
     PromptRecorder prompts;
     MainWindow window;
     prompts.attach(&window);
@@ -285,6 +286,8 @@ void TestMainWindowExport::listPrinting()
         QVERIFY2(text.contains(QStringLiteral("<b>x</b>")), qPrintable(text));
         QVERIFY(!PdfTools::run("qpdf", {QStringLiteral("--check"), file}).isNull());
         QCOMPARE(PdfTools::info(file, QStringLiteral("Pages")), QStringLiteral("1"));
+        // Paper in the installed document face, not the window font.
+        QCOMPARE(PdfTools::fonts(file), (QStringList{"LiberationSans", "LiberationSans-Bold"}));
     }
 }
 

@@ -135,6 +135,11 @@ private slots:
         QVERIFY2(size.hasMatch(), qPrintable(info));
         QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), qPrintable(info));
 
+        // In the installed document face, not the window font.
+        const QString fonts = runTool("pdffonts", {answers.file});
+        QVERIFY2(fonts.contains(QStringLiteral("LiberationSans-Bold ")), qPrintable(fonts));
+        QCOMPARE(fonts.trimmed().split(QLatin1Char('\n')).size(), 3); // two heading lines, that face
+
         const QString text = runTool("pdftotext", {"-layout", answers.file, "-"});
         QVERIFY2(text.contains(QStringLiteral("Belegungsplan 01.03.2026 – 01.04.2026")), qPrintable(text));
         for (int i = 1; i <= 40; ++i)

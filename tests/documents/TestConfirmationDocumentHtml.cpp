@@ -109,7 +109,7 @@ void TestConfirmationDocumentHtml::storedPositionsAndBreakdown()
     f.addService(f.booking.id, QStringLiteral("Sauna"), 30.0, 19.0, QStringLiteral("extra"));
     const QString html = f.html(f.confirmation({Fixture::position(QStringLiteral("Zimmer & Frühstück"), 119.0, 19.0),
                                                 Fixture::position(QStringLiteral("Parken"), 10.7, 7.0)}));
-    QVERIFY(html.startsWith(QStringLiteral("<html><head><style>body { font-family: Arial, sans-serif; font-size: 11pt;")));
+    QVERIFY(html.startsWith(QStringLiteral("<html><head><style>body { font-family: 'Liberation Sans', sans-serif; font-size: 11pt;")));
     QVERIFY(html.contains(QStringLiteral("<span class='room-name'>Zimmer &amp; Frühstück</span>"
                                          "<br style='line-height: 1.8;'>Preis: 119,00 € pro Nacht</td>"
                                          "<td class='col-people'></td><td class='col-qty'>1</td>"

@@ -66,6 +66,8 @@ private slots:
     void pageNumberLine_data();
     void pageNumberLine();
     void paperColoursWhateverTheWindowTheme();
+    void tableRowsStayWhole();
+    void rowTallerThanAPageIsCut();
     void qrBillSlipAtTheFootOfTheLastPage_data();
     void qrBillSlipAtTheFootOfTheLastPage();
     void onlyEmbeddedImagesAreLoaded();
@@ -201,6 +203,10 @@ void TestDocumentPrinter::pageNumberLine()
     QVERIFY(!all.contains(QStringLiteral("[PAGE")));
     for (const QString &text : kept)
         QVERIFY2(all.contains(text), qPrintable(text));
+    // HTML that names no face is set in the installed document face, and
+    // so are the page numbers drawn beside it.
+    PDFTOOLS_REQUIRE("pdffonts");
+    QCOMPARE(PdfTools::fonts(path), QStringList{QStringLiteral("LiberationSans")});
     if (line.isEmpty())
         return;
     for (int page = 1; page <= pages; ++page) {
@@ -243,6 +249,74 @@ void TestDocumentPrinter::paperColoursWhateverTheWindowTheme()
     }
     QVERIFY2(dark_pixels > 50, qPrintable(QString::number(dark_pixels)));
     QCOMPARE(qGray(page.pixel(page.width() / 2, page.height() - 5)), 255);
+}
+
+void TestDocumentPrinter::tableRowsStayWhole()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdfinfo");
+    // Each further paragraph above the table moves its rows a line against
+    // the page edge: a row of three lines, the heading row and the first
+    // row below it meet the edge in every way.
+    for (int lead = 28; lead <= 36; ++lead) {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < lead; ++i)
+            html += QStringLiteral("<p>Vorlauf %1</p>").arg(i);
+        html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='3' width='100%'>"
+                               "<tr><th>Kopf</th><th>Wert</th></tr>");
+        for (int row = 1; row <= 30; ++row)
+            html += QStringLiteral("<tr><td>Posten %1<br>zweite Zeile %1<br>dritte Zeile %1</td><td>%1</td></tr>").arg(row);
+        html += QStringLiteral("</table><p>Ende</p></body></html>");
+        const QString path = m_dir.filePath(QStringLiteral("rows.pdf"));
+        QVERIFY(DocumentPrinter().writePdf(html, path));
+
+        QStringList pages;
+        const int count = PdfTools::info(path, QStringLiteral("Pages")).toInt();
+        for (int page = 1; page <= count; ++page)
+            pages << PdfTools::text(path, page).simplified();
+        const auto pageOf = [&pages](const QString &text) {
+            for (int i = 0; i < pages.size(); ++i) {
+                if (pages.at(i).contains(text))
+                    return i + 1;
+            }
+            return 0;
+        };
+        const QByteArray where = QByteArray::number(lead) + " paragraphs above";
+        for (int row = 1; row <= 30; ++row) {
+            const QString text = QStringLiteral("Posten %1 zweite Zeile %1 dritte Zeile %1").arg(row);
+            QVERIFY2(pageOf(text) > 0, (where + ": " + text.toUtf8()).constData());
+        }
+        QVERIFY2(pageOf(QStringLiteral("Kopf")) == pageOf(QStringLiteral("Posten 1 zweite Zeile 1 ")), where.constData());
+        // Nothing lost, nothing doubled.
+        QCOMPARE(pages.join(QLatin1Char(' ')).count(QStringLiteral("Posten ")), 30);
+        QVERIFY2(pages.last().endsWith(QStringLiteral("Ende")), qPrintable(pages.last()));
+    }
+}
+
+void TestDocumentPrinter::rowTallerThanAPageIsCut()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdfinfo");
+    QString html = QStringLiteral("<html><body><p>Vorlauf</p><table width='100%'><tr><td>");
+    for (int line = 1; line <= 200; ++line)
+        html += QStringLiteral("Zeile %1<br>").arg(line);
+    html += QStringLiteral("</td></tr><tr><td>Posten A<br>zweite Zeile A</td></tr></table></body></html>");
+    const QString path = m_dir.filePath(QStringLiteral("tall.pdf"));
+    QVERIFY(DocumentPrinter().writePdf(html, path));
+    // The row starts where it stands and goes on over the pages, every
+    // line in order; the row after it stays whole.
+    const int pages = PdfTools::info(path, QStringLiteral("Pages")).toInt();
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    QVERIFY(PdfTools::text(path, 1).simplified().startsWith(QStringLiteral("Vorlauf Zeile 1 Zeile 2 ")));
+    QString all;
+    for (int page = 1; page <= pages; ++page)
+        all += PdfTools::text(path, page).simplified() + QLatin1Char(' ');
+    qsizetype at = 0;
+    for (int line = 1; line <= 200 && at >= 0; ++line) {
+        at = all.indexOf(QStringLiteral("Zeile %1 ").arg(line), at);
+        QVERIFY2(at >= 0, qPrintable(QString::number(line)));
+    }
+    QVERIFY(PdfTools::text(path, pages).simplified().endsWith(QStringLiteral("Posten A zweite Zeile A")));
 }
 
 void TestDocumentPrinter::qrBillSlipAtTheFootOfTheLastPage_data()
@@ -371,7 +445,7 @@ void TestDocumentPrinter::letterPage()
 {
     DocumentPrinter printer;
     const QString bare = printer.buildLetterHtml(QStringLiteral("<p>Text</p>"));
-    QVERIFY(bare.startsWith(QStringLiteral("<html><head><style>body { font-family: Arial, sans-serif;")));
+    QVERIFY(bare.startsWith(QStringLiteral("<html><head><style>body { font-family: 'Liberation Sans', sans-serif;")));
     QVERIFY(bare.endsWith(QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }"
                                          "</style></head><body><p>Text</p></body></html>")));
 

@@ -80,8 +80,9 @@ void TestDocumentTemplate::pageIsFrameAroundBody()
 void TestDocumentTemplate::styleSheetOfDefaultStyle()
 {
     const QString css = FixedBody(StyleDefaults()).generateCss();
-    QVERIFY(css.startsWith(QStringLiteral("body { font-family: Arial, sans-serif; font-size: 11pt; line-height: 1.4; "
-                                          "margin: 0; padding: 25px; color: #1A202C; background-color: #FFFFFF; }"
+    QVERIFY(css.startsWith(QStringLiteral("body { font-family: 'Liberation Sans', sans-serif; font-size: 11pt; "
+                                          "line-height: 1.4; margin: 0; padding: 25px; color: #1A202C; "
+                                          "background-color: #FFFFFF; }"
                                           ".doc-header {")));
     QCOMPARE(css.count(QLatin1Char('}')), 35);
     // Markers filled in argument order, whichever comes first in the text.
@@ -124,12 +125,15 @@ void TestDocumentTemplate::unsafeStyleValuesFallBack_data()
     QTest::addColumn<QString>("font");
     QTest::addColumn<QString>("expectedColor");
     QTest::addColumn<QString>("expectedFont");
-    QTest::newRow("plain values kept") << "#abc" << "Times New Roman" << "#abc" << "Times New Roman";
+    // A font name only chooses one of the installed faces.
+    const QString sans = QStringLiteral("'Liberation Sans', sans-serif");
+    QTest::newRow("plain values: the colour, a serif face") << "#abc" << "Times New Roman" << "#abc"
+                                                           << "'Liberation Serif', serif";
     QTest::newRow("rule break-out") << "#fff; } body { background: url(http://x/y.png) }"
-                                    << "Arial; } img { content: url(file:///etc/passwd)" << "#1A202C" << "Arial";
-    QTest::newRow("not hexadecimal") << "#12345G" << "\"Quoted\"" << "#1A202C" << "Arial";
-    QTest::newRow("named colour, empty font") << "red" << "" << "#1A202C" << "Arial";
-    QTest::newRow("marker in a font name") << "#000000" << "%2 Font" << "#000000" << "Arial";
+                                    << "Arial; } img { content: url(file:///etc/passwd)" << "#1A202C" << sans;
+    QTest::newRow("not hexadecimal") << "#12345G" << "\"Quoted\"" << "#1A202C" << sans;
+    QTest::newRow("named colour, empty font") << "red" << "" << "#1A202C" << sans;
+    QTest::newRow("marker in a font name") << "#000000" << "%2 Font" << "#000000" << sans;
 }
 
 void TestDocumentTemplate::unsafeStyleValuesFallBack()
@@ -142,7 +146,7 @@ void TestDocumentTemplate::unsafeStyleValuesFallBack()
     style.textColor = color;
     style.fontFamily = font;
     const QString body = rule(FixedBody(style).generateCss(), QStringLiteral("body"));
-    QCOMPARE(body, QStringLiteral("body { font-family: %1, sans-serif; font-size: 11pt; line-height: 1.4; margin: 0; "
+    QCOMPARE(body, QStringLiteral("body { font-family: %1; font-size: 11pt; line-height: 1.4; margin: 0; "
                                   "padding: 25px; color: %2; background-color: #FFFFFF; }")
                        .arg(expectedFont, expectedColor));
 }

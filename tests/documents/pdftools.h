@@ -52,6 +52,30 @@ inline QString info(const QString &pdfPath, const QString &key)
     return QString();
 }
 
+// The fonts pdffonts lists, sorted, each once: the PostScript name
+// without a subset tag ("ABCDEF+"), marked where it is not embedded.
+inline QStringList fonts(const QString &pdfPath)
+{
+    QStringList names;
+    const QStringList lines = QString::fromUtf8(run("pdffonts", {pdfPath})).split(QLatin1Char('\n'));
+    // Two heading lines; then name, type, encoding, and from the right
+    // object number, generation, uni, sub, emb.
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList columns = lines.at(i).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (columns.size() < 6)
+            continue;
+        QString name = columns.first();
+        if (name.size() > 7 && name.at(6) == QLatin1Char('+'))
+            name = name.mid(7);
+        if (columns.at(columns.size() - 5) != QLatin1String("yes"))
+            name += QStringLiteral(" (not embedded)");
+        names << name;
+    }
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
 } // namespace PdfTools
 
 // A check against poppler must fail, never pass unseen, when it is missing.
