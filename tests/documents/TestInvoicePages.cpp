@@ -8,6 +8,7 @@
 #include "model/invoiceservice.h"
 #include "support/testmain.h"
 
+#include "lindenhof.h"
 #include "pdftools.h"
 
 #include <QTemporaryDir>
@@ -26,8 +27,7 @@ struct House {
 
     explicit House(const QString &fontFamily = QStringLiteral("Arial"), bool swiss = false)
     {
-        QVariantMap sender{{"company", "Hotel Lindenhof GmbH"}, {"street", "Am Markt 5"},   {"zip", "79098"},
-                           {"city", "Freiburg"},              {"tax_number", "06/123/45678"}, {"tax_id", "DE123456789"}};
+        QVariantMap sender = Lindenhof::sender();
         if (swiss) {
             sender.insert(QStringLiteral("country"), QStringLiteral("CH"));
             sender.insert(QStringLiteral("qr_iban"), QStringLiteral("CH93 0076 2011 6238 5295 7"));
@@ -37,12 +37,7 @@ struct House {
                           {{"bank_details", "Sparkasse Freiburg\nIBAN: DE89 3704 0044 0532 0130 00\n"
                                             "BIC: FRSPDE66XXX\nKontoinhaber: Hotel Lindenhof GmbH"}});
         store.setSettings(ModelData::PrintSettings, {{"font_family", fontFamily}});
-        Guest guest;
-        guest.first_name = QStringLiteral("Clara");
-        guest.last_name = QStringLiteral("Vogt");
-        guest.street = QStringLiteral("Lindenweg 4");
-        guest.zip = QStringLiteral("10115");
-        guest.city = QStringLiteral("Berlin");
+        Guest guest = Lindenhof::claraVogt();
         store.guestService().addGuest(guest);
         Booking booking;
         booking.guest_id = guest.id;

@@ -10,6 +10,7 @@
 #include "ui/promptanswers.h"
 #include "ui/thememanager.h"
 
+#include "lindenhof.h"
 #include "pdftools.h"
 #include "qrtools.h"
 #include "smtpservers.h"
@@ -73,17 +74,10 @@ using TestSupport::buttonWithText;
 struct HouseFixture : Fixture {
     explicit HouseFixture(const QString &currency = QStringLiteral("EUR"))
     {
-        store.setSettings(ModelData::SenderSettings,
-                          {{"company", "Hotel Lindenhof GmbH"}, {"street", "Am Markt 5"}, {"zip", "79098"},
-                           {"city", "Freiburg"}, {"tax_number", "06/123/45678"}, {"tax_id", "DE123456789"}});
+        store.setSettings(ModelData::SenderSettings, Lindenhof::sender());
         store.setSettings(ModelData::InvoiceSettings,
                           {{"bank_details", "Sparkasse Freiburg\nIBAN: DE89 3704 0044 0532 0130 00"}});
-        Guest guest;
-        guest.first_name = QStringLiteral("Clara");
-        guest.last_name = QStringLiteral("Vogt");
-        guest.street = QStringLiteral("Lindenweg 4");
-        guest.zip = QStringLiteral("10115");
-        guest.city = QStringLiteral("Berlin");
+        Guest guest = Lindenhof::claraVogt();
         guest.country = QStringLiteral("Deutschland");
         store.guestService().addGuest(guest);
         Booking booking;
