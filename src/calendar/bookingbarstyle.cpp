@@ -1,5 +1,6 @@
 #include "calendar/bookingbarstyle.h"
 
+#include "calendar/calendarparts.h"
 #include "documents/currencyformat.h"
 #include "model/bookingaccount.h"
 #include "model/booking.h"
@@ -16,17 +17,12 @@
 
 namespace {
 
-QString trCalendar(const char *text)
-{
-    return QCoreApplication::translate("CalendarView", text);
-}
-
 QString nameLine(DataStore *store, const Booking &booking, const QString &labeling)
 {
     if (booking.guest_id == 0)
-        return trCalendar("Neu");
+        return CalendarParts::tr("Neu");
     const Guest *guest = std::as_const(store->guestService()).guestById(booking.guest_id);
-    const QString unknown = trCalendar("Unbekannt");
+    const QString unknown = CalendarParts::tr("Unbekannt");
 
     if (labeling == QLatin1String("individual")) {
         if (guest && !guest->individual_salutation.isEmpty())
@@ -104,19 +100,19 @@ QString barText(DataStore *store, const Booking &booking, const QVariantMap &occ
 
     if (bookingSettings.value(QStringLiteral("show_guest_count"), true).toBool() && booking.guest_id != 0) {
         if (booking.children < 1)
-            text += QStringLiteral("\n%1 %2").arg(booking.adults + booking.children).arg(trCalendar("Pers."));
+            text += QStringLiteral("\n%1 %2").arg(booking.adults + booking.children).arg(CalendarParts::tr("Pers."));
         else
-            text += QStringLiteral("\n%1+%2 %3").arg(booking.adults).arg(booking.children).arg(trCalendar("Pers."));
+            text += QStringLiteral("\n%1+%2 %3").arg(booking.adults).arg(booking.children).arg(CalendarParts::tr("Pers."));
     }
 
     if (booking.hasCustomTimes()) {
         QString times;
         if (booking.check_in_time.isValid())
-            times = QStringLiteral("%1 %2").arg(trCalendar("An:"), booking.check_in_time.toString(QStringLiteral("HH:mm")));
+            times = QStringLiteral("%1 %2").arg(CalendarParts::tr("An:"), booking.check_in_time.toString(QStringLiteral("HH:mm")));
         if (booking.check_in_time.isValid() && booking.check_out_time.isValid())
             times += QStringLiteral(" / ");
         if (booking.check_out_time.isValid())
-            times += QStringLiteral("%1 %2").arg(trCalendar("Ab:"), booking.check_out_time.toString(QStringLiteral("HH:mm")));
+            times += QStringLiteral("%1 %2").arg(CalendarParts::tr("Ab:"), booking.check_out_time.toString(QStringLiteral("HH:mm")));
         if (!times.isEmpty())
             text += QStringLiteral("\n%1").arg(times);
     }

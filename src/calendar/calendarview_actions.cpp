@@ -9,6 +9,7 @@
 #include "ui/editaccess.h"
 
 #include "calendar/bookingbarstyle.h"
+#include "calendar/calendarparts.h"
 #include "foundation/numbertext.h"
 #include "model/bookingpermissions.h"
 #include "model/bookingservice.h"
@@ -29,11 +30,6 @@ namespace {
 
 using BookingPermissions::Action;
 
-const Booking *findBooking(DataStore *store, int id)
-{
-    return store && id > 0 ? store->bookingService().bookingById(id) : nullptr;
-}
-
 // Asks the stay rule for `stay` (its own id, or `ignoredId`, left out)
 // and, when another stay is in the way, whether to go on; true when free
 // or confirmed.
@@ -50,11 +46,6 @@ bool confirmOverlap(QWidget *parent, const DataStore *store, const Booking &stay
                                        .arg(blocking),
                                    QMessageBox::No)
            == QMessageBox::Yes;
-}
-
-QString dayText(const QDateTime &moment)
-{
-    return moment.date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
@@ -91,7 +82,7 @@ QMenu *CalendarView::buildContextMenu(const QPoint &pos, QWidget *parent)
         return menu;
     }
 
-    if (const int bookingId = bookingIdAt(cell.first, cell.second); findBooking(m_dataStore, bookingId)) {
+    if (const int bookingId = bookingIdAt(cell.first, cell.second); CalendarParts::findBooking(m_dataStore, bookingId)) {
         auto *menu = new QMenu(parent);
         addBookingMenuEntries(menu, bookingId);
         return menu;
@@ -115,7 +106,7 @@ QMenu *CalendarView::buildContextMenu(const QPoint &pos, QWidget *parent)
 
 void CalendarView::addBookingMenuEntries(QMenu *menu, int bookingId)
 {
-    const Booking booking = *findBooking(m_dataStore, bookingId);
+    const Booking booking = *CalendarParts::findBooking(m_dataStore, bookingId);
     const bool mayMove = BookingPermissions::allows(*m_dataStore, booking.status, Action::Move);
     const bool mayDelete = BookingPermissions::allows(*m_dataStore, booking.status, Action::Delete);
     auto add = [this, menu](const QString &text, bool enabled, auto &&slot) {
@@ -142,7 +133,7 @@ void CalendarView::addBookingMenuEntries(QMenu *menu, int bookingId)
         menu->addSeparator();
         add(tr("Buchungen der Gruppe markieren"), true, [this, groupId] { selectGroupBookings(groupId); });
         add(tr("Aus Gruppenbuchung entfernen"), mayMove, [this, bookingId] { removeFromGroupBooking(bookingId); });
-        if (groupId != bookingId && findBooking(m_dataStore, groupId))
+        if (groupId != bookingId && CalendarParts::findBooking(m_dataStore, groupId))
             add(tr("Hauptbuchung öffnen"), true, [this, groupId] { emit bookingDoubleClicked(groupId); });
     }
     menu->addSeparator();
@@ -190,17 +181,17 @@ void CalendarView::deleteBooking(int bookingId)
                                BookingPermissions::refusalText(booking.status, Action::Delete));
         return false;
     };
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings) || !allowed(*booking))
         return;
     const Guest *guest = m_dataStore->guestService().guestById(booking->guest_id);
     const QString text = QStringLiteral("Möchten Sie die Buchung für %1 wirklich löschen?\n\nZeitraum: %2 - %3\nGesamtpreis: %4")
                              .arg(guest ? guestDisplayName(*guest) : QStringLiteral("Unbekannt"),
-                                  dayText(booking->start_date), dayText(booking->end_date),
+                                  CalendarParts::dayText(booking->start_date), CalendarParts::dayText(booking->end_date),
                                   BookingBarStyle::priceText(m_dataStore, *booking));
     if (MessagePrompt::question(this, tr("Buchung löschen"), text, QMessageBox::No) != QMessageBox::Yes)
         return;
-    booking = findBooking(m_dataStore, bookingId);
+    booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking) {
         // Gone by another path while the question was open: nothing left to do.
         refreshBookings();
@@ -219,7 +210,7 @@ void CalendarView::deleteBooking(int bookingId)
 
 void CalendarView::duplicateBooking(int bookingId)
 {
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     Booking copy = *booking;
@@ -253,7 +244,7 @@ void CalendarView::duplicateBooking(int bookingId)
 
 QString CalendarView::groupNote(int bookingId) const
 {
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || booking->group_id <= 0)
         return QString();
     const qsizetype members = m_dataStore->bookingService().bookingsInGroup(booking->group_id).size();
@@ -265,7 +256,7 @@ QString CalendarView::groupNote(int bookingId) const
 
 void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
 {
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || booking->status == status || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     const QString oldName = statusText(int(booking->status));
@@ -277,7 +268,7 @@ void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
         if (MessagePrompt::question(this, QStringLiteral("Status ändern"), question, QMessageBox::No)
             != QMessageBox::Yes)
             return;
-        booking = findBooking(m_dataStore, bookingId);
+        booking = CalendarParts::findBooking(m_dataStore, bookingId);
         if (!booking || booking->status == status)
             return;
     }
@@ -294,7 +285,7 @@ void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
 
 void CalendarView::checkInBooking(int bookingId)
 {
-    if (!findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
+    if (!CalendarParts::findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     // Like the main window's check-in: this guest arrives, the rest of the
     // group keeps its statuses.
@@ -305,7 +296,7 @@ void CalendarView::checkInBooking(int bookingId)
 
 void CalendarView::checkOutBooking(int bookingId)
 {
-    if (!findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
+    if (!CalendarParts::findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     m_dataStore->bookingService().setBookingStatus(bookingId, BookingStatus::CheckedOut);
     // The same guard as every check-out: a booking already invoiced is
@@ -323,7 +314,7 @@ int CalendarView::createCheckOutInvoice(int bookingId)
 
 void CalendarView::cancelBooking(int bookingId)
 {
-    if (!findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
+    if (!CalendarParts::findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     QString question = tr("Möchten Sie die Buchung wirklich stornieren?");
     const QString note = groupNote(bookingId);
@@ -331,7 +322,7 @@ void CalendarView::cancelBooking(int bookingId)
         question += QStringLiteral("\n\n") + note;
     if (MessagePrompt::question(this, tr("Buchung stornieren"), question, QMessageBox::No) != QMessageBox::Yes)
         return;
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking)
         return;
     Booking changed = *booking;

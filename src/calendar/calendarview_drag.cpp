@@ -5,6 +5,7 @@
 // loop, and a request served meanwhile may change or remove the booking.
 
 #include "calendar/calendarview.h"
+#include "calendar/calendarparts.h"
 #include "ui/editaccess.h"
 
 #include "model/bookingpermissions.h"
@@ -25,11 +26,6 @@ constexpr int MoveThreshold = 5;
 QString signedDays(int days)
 {
     return days >= 1 ? QStringLiteral("+%1").arg(days) : QString::number(days);
-}
-
-QString dayText(const QDateTime &moment)
-{
-    return moment.date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
@@ -211,7 +207,7 @@ bool CalendarView::commitStayMove(int bookingId, int targetRoomId, int days, con
     const QString text = shift
         ? tr("Buchung #%1 wurde um %2 Tage verschoben (%3 – %4).").arg(bookingId).arg(days)
         : tr("Buchung #%1 wurde nach '%2' verschoben (%3 – %4).").arg(bookingId).arg(roomName);
-    MessagePrompt::information(this, title, text.arg(dayText(arrival), dayText(departure)));
+    MessagePrompt::information(this, title, text.arg(CalendarParts::dayText(arrival), CalendarParts::dayText(departure)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // its group, marking a group, and the per-status discount rule.
 
 #include "calendar/calendarview.h"
+#include "calendar/calendarparts.h"
 #include "ui/editaccess.h"
 
 #include "model/bookingservice.h"
@@ -10,25 +11,16 @@
 #include "model/guestservice.h"
 #include "ui/messageprompt.h"
 
-namespace {
-
-const Booking *findBooking(DataStore *store, int id)
-{
-    return store && id > 0 ? store->bookingService().bookingById(id) : nullptr;
-}
-
-} // namespace
-
 int CalendarView::groupMainContactId(int bookingId) const
 {
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking)
         return 0;
     const GuestService &guests = m_dataStore->guestService();
     if (booking->guest_id > 0 && guests.guestById(booking->guest_id))
         return booking->guest_id;
     for (int memberId : m_selectedBookingIds) {
-        const Booking *member = findBooking(m_dataStore, memberId);
+        const Booking *member = CalendarParts::findBooking(m_dataStore, memberId);
         if (member && member->guest_id > 0 && guests.guestById(member->guest_id))
             return member->guest_id;
     }
@@ -37,7 +29,7 @@ int CalendarView::groupMainContactId(int bookingId) const
 
 void CalendarView::createGroupBookingWithMainContact(int bookingId)
 {
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     if (booking->group_id != 0) {
@@ -50,7 +42,7 @@ void CalendarView::createGroupBookingWithMainContact(int bookingId)
 
     const Booking *main = booking->guest_id > 0 ? booking : nullptr;
     for (auto it = members.cbegin(); !main && it != members.cend(); ++it) {
-        const Booking *member = findBooking(m_dataStore, *it);
+        const Booking *member = CalendarParts::findBooking(m_dataStore, *it);
         if (member && member->guest_id > 0)
             main = member;
     }
@@ -66,12 +58,12 @@ void CalendarView::createGroupBookingWithMainContact(int bookingId)
         groupId = m_dataStore->bookingService().createGroupBooking(mainId, contactId);
 
     for (int memberId : std::as_const(members)) {
-        if (!findBooking(m_dataStore, memberId))
+        if (!CalendarParts::findBooking(m_dataStore, memberId))
             continue;
-        if (findBooking(m_dataStore, memberId)->group_id == 0)
+        if (CalendarParts::findBooking(m_dataStore, memberId)->group_id == 0)
             m_dataStore->bookingService().addBookingToGroup(memberId, groupId);
         // Looked up after the group change: it stored the booking anew.
-        Booking changed = *findBooking(m_dataStore, memberId);
+        Booking changed = *CalendarParts::findBooking(m_dataStore, memberId);
         changed.guest_id = contactId;
         applyGroupDiscount(changed, true);
         m_dataStore->bookingService().updateBooking(changed);
@@ -82,7 +74,7 @@ void CalendarView::createGroupBookingWithMainContact(int bookingId)
 
 void CalendarView::removeFromGroupBooking(int bookingId)
 {
-    const Booking *booking = findBooking(m_dataStore, bookingId);
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || booking->group_id == 0 || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
     if (MessagePrompt::question(this, tr("Gruppenbuchung entfernen"),
@@ -90,7 +82,7 @@ void CalendarView::removeFromGroupBooking(int bookingId)
                                 QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    booking = findBooking(m_dataStore, bookingId);
+    booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking || booking->group_id == 0)
         return;
     // The rule reads the group the booking is leaving.

@@ -1,5 +1,6 @@
 #include "calendar/occupancyplanprinter.h"
 
+#include "calendar/calendarparts.h"
 #include "calendar/doubleheaderview.h"
 #include "documents/documentfont.h"
 
@@ -12,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QString trCalendar(const char *text)
-{
-    return QCoreApplication::translate("CalendarView", text);
-}
 
 // Colours of one theme.
 struct Palette {
@@ -71,7 +67,7 @@ public:
         setFont(14);
         m_painter.setPen(Qt::black);
         m_painter.drawText(QRect(0, 0, m_width, u(TitleHeight)), Qt::AlignCenter,
-                           trCalendar("Belegungsplan %1 – %2")
+                           CalendarParts::tr("Belegungsplan %1 – %2")
                                .arg(m_first.toString(QStringLiteral("dd.MM.yyyy")),
                                     m_last.toString(QStringLiteral("dd.MM.yyyy"))));
         int top = u(FirstHeaderTop);
@@ -101,7 +97,7 @@ public:
         setFont(8);
         m_painter.setPen(m_palette.footerText);
         m_painter.drawText(QRect(0, m_height - u(FooterHeight), m_width, u(FooterHeight)), Qt::AlignCenter,
-                           trCalendar("Quelmont Belegungsplan – gedruckt am %1")
+                           CalendarParts::tr("Quelmont Belegungsplan – gedruckt am %1")
                                .arg(printedAt.toString(QStringLiteral("dd.MM.yyyy hh:mm"))));
         return pages;
     }
@@ -145,7 +141,7 @@ private:
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(QRect(0, top, m_width, height));
         m_painter.setPen(m_palette.headerText);
-        m_painter.drawText(QRect(u(5), top, m_roomWidth - u(10), height), Qt::AlignCenter, trCalendar("Zimmer"));
+        m_painter.drawText(QRect(u(5), top, m_roomWidth - u(10), height), Qt::AlignCenter, CalendarParts::tr("Zimmer"));
 
         setFont(7);
         const QDate today = QDate::currentDate();

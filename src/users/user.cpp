@@ -13,10 +13,10 @@ namespace {
 
 const QLatin1String Argon2Prefix("$argon2id$");
 const QLatin1String Pbkdf2Prefix("pbkdf2_sha256$");
-const QLatin1String LegacyPrefix("sha256$");
+const QLatin1String Sha256Prefix("sha256$");
 constexpr unsigned long long HashOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t HashMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-constexpr int KeyBytes = 32;
+constexpr int Pbkdf2Bytes = 32;
 // Upper bounds for the work factors read from a stored hash, so a damaged
 // file cannot make a login run for hours or take all memory.
 constexpr int MaxStoredIterations = 10000000;
@@ -66,9 +66,9 @@ bool verifyPbkdf2(const QString &password, const QString &stored)
         return false;
     const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
     const QByteArray expected = parts[3].toLatin1();
-    if (salt.isEmpty() || expected.size() != KeyBytes * 2)
+    if (salt.isEmpty() || expected.size() != Pbkdf2Bytes * 2)
         return false;
-    const QByteArray derived = CryptoUtil::pbkdf2Sha256(password.toUtf8(), salt, iterations, KeyBytes);
+    const QByteArray derived = CryptoUtil::pbkdf2Sha256(password.toUtf8(), salt, iterations, Pbkdf2Bytes);
     return CryptoUtil::constantTimeEquals(derived.toHex(), expected);
 }
 
@@ -159,7 +159,7 @@ bool User::verifyPassword(const QString &password, const QString &storedHash)
         return verifyArgon2(password, storedHash);
     if (storedHash.startsWith(Pbkdf2Prefix))
         return verifyPbkdf2(password, storedHash);
-    if (storedHash.startsWith(LegacyPrefix))
+    if (storedHash.startsWith(Sha256Prefix))
         return verifyLegacySha256(password, storedHash);
     return false;
 }
