@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 TEST_PACKAGES=(
     python3 sqlite3 sqlite3-tools poppler-utils qpdf oathtool argon2 jq
     python3-openpyxl python3-icalendar python3-jwt python3-oauthlib python3-aiosmtpd
-    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs iproute2 imagemagick
+    zbar-tools curl xauth xvfb libreoffice-calc-nogui openssl tidy nodejs iproute2 imagemagick xxd
     chromium
 )
 
