@@ -4,17 +4,7 @@
 
 #include "users/cryptoutil.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
-
-namespace {
-
-QByteArray digest(const QString &text)
-{
-    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-}
-
-} // namespace
 
 ApiAuthenticator::ApiAuthenticator() = default;
 
@@ -27,7 +17,7 @@ void ApiAuthenticator::setApiKey(const QString &key)
 {
     QMutexLocker locker(&m_mutex);
     m_apiKey = key;
-    m_keyDigest = key.isEmpty() ? QByteArray() : digest(key);
+    m_keyDigest = key.isEmpty() ? QByteArray() : CryptoUtil::tokenDigest(key);
 }
 
 QString ApiAuthenticator::apiKey() const
@@ -63,7 +53,7 @@ QString ApiAuthenticator::clientId(const ApiRequest &request)
         credential = request.header(QStringLiteral("x-api-key"));
     if (credential.isEmpty())
         return QString();
-    return QString::fromLatin1(digest(credential).toHex().left(32));
+    return QString::fromLatin1(CryptoUtil::tokenDigest(credential).toHex().left(32));
 }
 
 bool ApiAuthenticator::usableToken(const QString &token, AccessTokenInfo *info) const
@@ -96,7 +86,7 @@ ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &reques
     // Digests of equal length, compared without an early exit: the time
     // tells neither the key's length nor where the texts differ.
     if (!keyDigest.isEmpty() && !presented.isEmpty()
-        && CryptoUtil::constantTimeEquals(digest(presented), keyDigest))
+        && CryptoUtil::constantTimeEquals(CryptoUtil::tokenDigest(presented), keyDigest))
         return Result::Authenticated;
 
     // Looked at first: a credential that holds is let in whatever failed

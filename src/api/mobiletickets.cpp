@@ -2,20 +2,10 @@
 
 #include "users/cryptoutil.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
 
 #include <algorithm>
-
-namespace {
-
-QByteArray digest(const QString &text)
-{
-    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-}
-
-} // namespace
 
 MobileTickets::MobileTickets(std::function<qint64()> clock)
     : m_clock(std::move(clock))
@@ -40,7 +30,7 @@ QString MobileTickets::issue()
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [at](const Entry &e) { return e.expiresAt <= at; }),
                     m_entries.end());
-    m_entries.append({digest(ticket), at + lifetimeMs});
+    m_entries.append({CryptoUtil::tokenDigest(ticket), at + lifetimeMs});
     return ticket;
 }
 
@@ -48,7 +38,7 @@ bool MobileTickets::redeem(const QString &ticket)
 {
     if (ticket.isEmpty())
         return false;
-    const QByteArray presented = digest(ticket);
+    const QByteArray presented = CryptoUtil::tokenDigest(ticket);
     const qint64 at = now();
     QMutexLocker locker(&m_mutex);
     // Every pass is compared in full, so the time tells nothing.

@@ -33,6 +33,8 @@ namespace {
 
 using RestHandlerKit::fail;
 using RestHandlerKit::noModel;
+using RestHandlerKit::parseObject;
+using RestHandlerKit::wholeNumber;
 
 
 QString invalidDateText()
@@ -47,30 +49,6 @@ int bookingIdOf(const ApiRequest &request)
     if (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path.mid(int(sizeof("/bookings/")) - 1).toInt();
-}
-
-bool parseObject(const ApiRequest &request, QJsonObject &out)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
-                                                                                  : request.bodyBytes,
-                                                      &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    out = doc.object();
-    return true;
-}
-
-// A JSON number without a fractional part, in int range.
-bool wholeNumber(const QJsonValue &value, int &out)
-{
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
-        return false;
-    out = int(d);
-    return true;
 }
 
 // Writes take storage keys only: a display name such as "Storniert" read

@@ -20,24 +20,13 @@
 namespace {
 
 using RestHandlerKit::fail;
+using RestHandlerKit::parseObject;
 
 constexpr qint64 PhotoLimitBytes = 10485760;
 
 ApiResponse noPushManager()
 {
     return fail(500, QStringLiteral("PushNotificationManager not available"));
-}
-
-bool parseObject(const ApiRequest &request, QJsonObject &out)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
-                                                                                  : request.bodyBytes,
-                                                      &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    out = doc.object();
-    return true;
 }
 
 // UTC to the second with "Z".

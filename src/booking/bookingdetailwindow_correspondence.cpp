@@ -3,6 +3,7 @@
 // new documents, the viewers and the paid state of invoices.
 
 #include "booking/bookingdetailwindow.h"
+#include "booking/celltext.h"
 #include "ui/editaccess.h"
 
 #include "booking/bookingdocuments.h"
@@ -35,13 +36,12 @@
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kKindRole = Qt::UserRole + 1;
 
 QString dayText(const QDateTime &when)
 {
-    return when.date().toString(kDateFormat);
+    return when.date().toString(CellText::DateFormat);
 }
 
 QTreeWidgetItem *groupItem(QTreeWidget *tree, const QString &text)

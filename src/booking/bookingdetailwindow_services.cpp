@@ -12,6 +12,8 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "ui/tablestylehelpers.h"
+#include "booking/pricetable.h"
+#include "booking/celltext.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,24 +35,9 @@
 #include <algorithm>
 #include <optional>
 
+using namespace PriceTable;
+
 namespace {
-
-enum PriceColumn { From, To, Amount, Discount, Unit, Description };
-
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-
-QTableWidget *priceTable(QWidget *parent)
-{
-    auto *table = new QTableWidget(0, 6, parent);
-    table->setHorizontalHeaderLabels({BookingDetailWindow::tr("Von"), BookingDetailWindow::tr("Bis"),
-                                      BookingDetailWindow::tr("Betrag"), BookingDetailWindow::tr("abzgl. Rabatt"),
-                                      BookingDetailWindow::tr("Preiseinheit"),
-                                      BookingDetailWindow::tr("Beschreibung")});
-    TableStyleHelpers::setupEditableTable(table);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                           | QAbstractItemView::EditKeyPressed);
-    return table;
-}
 
 QTableWidget *listTable(const QStringList &headers, QWidget *parent)
 {
@@ -123,7 +110,7 @@ QWidget *BookingDetailWindow::createServicesTab()
     auto *stayPage = new QWidget(page);
     auto *stayLayout = new QHBoxLayout(stayPage);
     auto *left = new QVBoxLayout;
-    m_accommodationTable = priceTable(stayPage);
+    m_accommodationTable = PriceTable::create(stayPage);
     m_accommodationTable->setObjectName(QStringLiteral("accommodationTable"));
     left->addWidget(m_accommodationTable);
     m_updatePriceButton = new QPushButton(tr("Preis aktualisieren"), stayPage);
@@ -165,7 +152,7 @@ QWidget *BookingDetailWindow::createServicesTab()
 
     // "Extraposten/Pakete"
     auto *extrasPage = new QWidget(page);
-    m_extrasTable = priceTable(extrasPage);
+    m_extrasTable = PriceTable::create(extrasPage);
     m_extrasTable->setObjectName(QStringLiteral("extrasTable"));
     const auto [addService, removeService] =
         fillTablePage(extrasPage, m_extrasTable, {tr("Leistung hinzufügen"), tr("Leistung löschen")},
@@ -242,8 +229,8 @@ void BookingDetailWindow::refreshServicesTable()
     // The one row of the stay itself.
     m_accommodationTable->setRowCount(0);
     m_accommodationTable->setRowCount(1);
-    m_accommodationTable->setItem(0, From, new QTableWidgetItem(m_booking.start_date.date().toString(kDateFormat)));
-    m_accommodationTable->setItem(0, To, new QTableWidgetItem(m_booking.end_date.date().toString(kDateFormat)));
+    m_accommodationTable->setItem(0, From, new QTableWidgetItem(m_booking.start_date.date().toString(CellText::DateFormat)));
+    m_accommodationTable->setItem(0, To, new QTableWidgetItem(m_booking.end_date.date().toString(CellText::DateFormat)));
     m_accommodationTable->setItem(0, Amount, amountItem(CurrencyFormat::fromDataStore(m_store), m_booking.pricePerNight()));
     m_accommodationTable->setItem(0, Discount, amountItem(CurrencyFormat::fromDataStore(m_store), 0.0));
     connect(unitCombo(m_accommodationTable, 0, m_booking.price_unit), &QComboBox::currentTextChanged, this,
@@ -259,10 +246,10 @@ void BookingDetailWindow::refreshServicesTable()
             continue;
         const int row = m_extrasTable->rowCount();
         m_extrasTable->insertRow(row);
-        auto *from = new QTableWidgetItem(service.from_date.toString(kDateFormat));
+        auto *from = new QTableWidgetItem(service.from_date.toString(CellText::DateFormat));
         from->setData(Qt::UserRole, service.id);
         m_extrasTable->setItem(row, From, from);
-        m_extrasTable->setItem(row, To, new QTableWidgetItem(service.to_date.toString(kDateFormat)));
+        m_extrasTable->setItem(row, To, new QTableWidgetItem(service.to_date.toString(CellText::DateFormat)));
         m_extrasTable->setItem(row, Amount, amountItem(CurrencyFormat::fromDataStore(m_store), service.unitPrice()));
         m_extrasTable->setItem(row, Discount, amountItem(CurrencyFormat::fromDataStore(m_store), service.discountAmount()));
         const int id = service.id;
@@ -285,7 +272,7 @@ void BookingDetailWindow::refreshServicesTable()
     for (const Payment &payment : m_store->records().paymentsForBooking(m_booking.id)) {
         const int row = m_downPaymentTable->rowCount();
         m_downPaymentTable->insertRow(row);
-        auto *date = new QTableWidgetItem(payment.payment_date.date().toString(kDateFormat));
+        auto *date = new QTableWidgetItem(payment.payment_date.date().toString(CellText::DateFormat));
         date->setData(Qt::UserRole, payment.id);
         m_downPaymentTable->setItem(row, 0, date);
         m_downPaymentTable->setItem(row, 1,
@@ -354,7 +341,7 @@ void BookingDetailWindow::onAccommodationCellChanged(int row, int column)
     const QTableWidgetItem *item = m_accommodationTable->item(row, column);
     const QString text = item ? item->text().trimmed() : QString();
     if (column == From || column == To) {
-        const QDate day = QDate::fromString(text, kDateFormat);
+        const QDate day = QDate::fromString(text, CellText::DateFormat);
         if (day.isValid()) {
             QDateTime &when = column == From ? m_booking.start_date : m_booking.end_date;
             when.setDate(day);
@@ -389,8 +376,8 @@ void BookingDetailWindow::onExtraCellChanged(int row, int column)
     const QTableWidgetItem *item = m_extrasTable->item(row, column);
     const QString text = item ? item->text().trimmed() : QString();
     switch (column) {
-    case From: service->from_date = QDate::fromString(text, kDateFormat); break;
-    case To: service->to_date = QDate::fromString(text, kDateFormat); break;
+    case From: service->from_date = QDate::fromString(text, CellText::DateFormat); break;
+    case To: service->to_date = QDate::fromString(text, CellText::DateFormat); break;
     case Amount: service->setUnitPrice(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
     case Discount: service->setDiscountAmount(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
     case Description: service->description = text; break;

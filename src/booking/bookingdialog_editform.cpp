@@ -2,6 +2,7 @@
 // nights and the total, loading and resetting.
 
 #include "booking/bookingdialog.h"
+#include "booking/guestlines.h"
 
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
@@ -28,19 +29,6 @@
 namespace {
 
 constexpr double kUsualPriceMaximum = 10000.0;
-
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QString addressLine(const Guest &guest)
-{
-    QString line = guest.address;
-    if (!guest.city.isEmpty())
-        line = line.isEmpty() ? guest.city : line + QStringLiteral(", ") + guest.city;
-    return orDash(line);
-}
 
 void selectData(QComboBox *combo, int value)
 {
@@ -186,9 +174,9 @@ void BookingDialog::fillGuestInfo(const Guest *guest)
     if (guest) {
         form->insertRow(row++, tr("Name:"),
                         new QLabel(guest->first_name + QLatin1Char(' ') + guest->last_name, guestInfoBox));
-        form->insertRow(row++, tr("E-Mail:"), new QLabel(orDash(guest->email), guestInfoBox));
-        form->insertRow(row++, tr("Telefon:"), new QLabel(orDash(guest->phone), guestInfoBox));
-        form->insertRow(row++, tr("Adresse:"), new QLabel(addressLine(*guest), guestInfoBox));
+        form->insertRow(row++, tr("E-Mail:"), new QLabel(GuestLines::orDash(guest->email), guestInfoBox));
+        form->insertRow(row++, tr("Telefon:"), new QLabel(GuestLines::orDash(guest->phone), guestInfoBox));
+        form->insertRow(row++, tr("Adresse:"), new QLabel(GuestLines::addressLine(*guest), guestInfoBox));
     } else if (chooseGuestButton) {
         form->insertRow(row++, new QLabel(tr("Dieser Buchung ist noch kein Gast zugeordnet."), guestInfoBox));
     }

@@ -2,6 +2,7 @@
 // further guests of the stay and the registration form.
 
 #include "booking/bookingdialog.h"
+#include "booking/guestlines.h"
 #include "booking/guestchooser.h"
 #include "ui/messageprompt.h"
 #include "documents/documentfont.h"
@@ -31,26 +32,9 @@ QString fullName(const Guest &guest)
     return guest.first_name + QLatin1Char(' ') + guest.last_name;
 }
 
-// Address text and city in one line; "-" when both are empty.
-QString addressLine(const Guest &guest)
-{
-    QString line = guest.address;
-    if (!guest.city.isEmpty()) {
-        if (!line.isEmpty())
-            line += QStringLiteral(", ");
-        line += guest.city;
-    }
-    return line.isEmpty() ? QStringLiteral("-") : line;
-}
-
 QString dayOrDash(const QDate &day)
 {
     return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
-}
-
-QString orDash(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 } // namespace
@@ -71,9 +55,9 @@ QWidget *BookingDialog::createGuestsTab()
         auto *mainBox = new QGroupBox(tr("Hauptgast"), page);
         auto *form = new QFormLayout(mainBox);
         form->addRow(tr("Name:"), new QLabel(fullName(*guest), mainBox));
-        form->addRow(tr("E-Mail:"), new QLabel(orDash(guest->email), mainBox));
-        form->addRow(tr("Telefon:"), new QLabel(orDash(guest->phone), mainBox));
-        form->addRow(tr("Adresse:"), new QLabel(addressLine(*guest), mainBox));
+        form->addRow(tr("E-Mail:"), new QLabel(GuestLines::orDash(guest->email), mainBox));
+        form->addRow(tr("Telefon:"), new QLabel(GuestLines::orDash(guest->phone), mainBox));
+        form->addRow(tr("Adresse:"), new QLabel(GuestLines::addressLine(*guest), mainBox));
         layout->addWidget(mainBox);
     }
 
@@ -239,7 +223,7 @@ QString BookingDialog::registrationFormHtml(const QList<Guest> &guests, const QS
     for (const Guest &guest : guests) {
         rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>\n")
                     .arg(Html::escape(guest.last_name), Html::escape(guest.first_name), dash, dash, dash, dash,
-                         Html::escape(addressLine(guest)));
+                         Html::escape(GuestLines::addressLine(guest)));
     }
     const QString format = QStringLiteral("dd.MM.yyyy");
     return QStringLiteral(

@@ -7,6 +7,7 @@
 #include "ui/editaccess.h"
 
 #include "booking/celltext.h"
+#include "booking/pricetable.h"
 #include "ui/messageprompt.h"
 #include "booking/paymentdialog.h"
 #include "documents/currencyformat.h"
@@ -39,27 +40,15 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
+using namespace PriceTable;
 
-enum PriceColumn { From = 0, To, Amount, Discount, Unit, Description };
+namespace {
 
 const char *const kServiceIdProperty = "serviceId";
 
 bool isListedService(const Service &service)
 {
     return service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax");
-}
-
-QTableWidget *priceTable(QWidget *parent)
-{
-    auto *table = new QTableWidget(0, 6, parent);
-    table->setHorizontalHeaderLabels({BookingDialog::tr("Von"), BookingDialog::tr("Bis"), BookingDialog::tr("Betrag"),
-                                      BookingDialog::tr("abzgl. Rabatt"), BookingDialog::tr("Preiseinheit"),
-                                      BookingDialog::tr("Beschreibung")});
-    TableStyleHelpers::setupEditableTable(table);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                           | QAbstractItemView::EditKeyPressed);
-    return table;
 }
 
 // The page is refilled while its cells are being handled, so existing
@@ -173,7 +162,7 @@ QWidget *BookingDialog::createServicesTab()
     auto *accommodation = new QWidget;
     auto *columns = new QHBoxLayout(accommodation);
     auto *left = new QVBoxLayout;
-    accommodationTable = priceTable(accommodation);
+    accommodationTable = PriceTable::create(accommodation);
     left->addWidget(accommodationTable);
     auto *priceRow = new QHBoxLayout;
     updatePriceButton = new QPushButton(tr("Preis aktualisieren"), accommodation);
@@ -215,7 +204,7 @@ QWidget *BookingDialog::createServicesTab()
 
     // "Extraposten/Pakete".
     auto *extras = new QWidget;
-    extrasTable = priceTable(extras);
+    extrasTable = PriceTable::create(extras);
     const auto [addServiceButton, removeServiceButton] =
         fillListPage(extras, extrasTable, tr("Leistung hinzufügen"), tr("Leistung löschen"));
     servicesTabs->addTab(extras, QStringLiteral("Extraposten/Pakete"));

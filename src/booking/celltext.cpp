@@ -4,10 +4,6 @@
 
 namespace CellText {
 
-namespace {
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-}
-
 std::optional<double> amount(const QString &text)
 {
     return NumberText::parse(text.trimmed());
@@ -31,7 +27,7 @@ std::optional<int> count(const QString &text)
 
 std::optional<QDate> date(const QString &text)
 {
-    const QDate day = QDate::fromString(text.trimmed(), kDateFormat);
+    const QDate day = QDate::fromString(text.trimmed(), DateFormat);
     if (!day.isValid())
         return std::nullopt;
     return day;
@@ -49,7 +45,7 @@ QString percentText(double rate)
 
 QString dateText(const QDate &date)
 {
-    return date.toString(kDateFormat);
+    return date.toString(DateFormat);
 }
 
 } // namespace CellText

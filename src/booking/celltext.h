@@ -10,6 +10,9 @@
 // refuses the entry and restores the cell instead of storing 0.
 namespace CellText {
 
+// The form a date cell is written and read in.
+inline const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+
 // An amount in euros, German or plain form, with or without "€".
 std::optional<double> amount(const QString &text);
 // A percentage, with or without "%".

@@ -29,7 +29,7 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-bool isPrintableAscii(const QString &text)
+bool isBlankFreeAscii(const QString &text)
 {
     for (const QChar ch : text) {
         if (ch.unicode() < 0x21 || ch.unicode() > 0x7e)
@@ -121,7 +121,7 @@ bool SmtpClient::sendMail(const QString &recipient, const QString &subject, cons
     }
     if (m_server.isEmpty() || m_user.isEmpty())
         return refuse(tr("SMTP nicht konfiguriert"));
-    if (MailEncoding::breaksLine(m_user) || !isPrintableAscii(m_user) || m_user.contains(QLatin1Char('<'))
+    if (MailEncoding::breaksLine(m_user) || !isBlankFreeAscii(m_user) || m_user.contains(QLatin1Char('<'))
         || m_user.contains(QLatin1Char('>')))
         return refuse(tr("Ungültige Absenderadresse"));
     if (MailEncoding::breaksLine(recipient) || !MailEncoding::isPlainAddress(recipient))

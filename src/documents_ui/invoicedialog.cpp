@@ -1,4 +1,5 @@
 #include "documents_ui/invoicedialog.h"
+#include "ui/widgethelpers.h"
 #include "ui/editaccess.h"
 #include "ui/recordwatch.h"
 
@@ -85,20 +86,6 @@ QDateEdit *dateEdit()
 QDateTime dayStart(const QDate &date)
 {
     return QDateTime(date, QTime(0, 0));
-}
-
-// A tab holding a form with room below it.
-QFormLayout *formTab(QWidget **tab)
-{
-    *tab = new QWidget;
-    auto *layout = new QVBoxLayout(*tab);
-    layout->setSpacing(15);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *form = new QFormLayout;
-    form->setSpacing(10);
-    layout->addLayout(form);
-    layout->addStretch();
-    return form;
 }
 
 void checkAll(QTableWidget *table, Qt::CheckState state)

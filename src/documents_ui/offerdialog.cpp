@@ -9,6 +9,8 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
+#include "ui/widgethelpers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -75,19 +77,6 @@ QTextEdit *textEdit(const QString &text)
     edit->setMaximumHeight(80);
     edit->setPlainText(text);
     return edit;
-}
-
-QFormLayout *formTab(QWidget **tab)
-{
-    *tab = new QWidget;
-    auto *layout = new QVBoxLayout(*tab);
-    layout->setSpacing(15);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *form = new QFormLayout;
-    form->setSpacing(10);
-    layout->addLayout(form);
-    layout->addStretch();
-    return form;
 }
 
 } // namespace

@@ -203,6 +203,13 @@ QString findCompanionJson(const QString &legacyPath)
     return QString();
 }
 
+const QStringList &invoiceTables()
+{
+    static const QStringList tables = {QStringLiteral("b_rechnung"), QStringLiteral("rechnungen"),
+                                       QStringLiteral("b_rechnungen"), QStringLiteral("invoices")};
+    return tables;
+}
+
 QString findBookingPriceTable(const QSqlDatabase &db)
 {
     static const QSet<QString> bookingColumns = {

@@ -68,6 +68,9 @@ QStringList companionFileNames();
 // The first table with a booking column and a price column, or empty.
 QString findBookingPriceTable(const QSqlDatabase &db);
 
+// The names the old program's versions gave their invoice table.
+const QStringList &invoiceTables();
+
 QDateTime jsonDateTime(const QJsonObject &object, const QString &member);
 QDate jsonDate(const QJsonObject &object, const QString &member);
 

@@ -148,14 +148,12 @@ InvoiceTemplate readTemplate(const QSqlRecord &r, const QString &language)
     return t;
 }
 
-const QStringList kInvoiceTables = {QStringLiteral("b_rechnung"), QStringLiteral("rechnungen"),
-                                    QStringLiteral("b_rechnungen"), QStringLiteral("invoices")};
 
 } // namespace
 
 void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
-    const QString table = findTableAsStored(db, kInvoiceTables);
+    const QString table = findTableAsStored(db, invoiceTables());
     if (table.isEmpty())
         return;
     QSqlQuery invoices(db);

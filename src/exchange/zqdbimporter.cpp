@@ -15,8 +15,6 @@ using namespace LegacyFile;
 
 namespace {
 
-const QStringList kInvoiceTables = {QStringLiteral("b_rechnung"), QStringLiteral("rechnungen"),
-                                    QStringLiteral("b_rechnungen"), QStringLiteral("invoices")};
 const QStringList kKeyColumns = {QStringLiteral("RE_NUMBER"), QStringLiteral("rnr"), QStringLiteral("inv_num"),
                                  QStringLiteral("rechnungsnummer"), QStringLiteral("nr")};
 const QStringList kTotalColumns = {QStringLiteral("RE_GESAMT"), QStringLiteral("summe"), QStringLiteral("total"),
@@ -75,7 +73,7 @@ bool stopRequested(const std::atomic_bool *cancelled, int row)
 
 void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, const std::atomic_bool *cancelled)
 {
-    const QString table = findTable(db, kInvoiceTables);
+    const QString table = findTable(db, invoiceTables());
     if (table.isEmpty())
         return;
     QSqlQuery query(db);

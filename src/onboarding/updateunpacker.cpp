@@ -11,7 +11,7 @@
 
 namespace {
 
-bool failWith(QString *error, const QString &text)
+bool refuse(QString *error, const QString &text)
 {
     if (error)
         *error = text;
@@ -55,18 +55,18 @@ bool UpdateUnpacker::extract(const QString &zipPath, const QString &destination,
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive)
-        return failWith(error, QStringLiteral("cannot read %1 (libzip error %2)").arg(zipPath).arg(code));
+        return refuse(error, QStringLiteral("cannot read %1 (libzip error %2)").arg(zipPath).arg(code));
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count <= 0)
-        return failWith(error, QStringLiteral("empty archive"));
+        return refuse(error, QStringLiteral("empty archive"));
     if (count > m_maxEntries)
-        return failWith(error, QStringLiteral("%1 entries, at most %2").arg(count).arg(m_maxEntries));
+        return refuse(error, QStringLiteral("%1 entries, at most %2").arg(count).arg(m_maxEntries));
 
     if (!QDir().mkpath(destination))
-        return failWith(error, QStringLiteral("cannot create %1").arg(destination));
+        return refuse(error, QStringLiteral("cannot create %1").arg(destination));
     const QString root = QFileInfo(destination).canonicalFilePath();
     if (root.isEmpty())
-        return failWith(error, QStringLiteral("cannot create %1").arg(destination));
+        return refuse(error, QStringLiteral("cannot create %1").arg(destination));
 
     // Every entry is checked, by its name as stored, before anything is
     // written.
@@ -82,17 +82,17 @@ bool UpdateUnpacker::extract(const QString &zipPath, const QString &destination,
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
             || !(stat.valid & ZIP_STAT_SIZE))
-            return failWith(error, QStringLiteral("entry %1 cannot be read").arg(index));
+            return refuse(error, QStringLiteral("entry %1 cannot be read").arg(index));
         const QString name = QString::fromUtf8(stat.name);
         if (isSymbolicLink(archive.get(), index))
-            return failWith(error, QStringLiteral("symbolic link %1").arg(name));
+            return refuse(error, QStringLiteral("symbolic link %1").arg(name));
         if (!isSafeEntryName(name))
-            return failWith(error, QStringLiteral("unsafe name %1").arg(name));
+            return refuse(error, QStringLiteral("unsafe name %1").arg(name));
         const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
         if (!target.startsWith(root + QLatin1Char('/')))
-            return failWith(error, QStringLiteral("%1 leaves the destination").arg(name));
+            return refuse(error, QStringLiteral("%1 leaves the destination").arg(name));
         if (stat.size > zip_uint64_t(m_maxBytes - announced))
-            return failWith(error, QStringLiteral("more than %1 bytes unpacked").arg(m_maxBytes));
+            return refuse(error, QStringLiteral("more than %1 bytes unpacked").arg(m_maxBytes));
         announced += qint64(stat.size);
         entries.append({index, target, name.endsWith(QLatin1Char('/'))});
     }
@@ -104,27 +104,27 @@ bool UpdateUnpacker::extract(const QString &zipPath, const QString &destination,
     for (const Entry &entry : std::as_const(entries)) {
         if (entry.folder) {
             if (!QDir().mkpath(entry.target))
-                return failWith(error, QStringLiteral("cannot create %1").arg(entry.target));
+                return refuse(error, QStringLiteral("cannot create %1").arg(entry.target));
             continue;
         }
         if (!QDir().mkpath(QFileInfo(entry.target).absolutePath()))
-            return failWith(error, QStringLiteral("cannot create %1").arg(QFileInfo(entry.target).absolutePath()));
+            return refuse(error, QStringLiteral("cannot create %1").arg(QFileInfo(entry.target).absolutePath()));
         std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(archive.get(), entry.index, 0));
         QFile file(entry.target);
         // NewOnly: an entry never overwrites what an earlier one wrote.
         if (!source || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return failWith(error, QStringLiteral("cannot write %1").arg(entry.target));
+            return refuse(error, QStringLiteral("cannot write %1").arg(entry.target));
         for (;;) {
             const zip_int64_t read = zip_fread(source.get(), buffer.data(), zip_uint64_t(buffer.size()));
             if (read < 0)
-                return failWith(error, QStringLiteral("%1 is damaged").arg(entry.target));
+                return refuse(error, QStringLiteral("%1 is damaged").arg(entry.target));
             if (read == 0)
                 break;
             written += read;
             if (written > m_maxBytes)
-                return failWith(error, QStringLiteral("more than %1 bytes unpacked").arg(m_maxBytes));
+                return refuse(error, QStringLiteral("more than %1 bytes unpacked").arg(m_maxBytes));
             if (file.write(buffer.constData(), read) != read)
-                return failWith(error, QStringLiteral("cannot write %1").arg(entry.target));
+                return refuse(error, QStringLiteral("cannot write %1").arg(entry.target));
         }
     }
     return true;

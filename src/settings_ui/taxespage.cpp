@@ -26,7 +26,7 @@
 
 namespace {
 
-enum VatColumn { NameColumn, AbbreviationColumn, RateColumn, DefaultColumn };
+enum VatColumn { VatNameColumn, VatAbbreviationColumn, VatRateColumn, VatDefaultColumn };
 
 QPushButton *smallButton(const QString &text, const QString &name)
 {
@@ -132,9 +132,9 @@ void TaxesPage::refreshVatRates()
         m_vatRates->insertRow(row);
         auto *name = new QTableWidgetItem(rate.name);
         name->setData(Qt::UserRole, rate.id);
-        m_vatRates->setItem(row, NameColumn, name);
-        m_vatRates->setItem(row, AbbreviationColumn, new QTableWidgetItem(rate.abbreviation));
-        m_vatRates->setItem(row, RateColumn, new QTableWidgetItem(NumberText::percent(rate.rate)));
+        m_vatRates->setItem(row, VatNameColumn, name);
+        m_vatRates->setItem(row, VatAbbreviationColumn, new QTableWidgetItem(rate.abbreviation));
+        m_vatRates->setItem(row, VatRateColumn, new QTableWidgetItem(NumberText::percent(rate.rate)));
         auto *box = new QCheckBox;
         box->setChecked(rate.is_default);
         const int id = rate.id;
@@ -142,7 +142,7 @@ void TaxesPage::refreshVatRates()
             if (on)
                 makeDefault(id);
         });
-        m_vatRates->setCellWidget(row, DefaultColumn, box);
+        m_vatRates->setCellWidget(row, VatDefaultColumn, box);
     }
     m_vatRates->resizeColumnsToContents();
 }
@@ -176,17 +176,17 @@ void TaxesPage::vatCellChanged(int row, int column)
 {
     if (isLoading() || !store())
         return;
-    const int id = m_vatRates->item(row, NameColumn)->data(Qt::UserRole).toInt();
+    const int id = m_vatRates->item(row, VatNameColumn)->data(Qt::UserRole).toInt();
     const VatRate *found = store()->reference().vatRateById(id);
     if (!found)
         return;
     VatRate rate = *found;
     const QString text = m_vatRates->item(row, column)->text();
-    if (column == NameColumn) {
+    if (column == VatNameColumn) {
         rate.name = text;
-    } else if (column == AbbreviationColumn) {
+    } else if (column == VatAbbreviationColumn) {
         rate.abbreviation = text;
-    } else if (column == RateColumn) {
+    } else if (column == VatRateColumn) {
         const std::optional<double> percent = NumberText::parse(QString(text).remove(QLatin1Char('%')).trimmed());
         if (!percent || *percent < 0 || *percent > 100) {
             // Never stored as 0: the old rate comes back.

@@ -1,5 +1,6 @@
 #pragma once
 
+class QFormLayout;
 class QLabel;
 class QString;
 class QWidget;
@@ -10,3 +11,6 @@ void repolish(QWidget *widget);
 
 // Sets the text and shows the label exactly when the text is not empty.
 void setTextShown(QLabel *label, const QString &text);
+
+// A new tab page holding a form with room below it; *tab gets the page.
+QFormLayout *formTab(QWidget **tab);

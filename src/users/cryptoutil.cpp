@@ -1,5 +1,6 @@
 #include "users/cryptoutil.h"
 
+#include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 
 #include <sodium.h>
@@ -35,6 +36,11 @@ QByteArray randomBytes(int count)
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &message)
 {
     return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
+}
+
+QByteArray tokenDigest(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
 QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt,

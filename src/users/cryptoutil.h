@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // Small crypto building blocks shared by password hashing, one-time codes
 // and the secret protector. Randomness and comparison come from libsodium;
@@ -19,6 +20,9 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 QByteArray randomBytes(int count);
 
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &message);
+
+// SHA-256 of the text's UTF-8: what is kept of a token in place of the token.
+QByteArray tokenDigest(const QString &text);
 
 // PBKDF2 (RFC 8018) with HMAC-SHA256 as the pseudo-random function.
 QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt,

@@ -23,7 +23,7 @@ using ApiRoutes::Access;
 namespace {
 
 // "tok.<scopes>" holds the scopes joined by "+"; "tok.none" holds none.
-class Tokens : public AccessTokenValidator
+class RouteTokens : public AccessTokenValidator
 {
 public:
     AccessTokenInfo validateAccessToken(const QString &token) const override
@@ -187,7 +187,7 @@ private slots:
         m_server->setApiKey("key");
         m_server->setDataReady(true);
         m_server->setLoggingEnabled(false);
-        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        m_server->setOAuth2Server(std::make_shared<RouteTokens>());
     }
 
     void cleanup() { m_server.reset(); }

@@ -2,6 +2,7 @@
 #include "api/resourcejson.h"
 #include "api/restapiserver.h"
 #include "api/webhookeventsink.h"
+#include "endpointfixture.h"
 #include "httpclient.h"
 #include "support/testmain.h"
 
@@ -37,18 +38,6 @@ public:
     {
         events.append({event, payload});
         threads.append(QThread::currentThread());
-    }
-};
-
-class Tokens : public AccessTokenValidator
-{
-public:
-    AccessTokenInfo validateAccessToken(const QString &token) const override
-    {
-        AccessTokenInfo info;
-        info.valid = token == QLatin1String("tok.write");
-        info.scopes = {QStringLiteral("write")};
-        return info;
     }
 };
 
@@ -538,7 +527,7 @@ private slots:
         QCOMPARE(m_sink->events.size(), 2);
         QCOMPARE(call("DELETE", "/api/v2/bookings/999").status, 404);
 
-        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        m_server->setOAuth2Server(std::make_shared<EndpointFixture::Tokens>());
         QCOMPARE(call("DELETE", QStringLiteral("/api/v2/bookings/%1").arg(m_stay1), {}, "tok.write").status, 403);
         QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"cancel","items":[1]})", "tok.write").status, 403);
         QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"update","items":[{"id":1}]})", "tok.write").status, 400);

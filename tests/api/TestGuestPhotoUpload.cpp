@@ -1,18 +1,16 @@
 #include "api/guestphotoupload.h"
 #include "api/localfilestorage.h"
+#include "imagebytes.h"
 #include "support/testmain.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTest>
 
 namespace {
@@ -20,15 +18,8 @@ namespace {
 const QString Boundary = QStringLiteral("XyZ-boundary");
 constexpr qint64 Limit = 10485760;
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.write(image);
-    return bytes;
-}
+using ImageBytes::encoded;
+using ImageBytes::pngClaiming;
 
 QImage solid(int width, int height, QColor colour = Qt::darkCyan)
 {
@@ -53,28 +44,6 @@ QString identify(const QString &path)
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("identify did not run: ") + process.errorString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A small valid PNG whose header claims another size.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    QByteArray png = encoded(solid(4, 4), "PNG");
-    uchar *ihdr = reinterpret_cast<uchar *>(png.data()) + 16;
-    qToBigEndian(width, ihdr);
-    qToBigEndian(height, ihdr + 4);
-    qToBigEndian(crc32(png.mid(12, 17)), reinterpret_cast<uchar *>(png.data()) + 29);
-    return png;
 }
 
 // Refuses keys that contain a given text, stores the rest in memory.

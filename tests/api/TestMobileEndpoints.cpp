@@ -23,7 +23,7 @@
 
 namespace {
 
-class Tokens : public AccessTokenValidator
+class AdminTokens : public AccessTokenValidator
 {
 public:
     AccessTokenInfo validateAccessToken(const QString &token) const override
@@ -296,7 +296,7 @@ private slots:
         // A key that would end the script or its string if put in as it is.
         const QString key = QStringLiteral("k'e\"y</script><script>alert(1)//{{API_BASE}}");
         m_server->setApiKey(key);
-        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        m_server->setOAuth2Server(std::make_shared<AdminTokens>());
         QVERIFY(m_server->start(TestHttp::freePort()));
 
         const Reply page = call("/mobile", {{"x-api-key", key}});

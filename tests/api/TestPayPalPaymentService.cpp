@@ -1,6 +1,7 @@
 #include "api/paypalpaymentservice.h"
 #include "fakeprovider.h"
 #include "model/documents.h"
+#include "paymentinvoice.h"
 #include "settings/paymentproviderkeys.h"
 #include "support/testmain.h"
 #include "users/secretprotector.h"
@@ -15,15 +16,7 @@
 
 namespace {
 
-Invoice invoice(int id, const QString &number, qint64 totalCents, qint64 paidCents = 0)
-{
-    Invoice inv;
-    inv.id = id;
-    inv.invoice_number = number;
-    inv.total_amount = totalCents;
-    inv.paid_amount = paidCents;
-    return inv;
-}
+using PaymentInvoice::invoice;
 
 QByteArray token(int expiresIn)
 {

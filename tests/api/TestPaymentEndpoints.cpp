@@ -2,6 +2,7 @@
 #include "api/providerpaymentgateways.h"
 #include "api/resourcejson.h"
 #include "api/restapiserver.h"
+#include "endpointfixture.h"
 #include "fakeprovider.h"
 #include "httpclient.h"
 #include "support/testmain.h"
@@ -21,18 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-class Tokens : public AccessTokenValidator
-{
-public:
-    AccessTokenInfo validateAccessToken(const QString &token) const override
-    {
-        AccessTokenInfo info;
-        info.valid = token == QLatin1String("tok.read");
-        info.scopes = {QStringLiteral("read")};
-        return info;
-    }
-};
 
 // Answers as told and remembers what it was asked, and on which thread.
 class FakeStripe : public StripeGateway
@@ -220,7 +209,7 @@ private slots:
         m_server->setApiKey("key");
         m_server->setDataReady(true);
         m_server->setLoggingEnabled(false);
-        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        m_server->setOAuth2Server(std::make_shared<EndpointFixture::ReadTokens>());
         m_stripe = std::make_shared<FakeStripe>();
         m_payPal = std::make_shared<FakePayPal>();
         m_server->setStripePaymentService(m_stripe);

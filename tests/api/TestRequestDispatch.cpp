@@ -1,5 +1,6 @@
 #include "api/apiroutes.h"
 #include "api/restapiserver.h"
+#include "endpointfixture.h"
 #include "httpclient.h"
 #include "support/testmain.h"
 
@@ -12,22 +13,6 @@
 #include <QTest>
 
 using TestHttp::Answer;
-
-namespace {
-
-class FakeValidator : public AccessTokenValidator
-{
-public:
-    AccessTokenInfo validateAccessToken(const QString &token) const override
-    {
-        AccessTokenInfo info;
-        info.valid = token == QLatin1String("tok.write");
-        info.scopes = {QStringLiteral("write")};
-        return info;
-    }
-};
-
-} // namespace
 
 // The route table, the meta routes and the counters, through HTTP.
 class TestRequestDispatch : public QObject
@@ -156,7 +141,7 @@ print("ok")
 
     void scopesOfTokens()
     {
-        m_server->setOAuth2Server(std::make_shared<FakeValidator>());
+        m_server->setOAuth2Server(std::make_shared<EndpointFixture::Tokens>());
         const Answer answer = send("GET", "/api/v2/metrics?format=json", {{"Authorization", "Bearer tok.write"}});
         QCOMPARE(answer.status, 200); // meta routes need no scope
         QCOMPARE(send("GET", "/api/v2/health", {{"Authorization", "Bearer tok.bad"}}).status, 401);

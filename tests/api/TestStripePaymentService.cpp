@@ -1,6 +1,7 @@
 #include "api/stripepaymentservice.h"
 #include "fakeprovider.h"
 #include "model/documents.h"
+#include "paymentinvoice.h"
 #include "settings/paymentproviderkeys.h"
 #include "support/testmain.h"
 #include "users/secretprotector.h"
@@ -19,17 +20,7 @@ namespace {
 const QByteArray Secret = "whsec_test_5fJ2";
 const QByteArray SecretKey = "sk_test_9kP";
 
-Invoice invoice(int id, const QString &number, qint64 totalCents, qint64 paidCents = 0,
-                const QString &currency = QStringLiteral("EUR"))
-{
-    Invoice inv;
-    inv.id = id;
-    inv.invoice_number = number;
-    inv.total_amount = totalCents;
-    inv.paid_amount = paidCents;
-    inv.currency_code = currency;
-    return inv;
-}
+using PaymentInvoice::invoice;
 
 QString run(const QString &program, const QStringList &args, const QByteArray &input = {})
 {

@@ -3,38 +3,25 @@
 #include "api/localfilestorage.h"
 #include "api/pushnotificationmanager.h"
 #include "api/restapiserver.h"
+#include "endpointfixture.h"
 #include "httpclient.h"
+#include "imagebytes.h"
 #include "support/testmain.h"
 
 #include "model/datastore.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTest>
 
 #include <ctime>
 
 namespace {
-
-class Tokens : public AccessTokenValidator
-{
-public:
-    AccessTokenInfo validateAccessToken(const QString &token) const override
-    {
-        AccessTokenInfo info;
-        info.valid = token == QLatin1String("tok.read");
-        info.scopes = {QStringLiteral("read")};
-        return info;
-    }
-};
 
 QDateTime utc(const char *text)
 {
@@ -49,40 +36,11 @@ QDateTime local(const char *text)
     return t;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
+using ImageBytes::encoded;
+using ImageBytes::pngClaiming;
 
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A 4 x 4 PNG whose header claims another size; nothing that large exists.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    QImage small(4, 4, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    QByteArray png = encoded(small, "PNG");
-    uchar *ihdr = reinterpret_cast<uchar *>(png.data()) + 16;
-    qToBigEndian(width, ihdr);
-    qToBigEndian(height, ihdr + 4);
-    qToBigEndian(crc32(png.mid(12, 17)), reinterpret_cast<uchar *>(png.data()) + 29);
-    return png;
-}
-
-QByteArray multipart(const QByteArray &file, const QByteArray &name = "photo.png")
+// The photo route's form: the one file part between "b0" boundaries.
+QByteArray photoPart(const QByteArray &file, const QByteArray &name = "photo.png")
 {
     return "--b0\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name
         + "\"\r\nContent-Type: image/png\r\n\r\n" + file + "\r\n--b0--\r\n";
@@ -218,7 +176,7 @@ private slots:
         m_server->setApiKey("key");
         m_server->setDataReady(true);
         m_server->setLoggingEnabled(false);
-        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        m_server->setOAuth2Server(std::make_shared<EndpointFixture::ReadTokens>());
         m_push = std::make_shared<PushNotificationManager>();
         m_server->setPushNotificationManager(m_push);
         m_uploads = std::make_unique<QTemporaryDir>();
@@ -436,7 +394,7 @@ private slots:
         QFETCH(QString, bearer);
         QFETCH(int, status);
         QFETCH(QString, error);
-        const Reply reply = call("POST", target, multipart(pngClaiming(50000, 50000)), bearer, contentType);
+        const Reply reply = call("POST", target, photoPart(pngClaiming(50000, 50000)), bearer, contentType);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.error(), error);
         QVERIFY(QDir(m_uploads->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)
@@ -448,7 +406,7 @@ private slots:
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::blue);
         const Reply reply = call("POST", "/api/v2/uploads/guest-photos?guest_id=20",
-                                 multipart(encoded(image, "PNG"), "../../../etc/passwd"), {},
+                                 photoPart(encoded(image, "PNG"), "../../../etc/passwd"), {},
                                  "multipart/form-data; boundary=\"b0\"");
         QCOMPARE(reply.status, 201);
         const QJsonObject d = reply.data();

@@ -22,7 +22,7 @@
 namespace {
 
 // "tok.<scope>" holds that one scope.
-class Tokens : public AccessTokenValidator
+class ScopeTokens : public AccessTokenValidator
 {
 public:
     AccessTokenInfo validateAccessToken(const QString &token) const override
@@ -215,7 +215,7 @@ private slots:
 
     void scopesAndMissingManager()
     {
-        m_server->setOAuth2Server(std::make_shared<Tokens>());
+        m_server->setOAuth2Server(std::make_shared<ScopeTokens>());
         QVERIFY(create({{"url", "https://hooks.example.com/a"}}).status == 201);
         QCOMPARE(call("GET", "/api/v2/webhooks", {}, "tok.read").status, 200);
         for (const char *token : {"tok.read", "tok.write"}) {

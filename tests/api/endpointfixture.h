@@ -36,6 +36,19 @@ public:
     }
 };
 
+// "tok.read" holds the read scope only.
+class ReadTokens : public AccessTokenValidator
+{
+public:
+    AccessTokenInfo validateAccessToken(const QString &token) const override
+    {
+        AccessTokenInfo info;
+        info.valid = token == QLatin1String("tok.read");
+        info.scopes = {QStringLiteral("read")};
+        return info;
+    }
+};
+
 struct Reply
 {
     int status = 0;

@@ -16,6 +16,8 @@
 #include "ui/uiscalemanager.h"
 #include "support/testappdata.h"
 
+#include "overviewbuttons.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -42,25 +44,6 @@
 #include <QTreeView>
 
 namespace {
-
-// Inside the booking overview below the calendar.
-bool inOverview(QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget())
-        if (qobject_cast<BookingOverviewPanel *>(widget))
-            return true;
-    return false;
-}
-
-QPushButton *buttonWithText(QWidget &window, const QString &text)
-{
-    // The booking overview has buttons of its own ("Auswählen").
-    for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        if (button->text() == text && !inOverview(button))
-            return button;
-    }
-    return nullptr;
-}
 
 // A model with two active rooms and one inactive one.
 DataStore *modelWithRooms(QList<int> *roomIds)
@@ -152,7 +135,7 @@ void setScalePercent(int percent)
     UiScaleManager::instance()->apply();
 }
 
-int bookingsOnDisk()
+int bookingCountOnDisk()
 {
     QFile file(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                + QStringLiteral("/quelmon_data.json"));
@@ -234,8 +217,8 @@ void TestCalendarPage::modeButtonsDriveDrawingMode()
     MainWindow window;
     window.show();
     auto *calendar = window.findChild<CalendarView *>();
-    QPushButton *select = buttonWithText(window, QStringLiteral("Auswählen"));
-    QPushButton *draw = buttonWithText(window, QStringLiteral("Einzeichnen"));
+    QPushButton *select = buttonOutsideOverview(window, QStringLiteral("Auswählen"));
+    QPushButton *draw = buttonOutsideOverview(window, QStringLiteral("Einzeichnen"));
     QVERIFY(calendar && select && draw);
     QVERIFY(!calendar->drawMode());
     draw->click();
@@ -274,7 +257,7 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
     QList<int> rooms;
     CalendarView *calendar = showOnMarch(window, &rooms);
 
-    buttonWithText(window, QStringLiteral("Einzeichnen"))->click();
+    buttonOutsideOverview(window, QStringLiteral("Einzeichnen"))->click();
     QVERIFY(calendar->drawMode());
     auto cell = [&](int row, int day) {
         return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
@@ -295,12 +278,12 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
     QCOMPARE(calendar->bookingIdAt(1, 5), booking.id);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 0 | Buchungen: 1"));
     // Saved at once, like every other booking change.
-    QTRY_COMPARE(bookingsOnDisk(), 1);
+    QTRY_COMPARE(bookingCountOnDisk(), 1);
 
     // Drawing without Shift ended drawing mode; the buttons say so too.
     QVERIFY(!calendar->drawMode());
-    QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
-    QVERIFY(!buttonWithText(window, QStringLiteral("Einzeichnen"))->isChecked());
+    QVERIFY(buttonOutsideOverview(window, QStringLiteral("Auswählen"))->isChecked());
+    QVERIFY(!buttonOutsideOverview(window, QStringLiteral("Einzeichnen"))->isChecked());
 }
 
 void TestCalendarPage::drawingWithRealPointerEvents_data()
@@ -321,7 +304,7 @@ void TestCalendarPage::drawingWithRealPointerEvents()
     MainWindow window;
     QList<int> rooms;
     CalendarView *calendar = showOnMarch(window, &rooms);
-    QTest::mouseClick(buttonWithText(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
+    QTest::mouseClick(buttonOutsideOverview(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
     QVERIFY(calendar->drawMode());
     auto cell = [&](int row, int day) {
         return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
@@ -348,7 +331,7 @@ void TestCalendarPage::drawingWithRealPointerEvents()
     // The drag moved nothing under the pointer.
     QCOMPARE(calendar->horizontalScrollBar()->value(), scroll);
     QVERIFY(!calendar->drawMode());
-    QVERIFY(buttonWithText(window, QStringLiteral("Auswählen"))->isChecked());
+    QVERIFY(buttonOutsideOverview(window, QStringLiteral("Auswählen"))->isChecked());
 }
 
 void TestCalendarPage::doubleClickOnAFreeCellOpensTheEditor()
@@ -487,8 +470,8 @@ void TestCalendarPage::todayAndGoToDatePutTheDayAtTheLeftEdge()
     QList<int> rooms;
     CalendarView *calendar = showOnMarch(window, &rooms);
     const QDate today = QDate::currentDate();
-    QPushButton *todayButton = buttonWithText(window, QStringLiteral("Heute"));
-    QPushButton *dateButton = buttonWithText(window, QStringLiteral("Datum..."));
+    QPushButton *todayButton = buttonOutsideOverview(window, QStringLiteral("Heute"));
+    QPushButton *dateButton = buttonOutsideOverview(window, QStringLiteral("Datum..."));
     QVERIFY(todayButton && dateButton);
 
     // "Heute" inside the range scrolls only; before it, the range moves.
@@ -552,7 +535,7 @@ void TestCalendarPage::drawnStayGetsItsGuestInTheEditor()
     const int annaId = window.dataStore()->guestService().addGuest(anna);
 
     // Drawn and stored at once, with no guest yet.
-    QTest::mouseClick(buttonWithText(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
+    QTest::mouseClick(buttonOutsideOverview(window, QStringLiteral("Einzeichnen")), Qt::LeftButton);
     auto cell = [&](int row, int day) {
         return QPoint(calendar->dayColumnX(day) + calendar->laidOutDayWidth() / 2,
                       calendar->rowViewportPosition(row) + calendar->rowHeight(row) / 2);

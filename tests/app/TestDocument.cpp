@@ -11,6 +11,7 @@
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,18 +26,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 DataStore *storeWithRoom(const QString &name)
 {

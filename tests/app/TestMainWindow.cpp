@@ -16,6 +16,7 @@
 #include "users/user.h"
 
 #include "menulookup.h"
+#include "overviewbuttons.h"
 #include "support/testappdata.h"
 
 #include <QAbstractButton>
@@ -85,7 +86,7 @@ private:
     QTimer m_timer;
 };
 
-struct Fixture {
+struct WindowHouse {
     int roomTypeId = 0;
     int room101 = 0;
     int room102 = 0;
@@ -106,9 +107,9 @@ Booking makeStay(int roomId, int guestId, int fromOffset, int toOffset, BookingS
 
 // A property with a double room in use today, a room without type or
 // building and an inactive room; three guests.
-Fixture fill(DataStore &store)
+WindowHouse fillHouse(DataStore &store)
 {
-    Fixture f;
+    WindowHouse f;
     Property property;
     property.name = QStringLiteral("Haus am See");
     property.color = QStringLiteral("#112233");
@@ -414,7 +415,7 @@ void TestMainWindow::loadedFileReachesListsAndDashboard()
 {
     {
         DataStore store;
-        fill(store);
+        fillHouse(store);
         QDir().mkpath(appDataDir());
         QVERIFY(JsonPersistence::saveToFile(store, dataFile()));
     }
@@ -488,7 +489,7 @@ void TestMainWindow::offScreenGeometryComesBack()
 void TestMainWindow::roomTreeGroupsAndFilters()
 {
     MainWindow window;
-    fill(*window.dataStore());
+    fillHouse(*window.dataStore());
     window.refreshRoomTree();
     QTreeView *tree = roomTree(window);
     QCOMPARE(topLevelTexts(tree), (QStringList{"Haus am See", "Sonstige"}));
@@ -530,7 +531,7 @@ void TestMainWindow::roomTreeGroupsAndFilters()
 void TestMainWindow::guestListFilters()
 {
     MainWindow window;
-    fill(*window.dataStore());
+    fillHouse(*window.dataStore());
     window.refreshGuestList();
     QTreeView *tree = guestTree(window);
     QCOMPARE(topLevelCount(tree), 3);
@@ -612,35 +613,12 @@ void TestMainWindow::panelSwitchesKeepTheirOwnState()
     QVERIFY(window.findChild<QToolBar *>(QStringLiteral("commandBar"))->isVisible());
 }
 
-namespace {
-
-// Inside the booking overview below the calendar.
-bool inOverview(QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget())
-        if (qobject_cast<BookingOverviewPanel *>(widget))
-            return true;
-    return false;
-}
-
-QPushButton *buttonWithText(QMainWindow &window, const QString &text)
-{
-    // The booking overview has buttons of its own ("Auswählen").
-    for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        if (button->text() == text && !inOverview(button))
-            return button;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void TestMainWindow::modeButtonsWorkAsAPair()
 {
     MainWindow window;
     window.show();
-    QPushButton *select = buttonWithText(window, QStringLiteral("Auswählen"));
-    QPushButton *draw = buttonWithText(window, QStringLiteral("Einzeichnen"));
+    QPushButton *select = buttonOutsideOverview(window, QStringLiteral("Auswählen"));
+    QPushButton *draw = buttonOutsideOverview(window, QStringLiteral("Einzeichnen"));
     QVERIFY(select && draw);
     QVERIFY(select->isChecked() && !draw->isChecked());
     select->click(); // clicking the checked one switches over
@@ -801,7 +779,7 @@ void TestMainWindow::savedSettingsRefreshTheFigures()
 {
     MainWindow window;
     window.show();
-    fill(*window.dataStore());
+    fillHouse(*window.dataStore());
     window.refreshDashboard();
     auto *info = window.findChild<QDockWidget *>(QStringLiteral("objects_dock"))
                      ->findChildren<QLabel *>()
@@ -816,7 +794,7 @@ void TestMainWindow::savedSettingsRefreshTheFigures()
 void TestMainWindow::bookingChangeRefreshesFiguresAndSaves()
 {
     MainWindow window;
-    const Fixture f = fill(*window.dataStore());
+    const WindowHouse f = fillHouse(*window.dataStore());
     const QList<KpiCard *> cards = window.findChildren<KpiCard *>();
     QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("0"));
 
@@ -832,7 +810,7 @@ void TestMainWindow::occupancyFiguresAgreeAndFollowChanges()
 {
     MainWindow window;
     window.show();
-    const Fixture f = fill(*window.dataStore());
+    const WindowHouse f = fillHouse(*window.dataStore());
     // A confirmed guest tonight in 102 and a stay cancelled online.
     Booking confirmed = makeStay(f.room102, f.guestTomorrow, 0, 2, BookingStatus::Confirmed);
     window.dataStore()->bookingService().addBooking(confirmed);

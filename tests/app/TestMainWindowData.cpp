@@ -77,7 +77,8 @@ QByteArray modelJson(const QString &roomName, const QVariantMap &backupSettings 
     return JsonPersistence::serialize(store);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes, int ageSeconds = 0)
+// Writes the file, making its folder first, last modified ageSeconds ago.
+void writeAgedFile(const QString &path, const QByteArray &bytes, int ageSeconds = 0)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -229,10 +230,10 @@ void TestMainWindowData::emptyFileRestoresFromConfiguredFolder()
     // is searched too, and the file itself is kept aside.
     const QString configured = appDataDir() + QStringLiteral("/elsewhere");
     const QByteArray emptyFile = modelJson(QString(), {{"backup_path", configured}});
-    writeFile(dataFile(), emptyFile);
-    writeFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-03.json", "broken", 100);
-    writeFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-02.json", modelJson(QString()), 200);
-    writeFile(configured + "/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Aus Backup"), 300);
+    writeAgedFile(dataFile(), emptyFile);
+    writeAgedFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-03.json", "broken", 100);
+    writeAgedFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-02.json", modelJson(QString()), 200);
+    writeAgedFile(configured + "/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Aus Backup"), 300);
 
     MainWindow window;
     BoxAnswerer answerer(QMessageBox::Ok);
@@ -256,7 +257,7 @@ void TestMainWindowData::emptyFileRestoresFromConfiguredFolder()
 void TestMainWindowData::nothingIsSavedBeforeTheLoadIsTakenOver()
 {
     const QByteArray onDisk = modelJson("101");
-    writeFile(dataFile(), onDisk);
+    writeAgedFile(dataFile(), onDisk);
     MainWindow window;
     QVERIFY(!window.isDataReady());
     QVERIFY(!window.saveData());
@@ -343,7 +344,7 @@ void TestMainWindowData::autoSaveProblemsAreShown()
 
     // A file where the backup folder should be: the save goes through, the
     // copy does not, and the user is told.
-    writeFile(appDataDir() + "/backups", "");
+    writeAgedFile(appDataDir() + "/backups", "");
     QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
     window.waitForPendingSaves();
     QCOMPARE(readFile(dataFile()), JsonPersistence::serialize(*window.dataStore()));
@@ -391,7 +392,7 @@ void TestMainWindowData::newProjectNeverWritesThePreviousFile()
 void TestMainWindowData::firstStartLoadsAnExistingFile()
 {
     const QByteArray onDisk = modelJson("Bestand");
-    writeFile(dataFile(), onDisk);
+    writeAgedFile(dataFile(), onDisk);
     MainWindow window;
     BoxAnswerer answerer(QMessageBox::Yes);
     window.createEmptyDataFile();
@@ -406,7 +407,7 @@ void TestMainWindowData::firstStartLoadsAnExistingFile()
 void TestMainWindowData::firstStartMaySetAnExistingFileAside()
 {
     const QByteArray onDisk = modelJson("Bestand");
-    writeFile(dataFile(), onDisk);
+    writeAgedFile(dataFile(), onDisk);
     MainWindow window;
     BoxAnswerer answerer(QMessageBox::No);
     window.loadDemoData();
@@ -423,8 +424,8 @@ void TestMainWindowData::firstStartMaySetAnExistingFileAside()
 
 void TestMainWindowData::brokenFileIsKeptAndBackupRestored()
 {
-    writeFile(dataFile(), "{ kaputt");
-    writeFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Gerettet"), 100);
+    writeAgedFile(dataFile(), "{ kaputt");
+    writeAgedFile(appDataDir() + "/backups/Quelmont_data_2020-01-01_00-00-01.json", modelJson("Gerettet"), 100);
     MainWindow window;
     BoxAnswerer answerer(QMessageBox::Yes);
     window.initializeData();
@@ -443,7 +444,7 @@ void TestMainWindowData::brokenFileIsKeptAndBackupRestored()
 
 void TestMainWindowData::reloadAsksBeforeDroppingTheModel()
 {
-    writeFile(dataFile(), modelJson("Auf der Platte"));
+    writeAgedFile(dataFile(), modelJson("Auf der Platte"));
     MainWindow window;
     window.initializeData();
     QTRY_VERIFY(window.isDataReady());

@@ -47,7 +47,7 @@ using TestSupport::dataFile;
 using TestSupport::readFile;
 
 // The tool must be there: without it the check fails, it never skips.
-QByteArray runTool(const QString &program, const QStringList &arguments)
+QByteArray toolOutput(const QString &program, const QStringList &arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
@@ -71,7 +71,7 @@ QByteArray stringsAndTheirDecoding(const QString &path)
     const QString script = QStringLiteral(
         "set -o pipefail; jq -r '.. | strings' \"$1\" | while IFS= read -r s; do "
         "printf '%s\\n' \"$s\"; printf '%s' \"$s\" | base64 -d 2>/dev/null; echo; done");
-    return runTool(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("check"), path});
+    return toolOutput(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("check"), path});
 }
 
 // grep's answer for a fixed text in a file: found, or not.
@@ -88,7 +88,7 @@ bool grepFinds(const QString &needle, const QString &path)
 
 QByteArray jq(const QString &filter, const QString &path)
 {
-    return runTool(QStringLiteral("jq"), {QStringLiteral("-S"), filter, path});
+    return toolOutput(QStringLiteral("jq"), {QStringLiteral("-S"), filter, path});
 }
 
 // Every INI file of the per-user settings folder as configparser reads it.
@@ -106,7 +106,7 @@ QByteArray userSettingsDump()
         "    for section in sorted(parser.sections()):\n"
         "        for key, value in sorted(parser.items(section)):\n"
         "            print(path.relative_to(root), section, key, value, sep='|')\n");
-    return runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, folder});
+    return toolOutput(QStringLiteral("python3"), {QStringLiteral("-c"), script, folder});
 }
 
 // The window's data file holds a room, as a house in use does.

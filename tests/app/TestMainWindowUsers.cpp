@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString Password = QStringLiteral("Hotel-Passwort-1");
+const QString UserPassword = QStringLiteral("Hotel-Passwort-1");
 
 using TestSupport::appDataDir;
 
@@ -63,7 +63,7 @@ void makeAccounts()
         u.username = name;
         u.displayName = name;
         u.role = role;
-        QVERIFY(users.createUser(u, Password));
+        QVERIFY(users.createUser(u, UserPassword));
     }
     for (const QString &name : folder.entryList(QDir::Files)) {
         QFile file(folder.filePath(name));
@@ -82,7 +82,7 @@ AppContext::LoginPrompt loginAs(const QString &name, int *asked = nullptr)
             return false;
         LoginDialog dialog(&users, parent);
         dialog.findChild<QLineEdit *>("loginUserName")->setText(name);
-        dialog.findChild<QLineEdit *>("loginPassword")->setText(Password);
+        dialog.findChild<QLineEdit *>("loginPassword")->setText(UserPassword);
         for (QPushButton *button : dialog.findChildren<QPushButton *>())
             if (button->text() == QStringLiteral("Anmelden"))
                 button->click();
@@ -269,7 +269,7 @@ private slots:
         ModalDriver driver;
         driver.expect("LoginDialog", [](QWidget *w) {
             w->findChild<QLineEdit *>("loginUserName")->setText(QStringLiteral("chefin"));
-            w->findChild<QLineEdit *>("loginPassword")->setText(Password);
+            w->findChild<QLineEdit *>("loginPassword")->setText(UserPassword);
             for (QPushButton *button : w->findChildren<QPushButton *>())
                 if (button->text() == QStringLiteral("Anmelden"))
                     button->click();

@@ -42,7 +42,7 @@ namespace {
 
 // Refuses every area with a text that names it, so a row shows which
 // right its window asked for.
-class ReadOnlyGate : public EditGate
+class AreaNamingGate : public EditGate
 {
 public:
     QString refusal(EditArea area) const override { return QStringLiteral("Nur Lesen: %1").arg(int(area)); }
@@ -50,7 +50,7 @@ public:
 
 // One booking with an invoice of 200 € over one position, paid 50 € and
 // due long ago, with an instalment plan.
-struct Scene {
+struct Billing {
     DataStore store;
     PromptRecorder prompts;
     int bookingId = 0;
@@ -58,7 +58,7 @@ struct Scene {
     int settingsWrites = 0;
     Invoice edited; // the copy an invoice window edits
 
-    Scene()
+    Billing()
     {
         Booking booking = Fixtures::stay(0, QDate(2026, 3, 2), 2);
         bookingId = store.bookingService().addBooking(booking);
@@ -95,7 +95,7 @@ struct State {
     }
 };
 
-State stateOf(const Scene &scene)
+State stateOf(const Billing &scene)
 {
     return {scene.store.invoices(), scene.store.paymentList(), scene.store.settings(ModelData::BookingSettings)};
 }
@@ -126,9 +126,9 @@ void pressOk(QWidget &window)
 
 // Opens the window on the scene and presses the write; the window lives
 // until the row is done.
-using Action = std::function<std::unique_ptr<QWidget>(Scene &)>;
+using Action = std::function<std::unique_ptr<QWidget>(Billing &)>;
 
-std::unique_ptr<QWidget> settingsWindow(Scene &scene, const QString &button)
+std::unique_ptr<QWidget> settingsWindow(Billing &scene, const QString &button)
 {
     auto window = std::make_unique<SettingsWindow>(&scene.store, [&scene] {
         ++scene.settingsWrites;
@@ -143,7 +143,7 @@ std::unique_ptr<QWidget> settingsWindow(Scene &scene, const QString &button)
     return window;
 }
 
-std::unique_ptr<QWidget> trackingWindow(Scene &scene, const QString &button)
+std::unique_ptr<QWidget> trackingWindow(Billing &scene, const QString &button)
 {
     auto window = std::make_unique<PaymentTrackingDialog>(&scene.store, scene.invoiceId);
     scene.prompts.attach(window.get());
@@ -165,15 +165,15 @@ void TestRecordWindows::readOnlyUserIsRefused_data()
     QTest::addColumn<int>("area");
     const int settings = int(EditArea::Settings), invoices = int(EditArea::Invoices),
               payments = int(EditArea::Payments);
-    QTest::newRow("settings: Anwenden") << Action([](Scene &s) { return settingsWindow(s, "Anwenden"); }) << settings;
-    QTest::newRow("settings: OK") << Action([](Scene &s) { return settingsWindow(s, "OK"); }) << settings;
-    QTest::newRow("new invoice") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
+    QTest::newRow("settings: Anwenden") << Action([](Billing &s) { return settingsWindow(s, "Anwenden"); }) << settings;
+    QTest::newRow("settings: OK") << Action([](Billing &s) { return settingsWindow(s, "OK"); }) << settings;
+    QTest::newRow("new invoice") << Action([](Billing &s) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<InvoiceDialog>(&s.store, s.booking());
         s.prompts.attach(window.get());
         window->saveInvoice();
         return window;
     }) << invoices;
-    QTest::newRow("invoice edited") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
+    QTest::newRow("invoice edited") << Action([](Billing &s) -> std::unique_ptr<QWidget> {
         s.edited = *s.invoice_();
         auto window = std::make_unique<InvoiceDialog>(&s.store, s.booking(), nullptr, &s.edited);
         s.prompts.attach(window.get());
@@ -181,21 +181,21 @@ void TestRecordWindows::readOnlyUserIsRefused_data()
         window->saveInvoice();
         return window;
     }) << invoices;
-    QTest::newRow("payment dialog") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
+    QTest::newRow("payment dialog") << Action([](Billing &s) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<PaymentDialog>(&s.store, &s.booking());
         s.prompts.attach(window.get());
         pressOk(*window);
         return window;
     }) << payments;
-    QTest::newRow("payments: add") << Action([](Scene &s) { return trackingWindow(s, "Zahlung hinzufügen"); })
+    QTest::newRow("payments: add") << Action([](Billing &s) { return trackingWindow(s, "Zahlung hinzufügen"); })
                                    << payments;
-    QTest::newRow("payments: delete") << Action([](Scene &s) { return trackingWindow(s, "Zahlung löschen"); })
+    QTest::newRow("payments: delete") << Action([](Billing &s) { return trackingWindow(s, "Zahlung löschen"); })
                                       << payments;
-    QTest::newRow("payments: plan") << Action([](Scene &s) { return trackingWindow(s, "Zahlungsplan erstellen…"); })
+    QTest::newRow("payments: plan") << Action([](Billing &s) { return trackingWindow(s, "Zahlungsplan erstellen…"); })
                                     << payments;
-    QTest::newRow("payments: delete plan") << Action([](Scene &s) { return trackingWindow(s, "Plan löschen"); })
+    QTest::newRow("payments: delete plan") << Action([](Billing &s) { return trackingWindow(s, "Plan löschen"); })
                                            << payments;
-    QTest::newRow("reminders: all due") << Action([](Scene &s) -> std::unique_ptr<QWidget> {
+    QTest::newRow("reminders: all due") << Action([](Billing &s) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<PaymentReminderDialog>(&s.store);
         s.prompts.attach(window.get());
         s.prompts.answers = {QMessageBox::Yes};
@@ -208,8 +208,8 @@ void TestRecordWindows::readOnlyUserIsRefused()
 {
     QFETCH(Action, action);
     QFETCH(int, area);
-    Scene scene;
-    EditGate::install(scene.store, std::make_unique<ReadOnlyGate>());
+    Billing scene;
+    EditGate::install(scene.store, std::make_unique<AreaNamingGate>());
     const State before = stateOf(scene);
     const std::unique_ptr<QWidget> window = action(scene);
     QVERIFY(stateOf(scene) == before);
@@ -233,7 +233,7 @@ void TestRecordWindows::invoiceWindowFollowsItsInvoice()
     QFETCH(bool, edits);
     QFETCH(int, choice);
     QFETCH(QString, storedNotes);
-    Scene scene;
+    Billing scene;
     Invoice shown = *scene.invoice_();
     InvoiceDialog window(&scene.store, scene.booking(), nullptr, &shown);
     scene.prompts.attach(&window);
@@ -260,7 +260,7 @@ void TestRecordWindows::invoiceWindowFollowsItsInvoice()
 
 void TestRecordWindows::paymentWindowFollowsItsInvoice()
 {
-    Scene scene;
+    Billing scene;
     PaymentTrackingDialog window(&scene.store, scene.invoiceId);
     scene.prompts.attach(&window);
     auto *payments = window.findChildren<QTableView *>().value(0);

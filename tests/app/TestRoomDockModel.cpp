@@ -20,7 +20,7 @@
 
 namespace {
 
-struct House {
+struct RoomHouse {
     QList<int> rooms;
     int bookingTonight = 0;
 };
@@ -28,9 +28,9 @@ struct House {
 // A property with two double rooms, a room of the main house and one
 // without building, which goes under its room type; one stay tonight in the
 // first double room.
-House fill(DataStore &store)
+RoomHouse fillRooms(DataStore &store)
 {
-    House h;
+    RoomHouse h;
     Property property;
     property.name = QStringLiteral("Haus am See");
     property.color = QStringLiteral("#112233");
@@ -73,11 +73,11 @@ QStringList picture(const QAbstractItemModel &model, const QModelIndex &parent =
     return lines;
 }
 
-using Change = std::function<void(DataStore &, const House &)>;
+using RoomChange = std::function<void(DataStore &, const RoomHouse &)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(RoomChange)
 
 class TestRoomDockModel : public QObject
 {
@@ -93,7 +93,7 @@ private slots:
 void TestRoomDockModel::groupsAndLabels()
 {
     DataStore store;
-    const House house = fill(store);
+    const RoomHouse house = fillRooms(store);
     RoomDockModel model;
     model.setDataStore(&store);
     const QString id = QString::number(house.rooms[1]);
@@ -127,45 +127,45 @@ void TestRoomDockModel::demoRoomsUnderTheirRoomTypes()
 
 void TestRoomDockModel::treeFollowsChanges_data()
 {
-    QTest::addColumn<Change>("change");
+    QTest::addColumn<RoomChange>("change");
     QTest::addColumn<int>("roomsTouched"); // -1: the tree is built anew
     QTest::addColumn<int>("roomsAddedOrRemoved");
 
-    QTest::newRow("check-out frees the room") << Change([](DataStore &s, const House &h) {
+    QTest::newRow("check-out frees the room") << RoomChange([](DataStore &s, const RoomHouse &h) {
         s.bookingService().setBookingStatus(h.bookingTonight, BookingStatus::CheckedOut);
     }) << 1 << 0;
-    QTest::newRow("stay moved to another room") << Change([](DataStore &s, const House &h) {
+    QTest::newRow("stay moved to another room") << RoomChange([](DataStore &s, const RoomHouse &h) {
         Booking b = *s.bookingService().bookingById(h.bookingTonight);
         b.room_id = h.rooms[3];
         s.bookingService().updateBooking(b);
     }) << 2 << 0;
-    QTest::newRow("stay in the future") << Change([](DataStore &s, const House &h) {
+    QTest::newRow("stay in the future") << RoomChange([](DataStore &s, const RoomHouse &h) {
         Booking b = Fixtures::stay(h.rooms[2], QDate::currentDate().addDays(4), 2);
         s.bookingService().addBooking(b);
     }) << 0 << 0;
-    QTest::newRow("second guest tonight") << Change([](DataStore &s, const House &h) {
+    QTest::newRow("second guest tonight") << RoomChange([](DataStore &s, const RoomHouse &h) {
         Booking b = Fixtures::stay(h.rooms[2], QDate::currentDate(), 1);
         b.adults = 1;
         b.children = 1;
         s.bookingService().addBooking(b);
     }) << 1 << 0;
-    QTest::newRow("room renamed") << Change([](DataStore &s, const House &h) {
+    QTest::newRow("room renamed") << RoomChange([](DataStore &s, const RoomHouse &h) {
         Room r = *s.reference().roomById(h.rooms[3]);
         r.name = QStringLiteral("0");
         r.building = QStringLiteral("Anbau");
         s.reference().updateRoom(r);
     }) << -1 << 0;
-    QTest::newRow("room renamed in its place") << Change([](DataStore &s, const House &h) {
+    QTest::newRow("room renamed in its place") << RoomChange([](DataStore &s, const RoomHouse &h) {
         Room r = *s.reference().roomById(h.rooms[1]);
         r.name = QStringLiteral("10");
         s.reference().updateRoom(r);
     }) << 1 << 0;
-    QTest::newRow("room type holds more") << Change([](DataStore &s, const House &) {
+    QTest::newRow("room type holds more") << RoomChange([](DataStore &s, const RoomHouse &) {
         RoomType t = s.roomTypes().first();
         t.max_capacity = 3;
         s.reference().updateRoomType(t);
     }) << 4 << 0;
-    QTest::newRow("room added to a house") << Change([](DataStore &s, const House &) {
+    QTest::newRow("room added to a house") << RoomChange([](DataStore &s, const RoomHouse &) {
         Room r;
         r.name = QStringLiteral("3");
         r.room_type_id = s.roomTypes().first().id;
@@ -176,11 +176,11 @@ void TestRoomDockModel::treeFollowsChanges_data()
 
 void TestRoomDockModel::treeFollowsChanges()
 {
-    QFETCH(Change, change);
+    QFETCH(RoomChange, change);
     QFETCH(int, roomsTouched);
     QFETCH(int, roomsAddedOrRemoved);
     DataStore store;
-    const House house = fill(store);
+    const RoomHouse house = fillRooms(store);
     RoomDockModel model;
     model.setDataStore(&store);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);

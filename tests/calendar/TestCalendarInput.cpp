@@ -12,7 +12,7 @@ using namespace CalendarFixture;
 
 namespace {
 
-struct Scene {
+struct InputScene {
     Model model{3};
     std::unique_ptr<CalendarView> view;
     int first = 0;   // room 1, 3rd-6th
@@ -20,7 +20,7 @@ struct Scene {
     int third = 0;   // room 2, 4th-7th
     int cancelledOnline = 0; // room 3, 4th-7th
 
-    Scene()
+    InputScene()
     {
         first = model.addStay(0, QDate(2026, 3, 3), QDate(2026, 3, 6));
         second = model.addStay(0, QDate(2026, 3, 8), QDate(2026, 3, 10));
@@ -78,7 +78,7 @@ private slots:
 
 void TestCalendarInput::clickSelectsOnce()
 {
-    Scene scene;
+    InputScene scene;
     QSignalSpy selected(scene.view.get(), &CalendarView::bookingSelected);
     QSignalSpy multi(scene.view.get(), &CalendarView::multiSelectionChanged);
     scene.click(0, 4);
@@ -97,7 +97,7 @@ void TestCalendarInput::clickSelectsOnce()
 
 void TestCalendarInput::ctrlClickBuildsMultiSelection()
 {
-    Scene scene;
+    InputScene scene;
     QSignalSpy selected(scene.view.get(), &CalendarView::bookingSelected);
     scene.click(0, 4, Qt::ControlModifier);
     scene.click(0, 9, Qt::ControlModifier);
@@ -120,7 +120,7 @@ void TestCalendarInput::ctrlClickBuildsMultiSelection()
 
 void TestCalendarInput::clicksOnFreeCells()
 {
-    Scene scene;
+    InputScene scene;
     scene.click(0, 4);
     QSignalSpy multi(scene.view.get(), &CalendarView::multiSelectionChanged);
     scene.click(0, 20, Qt::ShiftModifier);
@@ -145,7 +145,7 @@ void TestCalendarInput::clicksOnFreeCells()
 
 void TestCalendarInput::sweepWithCtrlAndShift()
 {
-    Scene scene;
+    InputScene scene;
     const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
     QTest::mousePress(scene.viewport(), Qt::LeftButton, both, scene.cell(0, 4));
     QMouseEvent move(QEvent::MouseMove, QPointF(scene.cell(1, 5)), scene.viewport()->mapToGlobal(QPointF(scene.cell(1, 5))),
@@ -163,7 +163,7 @@ void TestCalendarInput::sweepWithCtrlAndShift()
 
 void TestCalendarInput::hoverFollowsThePointer()
 {
-    Scene scene;
+    InputScene scene;
     QTest::mouseMove(scene.viewport(), scene.cell(0, 4));
     QCOMPARE(scene.view->hoveredBookingId(), scene.first);
     QCOMPARE(scene.viewport()->cursor().shape(), Qt::PointingHandCursor);
@@ -203,7 +203,7 @@ void TestCalendarInput::drawingEmitsTheDrawnStay()
     QFETCH(bool, shift);
     QFETCH(QDate, arrival);
     QFETCH(QDate, departure);
-    Scene scene;
+    InputScene scene;
     scene.view->setDrawMode(true);
     QSignalSpy drawn(scene.view.get(), &CalendarView::bookingDrawn);
     const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
@@ -223,7 +223,7 @@ void TestCalendarInput::drawingEmitsTheDrawnStay()
 
 void TestCalendarInput::drawingReleasedInAnotherRowEndsOnTheStartRow()
 {
-    Scene scene;
+    InputScene scene;
     scene.view->setDrawMode(true);
     QSignalSpy drawn(scene.view.get(), &CalendarView::bookingDrawn);
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(1, 14));
@@ -253,7 +253,7 @@ void TestCalendarInput::drawingReleasedInAnotherRowEndsOnTheStartRow()
 
 void TestCalendarInput::doubleClick()
 {
-    Scene scene;
+    InputScene scene;
     QSignalSpy opened(scene.view.get(), &CalendarView::bookingDoubleClicked);
     QSignalSpy requested(scene.view.get(), &CalendarView::newBookingRequested);
 
@@ -280,7 +280,7 @@ void TestCalendarInput::doubleClick()
 
 void TestCalendarInput::keys()
 {
-    Scene scene;
+    InputScene scene;
     scene.view->setFocus();
     QSignalSpy opened(scene.view.get(), &CalendarView::bookingDoubleClicked);
     scene.view->setCurrentCell(0, 1);
@@ -340,7 +340,7 @@ void TestCalendarInput::selectionSurvivesTheBookingGoing()
 {
     // A receiver of a calendar signal may run a dialog; the booking list
     // can change meanwhile. The calendar holds ids, so nothing dangles.
-    Scene scene;
+    InputScene scene;
     int seen = 0;
     connect(scene.view.get(), &CalendarView::bookingSelected, this, [&](int bookingId) {
         if (bookingId <= 0)
@@ -367,7 +367,7 @@ void TestCalendarInput::receiversThatAddBookingsGetTheClickedOne()
 {
     // A receiver that adds bookings moves the model's list before it uses
     // what the signal carried; that must still name the booking clicked.
-    Scene scene;
+    InputScene scene;
     const Booking *storedBefore = scene.model.store.bookingService().bookingById(scene.first);
     auto addMany = [&scene] {
         for (int i = 0; i < 300; ++i)

@@ -12,14 +12,14 @@ using namespace CalendarFixture;
 
 namespace {
 
-struct Scene {
+struct MoveScene {
     Model model{3};
     std::unique_ptr<CalendarView> view;
     PromptRecorder prompts;
     int stay = 0;     // room 1, 10th-14th
     int neighbour = 0; // room 2, 14th-17th
 
-    Scene()
+    MoveScene()
     {
         stay = model.addStay(0, QDate(2026, 3, 10), QDate(2026, 3, 14));
         neighbour = model.addStay(1, QDate(2026, 3, 14), QDate(2026, 3, 17));
@@ -42,7 +42,7 @@ struct Scene {
     }
 };
 
-QColor pixel(Scene &scene, int row, int day)
+QColor pixel(MoveScene &scene, int row, int day)
 {
     return screenshot(*scene.view).pixelColor(barPoint(*scene.view, row, column(*scene.view, QDate(2026, 3, day))));
 }
@@ -101,7 +101,7 @@ void TestCalendarMoves::shiftDragMovesTheDays()
     QFETCH(QDate, arrival);
     QFETCH(QDate, departure);
     QFETCH(QString, text);
-    Scene scene;
+    MoveScene scene;
     scene.view->selectBooking(scene.model.store.bookingService().bookingById(scene.neighbour));
     const Booking before = scene.booking(scene.stay);
     QSignalSpy changed(scene.view.get(), &CalendarView::bookingsChanged);
@@ -139,7 +139,7 @@ void TestCalendarMoves::moveDragChangesRoomAndDays()
     QFETCH(int, room);
     QFETCH(QDate, arrival);
     QFETCH(QString, title);
-    Scene scene;
+    MoveScene scene;
     QSignalSpy changed(scene.view.get(), &CalendarView::bookingsChanged);
     scene.drag(0, 11, toRow, toDay);
 
@@ -179,7 +179,7 @@ void TestCalendarMoves::movesFollowTheAvailabilityRule()
     QFETCH(int, status);
     QFETCH(int, toDay);
     QFETCH(bool, accepted);
-    Scene scene;
+    MoveScene scene;
     scene.model.setStatus(scene.neighbour, static_cast<BookingStatus>(status));
     // A cancelled stay under the whole period never counts.
     scene.model.addStay(1, QDate(2026, 3, 1), QDate(2026, 3, 30), BookingStatus::Cancelled);
@@ -214,7 +214,7 @@ void TestCalendarMoves::statusPermission()
     QFETCH(int, status);
     QFETCH(bool, shift);
     QFETCH(bool, refused);
-    Scene scene;
+    MoveScene scene;
     scene.model.setStatus(scene.stay, static_cast<BookingStatus>(status));
     scene.blockMoves(QStringLiteral("confirmed"));
     const Booking before = scene.booking(scene.stay);
@@ -233,7 +233,7 @@ void TestCalendarMoves::statusPermission()
 
 void TestCalendarMoves::smallOrReturningDragsCommitNothing()
 {
-    Scene scene;
+    MoveScene scene;
     const Booking before = scene.booking(scene.stay);
     QSignalSpy changed(scene.view.get(), &CalendarView::bookingsChanged);
 
@@ -271,7 +271,7 @@ void TestCalendarMoves::smallOrReturningDragsCommitNothing()
 
 void TestCalendarMoves::releaseOverTheRoomColumnKeepsTheLastDay()
 {
-    Scene scene;
+    MoveScene scene;
     const QPoint roomColumn(20, scene.cell(2, 11).y());
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(0, 11));
     QTest::mouseMove(scene.viewport(), scene.cell(2, 13));
@@ -289,7 +289,7 @@ void TestCalendarMoves::releaseOverTheRoomColumnKeepsTheLastDay()
 
 void TestCalendarMoves::previewsShowWhereTheStayLands()
 {
-    Scene scene;
+    MoveScene scene;
     // Orange, so the blue preview is told apart from the bar.
     const int night = scene.model.addStay(2, QDate(2026, 3, 5), QDate(2026, 3, 6), BookingStatus::Tentative);
     scene.view->refreshBookings();
@@ -320,7 +320,7 @@ void TestCalendarMoves::bookingGoneDuringTheDrag()
 {
     // A request served while the button is held removes the booking, and
     // fills the list so its storage moves: the drop changes nothing.
-    Scene scene;
+    MoveScene scene;
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(0, 11));
     QTest::mouseMove(scene.viewport(), scene.cell(2, 13));
     for (int i = 0; i < 200; ++i)

@@ -7,14 +7,13 @@
 
 #include "../booking/promptrecorder.h"
 #include "support/testbuttons.h"
+#include "support/testfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +28,7 @@
 namespace {
 
 using TestSupport::buttonWithText;
+using TestSupport::readJsonArray;
 
 QStringList listTexts(QDialog &dialog)
 {
@@ -37,14 +37,6 @@ QStringList listTexts(QDialog &dialog)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
-}
-
-QJsonArray fileArray(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).array();
 }
 
 // The form's widgets, found by their kind and place.
@@ -145,7 +137,7 @@ private slots:
         QCOMPARE(form.name->text(), QStringLiteral("Standard"));
         QVERIFY(!dialog.isCreatingNewProfile());
 
-        const QJsonObject stored = fileArray(path()).at(3).toObject();
+        const QJsonObject stored = readJsonArray(path()).at(3).toObject();
         QCOMPARE(stored.value("id").toInt(), 4);
         QCOMPARE(stored.value("name").toString(), QStringLiteral("Wochenplan"));
         QCOMPARE(stored.value("zoomLevel").toInt(), 3);
@@ -168,7 +160,7 @@ private slots:
         QCOMPARE(prompts.titles(), QStringList("Fehler"));
         QCOMPARE(prompts.lastText(), QStringLiteral("Ein Profil mit diesem Namen existiert bereits."));
         QCOMPARE(m_manager->profiles().size(), 3);
-        QCOMPARE(fileArray(path()).size(), 3);
+        QCOMPARE(readJsonArray(path()).size(), 3);
         QVERIFY(dialog.isCreatingNewProfile());         // the form keeps its content
         QCOMPARE(form.name->text(), QStringLiteral("standard"));
     }
@@ -187,7 +179,7 @@ private slots:
         QCOMPARE(dialog.statusText(), QStringLiteral("Profil \"Übersicht\" aktualisiert"));
         QCOMPARE(m_manager->profile(2).name, QStringLiteral("Übersicht"));
         QCOMPARE(m_manager->profile(2).zoomLevel, -4);
-        QCOMPARE(fileArray(path()).at(1).toObject().value("zoomLevel").toInt(), -4);
+        QCOMPARE(readJsonArray(path()).at(1).toObject().value("zoomLevel").toInt(), -4);
         QCOMPARE(dialog.selectedProfileId(), 1);            // back on the first
     }
 
@@ -219,8 +211,8 @@ private slots:
         QCOMPARE(dialog.statusText(), QStringLiteral("\"Übersicht\" ist nun das Standardprofil"));
         QCOMPARE(form.name->text(), QStringLiteral("Standard"));
         QCOMPARE(m_manager->defaultProfile().id, 3);
-        QCOMPARE(fileArray(path()).at(0).toObject().value("isDefault").toBool(), false);
-        QCOMPARE(fileArray(path()).at(2).toObject().value("isDefault").toBool(), true);
+        QCOMPARE(readJsonArray(path()).at(0).toObject().value("isDefault").toBool(), false);
+        QCOMPARE(readJsonArray(path()).at(2).toObject().value("isDefault").toBool(), true);
     }
 
     void deleteAsksFirst()
@@ -242,7 +234,7 @@ private slots:
         QCOMPARE(listTexts(dialog), QStringList({"Detailansicht", "Übersicht"}));   // no default left
         QCOMPARE(dialog.statusText(), QStringLiteral("Profil gelöscht"));
         QCOMPARE(dialog.selectedProfileId(), 2);
-        QCOMPARE(fileArray(path()).size(), 2);
+        QCOMPARE(readJsonArray(path()).size(), 2);
 
         // Nothing to delete while a new profile is in the form.
         QTest::mouseClick(buttonWithText(dialog, "Neu"), Qt::LeftButton);

@@ -18,12 +18,8 @@
 namespace {
 
 using TestSupport::readFile;
+using TestSupport::readJsonArray;
 using TestSupport::writeFile;
-
-QJsonArray fileArray(const QString &path)
-{
-    return QJsonDocument::fromJson(readFile(path)).array();
-}
 
 QStringList names(const ViewProfileManager &manager)
 {
@@ -136,7 +132,7 @@ private slots:
         QVERIFY(!QFile::exists(path()));
         ViewProfileManager manager(path(), nullptr);
         QCOMPARE(names(manager), QStringList({"Standard", "Detailansicht", "Übersicht"}));
-        const QJsonArray file = fileArray(path());
+        const QJsonArray file = readJsonArray(path());
         QCOMPARE(file.size(), 3);
         const QJsonObject standard = file.at(0).toObject();
         QCOMPARE(standard.value("id").toInt(), 1);
@@ -158,7 +154,7 @@ private slots:
         // leaves an empty list, and none come back.
         for (int id : {1, 2, 3})
             QVERIFY(manager.deleteProfile(id));
-        QCOMPARE(fileArray(path()), QJsonArray());
+        QCOMPARE(readJsonArray(path()), QJsonArray());
         ViewProfileManager again(path(), nullptr);
         QVERIFY(again.profiles().isEmpty());
         QCOMPARE(again.defaultProfile().id, 0);
@@ -266,13 +262,13 @@ private slots:
         QVERIFY(!manager.setAsidePath().isEmpty());
         QVERIFY(manager.setAsidePath() != path());
         QCOMPARE(readFile(manager.setAsidePath()), content);
-        QCOMPARE(fileArray(path()).size(), 1);
-        QCOMPARE(fileArray(path()).at(0).toObject().value("name").toString(), QStringLiteral("Neu"));
+        QCOMPARE(readJsonArray(path()).size(), 1);
+        QCOMPARE(readJsonArray(path()).at(0).toObject().value("name").toString(), QStringLiteral("Neu"));
 
         // A readable file is simply replaced on later changes.
         QVERIFY(manager.addProfile(named("Zweit")) > 0);
         QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files).size(), 2);
-        QCOMPARE(fileArray(path()).size(), 2);
+        QCOMPARE(readJsonArray(path()).size(), 2);
     }
 
     void elementsThatAreNoObjectsReadAsDefaults()

@@ -20,11 +20,11 @@
 
 namespace {
 
-struct Fixture {
+struct ConfirmationViewerFixture {
     DataStore store;
     int bookingId = 0;
 
-    Fixture()
+    ConfirmationViewerFixture()
     {
         Guest guest;
         guest.first_name = QStringLiteral("Anna");
@@ -81,7 +81,7 @@ void TestConfirmationViewerDialog::status()
 {
     QFETCH(int, value);
     QFETCH(QString, line);
-    Fixture f;
+    ConfirmationViewerFixture f;
     ConfirmationViewerDialog viewer(&f.store, f.confirmation(value));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Bestätigung BE-1/2025"));
     auto *label = viewer.findChild<QLabel *>();
@@ -93,7 +93,7 @@ void TestConfirmationViewerDialog::status()
 
 void TestConfirmationViewerDialog::unknownConfirmation()
 {
-    Fixture f;
+    ConfirmationViewerFixture f;
     for (DataStore *store : {&f.store, static_cast<DataStore *>(nullptr)}) {
         ConfirmationViewerDialog viewer(store, 4711);
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Bestätigung anzeigen"));
@@ -128,7 +128,7 @@ void TestConfirmationViewerDialog::unknownConfirmation()
 void TestConfirmationViewerDialog::printAndPdfBuildAnew()
 {
     PDFTOOLS_REQUIRE("pdftotext");
-    Fixture f;
+    ConfirmationViewerFixture f;
     ConfirmationViewerDialog viewer(&f.store, f.confirmation(1));
     // A service added while the viewer is open: the view keeps its text,
     // print and PDF show the booking as it is now.

@@ -1,6 +1,8 @@
 #include "documents/documenttemplate.h"
 #include "support/testmain.h"
 
+#include "documentdates.h"
+
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,10 +23,7 @@ private:
     QString m_body;
 };
 
-QString today()
-{
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
+using DocumentDates::today;
 
 // The one rule of the style sheet that starts with the selector.
 QString rule(const QString &css, const QString &selector)

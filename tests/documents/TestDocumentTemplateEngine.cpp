@@ -7,6 +7,8 @@
 #include "model/referencedata.h"
 #include "support/testmain.h"
 
+#include "documentdates.h"
+
 #include <QTest>
 
 namespace {
@@ -31,10 +33,7 @@ QString value(const QList<DocumentPlaceholder> &list, const char *key)
     return QStringLiteral("<missing>");
 }
 
-QString today()
-{
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
+using DocumentDates::today;
 
 Guest sampleGuest()
 {

@@ -29,12 +29,12 @@
 
 namespace {
 
-struct Fixture {
+struct InvoiceDialogFixture {
     DataStore store;
     Booking booking;
     QStringList boxes; // "title|text" of every box shown
 
-    explicit Fixture(const QString &email = QStringLiteral("anna@example.org"))
+    explicit InvoiceDialogFixture(const QString &email = QStringLiteral("anna@example.org"))
     {
         Guest guest;
         guest.last_name = QStringLiteral("Berg");
@@ -106,7 +106,7 @@ namespace {
 
 // The stay of the worked example: 480,00 € lodging at 7 % (4 nights at
 // 120,00 €) and 112,00 € breakfast at 19 % (4 at 28,00 €).
-void makeWorkedExample(Fixture &f)
+void makeWorkedExample(InvoiceDialogFixture &f)
 {
     Booking &b = *f.store.bookingService().bookingById(f.booking.id);
     b.end_date = QDateTime(QDate(2024, 7, 5), QTime(10, 0));
@@ -129,7 +129,7 @@ QList<std::pair<qint64, double>> centsAndRates(const Invoice &invoice)
     return result;
 }
 
-Invoice saveDownPayment(Fixture &f)
+Invoice saveDownPayment(InvoiceDialogFixture &f)
 {
     DownPaymentInvoiceDialog dialog(&f.store, f.booking);
     f.answer(dialog);
@@ -143,7 +143,7 @@ Invoice saveDownPayment(Fixture &f)
 
 void TestInvoiceDialog::downPaymentPerRate()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     makeWorkedExample(f);
     const Invoice saved = saveDownPayment(f);
     QVERIFY(saved.id > 0);
@@ -158,7 +158,7 @@ void TestInvoiceDialog::downPaymentPerRate()
 
 void TestInvoiceDialog::finalInvoiceAfterDownPayment()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     makeWorkedExample(f);
     const Invoice downPayment = saveDownPayment(f);
     QVERIFY(f.store.invoicing().markInvoicePaid(downPayment.id, QDate(2024, 6, 1)));
@@ -187,7 +187,7 @@ void TestInvoiceDialog::finalInvoiceAfterDownPayment()
 
     // Saved with nothing picked, the same lines; a second final invoice
     // takes the down payment back no more.
-    Fixture g;
+    InvoiceDialogFixture g;
     makeWorkedExample(g);
     saveDownPayment(g);
     InvoiceDialog plain(&g.store, g.booking);
@@ -212,7 +212,7 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
 {
     PDFTOOLS_REQUIRE("pdftotext");
     QFETCH(QString, entry);
-    Fixture f;
+    InvoiceDialogFixture f;
     makeWorkedExample(f);
     saveDownPayment(f);
     QTemporaryDir dir;
@@ -272,7 +272,7 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
 
 void TestInvoiceDialog::pickAndSave()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     InvoiceDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     QList<Invoice> saved;
@@ -314,7 +314,7 @@ void TestInvoiceDialog::pickAndSave()
 
 void TestInvoiceDialog::fullyInvoicedIsNotBilledAgain()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     Invoice earlier;
     earlier.booking_id = f.booking.id;
     earlier.setTotalAmount(200.0);
@@ -330,7 +330,7 @@ void TestInvoiceDialog::fullyInvoicedIsNotBilledAgain()
 
 void TestInvoiceDialog::failedUpdateIsReported()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     Invoice gone;
     gone.id = 999;
     gone.booking_id = f.booking.id;
@@ -348,7 +348,7 @@ void TestInvoiceDialog::failedUpdateIsReported()
 
 void TestInvoiceDialog::mailtoLink()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     f.booking.id = 12;
     InvoiceDialog dialog(&f.store, f.booking);
     f.answer(dialog);
@@ -369,7 +369,7 @@ void TestInvoiceDialog::mailtoLink()
 
 void TestInvoiceDialog::mailActionsWithoutAddress()
 {
-    Fixture f{QString()};
+    InvoiceDialogFixture f{QString()};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.pdf"));
     QString proposed;
@@ -392,7 +392,7 @@ void TestInvoiceDialog::mailActionsWithoutAddress()
 
 void TestInvoiceDialog::otherButtons()
 {
-    Fixture f;
+    InvoiceDialogFixture f;
     QTemporaryDir dir;
     QString proposed;
     InvoiceDialog dialog(&f.store, f.booking);
@@ -448,7 +448,7 @@ void TestInvoiceDialog::pdfMailedToServer()
     AiosmtpdServer server;
     QString error;
     QVERIFY2(server.start(dir.filePath(QStringLiteral("smtp")), {}, &error), qPrintable(error));
-    Fixture f;
+    InvoiceDialogFixture f;
     f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"},
                                                    {"smtp_port", server.port()},
                                                    {"email_user", "hotel@example.org"},

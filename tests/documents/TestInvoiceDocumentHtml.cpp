@@ -14,11 +14,11 @@
 
 namespace {
 
-struct Fixture {
+struct InvoiceHtmlFixture {
     DataStore store;
     int bookingId = 0;
 
-    Fixture()
+    InvoiceHtmlFixture()
     {
         Guest guest;
         guest.first_name = QStringLiteral("Anna <b>");
@@ -96,7 +96,7 @@ void TestInvoiceDocumentHtml::stripRtf()
 
 void TestInvoiceDocumentHtml::ratesAndEscaping()
 {
-    Fixture f;
+    InvoiceHtmlFixture f;
     const QString html = f.html(f.invoice(MixedRates, 250.0));
     // Each row carries its own rate, and the breakdown states the VAT per rate.
     QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7,0%</td><td class='col-total'>200,00 €</td>")));
@@ -113,7 +113,7 @@ void TestInvoiceDocumentHtml::ratesAndEscaping()
 
 void TestInvoiceDocumentHtml::downPaymentIsSplitPerRate()
 {
-    Fixture f;
+    InvoiceHtmlFixture f;
     // 30 % of a stay of 250 € with items at two rates.
     Service sauna;
     sauna.booking_id = f.bookingId;
@@ -133,7 +133,7 @@ void TestInvoiceDocumentHtml::downPaymentIsSplitPerRate()
 void TestInvoiceDocumentHtml::pdfShowsTheTotal()
 {
     PDFTOOLS_REQUIRE("pdftotext");
-    Fixture f;
+    InvoiceHtmlFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
     QString error;
@@ -146,7 +146,7 @@ void TestInvoiceDocumentHtml::pdfShowsTheTotal()
 
 void TestInvoiceDocumentHtml::withoutInvoiceNothing()
 {
-    Fixture f;
+    InvoiceHtmlFixture f;
     QVERIFY(f.html(4711).isEmpty());
     QVERIFY(InvoiceDocumentHtml::generate(InvoiceDocumentHtml::load(nullptr, 1)).isEmpty());
 }

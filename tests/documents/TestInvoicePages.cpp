@@ -21,11 +21,11 @@ const QDate Departure(2025, 3, 4);
 
 // A guest house with four lines of bank details, a guest with an address
 // and a stay of three nights.
-struct House {
+struct InvoiceHouse {
     DataStore store;
     int bookingId = 0;
 
-    explicit House(const QString &fontFamily = QStringLiteral("Arial"), bool swiss = false)
+    explicit InvoiceHouse(const QString &fontFamily = QStringLiteral("Arial"), bool swiss = false)
     {
         QVariantMap sender = Lindenhof::sender();
         if (swiss) {
@@ -176,7 +176,7 @@ void TestInvoicePages::stayOnOnePage()
     QFETCH(QString, fontFamily);
     QFETCH(bool, swiss);
     QFETCH(QString, face);
-    House house(fontFamily, swiss);
+    InvoiceHouse house(fontFamily, swiss);
     const QList<InvoicePosition> stay = stayLines(lines);
     const double total = InvoiceLineBuilder::linesTotal(stay);
     // A down payment of 30 %, asked for by its own invoice or paid already.
@@ -223,7 +223,7 @@ void TestInvoicePages::longInvoiceBreaksBetweenLines()
     for (int count = 9; count <= 32; ++count)
         cases.append({0, count});
     for (const auto &[notes, count] : cases) {
-        House house;
+        InvoiceHouse house;
         QList<InvoicePosition> lines;
         for (int i = 1; i <= count; ++i) {
             const double night = 100.0 + i;

@@ -64,15 +64,6 @@ InvoiceTemplate storedRecord()
     return record;
 }
 
-QCheckBox *checkBox(QWidget *dialog, const QString &text)
-{
-    for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
-        if (box->text() == text)
-            return box;
-    }
-    return nullptr;
-}
-
 QSpinBox *spinWithSuffix(QWidget *dialog, const QString &suffix)
 {
     for (QSpinBox *spin : dialog->findChildren<QSpinBox *>()) {
@@ -224,7 +215,7 @@ void TestInvoiceTemplateEditDialog::cancelOrCloseLeavesTheRecord()
     {
         InvoiceTemplateEditDialog dialog(&record);
         dialog.findChild<QLineEdit *>()->setText(QStringLiteral("geändert"));
-        checkBox(&dialog, QStringLiteral("Rundungsfunktion aktivieren"))->toggle();
+        checkBox(dialog, QStringLiteral("Rundungsfunktion aktivieren"))->toggle();
         QTimer::singleShot(0, &dialog, [&dialog] { press(dialog, QDialogButtonBox::Cancel); });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }

@@ -27,13 +27,13 @@
 
 namespace {
 
-struct Fixture {
+struct InvoiceViewerFixture {
     DataStore store;
     int invoiceId = 0;
     QStringList boxes; // "title|text"
     QList<QMessageBox::StandardButton> answers;
 
-    explicit Fixture(const QString &email = QStringLiteral("anna@example.org"))
+    explicit InvoiceViewerFixture(const QString &email = QStringLiteral("anna@example.org"))
     {
         Guest guest;
         guest.first_name = QStringLiteral("Anna");
@@ -71,7 +71,7 @@ using TestSupport::buttonWithText;
 // A guest house as the quick start leaves it, a guest with an address and
 // a stay of three nights at 89 € with breakfast, invoiced as the invoice
 // window makes it, 200 € of it paid.
-struct HouseFixture : Fixture {
+struct HouseFixture : InvoiceViewerFixture {
     explicit HouseFixture(const QString &currency = QStringLiteral("EUR"))
     {
         store.setSettings(ModelData::SenderSettings, Lindenhof::sender());
@@ -102,7 +102,7 @@ struct HouseFixture : Fixture {
 };
 
 // The viewer's "PDF Export" into a file of dir, the dark theme on.
-QString exportedInDarkTheme(Fixture &f, const QString &dir)
+QString exportedInDarkTheme(InvoiceViewerFixture &f, const QString &dir)
 {
     ThemeManager::instance()->setTheme(ThemeManager::Dark);
     const QString path = dir + QStringLiteral("/invoice.pdf");
@@ -158,7 +158,7 @@ private slots:
 
 void TestInvoiceViewerDialog::unknownInvoice()
 {
-    Fixture f;
+    InvoiceViewerFixture f;
     InvoiceViewerDialog viewer(&f.store, 4711);
     f.answer(viewer);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Rechnung anzeigen"));
@@ -173,7 +173,7 @@ void TestInvoiceViewerDialog::unknownInvoice()
 
 void TestInvoiceViewerDialog::statusAndButtons()
 {
-    Fixture f;
+    InvoiceViewerFixture f;
     // What "Zahlungen…" is handed; the test fills it in below.
     InvoiceViewerDialog::PaymentsOpener payments;
     InvoiceViewerDialog viewer(&f.store, f.invoiceId, nullptr, [&payments](DataStore *store, int id, QWidget *parent) {
@@ -226,7 +226,7 @@ void TestInvoiceViewerDialog::statusAndButtons()
 void TestInvoiceViewerDialog::mailChecks()
 {
     {
-        Fixture f;
+        InvoiceViewerFixture f;
         f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"}});
         InvoiceViewerDialog viewer(&f.store, f.invoiceId);
         f.answer(viewer);
@@ -234,7 +234,7 @@ void TestInvoiceViewerDialog::mailChecks()
         QCOMPARE(f.boxes, QStringList{QStringLiteral("SMTP nicht konfiguriert|Bitte konfigurieren Sie zuerst die "
                                                      "E-Mail-Einstellungen unter Einstellungen > E-Mail.")});
     }
-    Fixture f{QString()};
+    InvoiceViewerFixture f{QString()};
     f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"}, {"email_user", "hotel@example.org"}});
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
     f.answer(viewer);
@@ -250,7 +250,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
     QVERIFY2(server.start(dir.filePath(QStringLiteral("smtp")), {QStringLiteral("--reject-rcpt"), QStringLiteral("nobody@example.org")},
                           &error),
              qPrintable(error));
-    Fixture f;
+    InvoiceViewerFixture f;
     f.store.setSettings(ModelData::EmailSettings, {{"smtp_server", "127.0.0.1"},
                                                    {"smtp_port", server.port()},
                                                    {"email_user", "hotel@example.org"},
@@ -300,7 +300,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
 
 void TestInvoiceViewerDialog::amountsInTheHousesCurrency()
 {
-    Fixture f;
+    InvoiceViewerFixture f;
     f.store.setSettings(ModelData::CurrencySettings, {{"currency", "CHF"}});
     f.store.invoicing().addInvoicePayment(f.invoiceId, 50.0, QDate(2025, 3, 5), 0, QString());
     {

@@ -9,6 +9,8 @@
 #include "support/testmain.h"
 #include "ui/promptanswers.h"
 
+#include "dialogbuttons.h"
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -23,12 +25,12 @@
 
 namespace {
 
-struct Fixture {
+struct LetterFixture {
     DataStore store;
     Booking booking;
     QStringList boxes;
 
-    explicit Fixture(const QString &email = QStringLiteral("anna@example.org"))
+    explicit LetterFixture(const QString &email = QStringLiteral("anna@example.org"))
     {
         Guest guest;
         guest.first_name = QStringLiteral("Anna");
@@ -53,19 +55,6 @@ struct Fixture {
     }
 };
 
-QAction *entry(LetterDialog &dialog, const QString &text)
-{
-    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
-        if (button->text() != QStringLiteral("Aktion ▾"))
-            continue;
-        for (QAction *action : button->menu()->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
 using TestSupport::buttonWithText;
 
 } // namespace
@@ -84,7 +73,7 @@ private slots:
 
 void TestLetterDialog::saveStoresPlainText()
 {
-    Fixture f;
+    LetterFixture f;
     LetterDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Brief erstellen für Buchung %1").arg(f.booking.id));
@@ -116,7 +105,7 @@ void TestLetterDialog::mailProgramOnly()
         return true;
     };
     {
-        Fixture f;
+        LetterFixture f;
         LetterDialog dialog(&f.store, f.booking);
         f.answer(dialog);
         dialog.setMailOpener(mailer);
@@ -129,7 +118,7 @@ void TestLetterDialog::mailProgramOnly()
         QVERIFY(f.boxes.isEmpty());
         QVERIFY(f.store.records().correspondencesForBooking(f.booking.id).isEmpty());
     }
-    Fixture f{QString()};
+    LetterFixture f{QString()};
     LetterDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     dialog.setMailOpener(mailer);
@@ -140,7 +129,7 @@ void TestLetterDialog::mailProgramOnly()
 
 void TestLetterDialog::printAndPreview()
 {
-    Fixture f;
+    LetterFixture f;
     LetterDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     int printed = 0;

@@ -10,6 +10,7 @@
 #include "support/testmain.h"
 #include "ui/promptanswers.h"
 
+#include "dialogbuttons.h"
 #include "pdftools.h"
 #include "smtpservers.h"
 #include "support/testbuttons.h"
@@ -33,12 +34,12 @@ namespace {
 
 const QString Format = QStringLiteral("dd.MM.yyyy");
 
-struct Fixture {
+struct OfferDialogFixture {
     DataStore store;
     Booking booking;
     QStringList boxes;
 
-    explicit Fixture(const QString &email = QStringLiteral("anna@example.org"), bool withGuest = true)
+    explicit OfferDialogFixture(const QString &email = QStringLiteral("anna@example.org"), bool withGuest = true)
     {
         Guest guest;
         guest.first_name = QStringLiteral("Anna");
@@ -72,29 +73,7 @@ struct Fixture {
     QString today() const { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 };
 
-QAction *entry(QDialog &dialog, const QString &text)
-{
-    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
-        if (button->text() != QStringLiteral("Aktion ▾"))
-            continue;
-        for (QAction *action : button->menu()->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
 using TestSupport::buttonWithText;
-
-QCheckBox *checkBox(QDialog &dialog, const QString &text)
-{
-    for (QCheckBox *candidate : dialog.findChildren<QCheckBox *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
 
 QStringList rowOf(const QTableWidget *table, int row)
 {
@@ -153,7 +132,7 @@ private slots:
 
 void TestOfferDialog::showsTheBookingAndItsGroup()
 {
-    Fixture f;
+    OfferDialogFixture f;
     Booking first = *f.store.bookingService().bookingById(f.booking.id);
     first.group_id = 77;
     QVERIFY(f.store.bookingService().updateBooking(first));
@@ -208,7 +187,7 @@ void TestOfferDialog::showsTheBookingAndItsGroup()
 
 void TestOfferDialog::unknownGuest()
 {
-    Fixture f{QString(), false};
+    OfferDialogFixture f{QString(), false};
     OfferDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     QVERIFY(heading(dialog).endsWith(QStringLiteral("/ Zimmer 1 / Unbekannt")));
@@ -227,7 +206,7 @@ void TestOfferDialog::unknownGuest()
 
 void TestOfferDialog::savesNewOffersWithTheirOwnNumbers()
 {
-    Fixture f;
+    OfferDialogFixture f;
     QList<Offer> saved;
     for (bool unlimited : {false, true}) {
         OfferDialog dialog(&f.store, f.booking);
@@ -265,7 +244,7 @@ void TestOfferDialog::savesNewOffersWithTheirOwnNumbers()
 
 void TestOfferDialog::editsAndReloadsAnOffer()
 {
-    Fixture f;
+    OfferDialogFixture f;
     Offer offer;
     offer.booking_id = f.booking.id;
     offer.offer_number = QStringLiteral("AN-ALT");
@@ -316,7 +295,7 @@ void TestOfferDialog::loadSplitsTheNotes()
 {
     QFETCH(QString, notes);
     QFETCH(QStringList, shown);
-    Fixture f;
+    OfferDialogFixture f;
     OfferDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     const QString defaultClosing = texts(dialog).at(2)->toPlainText();
@@ -336,7 +315,7 @@ void TestOfferDialog::loadSplitsTheNotes()
 
 void TestOfferDialog::fixesTheBookingAndItsGroup()
 {
-    Fixture f;
+    OfferDialogFixture f;
     Booking first = *f.store.bookingService().bookingById(f.booking.id);
     first.group_id = 77;
     first.status = BookingStatus::Tentative;
@@ -355,7 +334,7 @@ void TestOfferDialog::fixesTheBookingAndItsGroup()
 
 void TestOfferDialog::previewShowsTheStoredOffer()
 {
-    Fixture f;
+    OfferDialogFixture f;
     OfferDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Vorschau")), Qt::LeftButton);
@@ -381,7 +360,7 @@ void TestOfferDialog::previewShowsTheStoredOffer()
 void TestOfferDialog::printAndPdf()
 {
     PDFTOOLS_REQUIRE("pdftotext");
-    Fixture f;
+    OfferDialogFixture f;
     OfferDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     texts(dialog).at(2)->setPlainText(QStringLiteral("Auf bald <Ihr Team>"));
@@ -415,7 +394,7 @@ void TestOfferDialog::printAndPdf()
 
 void TestOfferDialog::mailProgramAndMailWithPdf()
 {
-    Fixture f;
+    OfferDialogFixture f;
     QList<QUrl> opened;
     OfferDialog dialog(&f.store, f.booking);
     f.answer(dialog);
@@ -474,7 +453,7 @@ void TestOfferDialog::mailProgramAndMailWithPdf()
 
 void TestOfferDialog::cancelStoresNothing()
 {
-    Fixture f;
+    OfferDialogFixture f;
     OfferDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     QSignalSpy saved(&dialog, &OfferDialog::offerSaved);

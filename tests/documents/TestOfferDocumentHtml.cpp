@@ -17,12 +17,12 @@ namespace {
 
 const QDate Today(2025, 3, 10);
 
-struct Fixture {
+struct OfferHtmlFixture {
     DataStore store;
     Guest guest;
     Booking booking;
 
-    Fixture()
+    OfferHtmlFixture()
     {
         guest.first_name = QStringLiteral("Anna");
         guest.last_name = QStringLiteral("Berg & Söhne");
@@ -97,17 +97,18 @@ private slots:
 
 void TestOfferDocumentHtml::storedPositions()
 {
-    Fixture f;
+    OfferHtmlFixture f;
     Service sauna;
     sauna.booking_id = f.booking.id;
     sauna.description = QStringLiteral("Sauna");
     sauna.setUnitPrice(30.0);
     f.store.records().addService(sauna);
-    OfferPosition room = Fixture::position(QStringLiteral("Doppelzimmer <groß>"), 300.0, 7.0, 3.0, 2);
+    OfferPosition room = OfferHtmlFixture::position(QStringLiteral("Doppelzimmer <groß>"), 300.0, 7.0, 3.0, 2);
     room.room_name = QStringLiteral("Zimmer 1");
     room.date_from = QDate(2025, 3, 1);
     room.date_to = QDate(2025, 3, 4);
-    const QString html = f.html(f.offer({room, Fixture::position(QStringLiteral("Pauschale"), 50.0, 19.0, 0.0)}));
+    const QString html =
+        f.html(f.offer({room, OfferHtmlFixture::position(QStringLiteral("Pauschale"), 50.0, 19.0, 0.0)}));
     QVERIFY(html.contains(QStringLiteral("<tr><td>Doppelzimmer &lt;groß&gt;<br><small>Zimmer 1</small>"
                                          "<br><small>01.03.2025 bis 04.03.2025</small></td>"
                                          "<td style='text-align: right;'>2</td><td style='text-align: right;'>3,00</td>"
@@ -129,7 +130,7 @@ void TestOfferDocumentHtml::storedPositions()
 
 void TestOfferDocumentHtml::bookingRows()
 {
-    Fixture f;
+    OfferHtmlFixture f;
     f.store.setSettings(ModelData::InvoiceSettings, {{"default_vat_rate", 7.0}});
     for (const auto &[text, rate, category] : {std::tuple{"Sauna", 0.0, "extra"}, std::tuple{"Wein", 19.0, "extra"},
                                                std::tuple{"Kurtaxe", 0.0, "tax"}}) {
@@ -172,8 +173,8 @@ void TestOfferDocumentHtml::grandTotal()
 {
     QFETCH(double, rows);
     QFETCH(QString, shown);
-    Fixture f;
-    const QString html = f.html(f.offer({Fixture::position(QStringLiteral("A"), rows, 7.0, 1.0)}, 500.0));
+    OfferHtmlFixture f;
+    const QString html = f.html(f.offer({OfferHtmlFixture::position(QStringLiteral("A"), rows, 7.0, 1.0)}, 500.0));
     QVERIFY2(html.contains(QStringLiteral("<strong>Gesamtbetrag:</strong></td><td style='text-align: right;'><strong>%1</strong>").arg(shown)),
              qPrintable(html));
 }
@@ -194,7 +195,7 @@ void TestOfferDocumentHtml::validity()
 {
     QFETCH(QDate, until);
     QFETCH(QString, notice);
-    Fixture f;
+    OfferHtmlFixture f;
     Offer offer = f.offer();
     if (until.isValid())
         offer.valid_until = QDateTime(until, QTime(0, 0));
@@ -212,7 +213,7 @@ void TestOfferDocumentHtml::validity()
 
 void TestOfferDocumentHtml::addressNotesAndLayout()
 {
-    Fixture f;
+    OfferHtmlFixture f;
     Offer offer = f.offer();
     QString html = f.html(offer);
     QVERIFY(html.contains(QStringLiteral("<div class='address'><p><strong>Anna Berg &amp; Söhne</strong><br>"
@@ -257,7 +258,7 @@ void TestOfferDocumentHtml::addressNotesAndLayout()
 
 void TestOfferDocumentHtml::theme()
 {
-    Fixture f;
+    OfferHtmlFixture f;
     const QString dark = f.html(f.offer(), true);
     QVERIFY(dark.contains(QStringLiteral("background-color: #2d2d30; padding: 15px;")));
     QVERIFY(dark.contains(QStringLiteral(".validity { background-color: #424242; padding: 10px; border-left: 4px solid #ffb74d;")));
@@ -270,12 +271,12 @@ void TestOfferDocumentHtml::theme()
 void TestOfferDocumentHtml::pdfShowsTheTotal()
 {
     PDFTOOLS_REQUIRE("pdftotext");
-    Fixture f;
+    OfferHtmlFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("angebot.pdf"));
     QString error;
-    const QString html = f.html(f.offer({Fixture::position(QStringLiteral("Zimmer"), 200.0, 7.0, 2.0),
-                                         Fixture::position(QStringLiteral("Sauna"), 50.0, 19.0, 1.0)}));
+    const QString html = f.html(f.offer({OfferHtmlFixture::position(QStringLiteral("Zimmer"), 200.0, 7.0, 2.0),
+                                         OfferHtmlFixture::position(QStringLiteral("Sauna"), 50.0, 19.0, 1.0)}));
     QVERIFY2(DocumentPrinter(&f.store).writePdf(html, path, &error), qPrintable(error));
     const QString text = PdfTools::text(path).simplified();
     QVERIFY2(text.contains(QStringLiteral("Gesamtbetrag: 250,00 €")), qPrintable(text));

@@ -19,11 +19,11 @@
 
 namespace {
 
-struct Fixture {
+struct OfferViewerFixture {
     DataStore store;
     int bookingId = 0;
 
-    Fixture()
+    OfferViewerFixture()
     {
         Guest guest;
         guest.first_name = QStringLiteral("Anna");
@@ -90,7 +90,7 @@ void TestOfferViewerDialog::status()
 {
     QFETCH(int, value);
     QFETCH(QString, line);
-    Fixture f;
+    OfferViewerFixture f;
     OfferViewerDialog viewer(&f.store, f.offer(value));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Angebot AN-1-20250301"));
     QCOMPARE(viewer.findChild<QLabel *>()->text(), QStringLiteral("<b>Status:</b> ") + line);
@@ -102,7 +102,7 @@ void TestOfferViewerDialog::status()
 void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
 {
     PDFTOOLS_REQUIRE("pdftotext");
-    Fixture f;
+    OfferViewerFixture f;
     const int id = f.offer(0);
     OfferViewerDialog viewer(&f.store, id);
     // Changes made while it is open show neither on paper nor in the PDF.
@@ -135,7 +135,7 @@ void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
 void TestOfferViewerDialog::unknownOffer()
 {
     PDFTOOLS_REQUIRE("pdftotext");
-    Fixture f;
+    OfferViewerFixture f;
     OfferViewerDialog viewer(&f.store, 4711);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Angebot anzeigen"));
     QVERIFY(viewer.findChild<QLabel *>()->text().isEmpty());

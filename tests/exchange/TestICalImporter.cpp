@@ -52,10 +52,10 @@ QDateTime local(int year, int month, int day, int hour = 0, int minute = 0)
 }
 
 // The portal house with one guest.
-struct House : PortalHouse {
+struct ImportHouse : PortalHouse {
     int anna = 0;
 
-    House()
+    ImportHouse()
     {
         Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
         anna = store.guestService().addGuest(guest);
@@ -264,7 +264,7 @@ void TestICalImporter::channels()
 
 void TestICalImporter::roomsAndGuestsFromTheModel()
 {
-    House house;
+    ImportHouse house;
     const QList<ICalImportEvent> events = house.parse(calendar({
         QStringLiteral("UID:1\nSUMMARY:berg\\, anna\nDTSTART;VALUE=DATE:20240610"),
         QStringLiteral("UID:2\nSUMMARY:Gast\nDESCRIPTION:Zimmer GARTEN\nDTSTART;VALUE=DATE:20240610"),
@@ -311,7 +311,7 @@ void TestICalImporter::duplicates()
     QFETCH(bool, sameRoom);
     QFETCH(QString, uid);
     QFETCH(bool, duplicate);
-    House house;
+    ImportHouse house;
     // The event names no room: it goes to the first active room, Seeblick.
     Booking stored = Fixtures::stay(sameRoom ? house.seeblick : house.garten,
                                     sameDates ? QDate(2024, 6, 10) : QDate(2024, 8, 1), 4);
@@ -326,7 +326,7 @@ void TestICalImporter::duplicates()
 
 void TestICalImporter::importCreatesGuestsAndBookings()
 {
-    House house;
+    ImportHouse house;
     QList<ICalImportEvent> events = house.parse(calendar({
         QStringLiteral("UID:1@airbnb.com\nSUMMARY:Berg, Anna\nDTSTART;VALUE=DATE:20240610\nDURATION:P3D\n"
                        "STATUS:cancelled"),
@@ -375,7 +375,7 @@ void TestICalImporter::importCreatesGuestsAndBookings()
 
 void TestICalImporter::reimportFindsDuplicatesAndGuests()
 {
-    House house;
+    ImportHouse house;
     const QByteArray file = calendar({
         QStringLiteral("UID:r1\nSUMMARY:Reserved\nDTSTART;VALUE=DATE:20240610"),
         QStringLiteral("UID:r2\nSUMMARY:Reserved\nDTSTART;VALUE=DATE:20240710"),
@@ -397,7 +397,7 @@ void TestICalImporter::reimportFindsDuplicatesAndGuests()
 
 void TestICalImporter::failedEventsAreAllReported()
 {
-    House house;
+    ImportHouse house;
     const QList<ICalImportEvent> events = house.parse(calendar({
         QStringLiteral("UID:1\nSUMMARY:Berg, Anna\nDTSTART;VALUE=DATE:20240610"),
         QStringLiteral("UID:2\nSUMMARY:Neu Gast\nDTSTART;VALUE=DATE:20240710"),
@@ -424,7 +424,7 @@ void TestICalImporter::failedEventsAreAllReported()
 void TestICalImporter::fileErrors()
 {
     QTemporaryDir dir;
-    House house;
+    ImportHouse house;
     ICalImporter importer(&house.store);
     QList<ICalImportEvent> events;
     events.append(ICalImportEvent());
@@ -506,7 +506,7 @@ void TestICalImporter::readsWhatPythonWrites()
     const QJsonArray summaries = QJsonDocument::fromJson(result.output).array();
     QCOMPARE(summaries.size(), 5);
 
-    House house;
+    ImportHouse house;
     QList<ICalImportEvent> events;
     QString error;
     QVERIFY2(ICalImporter(&house.store).parseFile(path, events, &error), qPrintable(error));
@@ -637,7 +637,7 @@ void TestICalImporter::eventsThatCannotBeBookedAreNamed()
 
 void TestICalImporter::ourExportRoundTrips()
 {
-    House house;
+    ImportHouse house;
     Booking booking = Fixtures::stay(house.garten, QDate(2024, 3, 15), QDate(2024, 3, 18));
     booking.guest_id = house.anna;
     booking.notes = QStringLiteral("C:\\new, a;b 😀");

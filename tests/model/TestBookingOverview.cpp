@@ -37,11 +37,11 @@ const QDate Today(2026, 6, 15);
 // Bookings by name: a (Anna Weber, room "Meerblick", invoice RE-2026-077,
 // tentative), b (cancelled, no guest), c (ends on the window's first day),
 // d (starts on its last day), e (after the window).
-struct Fixture {
+struct OverviewFixture {
     DataStore store;
     QMap<QString, int> ids;
 
-    Fixture()
+    OverviewFixture()
     {
         Room room;
         room.name = QStringLiteral("Meerblick");
@@ -93,7 +93,7 @@ void TestBookingOverview::filter()
     QFETCH(int, entry);
     QFETCH(QString, search);
     QFETCH(QString, kept);
-    Fixture fixture;
+    OverviewFixture fixture;
     BookingOverview::Query query;
     query.status = BookingOverview::statusFilterValues().at(entry);
     query.search = search;
@@ -169,7 +169,7 @@ void TestBookingOverview::filterTakesOddDates()
 // index it reads from; the model order stays.
 void TestBookingOverview::filterFollowsEdits()
 {
-    Fixture fixture;
+    OverviewFixture fixture;
     BookingOverview::Query query;
     query.from = Today.addMonths(-1);
     query.to = Today.addMonths(1);
@@ -235,7 +235,7 @@ void TestBookingOverview::pageHoldingFollowsTheBooking()
 
 void TestBookingOverview::rowCells()
 {
-    Fixture fixture;
+    OverviewFixture fixture;
     const Booking *a = fixture.store.bookingService().bookingById(fixture.ids.value(QStringLiteral("a")));
     Booking booking = *a;
     booking.adults = 2;

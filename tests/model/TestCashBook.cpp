@@ -26,11 +26,11 @@ namespace {
 
 const QDate Day(2026, 6, 15);
 
-struct Fixture {
+struct CashBookFixture {
     DataStore store;
     int bookingId = 0;
 
-    Fixture()
+    CashBookFixture()
     {
         Guest guest = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Weber"));
         Booking booking = Fixtures::stay(0, Day, 2);
@@ -65,7 +65,7 @@ void TestCashBook::range()
 {
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    Fixture fixture;
+    CashBookFixture fixture;
     fixture.pay(1000, QDateTime(Day, QTime(0, 0)));
     fixture.pay(1000, QDateTime(Day, QTime(23, 59, 59)));
     fixture.pay(1000, QDateTime(Day, QTime(23, 59, 59, 500)));
@@ -78,7 +78,7 @@ void TestCashBook::range()
 
 void TestCashBook::rowsAndTotals()
 {
-    Fixture fixture;
+    CashBookFixture fixture;
     fixture.pay(0, QDateTime(Day, QTime(9, 0)), QStringLiteral("Null"));
     fixture.pay(-5000, QDateTime(Day, QTime(10, 0)), QStringLiteral("Erstattung"));
     fixture.pay(12345, QDateTime(Day, QTime(11, 0)), QStringLiteral("Anzahlung"));
@@ -98,7 +98,7 @@ void TestCashBook::rowsAndTotals()
 
 void TestCashBook::csvKeepsItsColumns()
 {
-    Fixture fixture;
+    CashBookFixture fixture;
     fixture.pay(-5000, QDateTime(Day, QTime(10, 0)), QStringLiteral("Rück; \"zahlung\"\nzwei"));
     fixture.pay(100, QDateTime(Day, QTime(11, 0)), QStringLiteral("@SUM(A1)"));
     QTemporaryDir dir;

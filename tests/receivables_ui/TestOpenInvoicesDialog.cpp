@@ -53,14 +53,14 @@ QDateTime thisMonth(int day)
 // One booking of Jana Ott in "Zimmer 7" with two open invoices this
 // month, one of them partly paid; an open down payment; a paid invoice;
 // one from three years ago and one without an issue date.
-struct Fixture {
+struct OpenInvoicesFixture {
     DataStore store;
     int bookingId = 0;
     int firstId = 0;
     int partlyPaidId = 0;
     int downPaymentId = 0;
 
-    Fixture()
+    OpenInvoicesFixture()
     {
         Room room;
         room.name = QStringLiteral("Zimmer 7");
@@ -122,7 +122,7 @@ private slots:
 
 void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     OpenInvoicesDialog dialog(&f.store);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Offene Rechnungen"));
     const auto *table = dialog.m_table;
@@ -149,7 +149,7 @@ void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
 
 void TestOpenInvoicesDialog::periodFilters()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     OpenInvoicesDialog dialog(&f.store);
     QCOMPARE(dialog.m_yearCombo->count(), 5);
     dialog.m_yearCombo->setCurrentIndex(0); // all years, this month
@@ -162,7 +162,7 @@ void TestOpenInvoicesDialog::periodFilters()
 
 void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     OpenInvoicesDialog dialog(&f.store);
     QDate asked;
     dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
@@ -195,7 +195,7 @@ void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
 
 void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     OpenInvoicesDialog dialog(&f.store);
     const QDate first = QDate::currentDate().addDays(-5), moved = QDate::currentDate().addDays(-1);
     {
@@ -225,7 +225,7 @@ void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()
 
 void TestOpenInvoicesDialog::buttonsAndMenuEntries()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     PromptRecorder prompts;
     QTemporaryDir dir;
     OpenInvoicesDialog dialog(&f.store);
@@ -307,7 +307,7 @@ void TestOpenInvoicesDialog::noModel()
 
 void TestOpenInvoicesDialog::followsChangesMadeElsewhere()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     OpenInvoicesDialog dialog(&f.store);
     QAbstractItemModel *model = dialog.m_table->model();
     QSignalSpy changedRows(model, &QAbstractItemModel::dataChanged);
@@ -344,7 +344,7 @@ void TestOpenInvoicesDialog::followsChangesMadeElsewhere()
 
 void TestOpenInvoicesDialog::amountsInTheHousesCurrency()
 {
-    Fixture f;
+    OpenInvoicesFixture f;
     f.store.setSettings(ModelData::CurrencySettings, {{"currency", "CHF"}});
     OpenInvoicesDialog dialog(&f.store);
     QAbstractItemModel *model = dialog.m_table->model();

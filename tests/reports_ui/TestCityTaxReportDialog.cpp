@@ -29,18 +29,6 @@ private slots:
     void excelExportAndPrint();
 };
 
-namespace {
-
-QString cells(const QAbstractItemModel *table, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->index(row, column).data().toString();
-    return texts.join(QLatin1Char('|'));
-}
-
-} // namespace
-
 void TestCityTaxReportDialog::periodsViewsAndSummary()
 {
     CityTaxHouse house;

@@ -58,14 +58,6 @@ struct OriginHouse : ReportStore {
     }
 };
 
-QString cells(const QAbstractItemModel *table, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->index(row, column).data().toString();
-    return texts.join(QLatin1Char('|'));
-}
-
 } // namespace
 
 void TestGuestOriginReportDialog::groupingTableAndSummary()

@@ -7,6 +7,7 @@
 #include "../reports/outsidetools.h"
 #include "../reports/reportstore.h"
 #include "../ui/promptrecorder.h"
+#include "reportdialogdriver.h"
 #include "support/testbuttons.h"
 
 #include <QFile>
@@ -40,12 +41,8 @@ private slots:
 
 namespace {
 
+using ReportDialogDriver::select;
 using TestSupport::buttonWithText;
-
-void select(QComboBox *box, int data)
-{
-    box->setCurrentIndex(box->findData(data));
-}
 
 void fillJuly(ReportStore &house)
 {

@@ -57,14 +57,6 @@ void loadFixture(DataStore &store)
     invoice(store, 5, 15, {{357.0, 19.0}}, 7);
 }
 
-QString cells(const QAbstractItemModel *table, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->index(row, column).data().toString();
-    return texts.join(QLatin1Char('|'));
-}
-
 } // namespace
 
 void TestVatReportDialog::tableSummaryAndPeriods()

@@ -6,6 +6,7 @@
 
 #include "../reports/outsidetools.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -34,6 +35,15 @@ inline bool press(QDialog &dialog, const QString &text)
 inline void select(QComboBox *box, int data)
 {
     box->setCurrentIndex(box->findData(data));
+}
+
+// The texts of one table row, joined by "|".
+inline QString cells(const QAbstractItemModel *table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts << table->index(row, column).data().toString();
+    return texts.join(QLatin1Char('|'));
 }
 
 // Every record of a CSV file as python3's csv module reads it, fields

@@ -19,8 +19,8 @@
 
 namespace {
 
-struct Page {
-    explicit Page(const QVariantMap &stored = {})
+struct BookingsFixture {
+    explicit BookingsFixture(const QVariantMap &stored = {})
     {
         store.setSettings(ModelData::BookingSettings, stored);
         page = std::make_unique<BookingsPage>(&store);
@@ -118,7 +118,7 @@ void TestBookingsPage::showsStoredValuesOrWhatTheReadersAssume()
     QFETCH(QVariantMap, stored);
     QFETCH(QString, control);
     QFETCH(QVariant, shown);
-    Page p(stored);
+    BookingsFixture p(stored);
     QVERIFY2(p.at(control), qPrintable(control));
     QCOMPARE(p.shown(control), shown);
     QVERIFY(!p.page->hasEdits());
@@ -126,7 +126,7 @@ void TestBookingsPage::showsStoredValuesOrWhatTheReadersAssume()
 
 void TestBookingsPage::statusNamesCannotBeEdited()
 {
-    Page p;
+    BookingsFixture p;
     const QList<QTableWidget *> tables = p.page->findChildren<QTableWidget *>();
     QCOMPARE(tables.size(), 4);
     QList<int> rows;
@@ -172,7 +172,7 @@ void TestBookingsPage::storesOnlyWhatTheUserChanged()
 
 void TestBookingsPage::addsAndRemovesLabels()
 {
-    Page p;
+    BookingsFixture p;
     QSignalSpy edited(p.page.get(), &SettingsPage::edited);
     for (const QString &typed : {QStringLiteral("  VIP  "), QStringLiteral("VIP")}) {
         onNextModal<LabelDialog>(p.page.get(), [typed](LabelDialog *dialog) {
@@ -209,7 +209,7 @@ void TestBookingsPage::addsAndRemovesLabels()
 
 void TestBookingsPage::cancelledLabelDialogChangesNothing()
 {
-    Page p;
+    BookingsFixture p;
     QSignalSpy edited(p.page.get(), &SettingsPage::edited);
     onNextModal<LabelDialog>(p.page.get(), [](LabelDialog *dialog) {
         typeText(dialog->findChild<QLineEdit *>(QStringLiteral("labelName")), QStringLiteral("Stamm"));

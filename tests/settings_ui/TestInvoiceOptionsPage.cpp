@@ -8,19 +8,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-namespace {
-
-QVariant shown(QWidget *control)
-{
-    if (auto *spin = qobject_cast<QDoubleSpinBox *>(control))
-        return spin->value();
-    if (auto *text = qobject_cast<QPlainTextEdit *>(control))
-        return text->toPlainText();
-    return shownValue(control);
-}
-
-} // namespace
-
 class TestInvoiceOptionsPage : public QObject
 {
     Q_OBJECT
@@ -61,7 +48,7 @@ void TestInvoiceOptionsPage::showsStoredValuesOrTheDefaults()
     store.setSettings(ModelData::InvoiceSettings, stored);
     InvoiceOptionsPage page(&store);
     page.load();
-    QCOMPARE(::shown(page.findChild<QWidget *>(key)), shown);
+    QCOMPARE(shownOptionValue(page.findChild<QWidget *>(key)), shown);
     QVERIFY(!page.hasEdits());
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-struct Page {
-    explicit Page(const QList<LetterLayout> &layouts = {}, const QVariantMap &print = {})
+struct LetterLayoutFixture {
+    explicit LetterLayoutFixture(const QList<LetterLayout> &layouts = {}, const QVariantMap &print = {})
     {
         for (LetterLayout layout : layouts)
             f.store.reference().addLetterLayout(layout);
@@ -85,7 +85,7 @@ private slots:
 
 void TestLetterLayoutPage::addTakesTheStoredLetterheadAndMakesIdsUnique()
 {
-    Page p({}, {{"letterhead", "Pension Gärtner · Seeweg 3"}, {"footer", "Bank: AT12 3456"}});
+    LetterLayoutFixture p({}, {{"letterhead", "Pension Gärtner · Seeweg 3"}, {"footer", "Bank: AT12 3456"}});
     QString proposed;
     p.answer(QStringLiteral("Brieflayout hinzufügen"), QStringLiteral("Standard"), true, &proposed);
     p.press("Hinzufügen");
@@ -112,7 +112,7 @@ void TestLetterLayoutPage::addTakesTheStoredLetterheadAndMakesIdsUnique()
 
 void TestLetterLayoutPage::editChangesHeaderAndFooterOnlyWhenBothAreConfirmed()
 {
-    Page p({layout("BRIEF", "Brief")});
+    LetterLayoutFixture p({layout("BRIEF", "Brief")});
     // No row chosen: nothing asked, nothing changed.
     p.press("Bearbeiten");
     QVERIFY(!QApplication::activeModalWidget());
@@ -137,7 +137,7 @@ void TestLetterLayoutPage::editChangesHeaderAndFooterOnlyWhenBothAreConfirmed()
 
 void TestLetterLayoutPage::removeTakesTheCurrentLayout()
 {
-    Page p({layout("A", "Alpha"), layout("B", "Beta")});
+    LetterLayoutFixture p({layout("A", "Alpha"), layout("B", "Beta")});
     p.press("Entfernen");
     QCOMPARE(p.ids(), (QStringList{"A", "B"}));
     p.table->selectRow(1);
@@ -161,7 +161,7 @@ void TestLetterLayoutPage::storedDefaultIsChosen()
 {
     QFETCH(QString, stored);
     QFETCH(QString, shown);
-    Page p({layout("A", "Alpha"), layout("B", "Beta"), layout("C", "Gelöscht", true)},
+    LetterLayoutFixture p({layout("A", "Alpha"), layout("B", "Beta"), layout("C", "Gelöscht", true)},
            {{"default_letter_layout_id", stored}});
     QCOMPARE(p.table->rowCount(), 2);
     QCOMPARE(p.combo->count(), 2);
@@ -173,7 +173,7 @@ void TestLetterLayoutPage::storedDefaultIsChosen()
 
 void TestLetterLayoutPage::chosenDefaultIsStoredAndKeptAcrossChanges()
 {
-    Page p({layout("A", "Alpha"), layout("B", "Beta")});
+    LetterLayoutFixture p({layout("A", "Alpha"), layout("B", "Beta")});
     p.combo->setCurrentIndex(1);
     QTRY_COMPARE_WITH_TIMEOUT(p.storedDefault(), QVariant(QStringLiteral("B")), 2000);
     // Adding keeps the choice; it is not silently moved to the first layout.

@@ -18,8 +18,8 @@
 
 namespace {
 
-struct Page {
-    explicit Page(const QVariantMap &stored = {})
+struct PlanPage {
+    explicit PlanPage(const QVariantMap &stored = {})
     {
         store.setSettings(ModelData::OccupancySettings, stored);
         page = std::make_unique<OccupancyPlanPage>(&store);
@@ -46,7 +46,7 @@ struct Page {
     std::unique_ptr<OccupancyPlanPage> page;
 };
 
-using Action = std::function<void(Page &)>;
+using Action = std::function<void(PlanPage &)>;
 
 } // namespace
 
@@ -67,7 +67,7 @@ private slots:
 
 void TestOccupancyPlanPage::hasThreeTabs()
 {
-    Page p;
+    PlanPage p;
     auto *tabs = p.page->findChild<QTabWidget *>();
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Darstellung"));
@@ -115,7 +115,7 @@ void TestOccupancyPlanPage::showsStoredValuesOrTheReadersDefaults()
 {
     QFETCH(QVariantMap, stored);
     QFETCH(QVariantMap, shown);
-    Page p(stored);
+    PlanPage p(stored);
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         QVERIFY2(p.at(it.key()), qPrintable(it.key()));
         QCOMPARE(p.shown(it.key()).toString(), it.value().toString());
@@ -132,45 +132,46 @@ void TestOccupancyPlanPage::eachEditHandsBackItsKeys_data()
 
     auto key = [](QWidget *slider, int k) { QTest::keyClick(slider, Qt::Key(k)); };
     QTest::newRow("transparency by keyboard")
-        << Action([key](Page &p) { key(p.at("transparency"), Qt::Key_Right); }) << QVariantMap{{"transparency", 76}};
-    QTest::newRow("transparency by wheel") << Action([](Page &p) {
+        << Action([key](PlanPage &p) { key(p.at("transparency"), Qt::Key_Right); })
+        << QVariantMap{{"transparency", 76}};
+    QTest::newRow("transparency by wheel") << Action([](PlanPage &p) {
         QWidget *slider = p.at("transparency");
         QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(slider, &wheel);
     }) << QVariantMap{{"transparency", 78}};
     QTest::newRow("transparency standard where it stands")
-        << Action([](Page &p) { p.at<QPushButton>("transparencyStandard")->click(); })
+        << Action([](PlanPage &p) { p.at<QPushButton>("transparencyStandard")->click(); })
         << QVariantMap{{"transparency", 75}};
-    QTest::newRow("booking font") << Action([](Page &p) { userSets(p.at("booking_font_size"), 12); })
+    QTest::newRow("booking font") << Action([](PlanPage &p) { userSets(p.at("booking_font_size"), 12); })
                                   << QVariantMap{{"booking_font_size", 12}};
     QTest::newRow("timeline by keyboard")
-        << Action([key](Page &p) { key(p.at("timeline_font_size"), Qt::Key_Left); })
+        << Action([key](PlanPage &p) { key(p.at("timeline_font_size"), Qt::Key_Left); })
         << QVariantMap{{"timeline_font_size", 9}};
-    QTest::newRow("flat design") << Action([](Page &p) { userSets(p.at("flat_design"), false); })
+    QTest::newRow("flat design") << Action([](PlanPage &p) { userSets(p.at("flat_design"), false); })
                                  << QVariantMap{{"flat_design", false}};
-    QTest::newRow("labels") << Action([](Page &p) { userSets(p.at("show_labels"), false); })
+    QTest::newRow("labels") << Action([](PlanPage &p) { userSets(p.at("show_labels"), false); })
                             << QVariantMap{{"show_labels", false}};
-    QTest::newRow("ignore offer") << Action([](Page &p) { userSets(p.at("ignore_offer"), true); })
+    QTest::newRow("ignore offer") << Action([](PlanPage &p) { userSets(p.at("ignore_offer"), true); })
                                   << QVariantMap{{"ignore_offer", true}};
-    QTest::newRow("evaluation") << Action([](Page &p) { userSets(p.at("show_available_by_type"), false); })
+    QTest::newRow("evaluation") << Action([](PlanPage &p) { userSets(p.at("show_available_by_type"), false); })
                                 << QVariantMap{{"show_available_by_type", false}};
     QTest::newRow("main contact always")
-        << Action([](Page &p) { p.at<QRadioButton>("main_contact_display_always")->click(); })
+        << Action([](PlanPage &p) { p.at<QRadioButton>("main_contact_display_always")->click(); })
         << QVariantMap{{"main_contact_display", "always"}};
-    QTest::newRow("grouped guests") << Action([](Page &p) { userSets(p.at("group_guest_bookings"), false); })
+    QTest::newRow("grouped guests") << Action([](PlanPage &p) { userSets(p.at("group_guest_bookings"), false); })
                                     << QVariantMap{{"group_guest_bookings", false}};
-    QTest::newRow("left with margin") << Action([](Page &p) {
+    QTest::newRow("left with margin") << Action([](PlanPage &p) {
         p.at<QRadioButton>("scroll_alignment_left")->click();
         QVERIFY(p.at("left_margin_days")->isEnabled());
         userSets(p.at("left_margin_days"), 3);
     }) << QVariantMap{{"scroll_alignment", "left"}, {"left_margin_days", 3}};
-    QTest::newRow("exit") << Action([](Page &p) { userSets(p.at("allow_exit_close"), false); })
+    QTest::newRow("exit") << Action([](PlanPage &p) { userSets(p.at("allow_exit_close"), false); })
                           << QVariantMap{{"allow_exit_close", false}};
-    QTest::newRow("one priority") << Action([](Page &p) { userSets(p.at("priority_checked_in"), "2"); })
+    QTest::newRow("one priority") << Action([](PlanPage &p) { userSets(p.at("priority_checked_in"), "2"); })
                                   << QVariantMap{{"priority_checked_in", 2}};
     QTest::newRow("standard priorities")
-        << Action([](Page &p) {
+        << Action([](PlanPage &p) {
                userSets(p.at("priority_tentative"), "10");
                p.at<QPushButton>("prioritiesStandard")->click();
            })
@@ -183,14 +184,14 @@ void TestOccupancyPlanPage::eachEditHandsBackItsKeys()
 {
     QFETCH(Action, edit);
     QFETCH(QVariantMap, edits);
-    Page p;
+    PlanPage p;
     edit(p);
     QCOMPARE(p.page->takeEdits(), edits);
 }
 
 void TestOccupancyPlanPage::colourIsPickedInTheDialog()
 {
-    Page p;
+    PlanPage p;
     auto *swatch = p.at<ColorSwatchButton>("status_colors/checked_in");
     for (const QString &picked : {QString(), QStringLiteral("#00ff00")}) {
         onNextModal<QColorDialog>(this, [picked](QColorDialog *dialog) {

@@ -19,15 +19,6 @@ namespace {
 
 using Group = ModelData::SettingsGroup;
 
-QVariant shown(QWidget *control)
-{
-    if (auto *real = qobject_cast<QDoubleSpinBox *>(control))
-        return real->value();
-    if (auto *text = qobject_cast<QPlainTextEdit *>(control))
-        return text->toPlainText();
-    return shownValue(control);
-}
-
 void edit(QWidget *control, const QVariant &value)
 {
     if (auto *real = qobject_cast<QDoubleSpinBox *>(control)) {
@@ -155,7 +146,7 @@ void TestOptionPage::loadShowsStoredOrDefaultsAndStoresNothing()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         auto *control = page->findChild<QWidget *>(it.key());
         QVERIFY2(control, qPrintable(it.key()));
-        QCOMPARE(shown(control), it.value());
+        QCOMPARE(shownOptionValue(control), it.value());
     }
     QVERIFY(!f.window->isDirty());
     QVERIFY(!applyButton(f)->isEnabled());

@@ -13,8 +13,8 @@
 
 namespace {
 
-struct Page {
-    Page()
+struct PaymentMethodsFixture {
+    PaymentMethodsFixture()
     {
         window = f.open();
         page = f.choose("Zahlungsarten");
@@ -57,7 +57,7 @@ private slots:
 
 void TestPaymentMethodsPage::addsMethodsWithAbbreviationAndOneDefault()
 {
-    Page p;
+    PaymentMethodsFixture p;
     p.add(QStringLiteral("  Bar "));
     p.add(QStringLiteral("ec"));
     p.add(QStringLiteral("   "));
@@ -82,7 +82,7 @@ void TestPaymentMethodsPage::addsMethodsWithAbbreviationAndOneDefault()
 
 void TestPaymentMethodsPage::standardBoxesActLikeRadioButtonsAndAreStored()
 {
-    Page p;
+    PaymentMethodsFixture p;
     p.add(QStringLiteral("Bar"));
     p.add(QStringLiteral("Karte"));
     QTRY_VERIFY_WITH_TIMEOUT(!p.window->isDirty(), 2000);
@@ -99,7 +99,7 @@ void TestPaymentMethodsPage::standardBoxesActLikeRadioButtonsAndAreStored()
 
 void TestPaymentMethodsPage::tableEditsAreStoredWithTheDefaultMethod()
 {
-    Page p;
+    PaymentMethodsFixture p;
     p.add(QStringLiteral("Bar"));
     p.add(QStringLiteral("Karte"));
     QTRY_VERIFY_WITH_TIMEOUT(!p.window->isDirty(), 2000);
@@ -117,7 +117,7 @@ void TestPaymentMethodsPage::tableEditsAreStoredWithTheDefaultMethod()
 
 void TestPaymentMethodsPage::removesTheCurrentMethodOnly()
 {
-    Page p;
+    PaymentMethodsFixture p;
     p.add(QStringLiteral("Bar"));
     p.add(QStringLiteral("Karte"));
     p.table->setCurrentCell(-1, -1);

@@ -18,8 +18,8 @@
 
 namespace {
 
-struct Page {
-    Page()
+struct TaxesFixture {
+    TaxesFixture()
     {
         f.store.reference().vatRates(); // the built-in rates, if any
         window = f.open();
@@ -74,7 +74,7 @@ private slots:
 
 void TestTaxesPage::addsVatRatesAndCancelStoresNothing()
 {
-    Page p;
+    TaxesFixture p;
     const int before = int(p.vatRates().size());
     QCOMPARE(p.rates->rowCount(), before);
     p.answer({QStringLiteral("Ermäßigt"), QStringLiteral("E"), 7.5});
@@ -96,7 +96,7 @@ void TestTaxesPage::addsVatRatesAndCancelStoresNothing()
 
 void TestTaxesPage::oneDefaultRate()
 {
-    Page p;
+    TaxesFixture p;
     p.answer({QStringLiteral("A"), QStringLiteral("A"), 10.0});
     p.press("addVatRate");
     p.answer({QStringLiteral("B"), QStringLiteral("B"), 20.0});
@@ -131,7 +131,7 @@ void TestTaxesPage::rateCellEditsAreStoredOrRefused()
     QFETCH(QString, typed);
     QFETCH(double, stored);
     QFETCH(bool, refused);
-    Page p;
+    TaxesFixture p;
     p.answer({QStringLiteral("Voll"), QStringLiteral("V"), 19.0});
     p.press("addVatRate");
     const int row = p.rates->rowCount() - 1;
@@ -145,7 +145,7 @@ void TestTaxesPage::rateCellEditsAreStoredOrRefused()
 
 void TestTaxesPage::citiesAndTheirRules()
 {
-    Page p;
+    TaxesFixture p;
     p.answer({QStringLiteral("Berlin")});
     p.press("addCity");
     p.answer({QStringLiteral("Aachen")});
@@ -185,7 +185,7 @@ void TestTaxesPage::citiesAndTheirRules()
 
 void TestTaxesPage::cityTaxSwitchIsStored()
 {
-    Page p;
+    TaxesFixture p;
     QTest::qWait(3 * p.window->applyDelay());
     QCOMPARE(p.f.writes, 0);
     auto *box = p.page->findChild<QCheckBox *>(QStringLiteral("city_tax_enabled"));

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -25,6 +27,17 @@ inline QVariant shownValue(QWidget *control)
     if (auto *combo = qobject_cast<QComboBox *>(control))
         return combo->currentText();
     return QVariant();
+}
+
+// What a control of an option page shows: as shownValue, and also real
+// numbers and plain texts.
+inline QVariant shownOptionValue(QWidget *control)
+{
+    if (auto *real = qobject_cast<QDoubleSpinBox *>(control))
+        return real->value();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+        return text->toPlainText();
+    return shownValue(control);
 }
 
 // Typed text as the keyboard delivers it, also letters such as "ß" that

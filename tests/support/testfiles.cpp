@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTest>
 
 namespace TestSupport {
@@ -11,6 +12,11 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonArray readJsonArray(const QString &path)
+{
+    return QJsonDocument::fromJson(readFile(path)).array();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

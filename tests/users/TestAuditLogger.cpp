@@ -31,7 +31,7 @@ AuditLogger &logger()
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
-QJsonObject fileObject()
+QJsonObject logFileObject()
 {
     return QJsonDocument::fromJson(readFile(logger().logFilePath())).object();
 }
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(all.first().username.isEmpty());
 
         QVERIFY(logger().flush());
-        const QJsonObject file = fileObject();
+        const QJsonObject file = logFileObject();
         QCOMPARE(file.value("nextId").toInt(), 2);
         QCOMPARE(file.value("entries").toArray().size(), 1);
         QVERIFY(readFile(logger().logFilePath()).contains("\n    \"entries\": ["));
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(all.first().id, 2);
         QCOMPARE(all.last().id, AuditLogger::MaxEntries + 1);
         QCOMPARE(all.last().action, AuditAction::CheckOut);
-        QCOMPARE(fileObject().value("entries").toArray().size(), AuditLogger::MaxEntries);
+        QCOMPARE(logFileObject().value("entries").toArray().size(), AuditLogger::MaxEntries);
 
         // A longer file loads whole and then keeps its length: one in, one out.
         writeFile(logger().logFilePath(), trailFile(AuditLogger::MaxEntries + 5, QDateTime::currentDateTime(), 20000));
@@ -156,7 +156,7 @@ private slots:
         logger().logExport(QStringLiteral("Gäste"), QStringLiteral("/tmp/g.csv"));
         QVERIFY(logger().flush());
         QCOMPARE(logger().allEntries().first().id, 4);
-        QCOMPARE(fileObject().value("nextId").toInt(), 5);
+        QCOMPARE(logFileObject().value("nextId").toInt(), 5);
     }
 
     void queries()
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(logger().pendingCount(), 49);
         // The fiftieth entry has the file written at once.
         logger().logCheckIn(49, QStringLiteral("g"));
-        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 50, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logFileObject().value("entries").toArray().size(), 50, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(logger().pendingCount(), 0, 10000);
 
         // A flush with nothing pending writes nothing.
@@ -300,22 +300,22 @@ private slots:
         logger().beginBatch(30, 1000);
         logger().logCheckOut(1, QStringLiteral("g"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 51, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(logFileObject().value("entries").toArray().size(), 51, 5000);
 
         // With interval 0 only a full batch, flush or endBatch writes.
         logger().setFlushInterval(0);
         logger().logCheckOut(2, QStringLiteral("g"));
         QTest::qWait(100);
-        QCOMPARE(fileObject().value("entries").toArray().size(), 51);
+        QCOMPARE(logFileObject().value("entries").toArray().size(), 51);
         QVERIFY(logger().flush());
-        QCOMPARE(fileObject().value("entries").toArray().size(), 52);
+        QCOMPARE(logFileObject().value("entries").toArray().size(), 52);
         logger().logCheckOut(3, QStringLiteral("g"));
         logger().endBatch();
         QVERIFY(!logger().isBatchMode());
-        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 53, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logFileObject().value("entries").toArray().size(), 53, 10000);
         // Outside a batch the file follows within a moment.
         logger().logCheckOut(4, QStringLiteral("g"));
-        QTRY_COMPARE_WITH_TIMEOUT(fileObject().value("entries").toArray().size(), 54,
+        QTRY_COMPARE_WITH_TIMEOUT(logFileObject().value("entries").toArray().size(), 54,
                                   AuditLogger::FoldDelayMs + 10000);
     }
 
@@ -343,8 +343,8 @@ private slots:
         // The fold takes it into the file and empties the journal.
         logger().endBatch();
         QVERIFY(logger().flush());
-        QCOMPARE(fileObject().value("entries").toArray().size(), 1);
-        QCOMPARE(fileObject().value("nextId").toInt(), made.id + 1);
+        QCOMPARE(logFileObject().value("entries").toArray().size(), 1);
+        QCOMPARE(logFileObject().value("nextId").toInt(), made.id + 1);
         QVERIFY(journalLines().isEmpty());
         QCOMPARE(readFile(logger().journalFilePath()), QByteArray());
     }
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(logger().flush());
         QVERIFY(logger().load());
         QCOMPARE(logger().entryCount(), expectedCount + 1);
-        QCOMPARE(fileObject().value("nextId").toInt(), expectedLast + 2);
+        QCOMPARE(logFileObject().value("nextId").toInt(), expectedLast + 2);
     }
 
     void replayKeepsTheLimit()
@@ -457,8 +457,8 @@ private slots:
         QCOMPARE(logger().allEntries().first().id, 4);
         QCOMPARE(logger().allEntries().last().id, AuditLogger::MaxEntries + 3);
         QVERIFY(logger().flush());
-        QCOMPARE(fileObject().value("entries").toArray().size(), AuditLogger::MaxEntries);
-        QCOMPARE(fileObject().value("nextId").toInt(), AuditLogger::MaxEntries + 4);
+        QCOMPARE(logFileObject().value("entries").toArray().size(), AuditLogger::MaxEntries);
+        QCOMPARE(logFileObject().value("nextId").toInt(), AuditLogger::MaxEntries + 4);
         QVERIFY(journalLines().isEmpty());
     }
 
@@ -497,7 +497,7 @@ private slots:
 
         logger().logCheckIn(1, QStringLiteral("g"));
         QVERIFY(logger().flush());
-        QCOMPARE(fileObject().value("entries").toArray().size(), 1);
+        QCOMPARE(logFileObject().value("entries").toArray().size(), 1);
         QCOMPARE(logger().allEntries().first().id, 1);
     }
 
@@ -531,7 +531,7 @@ private slots:
         QCOMPARE(all.size(), Threads * PerThread);
         for (int i = 0; i < all.size(); ++i)
             QCOMPARE(all[i].id, i + 1); // in the list order, no gaps, no repeats
-        QCOMPARE(fileObject().value("nextId").toInt(), Threads * PerThread + 1);
+        QCOMPARE(logFileObject().value("nextId").toInt(), Threads * PerThread + 1);
     }
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/documents.h"
+
+namespace PaymentInvoice {
+
+// An invoice as the payment services are handed it; amounts in cents.
+inline Invoice invoice(int id, const QString &number, qint64 totalCents, qint64 paidCents = 0,
+                       const QString &currency = QStringLiteral("EUR"))
+{
+    Invoice inv;
+    inv.id = id;
+    inv.invoice_number = number;
+    inv.total_amount = totalCents;
+    inv.paid_amount = paidCents;
+    inv.currency_code = currency;
+    return inv;
+}
+
+} // namespace PaymentInvoice
