@@ -4,6 +4,9 @@
 // exportieren" with the file written. Each figure runs from the user's
 // action to an idle event loop. Prints medians.
 
+#include "benchmain.h"
+#include "benchtiming.h"
+#include "benchwidgets.h"
 #include "foundation/localtimezone.h"
 #include "ui/promptanswers.h"
 #include "users/auditlogger.h"
@@ -26,34 +29,9 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-void report(const char *what, const std::vector<double> &values)
-{
-    std::printf("%-40s median %9.3f ms  max %9.3f ms  (n=%zu)\n", what, median(values),
-                values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size());
-}
-
-double timeToIdle(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-QPushButton *button(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using BenchTiming::report;
+using BenchTiming::timeToIdle;
+using BenchWidgets::button;
 
 // A full trail, spread over the last 20 days.
 void fillTrail()
@@ -86,7 +64,7 @@ void fillTrail()
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_auditlog)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);

@@ -4,8 +4,10 @@
 // the click on "Zahlungen übernehmen" to an idle event loop. Each must stay
 // under 1 s; the machine's load is printed beside the figures.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
+#include "benchwidgets.h"
 #include "tenyearfixture.h"
 
 #include "model/guestservice.h"
@@ -27,16 +29,9 @@
 
 namespace {
 
+using BenchTiming::loadAverage;
 using BenchTiming::timeToIdle;
-
-QPushButton *button(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
+using BenchWidgets::button;
 
 QString mtAmount(qint64 cents)
 {
@@ -187,16 +182,9 @@ QByteArray statement(const DataStore &store)
     return text.toLatin1();
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("?");
-}
-
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_bankstatement)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);

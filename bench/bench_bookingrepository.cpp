@@ -1,11 +1,13 @@
 // Booking repository timings on the ten-year house (bench/tenyearfixture.h:
 // 100 rooms, 110,000 stays from 2015 on). Prints one line per figure.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "model/bookingrepository.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include <QCoreApplication>
@@ -18,15 +20,13 @@
 
 namespace {
 
+using BenchTiming::loadAverage;
+using BenchTiming::msSince;
+
 constexpr int Years = 10;
 
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // limitMs > 0: the figure must stay below it.
-void report(const char *what, double ms, double limitMs = 0)
+void reportFigure(const char *what, double ms, double limitMs = 0)
 {
     if (limitMs > 0)
         std::printf("%-52s %10.3f ms   (limit %g ms) %s\n", what, ms, limitMs, ms < limitMs ? "met" : "NOT MET");
@@ -34,16 +34,9 @@ void report(const char *what, double ms, double limitMs = 0)
         std::printf("%-52s %10.3f ms\n", what, ms);
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("?");
-}
-
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_bookingrepository)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
@@ -58,12 +51,12 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     BenchFixture::buildTenYearModel(store);
-    report("ten-year house built (total)", msSince(timer));
+    reportFigure("ten-year house built (total)", msSince(timer));
     std::printf("%-52s %10d\n", "bookings in the model", store.bookingCount());
 
     timer.restart();
     store.bookingService().bookingsForRoom(1);
-    report("first index build (cold)", msSince(timer));
+    reportFigure("first index build (cold)", msSince(timer));
 
     // 90-day windows at random places, each asked for the first time.
     constexpr int Queries = 200;
@@ -76,7 +69,7 @@ int main(int argc, char **argv)
     timer.restart();
     for (const auto &r : std::as_const(ranges))
         found += store.bookingService().bookingsInRange(r.first, r.second).size();
-    report("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, 1);
+    reportFigure("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, 1);
     std::printf("%-52s %10lld\n", "bookings per 90-day window (avg)", qlonglong(found / Queries));
 
     // Positions only, no copies: the calendar's path through the month
@@ -90,7 +83,7 @@ int main(int argc, char **argv)
         timer.restart();
         for (const auto &r : std::as_const(ranges))
             repo.bookingPositionsInRange(r.first, r.second);
-        report("90-day range, positions only (avg)", msSince(timer) / Queries);
+        reportFigure("90-day range, positions only (avg)", msSince(timer) / Queries);
     }
 
     // The calendar repainting the same visible range.
@@ -98,7 +91,7 @@ int main(int argc, char **argv)
     timer.restart();
     for (int i = 0; i < Queries; ++i)
         store.bookingService().bookingsInRange(ranges.first().first, ranges.first().second);
-    report("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, 1);
+    reportFigure("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, 1);
 
     // One change, then the first indexed query that needs the indexes.
     constexpr int Changes = 20;
@@ -115,13 +108,13 @@ int main(int argc, char **argv)
         rebuildTotal += ms;
         worst = std::max(worst, ms);
     }
-    report("index rebuild after one change (avg)", rebuildTotal / Changes, 50);
-    report("index rebuild after one change (worst)", worst, 50);
+    reportFigure("index rebuild after one change (avg)", rebuildTotal / Changes, 50);
+    reportFigure("index rebuild after one change (worst)", worst, 50);
 
     timer.restart();
     const auto &r0 = ranges.first();
     store.bookingService().bookingsInRange(r0.first, r0.second);
-    report("90-day range query right after a change", msSince(timer));
+    reportFigure("90-day range query right after a change", msSince(timer));
 
     constexpr int Lookups = 100000;
     QList<int> ids;
@@ -141,7 +134,7 @@ int main(int argc, char **argv)
         store.bookingService().updateBooking(changed);
         timer.restart();
         store.bookingService().bookingById(ids.first());
-        report("bookingById right after a change", msSince(timer));
+        reportFigure("bookingById right after a change", msSince(timer));
     }
 
     const QList<Room> rooms = store.rooms();
@@ -149,17 +142,17 @@ int main(int argc, char **argv)
     for (int i = 0; i < 100; ++i)
         store.bookingService().isRoomAvailable(rooms.at(i % rooms.size()).id, ranges.at(i).first,
                                                ranges.at(i).second, 0);
-    report("isRoomAvailable, warm index (avg)", msSince(timer) / 100);
+    reportFigure("isRoomAvailable, warm index (avg)", msSince(timer) / 100);
 
     timer.restart();
     for (int i = 0; i < 20; ++i)
         store.bookingService().conflictText(store.bookingList().at(i * 1000), 0);
-    report("conflictText, walk of the whole list (avg)", msSince(timer) / 20);
+    reportFigure("conflictText, walk of the whole list (avg)", msSince(timer) / 20);
 
     timer.restart();
     for (int i = 0; i < 100; ++i)
         store.bookings();
-    report("bookings() whole-list copy (avg)", msSince(timer) / 100);
+    reportFigure("bookings() whole-list copy (avg)", msSince(timer) / 100);
 
     std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return hits > 0 ? 0 : 1;

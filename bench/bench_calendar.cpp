@@ -3,6 +3,7 @@
 // on a summer day of the fixture's years. Prints the median and the
 // longest of each figure and whether its limit is met.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "calendar/calendarview.h"
 #include "model/datastore.h"
@@ -13,6 +14,7 @@
 #include "model/referencedata.h"
 #include "users/auditlogger.h"
 
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include <QApplication>
@@ -35,21 +37,14 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
+using BenchTiming::loadAverage;
+using BenchTiming::median;
+using BenchTiming::msSince;
 
 bool s_allMet = true;
 
 // limitMs > 0: the median must stay below it.
-void report(const char *what, const std::vector<double> &values, double limitMs)
+void reportMedianAgainst(const char *what, const std::vector<double> &values, double limitMs)
 {
     const double mid = median(values);
     const bool met = limitMs <= 0 || mid < limitMs;
@@ -58,13 +53,6 @@ void report(const char *what, const std::vector<double> &values, double limitMs)
                 values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size(),
                 limitMs > 0 ? qPrintable(QStringLiteral("%1 ms").arg(limitMs)) : "none",
                 limitMs > 0 ? (met ? " met" : " NOT MET") : "");
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("?");
 }
 
 // Counts the paints of a widget, to wait for the one an action asked for.
@@ -138,7 +126,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_calendar)
 {
     LocalTimeZone::pin(); // as the program does at its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -210,7 +198,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 101; ++i)
         hover.push_back(msToPaintedAndIdle(counter, [&] { QTest::mouseMove(viewport, i % 2 ? a : b); }));
     const int hoverPaints = counter.paints - paintsBefore;
-    report("hover to idle (mouse moved to another bar)", hover, 8);
+    reportMedianAgainst("hover to idle (mouse moved to another bar)", hover, 8);
     std::printf("  %d paints, %.0f %% of the viewport each on average\n", hoverPaints,
                 hoverPaints ? 100.0 * double(counter.pixels - pixelsBefore) / hoverPaints
                         / (double(viewport->width()) * viewport->height())
@@ -228,7 +216,7 @@ int main(int argc, char **argv)
         viewport->repaint();
         change.push_back(msSince(timer));
     }
-    report("repaint after a booking change", change, 30);
+    reportMedianAgainst("repaint after a booking change", change, 30);
 
     std::vector<double> zoom;
     for (int i = 0; i < 20; ++i) {
@@ -238,7 +226,7 @@ int main(int argc, char **argv)
         view.horizontalHeader()->viewport()->repaint();
         zoom.push_back(msSince(timer));
     }
-    report("one zoom step (with repaint)", zoom, 50);
+    reportMedianAgainst("one zoom step (with repaint)", zoom, 50);
 
     // Out and in again step by step, as the wheel does: each level's bar
     // texts are met afresh on the way out.
@@ -253,7 +241,7 @@ int main(int argc, char **argv)
             sweep.push_back(msSince(timer));
         }
     }
-    report("zoom steps through the levels (with repaint)", sweep, 50);
+    reportMedianAgainst("zoom steps through the levels (with repaint)", sweep, 50);
 
     std::vector<double> scroll;
     for (int i = 0; i < 41; ++i) {
@@ -263,7 +251,7 @@ int main(int argc, char **argv)
         view.horizontalHeader()->viewport()->repaint();
         scroll.push_back(msSince(timer));
     }
-    report("scroll by one day (with repaint)", scroll, 0);
+    reportMedianAgainst("scroll by one day (with repaint)", scroll, 0);
 
     std::vector<double> months;
     for (int i = 0; i < 6; ++i) {
@@ -273,7 +261,7 @@ int main(int argc, char **argv)
         viewport->repaint();
         months.push_back(msSince(timer));
     }
-    report("range moved by one month (with repaint)", months, 0);
+    reportMedianAgainst("range moved by one month (with repaint)", months, 0);
 
     std::vector<double> rooms;
     for (int i = 0; i < 5; ++i) {
@@ -282,7 +270,7 @@ int main(int argc, char **argv)
         viewport->repaint();
         rooms.push_back(msSince(timer));
     }
-    report("room rows reloaded (with repaint)", rooms, 0);
+    reportMedianAgainst("room rows reloaded (with repaint)", rooms, 0);
     // The same pointer path over a bare widget in the calendar's place.
     {
         HoverAnchor anchor(aRect, bRect);
@@ -296,7 +284,7 @@ int main(int argc, char **argv)
         std::vector<double> bare;
         for (int i = 0; i < 101; ++i)
             bare.push_back(msToPaintedAndIdle(anchorCounter, [&] { QTest::mouseMove(&anchor, i % 2 ? a : b); }));
-        report("bare Qt: hover repainting two rectangles", bare, 0);
+        reportMedianAgainst("bare Qt: hover repainting two rectangles", bare, 0);
     }
     std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return s_allMet ? 0 : 1;

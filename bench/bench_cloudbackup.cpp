@@ -4,6 +4,7 @@
 // the median of several runs; the data file and the folders are on the
 // temporary-files disk.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
@@ -47,7 +48,7 @@ LocalFolderProvider *localFolder(CloudBackupService &service)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_cloudbackup)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 // time of one two-page invoice (best and median of 20) and the resident
 // memory before and after 100 invoices in a row.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "sampleinvoice.h"
 
@@ -40,7 +41,7 @@ QByteArray renderInvoice(const DocumentPrinter &printer, const Invoice &invoice,
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_documents)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QGuiApplication app(argc, argv);

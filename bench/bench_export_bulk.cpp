@@ -4,7 +4,9 @@
 // dialog, and "Auschecken" on the multi-selection bar with 1,000 checked-in
 // bookings selected (which must cost one model change and one save).
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "app/mainwindow.h"
@@ -31,14 +33,10 @@
 
 namespace {
 
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchTiming::spin;
 
-double timeToIdle(const std::function<void()> &work)
+// From the press until a 0 ms timer posted after it fires.
+double timeToFreeLoop(const std::function<void()> &work)
 {
     QElapsedTimer timer;
     timer.start();
@@ -47,7 +45,7 @@ double timeToIdle(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void printFigures(const char *what, QList<double> figures)
+void printMedianLongest(const char *what, QList<double> figures)
 {
     std::sort(figures.begin(), figures.end());
     std::printf("%-34s n=%3lld  median %7.1f ms   longest %7.1f ms\n", what, qlonglong(figures.size()),
@@ -56,7 +54,7 @@ void printFigures(const char *what, QList<double> figures)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_export_bulk)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QTemporaryDir home;
@@ -96,12 +94,12 @@ int main(int argc, char **argv)
             dialog->findChild<QDateEdit *>(QStringLiteral("exportFromEdit"))->setDate(QDate(2014, 1, 1));
             dialog->findChild<QDateEdit *>(QStringLiteral("exportToEdit"))->setDate(QDate(2030, 12, 31));
             auto *button = dialog->findChild<QPushButton *>(QStringLiteral("exportButton"));
-            exports << timeToIdle([&] { button->click(); });
+            exports << timeToFreeLoop([&] { button->click(); });
         });
         driver.start(10);
         QMetaObject::invokeMethod(&window, "onExportData");
     }
-    printFigures("bookings CSV, whole fixture", exports);
+    printMedianLongest("bookings CSV, whole fixture", exports);
     std::printf("  file: %lld bytes\n", qlonglong(QFileInfo(csvPath).size()));
 
     // Bulk check-out: 1,000 bookings checked in and multi-selected.
@@ -128,10 +126,10 @@ int main(int argc, char **argv)
         window.waitForPendingSaves();
         saves = 0;
         changes = 0;
-        bulk << timeToIdle([&] { checkOut->trigger(); });
+        bulk << timeToFreeLoop([&] { checkOut->trigger(); });
         window.waitForPendingSaves();
         std::printf("  round %d: %d model change(s), %d save(s)\n", round + 1, changes, saves);
     }
-    printFigures("bulk check-out of 1,000", bulk);
+    printMedianLongest("bulk check-out of 1,000", bulk);
     return 0;
 }

@@ -4,7 +4,9 @@
 // Each figure runs from the user's action to an idle event loop; the model
 // reports to the real audit trail as in the program. Prints medians.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
@@ -28,31 +30,18 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
+using BenchTiming::median;
+using BenchTiming::timeToIdle;
 
-void report(const char *what, const std::vector<double> &values, const char *limit)
+void reportWithLimit(const char *what, const std::vector<double> &values, const char *limit)
 {
     std::printf("%-46s median %9.3f ms  max %9.3f ms  (n=%zu, limit %s)\n", what, median(values),
                 values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), values.size(), limit);
 }
 
-// From the action to the moment the event loop has nothing left to do.
-double timeToIdle(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_guests)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
@@ -88,7 +77,7 @@ int main(int argc, char **argv)
         for (int i = typed.size() - 1; i >= 0; --i)
             keystrokes.push_back(timeToIdle([&] { search->setText(typed.left(i)); }));
     }
-    report("guest list after a search keystroke", keystrokes, "100 ms");
+    reportWithLimit("guest list after a search keystroke", keystrokes, "100 ms");
 
     // A save and an autosave of an edited guest (duplicate check, update,
     // contact rows, list refill over all 50,000 guests).
@@ -102,8 +91,8 @@ int main(int argc, char **argv)
         city->setText(QStringLiteral("Altstadt %1").arg(i));
         autosaves.push_back(timeToIdle([&] { window.onAutoSave(); }));
     }
-    report("save of the card, list refilled", saves, "100 ms");
-    report("autosave of the card, list refilled", autosaves, "100 ms");
+    reportWithLimit("save of the card, list refilled", saves, "100 ms");
+    reportWithLimit("autosave of the card, list refilled", autosaves, "100 ms");
 
     std::vector<double> duplicateChecks;
     for (int i = 0; i < 50; ++i) {
@@ -114,7 +103,7 @@ int main(int argc, char **argv)
         duplicateChecks.push_back(double(timer.nsecsElapsed()) / 1e6);
         Q_UNUSED(found);
     }
-    report("duplicate check of one save", duplicateChecks, "20 ms");
+    reportWithLimit("duplicate check of one save", duplicateChecks, "20 ms");
 
     // 50,000 new guests from a CSV file through the import button.
     QTemporaryDir dir;

@@ -4,7 +4,9 @@
 // "Durchsuchen..." (file read, preview) and on "Importieren" to an idle
 // event loop. The model reports to the real audit trail as in the program.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
@@ -30,20 +32,8 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double timeToIdle(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using BenchTiming::median;
+using BenchTiming::timeToIdle;
 
 // python3-icalendar's own parse of the file, timed inside python.
 double pythonParseMs(const QString &path, int *events)
@@ -104,7 +94,7 @@ QByteArray importFile(const DataStore &store)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_ical)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);

@@ -2,9 +2,11 @@
 // loopback: each figure is one whole request (connect, key, rate limit,
 // snapshot, one pass over 110,000 stays, JSON, answer read to the close).
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "api/restapiserver.h"
 
+#include "benchnet.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
 
@@ -20,12 +22,7 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using BenchNet::freePort;
 
 // One GET to the close; the answer's size, -1 on failure.
 qint64 get(quint16 port, const QByteArray &target)
@@ -44,7 +41,7 @@ qint64 get(quint16 port, const QByteArray &target)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_mobile)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 // the status line. Beside each, what the same step costs on a flat QList
 // (the whole-list copy, the linear scan, the count over every booking).
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
@@ -16,11 +17,11 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+using BenchTiming::msSince;
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_model_change)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

@@ -11,6 +11,7 @@
 // file. The local zone is pinned as at the program's start; "--no-pin"
 // leaves TZ unset to show what that saves.
 
+#include "benchmain.h"
 #include "tenyearfixture.h"
 
 #include "persistence/asyncdatasaver.h"
@@ -155,7 +156,7 @@ void printMemberSizes(const QByteArray &text)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_persistence)
 {
     // As the program does at its start; "--no-pin" leaves TZ unset.
     bool pin = true;

@@ -5,6 +5,7 @@
 // first fill until the event loop is idle), and the whole accounting
 // export with its file written. Prints medians.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
@@ -24,7 +25,7 @@
 using BenchTiming::report;
 using BenchTiming::timeToIdle;
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_receivables)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);

@@ -8,6 +8,7 @@
 //   GUI thread sees meanwhile.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "api/restapiserver.h"
 
@@ -113,7 +114,7 @@ qint64 whileGuiRuns(const std::function<void()> &client)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_reportjobs)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QGuiApplication app(argc, argv);

@@ -8,6 +8,7 @@
 // each year 2015-2024 in turn (the dialogs offer only the years around
 // today, so they are timed on 2023). Prints medians.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "reports/occupancyreport.h"
@@ -78,7 +79,7 @@ template<typename Dialog> void timeDialog(DataStore &store, const char *what, in
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_reports)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);

@@ -20,6 +20,7 @@
 //
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "api/apienvelope.h"
 #include "api/httpserver.h"
@@ -28,6 +29,8 @@
 #include "model/bookingservice.h"
 #include "users/auditlogger.h"
 
+#include "benchnet.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include <QCoreApplication>
@@ -57,12 +60,8 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using BenchNet::freePort;
+using BenchTiming::loadAverage;
 
 QByteArray fixedBody()
 {
@@ -238,7 +237,8 @@ Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiPr
     QProcess wrk;
     QProcess bare;
     if (anchor)
-        bare.start(QCoreApplication::applicationFilePath(), {"--anchor-probe", QString::number(seconds)});
+        bare.start(QCoreApplication::applicationFilePath(),
+                   {"bench_restapi", "--anchor-probe", QString::number(seconds)});
     if (probe)
         probe->start();
     QEventLoop loop;
@@ -281,14 +281,6 @@ int optionValue(const QStringList &args, const QString &name, int fallback)
 {
     const int at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
-}
-
-QString loadAverage()
-{
-    QFile file("/proc/loadavg");
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
 double milliseconds(const QString &wrkTime)
@@ -372,7 +364,7 @@ QString writeCreateScript(const QString &folder, const QList<int> &roomIds, int 
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_restapi)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

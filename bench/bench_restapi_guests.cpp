@@ -9,10 +9,12 @@
 //
 // Needs wrk (Debian wrk) on PATH.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "api/apipaths.h"
 #include "api/restapiserver.h"
 
+#include "benchnet.h"
 #include "tenyearfixture.h"
 
 #include <QCoreApplication>
@@ -30,14 +32,9 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using BenchNet::freePort;
 
-struct Figures
+struct ReadFigures
 {
     double rps = 0;
     QString p50, p99, max;
@@ -45,7 +42,7 @@ struct Figures
     qint64 guiGapMs = 0;
 };
 
-Figures runWrk(quint16 port, const QString &path, int connections)
+ReadFigures runReadWrk(quint16 port, const QString &path, int connections)
 {
     const QStringList args = {QStringLiteral("-t%1").arg(qMin(2, connections)), QStringLiteral("-c%1").arg(connections),
                               "-d8s", "--latency", "-H", "X-API-Key: bench-key",
@@ -53,7 +50,7 @@ Figures runWrk(quint16 port, const QString &path, int connections)
     QProcess wrk;
     QElapsedTimer gap;
     gap.start();
-    Figures f;
+    ReadFigures f;
     QTimer probe;
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -80,7 +77,7 @@ Figures runWrk(quint16 port, const QString &path, int connections)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_restapi_guests)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);
@@ -143,7 +140,7 @@ int main(int argc, char **argv)
         return 0;
     }
     for (const auto &run : runs) {
-        const Figures f = runWrk(port, QString::fromLatin1(run.path), run.connections);
+        const ReadFigures f = runReadWrk(port, QString::fromLatin1(run.path), run.connections);
         std::printf("%-34s %2d conn  %8.1f req/s  p50 %-8s p99 %-8s max %-8s non-2xx %s  GUI gap max %lld ms\n",
                     run.path, run.connections, f.rps, qPrintable(f.p50), qPrintable(f.p99), qPrintable(f.max),
                     qPrintable(f.non2xx), f.guiGapMs);

@@ -9,7 +9,9 @@
 // thread, and shows the saver's own share of each stall: the snapshot and
 // the queueing on the GUI thread.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 #include "model/bookingservice.h"
 
@@ -28,14 +30,11 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using BenchTiming::msSince;
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_save_stall)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

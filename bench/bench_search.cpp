@@ -6,6 +6,7 @@
 // The search figures are checked against their limits on the maximum; a
 // bare line edit typed into is the anchor of the same run.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
@@ -27,7 +28,8 @@
 
 namespace {
 
-QByteArray loadAverage()
+// The whole line of /proc/loadavg.
+QByteArray loadAverageLine()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly))
@@ -41,12 +43,12 @@ void reportAgainst(const char *what, const std::vector<double> &runs, double lim
     BenchTiming::report(what, runs);
     const double worst = runs.empty() ? 0.0 : *std::max_element(runs.begin(), runs.end());
     std::printf("%-40s limit %5.0f ms: %s   (load %s)\n", "", limitMs, worst < limitMs ? "met" : "NOT MET",
-                loadAverage().constData());
+                loadAverageLine().constData());
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_search)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QApplication app(argc, argv);
@@ -55,7 +57,7 @@ int main(int argc, char **argv)
     std::printf("fixture: %d guests, %d bookings, %d invoices\n", store.guestCount(), store.bookingCount(),
                 store.invoiceCount());
 
-    std::printf("load before: %s\n", loadAverage().constData());
+    std::printf("load before: %s\n", loadAverageLine().constData());
 
     // The anchor: a bare line edit's text set and the loop run to idle.
     {
@@ -134,7 +136,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     }
     BenchTiming::report("tab: to the bookings after a search", switches);
-    std::printf("%-40s (first of an index takes the totals; no limit)   (load %s)\n", "", loadAverage().constData());
+    std::printf("%-40s (first of an index takes the totals; no limit)   (load %s)\n", "",
+                loadAverageLine().constData());
     dialog.reset();
 
     BookingOverviewPanel panel;

@@ -6,6 +6,7 @@
 // and the window's own save, through the saver's worker thread until it is
 // idle again; the ratio is taken to the first.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
@@ -44,7 +45,7 @@ double medianSeconds(const std::function<bool()> &step)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_sqlite)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

@@ -7,10 +7,12 @@
 //
 // Needs curl on PATH.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "api/localfilestorage.h"
 #include "api/restapiserver.h"
 
+#include "benchnet.h"
 #include "tenyearfixture.h"
 
 #include "model/guestservice.h"
@@ -35,12 +37,7 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using BenchNet::freePort;
 
 long peakRssKb()
 {
@@ -120,7 +117,7 @@ QByteArray tenMegabytePhoto()
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_sync_photo)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QGuiApplication app(argc, argv);

@@ -11,7 +11,9 @@
 // with the booking overview's date window on two busy months of the
 // fixture, so that its page holds rows the edits change.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "app/bookingoverviewpanel.h"
@@ -43,17 +45,8 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchTiming::msSince;
+using BenchTiming::spin;
 
 // CPU time of the calling (GUI) thread: what the edit itself costs,
 // whatever else the machine runs meanwhile.
@@ -67,7 +60,7 @@ double threadCpuMs()
 QList<double> editCpu;
 
 // From the call until the event loop is free again.
-double timeToIdle(const std::function<void()> &work)
+double timeToFreeLoopAndCpu(const std::function<void()> &work)
 {
     QElapsedTimer timer;
     timer.start();
@@ -78,7 +71,7 @@ double timeToIdle(const std::function<void()> &work)
     return msSince(timer);
 }
 
-void printFigures(const char *what, QList<double> figures)
+void printMedian90thLongest(const char *what, QList<double> figures)
 {
     std::sort(figures.begin(), figures.end());
     const qsizetype n = figures.size();
@@ -88,7 +81,7 @@ void printFigures(const char *what, QList<double> figures)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_window_edit)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QTemporaryDir home;
@@ -109,7 +102,7 @@ int main(int argc, char **argv)
     window.resize(1600, 900);
     window.show();
     spin(1000); // the start-up timers of the window
-    const double handOver = timeToIdle([&] {
+    const double handOver = timeToFreeLoopAndCpu([&] {
         window.setDataStore(model);
         window.refreshAllViews();
     });
@@ -127,7 +120,7 @@ int main(int argc, char **argv)
         Booking changed = bookings.at((i * 2741) % bookings.size());
         changed.notes = QStringLiteral("Geändert %1").arg(i);
         changed.adults = 1 + i % 3;
-        stalls[QStringLiteral("editor save")] << timeToIdle([&] {
+        stalls[QStringLiteral("editor save")] << timeToFreeLoopAndCpu([&] {
             model->bookingService().updateBooking(changed);
             QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, changed));
         });
@@ -136,7 +129,7 @@ int main(int argc, char **argv)
         // A stay drawn on the calendar, in days no fixture stay holds.
         const int roomId = rooms.at((i * 7) % rooms.size()).id;
         const QDate arrival = QDate::currentDate().addYears(2).addDays(i * 3);
-        stalls[QStringLiteral("drawn booking")] << timeToIdle([&] {
+        stalls[QStringLiteral("drawn booking")] << timeToFreeLoopAndCpu([&] {
             QMetaObject::invokeMethod(&window, "onBookingDrawn", Q_ARG(int, roomId), Q_ARG(QDate, arrival),
                                       Q_ARG(QDate, arrival.addDays(2)));
         });
@@ -153,24 +146,26 @@ int main(int argc, char **argv)
             return 1;
         }
         calendar->selectBooking(drawn);
-        stalls[QStringLiteral("check-in")] << timeToIdle([&] {
+        stalls[QStringLiteral("check-in")] << timeToFreeLoopAndCpu([&] {
             QMetaObject::invokeMethod(&window, "onCheckInSelected");
         });
         spin(50);
 
         // And taken back.
-        stalls[QStringLiteral("undo")] << timeToIdle([&] { QMetaObject::invokeMethod(&window, "onUndoBooking"); });
+        stalls[QStringLiteral("undo")] << timeToFreeLoopAndCpu([&] {
+            QMetaObject::invokeMethod(&window, "onUndoBooking");
+        });
         spin(50);
     }
     window.waitForPendingSaves();
 
     QList<double> all;
     for (auto it = stalls.cbegin(); it != stalls.cend(); ++it) {
-        printFigures(qPrintable(QStringLiteral("event loop busy, %1").arg(it.key())), it.value());
+        printMedian90thLongest(qPrintable(QStringLiteral("event loop busy, %1").arg(it.key())), it.value());
         all << it.value();
     }
-    printFigures("event loop busy, every booking edit", all);
-    printFigures("GUI-thread CPU time per edit", editCpu);
+    printMedian90thLongest("event loop busy, every booking edit", all);
+    printMedian90thLongest("GUI-thread CPU time per edit", editCpu);
 
     // Typing in the guest dock's search and taking it back.
     auto *search = window.findChild<QDockWidget *>(QStringLiteral("guests_dock"))->findChild<QLineEdit *>();
@@ -179,15 +174,15 @@ int main(int argc, char **argv)
     const QString typed = QStringLiteral("nachname4711");
     for (int round = 0; round < 2; ++round) {
         for (int length = 1; length <= typed.size(); ++length) {
-            keystrokes << timeToIdle([&] { search->setText(typed.left(length)); });
+            keystrokes << timeToFreeLoopAndCpu([&] { search->setText(typed.left(length)); });
             spin(20);
         }
         for (int length = typed.size() - 1; length >= 0; --length) {
-            keystrokes << timeToIdle([&] { search->setText(typed.left(length)); });
+            keystrokes << timeToFreeLoopAndCpu([&] { search->setText(typed.left(length)); });
             spin(20);
         }
     }
-    printFigures("guest search keystroke (50,000)", keystrokes);
+    printMedian90thLongest("guest search keystroke (50,000)", keystrokes);
     std::printf("guest rows shown after the search: %d\n", guests->model()->rowCount());
 
     // The overview on June and July 2019, then bookings of those months
@@ -209,15 +204,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i) {
         Booking changed = busy.at((i * 97) % busy.size());
         changed.adults = 1 + (changed.adults % 3);
-        busySaves << timeToIdle([&] {
+        busySaves << timeToFreeLoopAndCpu([&] {
             model->bookingService().updateBooking(changed);
             QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, changed));
         });
         spin(50);
     }
     window.waitForPendingSaves();
-    printFigures("editor save, overview on 2 busy months", busySaves);
-    printFigures("GUI-thread CPU time per such save", editCpu);
+    printMedian90thLongest("editor save, overview on 2 busy months", busySaves);
+    printMedian90thLongest("GUI-thread CPU time per such save", editCpu);
     QString found;
     for (const QLabel *label : overview->findChildren<QLabel *>()) {
         if (label->text().endsWith(QStringLiteral("gefunden")))

@@ -6,6 +6,7 @@
 // the yardstick, `sqlite3 FILE .dump > /dev/null` on the same file. The
 // read and merge may take at most three times the dump.
 
+#include "benchmain.h"
 #include "foundation/localtimezone.h"
 #include "tenyearfixture.h"
 
@@ -30,10 +31,7 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using BenchTiming::msSince;
 
 bool exec(QSqlQuery &query)
 {
@@ -136,7 +134,7 @@ double timeDump(const QString &path)
 
 } // namespace
 
-int main(int argc, char **argv)
+QUELMONT_BENCH(bench_zqdb)
 {
     LocalTimeZone::pin(); // as the program does at its start
     QCoreApplication app(argc, argv);

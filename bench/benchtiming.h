@@ -1,10 +1,15 @@
 #pragma once
 
 // The figures every window bench prints: the median and the maximum of
-// runs timed from the user's action to an idle event loop.
+// runs timed from the user's action to an idle event loop; and the small
+// clocks and the machine's load the benches print beside their figures.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +17,11 @@
 #include <vector>
 
 namespace BenchTiming {
+
+inline double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 inline double median(std::vector<double> values)
 {
@@ -32,6 +42,23 @@ inline double timeToIdle(const std::function<void()> &action)
     action();
     QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Turns the event loop for `ms`; spin(0) returns once the events posted
+// before it are done.
+inline void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The 1, 5 and 15 minute load averages, "?" where /proc has none.
+inline QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
 }
 
 } // namespace BenchTiming
