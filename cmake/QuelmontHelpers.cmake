@@ -5,8 +5,9 @@
 # QSettings) never touch the developer's real ones. The classes of a folder
 # are built into one program, "<folder>_tests", whose first argument names
 # the class to run (tests/support/testmain.h); a folder of 30 classes then
-# links once instead of 30 times. OWN_MAIN: the file has a main() of its own
-# and becomes a program of its own.
+# links once instead of 30 times. Classes that link other areas than the
+# folder's first go into "<folder>_tests2", "<folder>_tests3" and so on.
+# OWN_MAIN: the file has a main() of its own and becomes a program of its own.
 option(QUELMONT_TEST_PROGRAM_PER_FOLDER "One test program for each test folder" ON)
 
 function(quelmont_add_test name)
@@ -17,8 +18,31 @@ function(quelmont_add_test name)
         set(program ${name})
         set(command ${name})
     elseif(QUELMONT_TEST_PROGRAM_PER_FOLDER)
+        # Classes that link the same areas share a program, so no class
+        # links, and may include, an area its own list does not name; Qt
+        # modules and test helpers are shared freely.
         get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-        set(program ${folder}_tests)
+        set(libs)
+        foreach(lib IN LISTS QT_LIBS)
+            if(lib IN_LIST QUELMONT_AREAS)
+                list(APPEND libs ${lib})
+            endif()
+        endforeach()
+        list(SORT libs)
+        list(REMOVE_DUPLICATES libs)
+        string(MD5 key "${libs}")
+        get_property(keys DIRECTORY PROPERTY QUELMONT_TEST_LINK_SETS)
+        list(FIND keys ${key} index)
+        if(index EQUAL -1)
+            list(LENGTH keys index)
+            set_property(DIRECTORY APPEND PROPERTY QUELMONT_TEST_LINK_SETS ${key})
+        endif()
+        if(index EQUAL 0)
+            set(program ${folder}_tests)
+        else()
+            math(EXPR number "${index} + 1")
+            set(program ${folder}_tests${number})
+        endif()
         if(NOT TARGET ${program})
             add_executable(${program})
             quelmont_test_program_setup(${program})

@@ -22,7 +22,7 @@
 
 namespace {
 
-EmailTemplate storedRecord()
+EmailTemplate storedEmailTemplate()
 {
     EmailTemplate record;
     record.id = 9;
@@ -180,7 +180,7 @@ void TestEmailTemplateEditDialog::placeholderListInDisplayOrder()
 
 void TestEmailTemplateEditDialog::saveWritesTheFormBackTrimmed()
 {
-    EmailTemplate record = storedRecord();
+    EmailTemplate record = storedEmailTemplate();
     EmailTemplateEditDialog dialog(&record);
     QCOMPARE(typeCombo(&dialog)->currentText(), QStringLiteral("Zahlungserinnerung / Mahnung"));
     QCOMPARE(languageCombo(&dialog)->currentText(), QStringLiteral("Französisch"));
@@ -236,7 +236,7 @@ void TestEmailTemplateEditDialog::storedTypeAndLanguage()
 
 void TestEmailTemplateEditDialog::tokenGoesToTheBodyCursor()
 {
-    EmailTemplate record = storedRecord();
+    EmailTemplate record = storedEmailTemplate();
     record.body = QStringLiteral("Hallo ,\nwillkommen");
     EmailTemplateEditDialog dialog(&record);
     dialog.show();
@@ -313,7 +313,7 @@ void TestEmailTemplateEditDialog::keyboardSelectionDescribesOnly()
 
 void TestEmailTemplateEditDialog::cancelOrCloseLeavesTheRecord()
 {
-    const EmailTemplate original = storedRecord();
+    const EmailTemplate original = storedEmailTemplate();
     EmailTemplate record = original;
     {
         EmailTemplateEditDialog dialog(&record);

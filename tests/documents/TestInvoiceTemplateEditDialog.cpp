@@ -45,7 +45,7 @@ const QList<Flag> Flags{
 
 // A stored record: every text different, with blanks around it, every
 // flag the other way from the default.
-InvoiceTemplate storedRecord()
+InvoiceTemplate storedInvoiceTemplate()
 {
     InvoiceTemplate record;
     record.id = 17;
@@ -118,7 +118,7 @@ void TestInvoiceTemplateEditDialog::builtWithoutRecord()
     QVERIFY(hint && hint->wordWrap());
     QCOMPARE(hint->property("variant").toString(), QStringLiteral("secondary"));
 
-    InvoiceTemplate target = storedRecord();
+    InvoiceTemplate target = storedInvoiceTemplate();
     dialog.getTemplate(nullptr); // nothing to write into
     dialog.getTemplate(&target);
     QCOMPARE(target.language, QStringLiteral("de"));
@@ -134,7 +134,7 @@ void TestInvoiceTemplateEditDialog::builtWithoutRecord()
 
 void TestInvoiceTemplateEditDialog::okWritesEveryFieldBackTrimmed()
 {
-    InvoiceTemplate record = storedRecord();
+    InvoiceTemplate record = storedInvoiceTemplate();
     InvoiceTemplateEditDialog dialog(&record);
     // The form shows the record: each text in exactly one field.
     for (int i = 0; i < TextFields.size(); ++i) {
@@ -210,7 +210,7 @@ void TestInvoiceTemplateEditDialog::fieldsOutsideTheirRange()
 
 void TestInvoiceTemplateEditDialog::cancelOrCloseLeavesTheRecord()
 {
-    InvoiceTemplate record = storedRecord();
+    InvoiceTemplate record = storedInvoiceTemplate();
     const QDateTime stamp = record.updated_at;
     {
         InvoiceTemplateEditDialog dialog(&record);
@@ -224,8 +224,8 @@ void TestInvoiceTemplateEditDialog::cancelOrCloseLeavesTheRecord()
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }
-    QCOMPARE(record.name, storedRecord().name);
-    QCOMPARE(record.with_round_function, storedRecord().with_round_function);
+    QCOMPARE(record.name, storedInvoiceTemplate().name);
+    QCOMPARE(record.with_round_function, storedInvoiceTemplate().with_round_function);
     QCOMPARE(record.updated_at, stamp);
 }
 
