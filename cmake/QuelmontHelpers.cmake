@@ -78,8 +78,18 @@ function(quelmont_test_program_setup program)
     target_compile_definitions(${program} PRIVATE
         QUELMONT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         QUELMONT_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
+    set_property(TARGET ${program} PROPERTY AUTOMOC_EXECUTABLE ${QUELMONT_TEST_MOC})
     quelmont_precompile(${program})
 endfunction()
+
+# The moc the test programs run (cmake/moc-test-source.sh.in).
+get_target_property(QUELMONT_MOC Qt6::moc IMPORTED_LOCATION)
+if(NOT QUELMONT_MOC)
+    get_target_property(QUELMONT_MOC Qt6::moc IMPORTED_LOCATION_RELEASE)
+endif()
+set(QUELMONT_TEST_MOC ${PROJECT_BINARY_DIR}/moc-test-source.sh)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-test-source.sh.in ${QUELMONT_TEST_MOC} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # quelmont_test_program(<out-var> <TestName>)
 #

@@ -5,7 +5,7 @@
 
 QString AuditBridge::currentUserName() const
 {
-    const User *user = m_users.userById(m_users.currentUserId());
+    const std::optional<User> user = m_users.findUser(m_users.currentUserId());
     return user ? user->username : QString();
 }
 

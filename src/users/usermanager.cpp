@@ -363,6 +363,16 @@ User *UserManager::userById(int userId)
     return nullptr;
 }
 
+std::optional<User> UserManager::findUser(int userId) const
+{
+    QMutexLocker locker(&m_mutex);
+    for (const User &user : m_users) {
+        if (user.id == userId)
+            return user;
+    }
+    return std::nullopt;
+}
+
 const User *UserManager::userById(int userId) const
 {
     return const_cast<UserManager *>(this)->userById(userId);

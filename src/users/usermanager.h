@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 struct TotpSetup
 {
@@ -84,6 +85,9 @@ public:
     // leave no active administrator.
     bool wouldRemoveLastAdmin(const User &changed) const;
 
+    // A copy of the account, taken under the lock: what a window or another
+    // thread reads while sign-ins may be changing the stored account.
+    std::optional<User> findUser(int userId) const;
     User *userById(int userId);
     const User *userById(int userId) const;
     User *userByName(const QString &username);

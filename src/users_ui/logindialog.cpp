@@ -188,11 +188,13 @@ void LoginDialog::checkCode()
 {
     const int userId = m_codeUserId;
     const QString code = m_code->text().trimmed();
-    const User *user = m_users->userById(userId);
+    const std::optional<User> user = m_users->findUser(userId);
     const QString userName = user ? user->username : QString();
     // A wrong code counts towards the lock like a wrong password.
     if (user && m_users->verifyTotp(userId, code)) {
-        completeLogin(*m_users->userById(userId));
+        // The account as the sign-in left it, unless it went meanwhile.
+        if (const std::optional<User> signedIn = m_users->findUser(userId))
+            completeLogin(*signedIn);
         return;
     }
     setCodeStep(false);

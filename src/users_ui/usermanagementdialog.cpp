@@ -125,7 +125,7 @@ void UserManagementDialog::onSelectionChanged()
     const bool selected = !m_table->selectedItems().isEmpty();
     m_editButton->setEnabled(selected);
     m_deleteButton->setEnabled(selected);
-    const User *user = m_users && selected ? m_users->userById(selectedUserId()) : nullptr;
+    const std::optional<User> user = m_users && selected ? m_users->findUser(selectedUserId()) : std::nullopt;
     m_unlockButton->setEnabled(user && m_users->isLocked(*user));
 }
 
@@ -144,8 +144,8 @@ void UserManagementDialog::editSelectedUser()
     if (!m_users)
         return;
     const int userId = selectedUserId();
-    if (const User *user = userId != 0 ? m_users->userById(userId) : nullptr)
-        showUserForm(user);
+    if (const std::optional<User> user = userId != 0 ? m_users->findUser(userId) : std::nullopt)
+        showUserForm(&*user);
 }
 
 void UserManagementDialog::deleteSelectedUser()
@@ -187,7 +187,7 @@ void UserManagementDialog::showUserForm(const User *user)
     if (form.exec() != QDialog::Accepted)
         return;
     // The form may have outlived a change of the list.
-    const User *stored = userId ? m_users->userById(userId) : nullptr;
+    const std::optional<User> stored = userId ? m_users->findUser(userId) : std::nullopt;
     if (userId && !stored)
         return;
 

@@ -30,4 +30,4 @@ bool add(const char *testClass, Runner run);
 
 #define QUELMONT_TEST_MAIN(TestObject) QUELMONT_TEST_PROGRAM(TestObject, QTEST_MAIN_SETUP())
 #define QUELMONT_TEST_GUILESS_MAIN(TestObject) QUELMONT_TEST_PROGRAM(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
-#define QUELMONT_TEST_APPLESS_MAIN(TestObject) QUELMONT_TEST_PROGRAM(TestObject)
+#define QUELMONT_TEST_APPLESS_MAIN(TestObject) QUELMONT_TEST_PROGRAM(TestObject, (void)0;)

@@ -471,7 +471,7 @@ private slots:
         while (done < 3 && round < 3) {
             User guest = newUser(QStringLiteral("gast%1").arg(round % 3));
             if (store.createUser(guest, QStringLiteral("Gast-Passwort-1"))) {
-                User changed = *store.userById(anna.id);
+                User changed = *store.findUser(anna.id);
                 changed.displayName = QStringLiteral("Anna %1").arg(round);
                 QVERIFY(store.updateUser(changed));
                 QVERIFY(store.deleteUser(guest.id));
