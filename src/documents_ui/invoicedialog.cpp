@@ -19,6 +19,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/invoicevat.h"
+#include "model/paymentterms.h"
 #include "model/referencedata.h"
 #include "model/referencerecords.h"
 #include "model/room.h"
@@ -140,10 +141,17 @@ InvoiceDialog::InvoiceDialog(DataStore *store, const Booking &booking, QWidget *
     setWindowTitle(title);
     setMinimumSize(1100, 800);
     setupUi();
-    if (m_editing)
+    if (m_editing) {
         loadInvoice();
-    else
+    } else {
         loadOpenItems();
+        // A new invoice falls due after the house's payment term.
+        if (m_store) {
+            const int days = PaymentTerms::dueDays(*m_store);
+            m_zeroDays->setChecked(days == 0);
+            m_dueDate->setDate(m_issueDate->date().addDays(days));
+        }
+    }
     if (m_editing)
         followStoredInvoice();
 }

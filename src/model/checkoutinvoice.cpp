@@ -4,6 +4,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "model/invoicevat.h"
+#include "model/paymentterms.h"
 #include "model/referencedata.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ int create(DataStore &store, int bookingId)
     Invoice invoice;
     invoice.booking_id = booking.id;
     invoice.issue_date = QDateTime::currentDateTime();
-    invoice.due_date = invoice.issue_date;
+    invoice.due_date = PaymentTerms::dueDate(store, invoice.issue_date);
     invoice.is_paid = false;
     invoice.is_down_payment = false;
 

@@ -410,7 +410,7 @@ void TestCalendarActions::checkOutInvoiceOnce()
     QCOMPARE(invoices.size(), 1);
     const Invoice invoice = invoices.first();
     QVERIFY(invoice.issue_date >= before && invoice.issue_date <= QDateTime::currentDateTime());
-    QCOMPARE(invoice.due_date, invoice.issue_date);
+    QCOMPARE(invoice.due_date, invoice.issue_date.addDays(14)); // the house's payment term, never set here
     QVERIFY(!invoice.is_paid && !invoice.is_down_payment);
     QVERIFY2(invoice.invoice_number.contains(QString::number(QDate::currentDate().year())),
              qPrintable(invoice.invoice_number));

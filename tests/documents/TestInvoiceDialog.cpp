@@ -90,6 +90,8 @@ class TestInvoiceDialog : public QObject
 
 private slots:
     void pickAndSave();
+    void dueDateFollowsTheSetting_data();
+    void dueDateFollowsTheSetting();
     void fullyInvoicedIsNotBilledAgain();
     void failedUpdateIsReported();
     void mailtoLink();
@@ -291,7 +293,7 @@ void TestInvoiceDialog::pickAndSave()
     QCOMPARE(invoice.total_amount, qint64(20000));
     QCOMPARE(invoice.positions.size(), 1);
     QCOMPARE(invoice.invoice_number, number);
-    QCOMPARE(invoice.due_date.date(), invoice.issue_date.date()); // "0 Tage"
+    QCOMPARE(invoice.due_date.date(), invoice.issue_date.date().addDays(14)); // the house's term, 14 days unless set
     QVERIFY(!invoice.is_paid);
     // Two nights at 100 €: the line counts the nights at the price of one,
     // with the dates of the stay.
@@ -310,6 +312,34 @@ void TestInvoiceDialog::pickAndSave()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // The next invoice draws the next number.
     QVERIFY(f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year()) != invoice.invoice_number);
+}
+
+void TestInvoiceDialog::dueDateFollowsTheSetting_data()
+{
+    QTest::addColumn<QVariant>("days");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("never set") << QVariant() << 14;
+    QTest::newRow("30 days") << QVariant(30) << 30;
+    QTest::newRow("due at once") << QVariant(0) << 0;
+}
+
+void TestInvoiceDialog::dueDateFollowsTheSetting()
+{
+    QFETCH(QVariant, days);
+    QFETCH(int, expected);
+    InvoiceDialogFixture f;
+    if (days.isValid())
+        f.store.setSettings(ModelData::InvoiceSettings, {{QStringLiteral("payment_due_days"), days}});
+    InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
+    QCOMPARE(dialog.findChild<QRadioButton *>()->isChecked(), expected == 0);
+    QList<Invoice> saved;
+    connect(&dialog, &InvoiceDialog::invoiceSaved, this, [&saved](const Invoice &invoice) { saved << invoice; });
+    dialog.findChild<QTableWidget *>(QStringLiteral("openItems"))->item(0, 0)->setCheckState(Qt::Checked);
+    QTest::mouseClick(buttonWithText(dialog, QStringLiteral(">>")), Qt::LeftButton);
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0).due_date.date(), saved.at(0).issue_date.date().addDays(expected));
 }
 
 void TestInvoiceDialog::fullyInvoicedIsNotBilledAgain()
