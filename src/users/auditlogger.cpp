@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -32,6 +34,16 @@ QString amountText(double amount)
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Ids count up by one per entry; far below the end of int, so a forged or
+// damaged id can never make the counter wrap into negative ids that every
+// later start would replay again.
+constexpr int MaxAuditId = std::numeric_limits<int>::max() / 2;
+
+bool plausibleId(int id)
+{
+    return id >= 1 && id <= MaxAuditId;
 }
 
 } // namespace
@@ -165,6 +177,10 @@ bool AuditLogger::loadLocked()
         m_writeBlocked = false;
         const QJsonObject root = doc.object();
         m_nextId = root.value(QStringLiteral("nextId")).toInt(1);
+        if (!plausibleId(m_nextId - 1) && m_nextId != 1) {
+            qWarning() << "Audit log with an impossible counter, starting again at 1:" << m_nextId << m_path;
+            m_nextId = 1;
+        }
         m_entries.clear();
         const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
         m_entries.reserve(entries.size());
@@ -197,6 +213,10 @@ void AuditLogger::replayJournalLocked()
             continue;
         }
         const AuditLogEntry entry = AuditLogEntry::fromJson(doc.object());
+        if (!plausibleId(entry.id)) {
+            qWarning() << "Audit journal line with an impossible id skipped:" << entry.id << m_journalPath;
+            continue;
+        }
         // Below the file's counter: the file holds it, or held it once.
         if (entry.id < m_nextId)
             continue;
@@ -336,12 +356,25 @@ void AuditLogger::waitJournalIdle() const
 
 namespace {
 
+// Its lines are replayed into the trail at start, so nobody but the owner
+// may write the journal, whatever the umask; an older, looser file is
+// tightened when it is next opened.
+bool openOwnerOnly(QFile &file, QIODevice::OpenMode mode)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | mode, ownerOnly))
+        return false;
+    if (file.permissions() != ownerOnly)
+        file.setPermissions(ownerOnly);
+    return true;
+}
+
 // Appends in one write: once it returns the lines outlive a crash of the
 // program; the medium follows at the next sync.
 bool appendToJournal(const QString &path, const QByteArray &lines, QString *reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!openOwnerOnly(file, QIODevice::Append)) {
         *reason = file.errorString();
         return false;
     }
@@ -476,8 +509,7 @@ void AuditLogger::trimJournalLocked(std::unique_lock<std::mutex> &lock)
     lock.unlock();
     const QString copyPath = path + QStringLiteral(".trim");
     QFile copy(copyPath);
-    bool ok = copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-              && AtomicFile::writeAll(copy, rest, &error);
+    bool ok = openOwnerOnly(copy, QIODevice::Truncate) && AtomicFile::writeAll(copy, rest, &error);
 #ifdef Q_OS_UNIX
     ok = ok && ::fdatasync(copy.handle()) == 0;
 #endif

@@ -4,6 +4,7 @@
 #include "foundation/atomicfile.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@ private slots:
     void failedWriteNamesTheCause_data();
     void failedWriteNamesTheCause();
     void sizeLimitKeepsOldContentAndSaysWhy();
+    void producerThatGivesUpKeepsOldFile();
 };
 
 void TestAtomicFile::newFileIsOwnerOnly()
@@ -109,6 +111,34 @@ void TestAtomicFile::sizeLimitKeepsOldContentAndSaysWhy()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old"));
+}
+
+void TestAtomicFile::producerThatGivesUpKeepsOldFile()
+{
+    // No I/O error here: the producer itself says it failed half-way (a
+    // serialiser that ran out of memory, say), so only the writer's own
+    // decision keeps the half-written copy from replacing the good file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    const QByteArray old("{\"bookings\": [1, 2, 3]}");
+    QVERIFY(AtomicFile::write(path, old));
+
+    QString error;
+    const bool written = AtomicFile::writeStreamed(
+        path,
+        [](QIODevice &device, QString *reason) {
+            device.write("{\"bookings\": [");
+            *reason = QStringLiteral("abgebrochen");
+            return false;
+        },
+        &error);
+
+    QVERIFY(!written);
+    QVERIFY2(error.contains(QStringLiteral("abgebrochen")), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.json")});
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestAtomicFile)

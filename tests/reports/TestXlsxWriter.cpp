@@ -83,14 +83,14 @@ void TestXlsxWriter::openpyxlReadsTypedCells()
         QStringLiteral("print(ws.title)\n"
                        "print([c.value for c in ws[1]], all(c.font.b for c in ws[1]))\n"
                        "b2, c2 = ws['B2'], ws['C2']\n"
-                       "print(repr(ws['A2'].value), b2.data_type, b2.value, ws['B3'].value)\n"
+                       "print(repr(ws['A2'].value), b2.data_type, b2.value, repr(ws['B3'].value), ws['B3'].data_type)\n"
                        "print(c2.is_date, c2.number_format, c2.value.date(), ws['C3'].value.date())\n"
                        "print(ws['D2'].value, ws['D3'].value, ws['A2'].font.b)\n"),
         &ok);
     QVERIFY2(ok, qPrintable(out));
     QCOMPARE(out.split(QLatin1Char('\n')),
              QStringList({QStringLiteral("Umsatz-Report"), QStringLiteral("['Name', 'Betrag', 'Datum', 'Leer'] True"),
-                          QStringLiteral("'A & <B>' n 2.46 3"),
+                          QStringLiteral("'A & <B>' n 2.46 3 n"),
                           QStringLiteral("True mm-dd-yy 2024-01-01 2024-01-01"),
                           QStringLiteral("None true False")}));
 

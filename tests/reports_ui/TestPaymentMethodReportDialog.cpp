@@ -160,6 +160,16 @@ void TestPaymentMethodReportDialog::excelKeepsARefundANumber()
     QCOMPARE(sheet.at(2), QStringLiteral("Bar;BAR;2;50;2;50"));
     QCOMPARE(sheet.at(3), QStringLiteral("EC-Karte;EC;1;50;1;50"));
     QCOMPARE(sheet.at(6), QStringLiteral("Gesamt;;5;330;5;330"));
+    // Counts and sums are numbers a spreadsheet adds up, not texts that read the same.
+    const QString types = OutsideTools::run(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                        "print(sorted({ws.cell(r, c).data_type for r in range(3, ws.max_row + 1) for c in range(3, 7)}))"),
+         prompts.savePath},
+        &ok);
+    QVERIFY2(ok, qPrintable(types));
+    QCOMPARE(types.trimmed(), QStringLiteral("['n']"));
 }
 
 QUELMONT_TEST_MAIN(TestPaymentMethodReportDialog)

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -393,6 +394,9 @@ private slots:
         QTest::newRow("torn line alone") << 0 << QList<int>{} << QByteArray("{\"id\": 1") << 0 << 0;
         QTest::newRow("unreadable middle line")
             << 1 << QList<int>{2} << QByteArray("not json\n{\"id\": 3}\n") << 3 << 3;
+        // Ids that would make the counter wrap, or that no entry ever had.
+        QTest::newRow("id at the end of int") << 1 << QList<int>{2147483647} << QByteArray() << 1 << 1;
+        QTest::newRow("negative and zero ids") << 2 << QList<int>{-5, 0, 3} << QByteArray() << 3 << 3;
     }
 
     void journalIsReplayedAtLoad()
@@ -439,6 +443,32 @@ private slots:
         QVERIFY(logger().load());
         QCOMPARE(logger().entryCount(), expectedCount + 1);
         QCOMPARE(logFileObject().value("nextId").toInt(), expectedLast + 2);
+    }
+
+    void journalIsOwnerOnlyWhateverTheUmask_data()
+    {
+        QTest::addColumn<bool>("existedLoose");
+        QTest::newRow("new journal") << false;
+        QTest::newRow("older journal readable by all") << true;
+    }
+
+    void journalIsOwnerOnlyWhateverTheUmask()
+    {
+        // Its lines become trail entries at the next start: nobody else may write it.
+        QFETCH(bool, existedLoose);
+        const QString path = logger().journalFilePath();
+        if (existedLoose) {
+            writeFile(path, QByteArray());
+            QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
+        }
+        const mode_t before = ::umask(0);
+        logger().logLogout(QStringLiteral("x"));
+        const bool written = logger().waitForJournal(logger().ticket());
+        ::umask(before);
+        QVERIFY(written);
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
     }
 
     void replayKeepsTheLimit()
