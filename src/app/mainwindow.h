@@ -326,7 +326,7 @@ private:
     void rescaleIconButtons(QObject *container, int basePointSize);
     // Data export (mainwindow_export.cpp); false when nothing was written.
     bool runExport(int format, const QDate &from, const QDate &to);
-    bool exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to);
+    bool exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to, QString *error);
     // Bulk actions on the calendar's multi-selection (mainwindow_bulk.cpp).
     void runBulkStatusChange(BookingStatus status, const std::function<bool(BookingStatus)> &qualifies,
                              bool askFirst, const QString &question, const QString &operation,

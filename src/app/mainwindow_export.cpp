@@ -124,24 +124,24 @@ bool MainWindow::runExport(int format, const QDate &from, const QDate &to)
     }
     const QDateTime rangeStart(from, QTime(0, 0));
     const QDateTime rangeEnd(to, QTime(23, 59, 59));
+    // One message for a failed export, with the reason the writer gave;
+    // no reason means the user has been told already.
+    QString error;
     bool done = false;
     switch (format) {
     case Csv:
-        done = exportBookingsCsvInRange(path, from, to);
+        done = exportBookingsCsvInRange(path, from, to, &error);
         break;
     case Json:
-        done = JsonPersistence::saveToFile(*m_dataStore, path);
+        done = JsonPersistence::saveToFile(*m_dataStore, path, &error);
         break;
-    case ICal: {
-        QString error;
+    case ICal:
         done = ICalExporter(m_dataStore.get()).exportRange(rangeStart, rangeEnd, path, &error);
-        if (!done)
-            MessagePrompt::warning(this, tr("Export-Fehler"), error);
         break;
-    }
     }
     if (!done) {
-        MessagePrompt::warning(this, tr("Fehler"), tr("Export fehlgeschlagen."));
+        if (!error.isEmpty())
+            MessagePrompt::warning(this, tr("Fehler"), tr("Export fehlgeschlagen: %1").arg(error));
         return false;
     }
     m_context->auditTrail().logExport(QLatin1String(info.auditWord), path);
@@ -149,7 +149,7 @@ bool MainWindow::runExport(int format, const QDate &from, const QDate &to)
     return true;
 }
 
-bool MainWindow::exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to)
+bool MainWindow::exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to, QString *error)
 {
     if (!m_dataStore)
         return false;
@@ -160,9 +160,5 @@ bool MainWindow::exportBookingsCsvInRange(const QString &path, const QDate &from
         MessagePrompt::information(this, tr("Info"), tr("Keine Buchungen im ausgewählten Zeitraum gefunden."));
         return false;
     }
-    if (!AtomicFile::write(path, csv.data)) {
-        MessagePrompt::critical(this, tr("Fehler"), tr("Konnte CSV-Datei nicht erstellen."));
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, csv.data, error);
 }

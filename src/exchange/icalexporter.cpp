@@ -2,6 +2,7 @@
 
 #include "exchange/icalhandles.h"
 #include "foundation/atomicfile.h"
+#include "foundation/fileerrortext.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cerrno>
 
 #include <libical/ical.h>
 
@@ -210,9 +213,11 @@ bool ICalExporter::write(const QList<Booking> &bookings, const QString &path, QS
 {
     // The atomic writer would create a missing folder; a path into
     // nowhere is the caller's mistake and is reported.
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir()) {
         if (error)
-            *error = QStringLiteral("Datei konnte nicht geöffnet werden: %1").arg(path);
+            *error = QStringLiteral("Datei konnte nicht geöffnet werden: %1 (%2)")
+                         .arg(path, FileErrorText::forCode(folder.exists() ? ENOTDIR : ENOENT));
         return false;
     }
     return AtomicFile::write(path, buildCalendar(bookings), error);

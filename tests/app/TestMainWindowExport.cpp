@@ -158,12 +158,15 @@ void TestMainWindowExport::exportOutcomes_data()
     QTest::newRow("csv, upper-case suffix") << "exportCsvRadio" << "B.CSV" << kFrom << "B.CSV.csv"
                                             << QStringList{"Erfolg"} << "CSV";
     QTest::newRow("ical") << "exportICalRadio" << "plan" << kFrom << "plan.ics" << QStringList{"Erfolg"} << "iCal";
+    // A failure is told once, with its reason.
     QTest::newRow("empty range") << "exportCsvRadio" << "leer.csv" << kFrom.addYears(2) << QString()
-                                 << QStringList{"Info", "Fehler"} << QString();
+                                 << QStringList{"Info"} << QString();
     QTest::newRow("unwritable csv") << "exportCsvRadio" << "blocker/x.csv" << kFrom << QString()
-                                    << QStringList{"Fehler", "Fehler"} << QString();
+                                    << QStringList{"Fehler"} << QString();
     QTest::newRow("unwritable ical") << "exportICalRadio" << "blocker/x.ics" << kFrom << QString()
-                                     << QStringList{"Export-Fehler", "Fehler"} << QString();
+                                     << QStringList{"Fehler"} << QString();
+    QTest::newRow("unwritable json") << "exportJsonRadio" << "blocker/x.json" << kFrom << QString()
+                                     << QStringList{"Fehler"} << QString();
     QTest::newRow("cancelled") << "exportCsvRadio" << QString() << kFrom << QString() << QStringList() << QString();
 }
 
@@ -193,7 +196,12 @@ void TestMainWindowExport::exportOutcomes()
     if (written.isEmpty()) {
         if (!chosen.isEmpty()) {
             QVERIFY(!QFile::exists(m_dir.filePath(chosen)));
-            QCOMPARE(prompts.lastText(), QStringLiteral("Export fehlgeschlagen."));
+            if (titles == QStringList{QStringLiteral("Fehler")}) {
+                const QString text = prompts.lastText();
+                QVERIFY2(text.startsWith(QStringLiteral("Export fehlgeschlagen: ")), qPrintable(text));
+                QVERIFY2(text.contains(QStringLiteral("Ein Teil des Pfads ist kein Ordner")),
+                         qPrintable(text));
+            }
         }
         return;
     }

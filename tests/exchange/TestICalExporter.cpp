@@ -302,7 +302,7 @@ void TestICalExporter::failuresLeaveTheFileAlone()
     House house;
     const QString nowhere = dir.filePath(QStringLiteral("missing/x.ics"));
     QVERIFY(!ICalExporter(&house.store).exportAll(nowhere, &error));
-    QCOMPARE(error, QStringLiteral("Datei konnte nicht geöffnet werden: %1").arg(nowhere));
+    QCOMPARE(error, QStringLiteral("Datei konnte nicht geöffnet werden: %1 (Der Ordner oder die Datei ist nicht vorhanden)").arg(nowhere));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
 
     QVERIFY(!ICalExporter(&house.store).exportBooking(4711, path, &error));
