@@ -1,4 +1,5 @@
 #include "masterdata/guestmanagementwindow.h"
+#include "ui/editaccess.h"
 
 #include "masterdata/guestcardlists.h"
 #include "masterdata/guestlistmodel.h"
@@ -39,9 +40,7 @@ GuestManagementWindow::GuestManagementWindow(DataStore *store, QWidget *parent)
     refreshGroupTree();
     refreshGuestList();
     if (store) {
-        ++ownChanges;
-        store->guestService().rebuildSystemGuestGroups();
-        --ownChanges;
+        refreshSystemGroups();
         refreshGroupTree();
         connect(store, &DataStore::changed, this, &GuestManagementWindow::onModelChanged);
     }
@@ -58,6 +57,17 @@ GuestManagementWindow::GuestManagementWindow(DataStore *store, QWidget *parent)
 
 GuestManagementWindow::~GuestManagementWindow() = default;
 
+// Only a user who may change guests brings the system groups up to date;
+// one who may only read sees them as the file has them.
+void GuestManagementWindow::refreshSystemGroups()
+{
+    if (!store || !EditAccess::mayEdit(store, EditArea::Guests))
+        return;
+    ++ownChanges;
+    store->guestService().rebuildSystemGuestGroups();
+    --ownChanges;
+}
+
 void GuestManagementWindow::setDataStore(DataStore *newStore)
 {
     if (newStore == store)
@@ -70,9 +80,7 @@ void GuestManagementWindow::setDataStore(DataStore *newStore)
     isNewGuest = false;
     removedContactIds.clear();
     if (store) {
-        ++ownChanges;
-        store->guestService().rebuildSystemGuestGroups();
-        --ownChanges;
+        refreshSystemGroups();
         connect(store, &DataStore::changed, this, &GuestManagementWindow::onModelChanged);
     }
     if (guestListModel)

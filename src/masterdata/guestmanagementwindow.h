@@ -135,6 +135,7 @@ private:
     QWidget *createPanelToolbar(QWidget *parent);
     QPushButton *createIconButton(QWidget *parent, IconFont::Icon icon, const QString &toolTip);
     void refreshGroupTree();
+    void refreshSystemGroups();
     // After a change made elsewhere: the current group stays current when
     // it is still there (by id, else by type and name).
     void refreshGroupTreeKeepingCurrent();

@@ -620,6 +620,23 @@ void GuestRepository::rebuildSystemGuestGroups()
     }
 }
 
+bool GuestRepository::systemGuestGroupsCurrent() const
+{
+    QList<const GuestGroup *> system;
+    for (const GuestGroup &group : std::as_const(*m_guestGroups)) {
+        if (group.type == systemGroupType())
+            system.append(&group);
+    }
+    const QStringList names = systemGroupNames();
+    if (system.size() != names.size())
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        if (system.at(i)->name != names.at(i) || system.at(i)->sort_order != i)
+            return false;
+    }
+    return true;
+}
+
 // ---- Birthdays --------------------------------------------------------------
 
 QList<Guest> GuestRepository::upcomingBirthdays(int days) const

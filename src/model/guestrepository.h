@@ -138,6 +138,9 @@ public:
     // Replaces the system groups by a fresh set (new ids); custom groups and
     // memberships stay.
     void rebuildSystemGuestGroups();
+    // True when the system groups are the fresh set already: the names in
+    // their order, nothing more, nothing less.
+    bool systemGuestGroupsCurrent() const;
 
     // ---- Birthdays ---------------------------------------------------------
 

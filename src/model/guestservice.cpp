@@ -168,6 +168,10 @@ void GuestService::rebuildSystemGuestGroups()
 {
     ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Changed);
     QWriteLocker locker(lock());
+    // Groups that are right already stay as they are: a window that only
+    // looks must not renumber them and so write the file.
+    if (guestRepo().systemGuestGroupsCurrent())
+        return;
     guestRepo().rebuildSystemGuestGroups();
     notice.commit();
 }

@@ -45,6 +45,7 @@ public:
     bool addGuestToGroup(int guestId, int groupId);
     bool removeGuestFromGroup(int guestId, int groupId);
     QList<Guest> guestsInGroup(int groupId) const;
+    // Only when they differ from the fresh set; then a change is reported.
     void rebuildSystemGuestGroups();
     QList<Guest> upcomingBirthdays(int days) const;
     static bool isBirthdayToday(const QDate &birthday);

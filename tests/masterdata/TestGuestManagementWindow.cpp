@@ -80,6 +80,8 @@ private slots:
     void listFollowsOutsideChangesRowByRow();
     void cardWithEditsIsNotWrittenOverAChangeElsewhere();
     void readOnlyUserIsRefused();
+    void openingChangesNothing_data();
+    void openingChangesNothing();
 
 private:
     // A window on the store, shown, with the prompts recorded.
@@ -215,11 +217,11 @@ void TestGuestManagementWindow::frameAfterConstruction()
     for (const char *name : {"guestSidebar", "guestListPanel", "guestDetailPanel", "guestCountBadge",
                              "guestDetailTitle", "guestSearchField", "guestNotesTable", "guestHistoryTable"})
         QVERIFY2(window->findChild<QWidget *>(QString::fromLatin1(name)), name);
-    // Every opening builds the built-in groups anew.
+    // The built-in groups are made once; a second opening keeps them (and their ids).
     const int firstAll = window->guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt();
     GuestManagementWindow second(store.get());
     prompts->attach(&second);
-    QVERIFY(second.guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt() != firstAll);
+    QCOMPARE(second.guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt(), firstAll);
     QVERIFY(PostalCodeService::instance()->isLoaded());
 }
 
@@ -1141,6 +1143,45 @@ void TestGuestManagementWindow::readOnlyUserIsRefused()
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Keine Berechtigung")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Nur Lesen."));
     QVERIFY(store->guestService().guestById(anna)->city.isEmpty());
+}
+
+void TestGuestManagementWindow::openingChangesNothing_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("groupsBefore");
+    QTest::newRow("groups as they should be") << false << true;
+    QTest::newRow("read-only user, no groups yet") << true << false;
+    QTest::newRow("read-only user, groups there") << true << true;
+}
+
+void TestGuestManagementWindow::openingChangesNothing()
+{
+    // Looking at the guests writes nothing: no change reaches the saver.
+    class ReadOnly : public EditGate
+    {
+    public:
+        QString refusal(EditArea) const override { return QStringLiteral("Nur Lesen."); }
+    };
+    QFETCH(bool, readOnly);
+    QFETCH(bool, groupsBefore);
+    addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    if (groupsBefore)
+        store->guestService().rebuildSystemGuestGroups();
+    QList<int> ids;
+    for (const GuestGroup &group : store->guestService().guestGroups())
+        ids << group.id;
+    if (readOnly)
+        EditGate::install(*store, std::make_unique<ReadOnly>());
+    QSignalSpy changes(store.get(), &DataStore::changed);
+    for (int round = 0; round < 2; ++round) {
+        auto window = openWindow();
+        window->close();
+    }
+    QCOMPARE(changes.count(), 0);
+    QList<int> after;
+    for (const GuestGroup &group : store->guestService().guestGroups())
+        after << group.id;
+    QCOMPARE(after, ids);
 }
 
 QUELMONT_TEST_MAIN(TestGuestManagementWindow)
