@@ -75,23 +75,16 @@ ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &reques
     if (!bearer.isEmpty() && bearer.contains(QLatin1Char('.')) && usableToken(bearer, nullptr))
         return Result::Authenticated;
 
-    QByteArray keyDigest;
-    {
-        QMutexLocker locker(&m_mutex);
-        keyDigest = m_keyDigest;
-    }
     QString presented = request.header(QStringLiteral("x-api-key"));
     if (presented.isEmpty())
         presented = bearer;
-    // Digests of equal length, compared without an early exit: the time
-    // tells neither the key's length nor where the texts differ.
-    if (!keyDigest.isEmpty() && !presented.isEmpty()
-        && CryptoUtil::constantTimeEquals(CryptoUtil::tokenDigest(presented), keyDigest))
+    if (isApiKey(presented))
         return Result::Authenticated;
 
     // Looked at first: a credential that holds is let in whatever failed
-    // before. A failing one waits once its pair has failed too often.
-    const QString pair = FailureThrottle::keyFor(request.peerAddress, bearer.isEmpty() ? presented : bearer);
+    // before. Failures count per address, whatever was tried: a guesser
+    // gains nothing by trying a new key each time.
+    const QString pair = FailureThrottle::keyFor(request.peerAddress, QString());
     if (const qint64 wait = m_failures.waitMs(pair)) {
         if (retryAfterMs)
             *retryAfterMs = wait;
@@ -101,10 +94,24 @@ ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &reques
     return Result::Refused;
 }
 
+bool ApiAuthenticator::isApiKey(const QString &credential) const
+{
+    QByteArray keyDigest;
+    {
+        QMutexLocker locker(&m_mutex);
+        keyDigest = m_keyDigest;
+    }
+    // Digests of equal length, compared without an early exit: the time
+    // tells neither the key's length nor where the texts differ.
+    return !keyDigest.isEmpty() && !credential.isEmpty()
+           && CryptoUtil::constantTimeEquals(CryptoUtil::tokenDigest(credential), keyDigest);
+}
+
 bool ApiAuthenticator::hasScope(const ApiRequest &request, const QString &scope) const
 {
     const QString bearer = extractBearerToken(request);
-    if (bearer.isEmpty() || !validator())
+    // The API key has every right, sent in its header or as a bearer token.
+    if (bearer.isEmpty() || !validator() || isApiKey(bearer))
         return true;
     AccessTokenInfo info;
     if (!usableToken(bearer, &info))

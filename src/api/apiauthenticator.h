@@ -42,11 +42,13 @@ public:
 
     // Throttled (a failing credential only) gives the wait until it may be tried again.
     Result authenticate(const ApiRequest &request, qint64 *retryAfterMs = nullptr);
-    // API-key clients (or no OAuth2 server attached) hold every scope.
+    // API-key clients (the key in "x-api-key" or as a bearer token) and,
+    // without an OAuth2 server attached, every client hold every scope.
     bool hasScope(const ApiRequest &request, const QString &scope) const;
 
 private:
     bool usableToken(const QString &token, AccessTokenInfo *info) const;
+    bool isApiKey(const QString &credential) const;
 
     mutable QMutex m_mutex;
     QByteArray m_keyDigest; // SHA-256 of the configured key; empty: no key

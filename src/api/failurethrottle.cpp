@@ -40,8 +40,11 @@ qint64 FailureThrottle::waitMs(const QString &key)
     }
     if (times.size() < maxFailuresPerMinute)
         return 0;
-    // Free again once enough of the failures have left the minute.
-    return std::max<qint64>(1, times.at(times.size() - maxFailuresPerMinute) + windowMs - now);
+    // A guesser that keeps coming waits longer after every try it got.
+    const int beyond = std::min<int>(int(times.size()) - maxFailuresPerMinute, 6);
+    const qint64 delay = std::min(windowMs, firstDelayMs << beyond);
+    const qint64 wait = times.constLast() + delay - now;
+    return wait > 0 ? wait : 0;
 }
 
 void FailureThrottle::noteFailure(const QString &key)
@@ -57,7 +60,9 @@ void FailureThrottle::noteFailure(const QString &key)
     }
     QList<qint64> &times = m_failures[key];
     times.append(now);
-    // Only the latest failures matter for the wait.
-    while (times.size() > maxFailuresPerMinute)
+    while (!times.isEmpty() && now - times.first() >= windowMs)
+        times.removeFirst();
+    // Enough for the longest wait; more would only cost memory.
+    while (times.size() > maxFailuresPerMinute + 6)
         times.removeFirst();
 }

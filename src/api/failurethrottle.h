@@ -7,16 +7,19 @@
 
 #include <functional>
 
-// Counts failed attempts by a key (peer and the credential it presented)
-// and holds a key back once it failed too often within a minute. Callers
+// Counts failed attempts by a key (a peer, or a peer and the credential it
+// presented) and holds a key back once it failed too often within a
+// minute: after that each further failure that gets through doubles the
+// wait before the next one (1 s, 2 s, 4 s ... up to the minute). Callers
 // check a credential first: one that holds is never held back. The table
-// is bounded, so a flood of different guesses cannot grow it. Thread-safe.
+// is bounded, so a flood of different keys cannot grow it. Thread-safe.
 class FailureThrottle
 {
 public:
     static constexpr int maxFailuresPerMinute = 10;
     static constexpr int maxTrackedKeys = 4096;
     static constexpr qint64 windowMs = 60000;
+    static constexpr qint64 firstDelayMs = 1000;
 
     // Milliseconds since the epoch; tests set their own.
     void setClock(std::function<qint64()> clock);
@@ -33,5 +36,5 @@ private:
 
     mutable QMutex m_mutex;
     std::function<qint64()> m_clock;
-    QHash<QString, QList<qint64>> m_failures; // key -> latest failure times (ms)
+    QHash<QString, QList<qint64>> m_failures; // key -> failure times of the last minute (ms)
 };

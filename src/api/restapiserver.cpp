@@ -270,6 +270,9 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
     const QString requestId = nextRequestId();
     ApiRequest request = incoming;
     request.clientId = ApiAuthenticator::clientId(request);
+    // HEAD is GET without the body, which the transport leaves out.
+    if (request.method == QLatin1String("HEAD"))
+        request.method = QStringLiteral("GET");
 
     const auto early = [&](int status, const QString &message) {
         const ApiResponse response = ApiEnvelope::errorResponse(status, message, requestId);

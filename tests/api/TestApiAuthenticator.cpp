@@ -117,15 +117,16 @@ private slots:
             QCOMPARE(auth.authenticate(bearer(t)), R::Refused);
             QVERIFY(!auth.hasScope(bearer(t), "read"));
         }
-        // The key as a bearer token: let in, but without any scope.
+        // The key as a bearer token: let in with the key's own rights.
         QCOMPARE(auth.authenticate(bearer("secret")), R::Authenticated);
-        QVERIFY(!auth.hasScope(bearer("secret"), "read"));
+        for (const char *scope : {"read", "write", "admin"})
+            QVERIFY2(auth.hasScope(bearer("secret"), scope), scope);
         // The header key lets in even beside a foreign bearer token.
         QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}, {"authorization", "Bearer other"}})),
                  R::Authenticated);
     }
 
-    void failuresAreThrottledPerCredentialAndPeer()
+    void failuresAreThrottledPerPeer()
     {
         auto validator = std::make_shared<FakeValidator>();
         validator->tokens.insert("a.rw", token({"read", "write"}));
@@ -135,26 +136,34 @@ private slots:
         auth.setApiKey("secret");
         auth.setValidator(validator);
         const QString local = "127.0.0.1";
+        // Every guess a new key, none twice: they still count together.
+        int guess = 0;
+        const auto next = [&guess] { return request({{"x-api-key", QString::number(++guess)}}, "127.0.0.1"); };
         for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i) {
-            QCOMPARE(auth.authenticate(request({}, local)), R::Refused);
-            QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local)), R::Refused);
+            QCOMPARE(auth.authenticate(next()), R::Refused);
             clock += 100;
         }
         qint64 waitMs = 0;
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local), &waitMs), R::Throttled);
-        // Until the first failure leaves the minute.
-        QCOMPARE(waitMs, 60000 - 1000);
+        QCOMPARE(auth.authenticate(next(), &waitMs), R::Throttled);
+        QCOMPARE(waitMs, 1000 - 100);
         QCOMPARE(auth.authenticate(request({}, local)), R::Throttled);
         // Others on the same address are let in, with the key or a token.
         QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, local)), R::Authenticated);
         QCOMPARE(auth.authenticate(request({{"authorization", "Bearer a.rw"}}, local)), R::Authenticated);
-        // Another wrong guess is refused, not throttled: it has failures of its own.
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "other"}}, local)), R::Refused);
-        // The same guess from another peer counts apart.
+        // Another peer counts apart.
         QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, "10.0.0.6")), R::Refused);
-        clock += waitMs;
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local)), R::Refused);
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, local)), R::Throttled);
+        // Each guess that gets through doubles the wait for the next one.
+        QList<qint64> waits;
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(auth.authenticate(next(), &waitMs), R::Throttled);
+            waits << waitMs;
+            clock += waitMs;
+            QCOMPARE(auth.authenticate(next()), R::Refused);
+        }
+        QCOMPARE(waits, (QList<qint64>{900, 2000, 4000, 8000, 16000, 32000}));
+        // A quiet minute forgives.
+        clock += 60000;
+        QCOMPARE(auth.authenticate(next()), R::Refused);
     }
 
     void manyGuessesStayBounded()
@@ -163,8 +172,10 @@ private slots:
         ApiAuthenticator auth;
         auth.setClock([&clock] { return clock; });
         auth.setApiKey("secret");
+        // From more addresses than the table holds.
+        const auto peer = [](int i) { return QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256); };
         for (int i = 0; i < ApiAuthenticator::maxTrackedPairs + 100; ++i)
-            QCOMPARE(auth.authenticate(request({{"x-api-key", QString::number(i)}})), R::Refused);
+            QCOMPARE(auth.authenticate(request({{"x-api-key", QString::number(i)}}, peer(i))), R::Refused);
         QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}})), R::Authenticated);
     }
 };

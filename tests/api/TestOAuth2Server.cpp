@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(refused, FailureThrottle::maxFailuresPerMinute);
         QCOMPARE(throttled, 30 - FailureThrottle::maxFailuresPerMinute);
         const int seconds = last.headers.value("Retry-After").toInt();
-        QVERIFY2(seconds > 50 && seconds <= 60, qPrintable(last.headers.value("Retry-After")));
+        QVERIFY2(seconds >= 1 && seconds <= 2, qPrintable(last.headers.value("Retry-After")));
         // The client with its right secret is not held back, nor another peer.
         QCOMPARE(attempt(m_secret).statusCode, 200);
         QCOMPARE(attempt("falsch", "10.0.0.9").statusCode, 400);

@@ -78,6 +78,21 @@ private slots:
         QCOMPARE(TestHttp::get(m_port, "/health", {{"Authorization", "Bearer "}}).status, 401);
     }
 
+    void headIsGetWithoutTheBody()
+    {
+        auto server = makeServer();
+        QByteArray out;
+        const int code = TestHttp::run(QStringLiteral("curl"),
+                                       {"-s", "-I", "-H", "X-API-Key: k-123",
+                                        QStringLiteral("http://127.0.0.1:%1/api/v2/health").arg(m_port)},
+                                       &out);
+        QCOMPARE(code, 0);
+        QVERIFY2(out.startsWith("HTTP/1.1 200"), out.constData());
+        const Answer get = TestHttp::get(m_port, "/api/v2/health", {{"X-API-Key", "k-123"}});
+        QCOMPARE(get.status, 200);
+        QVERIFY2(out.toLower().contains("content-length: " + QByteArray::number(get.body.size())), out.constData());
+    }
+
     void throttledLoginSaysWhenToRetry()
     {
         auto server = makeServer();
@@ -87,8 +102,8 @@ private slots:
         QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}}).status, 200);
         const Answer answer = TestHttp::get(m_port, "/health", {{"X-API-Key", "guess"}});
         QCOMPARE(answer.status, 429);
-        const int seconds = answer.headers.value("retry-after").toInt();
-        QVERIFY2(seconds > 50 && seconds <= 60, qPrintable(answer.headers.value("retry-after")));
+        // The first hold is short; it grows while the guessing goes on.
+        QCOMPARE(answer.headers.value("retry-after"), QStringLiteral("1"));
     }
 
     void notReadyAnswers503()
