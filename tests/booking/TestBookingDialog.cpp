@@ -95,6 +95,7 @@ private slots:
     void editFormShowsTheBooking();
     void editFormTitleAndMissingRecords();
     void editFormChoosesTheGuestOfAStayWithout();
+    void choosingAGuestKeepsTheStayRows();
     void editSaveKeepsStatusAndUnsetTimes_data();
     void editSaveKeepsStatusAndUnsetTimes();
     void timeSetInTheFormIsStored();
@@ -1118,6 +1119,46 @@ void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
     BookingDialog withGuest(store.get(), stored, nullptr, services);
     prompts->attach(&withGuest);
     QVERIFY(!withGuest.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
+}
+
+void TestBookingDialog::choosingAGuestKeepsTheStayRows()
+{
+    // A stay drawn on the calendar, shown at a small screen's size under a
+    // locale that would write "95.50".
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    Booking drawn = Fixtures::stay(roomId, QDate(2027, 3, 4), QDate(2027, 3, 7), BookingStatus::Tentative);
+    drawn.guest_id = 0;
+    drawn.setPricePerNight(95.5);
+    drawn.id = store->bookingService().addBooking(drawn);
+    BookingDialog dialog(store.get(), &drawn, nullptr, services);
+    prompts->attach(&dialog);
+    dialog.setMinimumSize(0, 0);
+    dialog.resize(1280, 680);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    auto rows = [&] {
+        QList<QRect> rects;
+        for (QWidget *field : dialog.stayForm->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (field->isVisible())
+                rects << QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size());
+        return rects;
+    };
+    const QList<QRect> before = rows();
+    QVERIFY(before.size() > 10);
+
+    pickerChoice = guestId;
+    QTest::mouseClick(dialog.chooseGuestButton, Qt::LeftButton);
+    QCOMPARE(dialog.mainContact().id, guestId);
+    QApplication::processEvents();
+    const QList<QRect> after = rows();
+    QCOMPARE(after, before);
+    for (int i = 0; i < after.size(); ++i)
+        for (int j = i + 1; j < after.size(); ++j)
+            QVERIFY2(!after[i].intersects(after[j]), qPrintable(QStringLiteral("%1 / %2").arg(i).arg(j)));
+    QCOMPARE(dialog.stayForm->priceEdit()->text(), QStringLiteral("95,50 €"));
+    QLocale::setDefault(previous);
 }
 
 void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes_data()
