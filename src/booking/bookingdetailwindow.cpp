@@ -104,43 +104,12 @@ void BookingDetailWindow::setupUi()
 QWidget *BookingDetailWindow::createOverviewTab()
 {
     auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(15, 15, 15, 15);
-    pageLayout->setSpacing(15);
-
-    auto *card = new QFrame(page);
-    card->setObjectName(QStringLiteral("card"));
-    card->setFrameShape(QFrame::NoFrame);
-    auto *cardLayout = new QHBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(10);
-    cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    // The text padding of a plain button cut a "+" to a stub at this size.
-    auto *addContact = new QPushButton(card);
-    addContact->setObjectName(QStringLiteral("mainContactButton"));
-    addContact->setFlat(true);
-    IconFont::setupButton(addContact, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
-    connect(addContact, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
-    cardLayout->addWidget(addContact);
-    m_mainContactEdit = new QLineEdit(card);
-    m_mainContactEdit->setReadOnly(true);
-    m_mainContactEdit->setPlaceholderText(tr("Hauptkontakt hinzufügen"));
-    cardLayout->addWidget(m_mainContactEdit);
-    cardLayout->addStretch();
-    pageLayout->addWidget(card);
-
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(20);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(10);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(12);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    pageLayout->addLayout(columns);
-
-    m_stay = new StayForm(m_store, page);
-    left->addWidget(m_stay);
+    const StayPage parts = StayPage::build(page, m_store);
+    connect(parts.contactButton, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
+    m_mainContactEdit = parts.contactEdit;
+    m_stay = parts.form;
+    QVBoxLayout *left = parts.left;
+    QVBoxLayout *right = parts.right;
 
     left->addWidget(new QLabel(tr("Buchungsnotizen:"), page));
     auto *bookingNotes = new QTextEdit(page);

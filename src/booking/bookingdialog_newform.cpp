@@ -75,47 +75,13 @@ QHBoxLayout *summaryRow(QVBoxLayout *box, QLabel *caption, QLabel *value, bool s
 QWidget *BookingDialog::createBookingTab()
 {
     bookingPage = new QWidget(this);
-    auto *page = new QVBoxLayout(bookingPage);
-    page->setContentsMargins(15, 15, 15, 15);
-    page->setSpacing(15);
-
-    // Main-contact card.
-    auto *card = new QFrame(bookingPage);
-    card->setFrameStyle(QFrame::NoFrame);
-    card->setObjectName(QStringLiteral("card"));
-    auto *cardLayout = new QHBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(10);
-    cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    // The text padding of a plain button cut a "+" to a stub at this size.
-    auto *addGuestButton = new QPushButton(card);
-    addGuestButton->setObjectName(QStringLiteral("mainContactButton"));
-    addGuestButton->setFlat(true);
-    IconFont::setupButton(addGuestButton, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
-    connect(addGuestButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
-    cardLayout->addWidget(addGuestButton);
-    mainContactEdit = new QLineEdit(card);
-    mainContactEdit->setReadOnly(true);
-    mainContactEdit->setPlaceholderText(tr("Hauptkontakt hinzufügen"));
+    const StayPage parts = StayPage::build(bookingPage, dataStore);
+    connect(parts.contactButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
+    mainContactEdit = parts.contactEdit;
     mainContactEdit->installEventFilter(this);
-    cardLayout->addWidget(mainContactEdit);
-    cardLayout->addStretch();
-    page->addWidget(card);
-
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(20);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(10);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(12);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    page->addLayout(columns);
-
-    // Left column: the stay, then the notes.
-    // It starts as a new stay: today to tomorrow at the house's times.
-    stayForm = new StayForm(dataStore, bookingPage);
-    left->addWidget(stayForm);
+    stayForm = parts.form;
+    QVBoxLayout *left = parts.left;
+    QVBoxLayout *right = parts.right;
 
     left->addWidget(new QLabel(tr("Buchungsnotizen:"), bookingPage));
     noteTemplateCombo = new QComboBox(bookingPage);

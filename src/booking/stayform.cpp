@@ -7,10 +7,14 @@
 #include "model/referencedata.h"
 #include "model/room.h"
 #include "ui/amountspinbox.h"
+#include "ui/iconfont.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -359,4 +363,47 @@ void StayForm::refreshTexts()
     // other page and list shows it.
     const double total = m_store ? BookingAccount::total(*m_store, stay) : stay.totalPrice();
     m_total->setText(CurrencyFormat::fromDataStore(m_store).format(total));
+}
+
+StayPage StayPage::build(QWidget *page, DataStore *store)
+{
+    StayPage parts;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(15, 15, 15, 15);
+    pageLayout->setSpacing(15);
+
+    auto *card = new QFrame(page);
+    card->setObjectName(QStringLiteral("card"));
+    card->setFrameShape(QFrame::NoFrame);
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(10);
+    cardLayout->addWidget(new QLabel(StayForm::tr("Hauptkontakt:"), card));
+    // The text padding of a plain button cut a "+" to a stub at this size.
+    parts.contactButton = new QPushButton(card);
+    parts.contactButton->setObjectName(QStringLiteral("mainContactButton"));
+    parts.contactButton->setFlat(true);
+    IconFont::setupButton(parts.contactButton, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
+    cardLayout->addWidget(parts.contactButton);
+    parts.contactEdit = new QLineEdit(card);
+    parts.contactEdit->setReadOnly(true);
+    parts.contactEdit->setPlaceholderText(StayForm::tr("Hauptkontakt hinzufügen"));
+    cardLayout->addWidget(parts.contactEdit);
+    cardLayout->addStretch();
+    pageLayout->addWidget(card);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    parts.left = new QVBoxLayout;
+    parts.left->setSpacing(10);
+    parts.right = new QVBoxLayout;
+    parts.right->setSpacing(12);
+    columns->addLayout(parts.left, 1);
+    columns->addLayout(parts.right, 1);
+    pageLayout->addLayout(columns);
+
+    // A new stay until a booking is loaded: today to tomorrow at the house's times.
+    parts.form = new StayForm(store, page);
+    parts.left->addWidget(parts.form);
+    return parts;
 }

@@ -11,6 +11,9 @@ class DataStore;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 class QSpinBox;
 class QTimeEdit;
 
@@ -122,4 +125,16 @@ private:
     QLabel *m_capacity = nullptr;
     AmountSpinBox *m_price = nullptr;
     QLabel *m_total = nullptr;
+};
+
+// The page the new-booking form and the detail window share: the
+// main-contact card above two columns, the stay form heading the left one.
+struct StayPage {
+    QLineEdit *contactEdit = nullptr;
+    QPushButton *contactButton = nullptr;
+    StayForm *form = nullptr;
+    QVBoxLayout *left = nullptr;
+    QVBoxLayout *right = nullptr;
+
+    static StayPage build(QWidget *page, DataStore *store);
 };
