@@ -13,6 +13,7 @@
 #include "app/appcontext.h"
 
 #include "booking/bookingdialog.h"
+#include "booking/stayform.h"
 #include "calendar/calendarview.h"
 #include "model/booking.h"
 #include "model/datastore.h"
@@ -102,14 +103,8 @@ void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate,
 {
     if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
-    Booking booking;
-    booking.room_id = roomId;
-    booking.start_date = QDateTime(startDate, QTime(0, 0));
-    booking.end_date = QDateTime(endDate, QTime(0, 0));
-    booking.guest_id = 0;
-    booking.status = BookingStatus::Tentative;
-    booking.adults = 1;
-    booking.children = 0;
+    // A drawn stay starts and ends at the house's times, as every new stay.
+    Booking booking = newStay(m_dataStore.get(), roomId, startDate, endDate);
     // Drawn like a move: a stay in the way refuses it, as on a drag.
     if (const int blocking = m_dataStore->bookingService().blockingBookingId(roomId, booking.start_date,
                                                                               booking.end_date)) {

@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "booking/stayform.h"
 #include "ui/recordwatch.h"
 
 #include "documents/currencyformat.h"
@@ -38,24 +39,6 @@ namespace {
 
 // Shared by every detail window: the first tab change after start never saves.
 int previousTabIndex = -1;
-
-const QList<QPair<QString, int>> &offeredStatuses()
-{
-    static const QList<QPair<QString, int>> statuses = {
-        {QStringLiteral("Vorläufig"), 0},   {QStringLiteral("Bestätigt"), 1},
-        {QStringLiteral("Garantiert"), 2},  {QStringLiteral("Eingecheckt"), 3},
-        {QStringLiteral("Ausgecheckt"), 4}, {QStringLiteral("Storniert"), 6},
-    };
-    return statuses;
-}
-
-QHBoxLayout *labelledRow(QVBoxLayout *column, const QString &label)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(label));
-    column->addLayout(row);
-    return row;
-}
 
 } // namespace
 
@@ -121,80 +104,12 @@ void BookingDetailWindow::setupUi()
 QWidget *BookingDetailWindow::createOverviewTab()
 {
     auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(15, 15, 15, 15);
-    pageLayout->setSpacing(15);
-
-    auto *card = new QFrame(page);
-    card->setObjectName(QStringLiteral("card"));
-    card->setFrameShape(QFrame::NoFrame);
-    auto *cardLayout = new QHBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(10);
-    cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    // The text padding of a plain button cut a "+" to a stub at this size.
-    auto *addContact = new QPushButton(card);
-    addContact->setObjectName(QStringLiteral("mainContactButton"));
-    addContact->setFlat(true);
-    IconFont::setupButton(addContact, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
-    connect(addContact, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
-    cardLayout->addWidget(addContact);
-    m_mainContactEdit = new QLineEdit(card);
-    m_mainContactEdit->setReadOnly(true);
-    m_mainContactEdit->setPlaceholderText(tr("Hauptkontakt hinzufügen"));
-    cardLayout->addWidget(m_mainContactEdit);
-    cardLayout->addStretch();
-    pageLayout->addWidget(card);
-
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(20);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(10);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(12);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    pageLayout->addLayout(columns);
-
-    auto dateRow = [&](const QString &label, QDateEdit *&date, QTimeEdit *&time) {
-        QHBoxLayout *row = labelledRow(left, label);
-        date = new QDateEdit(page);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        date->setMinimumWidth(120);
-        time = new QTimeEdit(page);
-        time->setDisplayFormat(QStringLiteral("HH:mm"));
-        time->setMinimumWidth(80);
-        row->addWidget(date);
-        row->addWidget(time);
-        row->addWidget(new QLabel(tr("Uhr"), page));
-        row->addStretch();
-    };
-    dateRow(tr("Anreise:"), m_arrivalDate, m_arrivalTime);
-    dateRow(tr("Abreise:"), m_departureDate, m_departureTime);
-
-    QHBoxLayout *nightsRow = labelledRow(left, tr("Nächte:"));
-    m_nightsSpin = new QSpinBox(page);
-    m_nightsSpin->setRange(1, 365);
-    m_nightsSpin->setEnabled(false);
-    m_nightsSpin->setMinimumWidth(80);
-    nightsRow->addWidget(m_nightsSpin);
-    nightsRow->addStretch();
-
-    QHBoxLayout *guestRow = labelledRow(left, tr("Anzahl Gäste:"));
-    m_guestCountSpin = new QSpinBox(page);
-    m_guestCountSpin->setRange(1, 50);
-    m_guestCountSpin->setMinimumWidth(80);
-    m_capacityLabel = new QLabel(tr("(max. 4)"), page);
-    guestRow->addWidget(m_guestCountSpin);
-    guestRow->addWidget(m_capacityLabel);
-    guestRow->addStretch();
-    m_adultSpin = new QSpinBox(page);
-    m_adultSpin->setRange(1, 20);
-    m_adultSpin->hide();
-    m_childSpin = new QSpinBox(page);
-    m_childSpin->setRange(0, 20);
-    m_childSpin->hide();
+    const StayPage parts = StayPage::build(page, m_store);
+    connect(parts.contactButton, &QPushButton::clicked, this, &BookingDetailWindow::selectMainContact);
+    m_mainContactEdit = parts.contactEdit;
+    m_stay = parts.form;
+    QVBoxLayout *left = parts.left;
+    QVBoxLayout *right = parts.right;
 
     left->addWidget(new QLabel(tr("Buchungsnotizen:"), page));
     auto *bookingNotes = new QTextEdit(page);
@@ -208,30 +123,6 @@ QWidget *BookingDetailWindow::createOverviewTab()
     m_furtherNotesEdit->setPlaceholderText(tr("Weitere Notizen..."));
     left->addWidget(m_furtherNotesEdit);
     left->addStretch();
-
-    right->addWidget(new QLabel(tr("Mieteinheiten:"), page));
-    m_roomCombo = new QComboBox(page);
-    m_roomCombo->setObjectName(QStringLiteral("roomCombo"));
-    m_roomCombo->setMinimumWidth(250);
-    if (m_store) {
-        for (const Room &room : m_store->rooms())
-            m_roomCombo->addItem(room.name, room.id);
-    }
-    right->addWidget(m_roomCombo);
-
-    right->addWidget(new QLabel(tr("Buchungsstatus:"), page));
-    auto *statusRow = new QHBoxLayout;
-    m_colorSquare = new QLabel(page);
-    m_colorSquare->setFixedSize(20, 20);
-    m_colorSquare->setStyleSheet(QStringLiteral("background-color: #FFA500; border-radius: 4px;"));
-    m_statusCombo = new QComboBox(page);
-    m_statusCombo->setMinimumWidth(200);
-    for (const auto &status : offeredStatuses())
-        m_statusCombo->addItem(tr(qPrintable(status.first)), status.second);
-    statusRow->addWidget(m_colorSquare);
-    statusRow->addWidget(m_statusCombo);
-    statusRow->addStretch();
-    right->addLayout(statusRow);
 
     auto *checkRow = new QHBoxLayout;
     const QString buttonStyle = QStringLiteral(
@@ -262,12 +153,6 @@ QWidget *BookingDetailWindow::createOverviewTab()
     m_stateNoteLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
     m_stateNoteLabel->hide();
     right->addWidget(m_stateNoteLabel);
-
-    m_priceSpin = new QDoubleSpinBox(page);
-    m_priceSpin->setRange(0, 10000);
-    m_priceSpin->setDecimals(2);
-    m_priceSpin->setSuffix(QStringLiteral(" €"));
-    m_priceSpin->hide();
 
     right->addWidget(new QLabel(tr("Währung:"), page));
     m_currencyCombo = new QComboBox(page);
@@ -324,26 +209,11 @@ QWidget *BookingDetailWindow::createOverviewTab()
     right->addWidget(summary);
     right->addStretch();
 
-    connect(m_arrivalDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::updateNights);
-    connect(m_departureDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::updateNights);
-    connect(m_priceSpin, &QDoubleSpinBox::valueChanged, this, &BookingDetailWindow::updateNights);
-    connect(m_roomCombo, &QComboBox::currentIndexChanged, this, &BookingDetailWindow::updateMaxGuestsLabel);
-    connect(m_arrivalDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::checkOverbooking);
-    connect(m_departureDate, &QDateEdit::dateChanged, this, &BookingDetailWindow::checkOverbooking);
-    connect(m_roomCombo, &QComboBox::currentIndexChanged, this, &BookingDetailWindow::checkOverbooking);
-    connect(m_priceSpin, &QDoubleSpinBox::valueChanged, this, &BookingDetailWindow::warnOnPriceChange);
-    connect(m_statusCombo, &QComboBox::currentIndexChanged, this, [this] {
-        updateStatusColor();
+    connect(m_stay, &StayForm::valuesChanged, this, [this](const StayValues &values) {
+        updateSummary();
+        checkOverbooking();
         updateCheckInOutButtons();
-    });
-    auto coupleCount = [this] { m_guestCountSpin->setValue(m_adultSpin->value() + m_childSpin->value()); };
-    connect(m_adultSpin, &QSpinBox::valueChanged, this, coupleCount);
-    connect(m_childSpin, &QSpinBox::valueChanged, this, coupleCount);
-    connect(m_guestCountSpin, &QSpinBox::valueChanged, this, [this](int count) {
-        if (count < 1 || m_adultSpin->value() + m_childSpin->value() == count)
-            return;
-        m_adultSpin->setValue(1);
-        m_childSpin->setValue(std::max(0, count - 1));
+        warnOnPriceChange(values.pricePerNight);
     });
     return page;
 }
@@ -374,30 +244,10 @@ void BookingDetailWindow::loadBooking()
     refreshGuestHistory();
 
     {
-        // Filling the boxes must not run the couplings and checks: they
-        // would rewrite the guest counts or the price before anyone edits.
-        const QList<QWidget *> boxes = {m_statusCombo, m_arrivalDate, m_departureDate, m_arrivalTime,
-                                        m_departureTime, m_adultSpin, m_childSpin, m_guestCountSpin,
-                                        m_roomCombo, m_priceSpin, m_currencyCombo, m_notesEdit};
-        std::vector<QSignalBlocker> blockers;
-        blockers.reserve(boxes.size());
-        for (QWidget *box : boxes)
-            blockers.emplace_back(box);
-
-        const int statusIndex = m_statusCombo->findData(static_cast<int>(m_booking.status));
-        if (statusIndex >= 0)
-            m_statusCombo->setCurrentIndex(statusIndex);
-        m_arrivalDate->setDate(m_booking.start_date.date());
-        m_arrivalTime->setTime(m_booking.start_date.time());
-        m_departureDate->setDate(m_booking.end_date.date());
-        m_departureTime->setTime(m_booking.end_date.time());
-        m_adultSpin->setValue(m_booking.adults);
-        m_childSpin->setValue(m_booking.children);
-        m_guestCountSpin->setValue(m_booking.adults + m_booking.children);
-        const int roomIndex = m_roomCombo->findData(m_booking.room_id);
-        if (roomIndex >= 0)
-            m_roomCombo->setCurrentIndex(roomIndex);
-        m_priceSpin->setValue(m_booking.pricePerNight());
+        // Filling the boxes must not run the checks before anyone edits.
+        const QSignalBlocker currencyBlocker(m_currencyCombo);
+        const QSignalBlocker notesBlocker(m_notesEdit);
+        m_stay->load(m_booking);
         int currencyIndex = m_currencyCombo->findData(m_booking.currency_code);
         if (currencyIndex < 0) {
             m_currencyCombo->addItem(m_booking.currency_code, m_booking.currency_code);
@@ -405,14 +255,10 @@ void BookingDetailWindow::loadBooking()
         }
         m_currencyCombo->setCurrentIndex(currencyIndex);
         m_notesEdit->setPlainText(m_booking.notes);
-        m_loadedStatusIndex = m_statusCombo->currentIndex();
-        m_loadedPriceBox = m_priceSpin->value();
     }
 
     updateWindowTitle();
-    updateNights();
-    updateStatusColor();
-    updateMaxGuestsLabel();
+    updateSummary();
     updateCheckInOutButtons();
     checkOverbooking();
     refreshPaymentsTable();
@@ -433,18 +279,9 @@ void BookingDetailWindow::updateWindowTitle()
         setWindowTitle(tr("Gruppenbuchung #%1 - Buchung #%2").arg(groupId).arg(m_booking.id));
 }
 
-void BookingDetailWindow::updateNights()
-{
-    if (!m_arrivalDate || !m_departureDate || !m_nightsSpin)
-        return;
-    const int nights = std::max<qint64>(1, m_arrivalDate->date().daysTo(m_departureDate->date()));
-    m_nightsSpin->setValue(nights);
-    updateSummary();
-}
-
 void BookingDetailWindow::updateSummary()
 {
-    if (!m_store || !m_priceSpin)
+    if (!m_store || !m_stay)
         return;
     const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
     const int groupId = stored ? stored->group_id : m_booking.group_id;
@@ -464,12 +301,7 @@ void BookingDetailWindow::updateSummary()
         }
     };
     if (groupId < 1) {
-        Booking form = m_booking;
-        form.setPricePerNight(m_priceSpin->value());
-        form.start_date.setDate(m_arrivalDate->date());
-        form.end_date.setDate(m_departureDate->date());
-        form.adults = m_adultSpin->value();
-        form.children = m_childSpin->value();
+        const Booking form = m_stay->applied(m_booking);
         const BookingAmounts amounts = BookingAccount::amounts(*m_store, form);
         total = amounts.total;
         paid = amounts.paid;
@@ -507,65 +339,33 @@ void BookingDetailWindow::updateSummary()
                                                  .arg(invoices >= 2 ? QStringLiteral("en") : QString()));
 }
 
-void BookingDetailWindow::updateStatusColor()
-{
-    if (!m_statusCombo || !m_colorSquare || !m_store)
-        return;
-    QColor color = bookingStatusColor(m_statusCombo->currentData().toInt());
-    if (m_booking.label_id > 0) {
-        if (const BookingLabel *label = m_store->bookingService().bookingLabelById(m_booking.label_id)) {
-            const QColor labelColor(label->color);
-            if (!label->color.isEmpty() && labelColor.isValid())
-                color = labelColor;
-        }
-    }
-    m_colorSquare->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(color.name()));
-}
-
-void BookingDetailWindow::updateMaxGuestsLabel()
-{
-    if (!m_roomCombo || !m_capacityLabel)
-        return;
-    QString text = tr("(max. 4)");
-    const int roomId = m_roomCombo->currentData().toInt();
-    if (roomId > 0 && m_store) {
-        const Room *room = m_store->reference().roomById(roomId);
-        const RoomType *type = room && room->room_type_id > 0 ? m_store->reference().roomTypeById(room->room_type_id)
-                                                              : nullptr;
-        if (type)
-            text = tr("(max. %1)").arg(type->max_capacity);
-    }
-    m_capacityLabel->setText(text);
-}
-
 void BookingDetailWindow::updateCheckInOutButtons()
 {
-    if (!m_statusCombo || !m_checkInButton || !m_checkOutButton)
+    if (!m_stay || !m_checkInButton || !m_checkOutButton)
         return;
-    const int status = m_statusCombo->currentData().toInt();
+    const int status = static_cast<int>(m_stay->values().status);
     m_checkInButton->setVisible(status == 1 || status == 2);
     m_checkOutButton->setVisible(status == 3);
 }
 
 void BookingDetailWindow::checkIn()
 {
-    setStatusAndSave(BookingStatus::CheckedIn, m_arrivalTime);
+    setStatusAndSave(BookingStatus::CheckedIn, m_stay->checkInEdit());
 }
 
 void BookingDetailWindow::checkOut()
 {
-    setStatusAndSave(BookingStatus::CheckedOut, m_departureTime);
+    setStatusAndSave(BookingStatus::CheckedOut, m_stay->checkOutEdit());
 }
 
 void BookingDetailWindow::setStatusAndSave(BookingStatus status, QTimeEdit *timeBox)
 {
-    const int index = m_statusCombo->findData(static_cast<int>(status));
+    QComboBox *statuses = m_stay->statusCombo();
+    const int index = statuses->findData(static_cast<int>(status));
     if (index < 0)
         return;
-    m_statusCombo->setCurrentIndex(index);
+    statuses->setCurrentIndex(index);
     timeBox->setTime(QTime::currentTime());
-    updateCheckInOutButtons();
-    updateStatusColor();
     saveAndClose();
 }
 

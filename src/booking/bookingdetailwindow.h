@@ -9,6 +9,7 @@
 
 class DataStore;
 class RecordWatch;
+class StayForm;
 class QCloseEvent;
 class QComboBox;
 class QDateEdit;
@@ -61,10 +62,7 @@ private:
     void loadBooking();
     void refreshGuestHistory();
     void updateWindowTitle();
-    void updateNights();
     void updateSummary();
-    void updateStatusColor();
-    void updateMaxGuestsLabel();
     void updateCheckInOutButtons();
     void checkIn();
     void checkOut();
@@ -144,23 +142,12 @@ private:
     Booking m_booking;
 
     QTabWidget *m_tabs = nullptr;
+    // The stay: room, dates, times, status, persons, price and total.
+    StayForm *m_stay = nullptr;
     QLineEdit *m_mainContactEdit = nullptr;
-    QComboBox *m_statusCombo = nullptr;
-    QDateEdit *m_arrivalDate = nullptr;
-    QDateEdit *m_departureDate = nullptr;
-    QTimeEdit *m_arrivalTime = nullptr;
-    QTimeEdit *m_departureTime = nullptr;
-    QSpinBox *m_adultSpin = nullptr;
-    QSpinBox *m_childSpin = nullptr;
-    QSpinBox *m_guestCountSpin = nullptr;
-    QSpinBox *m_nightsSpin = nullptr;
-    QDoubleSpinBox *m_priceSpin = nullptr;
     QComboBox *m_currencyCombo = nullptr;
     QTextEdit *m_notesEdit = nullptr;
     QTextEdit *m_furtherNotesEdit = nullptr;
-    QComboBox *m_roomCombo = nullptr;
-    QLabel *m_colorSquare = nullptr;
-    QLabel *m_capacityLabel = nullptr;
     QLabel *m_overbookingLabel = nullptr;
     QLabel *m_stateNoteLabel = nullptr;
     // The form as it was when last loaded or saved: a form that differs
@@ -194,8 +181,4 @@ private:
     bool m_loadingServices = false;
     QTreeWidget *m_correspondenceTree = nullptr;
 
-    // What the form showed after loading, so that a save the user did not
-    // touch keeps values the boxes cannot hold.
-    int m_loadedStatusIndex = -1;
-    double m_loadedPriceBox = 0.0;
 };

@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "booking/stayform.h"
 #include "ui/editaccess.h"
 #include "ui/recordwatch.h"
 
@@ -23,11 +24,10 @@
 
 QString BookingDetailWindow::formProblem() const
 {
-    const QDateTime start(m_arrivalDate->date(), m_arrivalTime->time());
-    const QDateTime end(m_departureDate->date(), m_departureTime->time());
-    if (end <= start)
+    const Booking stay = m_stay->applied(m_booking);
+    if (stay.end_date <= stay.start_date)
         return tr("Die Abreise muss nach der Anreise liegen.");
-    const int roomId = m_roomCombo->currentData().toInt();
+    const int roomId = stay.room_id;
     if (roomId <= 0 || (m_store && !m_store->reference().roomById(roomId)))
         return tr("Bitte eine Mieteinheit auswählen.");
     return QString();
@@ -35,18 +35,7 @@ QString BookingDetailWindow::formProblem() const
 
 Booking BookingDetailWindow::formBooking() const
 {
-    Booking form = m_booking;
-    // A status the box does not offer stays as stored until the user picks one.
-    if (m_statusCombo->currentIndex() != m_loadedStatusIndex)
-        form.status = static_cast<BookingStatus>(m_statusCombo->currentData().toInt());
-    form.start_date = QDateTime(m_arrivalDate->date(), m_arrivalTime->time());
-    form.end_date = QDateTime(m_departureDate->date(), m_departureTime->time());
-    form.adults = m_adultSpin->value();
-    form.children = m_childSpin->value();
-    form.room_id = m_roomCombo->currentData().toInt();
-    // A price beyond the box's range stays as stored until the box is changed.
-    if (!qFuzzyCompare(1.0 + m_priceSpin->value(), 1.0 + m_loadedPriceBox))
-        form.setPricePerNight(m_priceSpin->value());
+    Booking form = m_stay->applied(m_booking);
     form.currency_code = m_currencyCombo->currentData().toString();
     if (form.currency_code.isEmpty())
         form.currency_code = QStringLiteral("EUR");
@@ -101,8 +90,7 @@ bool BookingDetailWindow::saveBooking(bool automatic)
         return false;
     }
     m_booking = form;
-    m_loadedStatusIndex = m_statusCombo->currentIndex();
-    m_loadedPriceBox = m_priceSpin->value();
+    m_stay->load(m_booking);
     m_formBase = formBooking();
     if (m_watch)
         m_watch->loaded();
@@ -121,9 +109,10 @@ void BookingDetailWindow::checkOverbooking()
 {
     if (!m_overbookingLabel || !m_store)
         return;
-    const QDateTime start(m_arrivalDate->date(), m_arrivalTime->time());
-    const QDateTime end(m_departureDate->date(), m_departureTime->time());
-    const int roomId = m_roomCombo->currentData().toInt();
+    const Booking stay = m_stay->applied(m_booking);
+    const QDateTime start = stay.start_date;
+    const QDateTime end = stay.end_date;
+    const int roomId = stay.room_id;
     const QVariantMap settings = m_store->settings(ModelData::BookingSettings);
     // The stay rule decides what is in the way; the per-status switches
     // only decide whether that is worth the warning.
@@ -140,7 +129,7 @@ void BookingDetailWindow::checkOverbooking()
 
 void BookingDetailWindow::warnOnPriceChange(double price)
 {
-    if (!m_store || !m_priceSpin)
+    if (!m_store || !m_stay)
         return;
     if (!settingOn(QStringLiteral("warn_on_price_change_tentative"), false)
         || m_booking.status != BookingStatus::Tentative || qFuzzyCompare(price, m_booking.pricePerNight()))
@@ -195,5 +184,5 @@ void BookingDetailWindow::applyContactDiscount()
         return;
     if (m_discountSpin)
         m_discountSpin->setValue(guest->discount);
-    updateNights();
+    updateSummary();
 }

@@ -3,6 +3,7 @@
 // copy of the booking; items and payments go into the store at once.
 
 #include "booking/bookingdetailwindow.h"
+#include "booking/stayform.h"
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
@@ -208,7 +209,7 @@ QWidget *BookingDetailWindow::createServicesTab()
         if (m_loadingServices)
             return;
         m_booking.setCityTaxPerNight(value);
-        updateNights();
+        updateSummary();
         refreshServicesTable();
     });
     connect(m_accommodationTable, &QTableWidget::cellChanged, this,
@@ -259,7 +260,7 @@ void BookingDetailWindow::refreshServicesTable()
                         if (stored.id == id) {
                             stored.price_unit = unit;
                             m_store->records().updateService(stored);
-                            updateNights();
+                            updateSummary();
                             return;
                         }
                     }
@@ -308,9 +309,10 @@ void BookingDetailWindow::refreshServicesTable()
 
 void BookingDetailWindow::setStayPrice(double euros)
 {
-    // The working copy first, so the price box's change warns of nothing.
+    // The working copy first; the form shows it without a change signal,
+    // so the price warns of nothing.
     m_booking.setPricePerNight(euros);
-    m_priceSpin->setValue(m_booking.pricePerNight());
+    m_stay->showPeriodAndPrice(m_booking);
 }
 
 void BookingDetailWindow::updatePriceFromRoomType()
@@ -322,7 +324,7 @@ void BookingDetailWindow::updatePriceFromRoomType()
     if (type && type->basePrice() > 0)
         setStayPrice(type->basePrice());
     setStayPrice(m_booking.pricePerNight() * (1.0 - m_discountSpin->value() / 100.0));
-    updateNights();
+    updateSummary();
     refreshServicesTable();
 }
 
@@ -331,7 +333,7 @@ void BookingDetailWindow::onVatRateChanged(int index)
     if (m_loadingServices || index < 0 || !m_vatCombo)
         return;
     m_booking.vat_rate = m_vatCombo->itemData(index).toDouble();
-    updateNights();
+    updateSummary();
 }
 
 void BookingDetailWindow::onAccommodationCellChanged(int row, int column)
@@ -345,7 +347,7 @@ void BookingDetailWindow::onAccommodationCellChanged(int row, int column)
         if (day.isValid()) {
             QDateTime &when = column == From ? m_booking.start_date : m_booking.end_date;
             when.setDate(day);
-            (column == From ? m_arrivalDate : m_departureDate)->setDate(day);
+            m_stay->showPeriodAndPrice(m_booking);
         }
     } else if (column == Amount) {
         if (const std::optional<double> amount = amountOf(CurrencyFormat::fromDataStore(m_store), text))
@@ -354,7 +356,7 @@ void BookingDetailWindow::onAccommodationCellChanged(int row, int column)
         if (const std::optional<double> off = amountOf(CurrencyFormat::fromDataStore(m_store), text))
             setStayPrice(std::max(0.0, m_booking.pricePerNight() - *off));
     }
-    updateNights();
+    updateSummary();
     // Deferred: the table is still inside its own change notice.
     QMetaObject::invokeMethod(this, &BookingDetailWindow::refreshServicesTable, Qt::QueuedConnection);
 }
@@ -384,7 +386,7 @@ void BookingDetailWindow::onExtraCellChanged(int row, int column)
     default: return;
     }
     m_store->records().updateService(*service);
-    updateNights();
+    updateSummary();
 }
 
 void BookingDetailWindow::onAgeDiscountCellChanged(int row, int column)
@@ -401,11 +403,10 @@ void BookingDetailWindow::onAgeDiscountCellChanged(int row, int column)
         const int children = text.toInt(&ok, 10);
         if (ok) {
             m_booking.children = std::max(0, children);
-            m_childSpin->setValue(m_booking.children);
-            m_guestCountSpin->setValue(m_adultSpin->value() + m_booking.children);
+            m_stay->showPeriodAndPrice(m_booking);
         }
     }
-    updateNights();
+    updateSummary();
 }
 
 void BookingDetailWindow::addService()

@@ -1,4 +1,5 @@
 #include "booking/bookingdialog.h"
+#include "booking/stayform.h"
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
@@ -25,27 +26,9 @@
 
 namespace {
 
-QDateTime atMidnight(const QDate &date)
-{
-    return QDateTime(date, QTime(0, 0));
-}
-
 int itemId(const QComboBox *combo)
 {
     return combo ? combo->currentData().toInt() : 0;
-}
-
-void selectItemWithId(QComboBox *combo, int id)
-{
-    if (!combo)
-        return;
-    for (int i = 0; i < combo->count(); ++i) {
-        const QVariant data = combo->itemData(i);
-        if (data.isValid() && data.toInt() == id) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
 }
 
 const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen ---\n");
@@ -123,20 +106,19 @@ void BookingDialog::setInitialValues(int roomId, const QDate &arrival, const QDa
     if (to <= from)
         to = from.addDays(1);
 
-    booking.start_date = atMidnight(from);
-    booking.end_date = atMidnight(to);
+    const Booking stay = newStay(dataStore, roomId, from, to);
+    booking.start_date = stay.start_date;
+    booking.end_date = stay.end_date;
     booking.room_id = roomId;
-
-    for (QDateEdit *edit : {arrivalDateEdit, editArrivalDateEdit})
-        if (edit)
-            edit->setDate(from);
-    for (QDateEdit *edit : {departureDateEdit, editDepartureDateEdit})
-        if (edit)
-            edit->setDate(to);
-    selectItemWithId(roomCombo, roomId);
-    selectItemWithId(editRoomCombo, roomId);
-
-    updateNights();
+    if (stayForm) {
+        StayValues values = stayForm->values();
+        values.roomId = roomId;
+        values.arrival = from;
+        values.departure = to;
+        values.checkIn = stay.start_date.time();
+        values.checkOut = stay.end_date.time();
+        stayForm->setValues(values);
+    }
     updateSummary();
 }
 
@@ -200,10 +182,9 @@ bool BookingDialog::runSaveChecks(StayChoice &choice)
     if (!EditAccess::allowed(this, dataStore, EditArea::Bookings))
         return false;
     // 1. Period.
-    const QDateEdit *arrivalEdit = editMode ? editArrivalDateEdit : arrivalDateEdit;
-    const QDateEdit *departureEdit = editMode ? editDepartureDateEdit : departureDateEdit;
-    const QDate arrival = arrivalEdit ? arrivalEdit->date() : booking.start_date.date();
-    const QDate departure = departureEdit ? departureEdit->date() : booking.end_date.date();
+    const StayValues stay = stayForm ? stayForm->values() : StayValues{};
+    const QDate arrival = stayForm ? stay.arrival : booking.start_date.date();
+    const QDate departure = stayForm ? stay.departure : booking.end_date.date();
     if (!arrival.isValid() || !departure.isValid() || arrival >= departure) {
         MessagePrompt::warning(this, tr("Fehler"),
                                tr("Das Abreisedatum muss nach dem Anreisedatum liegen."));
@@ -225,30 +206,19 @@ bool BookingDialog::runSaveChecks(StayChoice &choice)
     }
 
     // 3. Room.
-    const int roomId = itemId(editMode ? editRoomCombo : roomCombo);
+    const int roomId = stayForm ? stay.roomId : booking.room_id;
     if (roomId == 0) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Bitte wählen Sie eine Mieteinheit aus."));
         return false;
     }
 
-    // 4. Times.
-    const QTimeEdit *checkInEdit = editMode ? editCheckInTimeEdit : checkInTimeEdit;
-    const QTimeEdit *checkOutEdit = editMode ? editCheckOutTimeEdit : checkOutTimeEdit;
-    QTime checkIn = checkInEdit ? checkInEdit->time() : QTime(12, 0);
-    QTime checkOut = checkOutEdit ? checkOutEdit->time() : QTime(12, 0);
-    // An existing booking without a time keeps none unless one was set in
-    // the form; its stay keeps the time of day it had.
-    if (editMode && !booking.check_in_time.isValid() && !checkInTimeEdited)
-        checkIn = QTime();
-    if (editMode && !booking.check_out_time.isValid() && !checkOutTimeEdited)
-        checkOut = QTime();
-    auto stayTime = [](const QTime &time, const QDateTime &stored) {
-        if (time.isValid())
-            return time;
-        return stored.isValid() ? stored.time() : QTime(0, 0);
-    };
-    const QDateTime start(arrival, stayTime(checkIn, booking.start_date));
-    const QDateTime end(departure, stayTime(checkOut, booking.end_date));
+    // 4. Times: the stay runs at the form's times; a booking keeps no time
+    // of its own unless it had one or one was set in the form.
+    const Booking timed = stayForm ? stayForm->applied(booking) : booking;
+    const QDateTime start = timed.start_date;
+    const QDateTime end = timed.end_date;
+    const QTime checkIn = timed.check_in_time;
+    const QTime checkOut = timed.check_out_time;
 
     // Whether the stay may move at all is up to its status.
     if (editMode && dataStore) {
@@ -339,42 +309,28 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
         }
     };
 
+    // Every stay value comes from the stay form, in both modes.
+    auto takeStay = [&](Booking &target) {
+        if (stayForm)
+            target = stayForm->applied(target);
+        target.room_id = roomId;
+        target.guest_id = mainGuest.id;
+        target.start_date = start;
+        target.end_date = end;
+        target.check_in_time = checkIn;
+        target.check_out_time = checkOut;
+        takeNewFormValues(target);
+    };
+
     if (editMode) {
-        booking.room_id = roomId;
-        booking.guest_id = mainGuest.id;
-        booking.start_date = start;
-        booking.end_date = end;
-        if (editStatusCombo)
-            booking.status = static_cast<BookingStatus>(editStatusCombo->currentData().toInt());
-        booking.check_in_time = checkIn;
-        booking.check_out_time = checkOut;
-        if (editPricePerNightSpinBox)
-            booking.setPricePerNight(editPricePerNightSpinBox->value());
-        if (adultsSpinBox && childrenSpinBox) {
-            booking.adults = adultsSpinBox->value();
-            booking.children = childrenSpinBox->value();
-        } else if (guestCountSpinBox) {
-            booking.adults = guestCountSpinBox->value();
-            booking.children = 0;
-        }
-        takeNewFormValues(booking);
+        takeStay(booking);
         dataStore->bookingService().updateBooking(booking);
         if (const Booking *stored = dataStore->bookingService().bookingById(booking.id))
             booking = *stored;
     } else {
         Booking fresh;
         fresh.id = 0;
-        fresh.room_id = roomId;
-        fresh.guest_id = mainGuest.id;
-        fresh.start_date = start;
-        fresh.end_date = end;
-        fresh.status = static_cast<BookingStatus>(statusCombo ? statusCombo->currentData().toInt() : 0);
-        fresh.adults = guestCountSpinBox ? guestCountSpinBox->value() : 1;
-        fresh.children = 0;
-        fresh.setPricePerNight(pricePerNightSpinBox ? pricePerNightSpinBox->value() : 0.0);
-        takeNewFormValues(fresh);
-        fresh.check_in_time = checkIn;
-        fresh.check_out_time = checkOut;
+        takeStay(fresh);
 
         const int id = dataStore->bookingService().addBooking(fresh);
         const Booking *stored = id > 0 ? dataStore->bookingService().bookingById(id) : nullptr;

@@ -26,6 +26,8 @@ class QTabWidget;
 class QTextEdit;
 class QTimeEdit;
 class QWidget;
+class StayForm;
+struct StayValues;
 
 // The modal editor of one booking. Without a booking it enters a new one
 // in the full form; with a booking it edits a copy of it in the compact
@@ -70,15 +72,12 @@ public slots:
     // Asks, then refills the compact form from the working copy.
     void resetForm();
     void onDataChanged();
-    void updateMaxGuestsLabel();
     void updateSummary();
     // The add-service form of the services page.
     void addService();
     void onGroupChanged();
     void onPackageChanged();
     void onAgentChanged();
-    void updateNights();
-    void updateStatusColor();
     void addNewGuest();
     void refreshAllTabs();
     // "Preis aktualisieren": the price base less the reduction. The base is
@@ -116,10 +115,8 @@ private:
     void fillGuestInfo(const Guest *guest);
     // "Nr. / room / guest / TSE" of the compact form.
     QString editTitle() const;
-    void updateEditFormTotals();
-    // The compact form's price input shows the price, its range widened
-    // for a price above the usual maximum rather than cutting it.
-    void showPriceInForm(double euros);
+    // The working copy follows the stay form as it changes.
+    void followStay();
     QWidget *createServicesTab();
     QWidget *createGuestsTab();
     QWidget *createCorrespondenceTab();
@@ -152,7 +149,6 @@ private:
     // asking for a choice when no row is current.
     int selectedAdditionalGuestId();
 
-    void populateRooms();
     void populateGroups();
     void populatePackages();
     void populateAgents();
@@ -208,28 +204,20 @@ private:
     QWidget *correspondenceTab = nullptr;
     QWidget *overviewTab = nullptr;
 
+    // The stay of either form.
+    StayForm *stayForm = nullptr;
+
     // New-booking form.
     QWidget *bookingPage = nullptr;
     QLineEdit *mainContactEdit = nullptr;
-    QDateEdit *arrivalDateEdit = nullptr;
-    QTimeEdit *checkInTimeEdit = nullptr;
-    QDateEdit *departureDateEdit = nullptr;
-    QTimeEdit *checkOutTimeEdit = nullptr;
-    QSpinBox *nightsSpinBox = nullptr;
-    QSpinBox *guestCountSpinBox = nullptr;
-    QLabel *maxGuestsLabel = nullptr;
     QComboBox *noteTemplateCombo = nullptr;
     QTextEdit *notesEdit = nullptr;
     QTextEdit *furtherNotesEdit = nullptr;
     QCheckBox *selfGuestCheckBox = nullptr;
     QComboBox *languageCombo = nullptr;
-    QComboBox *roomCombo = nullptr;
-    QLabel *statusColorLabel = nullptr;
-    QComboBox *statusCombo = nullptr;
     QComboBox *commissionChoiceCombo = nullptr;
     QCheckBox *fixPeriodCheckBox = nullptr;
     QCheckBox *fixRoomCheckBox = nullptr;
-    QDoubleSpinBox *pricePerNightSpinBox = nullptr;
     QDoubleSpinBox *childDiscountSpinBox = nullptr;
     QDoubleSpinBox *cityTaxSpinBox = nullptr;
     QComboBox *groupCombo = nullptr;
@@ -246,25 +234,11 @@ private:
     // Existing-booking form.
     QLabel *headerLabel = nullptr;
     QGroupBox *guestInfoBox = nullptr;
+    // The guest lines' values: Name, E-Mail, Telefon, Adresse.
+    QLabel *guestLineLabels[4] = {};
     QPushButton *chooseGuestButton = nullptr; // only for a stay stored without a guest
-    QLabel *editNightsLabel = nullptr;
-    QLabel *editTotalPriceLabel = nullptr;
-    QDateEdit *editArrivalDateEdit = nullptr;
-    QDateEdit *editDepartureDateEdit = nullptr;
-    QComboBox *editRoomCombo = nullptr;
-    QComboBox *editStatusCombo = nullptr;
-    QDoubleSpinBox *editPricePerNightSpinBox = nullptr;
-    QTimeEdit *editCheckInTimeEdit = nullptr;
-    QTimeEdit *editCheckOutTimeEdit = nullptr;
-    QSpinBox *adultsSpinBox = nullptr;
-    QSpinBox *childrenSpinBox = nullptr;
-    // Whether the user set a check-in or check-out time the booking did not
-    // have: an unset time stays unset on save instead of becoming 00:00.
-    bool checkInTimeEdited = false;
-    bool checkOutTimeEdited = false;
     // What "Preis aktualisieren" reduces when the room type gives no rate.
     qint64 priceBaseCents = 0;
-    bool applyingPriceRule = false;
     // The stay as last loaded; a reset takes the compact form back to it.
     Booking formBaseline;
 

@@ -4,6 +4,7 @@
 #include "booking/bookingdialog.h"
 
 #include "booking/bookinggroupdialog.h"
+#include "booking/stayform.h"
 #include "booking/guestchooser.h"
 #include "booking/packagedialog.h"
 #include "model/datastore.h"
@@ -45,17 +46,6 @@ void refillNamedList(QComboBox *combo, const QString &placeholder, QList<Record>
 }
 
 } // namespace
-
-void BookingDialog::populateRooms()
-{
-    QComboBox *combo = editRoomCombo ? editRoomCombo : roomCombo;
-    if (!combo || !dataStore || combo->count() > 0)
-        return;
-    for (const Room &room : dataStore->rooms()) {
-        if (room.is_active)
-            combo->addItem(room.name, room.id);
-    }
-}
 
 void BookingDialog::populateGroups()
 {
@@ -107,15 +97,6 @@ void BookingDialog::populateAgents()
     }
 }
 
-void BookingDialog::updateNights()
-{
-    if (!arrivalDateEdit || !departureDateEdit || !nightsSpinBox)
-        return;
-    const qint64 nights = arrivalDateEdit->date().daysTo(departureDateEdit->date());
-    if (nights > 0)
-        nightsSpinBox->setValue(int(std::min<qint64>(nights, nightsSpinBox->maximum())));
-}
-
 void BookingDialog::onAgentChanged()
 {
     if (agentCombo && commissionRateSpinBox && dataStore) {
@@ -130,11 +111,15 @@ void BookingDialog::onAgentChanged()
 
 void BookingDialog::onPackageChanged()
 {
-    if (packageCombo && pricePerNightSpinBox && dataStore) {
+    if (packageCombo && stayForm && dataStore) {
         const int id = packageCombo->currentData().toInt();
-        if (id > 0 && pricePerNightSpinBox->value() == 0.0) {
-            if (const Package *package = dataStore->records().packageById(id))
-                pricePerNightSpinBox->setValue(package->basePrice());
+        StayValues values = stayForm->values();
+        if (id > 0 && values.pricePerNight == 0.0) {
+            if (const Package *package = dataStore->records().packageById(id)) {
+                values.pricePerNight = package->basePrice();
+                stayForm->setValues(values);
+                updateSummary();
+            }
         }
     }
     onDataChanged();
@@ -143,53 +128,6 @@ void BookingDialog::onPackageChanged()
 void BookingDialog::onGroupChanged()
 {
     onDataChanged();
-}
-
-void BookingDialog::updateStatusColor()
-{
-    if (!statusCombo || !statusColorLabel)
-        return;
-    bool ok = false;
-    int status = statusCombo->currentData().toInt(&ok);
-    if (!ok)
-        status = 0;
-    QString colour = QStringLiteral("#FFA500");
-    if (statusCombo->currentText() != tr("Vorgemerkt") && status != 0) {
-        switch (status) {
-        case 1:
-            colour = QStringLiteral("#4285f4");
-            break;
-        case 2:
-        case 3:
-            colour = QStringLiteral("#34a853");
-            break;
-        case 4:
-            colour = QStringLiteral("#9aa0a6");
-            break;
-        case 6:
-            colour = QStringLiteral("#ea4335");
-            break;
-        default:
-            break;
-        }
-    }
-    statusColorLabel->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 4px;").arg(colour));
-}
-
-void BookingDialog::updateMaxGuestsLabel()
-{
-    if (!roomCombo || !maxGuestsLabel || !guestCountSpinBox)
-        return;
-    const int roomId = roomCombo->currentData().toInt();
-    const Room *room = (roomId > 0 && dataStore) ? dataStore->reference().roomById(roomId) : nullptr;
-    const RoomType *type = room ? dataStore->reference().roomTypeById(room->room_type_id) : nullptr;
-    if (type) {
-        maxGuestsLabel->setText(QStringLiteral("(max. %1)").arg(type->max_capacity));
-        guestCountSpinBox->setMaximum(type->max_capacity);
-    } else {
-        maxGuestsLabel->setText(tr("(max. 4)"));
-        guestCountSpinBox->setMaximum(50);
-    }
 }
 
 void BookingDialog::addNewGuest()

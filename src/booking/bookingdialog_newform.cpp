@@ -2,6 +2,7 @@
 // hold nothing yet.
 
 #include "booking/bookingdialog.h"
+#include "booking/stayform.h"
 #include "ui/amountspinbox.h"
 
 #include "ui/iconfont.h"
@@ -74,76 +75,13 @@ QHBoxLayout *summaryRow(QVBoxLayout *box, QLabel *caption, QLabel *value, bool s
 QWidget *BookingDialog::createBookingTab()
 {
     bookingPage = new QWidget(this);
-    auto *page = new QVBoxLayout(bookingPage);
-    page->setContentsMargins(15, 15, 15, 15);
-    page->setSpacing(15);
-
-    // Main-contact card.
-    auto *card = new QFrame(bookingPage);
-    card->setFrameStyle(QFrame::NoFrame);
-    card->setObjectName(QStringLiteral("card"));
-    auto *cardLayout = new QHBoxLayout(card);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(10);
-    cardLayout->addWidget(new QLabel(tr("Hauptkontakt:"), card));
-    // The text padding of a plain button cut a "+" to a stub at this size.
-    auto *addGuestButton = new QPushButton(card);
-    addGuestButton->setObjectName(QStringLiteral("mainContactButton"));
-    addGuestButton->setFlat(true);
-    IconFont::setupButton(addGuestButton, IconFont::glyph(IconFont::Icon::AddGuest), 32, 32, 11);
-    connect(addGuestButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
-    cardLayout->addWidget(addGuestButton);
-    mainContactEdit = new QLineEdit(card);
-    mainContactEdit->setReadOnly(true);
-    mainContactEdit->setPlaceholderText(tr("Hauptkontakt hinzufügen"));
+    const StayPage parts = StayPage::build(bookingPage, dataStore);
+    connect(parts.contactButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
+    mainContactEdit = parts.contactEdit;
     mainContactEdit->installEventFilter(this);
-    cardLayout->addWidget(mainContactEdit);
-    cardLayout->addStretch();
-    page->addWidget(card);
-
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(20);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(10);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(12);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    page->addLayout(columns);
-
-    // Left column.
-    const QDate today = QDate::currentDate();
-    arrivalDateEdit = new QDateEdit(today, bookingPage);
-    arrivalDateEdit->setCalendarPopup(true);
-    arrivalDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    arrivalDateEdit->setMinimumWidth(120);
-    checkInTimeEdit = new QTimeEdit(QTime(12, 0), bookingPage);
-    checkInTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    checkInTimeEdit->setMinimumWidth(80);
-    addRow(left, tr("Anreise:"), {arrivalDateEdit, checkInTimeEdit, new QLabel(tr("Uhr"))});
-
-    departureDateEdit = new QDateEdit(today.addDays(1), bookingPage);
-    departureDateEdit->setCalendarPopup(true);
-    departureDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    departureDateEdit->setMinimumWidth(120);
-    checkOutTimeEdit = new QTimeEdit(QTime(12, 0), bookingPage);
-    checkOutTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    checkOutTimeEdit->setMinimumWidth(80);
-    addRow(left, tr("Abreise:"), {departureDateEdit, checkOutTimeEdit, new QLabel(tr("Uhr"))});
-
-    nightsSpinBox = new QSpinBox(bookingPage);
-    nightsSpinBox->setRange(1, 365);
-    nightsSpinBox->setValue(1);
-    nightsSpinBox->setEnabled(false);
-    nightsSpinBox->setMinimumWidth(80);
-    addRow(left, tr("Nächte:"), {nightsSpinBox});
-
-    guestCountSpinBox = new QSpinBox(bookingPage);
-    guestCountSpinBox->setRange(1, 50);
-    guestCountSpinBox->setValue(4);
-    guestCountSpinBox->setMinimumWidth(80);
-    maxGuestsLabel = new QLabel(tr("(max. 4)"), bookingPage);
-    addRow(left, tr("Anzahl Gäste:"), {guestCountSpinBox, maxGuestsLabel});
+    stayForm = parts.form;
+    QVBoxLayout *left = parts.left;
+    QVBoxLayout *right = parts.right;
 
     left->addWidget(new QLabel(tr("Buchungsnotizen:"), bookingPage));
     noteTemplateCombo = new QComboBox(bookingPage);
@@ -176,33 +114,6 @@ QWidget *BookingDialog::createBookingTab()
     languageCombo->setMinimumWidth(250);
     addRow(right, tr("Sprache:"), {languageCombo});
 
-    roomCombo = new QComboBox(bookingPage);
-    populateRooms();
-    roomCombo->insertItem(0, tr("Nicht zugewiesen"));
-    roomCombo->setCurrentIndex(0);
-    roomCombo->setMinimumWidth(250);
-    addRow(right, tr("Mieteinheiten:"), {roomCombo});
-
-    statusColorLabel = new QLabel(bookingPage);
-    statusColorLabel->setFixedSize(20, 20);
-    statusColorLabel->setStyleSheet(QStringLiteral("background-color: #FFA500; border-radius: 4px;"));
-    statusCombo = new QComboBox(bookingPage);
-    const QList<QPair<QString, BookingStatus>> statuses = {
-        {tr("Neue Online-Buchung"), BookingStatus::NewOnline},
-        {tr("Vorgemerkt"), BookingStatus::Tentative},
-        {tr("Bestätigt"), BookingStatus::Confirmed},
-        {tr("Garantiert"), BookingStatus::Guaranteed},
-        {tr("Eingecheckt"), BookingStatus::CheckedIn},
-        {tr("Ausgecheckt"), BookingStatus::CheckedOut},
-        {tr("Storniert"), BookingStatus::Cancelled},
-    };
-    for (const auto &entry : statuses)
-        statusCombo->addItem(entry.first, static_cast<int>(entry.second));
-    statusCombo->setCurrentIndex(1);
-    connect(statusCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::updateStatusColor);
-    statusCombo->setMinimumWidth(200);
-    addRow(right, tr("Buchungsstatus:"), {statusColorLabel, statusCombo});
-
     commissionChoiceCombo = new QComboBox(bookingPage);
     commissionChoiceCombo->addItems({tr("ohne"), tr("Quelmont Online-Buchungssystem (0%)"),
                                      QStringLiteral("5%"), QStringLiteral("10%"), QStringLiteral("15%"),
@@ -218,7 +129,6 @@ QWidget *BookingDialog::createBookingTab()
     // Inputs without a place on this page; the save reads them, so a new
     // booking takes their initial values (prices are set on the booking
     // once it exists).
-    pricePerNightSpinBox = hiddenAmountInput(bookingPage, 10000.0);
     childDiscountSpinBox = hiddenAmountInput(bookingPage, 100.0);
     cityTaxSpinBox = hiddenAmountInput(bookingPage, 100.0);
     groupCombo = hiddenListInput(bookingPage, tr("Keine Gruppe"));
@@ -268,23 +178,14 @@ QWidget *BookingDialog::createBookingTab()
     right->addStretch();
 
     // Change signals.
-    connect(arrivalDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateNights);
-    connect(departureDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateNights);
-    connect(arrivalDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateSummary);
-    connect(departureDateEdit, &QDateEdit::dateChanged, this, &BookingDialog::updateSummary);
-    connect(pricePerNightSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::updateSummary);
+    connect(stayForm, &StayForm::valuesChanged, this, &BookingDialog::updateSummary);
     connect(childDiscountSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::updateSummary);
     connect(cityTaxSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::updateSummary);
     connect(commissionRateSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::onDataChanged);
-    connect(roomCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onDataChanged);
-    connect(roomCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::updateMaxGuestsLabel);
-    connect(statusCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onDataChanged);
-    connect(guestCountSpinBox, &QSpinBox::valueChanged, this, &BookingDialog::onDataChanged);
     connect(notesEdit, &QTextEdit::textChanged, this, &BookingDialog::onDataChanged);
     connect(furtherNotesEdit, &QTextEdit::textChanged, this, &BookingDialog::onDataChanged);
 
     updateSummary();
-    updateMaxGuestsLabel();
     return bookingPage;
 }
 

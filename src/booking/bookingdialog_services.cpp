@@ -4,6 +4,7 @@
 // belongs to the booking itself changes the working copy until the save.
 
 #include "booking/bookingdialog.h"
+#include "booking/stayform.h"
 #include "ui/editaccess.h"
 
 #include "booking/celltext.h"
@@ -360,18 +361,13 @@ void BookingDialog::onAccommodationCellChanged(int row, int column)
     case From:
     case To:
         if (const auto day = CellText::date(text)) {
-            // The form's date inputs carry the day on to the working copy,
-            // the nights and the total.
-            if (column == From) {
+            // The stay form shows the day, the nights and the total.
+            if (column == From)
                 booking.start_date = withDay(booking.start_date, *day);
-                if (editArrivalDateEdit)
-                    editArrivalDateEdit->setDate(*day);
-            } else {
+            else
                 booking.end_date = withDay(booking.end_date, *day);
-                if (editDepartureDateEdit)
-                    editDepartureDateEdit->setDate(*day);
-            }
-            updateNights();
+            if (stayForm)
+                stayForm->showPeriodAndPrice(booking);
         }
         break;
     case Amount:
@@ -385,7 +381,8 @@ void BookingDialog::onAccommodationCellChanged(int row, int column)
                                               : std::max(0.0, booking.pricePerNight() - *euros);
         booking.setPricePerNight(price);
         priceBaseCents = booking.price_per_night;
-        showPriceInForm(booking.pricePerNight());
+        if (stayForm)
+            stayForm->showPeriodAndPrice(booking);
         break;
     }
     default:
@@ -474,8 +471,8 @@ void BookingDialog::onAgeDiscountCellChanged(int row, int column)
     } else if (column == 2) {
         if (const auto children = CellText::count(text)) {
             booking.children = std::max(0, *children);
-            if (childrenSpinBox)
-                childrenSpinBox->setValue(booking.children);
+            if (stayForm)
+                stayForm->showPeriodAndPrice(booking);
         }
     }
     updateSummary();
@@ -618,9 +615,8 @@ void BookingDialog::updatePriceFromRoomType()
     const qint64 base = rate > 0 ? rate : priceBaseCents;
     const double percent = discountPercentSpinBox ? discountPercentSpinBox->value() : 0.0;
     booking.price_per_night = Money::roundCents(double(base) * (1.0 - percent / 100.0));
-    applyingPriceRule = true;
-    showPriceInForm(booking.pricePerNight());
-    applyingPriceRule = false;
+    if (stayForm)
+        stayForm->showPeriodAndPrice(booking);
     updateSummary();
     refreshServicesTable();
 }

@@ -2,6 +2,7 @@
 
 #include "booking/bookingdialog.h"
 #include "model/bookingaccount.h"
+#include "booking/stayform.h"
 
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
@@ -36,19 +37,7 @@ void BookingDialog::updateSummary()
     };
 
     if (!editMode) {
-        Booking copy = booking;
-        auto withDate = [](const QDateTime &stamp, const QDate &date) {
-            return QDateTime(date, stamp.isValid() ? stamp.time() : QTime(0, 0));
-        };
-        if (arrivalDateEdit && departureDateEdit) {
-            copy.start_date = withDate(copy.start_date, arrivalDateEdit->date());
-            copy.end_date = withDate(copy.end_date, departureDateEdit->date());
-        } else if (nightsSpinBox && arrivalDateEdit) {
-            copy.start_date = withDate(copy.start_date, arrivalDateEdit->date());
-            copy.end_date = withDate(copy.end_date, arrivalDateEdit->date().addDays(nightsSpinBox->value()));
-        }
-        if (pricePerNightSpinBox)
-            copy.setPricePerNight(pricePerNightSpinBox->value());
+        Booking copy = stayForm ? stayForm->applied(booking) : booking;
         if (copy.price_unit.trimmed().isEmpty())
             copy.price_unit = QStringLiteral("pro Nacht");
         const double total = dataStore ? BookingAccount::total(*dataStore, copy) : copy.totalPrice();

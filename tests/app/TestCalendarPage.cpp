@@ -270,8 +270,9 @@ void TestCalendarPage::drawnRangeBecomesATentativeBooking()
     QCOMPARE(window.dataStore()->bookingCount(), 1);
     const Booking booking = window.dataStore()->bookings().first();
     QCOMPARE(booking.room_id, rooms.at(1));
-    QCOMPARE(booking.start_date, QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
-    QCOMPARE(booking.end_date, QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    // At the house's times (a new property's, as the room's house sets none of its own).
+    QCOMPARE(booking.start_date, QDateTime(QDate(2026, 3, 4), QTime(15, 0)));
+    QCOMPARE(booking.end_date, QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
     QCOMPARE(booking.guest_id, 0);
     QCOMPARE(booking.status, BookingStatus::Tentative);
     QCOMPARE(booking.adults, 1);

@@ -214,7 +214,7 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
                 return;
             filled = true;
             dialog->findChild<QPushButton *>(QStringLiteral("mainContactButton"))->click();
-            dialog->findChildren<QSpinBox *>().at(1)->setValue(3); // "Anzahl Gäste"
+            dialog->findChild<QSpinBox *>(QStringLiteral("adultsSpin"))->setValue(3);
             dialog->findChildren<QDateEdit *>().at(1)->setDate(day.addDays(3));
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
         });
@@ -249,7 +249,7 @@ void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()
     again.initializeData();
     QTRY_COMPARE(again.dataStore()->bookingCount(), 1);
     const Booking loaded = again.dataStore()->bookings().first();
-    QCOMPARE(loaded.start_date, QDateTime(day, QTime(12, 0)));
+    QCOMPARE(loaded.start_date, QDateTime(day, QTime(15, 0)));
     QCOMPARE(loaded.end_date, QDateTime(day.addDays(3), QTime(12, 0)));
     CalendarView *calendar = calendarOn(again, day);
     QTRY_COMPARE(calendar->bookingIdAt(0, day.day()), bookingId);

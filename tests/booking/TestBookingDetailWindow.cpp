@@ -1,4 +1,6 @@
 #include "booking/bookingdetailwindow.h"
+#include "booking/stayform.h"
+#include "ui/amountspinbox.h"
 #include "booking/bookingdocuments.h"
 #include "booking/bookingwindowservices.h"
 #include "booking/guestchooser.h"
@@ -54,7 +56,6 @@ private slots:
 
     void loadAndSaveKeepTheBooking_data();
     void loadAndSaveKeepTheBooking();
-    void guestCountSplitsIntoAdultsAndChildren();
     void refusedSaveKeepsWindowOpen_data();
     void refusedSaveKeepsWindowOpen();
     void overbookingFollowsSettings();
@@ -247,10 +248,9 @@ void TestBookingDetailWindow::loadAndSaveKeepTheBooking()
     booking = stored(booking);
 
     open(booking);
-    QCOMPARE(window->m_adultSpin->value(), adults);
-    QCOMPARE(window->m_childSpin->value(), children);
-    QCOMPARE(window->m_guestCountSpin->value(), adults + children);
-    QCOMPARE(window->m_nightsSpin->value(), 3);
+    QCOMPARE(window->m_stay->adultsSpin()->value(), adults);
+    QCOMPARE(window->m_stay->childrenSpin()->value(), children);
+    QCOMPARE(window->m_stay->nightsLabel()->text(), QStringLiteral("3"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Buchung #%1 - Details").arg(booking.id));
 
     QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
@@ -268,18 +268,6 @@ void TestBookingDetailWindow::loadAndSaveKeepTheBooking()
     QCOMPARE(after->room_id, booking.room_id);
     QCOMPARE(after->notes, booking.notes);
     QCOMPARE(after->vat_rate, 7.0);
-}
-
-void TestBookingDetailWindow::guestCountSplitsIntoAdultsAndChildren()
-{
-    open(stored(Fixtures::stay(1, QDate(2027, 6, 10), 2)));
-    window->m_guestCountSpin->setValue(5);
-    QCOMPARE(window->m_adultSpin->value(), 1);
-    QCOMPARE(window->m_childSpin->value(), 4);
-    window->m_guestCountSpin->setValue(30);
-    QCOMPARE(window->m_adultSpin->value(), 1);
-    QCOMPARE(window->m_childSpin->value(), 20);
-    QCOMPARE(window->m_guestCountSpin->value(), 21);
 }
 
 void TestBookingDetailWindow::refusedSaveKeepsWindowOpen_data()
@@ -303,9 +291,9 @@ void TestBookingDetailWindow::refusedSaveKeepsWindowOpen()
     const Booking booking = stored(Fixtures::stay(1, QDateTime(QDate(2027, 6, 10), QTime(15, 0)),
                                                   QDateTime(QDate(2027, 6, 13), QTime(15, 0))));
     open(booking);
-    window->m_departureDate->setDate(window->m_departureDate->date().addDays(departureShift));
+    window->m_stay->departureEdit()->setDate(window->m_stay->departureEdit()->date().addDays(departureShift));
     if (clearRooms)
-        window->m_roomCombo->clear();
+        window->m_stay->roomCombo()->clear();
     if (removeBooking)
         store->bookingService().deleteBooking(booking.id);
 
@@ -513,7 +501,7 @@ void TestBookingDetailWindow::checkInSavesAndCloses()
 
     // Cancel leaves the store alone.
     open(*store->bookingService().bookingById(booking.id));
-    window->m_adultSpin->setValue(4);
+    window->m_stay->adultsSpin()->setValue(4);
     window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     QVERIFY(!window->isVisible());
     QCOMPARE(store->bookingService().bookingById(booking.id)->adults, booking.adults);
@@ -590,7 +578,7 @@ void TestBookingDetailWindow::accommodationRowEditsThePrice()
     QTRY_COMPARE(table->item(0, 2)->text(), CurrencyFormat().format(price));
     QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0,00 €"));
     QCOMPARE(window->workingBooking().pricePerNight(), price);
-    QCOMPARE(window->m_priceSpin->value(), price);
+    QCOMPARE(window->m_stay->priceEdit()->value(), price);
     QVERIFY(prompts->requests.isEmpty());
 }
 
@@ -653,15 +641,15 @@ void TestBookingDetailWindow::stayEditsOfTheServicesTabReachTheSave()
     QTableWidget *ages = window->m_ageDiscountTable;
     ages->item(0, 1)->setText(QStringLiteral("12,5 %"));
     ages->item(0, 2)->setText(QStringLiteral("-3"));
-    QCOMPARE(window->m_childSpin->value(), 0);
-    QCOMPARE(window->m_guestCountSpin->value(), 2);
+    QCOMPARE(window->m_stay->childrenSpin()->value(), 0);
+    QCOMPARE(window->m_stay->adultsSpin()->value(), 2);
 
     window->m_vatCombo->setCurrentIndex(window->m_vatCombo->findData(19.0));
     QCOMPARE(window->workingBooking().vat_rate, 19.0);
 
     window->m_accommodationTable->item(0, 1)->setText(QStringLiteral("15.06.2027"));
-    QCOMPARE(window->m_departureDate->date(), QDate(2027, 6, 15));
-    QCOMPARE(window->m_nightsSpin->value(), 5);
+    QCOMPARE(window->m_stay->departureEdit()->date(), QDate(2027, 6, 15));
+    QCOMPARE(window->m_stay->nightsLabel()->text(), QStringLiteral("5"));
 
     pressSave();
     const Booking *saved = store->bookingService().bookingById(booking.id);

@@ -1,4 +1,6 @@
 #include "booking/bookingdialog.h"
+#include "booking/stayform.h"
+#include "ui/amountspinbox.h"
 #include "booking/bookingdocuments.h"
 #include "booking/bookingwindowservices.h"
 #include "booking/celltext.h"
@@ -80,7 +82,7 @@ private slots:
     void guestLimitFollowsRoomType();
     void statusChipColours_data();
     void statusChipColours();
-    void nightsKeepLastValue();
+    void nightsOfThePeriod();
     void summaryOfNewBooking();
     void summaryAfterSaveCountsStoredRecords();
     void summaryOfGroupCountsEachInvoiceOnce();
@@ -93,6 +95,7 @@ private slots:
     void editFormShowsTheBooking();
     void editFormTitleAndMissingRecords();
     void editFormChoosesTheGuestOfAStayWithout();
+    void choosingAGuestKeepsTheStayRows();
     void editSaveKeepsStatusAndUnsetTimes_data();
     void editSaveKeepsStatusAndUnsetTimes();
     void timeSetInTheFormIsStored();
@@ -136,7 +139,7 @@ private:
     void choose(BookingDialog &dialog, int guestId) { dialog.onGuestChosen(*store->guestService().guestById(guestId)); }
     static void selectRoom(BookingDialog &dialog, int roomId)
     {
-        dialog.roomCombo->setCurrentIndex(dialog.roomCombo->findData(roomId));
+        dialog.stayForm->roomCombo()->setCurrentIndex(dialog.stayForm->roomCombo()->findData(roomId));
     }
 
     // A further guest of the booking, stored; returns the entry's id.
@@ -218,21 +221,22 @@ void TestBookingDialog::newFormDefaults()
     QCOMPARE(dialog.tabWidget->count(), 5);
     QCOMPARE(dialog.tabWidget->tabText(0), QStringLiteral("Allgemein"));
     QCOMPARE(dialog.tabWidget->tabText(2), QStringLiteral("Gäste / Gruppe"));
-    QCOMPARE(dialog.arrivalDateEdit->date(), QDate::currentDate());
-    QCOMPARE(dialog.departureDateEdit->date(), QDate::currentDate().addDays(1));
-    QCOMPARE(dialog.checkInTimeEdit->time(), QTime(12, 0));
-    QCOMPARE(dialog.checkOutTimeEdit->time(), QTime(12, 0));
-    QCOMPARE(dialog.nightsSpinBox->value(), 1);
-    QVERIFY(!dialog.nightsSpinBox->isEnabled());
-    QCOMPARE(dialog.guestCountSpinBox->value(), 4);
-    QCOMPARE(dialog.roomCombo->currentText(), QStringLiteral("Nicht zugewiesen"));
-    QVERIFY(!dialog.roomCombo->currentData().isValid());
-    QCOMPARE(dialog.statusCombo->currentText(), QStringLiteral("Vorgemerkt"));
-    QVERIFY(dialog.statusColorLabel->styleSheet().contains(QStringLiteral("#FFA500")));
+    QCOMPARE(dialog.stayForm->arrivalEdit()->date(), QDate::currentDate());
+    QCOMPARE(dialog.stayForm->departureEdit()->date(), QDate::currentDate().addDays(1));
+    // Without a room the house's times are those of a new property.
+    QCOMPARE(dialog.stayForm->checkInEdit()->time(), QTime(15, 0));
+    QCOMPARE(dialog.stayForm->checkOutEdit()->time(), QTime(12, 0));
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("1"));
+    QCOMPARE(dialog.stayForm->adultsSpin()->value(), 1);
+    QCOMPARE(dialog.stayForm->roomCombo()->currentText(), QStringLiteral("Nicht zugewiesen"));
+    QCOMPARE(dialog.stayForm->roomCombo()->currentData().toInt(), 0);
+    QCOMPARE(dialog.stayForm->statusCombo()->currentText(), QStringLiteral("Vorgemerkt"));
+    QVERIFY(dialog.stayForm->statusChip()->styleSheet().contains(
+        bookingStatusColor(BookingStatus::Tentative).name()));
     QVERIFY(dialog.mainContactEdit->isReadOnly());
     QCOMPARE(dialog.mainContactEdit->placeholderText(), QStringLiteral("Hauptkontakt hinzufügen"));
-    QVERIFY(dialog.pricePerNightSpinBox->isHidden());
-    QCOMPARE(dialog.pricePerNightSpinBox->maximum(), 10000.0);
+    QVERIFY(!dialog.stayForm->priceEdit()->isHidden());
+    QCOMPARE(dialog.stayForm->priceEdit()->maximum(), 10000.0);
 }
 
 void TestBookingDialog::placeholderPages()
@@ -253,7 +257,7 @@ void TestBookingDialog::periodWarningComesFirst()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
-    dialog.departureDateEdit->setDate(dialog.arrivalDateEdit->date());
+    dialog.stayForm->departureEdit()->setDate(dialog.stayForm->arrivalEdit()->date());
     dialog.acceptBooking();
     QCOMPARE(prompts->requests.size(), 1);
     QCOMPARE(prompts->requests.first().title, QStringLiteral("Fehler"));
@@ -327,12 +331,13 @@ void TestBookingDialog::savesNewBookingWithFormDefaults()
     QCOMPARE(stored->room_id, roomId);
     QCOMPARE(stored->guest_id, guestId);
     QCOMPARE(stored->status, BookingStatus::Tentative);
-    QCOMPARE(stored->adults, 2); // 4 is capped by the room type's capacity
+    QCOMPARE(stored->adults, 1);
     QCOMPARE(stored->children, 0);
-    QCOMPARE(stored->start_date, QDateTime(QDate::currentDate(), QTime(12, 0)));
+    // The stay runs at the house's times; it has no times of its own.
+    QCOMPARE(stored->start_date, QDateTime(QDate::currentDate(), QTime(15, 0)));
     QCOMPARE(stored->end_date, QDateTime(QDate::currentDate().addDays(1), QTime(12, 0)));
-    QCOMPARE(stored->check_in_time, QTime(12, 0));
-    QCOMPARE(stored->check_out_time, QTime(12, 0));
+    QVERIFY(!stored->check_in_time.isValid());
+    QVERIFY(!stored->check_out_time.isValid());
     QCOMPARE(stored->price_per_night, 0);
     QCOMPARE(stored->price_unit, QStringLiteral("pro Nacht"));
     QCOMPARE(stored->currency_code, QStringLiteral("EUR"));
@@ -348,7 +353,6 @@ void TestBookingDialog::savedStatusFromCombo_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("status");
-    QTest::newRow("online") << QStringLiteral("Neue Online-Buchung") << 9;
     QTest::newRow("cancelled") << QStringLiteral("Storniert") << 6;
     QTest::newRow("guaranteed") << QStringLiteral("Garantiert") << 2;
 }
@@ -358,8 +362,8 @@ void TestBookingDialog::savedStatusFromCombo()
     QFETCH(QString, text);
     QFETCH(int, status);
     auto dialog = readyDialog();
-    QCOMPARE(dialog->statusCombo->count(), 7);
-    dialog->statusCombo->setCurrentText(text);
+    QCOMPARE(dialog->stayForm->statusCombo()->count(), 6);
+    dialog->stayForm->statusCombo()->setCurrentText(text);
     dialog->acceptBooking();
     QCOMPARE(int(dialog->workingBooking().status), status);
 }
@@ -494,17 +498,21 @@ void TestBookingDialog::initialValues()
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
     dialog.setInitialValues(roomId, arrival, departure);
-    QCOMPARE(dialog.arrivalDateEdit->date(), expectedArrival);
-    QCOMPARE(dialog.departureDateEdit->date(), expectedDeparture);
-    QCOMPARE(dialog.workingBooking().start_date, QDateTime(expectedArrival, QTime(0, 0)));
-    QCOMPARE(dialog.workingBooking().end_date, QDateTime(expectedDeparture, QTime(0, 0)));
-    QCOMPARE(dialog.nightsSpinBox->value(), int(expectedArrival.daysTo(expectedDeparture)));
-    QCOMPARE(dialog.roomCombo->currentData().toInt(), roomId);
+    QCOMPARE(dialog.stayForm->arrivalEdit()->date(), expectedArrival);
+    QCOMPARE(dialog.stayForm->departureEdit()->date(), expectedDeparture);
+    // The house's times of the room, as for a stay drawn on the calendar.
+    const HouseTimes house = HouseTimes::forRoom(store.get(), roomId);
+    QCOMPARE(dialog.workingBooking().start_date, QDateTime(expectedArrival, house.checkIn));
+    QCOMPARE(dialog.workingBooking().end_date, QDateTime(expectedDeparture, house.checkOut));
+    QCOMPARE(dialog.stayForm->checkInEdit()->time(), house.checkIn);
+    QCOMPARE(dialog.stayForm->checkOutEdit()->time(), house.checkOut);
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QString::number(expectedArrival.daysTo(expectedDeparture)));
+    QCOMPARE(dialog.stayForm->roomCombo()->currentData().toInt(), roomId);
 
     BookingDialog unknownRoom(store.get(), nullptr, nullptr, services);
     prompts->attach(&unknownRoom);
     unknownRoom.setInitialValues(inactiveRoomId, arrival, departure);
-    QCOMPARE(unknownRoom.roomCombo->currentText(), QStringLiteral("Nicht zugewiesen"));
+    QCOMPARE(unknownRoom.stayForm->roomCombo()->currentText(), QStringLiteral("Nicht zugewiesen"));
 }
 
 void TestBookingDialog::contactFieldPressAndPlusButtonOpenPicker()
@@ -560,8 +568,8 @@ void TestBookingDialog::listFillers()
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.roomCombo->count(), 2); // placeholder and the active room
-    QCOMPARE(dialog.roomCombo->itemText(1), QStringLiteral("Zimmer 1"));
+    QCOMPARE(dialog.stayForm->roomCombo()->count(), 2); // placeholder and the active room
+    QCOMPARE(dialog.stayForm->roomCombo()->itemText(1), QStringLiteral("Zimmer 1"));
     QCOMPARE(dialog.agentCombo->count(), 3);
     QCOMPARE(dialog.agentCombo->itemText(0), QStringLiteral("Kein Vermittler"));
     QCOMPARE(dialog.agentCombo->itemText(1), QStringLiteral("Reisebüro"));
@@ -569,9 +577,8 @@ void TestBookingDialog::listFillers()
     QCOMPARE(dialog.packageCombo->count(), 1);
 
     // A list that already holds items is not filled again.
-    dialog.populateRooms();
     dialog.populateAgents();
-    QCOMPARE(dialog.roomCombo->count(), 2);
+    QCOMPARE(dialog.stayForm->roomCombo()->count(), 2);
     QCOMPARE(dialog.agentCombo->count(), 3);
 }
 
@@ -669,15 +676,15 @@ void TestBookingDialog::agentAndPackageSlots()
     dialog.agentCombo->setCurrentIndex(1);
     QCOMPARE(dialog.commissionRateSpinBox->value(), 12.5);
 
-    dialog.pricePerNightSpinBox->setValue(80.0);
+    dialog.stayForm->priceEdit()->setValue(80.0);
     dialog.packageCombo->setCurrentIndex(1);
-    QCOMPARE(dialog.pricePerNightSpinBox->value(), 80.0); // an entered price stays
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 80.0); // an entered price stays
     dialog.packageCombo->setCurrentIndex(0);
-    dialog.pricePerNightSpinBox->setValue(0.0);
+    dialog.stayForm->priceEdit()->setValue(0.0);
     dialog.packageCombo->setCurrentIndex(1);
-    QCOMPARE(dialog.pricePerNightSpinBox->value(), 199.0);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 199.0);
     dialog.packageCombo->setCurrentIndex(0); // "Kein Paket" changes nothing
-    QCOMPARE(dialog.pricePerNightSpinBox->value(), 199.0);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 199.0);
 }
 
 void TestBookingDialog::guestLimitFollowsRoomType()
@@ -697,63 +704,49 @@ void TestBookingDialog::guestLimitFollowsRoomType()
 
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
-    QCOMPARE(dialog.guestCountSpinBox->maximum(), 50);
+    QCOMPARE(dialog.stayForm->capacityLabel()->text(), QStringLiteral("(max. 4)"));
     selectRoom(dialog, roomId);
-    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 2)"));
-    QCOMPARE(dialog.guestCountSpinBox->maximum(), 2);
-    QCOMPARE(dialog.guestCountSpinBox->value(), 2);
+    QCOMPARE(dialog.stayForm->capacityLabel()->text(), QStringLiteral("(max. 2)"));
     selectRoom(dialog, typelessId);
-    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 4)"));
-    QCOMPARE(dialog.guestCountSpinBox->maximum(), 50);
+    QCOMPARE(dialog.stayForm->capacityLabel()->text(), QStringLiteral("(max. 4)"));
     selectRoom(dialog, storageId);
-    QCOMPARE(dialog.maxGuestsLabel->text(), QStringLiteral("(max. 0)"));
-    QCOMPARE(dialog.guestCountSpinBox->maximum(), 0);
-    QCOMPARE(dialog.guestCountSpinBox->minimum(), 0);
+    QCOMPARE(dialog.stayForm->capacityLabel()->text(), QStringLiteral("(max. 0)"));
 }
 
 void TestBookingDialog::statusChipColours_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("colour");
-    QTest::newRow("online") << "Neue Online-Buchung" << "#FFA500";
-    QTest::newRow("tentative") << "Vorgemerkt" << "#FFA500";
-    QTest::newRow("confirmed") << "Bestätigt" << "#4285f4";
-    QTest::newRow("guaranteed") << "Garantiert" << "#34a853";
-    QTest::newRow("checked in") << "Eingecheckt" << "#34a853";
-    QTest::newRow("checked out") << "Ausgecheckt" << "#9aa0a6";
-    QTest::newRow("cancelled") << "Storniert" << "#ea4335";
+    QTest::addColumn<int>("status");
+    QTest::newRow("tentative") << "Vorgemerkt" << int(BookingStatus::Tentative);
+    QTest::newRow("confirmed") << "Bestätigt" << int(BookingStatus::Confirmed);
+    QTest::newRow("guaranteed") << "Garantiert" << int(BookingStatus::Guaranteed);
+    QTest::newRow("checked in") << "Eingecheckt" << int(BookingStatus::CheckedIn);
+    QTest::newRow("checked out") << "Ausgecheckt" << int(BookingStatus::CheckedOut);
+    QTest::newRow("cancelled") << "Storniert" << int(BookingStatus::Cancelled);
 }
 
 void TestBookingDialog::statusChipColours()
 {
     QFETCH(QString, text);
-    QFETCH(QString, colour);
+    QFETCH(int, status);
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
-    dialog.statusCombo->setCurrentText(QStringLiteral("Storniert"));
-    dialog.statusCombo->setCurrentText(text);
-    QCOMPARE(dialog.statusColorLabel->styleSheet(),
-             QStringLiteral("background-color: %1; border-radius: 4px;").arg(colour));
-
-    // An item without status data is orange as well.
-    dialog.statusCombo->addItem(QStringLiteral("ohne Status"));
-    dialog.statusCombo->setCurrentIndex(dialog.statusCombo->count() - 1);
-    QVERIFY(dialog.statusColorLabel->styleSheet().contains(QStringLiteral("#FFA500")));
+    dialog.stayForm->statusCombo()->setCurrentText(QStringLiteral("Storniert"));
+    dialog.stayForm->statusCombo()->setCurrentText(text);
+    QCOMPARE(dialog.stayForm->statusChip()->styleSheet(),
+             QStringLiteral("background-color: %1; border-radius: 4px;").arg(bookingStatusColor(status).name()));
 }
 
-void TestBookingDialog::nightsKeepLastValue()
+void TestBookingDialog::nightsOfThePeriod()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
     const QDate day(2027, 5, 1);
-    dialog.arrivalDateEdit->setDate(day);
-    dialog.departureDateEdit->setDate(day.addDays(5));
-    QCOMPARE(dialog.nightsSpinBox->value(), 5);
-    dialog.departureDateEdit->setDate(day);
-    QCOMPARE(dialog.nightsSpinBox->value(), 5);
-    dialog.departureDateEdit->setDate(day.addDays(-3));
-    QCOMPARE(dialog.nightsSpinBox->value(), 5);
+    dialog.stayForm->arrivalEdit()->setDate(day);
+    dialog.stayForm->departureEdit()->setDate(day.addDays(5));
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("5"));
+    dialog.stayForm->departureEdit()->setDate(day.addDays(-3));
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("0"));
 }
 
 void TestBookingDialog::summaryOfNewBooking()
@@ -761,9 +754,9 @@ void TestBookingDialog::summaryOfNewBooking()
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
     const QDate day(2027, 6, 1);
-    dialog.arrivalDateEdit->setDate(day);
-    dialog.departureDateEdit->setDate(day.addDays(3));
-    dialog.pricePerNightSpinBox->setValue(80.0);
+    dialog.stayForm->arrivalEdit()->setDate(day);
+    dialog.stayForm->departureEdit()->setDate(day.addDays(3));
+    dialog.stayForm->priceEdit()->setValue(80.0);
     QCOMPARE(dialog.totalLabel->text(), QStringLiteral("240,00 €"));
     QCOMPARE(dialog.openAmountLabel->text(), QStringLiteral("240,00 €"));
     QCOMPARE(dialog.invoicedLabel->text(), QStringLiteral("0,00 €"));
@@ -772,8 +765,8 @@ void TestBookingDialog::summaryOfNewBooking()
 
     // No thousands separator; an empty price unit is priced per night.
     dialog.booking.price_unit = QStringLiteral("  ");
-    dialog.departureDateEdit->setDate(day.addDays(1));
-    dialog.pricePerNightSpinBox->setValue(1234.5);
+    dialog.stayForm->departureEdit()->setDate(day.addDays(1));
+    dialog.stayForm->priceEdit()->setValue(1234.5);
     QCOMPARE(dialog.totalLabel->text(), QStringLiteral("1.234,50 €"));
 }
 
@@ -967,7 +960,7 @@ void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
     QCOMPARE(dialog.workingBooking().pricePerNight(), firstClick);
     dialog.updatePriceButton->click();
     QCOMPARE(dialog.workingBooking().pricePerNight(), secondClick);
-    QCOMPARE(dialog.editPricePerNightSpinBox->value(), secondClick);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), secondClick);
     // A price typed in the row is the base the next click reduces.
     dialog.accommodationTable->item(0, 2)->setText(QStringLiteral("60"));
     if (basePrice == 0.0 || !roomKnown) {
@@ -1033,28 +1026,27 @@ void TestBookingDialog::editFormShowsTheBooking()
                                 QStringLiteral("Ulm")})
         QVERIFY2(shown.contains(line), qPrintable(line));
 
-    QCOMPARE(dialog.editRoomCombo->currentData().toInt(), roomId);
-    QCOMPARE(dialog.editRoomCombo->count(), 1); // the inactive room is not offered
-    QCOMPARE(dialog.editArrivalDateEdit->date(), QDate(2027, 3, 1));
-    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 5));
-    QCOMPARE(dialog.editCheckInTimeEdit->time(), QTime(15, 0));
-    QCOMPARE(dialog.editCheckOutTimeEdit->time(), QTime(0, 0)); // unset shows 00:00
-    QCOMPARE(dialog.editStatusCombo->count(), 6);
-    QCOMPARE(dialog.editStatusCombo->currentText(), QStringLiteral("Garantiert"));
-    QCOMPARE(dialog.adultsSpinBox->value(), 2);
-    QCOMPARE(dialog.childrenSpinBox->value(), 1);
-    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 98.0);
-    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("4"));
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("417,00 €"));
+    QCOMPARE(dialog.stayForm->roomCombo()->currentData().toInt(), roomId);
+    QCOMPARE(dialog.stayForm->roomCombo()->count(), 2); // placeholder and room; the inactive room is not offered
+    QCOMPARE(dialog.stayForm->arrivalEdit()->date(), QDate(2027, 3, 1));
+    QCOMPARE(dialog.stayForm->departureEdit()->date(), QDate(2027, 3, 5));
+    QCOMPARE(dialog.stayForm->checkInEdit()->time(), QTime(15, 0));
+    QCOMPARE(dialog.stayForm->checkOutEdit()->time(), QTime(11, 0)); // unset shows the time of day of the stay
+    QCOMPARE(dialog.stayForm->statusCombo()->count(), 6);
+    QCOMPARE(dialog.stayForm->statusCombo()->currentText(), QStringLiteral("Garantiert"));
+    QCOMPARE(dialog.stayForm->childrenSpin()->value(), 1);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 98.0);
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("4"));
+    QCOMPARE(dialog.stayForm->totalLabel()->text(), QStringLiteral("417,00 €"));
 
     // Persons alone do not recompute the total; the dates and the price do.
-    dialog.adultsSpinBox->setValue(3);
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("417,00 €"));
-    dialog.editPricePerNightSpinBox->setValue(100.0);
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("425,00 €"));
-    dialog.editDepartureDateEdit->setDate(QDate(2027, 2, 28));
-    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("-1"));
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("125,00 €")); // counted as one night
+    dialog.stayForm->adultsSpin()->setValue(3);
+    QCOMPARE(dialog.stayForm->totalLabel()->text(), QStringLiteral("417,00 €"));
+    dialog.stayForm->priceEdit()->setValue(100.0);
+    QCOMPARE(dialog.stayForm->totalLabel()->text(), QStringLiteral("425,00 €"));
+    dialog.stayForm->departureEdit()->setDate(QDate(2027, 2, 28));
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(dialog.stayForm->totalLabel()->text(), QStringLiteral("125,00 €")); // counted as one night
 }
 
 void TestBookingDialog::editFormTitleAndMissingRecords()
@@ -1077,10 +1069,10 @@ void TestBookingDialog::editFormTitleAndMissingRecords()
     QCOMPARE(dialog.mainContact().id, 0);
     const auto *guestBox = dialog.generalTab->findChildren<QGroupBox *>().first();
     QCOMPARE(guestBox->title(), QStringLiteral("Gast-Informationen"));
-    // No guest lines; the box offers the choice instead.
-    const QList<QLabel *> lines = guestBox->findChildren<QLabel *>();
-    QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines.first()->text(), QStringLiteral("Dieser Buchung ist noch kein Gast zugeordnet."));
+    // The guest lines say there is no guest yet; the box offers the choice.
+    QCOMPARE(dialog.guestLineLabels[0]->text(), QStringLiteral("Dieser Buchung ist noch kein Gast zugeordnet."));
+    for (int line = 1; line < 4; ++line)
+        QCOMPARE(dialog.guestLineLabels[line]->text(), QStringLiteral("-"));
     QVERIFY(guestBox->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
 }
 
@@ -1129,6 +1121,46 @@ void TestBookingDialog::editFormChoosesTheGuestOfAStayWithout()
     QVERIFY(!withGuest.generalTab->findChild<QPushButton *>(QStringLiteral("chooseGuestButton")));
 }
 
+void TestBookingDialog::choosingAGuestKeepsTheStayRows()
+{
+    // A stay drawn on the calendar, shown at a small screen's size under a
+    // locale that would write "95.50".
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    Booking drawn = Fixtures::stay(roomId, QDate(2027, 3, 4), QDate(2027, 3, 7), BookingStatus::Tentative);
+    drawn.guest_id = 0;
+    drawn.setPricePerNight(95.5);
+    drawn.id = store->bookingService().addBooking(drawn);
+    BookingDialog dialog(store.get(), &drawn, nullptr, services);
+    prompts->attach(&dialog);
+    dialog.setMinimumSize(0, 0);
+    dialog.resize(1280, 680);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    auto rows = [&] {
+        QList<QRect> rects;
+        for (QWidget *field : dialog.stayForm->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (field->isVisible())
+                rects << QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size());
+        return rects;
+    };
+    const QList<QRect> before = rows();
+    QVERIFY(before.size() > 10);
+
+    pickerChoice = guestId;
+    QTest::mouseClick(dialog.chooseGuestButton, Qt::LeftButton);
+    QCOMPARE(dialog.mainContact().id, guestId);
+    QApplication::processEvents();
+    const QList<QRect> after = rows();
+    QCOMPARE(after, before);
+    for (int i = 0; i < after.size(); ++i)
+        for (int j = i + 1; j < after.size(); ++j)
+            QVERIFY2(!after[i].intersects(after[j]), qPrintable(QStringLiteral("%1 / %2").arg(i).arg(j)));
+    QCOMPARE(dialog.stayForm->priceEdit()->text(), QStringLiteral("95,50 €"));
+    QLocale::setDefault(previous);
+}
+
 void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes_data()
 {
     QTest::addColumn<int>("status");
@@ -1153,7 +1185,7 @@ void TestBookingDialog::editSaveKeepsStatusAndUnsetTimes()
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.editStatusCombo->currentText(), shown);
+    QCOMPARE(dialog.stayForm->statusCombo()->currentText(), shown);
     dialog.acceptBooking();
     QVERIFY(prompts->requests.isEmpty());
     const Booking *saved = store->bookingService().bookingById(stay.id);
@@ -1169,7 +1201,7 @@ void TestBookingDialog::timeSetInTheFormIsStored()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    dialog.editCheckInTimeEdit->setTime(QTime(14, 0));
+    dialog.stayForm->checkInEdit()->setTime(QTime(14, 0));
     dialog.acceptBooking();
     const Booking *saved = store->bookingService().bookingById(stay.id);
     QCOMPARE(saved->check_in_time, QTime(14, 0));
@@ -1194,7 +1226,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     const Booking unpriced = storedStay(QDate(2027, 7, 3), 4, 0.0);
     BookingDialog dialog(store.get(), &unpriced, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 100.0);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 100.0);
     QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("100,00"));
     QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 0); // until saved
     dialog.acceptBooking();
@@ -1204,7 +1236,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     const Booking priced = storedStay(QDate(2027, 8, 3), 2, 65.0);
     BookingDialog other(store.get(), &priced, nullptr, services);
     prompts->attach(&other);
-    QCOMPARE(other.editPricePerNightSpinBox->value(), 65.0);
+    QCOMPARE(other.stayForm->priceEdit()->value(), 65.0);
 }
 
 void TestBookingDialog::resetAsksAndRestores()
@@ -1212,22 +1244,22 @@ void TestBookingDialog::resetAsksAndRestores()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    dialog.editPricePerNightSpinBox->setValue(70.0);
-    dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 6));
-    dialog.editStatusCombo->setCurrentIndex(0);
+    dialog.stayForm->priceEdit()->setValue(70.0);
+    dialog.stayForm->departureEdit()->setDate(QDate(2027, 3, 6));
+    dialog.stayForm->statusCombo()->setCurrentIndex(0);
     prompts->answers = {QMessageBox::No};
     dialog.resetForm();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Zurücksetzen")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie alle Änderungen verwerfen?"));
-    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 70.0);
-    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 6));
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 70.0);
+    QCOMPARE(dialog.stayForm->departureEdit()->date(), QDate(2027, 3, 6));
 
     prompts->answers = {QMessageBox::Yes};
     dialog.resetForm();
-    QCOMPARE(dialog.editPricePerNightSpinBox->value(), 50.0);
-    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 3));
-    QCOMPARE(dialog.editStatusCombo->currentText(), QStringLiteral("Bestätigt"));
-    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("2"));
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 50.0);
+    QCOMPARE(dialog.stayForm->departureEdit()->date(), QDate(2027, 3, 3));
+    QCOMPARE(dialog.stayForm->statusCombo()->currentText(), QStringLiteral("Bestätigt"));
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("2"));
     QCOMPARE(dialog.workingBooking().pricePerNight(), 50.0);
 }
 
@@ -1260,7 +1292,7 @@ void TestBookingDialog::accommodationAmountCells()
 
     dialog.accommodationTable->item(0, column)->setText(typed);
     QCOMPARE(dialog.workingBooking().pricePerNight(), expected);
-    QCOMPARE(dialog.editPricePerNightSpinBox->value(), expected);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), expected);
     // The cells show what was taken; a text not taken is replaced.
     QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), CellText::amountText(expected));
     QCOMPARE(dialog.accommodationTable->item(0, 3)->text(), QStringLiteral("0,00"));
@@ -1280,9 +1312,9 @@ void TestBookingDialog::accommodationDateCells()
 
     dialog.accommodationTable->item(0, 1)->setText(QStringLiteral(" 06.03.2027 "));
     QCOMPARE(dialog.workingBooking().end_date, QDateTime(QDate(2027, 3, 6), QTime(11, 0)));
-    QCOMPARE(dialog.editDepartureDateEdit->date(), QDate(2027, 3, 6));
-    QCOMPARE(dialog.editNightsLabel->text(), QStringLiteral("5"));
-    QCOMPARE(dialog.editTotalPriceLabel->text(), QStringLiteral("250,00 €"));
+    QCOMPARE(dialog.stayForm->departureEdit()->date(), QDate(2027, 3, 6));
+    QCOMPARE(dialog.stayForm->nightsLabel()->text(), QStringLiteral("5"));
+    QCOMPARE(dialog.stayForm->totalLabel()->text(), QStringLiteral("250,00 €"));
 }
 
 void TestBookingDialog::extraServiceCells_data()
@@ -1364,7 +1396,7 @@ void TestBookingDialog::ageDiscountCells()
     dialog.ageDiscountTable->item(0, column)->setText(typed);
     QCOMPARE(dialog.workingBooking().child_discount_rate, rate);
     QCOMPARE(dialog.workingBooking().children, children);
-    QCOMPARE(dialog.childrenSpinBox->value(), children);
+    QCOMPARE(dialog.stayForm->childrenSpin()->value(), children);
     QCOMPARE(dialog.ageDiscountTable->item(0, 1)->text(), CellText::percentText(rate));
     QCOMPARE(dialog.ageDiscountTable->item(0, 2)->text(), QString::number(children));
 }
@@ -1540,11 +1572,11 @@ void TestBookingDialog::saveHonoursTheMovePermission()
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
     if (change == 0)
-        dialog.editDepartureDateEdit->setDate(QDate(2027, 3, 5));
+        dialog.stayForm->departureEdit()->setDate(QDate(2027, 3, 5));
     else if (change == 1)
-        dialog.editRoomCombo->setCurrentIndex(dialog.editRoomCombo->findData(secondRoomId));
+        dialog.stayForm->roomCombo()->setCurrentIndex(dialog.stayForm->roomCombo()->findData(secondRoomId));
     else
-        dialog.editCheckInTimeEdit->setTime(QTime(16, 0));
+        dialog.stayForm->checkInEdit()->setTime(QTime(16, 0));
     dialog.acceptBooking();
 
     const Booking *after = store->bookingService().bookingById(stay.id);
@@ -1984,14 +2016,14 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
 
     // A period Save refuses stops the invoice before anything is stored.
     prompts->requests.clear();
-    dialog.editDepartureDateEdit->setDate(dialog.editArrivalDateEdit->date());
+    dialog.stayForm->departureEdit()->setDate(dialog.stayForm->arrivalEdit()->date());
     button->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Das Abreisedatum muss nach dem Anreisedatum liegen."));
     QCOMPARE(opened, 0);
     QCOMPARE(store->bookingService().bookingById(stay.id)->vat_rate, stay.vat_rate);
 
-    dialog.editDepartureDateEdit->setDate(QDate(2027, 5, 3));
+    dialog.stayForm->departureEdit()->setDate(QDate(2027, 5, 3));
     prompts->requests.clear();
     QWidget *openedOver = nullptr;
     double storedVat = 0.0; // as stored when the invoice editor opens
