@@ -68,8 +68,8 @@ void TestReminderDocumentTemplate::wholeBody()
     doc.setGuest(&guest);
     doc.setOpenAmount(0.0);
     QCOMPARE(doc.generateContent(),
-             QStringLiteral("<div class='reminder-header'>1. Zahlungserinnerung</div><div class='address'>Anna Berg "
-                            "&amp; Co<br>Hauptstr. 1<br>10115 Berlin<br></div><div class='doc-info'><p><strong>"
+             QStringLiteral("<div class='reminder-header'>1. Zahlungserinnerung</div><div class='address'><p>Anna Berg "
+                            "&amp; Co<br>Hauptstr. 1<br>10115 Berlin<br>Schweiz<br></p></div><div class='doc-info'><p><strong>"
                             "Rechnungsnr.:</strong> 2024-0042<br><strong>Rechnungsdatum:</strong> 10.07.2024<br>"
                             "<strong>Fälligkeitsdatum:</strong> 24.07.2024<br></p></div><div class='salutation'><p>"
                             "Sehr geehrte/r Anna Berg &amp; Co,</p></div><div class='intro-text'><p>bezugnehmend auf "
