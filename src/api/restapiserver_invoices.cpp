@@ -152,25 +152,10 @@ ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
         const Invoice *stored = model->invoicing().invoiceById(id);
         if (!stored)
             return fail(404, QStringLiteral("Invoice not found"));
-        const Invoice invoice = *stored;
-        std::optional<Booking> booking;
-        std::optional<Guest> guest;
-        std::optional<Room> room;
-        if (const Booking *b = model->bookingService().bookingById(invoice.booking_id)) {
-            booking = *b;
-            if (const Guest *g = model->guestService().guestById(b->guest_id))
-                guest = *g;
-            if (const Room *r = model->reference().roomById(b->room_id))
-                room = *r;
-        }
-        const DocumentTemplateEngine engine(model.get());
-        const auto document = engine.buildInvoiceDocument(&invoice, booking ? &*booking : nullptr,
-                                                          guest ? &*guest : nullptr, room ? &*room : nullptr,
-                                                          false);
-        if (!document)
+        page->html = DocumentTemplateEngine(model.get()).invoicePage(id, false);
+        if (page->html.isEmpty())
             return fail(500, QStringLiteral("Failed to create invoice template"));
-        page->html = document->generateHtml();
-        page->number = invoice.invoice_number;
+        page->number = stored->invoice_number;
         page->printer = DocumentPrinter(model.get());
         page->printer.loadSettings();
         return ApiResponse();

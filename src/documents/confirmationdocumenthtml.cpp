@@ -1,19 +1,19 @@
 #include "documents/confirmationdocumenthtml.h"
 
-#include "documents/currencyformat.h"
 #include "documents/documentfont.h"
 #include "documents/invoicedocumenthtml.h"
 #include "documents/invoicelinebuilder.h"
-#include "documents/letterdocumentparts.h"
+#include "documents/documentparts.h"
 #include "foundation/html.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
+#include "model/guestgreeting.h"
 #include "model/guestservice.h"
+#include "model/invoicevat.h"
 #include "model/referencedata.h"
 
-#include <QMap>
 
 #include <algorithm>
 
@@ -21,8 +21,8 @@ namespace ConfirmationDocumentHtml {
 
 namespace {
 
-using LetterDocumentParts::day;
-using LetterDocumentParts::rate;
+using DocumentParts::day;
+using DocumentParts::rate;
 
 struct Colours {
     QString text, background, strong, light, muted;
@@ -55,22 +55,21 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
                              ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }"})
         css += QString::fromUtf8(rule).arg(size);
     css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".invoice-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
-    css += QStringLiteral(".invoice-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".invoice-table th:first-child { text-align: left; }");
-    css += QStringLiteral(".invoice-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
-    css += QStringLiteral(".invoice-table td:first-child { text-align: left; }"
-                          ".invoice-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
-                          ".invoice-table .col-people { width: 60px; text-align: right; }"
-                          ".invoice-table .col-qty { width: 60px; text-align: right; }"
-                          ".invoice-table .col-price { width: 90px; text-align: right; }"
-                          ".invoice-table .col-vat { width: 70px; text-align: right; }"
-                          ".invoice-table .col-total { width: 100px; text-align: right; }"
+    css += QStringLiteral(".doc-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
+    css += QStringLiteral(".doc-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
+    css += QStringLiteral(".doc-table th:first-child { text-align: left; }");
+    css += QStringLiteral(".doc-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
+    css += QStringLiteral(".doc-table td:first-child { text-align: left; }"
+                          ".doc-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
+                          ".doc-table .col-people { width: 60px; text-align: right; }"
+                          ".doc-table .col-qty { width: 60px; text-align: right; }"
+                          ".doc-table .col-price { width: 90px; text-align: right; }"
+                          ".doc-table .col-vat { width: 70px; text-align: right; }"
+                          ".doc-table .col-total { width: 100px; text-align: right; }"
                           ".total-row { font-weight: bold; }");
     css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
     css += QStringLiteral(".invoice-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
     css += QStringLiteral(".vat-breakdown { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
-    css += QStringLiteral(".vat-breakdown-title { margin: 0 0 4px 0; }.vat-breakdown-line { margin: 0; }");
     css += QStringLiteral(".payment-section { margin-top: 15px; padding-top: 12px; border-top: 1px solid %1; }").arg(c.light);
     css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.3; }").arg(small).arg(c.light);
     css += QStringLiteral(".room-name { font-weight: bold; display: block; margin-bottom: 2px; }");
@@ -92,7 +91,7 @@ QString row(const QString &description, const QString &people, const QString &qu
             double vat, const QString &total)
 {
     return QStringLiteral("<tr><td class='col-desc'>%1</td><td class='col-people'>%2</td><td class='col-qty'>%3</td>"
-                          "<td class='col-price'>%4</td><td class='col-vat'>%5%</td><td class='col-total'>%6</td></tr>")
+                          "<td class='col-price'>%4</td><td class='col-vat'>%5</td><td class='col-total'>%6</td></tr>")
         .arg(description, people, quantity, price, rate(vat), total);
 }
 
@@ -104,8 +103,8 @@ double bookingRate(const Booking &booking)
 
 QString table(const Records &r, double *running)
 {
-    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
-    QString html = QStringLiteral("<table class='invoice-table'><tr><th class='col-desc'></th>"
+    const auto cellMoney = [&r](double euros) { return Html::escape(formatAmount(r, euros)); };
+    QString html = QStringLiteral("<table class='doc-table'><tr><th class='col-desc'></th>"
                                   "<th class='col-people'>%1</th><th class='col-qty'>%2</th><th class='col-price'>%3</th>"
                                   "<th class='col-vat'>%4</th><th class='col-total'>%5</th></tr>")
                        .arg(QStringLiteral("Pers."), QStringLiteral("Menge"), QStringLiteral("E-Preis"),
@@ -170,35 +169,22 @@ double grandTotal(const Records &r, double running)
     return 0.0;
 }
 
-// Net euros per rate: the stored positions, else those the booking gives,
-// whose missing rates take the rows' fallback so both agree.
-QMap<double, double> netPerRate(const Records &r)
-{
-    QList<ConfirmationPosition> positions = r.confirmation->positions;
-    if (positions.isEmpty() && r.booking) {
-        positions = InvoiceLineBuilder::confirmationPositionsFromBooking(r.store, *r.booking);
-        for (ConfirmationPosition &position : positions) {
-            if (position.vat_rate <= 0.0)
-                position.vat_rate = FallbackVatRate;
-        }
-    }
-    QMap<double, double> net;
-    for (const ConfirmationPosition &p : positions)
-        net[p.vat_rate] += p.totalAmount() / (p.vat_rate / 100.0 + 1.0);
-    return net;
-}
-
+// Net, VAT and gross per rate of the stored positions, else of those the
+// booking gives, whose missing rates take the rows' fallback so both agree.
 QString breakdown(const Records &r)
 {
-    const QMap<double, double> net = netPerRate(r);
-    if (net.isEmpty())
-        return QString();
-    QString html = QStringLiteral("<div class='vat-breakdown'><p class='vat-breakdown-title'>%1</p>")
-                       .arg(QStringLiteral("Der Gesamtbetrag setzt sich wie folgt zusammen:"));
-    for (auto it = net.cbegin(); it != net.cend(); ++it)
-        html += QStringLiteral("<p class='vat-breakdown-line'>%1% MwSt. %2 Gesamt (netto) %3</p>")
-                    .arg(rate(it.key()), formatAmount(r, it.value() * it.key() / 100.0), formatAmount(r, it.value()));
-    return html + QStringLiteral("</div>");
+    QList<ConfirmationPosition> positions = r.confirmation->positions;
+    const bool fromBooking = positions.isEmpty() && r.booking;
+    if (fromBooking)
+        positions = InvoiceLineBuilder::confirmationPositionsFromBooking(r.store, *r.booking);
+    QList<InvoicePosition> lines;
+    for (const ConfirmationPosition &p : positions) {
+        const double vat = fromBooking && p.vat_rate <= 0.0 ? FallbackVatRate : p.vat_rate;
+        lines << InvoicePosition(p.label, p.totalAmount(), vat, 1.0);
+    }
+    QList<InvoiceVat::RateShare> shares = InvoiceVat::byRate(lines);
+    shares.removeIf([](const InvoiceVat::RateShare &share) { return share.grossCents == 0; });
+    return DocumentParts::vatTable(shares, DocumentParts::Amounts(r.store));
 }
 
 } // namespace
@@ -227,7 +213,7 @@ Records load(const DataStore *store, int confirmationId)
 
 QString formatAmount(const Records &records, double euros)
 {
-    return CurrencyFormat::fromDataStore(records.store).format(euros);
+    return DocumentParts::Amounts(records.store)(euros);
 }
 
 QString generate(const Records &r)
@@ -237,23 +223,21 @@ QString generate(const Records &r)
     const Confirmation &confirmation = *r.confirmation;
     const QVariantMap print = group(r.store, ModelData::PrintSettings);
     const Colours colours = coloursFor(r.dark);
-    const auto cellMoney = [&r](double euros) { return formatAmount(r, euros).remove(QLatin1Char(' ')); };
+    const auto cellMoney = [&r](double euros) { return Html::escape(formatAmount(r, euros)); };
 
     QString html = QStringLiteral("<html><head><style>") + styleSheet(print, colours)
                    + QStringLiteral("</style></head><body>");
-    html += LetterDocumentParts::logo(print);
-    const QString sender = LetterDocumentParts::senderLines(group(r.store, ModelData::SenderSettings), true);
-    if (!sender.isEmpty())
-        html += QStringLiteral("<div class='sender-address'>%1</div>").arg(sender);
+    html += DocumentParts::logo(print);
+    html += DocumentParts::senderBlock(group(r.store, ModelData::SenderSettings), true);
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>")
                 + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
-    html += LetterDocumentParts::guestAddress(r.guest ? &*r.guest : nullptr);
+    html += DocumentParts::addressBlock(DocumentParts::recipientLines(QString(), confirmation.recipient_address,
+                                                                      r.guest ? &*r.guest : nullptr));
     html += QStringLiteral("<div class='invoice-info'><p><strong>%1</strong> %2<br><strong>%3</strong> %4</p></div>")
                 .arg(QStringLiteral("Bestätigungsnummer:"), Html::escape(confirmation.confirmation_number),
                      QStringLiteral("Bestätigungsdatum:"), day(confirmation.issue_date));
-    html += QStringLiteral("<div class='salutation'><p>%1</p></div>")
-                .arg(LetterDocumentParts::greeting(r.guest ? &*r.guest : nullptr));
+    html += DocumentParts::salutation(GuestGreeting::informal(r.guest ? &*r.guest : nullptr));
     html += QStringLiteral("<div class='intro-text'><p>%1</p></div>")
                 .arg(confirmation.begin_string.isEmpty()
                          ? QStringLiteral("hiermit bestätigen wir Ihnen gerne die nachfolgende Buchung:")

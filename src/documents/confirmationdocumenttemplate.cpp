@@ -8,6 +8,7 @@
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 #include "model/documents.h"
+#include "model/guestgreeting.h"
 #include "model/referencedata.h"
 #include "model/room.h"
 
@@ -46,7 +47,7 @@ QString ConfirmationDocumentTemplate::generateContent() const
             + QStringLiteral("</strong> %1<br>").arg(escapeHtml(m_confirmation->confirmation_number));
     html += QStringLiteral("<strong>") + tr("Datum:")
             + QStringLiteral("</strong> %1<br></p></div>").arg(formatDate(m_confirmation->issue_date));
-    html += DocumentParts::salutation(m_guest);
+    html += DocumentParts::salutation(GuestGreeting::formal(m_guest));
     html += QStringLiteral("<div class='intro-text'>")
             + tr("<p>vielen Dank für Ihre Buchung. Wir bestätigen hiermit gerne Ihre Reservierung:</p>")
             + QStringLiteral("</div>");
@@ -66,8 +67,10 @@ QString ConfirmationDocumentTemplate::generateContent() const
 
 QString ConfirmationDocumentTemplate::recipientAddress() const
 {
-    return m_confirmation ? DocumentParts::recipientAddress(m_confirmation->recipient_address, m_guest, false)
-                          : QString();
+    if (!m_confirmation)
+        return QString();
+    const QString lines = DocumentParts::recipientLines(QString(), m_confirmation->recipient_address, m_guest);
+    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
 }
 
 QString ConfirmationDocumentTemplate::detailsTable() const
@@ -107,7 +110,7 @@ QString ConfirmationDocumentTemplate::detailsTable() const
             html += detailRow(tr("<td>Zimmer</td>"), escapeHtml(room->name));
     }
     html += detailRow(tr("<td>Gäste</td>"), tr("%1 Erw., %2 Kind.").arg(adults).arg(children));
-    html += detailRow(tr("<td>Gesamtpreis</td>"), QStringLiteral("<strong>%1</strong>").arg(formatMoney(total)));
+    html += detailRow(tr("<td>Gesamtpreis</td>"), QStringLiteral("<strong>%1</strong>").arg(Html::escape(DocumentParts::Amounts(m_store)(total))));
     return html + QStringLiteral("</table>");
 }
 
@@ -115,14 +118,15 @@ QString ConfirmationDocumentTemplate::bookedServicesTable() const
 {
     if (!m_booking || !m_store)
         return QString();
+    const DocumentParts::Amounts money(m_store);
     QString rows;
     for (const Booking &b : InvoiceLineBuilder::bookingsOfGroup(m_store, *m_booking)) {
         for (const Service &s : m_store->records().servicesForBooking(b.id)) {
             if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
                 continue;
-            rows += QStringLiteral("<tr><td class='col-desc'>%1</td><td>%2%</td><td><strong>%3</strong></td></tr>")
-                        .arg(escapeHtml(s.description), DocumentParts::rateText(s.vatRateFor(b.vat_rate)),
-                             formatMoney(s.totalPrice()));
+            rows += QStringLiteral("<tr><td class='col-desc'>%1</td><td>%2</td><td><strong>%3</strong></td></tr>")
+                        .arg(escapeHtml(s.description), DocumentParts::rate(s.vatRateFor(b.vat_rate)),
+                             Html::escape(money(s.totalPrice())));
         }
     }
     if (rows.isEmpty())

@@ -1,33 +1,149 @@
 #pragma once
 
-#include <QString>
+#include "documents/currencyformat.h"
+#include "model/documents.h"
+#include "model/invoicevat.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+class DataStore;
+struct Booking;
 struct Guest;
 
-// Pieces that several document bodies share. Every value from a record is
+// The blocks every business document is built from: the invoice viewer's
+// page and the invoice template, offers, confirmations and reminder
+// letters. Each block is written here once, so the documents cannot tell
+// the guest different things. Every value from a record or a setting is
 // escaped here.
 namespace DocumentParts {
 
-// "<div class='salutation'>" with the guest's names, or the general form.
-QString salutation(const Guest *guest);
-// Name, street and postal code with town, each followed by "<br>" and
-// left out when empty; with withCountry, a country other than
-// "Deutschland" as a last line.
-QString guestAddress(const Guest &guest, bool withCountry);
-// A recipient text of the document (its line breaks kept), else the
-// guest's address, else empty.
-QString recipientAddress(const QString &recipientText, const Guest *guest, bool withCountry);
-// 19 -> "19,0".
-QString rateText(double rate);
+// ---- Numbers and dates on paper ----
 
-// The six-column table of document lines: its head, one line (description
+QString day(const QDate &date);
+QString day(const QDateTime &dateTime);
+// 7 -> "7 %", 5.5 -> "5,5 %".
+QString rate(double percent);
+// Zip and city with one blank between them when both are there.
+QString postalLine(const QString &zip, const QString &city);
+
+// Amounts as the house's currency settings write them ("1.249,50 €");
+// with a currency code of its own (an invoice in CHF) that currency's sign.
+class Amounts
+{
+public:
+    explicit Amounts(const DataStore *store, const QString &currencyCode = QString());
+    QString operator()(double euros) const;
+
+private:
+    CurrencyFormat m_format;
+    QString m_code;
+};
+
+// ---- Letter head, recipient and greeting ----
+
+// The logo of the print settings as an inline PNG, or empty when it is
+// switched off or does not load.
+QString logo(const QVariantMap &printSettings);
+// The sender's lines (company, street, town, a country other than
+// Germany, phone, e-mail, web), each ended by "<br>"; the tax ids only
+// when asked.
+QString senderLines(const QVariantMap &senderSettings, bool withTaxId);
+// "<div class='sender-address'>" around the lines, or empty without any.
+QString senderBlock(const QVariantMap &senderSettings, bool withTaxId);
+// "Steuernummer: ...<br>" and "USt-IdNr.: ...<br>" for those that are set.
+QString taxIdLines(const QVariantMap &senderSettings);
+// Company, name, streets, town and a country other than "Deutschland",
+// each ended by "<br>".
+QString guestLines(const Guest &guest);
+// The name and address stored with the document (line breaks kept), else
+// the guest's lines, else empty.
+QString recipientLines(const QString &name, const QString &address, const Guest *guest);
+// "<div class='address'><p>...</p></div>"; empty inside without lines.
+QString addressBlock(const QString &lines);
+// "<div class='salutation'><p>...</p></div>" of a plain greeting text.
+QString salutation(const QString &greeting);
+
+// The stored notes of a letter made in the offer window: salutation,
+// introduction, down-payment text and closing text, joined by blank
+// lines. The first two go before the table, the rest after it, as a
+// letter reads; notes without a blank line all go after the table.
+struct LetterTexts {
+    QString beforeTable;
+    QString afterTable;
+};
+LetterTexts splitNotes(const QString &notes);
+
+// ---- Offers and confirmations ----
+
+// The six-column table of letter lines: its head, one line (description
 // as HTML) and the total row that closes it.
-QString linesTableHead();
-QString lineRow(const QString &descriptionHtml, const QString &people, const QString &quantity, double unitPrice,
-                double rate, double total,
-                const QString &symbol = QStringLiteral("€"));
-// A people count for its cell: empty below 1.
-QString peopleText(int people);
-QString linesTableEnd(double total, const QString &symbol = QStringLiteral("€"));
+QString letterTableHead();
+QString letterRow(const QString &descriptionHtml, int people, const QString &quantity, double unitPrice, double rate,
+                  double total, const Amounts &money);
+QString letterTableEnd(double total, const Amounts &money);
+
+// ---- The invoice ----
+
+// What an invoice states about itself beside the address.
+struct InvoiceInfo {
+    QString numberLabel; // "Rechnungsnummer:" or a design's "RE-Nr.:"
+    QString number;      // left out when empty
+    QDate issued;        // left out when invalid
+    QDate periodFrom, periodTo;
+    QVariantMap sender; // tax ids to state here, when the sender lines do not
+};
+QString invoiceInfo(const InvoiceInfo &info);
+
+// The lines an invoice bills: its own, else (not for a down payment) the
+// booking's stay and services.
+QList<InvoicePosition> invoiceLines(const DataStore *store, const Invoice &invoice, const Booking *booking);
+// The lines the VAT is taken from: the billed lines (a down payment that
+// lists the stay with its own total shares that total out), for a down
+// payment without lines its total at the stay's rate.
+QList<InvoicePosition> vatLines(const Invoice &invoice, const QList<InvoicePosition> &lines, const Booking *booking);
+// The gross of the stay a down payment is drawn from: the booking (or its
+// group) with its extras, else the invoice's own total.
+double stayGross(const DataStore *store, const Booking *booking, const Invoice &invoice);
+// First arrival to last departure of the billed stays (the booking and its
+// group), else the span of the lines' dates.
+QPair<QDate, QDate> stayPeriod(const DataStore *store, const Booking *booking,
+                               const QList<InvoicePosition> &lines);
+
+// The six-column lines table without its closing rows: head and one row
+// per line with its people, dates and price per night.
+QString linesTable(const QList<InvoicePosition> &lines, const Amounts &money);
+// A closing row of the lines table; a strong one is the one to pay.
+QString linesTotalRow(const QString &label, double euros, const Amounts &money, bool strong);
+QString linesTableEnd();
+// The lines table of an invoice with its closing rows: the sum, or for a
+// down payment the price of the services and the share to pay.
+QString invoiceLinesTable(const Invoice &invoice, const QList<InvoicePosition> &lines, const Amounts &money);
+
+// Net, VAT and gross per rate as a small table, one row a rate; empty
+// when no line carries VAT.
+QString vatTable(const QList<InvoiceVat::RateShare> &shares, const Amounts &money);
+
+// A down payment invoice: its share of the stay, billed per rate.
+QString downPaymentTable(const Invoice &invoice, double stayGross, const QList<InvoiceVat::RateShare> &shares,
+                         const Amounts &money);
+
+// Total, paid and still to pay where a payment is recorded, and what the
+// guest is asked to transfer by when: only the open rest, to the account
+// below only when the account is printed. Without a due date the terms
+// text stands instead.
+QString paymentRequest(const Invoice &invoice, const Amounts &money, bool withAccount,
+                       const QString &termsText = QString());
+// The account of the invoice settings when it is to be shown, else empty.
+QString bankText(const QVariantMap &invoiceSettings);
+// "<div class='footer bank-details'>" with the account, or empty.
+QString bankDetails(const QString &bankText);
+// The payment request, what follows it and the account in the one table
+// row the printer never cuts between two pages.
+QString paymentBlock(const QString &requestHtml, const QString &bankHtml);
 
 } // namespace DocumentParts

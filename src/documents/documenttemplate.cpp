@@ -124,6 +124,7 @@ QString DocumentTemplate::generateCss() const
     css += QStringLiteral(".doc-table .col-price { width: 90px; text-align: right; }");
     css += QStringLiteral(".doc-table .col-vat { width: 70px; text-align: right; }");
     css += QStringLiteral(".doc-table .col-total { width: 100px; text-align: right; }");
+    css += QStringLiteral(".downpayment-row td { background-color: #ffdddd; font-weight: bold; }");
     css += QStringLiteral(".total-row { font-weight: bold; }");
     css += QStringLiteral(".total-row td { border-bottom: 1px solid %2; padding: 8px; }").arg(black);
     css += QStringLiteral(".doc-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.4; }").arg(body);
@@ -244,7 +245,7 @@ QString DocumentTemplate::escapeHtml(const QString &text)
 
 QString DocumentTemplate::formatMoney(double amount, const QString &suffix, int decimals)
 {
-    return formatNumber(amount, decimals) + QLatin1Char(' ') + suffix;
+    return NumberText::format(amount, decimals) + QLatin1Char(' ') + suffix;
 }
 
 QString DocumentTemplate::formatNumber(double amount, int decimals)

@@ -61,8 +61,9 @@ public:
     QString replacePlaceholders(const QString &text) const;
 
     static QString escapeHtml(const QString &text);
-    // 1234.5 -> "1234,50 €": decimal comma, no grouping.
+    // 1234.5 -> "1.234,50 €": the German form of amounts on paper.
     static QString formatMoney(double amount, const QString &suffix = QStringLiteral("€"), int decimals = 2);
+    // 1234.5 -> "1234,50": decimal comma, no grouping.
     static QString formatNumber(double amount, int decimals = 2);
     // Empty for an invalid date-time.
     static QString formatDate(const QDateTime &dateTime, const QString &format = QStringLiteral("dd.MM.yyyy"));

@@ -5,11 +5,17 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/bookingservice.h"
+#include "model/referencedata.h"
+#include "model/room.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,6 +116,28 @@ std::unique_ptr<InvoiceDocumentTemplate> DocumentTemplateEngine::buildInvoiceDoc
         }
     }
     return document;
+}
+
+QString DocumentTemplateEngine::invoicePage(int invoiceId, bool withQrBill) const
+{
+    const Invoice *stored = m_store ? m_store->invoicing().invoiceById(invoiceId) : nullptr;
+    if (!stored)
+        return QString();
+    // Copies, so the page does not hold on to records the model may move.
+    const Invoice invoice = *stored;
+    std::optional<Booking> booking;
+    std::optional<Guest> guest;
+    std::optional<Room> room;
+    if (const Booking *b = m_store->bookingService().bookingById(invoice.booking_id)) {
+        booking = *b;
+        if (const Guest *g = m_store->guestService().guestById(b->guest_id))
+            guest = *g;
+        if (const Room *r = m_store->reference().roomById(b->room_id))
+            room = *r;
+    }
+    const auto document = buildInvoiceDocument(&invoice, booking ? &*booking : nullptr, guest ? &*guest : nullptr,
+                                               room ? &*room : nullptr, withQrBill);
+    return document->generateHtml();
 }
 
 std::unique_ptr<OfferDocumentTemplate> DocumentTemplateEngine::buildOfferDocument(const Offer *offer,

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "documents/bookingdocumenttemplate.h"
+#include "documents/documentparts.h"
 #include "documents/swissqrbill.h"
 
 #include <QCoreApplication>
 
 struct Invoice;
 
-// The body of an invoice: address, number and dates, salutation, the lines
-// (the invoice's own, else the booking's stay and services), payments
-// already made, the VAT breakdown, the payment state and, when switched on,
-// the Swiss QR-bill block. The records are not owned and must outlive the
+// The body of an invoice in the design of the document templates, from
+// the same blocks as the invoice viewer's page: address, number, dates and
+// tax ids, salutation, the lines (the invoice's own, else the booking's
+// stay and services), the VAT per rate, what is paid and still to pay by
+// when, the account and, when switched on, the Swiss QR-bill block. The records are not owned and must outlive the
 // rendering.
 class InvoiceDocumentTemplate : public BookingDocumentTemplate
 {
@@ -35,15 +37,15 @@ public:
 
     QString recipientAddress() const;
     QString positionsTable() const;
-    QString downPaymentsTable() const;
     QString vatBreakdown() const;
+    // The payment request and the account in one block.
     QString paymentSection() const;
 
 private:
     double openAmount() const;
-    // The invoice's currency: "Fr." for CHF, "€" without an invoice.
-    QString currencySymbol() const;
-    QString money(double amount) const;
+    QList<InvoicePosition> lines() const;
+    // Amounts in the invoice's currency: "Fr." for CHF.
+    DocumentParts::Amounts money() const;
 
     const Invoice *m_invoice = nullptr;
     bool m_qrBillEnabled = false;

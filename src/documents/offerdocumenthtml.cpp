@@ -1,10 +1,9 @@
 #include "documents/offerdocumenthtml.h"
 
-#include "documents/currencyformat.h"
 #include "documents/documentfont.h"
 #include "documents/invoicedocumenthtml.h"
 #include "documents/invoicelinebuilder.h"
-#include "documents/letterdocumentparts.h"
+#include "documents/documentparts.h"
 #include "foundation/html.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -19,8 +18,8 @@ namespace OfferDocumentHtml {
 
 namespace {
 
-using LetterDocumentParts::day;
-using LetterDocumentParts::rate;
+using DocumentParts::day;
+using DocumentParts::rate;
 
 struct Colours {
     QString text, background, strong, light, muted, infoBox, validity, validityBar;
@@ -74,24 +73,13 @@ QString row(const QString &description, const QString &people, const QString &qu
     const QString right = QStringLiteral("<td style='text-align: right;'>");
     return QStringLiteral("<tr><td>") + description + QStringLiteral("</td>") + right + people + QStringLiteral("</td>")
            + right + quantity + QStringLiteral("</td>") + right + price + QStringLiteral("</td>") + right + rate(vat)
-           + QStringLiteral("%</td>") + right + total + QStringLiteral("</td></tr>");
+           + QStringLiteral("</td>") + right + total + QStringLiteral("</td></tr>");
 }
 
 QString address(const Records &r)
 {
-    QString html = QStringLiteral("<div class='address'>");
-    if (!r.offer->recipient_address.isEmpty()) {
-        html += QStringLiteral("<p>") + Html::escapeLines(r.offer->recipient_address) + QStringLiteral("</p>");
-    } else if (r.guest) {
-        const Guest &g = *r.guest;
-        html += QStringLiteral("<p><strong>%1 %2</strong><br>").arg(Html::escape(g.first_name), Html::escape(g.last_name));
-        if (!g.street.isEmpty())
-            html += Html::escape(g.street) + QStringLiteral("<br>");
-        if (!g.zip.isEmpty() || !g.city.isEmpty())
-            html += QStringLiteral("%1 %2<br>").arg(Html::escape(g.zip), Html::escape(g.city));
-        html += QStringLiteral("</p>");
-    }
-    return html + QStringLiteral("</div>");
+    return DocumentParts::addressBlock(
+        DocumentParts::recipientLines(QString(), r.offer->recipient_address, r.guest ? &*r.guest : nullptr));
 }
 
 QString infoBox(const Offer &offer)
@@ -213,7 +201,7 @@ Records load(const DataStore *store, int offerId)
 
 QString formatAmount(const Records &records, double euros)
 {
-    return CurrencyFormat::fromDataStore(records.store).format(euros);
+    return DocumentParts::Amounts(records.store)(euros);
 }
 
 QString generate(const Records &r, const QDate &today)
@@ -224,10 +212,7 @@ QString generate(const Records &r, const QDate &today)
     const QVariantMap print = group(r.store, ModelData::PrintSettings);
     QString html = QStringLiteral("<html><head><style>") + styleSheet(print, coloursFor(r.dark))
                    + QStringLiteral("</style></head><body>");
-    const QString sender = LetterDocumentParts::senderLines(group(r.store, ModelData::SenderSettings), false);
-    if (!sender.isEmpty())
-        html += QStringLiteral("<div class='sender-address' style='text-align: right; font-size: 9pt; margin-bottom: 10px;'>")
-                + sender + QStringLiteral("</div>");
+    html += DocumentParts::senderBlock(group(r.store, ModelData::SenderSettings), false);
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>")
                 + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
@@ -237,7 +222,7 @@ QString generate(const Records &r, const QDate &today)
     html += infoBox(offer);
     html += validityNotice(offer, today);
     // Salutation and introduction before the table, the rest after it.
-    const LetterDocumentParts::LetterTexts stored = LetterDocumentParts::splitNotes(offer.notes);
+    const DocumentParts::LetterTexts stored = DocumentParts::splitNotes(offer.notes);
     QString before = offer.begin_string;
     if (before.isEmpty() && offer.end_string.isEmpty())
         before = stored.beforeTable;

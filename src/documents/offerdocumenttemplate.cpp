@@ -2,7 +2,6 @@
 
 #include "documents/documentparts.h"
 #include "documents/invoicelinebuilder.h"
-#include "documents/letterdocumentparts.h"
 #include "foundation/html.h"
 #include "model/documents.h"
 
@@ -30,7 +29,7 @@ QString OfferDocumentTemplate::generateContent() const
     html += QStringLiteral("</p></div>");
     html += validityNote();
     // Salutation and introduction before the table, the rest after it.
-    const LetterDocumentParts::LetterTexts stored = LetterDocumentParts::splitNotes(m_offer->notes);
+    const DocumentParts::LetterTexts stored = DocumentParts::splitNotes(m_offer->notes);
     const bool ownTexts = !m_offer->begin_string.isEmpty() || !m_offer->end_string.isEmpty();
     html += QStringLiteral("<div class='intro-text'>");
     if (!m_offer->begin_string.isEmpty())
@@ -55,7 +54,10 @@ QString OfferDocumentTemplate::generateContent() const
 
 QString OfferDocumentTemplate::recipientAddress() const
 {
-    return m_offer ? DocumentParts::recipientAddress(m_offer->recipient_address, m_guest, false) : QString();
+    if (!m_offer)
+        return QString();
+    const QString lines = DocumentParts::recipientLines(QString(), m_offer->recipient_address, m_guest);
+    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
 }
 
 QString OfferDocumentTemplate::validityNote() const
@@ -77,7 +79,8 @@ QString OfferDocumentTemplate::validityNote() const
 
 QString OfferDocumentTemplate::positionsTable() const
 {
-    QString html = DocumentParts::linesTableHead();
+    const DocumentParts::Amounts money(m_store);
+    QString html = DocumentParts::letterTableHead();
     QList<OfferPosition> positions;
     if (m_offer && !m_offer->positions.isEmpty())
         positions = m_offer->positions;
@@ -95,9 +98,9 @@ QString OfferDocumentTemplate::positionsTable() const
                                .arg(p.date_from.toString(QStringLiteral("dd.MM.yyyy")),
                                     p.date_to.toString(QStringLiteral("dd.MM.yyyy")));
         }
-        html += DocumentParts::lineRow(description, DocumentParts::peopleText(p.people_count),
-                                       formatNumber(p.amount(), 2), p.unitPrice(), p.vat_rate, p.totalAmount());
+        html += DocumentParts::letterRow(description, p.people_count, formatNumber(p.amount(), 2), p.unitPrice(),
+                                         p.vat_rate, p.totalAmount(), money);
     }
     const double total = sum > 0.0 ? sum : (m_offer ? m_offer->totalAmount() : 0.0);
-    return html + DocumentParts::linesTableEnd(total);
+    return html + DocumentParts::letterTableEnd(total, money);
 }

@@ -2,7 +2,9 @@
 
 #include "documents/documentparts.h"
 #include "model/documents.h"
+#include "model/datastore.h"
 #include "model/guest.h"
+#include "model/guestgreeting.h"
 
 #include <algorithm>
 
@@ -44,7 +46,7 @@ QString ReminderDocumentTemplate::generateContent() const
     }
     const QString number = escapeHtml(m_invoice->invoice_number);
     const QString issued = formatDate(m_invoice->issue_date);
-    const QString open = formatMoney(m_openAmount);
+    const QString open = escapeHtml(DocumentParts::Amounts(m_store, m_invoice->currency_code)(m_openAmount));
 
     QString html = QStringLiteral("<div class='reminder-header'>") + title + QStringLiteral("</div>");
     html += generateAddressBlock(recipientAddress());
@@ -58,16 +60,20 @@ QString ReminderDocumentTemplate::generateContent() const
                 + QStringLiteral("</strong> %1<br>").arg(m_daysOverdue);
     }
     html += QStringLiteral("</p></div>");
-    html += DocumentParts::salutation(m_guest);
+    html += DocumentParts::salutation(GuestGreeting::formal(m_guest));
     // One call fills all three markers, so a marker inside the number
     // stays as it is.
     html += QStringLiteral("<div class='intro-text'>") + text.arg(number, issued, open) + QStringLiteral("</div>");
     html += QStringLiteral("<div class='payment-section'><p><strong>") + tr("Offener Betrag:")
             + QStringLiteral("</strong> %1</p></div>").arg(open);
+    // A letter asking for money names the account it is to go to.
+    if (m_store)
+        html += DocumentParts::bankDetails(DocumentParts::bankText(m_store->settings(ModelData::InvoiceSettings)));
     return html;
 }
 
 QString ReminderDocumentTemplate::recipientAddress() const
 {
-    return m_guest ? DocumentParts::guestAddress(*m_guest, false) : QString();
+    const QString lines = m_guest ? DocumentParts::guestLines(*m_guest) : QString();
+    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
 }

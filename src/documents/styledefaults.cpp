@@ -1,36 +1,10 @@
 #include "documents/styledefaults.h"
 
-#include "foundation/html.h"
+#include "documents/documentparts.h"
 #include "model/datastore.h"
 #include "model/documentdesign.h"
 #include "model/referencedata.h"
 
-namespace {
-
-// Company, street, postal code and town, then "Tel: ", "E-Mail: " and
-// "Web: " lines, each value escaped and every line ended by "<br>".
-QString senderBlockFromStore(const DataStore *store)
-{
-    const QVariantMap sender = store->settings(ModelData::SenderSettings);
-    const auto text = [&sender](const char *key) { return sender.value(QLatin1String(key)).toString(); };
-    const QString zip = text("zip");
-    const QString city = text("city");
-
-    QString block;
-    const auto add = [&block](const QString &label, const QString &value) {
-        if (!value.isEmpty())
-            block += label + Html::escape(value) + QStringLiteral("<br>");
-    };
-    add(QString(), text("company"));
-    add(QString(), text("street"));
-    add(QString(), zip + (!zip.isEmpty() && !city.isEmpty() ? QStringLiteral(" ") : QString()) + city);
-    add(QStringLiteral("Tel: "), text("phone"));
-    add(QStringLiteral("E-Mail: "), text("email"));
-    add(QStringLiteral("Web: "), text("website"));
-    return block;
-}
-
-} // namespace
 
 StyleDefaults StyleDefaults::fromDesign(const DocumentDesign &d)
 {
@@ -80,10 +54,9 @@ StyleDefaults StyleDefaults::fromStore(const DataStore *store, int designId)
     const DocumentDesign *design = designId > 0 ? reference.documentTemplateById(designId) : nullptr;
     if (!design)
         design = reference.defaultDocumentTemplate();
-    if (!design)
-        return StyleDefaults();
-    StyleDefaults style = fromDesign(*design);
-    style.senderBlock = senderBlockFromStore(store);
+    // Without any design a document still names its sender.
+    StyleDefaults style = design ? fromDesign(*design) : StyleDefaults();
+    style.senderBlock = DocumentParts::senderLines(store->settings(ModelData::SenderSettings), false);
     return style;
 }
 

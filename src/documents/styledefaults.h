@@ -52,7 +52,7 @@ struct StyleDefaults {
     static StyleDefaults fromDesign(const DocumentDesign &design);
 
     // The design with that id (when above 0 and present), else the store's
-    // default design, with the sender block of the sender settings. No
-    // store or no design: the defaults, without a sender block.
+    // default design, else the defaults, with the sender block of the
+    // sender settings. No store: the defaults, without a sender block.
     static StyleDefaults fromStore(const DataStore *store, int designId);
 };

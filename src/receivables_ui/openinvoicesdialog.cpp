@@ -297,20 +297,8 @@ void OpenInvoicesDialog::setInvoicePaidState(int invoiceId, const QString &actio
 
 QString OpenInvoicesDialog::invoiceHtml(int invoiceId) const
 {
-    const Invoice *stored = m_store ? m_store->invoicing().invoiceById(invoiceId) : nullptr;
-    if (!stored)
-        return QString();
-    const Invoice invoice = *stored;
-    const Booking *found = m_store->bookingService().bookingById(invoice.booking_id);
-    const std::optional<Booking> booking = found ? std::optional<Booking>(*found) : std::nullopt;
-    const Guest *g = booking ? m_store->guestService().guestById(booking->guest_id) : nullptr;
-    const std::optional<Guest> guest = g ? std::optional<Guest>(*g) : std::nullopt;
-    const Room *r = booking ? m_store->reference().roomById(booking->room_id) : nullptr;
-    const std::optional<Room> room = r ? std::optional<Room>(*r) : std::nullopt;
-    DocumentTemplateEngine engine(m_store);
-    const auto document = engine.buildInvoiceDocument(&invoice, booking ? &*booking : nullptr,
-                                                      guest ? &*guest : nullptr, room ? &*room : nullptr, true);
-    return document ? document->generateHtml() : QString();
+    // With the QR-bill when the house has a Swiss account.
+    return DocumentTemplateEngine(m_store).invoicePage(invoiceId, true);
 }
 
 void OpenInvoicesDialog::viewInvoice(int invoiceId)

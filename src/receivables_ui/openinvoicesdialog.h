@@ -49,6 +49,7 @@ public slots:
 
 private:
     friend class TestOpenInvoicesDialog;
+    friend class TestInvoicePaths;
 
     void setupUi();
     void updateSummary();

@@ -359,7 +359,9 @@ private slots:
         const QByteArray text = runOutside("pdftotext", {pdf, "-"}, {}, &code);
         QCOMPARE(code, 0);
         QVERIFY2(text.contains("R1/2026"), text.constData());
-        QVERIFY(text.contains("Zimmer Seeblick"));
+        // The stay has no price to list; its period and guest still stand.
+        QVERIFY(text.contains("Leistungszeitraum: 05.01.2026"));
+        QVERIFY(text.contains("Anna Berg"));
     }
 
     // The road a client takes with curl: two halves of a payment, a date

@@ -113,17 +113,17 @@ void TestConfirmationDocumentHtml::storedPositionsAndBreakdown()
     QVERIFY(html.contains(QStringLiteral("<span class='room-name'>Zimmer &amp; Frühstück</span>"
                                          "<br style='line-height: 1.8;'>Preis: 119,00 € pro Nacht</td>"
                                          "<td class='col-people'></td><td class='col-qty'>1</td>"
-                                         "<td class='col-price'>119,00€</td><td class='col-vat'>19,0%</td>"
-                                         "<td class='col-total'>119,00€</td>")));
+                                         "<td class='col-price'>119,00 €</td><td class='col-vat'>19 %</td>"
+                                         "<td class='col-total'>119,00 €</td>")));
     // Only the stored rows: no booking row, no service row.
     QVERIFY(!html.contains(QStringLiteral("Sauna")));
     QVERIFY(!html.contains(QStringLiteral("Zimmer &lt;1&gt;</span>")));
     // The sum of the rows stands in for a missing total.
-    QVERIFY(html.contains(QStringLiteral("<strong>Gesamtbetrag:</strong></td><td class='col-total'><strong>129,70€</strong>")));
-    const qsizetype seven = html.indexOf(QStringLiteral("<p class='vat-breakdown-line'>7,0% MwSt. 0,70 € Gesamt (netto) 10,00 €</p>"));
-    const qsizetype nineteen = html.indexOf(QStringLiteral("<p class='vat-breakdown-line'>19,0% MwSt. 19,00 € Gesamt (netto) 100,00 €</p>"));
+    QVERIFY(html.contains(QStringLiteral("<strong>Gesamtbetrag:</strong></td><td class='col-total'><strong>129,70 €</strong>")));
+    const qsizetype seven = html.indexOf(QStringLiteral("<td class='col-desc'>7 %</td><td class='col-price'>10,00 €</td><td class='col-price'>0,70 €</td><td class='col-total'>10,70 €</td>"));
+    const qsizetype nineteen = html.indexOf(QStringLiteral("<td class='col-desc'>19 %</td><td class='col-price'>100,00 €</td><td class='col-price'>19,00 €</td><td class='col-total'>119,00 €</td>"));
     QVERIFY(seven > 0 && nineteen > seven);
-    QVERIFY(html.contains(QStringLiteral("Der Gesamtbetrag setzt sich wie folgt zusammen:")));
+    QVERIFY(html.contains(QStringLiteral("<th class='col-desc'>MwSt.-Satz</th>")));
     QVERIFY(html.contains(QStringLiteral("<p><strong>Bestätigungsnummer:</strong> BE-%1-20250301<br>"
                                          "<strong>Bestätigungsdatum:</strong> 01.03.2025</p>").arg(f.booking.id)));
     QVERIFY(html.contains(QStringLiteral("hiermit bestätigen wir Ihnen gerne die nachfolgende Buchung:")));
@@ -182,36 +182,36 @@ void TestConfirmationDocumentHtml::bookingRowsWithOwnRates()
                                          "<br style='line-height: 1.8;'>01.03.2025 - 03.03.2025"
                                          "<br style='line-height: 1.8;'>Preis: 100,00 € pro Nacht</td>"
                                          "<td class='col-people'>2</td><td class='col-qty'>2</td>"
-                                         "<td class='col-price'>100,00€</td><td class='col-vat'>7,0%</td>")));
+                                         "<td class='col-price'>100,00 €</td><td class='col-vat'>7 %</td>")));
     QVERIFY(html.contains(QStringLiteral("<span class='room-name'>Unterkunft</span>")));
-    QCOMPARE(html.count(QStringLiteral("<td class='col-vat'>19,0%</td>")), 2);
+    QCOMPARE(html.count(QStringLiteral("<td class='col-vat'>19 %</td>")), 2);
     // A service without a rate takes its booking's.
     QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>Sauna &lt;heiß&gt;<br>Zimmer &lt;1&gt;</td>"
                                          "<td class='col-people'></td><td class='col-qty'>1</td>"
-                                         "<td class='col-price'>30,00€</td><td class='col-vat'>7,0%</td>")));
+                                         "<td class='col-price'>30,00 €</td><td class='col-vat'>7 %</td>")));
     QVERIFY(!html.contains(QStringLiteral("Kurtaxe")));
     QVERIFY(!html.contains(QStringLiteral("Übernachtung")));
     // The breakdown agrees with the rates of the rows.
-    QVERIFY(html.contains(QStringLiteral("7,0% MwSt. 15,05 € Gesamt (netto) 214,95 €")));
-    QVERIFY(html.contains(QStringLiteral("19,0% MwSt. 63,87 € Gesamt (netto) 336,13 €")));
-    QVERIFY(!html.contains(QStringLiteral("0,0% MwSt.")));
-    QVERIFY(html.contains(QStringLiteral("<strong>630,00€</strong>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>7 %</td><td class='col-price'>214,95 €</td><td class='col-price'>15,05 €</td><td class='col-total'>230,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>19 %</td><td class='col-price'>336,13 €</td><td class='col-price'>63,87 €</td><td class='col-total'>400,00 €</td>")));
+    QVERIFY(!html.contains(QStringLiteral("<td class='col-desc'>0 %</td>")));
+    QVERIFY(html.contains(QStringLiteral("<strong>630,00 €</strong>")));
 }
 
 void TestConfirmationDocumentHtml::grandTotal()
 {
     Fixture f;
     const QList<ConfirmationPosition> rows{Fixture::position(QStringLiteral("A"), 250.0, 7.0)};
-    QVERIFY(f.html(f.confirmation(rows, 300.0)).contains(QStringLiteral("<strong>300,00€</strong></td></tr></table>")));
-    QVERIFY(f.html(f.confirmation(rows, 0.0)).contains(QStringLiteral("<strong>250,00€</strong></td></tr></table>")));
+    QVERIFY(f.html(f.confirmation(rows, 300.0)).contains(QStringLiteral("<strong>300,00 €</strong></td></tr></table>")));
+    QVERIFY(f.html(f.confirmation(rows, 0.0)).contains(QStringLiteral("<strong>250,00 €</strong></td></tr></table>")));
     // No rows of its own: the booking's rows and total.
-    QVERIFY(f.html(f.confirmation({}, 0.0)).contains(QStringLiteral("<strong>200,00€</strong></td></tr></table>")));
+    QVERIFY(f.html(f.confirmation({}, 0.0)).contains(QStringLiteral("<strong>200,00 €</strong></td></tr></table>")));
     // No booking, no rows, no total.
     Confirmation lonely;
     lonely.confirmation_number = QStringLiteral("BE-0");
     const int id = f.store.documents().addConfirmation(lonely);
     const QString html = f.html(id);
-    QVERIFY(html.contains(QStringLiteral("<strong>0,00€</strong></td></tr></table>")));
+    QVERIFY(html.contains(QStringLiteral("<strong>0,00 €</strong></td></tr></table>")));
     QVERIFY(html.contains(QStringLiteral("<div class='address'></div>")));
     QVERIFY(html.contains(QStringLiteral("<p>Hallo,</p>")));
     QVERIFY(!html.contains(QStringLiteral("vat-breakdown'>")));
@@ -232,7 +232,7 @@ void TestConfirmationDocumentHtml::addressAndGreeting()
     guest.city = QStringLiteral("Berlin");
     guest.country = QStringLiteral("deutschland");
     QVERIFY(f.store.guestService().updateGuest(guest));
-    QVERIFY(f.html(id).contains(QStringLiteral("<p>Berg GmbH<br> Berg &amp; Söhne<br>Hauptstraße 1<br>10115 Berlin<br>deutschland<br></p>")));
+    QVERIFY(f.html(id).contains(QStringLiteral("<p>Berg GmbH<br>Berg &amp; Söhne<br>Hauptstraße 1<br>10115 Berlin<br></p>")));
     QVERIFY(f.html(id).contains(QStringLiteral("<p>Hallo Berg &amp; Söhne,</p>")));
 
     LetterLayout layout;
@@ -284,9 +284,9 @@ void TestConfirmationDocumentHtml::pdfShowsTheTotal()
                                                 Fixture::position(QStringLiteral("Sauna"), 50.0, 19.0)}, 250.0));
     QVERIFY2(DocumentPrinter(&f.store).writePdf(html, path, &error), qPrintable(error));
     const QString text = PdfTools::text(path).simplified();
-    QVERIFY2(text.contains(QStringLiteral("Gesamtbetrag: 250,00€")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("7,0% MwSt. 13,08 € Gesamt (netto) 186,92 €")));
-    QVERIFY(text.contains(QStringLiteral("19,0% MwSt. 7,98 € Gesamt (netto) 42,02 €")));
+    QVERIFY2(text.contains(QStringLiteral("Gesamtbetrag: 250,00 €")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("186,92 €")) && text.contains(QStringLiteral("13,08 €")) && text.contains(QStringLiteral("200,00 €")));
+    QVERIFY(text.contains(QStringLiteral("42,02 €")) && text.contains(QStringLiteral("7,98 €")) && text.contains(QStringLiteral("50,00 €")));
     QVERIFY(text.contains(QStringLiteral("Bestätigungsnummer: BE-%1-20250301").arg(f.booking.id)));
 }
 

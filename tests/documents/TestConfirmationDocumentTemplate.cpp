@@ -147,8 +147,8 @@ void TestConfirmationDocumentTemplate::bookedServices()
     QCOMPARE(doc.bookedServicesTable(),
              QStringLiteral("<p class='section-title'>Gebuchte Leistungen</p><table class='doc-table' width='100%'>"
                             "<tr><th class='col-desc'>Leistung</th><th>MwSt.</th><th>Betrag</th></tr>"
-                            "<tr><td class='col-desc'>Leistung &lt;1&gt;</td><td>7,0%</td><td><strong>10,00 €</strong>"
-                            "</td></tr><tr><td class='col-desc'>Leistung &lt;4&gt;</td><td>19,0%</td><td><strong>"
+                            "<tr><td class='col-desc'>Leistung &lt;1&gt;</td><td>7 %</td><td><strong>10,00 €</strong>"
+                            "</td></tr><tr><td class='col-desc'>Leistung &lt;4&gt;</td><td>19 %</td><td><strong>"
                             "10,00 €</strong></td></tr></table>"));
 }
 
@@ -168,7 +168,7 @@ void TestConfirmationDocumentTemplate::textsAndHead()
     doc.setGuest(&guest);
     const QString body = doc.generateContent();
     QVERIFY2(body.startsWith(QStringLiteral("<div class='confirmation-header'>Buchungsbestätigung</div><div "
-                                            "class='address'>Firma &lt;X&gt;<br>Postfach</div><div class='doc-info'>"
+                                            "class='address'><p>Firma &lt;X&gt;<br>Postfach<br></p></div><div class='doc-info'>"
                                             "<p><strong>Bestätigungsnummer:</strong> BE-&lt;3&gt;<br><strong>Datum:"
                                             "</strong> 20.06.2024<br></p></div><div class='salutation'><p>Sehr "
                                             "geehrte/r Anna Berg,</p></div><div class='intro-text'><p>vielen Dank "

@@ -163,7 +163,7 @@ void TestConfirmationViewerDialog::printAndPdfBuildAnew()
     QCOMPARE(askedBy, &viewer);
     QCOMPARE(proposed, QDir::homePath() + QStringLiteral("/Bestaetigung_BE-1_2025.pdf"));
     const QString text = PdfTools::text(dir.filePath(QStringLiteral("b.pdf"))).simplified();
-    QVERIFY2(text.contains(QStringLiteral("Gesamtbetrag: 230,00€")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Gesamtbetrag: 230,00 €")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Sauna")));
 
     buttonWithText(viewer, QStringLiteral("Schließen"))->click();

@@ -83,7 +83,7 @@ void TestDocumentTemplate::styleSheetOfDefaultStyle()
                                           "line-height: 1.4; margin: 0; padding: 25px; color: #1A202C; "
                                           "background-color: #FFFFFF; }"
                                           ".doc-header {")));
-    QCOMPARE(css.count(QLatin1Char('}')), 35);
+    QCOMPARE(css.count(QLatin1Char('}')), 36);
     // Markers filled in argument order, whichever comes first in the text.
     QCOMPARE(rule(css, QStringLiteral(".doc-table th")),
              QStringLiteral(".doc-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px "
@@ -276,7 +276,7 @@ void TestDocumentTemplate::helpers()
     QCOMPARE(DocumentTemplate::escapeHtml(QStringLiteral("&lt; \"a\" 'b' <c>")),
              QStringLiteral("&amp;lt; &quot;a&quot; 'b' &lt;c&gt;"));
     QCOMPARE(DocumentTemplate::formatMoney(-5), QStringLiteral("-5,00 €"));
-    QCOMPARE(DocumentTemplate::formatMoney(1234567.891), QStringLiteral("1234567,89 €"));
+    QCOMPARE(DocumentTemplate::formatMoney(1234567.891), QStringLiteral("1.234.567,89 €"));
     QCOMPARE(DocumentTemplate::formatMoney(2.5, QStringLiteral("CHF"), 1), QStringLiteral("2,5 CHF"));
     QCOMPARE(DocumentTemplate::formatNumber(1234.5, 2), QStringLiteral("1234,50"));
     QCOMPARE(DocumentTemplate::formatDate(QDateTime()), QString());

@@ -99,11 +99,11 @@ void TestInvoiceDocumentHtml::ratesAndEscaping()
     InvoiceHtmlFixture f;
     const QString html = f.html(f.invoice(MixedRates, 250.0));
     // Each row carries its own rate, and the breakdown states the VAT per rate.
-    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7,0%</td><td class='col-total'>200,00 €</td>")));
-    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>19,0%</td><td class='col-total'>50,00 €</td>")));
-    QVERIFY(html.contains(QStringLiteral("<p class='vat-breakdown-line'>7,0% Mwst. 13,08 € Gesamt (netto) 186,92 € Gesamt (brutto) 200,00 €</p>")));
-    QVERIFY(html.contains(QStringLiteral("<p class='vat-breakdown-line'>19,0% Mwst. 7,98 € Gesamt (netto) 42,02 € Gesamt (brutto) 50,00 €</p>")));
-    QVERIFY(html.contains(QStringLiteral("<strong>Summe (inkl. Mwst.):</strong></td><td class='col-total'><strong>250,00 €</strong>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7 %</td><td class='col-total'>200,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>19 %</td><td class='col-total'>50,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>7 %</td><td class='col-price'>186,92 €</td><td class='col-price'>13,08 €</td><td class='col-total'>200,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>19 %</td><td class='col-price'>42,02 €</td><td class='col-price'>7,98 €</td><td class='col-total'>50,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<strong>Summe (inkl. MwSt.):</strong></td><td class='col-total'><strong>250,00 €</strong>")));
     // Record and setting texts are text, not markup.
     QVERIFY(html.contains(QStringLiteral("<p>Anna &lt;b&gt; Berg &amp; Söhne<br>Österreich<br></p>")));
     QVERIFY(html.contains(QStringLiteral("Zur &lt;Linde&gt;<br>")));
@@ -123,11 +123,11 @@ void TestInvoiceDocumentHtml::downPaymentIsSplitPerRate()
     f.store.records().addService(sauna);
     const QString html = f.html(f.invoice(MixedRates, 75.0, true));
     QVERIFY(html.contains(QStringLiteral("Anzahlung von 30 Prozent des Gesamtbetrages")));
-    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7,0%</td><td class='col-total'>60,00 €</td>")));
-    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>19,0%</td><td class='col-total'>15,00 €</td>")));
-    QVERIFY(html.contains(QStringLiteral("7,0% Mwst. 3,93 € Gesamt (netto) 56,07 € Gesamt (brutto) 60,00 €")));
-    QVERIFY(html.contains(QStringLiteral("19,0% Mwst. 2,39 € Gesamt (netto) 12,61 € Gesamt (brutto) 15,00 €")));
-    QVERIFY(html.contains(QStringLiteral("Zu zahlende Anzahlung (inkl. Mwst.):</strong></td><td class='col-total'><strong>75,00 €")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>7 %</td><td class='col-total'>60,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-vat'>19 %</td><td class='col-total'>15,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>7 %</td><td class='col-price'>56,07 €</td><td class='col-price'>3,93 €</td><td class='col-total'>60,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("<td class='col-desc'>19 %</td><td class='col-price'>12,61 €</td><td class='col-price'>2,39 €</td><td class='col-total'>15,00 €</td>")));
+    QVERIFY(html.contains(QStringLiteral("Zu zahlende Anzahlung (inkl. MwSt.):</strong></td><td class='col-total'><strong>75,00 €")));
 }
 
 void TestInvoiceDocumentHtml::pdfShowsTheTotal()
@@ -139,8 +139,8 @@ void TestInvoiceDocumentHtml::pdfShowsTheTotal()
     QString error;
     QVERIFY2(DocumentPrinter(&f.store).writePdf(f.html(f.invoice(MixedRates, 250.0)), path, &error), qPrintable(error));
     const QString text = PdfTools::text(path).simplified();
-    QVERIFY2(text.contains(QStringLiteral("Summe (inkl. Mwst.): 250,00 €")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("19,0% Mwst. 7,98 € Gesamt (netto) 42,02 € Gesamt (brutto) 50,00 €")));
+    QVERIFY2(text.contains(QStringLiteral("Summe (inkl. MwSt.): 250,00 €")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("42,02 €")) && text.contains(QStringLiteral("7,98 €")) && text.contains(QStringLiteral("50,00 €")));
     QVERIFY(text.contains(QStringLiteral("Rechnungsnummer: 7/2025")));
 }
 

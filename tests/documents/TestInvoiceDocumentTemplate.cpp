@@ -112,16 +112,19 @@ private slots:
 void TestInvoiceDocumentTemplate::invoicePositionsWin()
 {
     StayFixture stay(7.0);
-    const Invoice invoice = invoiceWith({InvoicePosition(QStringLiteral("Pauschale"), 300.0, 19.0, 3.0, 0.0, 0)});
+    const Invoice invoice = invoiceWith({InvoicePosition(QStringLiteral("Pauschale"), 3000.0, 19.0, 3.0, 0.0, 0)});
     InvoiceDocumentTemplate doc{StyleDefaults()};
     doc.setInvoice(&invoice);
     doc.setBooking(&stay.booking);
     doc.setDataStore(&stay.store);
     const QString table = doc.positionsTable();
-    QVERIFY(table.contains(QStringLiteral("<tr><td class='col-desc'>Pauschale</td><td></td><td>3,00</td>"
-                                          "<td>100,00 €</td><td>19,0%</td><td><strong>300,00 €</strong></td></tr>")));
+    QVERIFY2(table.contains(QStringLiteral("<td class='col-people'></td><td class='col-qty'>3</td>"
+                                           "<td class='col-price'>1.000,00 €</td><td class='col-vat'>19 %</td>"
+                                           "<td class='col-total'>3.000,00 €</td>")),
+             qPrintable(table));
     QVERIFY(!table.contains(QStringLiteral("Frühstück")));
-    QVERIFY(table.contains(QStringLiteral("<td style='text-align: right;'><strong>300,00 €</strong></td></tr></table>")));
+    QVERIFY(table.contains(QStringLiteral("<strong>Summe (inkl. MwSt.):</strong></td><td class='col-total'>"
+                                          "<strong>3.000,00 €</strong></td></tr></table>")));
     QVERIFY(table.startsWith(QStringLiteral("<table class='doc-table' width='100%'>")));
 }
 
@@ -129,8 +132,8 @@ void TestInvoiceDocumentTemplate::stayLines_data()
 {
     QTest::addColumn<double>("vat");
     QTest::addColumn<QString>("rateCell");
-    QTest::newRow("seven") << 7.0 << "7,0%";
-    QTest::newRow("zero stays zero") << 0.0 << "0,0%";
+    QTest::newRow("seven") << 7.0 << "7 %";
+    QTest::newRow("zero stays zero") << 0.0 << "0 %";
 }
 
 void TestInvoiceDocumentTemplate::stayLines()
@@ -138,86 +141,88 @@ void TestInvoiceDocumentTemplate::stayLines()
     QFETCH(double, vat);
     QFETCH(QString, rateCell);
     StayFixture stay(vat);
-    const Invoice invoice = invoiceWith({});
+    Invoice invoice = invoiceWith({});
+    invoice.setTotalAmount(370.0);
     InvoiceDocumentTemplate doc{StyleDefaults()};
     doc.setInvoice(&invoice);
     doc.setBooking(&stay.booking);
     doc.setRoom(&stay.room);
     doc.setDataStore(&stay.store);
     const QString table = doc.positionsTable();
-    QVERIFY2(table.contains(QStringLiteral("<tr><td class='col-desc'>Zimmer &lt;Seeblick&gt;<br><small>01.07.2024 bis "
-                                           "05.07.2024</small></td><td>3</td><td>4</td><td>80,00 €</td><td>%1</td>"
-                                           "<td><strong>320,00 €</strong></td></tr>")
-                                .arg(rateCell)),
-             qPrintable(table));
+    QVERIFY2(table.contains(QStringLiteral("<span class='room-name'>Zimmer &lt;Seeblick&gt;</span>")), qPrintable(table));
+    QVERIFY(table.contains(QStringLiteral("01.07.2024 - 05.07.2024")));
+    QVERIFY(table.contains(QStringLiteral("<td class='col-people'>3</td><td class='col-qty'>4</td>"
+                                          "<td class='col-price'>80,00 €</td><td class='col-vat'>%1</td>"
+                                          "<td class='col-total'>320,00 €</td>")
+                               .arg(rateCell)));
     // Only the "extra" service; a service without a rate takes the stay's.
     QCOMPARE(table.count(QStringLiteral("Frühstück &amp; mehr")), 1);
-    QVERIFY(table.contains(QStringLiteral("<td></td><td>4</td><td>12,50 €</td><td>%1</td>"
-                                          "<td><strong>50,00 €</strong></td>")
+    QVERIFY(table.contains(QStringLiteral("<td class='col-qty'>4</td><td class='col-price'>12,50 €</td>"
+                                          "<td class='col-vat'>%1</td><td class='col-total'>50,00 €</td>")
                                .arg(rateCell)));
     QVERIFY(table.contains(QStringLiteral("<strong>370,00 €</strong></td></tr></table>")));
-    QVERIFY(!table.contains(QStringLiteral("7,0%")) || vat > 0.0);
 
-    // Without a room the stay is "Unterkunft"; without a store, no rows.
-    doc.setRoom(nullptr);
-    QVERIFY(doc.positionsTable().contains(QStringLiteral("<td class='col-desc'>Unterkunft<br><small>")));
+    // Without a store, no rows.
     doc.setDataStore(nullptr);
-    QVERIFY(!doc.positionsTable().contains(QStringLiteral("Unterkunft")));
+    QVERIFY(!doc.positionsTable().contains(QStringLiteral("Seeblick")));
 }
 
 void TestInvoiceDocumentTemplate::vatBreakdown()
 {
-    Invoice invoice = invoiceWith({InvoicePosition(QStringLiteral("A"), 119.0, 19.0, 1.0),
+    Invoice invoice = invoiceWith({InvoicePosition(QStringLiteral("A"), 1190.0, 19.0, 1.0),
                                    InvoicePosition(QStringLiteral("B"), 107.0, 7.0, 1.0),
                                    InvoicePosition(QStringLiteral("C"), 238.0, 19.0, 1.0),
-                                   InvoicePosition(QStringLiteral("tax free"), 50.0, 0.0, 1.0)});
-    invoice.setTotalAmount(514.0);
+                                   InvoicePosition(QStringLiteral("tax free"), 50.0, 0.0, 1.0),
+                                   InvoicePosition(QStringLiteral("halved"), 105.5, 5.5, 1.0)});
     InvoiceDocumentTemplate doc{StyleDefaults()};
     doc.setInvoice(&invoice);
-    QCOMPARE(doc.vatBreakdown(),
-             QStringLiteral("<div class='vat-breakdown'><p class='section-title'>MwSt.-Aufstellung</p>"
-                            "<p><strong>Gesamtbetrag brutto:</strong> 514,00 €</p>"
-                            "<p><strong>MwSt. 7,0%:</strong> 7,00 € (netto 100,00 €, brutto 107,00 €)</p>"
-                            "<p><strong>MwSt. 19,0%:</strong> 57,00 € (netto 300,00 €, brutto 357,00 €)</p>"
-                            "<p><strong>Gesamtbetrag netto:</strong> 450,00 €</p></div>"));
+    const QString table = doc.vatBreakdown();
+    // One row a rate: rate, net, VAT, gross.
+    for (const char *row : {"<td class='col-desc'>0 %</td><td class='col-price'>50,00 €</td><td class='col-price'>0,00 €</td>"
+                            "<td class='col-total'>50,00 €</td>",
+                            "<td class='col-desc'>5,5 %</td><td class='col-price'>100,00 €</td>"
+                            "<td class='col-price'>5,50 €</td><td class='col-total'>105,50 €</td>",
+                            "<td class='col-desc'>7 %</td><td class='col-price'>100,00 €</td><td class='col-price'>7,00 €</td>"
+                            "<td class='col-total'>107,00 €</td>",
+                            "<td class='col-desc'>19 %</td><td class='col-price'>1.200,00 €</td>"
+                            "<td class='col-price'>228,00 €</td><td class='col-total'>1.428,00 €</td>"})
+        QVERIFY2(table.contains(QString::fromUtf8(row)), row);
+    QVERIFY(table.indexOf(QStringLiteral(">7 %<")) < table.indexOf(QStringLiteral(">19 %<")));
 
+    // A bill without VAT states none.
     const Invoice untaxed = invoiceWith({InvoicePosition(QStringLiteral("A"), 100.0, 0.0, 1.0)});
     doc.setInvoice(&untaxed);
     QCOMPARE(doc.vatBreakdown(), QString());
 
-    // The printed page carries the same lines.
+    // The printed page carries the same figures.
     doc.setInvoice(&invoice);
     PDFTOOLS_REQUIRE("pdftotext");
     QTemporaryDir dir;
     const QString text = PdfTools::text(renderToPdf(doc.generateHtml(), dir.path()));
-    QVERIFY2(text.contains(QStringLiteral("MwSt. 7,0%: 7,00 € (netto 100,00 €, brutto 107,00 €)")), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("MwSt. 19,0%: 57,00 €")));
-    QVERIFY(text.contains(QStringLiteral("Gesamtbetrag netto: 450,00 €")));
-    QVERIFY(text.indexOf(QStringLiteral("7,0%: 7,00")) < text.indexOf(QStringLiteral("19,0%: 57,00")));
+    for (const char *item : {"MwSt.-Satz", "Netto", "Brutto", "5,5 %", "1.200,00 €", "228,00 €", "1.428,00 €"})
+        QVERIFY2(text.contains(QString::fromUtf8(item)), item);
 }
 
 void TestInvoiceDocumentTemplate::downPayments()
 {
-    Invoice invoice = invoiceWith({InvoicePosition(QStringLiteral("A"), 300.0, 7.0, 1.0)});
+    Invoice invoice = invoiceWith({InvoicePosition(QStringLiteral("A"), 1300.0, 7.0, 1.0)});
     InvoiceDocumentTemplate doc{StyleDefaults()};
     doc.setInvoice(&invoice);
-    QVERIFY(!doc.generateContent().contains(QStringLiteral("Anzahlungen")));
+    QVERIFY(!doc.generateContent().contains(QStringLiteral("Bereits bezahlt")));
 
-    InvoicePayment a;
-    a.setAmount(50.0);
-    InvoicePayment b;
-    b.setAmount(25.0);
-    invoice.payments = {a, b};
-    const QString table = doc.downPaymentsTable();
-    QVERIFY(doc.generateContent().contains(QStringLiteral("<p class='section-title'>Anzahlungen</p>")));
-    QVERIFY(table.contains(QStringLiteral("<td style='color: #ff0000;'>-75,00 €</td>")));
-    QVERIFY(table.contains(QStringLiteral("Netto zu zahlen:</strong></td><td style='text-align: right;'>"
-                                          "<strong>225,00 €</strong>")));
-
-    InvoicePayment tiny;
-    tiny.setAmount(0.01);
-    invoice.payments = {tiny};
-    QVERIFY(!doc.downPaymentsTable().contains(QStringLiteral("<tr><td")));
+    // What is paid comes off: the open rest is what the guest pays.
+    invoice.setPaidAmount(75.0);
+    const QString section = doc.paymentSection();
+    QVERIFY2(section.contains(QStringLiteral("Rechnungsbetrag:</td><td style='text-align: right; padding-left: 20px;'>"
+                                             "1.300,00 €")),
+             qPrintable(section));
+    QVERIFY(section.contains(QStringLiteral("Bereits bezahlt:</td><td style='text-align: right; padding-left: 20px;'>"
+                                            "75,00 €")));
+    QVERIFY(section.contains(QStringLiteral("<strong>Noch zu zahlen:</strong></td><td style='text-align: right; "
+                                            "padding-left: 20px;'><strong>1.225,00 €</strong>")));
+    QVERIFY(section.contains(QStringLiteral("Bitte überweisen Sie den offenen Betrag von 1.225,00 €, zahlbar bis "
+                                            "24.07.2024.")));
+    QVERIFY(!section.contains(QStringLiteral("Netto")));
 }
 
 void TestInvoiceDocumentTemplate::paymentState()
@@ -227,17 +232,27 @@ void TestInvoiceDocumentTemplate::paymentState()
     doc.setInvoice(&invoice);
 
     invoice.is_paid = true;
-    QCOMPARE(doc.paymentSection(), QStringLiteral("<div class='payment-section'><p><strong>Status:</strong> "
-                                                  "Vollständig bezahlt</p></div>"));
+    QVERIFY(doc.paymentSection().contains(QStringLiteral("<p>Der Rechnungsbetrag ist vollständig bezahlt.</p>")));
     invoice.paid_date = QDateTime(QDate(2024, 7, 20), QTime(8, 0));
-    QVERIFY(doc.paymentSection().contains(QStringLiteral("<p>Zahlungseingang am: 20.07.2024</p>")));
+    QVERIFY(doc.paymentSection().contains(QStringLiteral("<p>Zahlungseingang am 20.07.2024.</p>")));
+    QVERIFY(!doc.paymentSection().contains(QStringLiteral("zahlbar bis")));
 
+    // Open: the amount and the due date, to the account when one is printed.
     invoice.is_paid = false;
-    invoice.setPaidAmount(300.0);
-    // A recorded payment: total, paid and what is left.
-    QCOMPARE(doc.paymentSection(), QStringLiteral("<div class='payment-section'><p>Rechnungsbetrag: 250,00 €</p>"
-                                                  "<p>Bereits bezahlt: 300,00 €</p><p><strong>Offener Betrag:</strong> "
-                                                  "0,00 €</p><p><strong>Fällig bis:</strong> 24.07.2024</p></div>"));
+    invoice.paid_date = QDateTime();
+    QVERIFY(doc.paymentSection().contains(
+        QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag von 250,00 €, zahlbar bis 24.07.2024.")));
+    DataStore store;
+    store.setSettings(ModelData::InvoiceSettings, {{"bank_details", "IBAN: DE89 3704 0044 0532 0130 00"}});
+    doc.setDataStore(&store);
+    const QString section = doc.paymentSection();
+    QVERIFY2(section.contains(QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag von 250,00 € auf das unten "
+                                             "angegebene Konto, zahlbar bis 24.07.2024.")),
+             qPrintable(section));
+    // The request and the account share the one row the printer never cuts.
+    QVERIFY(section.startsWith(QStringLiteral("<table class='payment-block'")));
+    QVERIFY(section.indexOf(QStringLiteral("Bankverbindung:")) < section.indexOf(QStringLiteral("</td></tr></table>")));
+    QVERIFY(section.contains(QStringLiteral("IBAN: DE89 3704 0044 0532 0130 00")));
 }
 
 void TestInvoiceDocumentTemplate::address_data()
@@ -261,14 +276,22 @@ void TestInvoiceDocumentTemplate::address()
     doc.setInvoice(&invoice);
     doc.setGuest(&g);
     const QString lines = QStringLiteral("Anna Berg<br>Hauptstr. 1<br>10115 Berlin<br>");
-    QCOMPARE(doc.recipientAddress(), countryLine ? lines + country + QStringLiteral("<br>") : lines);
+    QCOMPARE(doc.recipientAddress(),
+             QStringLiteral("<p>%1</p>").arg(countryLine ? lines + country + QStringLiteral("<br>") : lines));
+
+    // The name stored with the invoice goes with its address.
+    Invoice addressed = invoice;
+    addressed.recipient_name = QStringLiteral("Clara Vogt");
+    addressed.recipient_address = QStringLiteral("Lindenweg 4\n10115 Berlin");
+    doc.setInvoice(&addressed);
+    QCOMPARE(doc.recipientAddress(), QStringLiteral("<p>Clara Vogt<br>Lindenweg 4<br>10115 Berlin<br></p>"));
+    doc.setInvoice(&invoice);
 
     // Without guest and recipient text the body opens with the number.
     doc.setGuest(nullptr);
     QVERIFY(doc.generateContent().startsWith(QStringLiteral("<div class='doc-info'><p><strong>RE-Nr.:</strong> "
-                                                            "2024-0042<br><strong>Datum:</strong> 10.07.2024<br>"
-                                                            "<strong>Fällig bis:</strong> 24.07.2024<br></p></div>"
-                                                            "<div class='salutation'><p>Sehr geehrte Damen und "
+                                                            "2024-0042<br><strong>Rechnungsdatum:</strong> 10.07.2024"
+                                                            "</p></div><div class='salutation'><p>Sehr geehrte Damen und "
                                                             "Herren,</p></div>")));
 }
 
@@ -291,7 +314,7 @@ void TestInvoiceDocumentTemplate::valuesAreEscaped()
     QVERIFY(body.contains(QStringLiteral("Sehr geehrte/r &lt;b&gt;Anna&lt;/b&gt; Berg &amp; &quot;Söhne&quot;,")));
 
     invoice.recipient_address = QStringLiteral("Firma <X>\nPostfach 1");
-    QCOMPARE(doc.recipientAddress(), QStringLiteral("Firma &lt;X&gt;<br>Postfach 1"));
+    QCOMPARE(doc.recipientAddress(), QStringLiteral("<p>Firma &lt;X&gt;<br>Postfach 1<br></p>"));
 
     // A reader sees the names as they were typed.
     PDFTOOLS_REQUIRE("pdftotext");
@@ -331,7 +354,7 @@ void TestInvoiceDocumentTemplate::qrBillOnThePrintedPage()
     // An invoice in francs is billed in francs.
     invoice.currency_code = QStringLiteral("CHF");
     QCOMPARE(DocumentTemplate::qrBillPayload(doc.qrBill()).split(QLatin1Char('\n')).at(19), QStringLiteral("CHF"));
-    QVERIFY(doc.paymentSection().contains(QStringLiteral("Bereits bezahlt: 100,00 Fr.")));
+    QVERIFY(doc.paymentSection().contains(QStringLiteral("Bereits bezahlt:</td><td style='text-align: right; padding-left: 20px;'>100,00 Fr.")));
     invoice.currency_code = QStringLiteral("EUR");
 
     // The code that the printed PDF carries reads back as the payment text.

@@ -189,14 +189,16 @@ void TestInvoicePages::stayOnOnePage()
     const QString first = pages.first();
     for (const InvoicePosition &line : stay)
         QVERIFY2(first.contains(line.label), qPrintable(line.label));
-    const QString totalLine = downPayment ? QStringLiteral("Zu zahlende Anzahlung (inkl. Mwst.):")
-                                       : QStringLiteral("Summe (inkl. Mwst.):");
+    const QString totalLine = downPayment ? QStringLiteral("Zu zahlende Anzahlung (inkl. MwSt.):")
+                                       : QStringLiteral("Summe (inkl. MwSt.):");
     QVERIFY2(first.contains(totalLine), qPrintable(first));
-    QVERIFY(first.contains(QStringLiteral("7,0% Mwst.")) && first.contains(QStringLiteral("19,0% Mwst.")));
+    // The VAT per rate as a table of net, VAT and gross.
+    for (const char *head : {"MwSt.-Satz", "Netto", "Brutto", "19 % "})
+        QVERIFY2(first.contains(QLatin1String(head)), head);
     const QString request = downPayment ? QStringLiteral("Bitte überweisen Sie den Rechnungsbetrag von")
                                         : QStringLiteral("Bitte überweisen Sie den offenen Betrag von");
     QVERIFY2(first.contains(request + QLatin1Char(' ')), qPrintable(first));
-    QVERIFY(first.contains(QStringLiteral("bis zum 18.03.2025 auf das unten angegebene Konto.")));
+    QVERIFY(first.contains(QStringLiteral("auf das unten angegebene Konto, zahlbar bis 18.03.2025.")));
     for (const QString &bank : BankLines)
         QVERIFY2(first.contains(bank), qPrintable(bank));
     if (swiss) {
@@ -248,10 +250,10 @@ void TestInvoicePages::longInvoiceBreaksBetweenLines()
         // the totals.
         const int request = pageOf(pages, QStringLiteral("Bitte überweisen Sie den offenen Betrag von"));
         QVERIFY2(request > 0, where.constData());
-        QVERIFY(pageOf(pages, QStringLiteral("Summe (inkl. Mwst.):")) <= request);
+        QVERIFY(pageOf(pages, QStringLiteral("Summe (inkl. MwSt.):")) <= request);
         for (const QString &bank : BankLines)
             QVERIFY2(pageOf(pages, bank) == request, (where + ": " + bank.toUtf8()).constData());
-        QCOMPARE(pageOf(pages, QStringLiteral("auf das unten angegebene Konto.")), request);
+        QCOMPARE(pageOf(pages, QStringLiteral("auf das unten angegebene Konto, zahlbar bis")), request);
     }
 }
 

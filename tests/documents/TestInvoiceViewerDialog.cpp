@@ -185,7 +185,7 @@ void TestInvoiceViewerDialog::statusAndButtons()
     auto *status = viewer.findChild<QLabel *>();
     QCOMPARE(status->text(), QStringLiteral("<b>Status:</b> <span style='color: #f44336;'>") + IconFont::html(IconFont::Icon::Warning)
                                  + QStringLiteral("  Offen</span>"));
-    QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Summe (inkl. Mwst.):")));
+    QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Summe (inkl. MwSt.):")));
 
     int printed = 0;
     prompts->print = [&printed](QPrinter &, QWidget *) {
@@ -344,8 +344,8 @@ void TestInvoiceViewerDialog::paperInDarkTheme()
                              "Clara Vogt", "Lindenweg 4", "10115 Berlin", "Leistungszeitraum: 01.03.2025 – 04.03.2025",
                              "Unterkunft 3 Nächte", "Preis: 89,00 € pro Nacht", "89,00 €", "267,00 €", "967,50 €",
                              "1.234,50 €", "Bereits bezahlt:", "200,00 €", "Noch zu zahlen:", "1.034,50 €",
-                             "Bitte überweisen Sie den offenen Betrag von 1.034,50 € bis zum 18.03.2025 auf das unten "
-                             "angegebene Konto.",
+                             "Bitte überweisen Sie den offenen Betrag von 1.034,50 € auf das unten angegebene Konto, "
+                             "zahlbar bis 18.03.2025.",
                              "Bankverbindung:", "IBAN: DE89 3704 0044 0532 0130 00"}) {
         QVERIFY2(text.simplified().contains(QString::fromUtf8(item)), item);
     }

@@ -98,8 +98,8 @@ void TestOfferDocumentTemplate::wholeBody()
     doc.setOffer(&offer);
     doc.setGuest(&guest);
     const QString body = doc.generateContent();
-    QVERIFY2(body.startsWith(QStringLiteral("<div class='offer-header'>Angebot</div><div class='address'>Anna "
-                                            "&lt;Berg&gt;<br>10115 Berlin<br></div><div class='doc-info'><p><strong>"
+    QVERIFY2(body.startsWith(QStringLiteral("<div class='offer-header'>Angebot</div><div class='address'><p>Anna "
+                                            "&lt;Berg&gt;<br>10115 Berlin<br>Schweiz<br></p></div><div class='doc-info'><p><strong>"
                                             "Angebotsnummer:</strong> AN-&lt;7&gt;<br><strong>Angebotsdatum:</strong> "
                                             "01.06.2024<br></p></div><div class='intro-text'><p>hiermit erhalten Sie "
                                             "von uns das nachfolgende Angebot:</p></div><p class='section-title'>"
@@ -111,7 +111,7 @@ void TestOfferDocumentTemplate::wholeBody()
 
     offer.recipient_address = QStringLiteral("Firma & Co\nPostfach");
     offer.begin_string = QStringLiteral("Liebe <Gäste>");
-    QVERIFY(doc.generateContent().contains(QStringLiteral("<div class='address'>Firma &amp; Co<br>Postfach</div>")));
+    QVERIFY(doc.generateContent().contains(QStringLiteral("<div class='address'><p>Firma &amp; Co<br>Postfach<br></p></div>")));
     QVERIFY(doc.generateContent().contains(QStringLiteral("<div class='intro-text'><p>Liebe &lt;Gäste&gt;</p></div>")));
 }
 
@@ -131,7 +131,7 @@ void TestOfferDocumentTemplate::lines()
     const QString table = doc.positionsTable();
     QVERIFY2(table.contains(QStringLiteral("<tr><td class='col-desc'>Sauna &amp; Spa<br><small>Zimmer &lt;1&gt;</small>"
                                            "<br><small>01.07.2024 bis 03.07.2024</small></td><td>2</td><td>2,00</td>"
-                                           "<td>15,00 €</td><td>7,0%</td><td><strong>30,00 €</strong></td></tr>")),
+                                           "<td>15,00 €</td><td>7 %</td><td><strong>30,00 €</strong></td></tr>")),
              qPrintable(table));
     QVERIFY(table.contains(QStringLiteral("<td class='col-desc'>Halb</td><td></td>")));
     QVERIFY(table.contains(QStringLiteral("<strong>240,00 €</strong></td></tr></table>")));
@@ -166,7 +166,7 @@ void TestOfferDocumentTemplate::linesFromTheStay()
     doc.setDataStore(&store);
     QVERIFY2(doc.positionsTable().contains(QStringLiteral("<tr><td class='col-desc'>Seeblick<br><small>01.07.2024 bis "
                                                           "04.07.2024</small></td><td>2</td><td>3,00</td><td>90,00 €"
-                                                          "</td><td>7,0%</td><td><strong>270,00 €</strong></td></tr>")),
+                                                          "</td><td>7 %</td><td><strong>270,00 €</strong></td></tr>")),
              qPrintable(doc.positionsTable()));
 }
 

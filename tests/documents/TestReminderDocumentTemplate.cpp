@@ -1,4 +1,7 @@
+#include "documents/documenttemplateengine.h"
 #include "documents/reminderdocumenttemplate.h"
+#include "lindenhof.h"
+#include "model/datastore.h"
 #include "model/documents.h"
 #include "model/guest.h"
 #include "support/testmain.h"
@@ -30,7 +33,31 @@ private slots:
     void levelTexts_data();
     void levelTexts();
     void infoLines();
+    void letterNamesSenderAndAccount();
 };
+
+// A letter asking for money says who asks and where the money goes, in
+// the guest's own salutation when the card has one.
+void TestReminderDocumentTemplate::letterNamesSenderAndAccount()
+{
+    DataStore store;
+    store.setSettings(ModelData::SenderSettings, Lindenhof::sender());
+    store.setSettings(ModelData::InvoiceSettings, {{"bank_details", "IBAN: DE89 <3704>"}});
+    Guest guest = Lindenhof::claraVogt();
+    guest.individual_salutation = QStringLiteral("Liebe Clara & Co");
+    const Invoice open = invoice();
+    const auto doc = DocumentTemplateEngine(&store).buildReminderDocument(&open, &guest, 2, 1234.5, 9);
+    const QString html = doc->generateHtml();
+    for (const char *item : {"<div class='sender-address'>Hotel Lindenhof GmbH<br>Am Markt 5<br>79098 Freiburg<br>",
+                             "<p>Liebe Clara &amp; Co,</p>", "Betrag in Höhe von 1.234,50 € ist nun fällig",
+                             "<strong>Bankverbindung:</strong></p>IBAN: DE89 &lt;3704&gt;"})
+        QVERIFY2(html.contains(QString::fromUtf8(item)), item);
+
+    // Without an account to name, no empty heading.
+    store.setSettings(ModelData::InvoiceSettings, {{"bank_details", "IBAN: DE89"}, {"show_bank_details", false}});
+    QVERIFY(!DocumentTemplateEngine(&store).buildReminderDocument(&open, &guest, 2, 1.0, 9)->generateHtml().contains(
+        QStringLiteral("Bankverbindung")));
+}
 
 void TestReminderDocumentTemplate::levelIsHeld_data()
 {
@@ -68,8 +95,8 @@ void TestReminderDocumentTemplate::wholeBody()
     doc.setGuest(&guest);
     doc.setOpenAmount(0.0);
     QCOMPARE(doc.generateContent(),
-             QStringLiteral("<div class='reminder-header'>1. Zahlungserinnerung</div><div class='address'>Anna Berg "
-                            "&amp; Co<br>Hauptstr. 1<br>10115 Berlin<br></div><div class='doc-info'><p><strong>"
+             QStringLiteral("<div class='reminder-header'>1. Zahlungserinnerung</div><div class='address'><p>Anna Berg "
+                            "&amp; Co<br>Hauptstr. 1<br>10115 Berlin<br>Schweiz<br></p></div><div class='doc-info'><p><strong>"
                             "Rechnungsnr.:</strong> 2024-0042<br><strong>Rechnungsdatum:</strong> 10.07.2024<br>"
                             "<strong>Fälligkeitsdatum:</strong> 24.07.2024<br></p></div><div class='salutation'><p>"
                             "Sehr geehrte/r Anna Berg &amp; Co,</p></div><div class='intro-text'><p>bezugnehmend auf "

@@ -72,7 +72,8 @@ void TestStyleDefaults::noStoreOrNoDesignGivesDefaults()
     store.setSettings(ModelData::SenderSettings, {{"company", "Pension Seeblick"}});
     const StyleDefaults withoutDesign = StyleDefaults::fromStore(&store, 5);
     QCOMPARE(withoutDesign.fontFamily, defaults.fontFamily);
-    QVERIFY(withoutDesign.senderBlock.isEmpty());
+    // Without a design a document still names its sender.
+    QCOMPARE(withoutDesign.senderBlock, QStringLiteral("Pension Seeblick<br>"));
 }
 
 namespace {
