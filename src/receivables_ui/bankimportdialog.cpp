@@ -137,6 +137,7 @@ void BankStatementImportDialog::setupUi()
     bottom->addWidget(m_progress, 1);
     m_statusLabel = new QLabel;
     bottom->addWidget(m_statusLabel);
+    bottom->addStretch();
     bottom->addWidget(new QLabel(tr("Zahlungsart:")));
     m_methodBox = new PaymentMethodBox(m_store);
     bottom->addWidget(m_methodBox);
