@@ -10,13 +10,13 @@
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "ui/paymentform.h"
 
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -56,6 +56,20 @@ QPushButton *namedButton(const QString &text, const QString &name, QWidget *pare
     button->setObjectName(name);
     return button;
 }
+
+// OK closes only once the form takes its amount.
+class PaymentEntryDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    PaymentForm *form = nullptr;
+
+    void accept() override
+    {
+        if (form->mayStore())
+            QDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -138,30 +152,16 @@ void BookingDetailWindow::addPayment()
 {
     if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Payments))
         return;
-    QDialog dialog(this);
+    PaymentEntryDialog dialog(this);
     dialog.setObjectName(QStringLiteral("addPaymentDialog"));
     dialog.setWindowTitle(tr("Zahlung hinzufügen"));
     auto *form = new QFormLayout(&dialog);
-    QDateEdit *date = dayField(QDate::currentDate(), &dialog);
-    QDoubleSpinBox *amount = euroField(&dialog, QStringLiteral("paymentAmount"));
-    auto *method = new QLineEdit(&dialog);
-    method->setObjectName(QStringLiteral("paymentMethod"));
-    auto *notes = new QLineEdit(&dialog);
-    notes->setObjectName(QStringLiteral("paymentNotes"));
-    form->addRow(tr("Datum:"), date);
-    form->addRow(tr("Betrag:"), amount);
-    form->addRow(tr("Zahlungsart:"), method);
-    form->addRow(tr("Notizen:"), notes);
+    dialog.form = new PaymentForm(m_store, &dialog);
+    dialog.form->setOpenAmount(BookingAccount::amounts(*m_store, m_booking).open());
+    form->addRow(dialog.form);
     if (!runFormDialog(dialog, form, true))
         return;
-
-    Payment payment;
-    payment.booking_id = m_booking.id;
-    payment.payment_date = QDateTime(date->date(), QTime(0, 0));
-    payment.setAmount(amount->value());
-    payment.method = method->text();
-    payment.notes = notes->text();
-    m_store->records().addPayment(payment);
+    m_store->records().addPayment(dialog.form->bookingPayment(m_booking.id));
     refreshPaymentsTable();
     updateSummary();
 }

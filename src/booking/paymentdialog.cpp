@@ -8,16 +8,10 @@
 #include "model/guestrepository.h"
 #include "model/bookingrecords.h"
 #include "model/guestservice.h"
-#include "model/invoiceservice.h"
-#include "foundation/money.h"
-#include "ui/amountspinbox.h"
+#include "ui/paymentform.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -35,44 +29,27 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     const BookingAmounts amounts = m_store ? BookingAccount::amounts(*m_store, m_booking) : BookingAmounts{};
     const double total = m_store ? amounts.total : m_booking.totalPrice();
     const double paid = amounts.paid;
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
     form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
-                                .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"),
-                                     CurrencyFormat::fromDataStore(m_store).format(total), CurrencyFormat::fromDataStore(m_store).format(paid)),
+                                .arg(guest ? guestDisplayName(*guest) : tr("Unbekannt"), money.format(total),
+                                     money.format(paid)),
                             this));
     form->addRow(new QLabel(this));
 
-    const double open = total - paid;
-    m_amountSpin = new AmountSpinBox(this);
-    m_amountSpin->setDecimals(2);
-    m_amountSpin->setRange(0.01, std::max(open, 0.01));
-    m_amountSpin->setSuffix(QStringLiteral(" €"));
-    m_amountSpin->setValue(std::min(open, total));
-    form->addRow(tr("Betrag:"), m_amountSpin);
-
-    m_dateEdit = new QDateEdit(QDate::currentDate(), this);
-    m_dateEdit->setCalendarPopup(true);
-    m_dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    form->addRow(tr("Zahlungsdatum:"), m_dateEdit);
-
-    m_methodCombo = new QComboBox(this);
-    m_methodCombo->addItems({tr("Bar"), tr("Karte"), tr("Überweisung"), tr("PayPal"), tr("Andere")});
-    form->addRow(tr("Zahlungsart:"), m_methodCombo);
-
-    m_notesEdit = new QTextEdit(this);
-    m_notesEdit->setMaximumHeight(80);
-    form->addRow(tr("Notizen:"), m_notesEdit);
+    // No more than is open: a paid-up booking offers 0,00 €, which is refused.
+    const double open = std::max(0.0, total - paid);
+    m_form = new PaymentForm(m_store, this);
+    m_form->setDateLabel(tr("Zahlungsdatum:"));
+    m_form->setAmountLimit(open);
+    m_form->setOpenAmount(open);
+    form->addRow(m_form);
 }
 
 void PaymentDialog::acceptPayment()
 {
-    if (!EditAccess::allowed(this, m_store, EditArea::Payments))
+    if (!EditAccess::allowed(this, m_store, EditArea::Payments) || !m_form->mayStore())
         return;
-    Payment payment;
-    payment.booking_id = m_booking.id;
-    payment.setAmount(m_amountSpin->value());
-    payment.payment_date = QDateTime(m_dateEdit->date(), QTime(0, 0));
-    payment.method = m_methodCombo->currentText();
-    payment.notes = m_notesEdit->toPlainText();
+    Payment payment = m_form->bookingPayment(m_booking.id);
     if (m_store)
         payment.id = m_store->records().addPayment(payment);
     emit paymentSaved(payment);

@@ -6,10 +6,7 @@
 #include "model/bookingitems.h"
 
 class DataStore;
-class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
-class QTextEdit;
+class PaymentForm;
 
 // Records one payment for a booking and stores it itself.
 class PaymentDialog : public QDialog
@@ -30,8 +27,5 @@ private:
 
     DataStore *m_store;
     Booking m_booking;
-    QDoubleSpinBox *m_amountSpin = nullptr;
-    QDateEdit *m_dateEdit = nullptr;
-    QComboBox *m_methodCombo = nullptr;
-    QTextEdit *m_notesEdit = nullptr;
+    PaymentForm *m_form = nullptr;
 };

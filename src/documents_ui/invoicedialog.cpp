@@ -25,6 +25,7 @@
 #include "model/room.h"
 #include "model/templates.h"
 #include "ui/messageprompt.h"
+#include "ui/paymentform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,22 +318,7 @@ QWidget *InvoiceDialog::createServicesTab()
 
     auto *payment = new QGroupBox(QStringLiteral("Zahlungsinformationen"));
     auto *form = new QFormLayout(payment);
-    m_paymentMethod = new QComboBox;
-    if (m_store) {
-        int current = -1;
-        for (const PaymentMethod &method : m_store->paymentMethods()) {
-            if (!method.is_active)
-                continue;
-            m_paymentMethod->addItem(method.name, method.id);
-            if (method.is_default)
-                current = m_paymentMethod->count() - 1;
-        }
-        if (current >= 0)
-            m_paymentMethod->setCurrentIndex(current);
-    } else {
-        m_paymentMethod->addItems({QStringLiteral("Barzahlung"), QStringLiteral("Überweisung"),
-                                   QStringLiteral("Kreditkarte"), QStringLiteral("PayPal")});
-    }
+    m_paymentMethod = new PaymentMethodBox(m_store);
     form->addRow(QStringLiteral("Zahlungsart:"), m_paymentMethod);
     m_issueDate = dateEdit();
     form->addRow(QStringLiteral("Re.-Datum:"), m_issueDate);

@@ -10,6 +10,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -151,9 +152,14 @@ QString paymentNote(const BankTransaction &t, const QString &print)
         + kFingerprintTag + print;
 }
 
-ApplyResult apply(DataStore &store, const BankStatementParser &parser)
+ApplyResult apply(DataStore &store, const BankStatementParser &parser, int paymentMethodId)
 {
     ApplyResult result;
+    // Booking payments keep the method by name, invoice payments by id.
+    const PaymentMethod *method = store.reference().paymentMethodById(paymentMethodId);
+    const QString methodName = method ? method->name : QString();
+    if (!method)
+        paymentMethodId = 0;
     const QList<int> rank = ranks(parser.transactions());
     QHash<int, qint64> open;
     const RecordList<Invoice> invoices = store.invoices();
@@ -172,7 +178,7 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser)
             const qint64 cents = std::min(toCents(t.matchedAmount), left);
             if (cents <= 0)
                 continue;
-            if (!store.invoicing().addInvoicePayment(t.matchedInvoiceId, Money::toEuros(cents), t.date, 0, note))
+            if (!store.invoicing().addInvoicePayment(t.matchedInvoiceId, Money::toEuros(cents), t.date, paymentMethodId, note))
                 continue;
             left -= cents;
             ++result.count;
@@ -182,7 +188,7 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser)
             payment.booking_id = t.matchedBookingId;
             payment.payment_date = QDateTime(t.date, QTime(12, 0));
             payment.setAmount(t.matchedAmount);
-            payment.method = QStringLiteral("Banküberweisung");
+            payment.method = methodName;
             payment.notes = note;
             if (store.records().addPayment(payment) <= 0)
                 continue;

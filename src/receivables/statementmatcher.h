@@ -36,7 +36,8 @@ struct ApplyResult {
 
 // Books every matched line that is not already imported: an invoice match
 // as an invoice payment capped at what is open on the invoice then, a
-// booking match as a booking payment. Recomputes the payment states once.
-ApplyResult apply(DataStore &store, const BankStatementParser &parser);
+// booking match as a booking payment, each with the given payment method
+// (0: none). Recomputes the payment states once.
+ApplyResult apply(DataStore &store, const BankStatementParser &parser, int paymentMethodId);
 
 } // namespace StatementMatcher

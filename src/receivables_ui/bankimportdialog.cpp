@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "ui/messageprompt.h"
+#include "ui/paymentform.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -136,6 +137,10 @@ void BankStatementImportDialog::setupUi()
     bottom->addWidget(m_progress, 1);
     m_statusLabel = new QLabel;
     bottom->addWidget(m_statusLabel);
+    bottom->addStretch();
+    bottom->addWidget(new QLabel(tr("Zahlungsart:")));
+    m_methodBox = new PaymentMethodBox(m_store);
+    bottom->addWidget(m_methodBox);
     m_applyButton = button(tr("Zahlungen übernehmen"), "primary");
     m_applyButton->setEnabled(false);
     connect(m_applyButton, &QPushButton::clicked, this, &BankStatementImportDialog::onApplyMatches);
@@ -446,7 +451,7 @@ void BankStatementImportDialog::onApplyMatches()
 {
     if (!m_store)
         return;
-    const StatementMatcher::ApplyResult result = StatementMatcher::apply(*m_store, m_parser);
+    const StatementMatcher::ApplyResult result = StatementMatcher::apply(*m_store, m_parser, m_methodBox->methodId());
     if (result.count < 1) {
         MessagePrompt::information(this, tr("Keine Zahlungen"), tr("Es wurden keine zugeordneten Zahlungen gefunden."));
     } else {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class DataStore;
+class PaymentMethodBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -77,5 +78,6 @@ private:
     QPushButton *m_manualButton = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_statusLabel = nullptr;
+    PaymentMethodBox *m_methodBox = nullptr;
     QPushButton *m_applyButton = nullptr;
 };

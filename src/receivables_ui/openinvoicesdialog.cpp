@@ -22,6 +22,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "ui/messageprompt.h"
+#include "ui/paymentform.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -59,28 +60,17 @@ OpenInvoicesDialog::PaidDateAndMethod askPaidDateAndMethod(QWidget *parent, Data
     auto *label = new QLabel(QStringLiteral("Rechnung als bezahlt markieren:"));
     label->setWordWrap(true);
     layout->addWidget(label);
-    auto *form = new QFormLayout;
-    auto *dateEdit = new QDateEdit(initial.isValid() ? initial : QDate::currentDate());
-    dateEdit->setCalendarPopup(true);
-    dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    form->addRow(QStringLiteral("Bezahlt am:"), dateEdit);
-    auto *method = new QComboBox;
-    method->addItem(QStringLiteral("— keine Auswahl —"), 0);
-    if (store) {
-        for (const PaymentMethod &m : store->paymentMethods()) {
-            if (m.is_active)
-                method->addItem(m.name, m.id);
-        }
-    }
-    form->addRow(QStringLiteral("Zahlungsart:"), method);
-    layout->addLayout(form);
+    auto *form = new PaymentForm(store, &dialog, PaymentForm::Fields::DateAndMethod);
+    form->setDateLabel(QStringLiteral("Bezahlt am:"));
+    form->setDate(initial);
+    layout->addWidget(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() == QDialog::Accepted) {
-        result.date = dateEdit->date();
-        result.paymentMethodId = method->currentData().toInt();
+        result.date = form->date();
+        result.paymentMethodId = form->methodId();
     }
     return result;
 }

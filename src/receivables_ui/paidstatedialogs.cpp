@@ -1,8 +1,5 @@
 #include "receivables_ui/paidstatedialogs.h"
 
-#include "model/datastore.h"
-
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,8 +9,8 @@
 
 namespace {
 
-// The frame both questions share: a word-wrapped label, a form and OK /
-// Cancel; returns the form and the date edit in it.
+// A word-wrapped label, a form with the date and OK / Cancel; returns the
+// form and the date edit in it.
 QFormLayout *buildFrame(QDialog &dialog, const QString &title, int minimumWidth,
                         const QString &label, const QDate &initial, QDateEdit **dateEdit)
 {
@@ -45,30 +42,4 @@ QDate askInvoicePaidDate(QWidget *parent, const QDate &initial)
     buildFrame(dialog, QStringLiteral("Zahlungsstatus"), 320,
                QStringLiteral("Rechnung als bezahlt markieren — Bezahldatum:"), initial, &dateEdit);
     return dialog.exec() == QDialog::Accepted ? dateEdit->date() : QDate();
-}
-
-PaidDateAndMethod askInvoicePaidDateAndMethod(QWidget *parent, const DataStore *store,
-                                              const QDate &initial)
-{
-    QDialog dialog(parent);
-    QDateEdit *dateEdit = nullptr;
-    QFormLayout *form = buildFrame(dialog, QStringLiteral("Zahlung erfassen"), 360,
-                                   QStringLiteral("Rechnung als bezahlt markieren:"), initial, &dateEdit);
-    auto *methods = new QComboBox(&dialog);
-    methods->setObjectName(QStringLiteral("paymentMethodCombo"));
-    methods->addItem(QStringLiteral("— keine Auswahl —"), 0);
-    if (store) {
-        for (const PaymentMethod &method : store->paymentMethods()) {
-            if (method.is_active)
-                methods->addItem(method.name, method.id);
-        }
-    }
-    form->addRow(QStringLiteral("Zahlungsart:"), methods);
-
-    PaidDateAndMethod result;
-    if (dialog.exec() == QDialog::Accepted) {
-        result.date = dateEdit->date();
-        result.paymentMethodId = methods->currentData().toInt();
-    }
-    return result;
 }

@@ -12,18 +12,14 @@
 #include "model/referencedata.h"
 #include "receivables/instalmentplan.h"
 #include "receivables/invoicepaymentstate.h"
-#include "ui/amountspinbox.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
+#include "ui/paymentform.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -133,30 +129,8 @@ void PaymentTrackingDialog::setupUi()
 
     auto *entry = new QGroupBox(tr("Zahlung erfassen"), this);
     auto *entryRow = new QHBoxLayout(entry);
-    auto *form = new QFormLayout;
-    m_amount = new AmountSpinBox(entry);
-    m_amount->setRange(0.01, 999999.99);
-    m_amount->setDecimals(2);
-    m_amount->setSingleStep(10.0);
-    m_amount->setSuffix(QStringLiteral(" €"));
-    form->addRow(tr("Betrag:"), m_amount);
-    m_date = new QDateEdit(QDate::currentDate(), entry);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    form->addRow(tr("Datum:"), m_date);
-    m_method = new QComboBox(entry);
-    m_method->addItem(tr("— keine Auswahl —"), 0);
-    if (m_store) {
-        for (const PaymentMethod &method : m_store->paymentMethods()) {
-            if (method.is_active)
-                m_method->addItem(method.name, method.id);
-        }
-    }
-    form->addRow(tr("Zahlungsart:"), m_method);
-    m_note = new QLineEdit(entry);
-    m_note->setPlaceholderText(tr("Optional: Notizen"));
-    form->addRow(tr("Notizen:"), m_note);
-    entryRow->addLayout(form);
+    m_form = new PaymentForm(m_store, entry);
+    entryRow->addWidget(m_form);
     entryRow->addStretch();
     m_addButton = new QPushButton(tr("Zahlung hinzufügen"), entry);
     m_addButton->setProperty("variant", "primary");
@@ -233,7 +207,7 @@ void PaymentTrackingDialog::refreshUi()
     m_planTable->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     const Invoice *found = invoice();
     const qint64 open = found ? InvoicePaymentState::outstandingCents(*found) : 0;
-    m_amount->setValue(open > InvoicePaymentState::ToleranceCents ? Money::toEuros(open) : 0.0);
+    m_form->setOpenAmount(open > InvoicePaymentState::ToleranceCents ? Money::toEuros(open) : 0.0);
 }
 
 void PaymentTrackingDialog::showFigures()
@@ -264,16 +238,11 @@ void PaymentTrackingDialog::showFigures()
 
 void PaymentTrackingDialog::onAddPayment()
 {
-    if (!mayWrite() || !invoice())
+    if (!mayWrite() || !invoice() || !m_form->mayStore(InvoicePaymentState::ToleranceCents))
         return;
-    const double amount = m_amount->value();
-    if (Money::fromEuros(amount) <= InvoicePaymentState::ToleranceCents) {
-        MessagePrompt::warning(this, tr("Ungültiger Betrag"), tr("Bitte einen Betrag größer 0 eingeben."));
-        return;
-    }
-    if (m_store->invoicing().addInvoicePayment(m_invoiceId, amount, m_date->date(),
-                                               m_method->currentData().toInt(), m_note->text())) {
-        m_note->clear();
+    if (m_store->invoicing().addInvoicePayment(m_invoiceId, m_form->amount(), m_form->date(), m_form->methodId(),
+                                               m_form->note())) {
+        m_form->clearNote();
         refreshUi();
     }
 }

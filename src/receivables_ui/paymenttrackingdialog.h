@@ -2,12 +2,9 @@
 
 #include <QDialog>
 
-class AmountSpinBox;
 class DataStore;
-class QComboBox;
-class QDateEdit;
+class PaymentForm;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class InvoicePaymentListModel;
@@ -63,8 +60,5 @@ private:
     QPushButton *m_deletePlanButton = nullptr;
     QTableView *m_planTable = nullptr;
     PaymentPlanListModel *m_planModel = nullptr;
-    AmountSpinBox *m_amount = nullptr;
-    QDateEdit *m_date = nullptr;
-    QComboBox *m_method = nullptr;
-    QLineEdit *m_note = nullptr;
+    PaymentForm *m_form = nullptr;
 };

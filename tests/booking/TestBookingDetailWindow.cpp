@@ -17,6 +17,7 @@
 #include "model/referencedata.h"
 #include "support/testmain.h"
 #include "ui/iconfont.h"
+#include "ui/paymentform.h"
 
 #include "icalcheck.h"
 #include "promptrecorder.h"
@@ -449,6 +450,7 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
     Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 2);
     booking.setPricePerNight(100.0);
     booking = stored(booking);
+    store->reference().ensureDefaultPaymentMethods();
     open(booking);
     bool answered = false;
     onDialog(QStringLiteral("addPaymentDialog"), [&](QDialog *dialog) {
@@ -456,9 +458,15 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
         // "PDF Export" leaves the dialog open; the save question is cancelled.
         buttonNamed(dialog, "PDF Export")->click();
         QCOMPARE(prompts->fileRequests.size(), 1);
+        // The shared form: what is open, the house's methods with its default.
+        QVERIFY(dialog->findChild<PaymentForm *>(QStringLiteral("paymentForm")));
+        auto *amount = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
+        QCOMPARE(amount->value(), 200.0);
+        auto *method = dialog->findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+        QCOMPARE(method->currentText(), QStringLiteral("Bar"));
         dialog->findChild<QDateEdit *>()->setDate(QDate(2027, 6, 9));
-        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"))->setValue(50.0);
-        dialog->findChild<QLineEdit *>(QStringLiteral("paymentMethod"))->setText(QStringLiteral("Bar"));
+        amount->setValue(50.0);
+        method->setCurrentText(QStringLiteral("EC-Karte"));
         dialog->findChild<QLineEdit *>(QStringLiteral("paymentNotes"))->setText(QStringLiteral("Anzahlung"));
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         answered = true;
@@ -469,7 +477,8 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
     QCOMPARE(store->records().totalPaidForBooking(booking.id), 50.0);
     const Payment payment = store->records().paymentsForBooking(booking.id).first();
     QCOMPARE(payment.payment_date, QDateTime(QDate(2027, 6, 9), QTime(0, 0)));
-    QCOMPARE(payment.method, QStringLiteral("Bar"));
+    QCOMPARE(payment.method, QStringLiteral("EC-Karte"));
+    QCOMPARE(window->m_paymentsTable->item(0, 2)->text(), QStringLiteral("EC-Karte"));
     QCOMPARE(payment.notes, QStringLiteral("Anzahlung"));
     QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50,00 ")));
     QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150,00 ")));
@@ -731,8 +740,15 @@ void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()
     QCOMPARE(down->item(0, 1)->text(), QStringLiteral("40,00 €"));
     QCOMPARE(down->item(0, 2)->text(), QStringLiteral("Überweisung"));
 
-    onDialog(QStringLiteral("addPaymentDialog"), [](QDialog *dialog) {
-        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"))->setValue(10.0);
+    onDialog(QStringLiteral("addPaymentDialog"), [this](QDialog *dialog) {
+        // OK on nothing says why and keeps the dialog open.
+        auto *amount = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
+        amount->setValue(0.0);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(prompts->lastText(), QStringLiteral("Bitte einen Betrag größer 0 eingeben."));
+        prompts->requests.clear();
+        amount->setValue(10.0);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     QTest::mouseClick(button("addDownPaymentButton"), Qt::LeftButton);

@@ -1469,6 +1469,7 @@ void TestBookingDialog::vatAndCityTax()
 
 void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
 {
+    store->reference().ensureDefaultPaymentMethods();
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
@@ -1516,8 +1517,10 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     QCOMPARE(dialog.extrasTable->rowCount(), 1);
     QCOMPARE(dialog.extrasTable->item(0, 5)->text(), QStringLiteral("Parkplatz - Tiefgarage"));
 
-    // The payment form offers what is open of stay and extras.
+    // The payment form offers what is open of stay and extras, and the
+    // house's default method.
     answerNextForm([](QDialog *form) {
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("paymentForm")));
         auto *amount = form->findChild<QDoubleSpinBox *>();
         QCOMPARE(amount->maximum(), 131.0);
         amount->setValue(40.0);

@@ -10,6 +10,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/paymentform.h"
 
 #include "promptrecorder.h"
 
@@ -31,7 +32,11 @@ class TestRecordDialogs : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { store = std::make_unique<DataStore>(); }
+    void init()
+    {
+        store = std::make_unique<DataStore>();
+        store->reference().ensureDefaultPaymentMethods();
+    }
     void cleanup() { store.reset(); }
 
     void newRoomAndEditedRoom();
@@ -120,9 +125,10 @@ void TestRecordDialogs::paymentAmountRange_data()
     // The full total counts the extra services too.
     QTest::newRow("open with extras") << 100.0 << 50.0 << 30.0 << 220.0 << 220.0;
     QTest::newRow("stay paid, extras open") << 100.0 << 50.0 << 200.0 << 50.0 << 50.0;
-    QTest::newRow("paid up") << 100.0 << 0.0 << 200.0 << 0.01 << 0.01;
-    QTest::newRow("over-paid") << 100.0 << 0.0 << 250.0 << 0.01 << 0.01;
-    QTest::newRow("free stay") << 0.0 << 0.0 << 0.0 << 0.01 << 0.01;
+    // Nothing open: 0,00 €, not a minimum the field was pushed up to.
+    QTest::newRow("paid up") << 100.0 << 0.0 << 200.0 << 0.0 << 0.0;
+    QTest::newRow("over-paid") << 100.0 << 0.0 << 250.0 << 0.0 << 0.0;
+    QTest::newRow("free stay") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
 void TestRecordDialogs::paymentAmountRange()
@@ -150,12 +156,26 @@ void TestRecordDialogs::paymentAmountRange()
         store->records().addPayment(payment);
     }
     PaymentDialog dialog(store.get(), &booking);
-    QCOMPARE(dialog.m_amountSpin->minimum(), 0.01);
-    QCOMPARE(dialog.m_amountSpin->maximum(), maximum);
-    QCOMPARE(dialog.m_amountSpin->value(), value);
+    auto *amount = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
+    QVERIFY(amount && amount->parentWidget() == dialog.m_form);
+    QCOMPARE(amount->minimum(), 0.0);
+    QCOMPARE(amount->maximum(), maximum);
+    QCOMPARE(amount->value(), value);
     QVERIFY(dialog.findChildren<QLabel *>().first()->text().startsWith(QStringLiteral("Buchung: Unbekannt\n")));
     QVERIFY(dialog.findChildren<QLabel *>().first()->text().contains(
         QStringLiteral("Gesamtbetrag: %1").arg(Money::displayText(2 * price + extras))));
+
+    // A payment of nothing is refused with a word why, and the dialog stays.
+    if (value == 0.0) {
+        PromptRecorder prompts(&dialog);
+        QSignalSpy saved(&dialog, &PaymentDialog::paymentSaved);
+        dialog.acceptPayment();
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Ungültiger Betrag")});
+        QCOMPARE(prompts.lastText(), QStringLiteral("Bitte einen Betrag größer 0 eingeben."));
+        QCOMPARE(store->records().paymentsForBooking(booking.id).size(), paid > 0 ? 1 : 0);
+    }
 }
 
 void TestRecordDialogs::paymentIsStoredWithShownMethod()
@@ -164,9 +184,13 @@ void TestRecordDialogs::paymentIsStoredWithShownMethod()
     PaymentDialog dialog(store.get(), &booking);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zahlung hinzufügen"));
     QSignalSpy saved(&dialog, &PaymentDialog::paymentSaved);
-    dialog.m_amountSpin->setValue(50.25);
-    dialog.m_methodCombo->setCurrentText(QStringLiteral("Überweisung"));
-    dialog.m_dateEdit->setDate(QDate(2027, 4, 2));
+    // The house's methods, its default first chosen.
+    auto *method = dialog.m_form->findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+    QCOMPARE(method->currentText(), QStringLiteral("Bar"));
+    QCOMPARE(method->count(), int(store->paymentMethods().size()));
+    dialog.m_form->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"))->setValue(50.25);
+    method->setCurrentText(QStringLiteral("Überweisung"));
+    dialog.m_form->findChild<QDateEdit *>()->setDate(QDate(2027, 4, 2));
     dialog.acceptPayment();
     QCOMPARE(saved.size(), 1);
     const QList<Payment> stored = store->records().paymentsForBooking(booking.id);
@@ -183,8 +207,9 @@ void TestRecordDialogs::typedGermanAmountIsStoredAsTyped()
     const Booking booking = stay(2, 100.0);
     PaymentDialog dialog(store.get(), &booking);
     dialog.show();
-    dialog.m_amountSpin->selectAll();
-    QTest::keyClicks(dialog.m_amountSpin, QStringLiteral("12,50"));
+    auto *amount = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("12,50"));
     dialog.acceptPayment();
     const QList<Payment> stored = store->records().paymentsForBooking(booking.id);
     QCOMPARE(stored.size(), 1);

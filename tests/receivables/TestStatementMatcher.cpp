@@ -323,12 +323,21 @@ void TestStatementMatcher::applyBooksCappedPayments()
     parser.matchBookings(&f.store);
     QCOMPARE(parser.transaction(2).matchedBookingId, f.bookingId);
 
-    const StatementMatcher::ApplyResult result = StatementMatcher::apply(f.store, parser);
+    f.store.reference().ensureDefaultPaymentMethods();
+    int transfer = 0;
+    for (const PaymentMethod &method : f.store.paymentMethods()) {
+        if (method.name == QStringLiteral("Überweisung"))
+            transfer = method.id;
+    }
+    QVERIFY(transfer > 0);
+    const StatementMatcher::ApplyResult result = StatementMatcher::apply(f.store, parser, transfer);
     QCOMPARE(result.count, 3);
     QCOMPARE(result.sum, 150.0 + 50.0 + 200.0);
     const Invoice *invoice = f.store.invoicing().invoiceById(invoiceId);
     QCOMPARE(invoice->payments.size(), 2);
     QCOMPARE(invoice->payments.at(1).amount_cents, 5000);
+    QCOMPARE(invoice->payments.at(0).payment_method_id, transfer);
+    QCOMPARE(invoice->payments.at(1).payment_method_id, transfer);
     QVERIFY(invoice->is_paid);
     QCOMPARE(invoice->paid_amount, 20000);
     QVERIFY(invoice->payments.at(0).notes.startsWith(QStringLiteral("Kontoauszug:  | Ref:  | Import-ID: ")));
@@ -336,7 +345,7 @@ void TestStatementMatcher::applyBooksCappedPayments()
     const QList<Payment> payments = f.store.records().paymentsForBooking(f.bookingId);
     QCOMPARE(payments.size(), 1);
     QCOMPARE(payments.at(0).amount_cents, 20000);
-    QCOMPARE(payments.at(0).method, QStringLiteral("Banküberweisung"));
+    QCOMPARE(payments.at(0).method, QStringLiteral("Überweisung"));
     QCOMPARE(payments.at(0).payment_date, QDateTime(QDate(2025, 7, 2), QTime(12, 0)));
     QVERIFY(payments.at(0).notes.startsWith(QStringLiteral("Kontoauszug: Weber | Ref:  | Import-ID: ")));
 }
@@ -353,7 +362,7 @@ void TestStatementMatcher::reimportBooksNothingTwice()
     first.markAlreadyImported(&f.store);
     first.setManualMatch(0, id, 100.0);
     first.setManualMatch(1, id, 100.0);
-    QCOMPARE(StatementMatcher::apply(f.store, first).count, 2);
+    QCOMPARE(StatementMatcher::apply(f.store, first, 0).count, 2);
 
     BankStatementParser again;
     read(again, lines);
@@ -368,7 +377,7 @@ void TestStatementMatcher::reimportBooksNothingTwice()
     QVERIFY(!again.transaction(0).isMatched);
     again.setManualMatch(0, id, 100.0);
     again.setManualMatch(2, id, 100.0);
-    QCOMPARE(StatementMatcher::apply(f.store, again).count, 1);
+    QCOMPARE(StatementMatcher::apply(f.store, again, 0).count, 1);
     QCOMPARE(f.store.invoicing().invoiceById(id)->payments.size(), 3);
 
     // Another account's statement with the same lines is new.
@@ -459,7 +468,7 @@ void TestStatementMatcher::alreadyPaid()
     QCOMPARE(t.settledBookingId, settledBooking ? f.bookingId : 0);
 
     // Booked nowhere, and a clear starts the question afresh.
-    QCOMPARE(StatementMatcher::apply(f.store, parser).count, 0);
+    QCOMPARE(StatementMatcher::apply(f.store, parser, 0).count, 0);
     QCOMPARE(f.store.records().paymentsForBooking(f.bookingId).size(), bookingPaid > 0 ? 1 : 0);
     parser.clearMatch(0);
     QVERIFY(!parser.transaction(0).isAlreadyPaid());
@@ -484,7 +493,7 @@ void TestStatementMatcher::alreadyPaidInOneStatement()
     QCOMPARE(parser.transaction(1).settledInvoiceId, invoiceId);
     QVERIFY(!parser.transaction(2).isMatched);
     QCOMPARE(parser.transaction(2).settledBookingId, f.bookingId);
-    QCOMPARE(StatementMatcher::apply(f.store, parser).count, 1);
+    QCOMPARE(StatementMatcher::apply(f.store, parser, 0).count, 1);
     QVERIFY(f.store.records().paymentsForBooking(f.bookingId).isEmpty());
 }
 

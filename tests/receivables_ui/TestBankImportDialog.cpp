@@ -9,6 +9,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/referencedata.h"
 #include "support/testbuttons.h"
 
 #include <QComboBox>
@@ -215,15 +216,25 @@ void TestBankImportDialog::selectionButtons()
 void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
 {
     Fixture f;
+    f.store.reference().ensureDefaultPaymentMethods();
     PromptRecorder prompts;
+    int transfer = 0;
     {
         BankStatementImportDialog dialog(&f.store);
         prompts.attach(&dialog);
         importFile(dialog, statement("statement_semicolon.csv"));
         dialog.m_filter->setCurrentIndex(6); // hidden rows are booked too
+        // The lines are booked with a method of the house, its default first.
+        auto *method = dialog.findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+        QVERIFY(method);
+        QCOMPARE(method->currentText(), QStringLiteral("Bar"));
+        method->setCurrentIndex(method->findText(QStringLiteral("Überweisung")));
+        transfer = method->currentData().toInt();
         TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
+    QCOMPARE(f.store.invoicing().invoiceById(f.invoiceId)->payments.value(0).payment_method_id, transfer);
+    QCOMPARE(f.store.records().paymentsForBooking(f.bookingId).value(0).method, QStringLiteral("Überweisung"));
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Zahlungen übernommen")});
     QVERIFY2(prompts.lastText().startsWith(QStringLiteral("2 Zahlungen mit einem Gesamtbetrag von ")), qPrintable(prompts.lastText()));
     QVERIFY(prompts.lastText().endsWith(QStringLiteral(" wurden erfolgreich übernommen.")));

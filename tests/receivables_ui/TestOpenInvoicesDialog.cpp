@@ -113,6 +113,7 @@ private slots:
     void listsOpenInvoicesOfTheMonth();
     void periodFilters();
     void markPaidBooksOnlyTheRest();
+    void markPaidAsksTheHousesMethod();
     void paidInvoiceMenuChangesDateAndReopens();
     void buttonsAndMenuEntries();
     void noModel();
@@ -191,6 +192,51 @@ void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
     QCOMPARE(invoice->paid_amount, 20000);
 
     QVERIFY(!dialog.buildContextMenu(7)); // below the last row
+}
+
+void TestOpenInvoicesDialog::markPaidAsksTheHousesMethod()
+{
+    OpenInvoicesFixture f;
+    f.store.reference().ensureDefaultPaymentMethods();
+    f.store.setSettings(ModelData::PaymentSettings, {{QStringLiteral("default_method"), QStringLiteral("EC-Karte")}});
+    int transfer = 0;
+    for (const PaymentMethod &method : f.store.paymentMethods()) {
+        if (method.name == QStringLiteral("Überweisung"))
+            transfer = method.id;
+    }
+    OpenInvoicesDialog dialog(&f.store);
+    QString startedWith;
+    QStringList offered;
+    bool answered = false;
+    auto *poll = new QTimer(&dialog);
+    connect(poll, &QTimer::timeout, this, [&, poll] {
+        auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!question)
+            return;
+        poll->stop();
+        auto *form = question->findChild<QWidget *>(QStringLiteral("paymentForm"));
+        if (!form) {
+            question->reject();
+            return;
+        }
+        auto *methods = form->findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+        startedWith = methods->currentText();
+        for (int i = 0; i < methods->count(); ++i)
+            offered << methods->itemText(i);
+        methods->setCurrentIndex(methods->findData(transfer));
+        answered = true;
+        question->accept();
+    });
+    poll->start(5);
+    std::unique_ptr<QMenu> menu(dialog.buildContextMenu(1));
+    action(menu.get(), QStringLiteral("Als bezahlt markieren…"))->trigger();
+    QVERIFY(answered);
+    QCOMPARE(startedWith, QStringLiteral("EC-Karte"));
+    QCOMPARE(offered, (QStringList{"Bar", "EC-Karte", "Überweisung"}));
+    const Invoice *invoice = f.store.invoicing().invoiceById(f.partlyPaidId);
+    QVERIFY(invoice->is_paid);
+    QCOMPARE(invoice->payments.size(), 2);
+    QCOMPARE(invoice->payments.at(1).payment_method_id, transfer);
 }
 
 void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()

@@ -1,10 +1,7 @@
 #include "receivables_ui/paidstatedialogs.h"
-#include "model/datastore.h"
-#include "model/referencedata.h"
 #include "support/testmain.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QTimer>
@@ -12,14 +9,13 @@
 
 #include <functional>
 
-// The two paid-date questions, answered while they are up.
+// The paid-date question, answered while it is up.
 class TestPaidStateDialogs : public QObject
 {
     Q_OBJECT
 
 private slots:
     void paidDate();
-    void paidDateAndMethod();
 
 private:
     // Runs `act` on the modal dialog once it is up.
@@ -60,52 +56,6 @@ void TestPaidStateDialogs::paidDate()
     });
     QVERIFY(askInvoicePaidDate(nullptr, QDate()).isNull());
     QCOMPARE(shown, QDate::currentDate());
-}
-
-void TestPaidStateDialogs::paidDateAndMethod()
-{
-    DataStore store;
-    QStringList active;
-    for (const PaymentMethod &method : store.paymentMethods()) {
-        if (method.is_active)
-            active << method.name;
-    }
-    PaymentMethod card;
-    card.name = QStringLiteral("Karte");
-    const int cardId = store.reference().addPaymentMethod(card);
-    PaymentMethod old;
-    old.name = QStringLiteral("Scheck");
-    old.is_active = false;
-    store.reference().addPaymentMethod(old);
-    active << QStringLiteral("Karte");
-
-    QStringList offered;
-    whenUp([&](QDialog *dialog) {
-        auto *combo = dialog->findChild<QComboBox *>();
-        for (int i = 0; i < combo->count(); ++i)
-            offered << combo->itemText(i);
-        dialog->accept();
-    });
-    PaidDateAndMethod untouched = askInvoicePaidDateAndMethod(nullptr, &store, QDate(2025, 1, 2));
-    QCOMPARE(offered, QStringList{QStringLiteral("— keine Auswahl —")} + active);
-    QCOMPARE(untouched.date, QDate(2025, 1, 2));
-    QCOMPARE(untouched.paymentMethodId, 0);
-
-    whenUp([&](QDialog *dialog) {
-        auto *combo = dialog->findChild<QComboBox *>();
-        combo->setCurrentIndex(combo->findText(QStringLiteral("Karte")));
-        dialog->accept();
-    });
-    QCOMPARE(askInvoicePaidDateAndMethod(nullptr, &store, QDate(2025, 1, 2)).paymentMethodId, cardId);
-
-    whenUp([](QDialog *dialog) {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Zahlung erfassen"));
-        QCOMPARE(dialog->findChild<QComboBox *>()->count(), 1);
-        dialog->reject();
-    });
-    const PaidDateAndMethod cancelled = askInvoicePaidDateAndMethod(nullptr, nullptr, QDate(2025, 1, 2));
-    QVERIFY(cancelled.date.isNull());
-    QCOMPARE(cancelled.paymentMethodId, 0);
 }
 
 QUELMONT_TEST_MAIN(TestPaidStateDialogs)

@@ -47,6 +47,7 @@ private:
 void TestPaymentTrackingDialog::init()
 {
     m_store = std::make_unique<DataStore>();
+    m_store->reference().ensureDefaultPaymentMethods();
 }
 
 int TestPaymentTrackingDialog::addInvoice(qint64 total, const QDate &due)
@@ -121,8 +122,12 @@ void TestPaymentTrackingDialog::addPaymentUntilSettled()
     PromptRecorder prompts;
     PaymentTrackingDialog dialog(m_store.get(), id);
     prompts.attach(&dialog);
-    auto *methods = dialog.findChild<QComboBox *>();
-    QCOMPARE(methods->itemText(0), QStringLiteral("— keine Auswahl —"));
+    // The shared form: the active methods, the house's default chosen.
+    auto *form = dialog.findChild<QWidget *>(QStringLiteral("paymentForm"));
+    QVERIFY(form);
+    auto *methods = form->findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+    QCOMPARE(methods->currentText(), QStringLiteral("Bar"));
+    QVERIFY(methods->findText(QStringLiteral("— keine Auswahl —")) < 0);
     QVERIFY(methods->findText(QStringLiteral("Scheck")) < 0);
     methods->setCurrentIndex(methods->findData(cardId));
     auto *amount = dialog.findChild<AmountSpinBox *>();
@@ -146,12 +151,14 @@ void TestPaymentTrackingDialog::addPaymentUntilSettled()
     QCOMPARE(payments->model()->index(0, 3).data().toString(), QStringLiteral("Anzahlung"));
     QCOMPARE(amount->value(), 60.0);
 
-    // The preset rest settles it.
-    methods->setCurrentIndex(0);
+    // The preset rest settles it; then nothing is open and the field says so.
+    methods->setCurrentIndex(methods->findText(QStringLiteral("EC-Karte")));
     button(dialog, "Zahlung hinzufügen")->click();
-    QCOMPARE(payments->model()->index(1, 2).data().toString(), QStringLiteral("—"));
+    QCOMPARE(payments->model()->index(1, 2).data().toString(), QStringLiteral("EC-Karte"));
+    QCOMPARE(m_store->invoicing().invoiceById(id)->payments.at(1).payment_method_id,
+             methods->itemData(methods->findText(QStringLiteral("EC-Karte"))).toInt());
     QCOMPARE(dialog.findChild<QProgressBar *>()->value(), 100);
-    QCOMPARE(amount->value(), 0.01);
+    QCOMPARE(amount->value(), 0.0);
     QVERIFY(!label(dialog, "Bezahlt am: 03.02.2025").isEmpty());
     QVERIFY(m_store->invoicing().invoiceById(id)->is_paid);
 }
