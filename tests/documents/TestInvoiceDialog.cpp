@@ -483,6 +483,7 @@ void TestInvoiceDialog::pdfMailedToServer()
                                                    {"smtp_port", server.port()},
                                                    {"email_user", "hotel@example.org"},
                                                    {"email_tls", false}});
+    f.store.setSettings(ModelData::SenderSettings, {{"company", "Pension Seeblick"}});
     const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
     InvoiceDialog dialog(&f.store, f.booking);
     f.answer(dialog);
@@ -511,8 +512,11 @@ void TestInvoiceDialog::pdfMailedToServer()
     QCOMPARE(parsed.value("defects").toArray(), QJsonArray());
     const QJsonArray parts = parsed.value("parts").toArray();
     QCOMPARE(parts.size(), 2);
-    QVERIFY(parts.at(0)["text"].toString().startsWith(
-        QStringLiteral("Anbei finden Sie die Rechnung für Ihre Buchung #%1.").arg(f.booking.id)));
+    // Greeted first name first and signed by the house.
+    QCOMPARE(parts.at(0)["text"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(),
+             QStringLiteral("Sehr geehrte/r Anna Berg,\n\nanbei finden Sie die Rechnung für Ihre Buchung #%1.\n\n"
+                            "Mit freundlichen Grüßen\nPension Seeblick")
+                 .arg(f.booking.id));
     QCOMPARE(parts.at(1)["content_type"].toString(), QStringLiteral("application/pdf"));
     QCOMPARE(parts.at(1)["filename"].toString(), QStringLiteral("rechnung.pdf"));
     QFile written(path);

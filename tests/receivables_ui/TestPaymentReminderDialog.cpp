@@ -201,7 +201,7 @@ void TestPaymentReminderDialog::previewOfALevelThreeRow()
     auto *preview = dialog.findChild<QPlainTextEdit *>();
     QVERIFY(preview->toPlainText().isEmpty());
     table->setCurrentIndex(table->model()->index(0, 2));
-    const QString expected = QStringLiteral("Letzte Zahlungserinnerung – Rechnung R3\n\nSehr geehrte/r Muster, Erika,\n\n");
+    const QString expected = QStringLiteral("Letzte Zahlungserinnerung – Rechnung R3\n\nSehr geehrte/r Erika Muster,\n\n");
     QVERIFY(preview->toPlainText().startsWith(expected));
     QVERIFY(preview->toPlainText().contains(QStringLiteral("seit 70 Tagen überfällig")));
     preview->clear();
