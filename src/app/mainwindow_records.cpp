@@ -161,8 +161,8 @@ void MainWindow::openInvoiceDialog(int bookingId)
     runInvoiceForm(bookingId);
 }
 
-void MainWindow::onInvoiceSaved(const Invoice &invoice)
+void MainWindow::onInvoiceSaved(const Invoice &)
 {
+    // The form has told the user already.
     saveData();
-    MessagePrompt::information(this, tr("Erfolg"), tr("Rechnung %1 wurde erstellt.").arg(invoice.invoice_number));
 }

@@ -668,7 +668,11 @@ void InvoiceDialog::saveInvoice()
         }
         emit invoiceSaved(record);
     }
-    MessagePrompt::information(this, QStringLiteral("Erfolg"), QStringLiteral("Rechnung wurde gespeichert."));
+    // The one box of a save, on every path to this form; it names the number.
+    MessagePrompt::information(this, QStringLiteral("Erfolg"),
+                               record.invoice_number.isEmpty()
+                                   ? QStringLiteral("Rechnung wurde gespeichert.")
+                                   : QStringLiteral("Rechnung %1 wurde gespeichert.").arg(record.invoice_number));
     accept();
 }
 

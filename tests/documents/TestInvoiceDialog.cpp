@@ -308,7 +308,7 @@ void TestInvoiceDialog::pickAndSave()
     QVERIFY(stored);
     QCOMPARE(stored->recipient_name, QStringLiteral("Anna Berg"));
     QCOMPARE(stored->recipient_address, QStringLiteral("Lindenweg 4\n10115 Berlin"));
-    QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung wurde gespeichert."));
+    QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung %1 wurde gespeichert.").arg(number));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // The next invoice draws the next number.
     QVERIFY(f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year()) != invoice.invoice_number);
