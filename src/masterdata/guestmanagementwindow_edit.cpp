@@ -153,9 +153,7 @@ void GuestManagementWindow::loadGuestData(int guestId)
     street2Edit->setText(guest.street2);
     poBoxEdit->setText(guest.post_office_box);
     zipCombo->clear();
-    const bool completionForm = PostalCodeService::instance()->isLoaded() && !guest.zip.isEmpty()
-                                && !guest.city.isEmpty();
-    zipCombo->setEditText(completionForm ? QStringLiteral("%1 — %2").arg(guest.zip, guest.city) : guest.zip);
+    zipCombo->setEditText(guest.zip);
     cityEdit->setText(guest.city);
     setComboText(countryCombo, guest.country, 8);
     setComboText(federalStateCombo, guest.federal_state, 17);
@@ -311,6 +309,8 @@ void GuestManagementWindow::onPlzSelected(int index)
         return;
     PostalCodeService *postalCodes = PostalCodeService::instance();
     const QString zip = PostalCodeService::zipFromCompletion(zipCombo->itemText(index));
+    // The field keeps the code alone; the town goes to its own field.
+    zipCombo->setEditText(zip);
     const QString city = postalCodes->cityForZip(zip);
     const QString state = postalCodes->stateForZip(zip);
     if (!city.isEmpty())

@@ -72,6 +72,8 @@ private slots:
     void deleteGuest();
     void closeWithUnsavedChanges();
     void postalCodeCompletion();
+    void postcodeFieldShowsTheCodeUnclipped_data();
+    void postcodeFieldShowsTheCodeUnclipped();
     void wheelLeavesClosedCombosAlone();
     void exportReadByPythonAndLibreOffice();
     void failedExportWriteIsReported();
@@ -923,6 +925,48 @@ void TestGuestManagementWindow::postalCodeCompletion()
     QCOMPARE(window->federalStateCombo->currentText(), QStringLiteral("Berlin"));
     PostalCodeService::instance()->parseJson("[]");
     QVERIFY(PostalCodeService::instance()->load());
+}
+
+void TestGuestManagementWindow::postcodeFieldShowsTheCodeUnclipped_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("city");
+    QTest::newRow("a stored guest") << false << "80331" << "München";
+    QTest::newRow("a suggestion picked") << true << "10117" << "Berlin";
+}
+
+void TestGuestManagementWindow::postcodeFieldShowsTheCodeUnclipped()
+{
+    QFETCH(bool, picked);
+    QFETCH(QString, zip);
+    QFETCH(QString, city);
+    QVERIFY(PostalCodeService::instance()->load());
+    Guest guest;
+    guest.last_name = QStringLiteral("Huber");
+    guest.zip = QStringLiteral("80331");
+    guest.city = QStringLiteral("München");
+    const int id = store->guestService().addGuest(guest);
+    auto window = openWindow();
+    window->resize(1280, 690);
+    window->selectGuestById(id);
+    if (picked) {
+        window->zipCombo->lineEdit()->clear();
+        QTest::keyClicks(window->zipCombo->lineEdit(), QStringLiteral("101"));
+        const int index = window->zipCombo->findText(zip + QStringLiteral(" — ") + city);
+        QVERIFY(index >= 0);
+        window->zipCombo->setCurrentIndex(index);
+        emit window->zipCombo->activated(index);
+    }
+    QTest::qWait(0);
+    QLineEdit *field = window->zipCombo->lineEdit();
+    QCOMPARE(field->text(), zip);
+    QCOMPARE(window->cityEdit->text(), city);
+    QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= field->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px in %2 px").arg(field->fontMetrics().horizontalAdvance(field->text()))
+                            .arg(field->contentsRect().width())));
+    // A code of eight characters fits too.
+    QVERIFY(field->fontMetrics().horizontalAdvance(QStringLiteral("SW1A 1AA")) <= field->contentsRect().width());
 }
 
 void TestGuestManagementWindow::wheelLeavesClosedCombosAlone()
