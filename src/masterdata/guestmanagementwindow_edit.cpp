@@ -92,7 +92,7 @@ void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
         birthdayAgeLabel->setText(IconFont::drawable(tr("🎂 %1 Jahre (heute!)").arg(age), birthdayAgeLabel->font()));
     else if (days >= 1 && days <= 7)
         birthdayAgeLabel->setText(
-            IconFont::drawable(tr("🎂 %1 Jahre (in %2 Tagen)").arg(age).arg(days), birthdayAgeLabel->font()));
+            IconFont::drawable(tr("🎂 %1 Jahre (in %n Tagen)", nullptr, days).arg(age), birthdayAgeLabel->font()));
     else
         birthdayAgeLabel->setText(tr("(%1 Jahre)").arg(age));
 }
@@ -629,5 +629,5 @@ void GuestManagementWindow::refreshGuestList()
 void GuestManagementWindow::updateGuestCount()
 {
     if (guestCountBadge)
-        guestCountBadge->setText(tr("%1 Adressen").arg(guestListModel->rowCount()));
+        guestCountBadge->setText(tr("%n Adressen", nullptr, guestListModel->rowCount()));
 }

@@ -650,7 +650,7 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
     window.deleteGuest(0);
     QVERIFY(window.dataStore()->guestService().guestById(guestId));
     QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Gast hat Buchungen"));
-    QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchung(en). Trotzdem löschen?\n"
+    QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchungen. Trotzdem löschen?\n"
                                                  "Die Buchungen bleiben erhalten, aber der Gast wird entfernt."));
 
     prompts->requests.clear();

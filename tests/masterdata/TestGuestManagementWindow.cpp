@@ -9,6 +9,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 #include "ui/iconfont.h"
 
 #include "../booking/promptrecorder.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -108,6 +110,9 @@ void TestGuestManagementWindow::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     qunsetenv("USERNAME");
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestGuestManagementWindow::init()
@@ -200,7 +205,7 @@ void TestGuestManagementWindow::frameAfterConstruction()
     QVERIFY(window->isWindow());
     QCOMPARE(window->guestGroupTree->topLevelItemCount(), 13);
     QCOMPARE(window->guestGroupTree->currentItem()->text(0), QStringLiteral("Alle"));
-    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adressen"));
+    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adresse"));
     QCOMPARE(window->guestDetailTitle->text(), QStringLiteral("Kein Gast ausgewählt"));
     QCOMPARE(window->guestDetailTabs->count(), 3);
     QCOMPARE(window->guestDetailTabs->tabText(2), QStringLiteral("Historie"));
@@ -271,7 +276,7 @@ void TestGuestManagementWindow::listSearchAndBirthdays()
     QCOMPARE(search(QStringLiteral("555")), 1);
     QCOMPARE(search(QStringLiteral("acme")), 1);
     QCOMPARE(search(QStringLiteral("  muster ")), 1);
-    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adressen"));
+    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adresse"));
     QCOMPARE(search(QStringLiteral("nobody")), 0);
 
     // The card of a guest born today; the list keeps its cake.
