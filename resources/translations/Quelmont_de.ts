@@ -20,4 +20,279 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>GuestManagementWindow</name>
+    <message numerus="yes">
+        <source>%n Adressen</source>
+        <translation>
+            <numerusform>%n Adresse</numerusform>
+            <numerusform>%n Adressen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>🎂 %1 Jahre (in %n Tagen)</source>
+        <translation>
+            <numerusform>🎂 %1 Jahre (in %n Tag)</numerusform>
+            <numerusform>🎂 %1 Jahre (in %n Tagen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Gäste wurden nach %1 exportiert.</source>
+        <translation>
+            <numerusform>%n Gast wurde nach %1 exportiert.</numerusform>
+            <numerusform>%n Gäste wurden nach %1 exportiert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GlobalSearchDialog</name>
+    <message numerus="yes">
+        <source>%n Ergebnisse für &apos;%1&apos; gefunden</source>
+        <translation>
+            <numerusform>%n Ergebnis für &apos;%1&apos; gefunden</numerusform>
+            <numerusform>%n Ergebnisse für &apos;%1&apos; gefunden</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BookingOverviewPanel</name>
+    <message numerus="yes">
+        <source>%n Buchungen gefunden</source>
+        <translation>
+            <numerusform>%n Buchung gefunden</numerusform>
+            <numerusform>%n Buchungen gefunden</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message numerus="yes">
+        <source>%n Buchungen ausgewählt</source>
+        <translation>
+            <numerusform>%n Buchung ausgewählt</numerusform>
+            <numerusform>%n Buchungen ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Neuer Status für %n Buchungen:</source>
+        <translation>
+            <numerusform>Neuer Status für %n Buchung:</numerusform>
+            <numerusform>Neuer Status für %n Buchungen:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Möchten Sie %n Buchungen wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</source>
+        <translation>
+            <numerusform>Möchten Sie %n Buchung wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</numerusform>
+            <numerusform>Möchten Sie %n Buchungen wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
+        <translation>
+            <numerusform>Der Gast &apos;%1&apos; hat %n Buchung. Trotzdem löschen?</numerusform>
+            <numerusform>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).
+Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
+        <translation>
+            <numerusform>Die ältere Datendatei %1 weicht bei %n Rechnung ab (Zahlungen, Storno oder Bezahlt-Status).
+Soll diese Rechnung jetzt aus der ZQDB übernommen werden?</numerusform>
+            <numerusform>Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).
+Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Rechnungen aus %1 abgeglichen.</source>
+        <translation>
+            <numerusform>%n Rechnung aus %1 abgeglichen.</numerusform>
+            <numerusform>%n Rechnungen aus %1 abgeglichen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>⚠ %n verwaiste Rechnungen (ohne Buchung)</source>
+        <translation>
+            <numerusform>⚠ %n verwaiste Rechnung (ohne Buchung)</numerusform>
+            <numerusform>⚠ %n verwaiste Rechnungen (ohne Buchung)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>⚠ %n Rechnungen mit Summenabweichungen</source>
+        <translation>
+            <numerusform>⚠ %n Rechnung mit Summenabweichung</numerusform>
+            <numerusform>⚠ %n Rechnungen mit Summenabweichungen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BulkOperationsDialog</name>
+    <message numerus="yes">
+        <source>%1 von %n Buchungen ausgewählt</source>
+        <translation>
+            <numerusform>%1 von %n Buchung ausgewählt</numerusform>
+            <numerusform>%1 von %n Buchungen ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Möchten Sie die Aktion »%1« wirklich auf %n Buchungen anwenden?</source>
+        <translation>
+            <numerusform>Möchten Sie die Aktion »%1« wirklich auf %n Buchung anwenden?</numerusform>
+            <numerusform>Möchten Sie die Aktion »%1« wirklich auf %n Buchungen anwenden?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Buchungen aktualisiert.</source>
+        <translation>
+            <numerusform>%n Buchung aktualisiert.</numerusform>
+            <numerusform>%n Buchungen aktualisiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Buchungen gelöscht.</source>
+        <translation>
+            <numerusform>%n Buchung gelöscht.</numerusform>
+            <numerusform>%n Buchungen gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Buchungen zum Drucken bereitgestellt.</source>
+        <translation>
+            <numerusform>%n Buchung zum Drucken bereitgestellt.</numerusform>
+            <numerusform>%n Buchungen zum Drucken bereitgestellt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>E-Mail-Versand für %n Buchungen abgeschlossen.</source>
+        <translation>
+            <numerusform>E-Mail-Versand für %n Buchung abgeschlossen.</numerusform>
+            <numerusform>E-Mail-Versand für %n Buchungen abgeschlossen.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ICalImportDialog</name>
+    <message numerus="yes">
+        <source>%n Buchungen erfolgreich importiert.</source>
+        <translation>
+            <numerusform>%n Buchung erfolgreich importiert.</numerusform>
+            <numerusform>%n Buchungen erfolgreich importiert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GuestHistoryModel</name>
+    <message numerus="yes">
+        <source>Zimmer: %1, %n Nächte</source>
+        <translation>
+            <numerusform>Zimmer: %1, %n Nacht</numerusform>
+            <numerusform>Zimmer: %1, %n Nächte</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GuestListModel</name>
+    <message numerus="yes">
+        <source>Geburtstag in %n Tagen (%1 Jahre)</source>
+        <translation>
+            <numerusform>Geburtstag in %n Tag (%1 Jahre)</numerusform>
+            <numerusform>Geburtstag in %n Tagen (%1 Jahre)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AuditLogDialog</name>
+    <message numerus="yes">
+        <source>%n Einträge angezeigt</source>
+        <translation>
+            <numerusform>%n Eintrag angezeigt</numerusform>
+            <numerusform>%n Einträge angezeigt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Einträge gelöscht. Verbleibend: %1</source>
+        <translation>
+            <numerusform>%n Eintrag gelöscht. Verbleibend: %1</numerusform>
+            <numerusform>%n Einträge gelöscht. Verbleibend: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BookingDialog</name>
+    <message numerus="yes">
+        <source>%n offene Leistungen vorhanden</source>
+        <translation>
+            <numerusform>%n offene Leistung vorhanden</numerusform>
+            <numerusform>%n offene Leistungen vorhanden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 von %n Rechnungen bezahlt</source>
+        <translation>
+            <numerusform>%1 von %n Rechnung bezahlt</numerusform>
+            <numerusform>%1 von %n Rechnungen bezahlt</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PaymentReminderDialog</name>
+    <message numerus="yes">
+        <source>%n überfällige Rechnungen · Offen: %1 · %2 fällige Erinnerungen</source>
+        <translation>
+            <numerusform>%n überfällige Rechnung · Offen: %1 · %2 fällige Erinnerungen</numerusform>
+            <numerusform>%n überfällige Rechnungen · Offen: %1 · %2 fällige Erinnerungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 von %n Erinnerungen wurden gespeichert.</source>
+        <translation>
+            <numerusform>%1 von %n Erinnerung wurde gespeichert.</numerusform>
+            <numerusform>%1 von %n Erinnerungen wurden gespeichert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>OpenInvoicesDialog</name>
+    <message numerus="yes">
+        <source>%n offene Rechnungen · Offener Betrag: %1</source>
+        <translation>
+            <numerusform>%n offene Rechnung · Offener Betrag: %1</numerusform>
+            <numerusform>%n offene Rechnungen · Offener Betrag: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BankImportDialog</name>
+    <message numerus="yes">
+        <source>%n Zahlungen mit einem Gesamtbetrag von %1 wurden erfolgreich übernommen.</source>
+        <translation>
+            <numerusform>%n Zahlung mit einem Gesamtbetrag von %1 wurde erfolgreich übernommen.</numerusform>
+            <numerusform>%n Zahlungen mit einem Gesamtbetrag von %1 wurden erfolgreich übernommen.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DataStore</name>
+    <message numerus="yes">
+        <source>Unterkunft %n Nächte</source>
+        <translation>
+            <numerusform>Unterkunft %n Nacht</numerusform>
+            <numerusform>Unterkunft %n Nächte</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LoadLimits</name>
+    <message numerus="yes">
+        <source>Die Anfrage enthält %n Einträge ohne Inhalt und wird nicht importiert.</source>
+        <translation>
+            <numerusform>Die Anfrage enthält %n Eintrag ohne Inhalt und wird nicht importiert.</numerusform>
+            <numerusform>Die Anfrage enthält %n Einträge ohne Inhalt und wird nicht importiert.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -250,7 +250,7 @@ void BookingOverviewPanel::fill(bool keepAnchor)
 void BookingOverviewPanel::updatePaging()
 {
     m_page = m_rows->page();
-    m_countLabel->setText(tr("%1 Buchungen gefunden").arg(m_rows->found()));
+    m_countLabel->setText(tr("%n Buchungen gefunden", nullptr, m_rows->found()));
     m_pageLabel->setText(tr("Seite %1 von %2").arg(m_rows->page()).arg(m_rows->pageCount()));
     m_prevButton->setEnabled(m_rows->page() > 1);
     m_nextButton->setEnabled(m_rows->page() < m_rows->pageCount());

@@ -221,7 +221,7 @@ void GlobalSearchDialog::performSearch()
     }
     updateTitles(total);
     if (total > 0)
-        m_statusLabel->setText(tr("%1 Ergebnisse für '%2' gefunden").arg(total).arg(m_searchEdit->text()));
+        m_statusLabel->setText(tr("%n Ergebnisse für '%1' gefunden", nullptr, total).arg(m_searchEdit->text()));
     else
         m_statusLabel->setText(tr("Keine Ergebnisse für '%1' gefunden").arg(m_searchEdit->text()));
 }

@@ -61,7 +61,7 @@ void MainWindow::onBulkChangeStatus()
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Status ändern"));
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(tr("Neuer Status für %1 Buchungen:").arg(selected), &dialog));
+    layout->addWidget(new QLabel(tr("Neuer Status für %n Buchungen:", nullptr, selected), &dialog));
     auto *combo = new QComboBox(&dialog);
     combo->setObjectName(QStringLiteral("bulkStatusCombo"));
     for (int status = 0; status <= int(BookingStatus::CancelledOnline); ++status)
@@ -92,7 +92,7 @@ void MainWindow::onBulkDelete()
         return;
     const auto answer = MessagePrompt::question(
         this, tr("Mehrfach-Löschung"),
-        tr("Möchten Sie %1 Buchungen wirklich löschen?\nDies kann nicht rückgängig gemacht werden!").arg(ids.size()),
+        tr("Möchten Sie %n Buchungen wirklich löschen?\nDies kann nicht rückgängig gemacht werden!", nullptr, int(ids.size())),
         QMessageBox::No);
     // The question ran an event loop: the model may have been replaced.
     if (answer != QMessageBox::Yes || !m_dataStore)

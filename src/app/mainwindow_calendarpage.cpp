@@ -244,7 +244,7 @@ void MainWindow::onGuestSelected(const QModelIndex &index)
 void MainWindow::onMultiSelectionChanged(const QSet<int> &ids)
 {
     if (ids.size() > 1 && m_multiSelectBar && m_multiSelectLabel) {
-        m_multiSelectLabel->setText(tr("%1 Buchungen ausgewählt").arg(ids.size()));
+        m_multiSelectLabel->setText(tr("%n Buchungen ausgewählt", nullptr, int(ids.size())));
         m_multiSelectBar->show();
     } else if (m_multiSelectBar) {
         m_multiSelectBar->hide();

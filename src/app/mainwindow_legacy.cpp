@@ -16,10 +16,9 @@ void MainWindow::resyncInvoicesFromLinkedZqdb()
     m_document->resyncLinkedInvoices([this](int count, const QString &fileName) {
         const auto answer = MessagePrompt::question(
             this, tr("Rechnungen abgleichen"),
-            tr("Die ältere Datendatei %1 weicht bei %2 Rechnung(en) ab (Zahlungen, Storno oder Bezahlt-Status).\n"
-               "Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?")
-                .arg(fileName)
-                .arg(count),
+            tr("Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).\n"
+               "Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?", nullptr, count)
+                .arg(fileName),
             QMessageBox::No);
         return answer == QMessageBox::Yes;
     });
@@ -31,7 +30,7 @@ void MainWindow::onLinkedInvoicesReconciled(int count, const QString &fileName)
         m_calendarView->viewport()->update();
     updateStatusBar();
     if (m_statusBar)
-        m_statusBar->showMessage(tr("%1 Rechnung(en) aus %2 abgeglichen.").arg(count).arg(fileName), 4000);
+        m_statusBar->showMessage(tr("%n Rechnungen aus %1 abgeglichen.", nullptr, count).arg(fileName), 4000);
 }
 
 bool MainWindow::importZqdbBackup(const QString &path, QString &error)

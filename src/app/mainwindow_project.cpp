@@ -216,9 +216,9 @@ QString MainWindow::importValidationReport() const
 
     QStringList lines;
     if (orphaned > 0)
-        lines << tr("\u26A0 %1 verwaiste Rechnungen (ohne Buchung)").arg(orphaned);
+        lines << tr("\u26A0 %n verwaiste Rechnungen (ohne Buchung)", nullptr, orphaned);
     if (deviating > 0)
-        lines << tr("\u26A0 %1 Rechnungen mit Summenabweichungen").arg(deviating);
+        lines << tr("\u26A0 %n Rechnungen mit Summenabweichungen", nullptr, deviating);
     if (withoutInvoice > 0)
         lines << tr("\u2139 %1 bestätigte Buchungen ohne Rechnung").arg(withoutInvoice);
     if (lines.isEmpty())

@@ -54,9 +54,8 @@ void MainWindow::deleteGuest(int position)
     const int bookings = int(m_dataStore->guestService().guestBookingHistory(guest.id).size());
     if (bookings > 0
         && MessagePrompt::question(this, tr("Gast hat Buchungen"),
-                                   tr("Der Gast '%1' hat %2 Buchung(en). Trotzdem löschen?")
+                                   tr("Der Gast '%1' hat %n Buchungen. Trotzdem löschen?", nullptr, bookings)
                                            .arg(name)
-                                           .arg(bookings)
                                        + QLatin1Char('\n')
                                        + tr("Die Buchungen bleiben erhalten, aber der Gast wird entfernt."))
                != QMessageBox::Yes)
@@ -161,8 +160,8 @@ void MainWindow::openInvoiceDialog(int bookingId)
     runInvoiceForm(bookingId);
 }
 
-void MainWindow::onInvoiceSaved(const Invoice &invoice)
+void MainWindow::onInvoiceSaved(const Invoice &)
 {
+    // The form has told the user already.
     saveData();
-    MessagePrompt::information(this, tr("Erfolg"), tr("Rechnung %1 wurde erstellt.").arg(invoice.invoice_number));
 }

@@ -73,15 +73,10 @@ void BookingDialog::updateSummary()
     setText(openAmountLabel, open > 0.0 ? summaryAmount(dataStore, open) : summaryAmount(dataStore, 0.0));
     setText(openServicesLabel,
             services < 1 ? tr("0 offene Leistungen vorhanden")
-                         : tr("%1 offene Leistung%2 vorhanden")
-                               .arg(services)
-                               .arg(services == 1 ? QString() : QStringLiteral("en")));
+                         : tr("%n offene Leistungen vorhanden", nullptr, services));
     setText(paidInvoicesLabel,
             invoiceCount == 0 ? tr("0 von 0 Rechnungen bezahlt")
-                              : tr("%1 von %2 Rechnung%3 bezahlt")
-                                    .arg(paidInvoices)
-                                    .arg(invoiceCount)
-                                    .arg(invoiceCount == 1 ? QString() : QStringLiteral("en")));
+                              : tr("%1 von %n Rechnungen bezahlt", nullptr, invoiceCount).arg(paidInvoices));
     if (booking.created_at.isValid())
         setText(createdLabel, booking.created_at.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
 }

@@ -34,16 +34,16 @@ struct ActionTexts {
 const ActionTexts kActions[] = {
     {QT_TRANSLATE_NOOP("BulkOperationsDialog", "Status ändern"),
      QT_TRANSLATE_NOOP("BulkOperationsDialog", "Status ändern … (%1 von %2)"),
-     QT_TRANSLATE_NOOP("BulkOperationsDialog", "%1 Buchung(en) aktualisiert.")},
+     QT_TRANSLATE_NOOP("BulkOperationsDialog", "%n Buchungen aktualisiert.")},
     {QT_TRANSLATE_NOOP("BulkOperationsDialog", "Löschen"),
      QT_TRANSLATE_NOOP("BulkOperationsDialog", "Löschen … (%1 von %2)"),
-     QT_TRANSLATE_NOOP("BulkOperationsDialog", "%1 Buchung(en) gelöscht.")},
+     QT_TRANSLATE_NOOP("BulkOperationsDialog", "%n Buchungen gelöscht.")},
     {QT_TRANSLATE_NOOP("BulkOperationsDialog", "Drucken"),
      QT_TRANSLATE_NOOP("BulkOperationsDialog", "Drucken vorbereiten … (%1 von %2)"),
-     QT_TRANSLATE_NOOP("BulkOperationsDialog", "%1 Buchung(en) zum Drucken bereitgestellt.")},
+     QT_TRANSLATE_NOOP("BulkOperationsDialog", "%n Buchungen zum Drucken bereitgestellt.")},
     {QT_TRANSLATE_NOOP("BulkOperationsDialog", "E-Mail senden"),
      QT_TRANSLATE_NOOP("BulkOperationsDialog", "E-Mail senden … (%1 von %2)"),
-     QT_TRANSLATE_NOOP("BulkOperationsDialog", "E-Mail-Versand für %1 Buchung(en) abgeschlossen.")},
+     QT_TRANSLATE_NOOP("BulkOperationsDialog", "E-Mail-Versand für %n Buchungen abgeschlossen.")},
 };
 
 QString actionText(const char *text)
@@ -284,7 +284,7 @@ void BulkOperationsDialog::updateSelectionCount()
         if (item && item->checkState() == Qt::Checked)
             ++checked;
     }
-    m_countLabel->setText(tr("%1 von %2 Buchungen ausgewählt").arg(checked).arg(m_table->rowCount()));
+    m_countLabel->setText(tr("%1 von %n Buchungen ausgewählt", nullptr, m_table->rowCount()).arg(checked));
 }
 
 void BulkOperationsDialog::setAllChecked(Qt::CheckState state)
@@ -390,9 +390,8 @@ void BulkOperationsDialog::onExecuteClicked()
         return;
     }
     if (MessagePrompt::question(this, tr("Massenoperation bestätigen"),
-                                tr("Möchten Sie die Aktion »%1« wirklich auf %2 Buchung(en) anwenden?")
-                                    .arg(m_actionCombo->currentText())
-                                    .arg(ids.size()),
+                                tr("Möchten Sie die Aktion »%1« wirklich auf %n Buchungen anwenden?", nullptr, int(ids.size()))
+                                    .arg(m_actionCombo->currentText()),
                                 QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -491,7 +490,7 @@ void BulkOperationsDialog::run(Action action, const QList<int> &ids, BookingStat
     }
     m_reported.clear();
 
-    QString message = actionText(texts.result).arg(done);
+    QString message = QCoreApplication::translate("BulkOperationsDialog", texts.result, nullptr, done);
     if (!problems.isEmpty())
         message += QLatin1Char('\n') + tr("Nicht ausgeführt: %1").arg(problems.join(QStringLiteral(", ")));
     m_progressLabel->setText(message);

@@ -16,6 +16,7 @@
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guest.h"
+#include "model/guestgreeting.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/invoicevat.h"
@@ -358,7 +359,7 @@ QWidget *InvoiceDialog::createTextsTab()
     }
     form->addRow(QStringLiteral("Vorlage:"), m_templateCombo);
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());
+    m_salutation = new QLineEdit(guest ? GuestGreeting::formal(guest) : QString());
     form->addRow(QStringLiteral("Anrede:"), m_salutation);
     m_introText = new QTextEdit;
     m_introText->setObjectName(QStringLiteral("introText"));
@@ -653,7 +654,11 @@ void InvoiceDialog::saveInvoice()
         }
         emit invoiceSaved(record);
     }
-    MessagePrompt::information(this, QStringLiteral("Erfolg"), QStringLiteral("Rechnung wurde gespeichert."));
+    // The one box of a save, on every path to this form; it names the number.
+    MessagePrompt::information(this, QStringLiteral("Erfolg"),
+                               record.invoice_number.isEmpty()
+                                   ? QStringLiteral("Rechnung wurde gespeichert.")
+                                   : QStringLiteral("Rechnung %1 wurde gespeichert.").arg(record.invoice_number));
     accept();
 }
 
@@ -727,7 +732,9 @@ void InvoiceDialog::createEmailWithPdf()
     if (address.isEmpty())
         return;
     const QString subject = tr("Rechnung für Buchung #%1").arg(m_booking.id);
-    const QString body = tr("Anbei finden Sie die Rechnung für Ihre Buchung #%1.\n\nMit freundlichen Grüßen").arg(m_booking.id);
+    const QString body = MailSending::guestMailBody(m_store->guestService().guestById(m_booking.guest_id),
+                                                    m_store->settings(ModelData::SenderSettings),
+                                                    tr("anbei finden Sie die Rechnung für Ihre Buchung #%1.").arg(m_booking.id));
     if (MailSending::send(m_store->settings(ModelData::EmailSettings), address, subject, body, path))
         MessagePrompt::information(this, tr("E-Mail"), tr("Rechnung per E-Mail gesendet."));
     else

@@ -194,11 +194,8 @@ void InvoiceViewerDialog::sendEmail()
         return;
     }
     const QString subject = QStringLiteral("Ihre Rechnung %1").arg(invoice.invoice_number);
-    QString body = QStringLiteral("Sehr geehrte(r) %1 %2,\n\n").arg(guest.first_name, guest.last_name)
-                   + QStringLiteral("anbei finden Sie Ihre Rechnung.\n\n") + QStringLiteral("Mit freundlichen Grüßen\n");
-    const QString company = m_store->settings(ModelData::SenderSettings).value(QStringLiteral("company")).toString();
-    if (!company.isEmpty())
-        body += company + QLatin1Char('\n');
+    const QString body = MailSending::guestMailBody(&guest, m_store->settings(ModelData::SenderSettings),
+                                                    QStringLiteral("anbei finden Sie Ihre Rechnung."));
     if (MessagePrompt::question(this, QStringLiteral("Rechnung per E-Mail senden"),
                                 QStringLiteral("Rechnung %1 an %2 senden?").arg(invoice.invoice_number, guest.email),
                                 QMessageBox::NoButton)

@@ -5,6 +5,7 @@
 #include "documents_ui/mailprogram.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
+#include "model/guestgreeting.h"
 #include "model/guestservice.h"
 #include "ui/messageprompt.h"
 
@@ -54,7 +55,7 @@ LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *pa
     if (const Guest *guest = store ? store->guestService().guestById(booking.guest_id) : nullptr) {
         m_recipients->insertRow(0);
         const QStringList cells{QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name),
-                                QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name), guest->email,
+                                GuestGreeting::formal(guest), guest->email,
                                 QStringLiteral("Deutsch")};
         for (int column = 0; column < cells.size(); ++column)
             m_recipients->setItem(0, column, new QTableWidgetItem(cells.at(column)));

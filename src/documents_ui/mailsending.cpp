@@ -1,6 +1,9 @@
 #include "documents_ui/mailsending.h"
 
 #include "documents/smtpclient.h"
+#include "model/guestgreeting.h"
+
+#include <QCoreApplication>
 
 #include <QEventLoop>
 
@@ -23,6 +26,13 @@ bool send(const QVariantMap &emailSettings, const QString &to, const QString &su
     if (!sent && error)
         *error = client.lastError();
     return sent;
+}
+
+QString guestMailBody(const Guest *guest, const QVariantMap &senderSettings, const QString &text)
+{
+    return GuestGreeting::formal(guest) + QStringLiteral("\n\n") + text + QStringLiteral("\n\n")
+           + QCoreApplication::translate("MailSending", "Mit freundlichen Grüßen") + QLatin1Char('\n')
+           + GuestGreeting::signature(senderSettings) + QLatin1Char('\n');
 }
 
 } // namespace MailSending

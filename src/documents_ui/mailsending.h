@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+struct Guest;
+
 // One mail through our SMTP client, waited for: the client talks on its
 // own thread and reports at the end, so the window waits without taking
 // input. False with the client's reason in `error` when it failed.
@@ -10,5 +12,9 @@ namespace MailSending {
 
 bool send(const QVariantMap &emailSettings, const QString &to, const QString &subject, const QString &body,
           const QString &attachmentPath, QString *error = nullptr);
+
+// The text of a mail to a guest: the guest's greeting, the text, and the
+// closing signed with the house's name from the sender settings.
+QString guestMailBody(const Guest *guest, const QVariantMap &senderSettings, const QString &text);
 
 } // namespace MailSending

@@ -5,6 +5,7 @@
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/guestgreeting.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
@@ -215,7 +216,7 @@ QWidget *OfferDialog::createTextsTab()
     form->addRow(QStringLiteral("Sprache:"), singleEntry(QStringLiteral("Deutsch (Standard)")));
     form->addRow(QStringLiteral("Vorlage:"), singleEntry(QStringLiteral("Es sind noch keine Vorlagen erstellt worden")));
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    m_salutation = new QLineEdit(guest ? QStringLiteral("Sehr geehrter Herr %1,").arg(guest->last_name) : QString());
+    m_salutation = new QLineEdit(guest ? GuestGreeting::formal(guest) : QString());
     m_salutation->setObjectName(QStringLiteral("salutation"));
     form->addRow(QStringLiteral("Anrede:"), m_salutation);
     m_introText = textEdit(QStringLiteral("wir danken Ihnen für Ihr Interesse an unserem Haus und bieten Ihnen wie folgt an:"));

@@ -14,6 +14,7 @@
 #include "model/stayrules.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
+#include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "ui/messageprompt.h"
 
@@ -166,7 +167,10 @@ void OfferDialog::createEmailWithPdf()
         return;
     if (MailSending::send(m_store->settings(ModelData::EmailSettings), address,
                           QStringLiteral("Angebot für Buchung #%1").arg(m_booking.id),
-                          QStringLiteral("Anbei finden Sie unser Angebot.\n\nMit freundlichen Grüßen"), path))
+                          MailSending::guestMailBody(m_store->guestService().guestById(m_booking.guest_id),
+                                                     m_store->settings(ModelData::SenderSettings),
+                                                     QStringLiteral("anbei finden Sie unser Angebot.")),
+                          path))
         MessagePrompt::information(this, QStringLiteral("E-Mail"), QStringLiteral("Angebot mit PDF per E-Mail gesendet."));
     else
         MessagePrompt::warning(this, QStringLiteral("E-Mail"), QStringLiteral("SMTP-Versand fehlgeschlagen."));

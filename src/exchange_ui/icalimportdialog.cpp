@@ -267,7 +267,7 @@ void ICalImportDialog::onImportClicked()
                                    .arg(error.isEmpty() ? QString() : QLatin1Char('\n') + error));
         return;
     }
-    const QString done = tr("%1 Buchung(en) erfolgreich importiert.").arg(created);
+    const QString done = tr("%n Buchungen erfolgreich importiert.", nullptr, created);
     if (error.isEmpty())
         MessagePrompt::information(this, tr("Import erfolgreich"), done);
     else

@@ -89,7 +89,7 @@ QList<LineTableModel::Line> GuestHistoryModel::computeLines() const
     for (const Booking &booking : bookings) {
         const Room *room = store.reference().roomById(booking.room_id);
         entries.append(entry(QStringLiteral("b%1").arg(booking.id), booking.start_date.date(), tr("Buchung"),
-                             tr("Zimmer: %1, %2 Nächte").arg(room ? room->name : QStringLiteral("?")).arg(booking.nights()),
+                             tr("Zimmer: %1, %n Nächte", nullptr, booking.nights()).arg(room ? room->name : QStringLiteral("?")),
                              amountText(BookingAccount::total(store, booking)), Bookings));
     }
     for (const Booking &booking : bookings) {

@@ -80,7 +80,7 @@ GuestListModel::Row GuestListModel::buildRow(const Guest &guest) const
             row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
         } else if (days >= 1 && days <= 7) {
             row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
-            row.toolTip = tr("Geburtstag in %1 Tagen (%2 Jahre)").arg(days).arg(age);
+            row.toolTip = tr("Geburtstag in %n Tagen (%1 Jahre)", nullptr, days).arg(age);
         }
     }
     return row;

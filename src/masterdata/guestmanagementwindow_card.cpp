@@ -167,6 +167,9 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     zipCombo = new QComboBox;
     zipCombo->setEditable(true);
     zipCombo->setMaximumWidth(160);
+    // Wide enough for a code of eight characters, whatever the list holds.
+    zipCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    zipCombo->setMinimumContentsLength(8);
     zipCombo->setInsertPolicy(QComboBox::NoInsert);
     // Suggestions wait in the list; the combo's own inline completion would
     // write one of them over what is typed.

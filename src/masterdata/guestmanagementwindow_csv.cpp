@@ -56,7 +56,7 @@ void GuestManagementWindow::onExportGuestsCsv()
         return;
     }
     MessagePrompt::information(this, tr("Export erfolgreich"),
-                               tr("%1 Gäste wurden nach %2 exportiert.").arg(data.guests.size()).arg(path));
+                               tr("%n Gäste wurden nach %1 exportiert.", nullptr, int(data.guests.size())).arg(path));
 }
 
 void GuestManagementWindow::onImportGuestsCsv()

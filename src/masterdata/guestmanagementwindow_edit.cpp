@@ -92,7 +92,7 @@ void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
         birthdayAgeLabel->setText(IconFont::drawable(tr("🎂 %1 Jahre (heute!)").arg(age), birthdayAgeLabel->font()));
     else if (days >= 1 && days <= 7)
         birthdayAgeLabel->setText(
-            IconFont::drawable(tr("🎂 %1 Jahre (in %2 Tagen)").arg(age).arg(days), birthdayAgeLabel->font()));
+            IconFont::drawable(tr("🎂 %1 Jahre (in %n Tagen)", nullptr, days).arg(age), birthdayAgeLabel->font()));
     else
         birthdayAgeLabel->setText(tr("(%1 Jahre)").arg(age));
 }
@@ -153,9 +153,7 @@ void GuestManagementWindow::loadGuestData(int guestId)
     street2Edit->setText(guest.street2);
     poBoxEdit->setText(guest.post_office_box);
     zipCombo->clear();
-    const bool completionForm = PostalCodeService::instance()->isLoaded() && !guest.zip.isEmpty()
-                                && !guest.city.isEmpty();
-    zipCombo->setEditText(completionForm ? QStringLiteral("%1 — %2").arg(guest.zip, guest.city) : guest.zip);
+    zipCombo->setEditText(guest.zip);
     cityEdit->setText(guest.city);
     setComboText(countryCombo, guest.country, 8);
     setComboText(federalStateCombo, guest.federal_state, 17);
@@ -311,6 +309,8 @@ void GuestManagementWindow::onPlzSelected(int index)
         return;
     PostalCodeService *postalCodes = PostalCodeService::instance();
     const QString zip = PostalCodeService::zipFromCompletion(zipCombo->itemText(index));
+    // The field keeps the code alone; the town goes to its own field.
+    zipCombo->setEditText(zip);
     const QString city = postalCodes->cityForZip(zip);
     const QString state = postalCodes->stateForZip(zip);
     if (!city.isEmpty())
@@ -629,5 +629,5 @@ void GuestManagementWindow::refreshGuestList()
 void GuestManagementWindow::updateGuestCount()
 {
     if (guestCountBadge)
-        guestCountBadge->setText(tr("%1 Adressen").arg(guestListModel->rowCount()));
+        guestCountBadge->setText(tr("%n Adressen", nullptr, guestListModel->rowCount()));
 }

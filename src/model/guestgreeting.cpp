@@ -59,4 +59,10 @@ QString informal(const Guest *guest)
     return tr("Hallo,");
 }
 
+QString signature(const QVariantMap &senderSettings)
+{
+    const QString house = senderSettings.value(QStringLiteral("company")).toString().trimmed();
+    return house.isEmpty() ? tr("Ihr Gastgeber") : house;
+}
+
 } // namespace GuestGreeting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 struct Guest;
 
@@ -17,5 +18,9 @@ QString naturalName(const Guest &guest);
 QString formal(const Guest *guest);
 // own, else "Hallo Max," (the last name without a first name), else "Hallo,".
 QString informal(const Guest *guest);
+
+// Who signs under "Mit freundlichen Grüßen": the house's name ("company"
+// of the sender settings), else "Ihr Gastgeber"; never this program's name.
+QString signature(const QVariantMap &senderSettings);
 
 } // namespace GuestGreeting

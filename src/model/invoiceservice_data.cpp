@@ -293,7 +293,7 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
         const double stayRate = m_store.reference().vatRateForBookingNoLock(b);
         const double stayAmount = std::min(stay, remaining);
         if (stayAmount > kMinItemEuros) {
-            QVariant stayItem = item(QCoreApplication::translate("DataStore", "Unterkunft %1 Nächte").arg(b.nights()),
+            QVariant stayItem = item(QCoreApplication::translate("DataStore", "Unterkunft %n Nächte", nullptr, b.nights()),
                                      stayAmount, b.totalPrice(), stayRate);
             // The nights and dates, so the invoice line reads nights times
             // the price of a night.

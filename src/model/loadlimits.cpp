@@ -22,7 +22,7 @@ QString LoadLimits::tooManyEmptyEntriesInFile(qint64 count)
 
 QString LoadLimits::tooManyEmptyEntriesInRequest(qint64 count)
 {
-    return tr("Die Anfrage enthält %1 Einträge ohne Inhalt und wird nicht importiert.").arg(count);
+    return tr("Die Anfrage enthält %n Einträge ohne Inhalt und wird nicht importiert.", nullptr, int(count));
 }
 
 QString LoadLimits::outOfMemory()

@@ -3,6 +3,7 @@
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
+#include "model/guestgreeting.h"
 #include "model/guestrepository.h"
 #include "model/invoiceservice.h"
 #include "receivables/invoicepaymentstate.h"
@@ -118,6 +119,8 @@ QList<ReminderCandidate> PaymentReminderService::overdueInvoices() const
         ReminderCandidate &row = result[i];
         const Guest *guest = guests.value(guestOfBooking.value(bookingOfRow.at(i)));
         row.guestName = guest ? guestDisplayName(*guest) : QString();
+        row.letterName = guest ? GuestGreeting::naturalName(*guest) : QString();
+        row.greeting = guest ? GuestGreeting::formal(guest) : QString();
         row.guestEmail = guest ? guest->email : QString();
     }
 
@@ -204,7 +207,8 @@ QColor PaymentReminderService::levelColor(int level)
 QList<ReminderTemplate> PaymentReminderService::reminderTemplates()
 {
     const QString greeting = tr("Sehr geehrte/r [NAME],");
-    const QString closing = tr("Mit freundlichen Grüßen") + QLatin1Char('\n') + tr("Ihr Quelmont-Team");
+    // The house's name is added under the closing when a text is filled.
+    const QString closing = tr("Mit freundlichen Grüßen");
     const QString nl(QLatin1Char('\n'));
 
     ReminderTemplate first{
@@ -256,16 +260,24 @@ QString PaymentReminderService::reminderSubject(const ReminderCandidate &candida
 QString PaymentReminderService::fillPlaceholders(const ReminderCandidate &candidate, int level) const
 {
     const ReminderTemplate t = templateForLevel(level);
-    QString greeting = t.greeting;
-    if (!candidate.guestName.isEmpty())
-        greeting.replace(QLatin1String("[NAME]"), candidate.guestName);
+    // The guest's own greeting stands in for the template's greeting line;
+    // without a guest the line keeps its placeholder for the user to fill.
+    QString greeting = t.greeting.isEmpty() || candidate.greeting.isEmpty() ? t.greeting : candidate.greeting;
     QString body = t.body;
+    QString closing = t.closing;
+    if (!closing.isEmpty())
+        closing += QLatin1Char('\n') + GuestGreeting::signature(m_store ? m_store->settings(ModelData::SenderSettings)
+                                                                         : QVariantMap());
+    if (!candidate.letterName.isEmpty()) {
+        for (QString *text : {&greeting, &body, &closing})
+            text->replace(QLatin1String("[NAME]"), candidate.letterName);
+    }
     body.replace(QLatin1String("[RECHNUNGSNR]"), candidate.invoiceNumber);
     body.replace(QLatin1String("[BETRAG]"), formatAmount(candidate.openAmount));
     body.replace(QLatin1String("[FAELLIGKEIT]"), candidate.dueDate.toString(QStringLiteral("dd.MM.yyyy")));
     body.replace(QLatin1String("[TAGE_UEBERFAELLIG]"), QString::number(candidate.daysOverdue));
     body.replace(QLatin1String("[MAHNGEBUEHR]"), formatAmount(t.fee));
-    return greeting + QStringLiteral("\n\n") + body + QStringLiteral("\n\n") + t.closing;
+    return greeting + QStringLiteral("\n\n") + body + QStringLiteral("\n\n") + closing;
 }
 
 // ---- Recording ---------------------------------------------------------------

@@ -15,7 +15,9 @@ struct Invoice;
 struct ReminderCandidate {
     int invoiceId = 0;
     QString invoiceNumber;
-    QString guestName;   // empty when the booking or its guest is gone
+    QString guestName;   // for the list: "Nachname, Vorname"; empty when the booking or its guest is gone
+    QString letterName;  // first name first, for [NAME] in a text
+    QString greeting;    // the guest's greeting line
     QString guestEmail;
     double totalAmount = 0.0; // euros
     double openAmount = 0.0;  // euros, never below 0

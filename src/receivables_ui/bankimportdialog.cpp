@@ -456,8 +456,7 @@ void BankStatementImportDialog::onApplyMatches()
         MessagePrompt::information(this, tr("Keine Zahlungen"), tr("Es wurden keine zugeordneten Zahlungen gefunden."));
     } else {
         MessagePrompt::information(this, tr("Zahlungen übernommen"),
-                                   tr("%1 Zahlungen mit einem Gesamtbetrag von %2 wurden erfolgreich übernommen.")
-                                       .arg(result.count)
+                                   tr("%n Zahlungen mit einem Gesamtbetrag von %1 wurden erfolgreich übernommen.", nullptr, result.count)
                                        .arg(formatAmount(result.sum)));
     }
     accept();

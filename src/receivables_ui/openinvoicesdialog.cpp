@@ -201,10 +201,7 @@ void OpenInvoicesDialog::updateSummary()
         m_summaryLabel->setText(tr("Keine offenen Rechnungen."));
         return;
     }
-    QString summary = tr("%1 offene Rechnung%2 · Offener Betrag: %3")
-                          .arg(count)
-                          .arg(count == 1 ? QString() : QStringLiteral("en"))
-                          .arg(euros(m_store, openTotal));
+    QString summary = tr("%n offene Rechnungen · Offener Betrag: %1", nullptr, count).arg(euros(m_store, openTotal));
     if (overdue > 0)
         summary += tr(" · %1 überfällig").arg(overdue);
     m_summaryLabel->setText(summary);

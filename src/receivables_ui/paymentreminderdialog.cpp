@@ -143,11 +143,8 @@ void PaymentReminderDialog::updateSummary()
         m_summary->setText(tr("Keine überfälligen Rechnungen. ✓"));
     } else {
         const int count = int(candidates.size());
-        m_summary->setText(tr("%1 überfällige Rechnung%2 · Offen: %3 · %4 fällige Erinnerungen")
-                               .arg(count)
-                               .arg(count == 1 ? QString() : tr("en"))
-                               .arg(CurrencyFormat::fromDataStore(m_store).format(open))
-                               .arg(due));
+        m_summary->setText(tr("%n überfällige Rechnungen · Offen: %1 · %2 fällige Erinnerungen", nullptr, count)
+                               .arg(CurrencyFormat::fromDataStore(m_store).format(open), QString::number(due)));
     }
     onSelectionChanged();
 }
@@ -239,7 +236,7 @@ void PaymentReminderDialog::onSendAllDue()
         return;
     const int recorded = service.recordAllDue();
     MessagePrompt::information(this, tr("Erledigt"),
-                               tr("%1 von %2 Erinnerungen wurden gespeichert.").arg(recorded).arg(due));
+                               tr("%1 von %n Erinnerungen wurden gespeichert.", nullptr, due).arg(recorded));
     refreshTable();
 }
 

@@ -196,7 +196,7 @@ void AuditLogDialog::applyFilters()
 
 void AuditLogDialog::updateCount()
 {
-    m_countLabel->setText(tr("%1 Einträge angezeigt").arg(m_model->rowCount()));
+    m_countLabel->setText(tr("%n Einträge angezeigt", nullptr, m_model->rowCount()));
 }
 
 void AuditLogDialog::clearFilters()
@@ -275,6 +275,6 @@ void AuditLogDialog::clearOldEntries()
     }
     const int after = trail.entryCount();
     MessagePrompt::information(this, tr("Gelöscht"),
-                               tr("%1 Einträge gelöscht. Verbleibend: %2").arg(before - after).arg(after));
+                               tr("%n Einträge gelöscht. Verbleibend: %1", nullptr, before - after).arg(after));
     refreshTable();
 }

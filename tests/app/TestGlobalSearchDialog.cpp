@@ -9,13 +9,16 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -25,6 +28,7 @@ class TestGlobalSearchDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void searchesAfterTheTypingPauses();
@@ -53,6 +57,14 @@ private:
     std::unique_ptr<GlobalSearchDialog> m_dialog;
     QMap<QString, int> m_ids;
 };
+
+void TestGlobalSearchDialog::initTestCase()
+{
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
+}
 
 void TestGlobalSearchDialog::init()
 {
@@ -101,7 +113,7 @@ void TestGlobalSearchDialog::returnSearchesAtOnceAndBlanksClear()
 {
     field()->setText(QStringLiteral("Zoe"));
     QTest::keyClick(field(), Qt::Key_Return);
-    QCOMPARE(summary(), QStringLiteral("1 Ergebnisse für 'Zoe' gefunden"));
+    QCOMPARE(summary(), QStringLiteral("1 Ergebnis für 'Zoe' gefunden"));
     // The dialog stays open: Return is the search field's.
     QVERIFY(m_dialog->isVisible());
     field()->setText(QStringLiteral("xyz"));

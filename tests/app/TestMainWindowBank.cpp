@@ -7,6 +7,7 @@
 #include "receivables_ui/bankimportdialog.h"
 #include "receivables_ui/openinvoicesdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
@@ -72,6 +73,9 @@ void TestMainWindowBank::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestMainWindowBank::importEntryBooksPayments()

@@ -650,7 +650,7 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
     window.deleteGuest(0);
     QVERIFY(window.dataStore()->guestService().guestById(guestId));
     QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Gast hat Buchungen"));
-    QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchung(en). Trotzdem löschen?\n"
+    QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchungen. Trotzdem löschen?\n"
                                                  "Die Buchungen bleiben erhalten, aber der Gast wird entfernt."));
 
     prompts->requests.clear();
@@ -820,11 +820,10 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     const QList<Invoice> invoices = window.dataStore()->invoicing().invoicesForBooking(id);
     QCOMPARE(invoices.size(), 1);
     QCOMPARE(invoices.first().total_amount, qint64(16000));
-    // The window announces the number, the form its own save.
-    QCOMPARE(prompts->titles(), (QStringList{QStringLiteral("Erfolg"), QStringLiteral("Erfolg")}));
-    QCOMPARE(prompts->requests.first().text,
-             QStringLiteral("Rechnung %1 wurde erstellt.").arg(invoices.first().invoice_number));
-    QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung wurde gespeichert."));
+    // One box for one save, and it names the number.
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
+    QCOMPARE(prompts->lastText(),
+             QStringLiteral("Rechnung %1 wurde gespeichert.").arg(invoices.first().invoice_number));
     const auto invoicesOnDisk = [] {
         QFile file(dataFile());
         if (!file.open(QIODevice::ReadOnly))
@@ -893,7 +892,8 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     const QList<Invoice> invoices = window.dataStore()->invoicing().invoicesForBooking(stay.id);
     QCOMPARE(invoices.size(), 1);
     QCOMPARE(invoices.first().total_amount, qint64(18000));
-    QCOMPARE(prompts->lastText(), QStringLiteral("Rechnung wurde gespeichert."));
+    QCOMPARE(prompts->lastText(),
+             QStringLiteral("Rechnung %1 wurde gespeichert.").arg(invoices.first().invoice_number));
 
     // "Eintrag hinzufügen" writes a letter that joins the correspondence.
     QPushButton *letterButton = nullptr;

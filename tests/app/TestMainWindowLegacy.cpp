@@ -101,7 +101,7 @@ void TestMainWindowLegacy::resyncAsksFirst()
     QTRY_COMPARE(prompts.requests.size(), 1);
     QCOMPARE(prompts.requests.first().title, QStringLiteral("Rechnungen abgleichen"));
     QVERIFY2(prompts.lastText().contains(QStringLiteral("alt.zqdb")), qPrintable(prompts.lastText()));
-    QVERIFY2(prompts.lastText().contains(QStringLiteral("bei 2 Rechnung(en)")), qPrintable(prompts.lastText()));
+    QVERIFY2(prompts.lastText().contains(QStringLiteral("bei 2 Rechnungen")), qPrintable(prompts.lastText()));
 
     const RecordList<Invoice> invoices = store->invoices();
     QCOMPARE(invoices[0].zq_key, yes ? QStringLiteral("1001") : QString());

@@ -25,6 +25,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 #include "ui/iconfont.h"
 
 #include "../onboarding_ui/modaldriver.h"
@@ -148,6 +149,9 @@ void TestMainWindowTools::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     // No tour over the window in these tests.
     QSettings().setValue(QStringLiteral("helpOverlayShown"), true);
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestMainWindowTools::init()
@@ -427,7 +431,7 @@ QString pageText(BookingOverviewPanel *panel)
 QString countText(BookingOverviewPanel *panel)
 {
     for (QLabel *label : panel->findChildren<QLabel *>())
-        if (label->text().endsWith(QStringLiteral("Buchungen gefunden")))
+        if (label->text().endsWith(QStringLiteral(" gefunden")))
             return label->text();
     return QString();
 }
@@ -567,7 +571,7 @@ void TestMainWindowTools::overviewPagesFiltersAndOpens()
     search->setText(QStringLiteral("  KURZ "));
     QCOMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden")); // not yet
     buttonIn(panel, QStringLiteral("Suchen"))->click();
-    QCOMPARE(countText(panel), QStringLiteral("1 Buchungen gefunden"));
+    QCOMPARE(countText(panel), QStringLiteral("1 Buchung gefunden"));
     search->clear();
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(countText(panel), QStringLiteral("51 Buchungen gefunden"));

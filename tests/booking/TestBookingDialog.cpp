@@ -14,6 +14,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "promptrecorder.h"
 
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -166,6 +168,9 @@ private:
 void TestBookingDialog::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestBookingDialog::init()

@@ -5,6 +5,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 #include "ui/thememanager.h"
 
 #include "promptrecorder.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -27,7 +29,13 @@ class TestBulkOperationsDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The German catalogue as the program loads it: it holds the plural forms.
+        QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+        LanguageManager::instance()->initialize(qApp);
+    }
     void init();
     void cleanup();
 
@@ -214,7 +222,7 @@ void TestBulkOperationsDialog::answeringNoEmitsNothing()
     dialog->m_executeButton->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Massenoperation bestätigen")});
     QCOMPARE(prompts->lastText(),
-             QStringLiteral("Möchten Sie die Aktion »Status ändern« wirklich auf 1 Buchung(en) anwenden?"));
+             QStringLiteral("Möchten Sie die Aktion »Status ändern« wirklich auf 1 Buchung anwenden?"));
     QCOMPARE(prompts->requests.last().defaultButton, QMessageBox::No);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(status.count(), 0);
@@ -227,14 +235,14 @@ void TestBulkOperationsDialog::runsRequestAndReportTheRealOutcome_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("receiverWorks");
     QTest::addColumn<QString>("result");
-    QTest::newRow("status done") << 0 << true << QStringLiteral("2 Buchung(en) aktualisiert.");
-    QTest::newRow("status ignored") << 0 << false << QStringLiteral("0 Buchung(en) aktualisiert.");
-    QTest::newRow("delete done") << 1 << true << QStringLiteral("2 Buchung(en) gelöscht.");
-    QTest::newRow("delete ignored") << 1 << false << QStringLiteral("0 Buchung(en) gelöscht.");
-    QTest::newRow("print done") << 2 << true << QStringLiteral("2 Buchung(en) zum Drucken bereitgestellt.");
-    QTest::newRow("print ignored") << 2 << false << QStringLiteral("0 Buchung(en) zum Drucken bereitgestellt.");
-    QTest::newRow("mail done") << 3 << true << QStringLiteral("E-Mail-Versand für 2 Buchung(en) abgeschlossen.");
-    QTest::newRow("mail ignored") << 3 << false << QStringLiteral("E-Mail-Versand für 0 Buchung(en) abgeschlossen.");
+    QTest::newRow("status done") << 0 << true << QStringLiteral("2 Buchungen aktualisiert.");
+    QTest::newRow("status ignored") << 0 << false << QStringLiteral("0 Buchungen aktualisiert.");
+    QTest::newRow("delete done") << 1 << true << QStringLiteral("2 Buchungen gelöscht.");
+    QTest::newRow("delete ignored") << 1 << false << QStringLiteral("0 Buchungen gelöscht.");
+    QTest::newRow("print done") << 2 << true << QStringLiteral("2 Buchungen zum Drucken bereitgestellt.");
+    QTest::newRow("print ignored") << 2 << false << QStringLiteral("0 Buchungen zum Drucken bereitgestellt.");
+    QTest::newRow("mail done") << 3 << true << QStringLiteral("E-Mail-Versand für 2 Buchungen abgeschlossen.");
+    QTest::newRow("mail ignored") << 3 << false << QStringLiteral("E-Mail-Versand für 0 Buchungen abgeschlossen.");
 }
 
 void TestBulkOperationsDialog::runsRequestAndReportTheRealOutcome()
@@ -327,7 +335,7 @@ void TestBulkOperationsDialog::bookingGoneBeforeTheRunIsNamed()
     QCOMPARE(requested, QList<int>{second.id});
     QCOMPARE(finished.first().at(0).toBool(), false);
     QCOMPARE(finished.first().at(1).toString(),
-             QStringLiteral("1 Buchung(en) gelöscht.\nNicht ausgeführt: #%1 (nicht mehr vorhanden)").arg(first.id));
+             QStringLiteral("1 Buchung gelöscht.\nNicht ausgeführt: #%1 (nicht mehr vorhanden)").arg(first.id));
 }
 
 void TestBulkOperationsDialog::receiverReportWins()
@@ -347,7 +355,7 @@ void TestBulkOperationsDialog::receiverReportWins()
     prompts->answers = {QMessageBox::Yes};
     bulk->m_executeButton->click();
     QCOMPARE(finished.first().at(1).toString(),
-             QStringLiteral("1 Buchung(en) aktualisiert.\nNicht ausgeführt: #%1 (Status gesperrt)").arg(first.id));
+             QStringLiteral("1 Buchung aktualisiert.\nNicht ausgeführt: #%1 (Status gesperrt)").arg(first.id));
 }
 
 QUELMONT_TEST_MAIN(TestBulkOperationsDialog)

@@ -308,7 +308,7 @@ void TestInvoiceDialog::pickAndSave()
     QVERIFY(stored);
     QCOMPARE(stored->recipient_name, QStringLiteral("Anna Berg"));
     QCOMPARE(stored->recipient_address, QStringLiteral("Lindenweg 4\n10115 Berlin"));
-    QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung wurde gespeichert."));
+    QCOMPARE(f.boxes.last(), QStringLiteral("Erfolg|Rechnung %1 wurde gespeichert.").arg(number));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // The next invoice draws the next number.
     QVERIFY(f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year()) != invoice.invoice_number);
@@ -483,6 +483,7 @@ void TestInvoiceDialog::pdfMailedToServer()
                                                    {"smtp_port", server.port()},
                                                    {"email_user", "hotel@example.org"},
                                                    {"email_tls", false}});
+    f.store.setSettings(ModelData::SenderSettings, {{"company", "Pension Seeblick"}});
     const QString path = dir.filePath(QStringLiteral("rechnung.pdf"));
     InvoiceDialog dialog(&f.store, f.booking);
     f.answer(dialog);
@@ -511,8 +512,11 @@ void TestInvoiceDialog::pdfMailedToServer()
     QCOMPARE(parsed.value("defects").toArray(), QJsonArray());
     const QJsonArray parts = parsed.value("parts").toArray();
     QCOMPARE(parts.size(), 2);
-    QVERIFY(parts.at(0)["text"].toString().startsWith(
-        QStringLiteral("Anbei finden Sie die Rechnung für Ihre Buchung #%1.").arg(f.booking.id)));
+    // Greeted first name first and signed by the house.
+    QCOMPARE(parts.at(0)["text"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(),
+             QStringLiteral("Sehr geehrte/r Anna Berg,\n\nanbei finden Sie die Rechnung für Ihre Buchung #%1.\n\n"
+                            "Mit freundlichen Grüßen\nPension Seeblick")
+                 .arg(f.booking.id));
     QCOMPARE(parts.at(1)["content_type"].toString(), QStringLiteral("application/pdf"));
     QCOMPARE(parts.at(1)["filename"].toString(), QStringLiteral("rechnung.pdf"));
     QFile written(path);

@@ -277,7 +277,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
     QCOMPARE(parsed.value("subject").toString(), QStringLiteral("Ihre Rechnung 7/2025"));
     const QJsonArray parts = parsed.value("parts").toArray();
     QCOMPARE(parts.size(), 2);
-    QCOMPARE(parts.at(0)["text"].toString(), QStringLiteral("Sehr geehrte(r) Anna Berg,\n\nanbei finden Sie Ihre "
+    QCOMPARE(parts.at(0)["text"].toString(), QStringLiteral("Sehr geehrte/r Anna Berg,\n\nanbei finden Sie Ihre "
                                                             "Rechnung.\n\nMit freundlichen Grüßen\nZur Linde\n"));
     QCOMPARE(parts.at(1)["content_type"].toString(), QStringLiteral("application/pdf"));
     QVERIFY2(QRegularExpression(QStringLiteral("^Rechnung_7_2025_\\d{8}_\\d{6}\\.pdf$"))

@@ -79,7 +79,15 @@ void TestLetterDialog::saveStoresPlainText()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Brief erstellen für Buchung %1").arg(f.booking.id));
     auto *recipients = dialog.findChild<QTableWidget *>();
     QCOMPARE(recipients->rowCount(), 1);
-    QCOMPARE(recipients->item(0, 1)->text(), QStringLiteral("Sehr geehrter Herr Berg,"));
+    QCOMPARE(recipients->item(0, 1)->text(), QStringLiteral("Sehr geehrte/r Anna Berg,"));
+    {
+        // The guest card's own salutation wins.
+        Guest guest = *f.store.guestService().guestById(f.booking.guest_id);
+        guest.individual_salutation = QStringLiteral("Liebe Frau Berg");
+        QVERIFY(f.store.guestService().updateGuest(guest));
+        LetterDialog own(&f.store, f.booking);
+        QCOMPARE(own.findChild<QTableWidget *>()->item(0, 1)->text(), QStringLiteral("Liebe Frau Berg,"));
+    }
     dialog.findChild<QDateEdit *>()->setDate(QDate(2025, 4, 2));
     dialog.findChild<QTextEdit *>()->setHtml(QStringLiteral("<p>Guten <b>Tag</b></p>"));
     QList<Correspondence> saved;

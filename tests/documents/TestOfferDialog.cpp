@@ -173,7 +173,7 @@ void TestOfferDialog::showsTheBookingAndItsGroup()
     QCOMPARE(rowOf(extras, 1), (QStringList{"Sauna", "1", "02.03.2025", "30,00 €", "Pauschale"}));
     QVERIFY(extras->editTriggers() == QAbstractItemView::NoEditTriggers);
 
-    QCOMPARE(salutation(dialog)->text(), QStringLiteral("Sehr geehrter Herr Berg,"));
+    QCOMPARE(salutation(dialog)->text(), QStringLiteral("Sehr geehrte/r Anna Berg,"));
     QCOMPARE(dialog.offerTotal(), 661.0);
     QCOMPARE(texts(dialog).at(1)->toPlainText(),
              QStringLiteral("Bitte bezahlen Sie uns bis zum %1 die Anzahlung in Höhe von 198,30 €.")
@@ -236,7 +236,7 @@ void TestOfferDialog::savesNewOffersWithTheirOwnNumbers()
     QCOMPARE(first.positions.size(), 1);
     QCOMPARE(first.positions.first().vat_rate, 7.0);
     QVERIFY(first.issue_date.isValid());
-    QCOMPARE(first.notes, QStringLiteral("Sehr geehrter Herr Berg,\n\nwir danken Ihnen für Ihr Interesse an unserem Haus "
+    QCOMPARE(first.notes, QStringLiteral("Sehr geehrte/r Anna Berg,\n\nwir danken Ihnen für Ihr Interesse an unserem Haus "
                                          "und bieten Ihnen wie folgt an:\n\nBitte bezahlen Sie uns bis zum %1 die "
                                          "Anzahlung in Höhe von 150,00 €.\n\nBis bald")
                               .arg(QDate::currentDate().addDays(14).toString(Format)));
@@ -284,7 +284,7 @@ void TestOfferDialog::loadSplitsTheNotes_data()
 {
     QTest::addColumn<QString>("notes");
     QTest::addColumn<QStringList>("shown"); // salutation, introduction, down payment, closing
-    QTest::newRow("one block") << "Nur Text" << QStringList{"Sehr geehrter Herr Berg,", "Nur Text", "*", "*"};
+    QTest::newRow("one block") << "Nur Text" << QStringList{"Sehr geehrte/r Anna Berg,", "Nur Text", "*", "*"};
     QTest::newRow("empty line inside the introduction")
         << "Hallo\n\nZeile 1\n\nZeile 2\n\nZahlung\n\nSchluss"
         << QStringList{"Hallo", "Zeile 1", "Zeile 2", "Zahlung"};
@@ -305,7 +305,7 @@ void TestOfferDialog::loadSplitsTheNotes()
     dialog.loadOffer(offer);
     // A salutation of the begin text stays; none is given here, so the
     // first part takes its place unless there is no separator at all.
-    if (shown.at(0) != QStringLiteral("Sehr geehrter Herr Berg,"))
+    if (shown.at(0) != QStringLiteral("Sehr geehrte/r Anna Berg,"))
         QCOMPARE(salutation(dialog)->text(), shown.at(0));
     QCOMPARE(texts(dialog).at(0)->toPlainText(), shown.at(1));
     QCOMPARE(texts(dialog).at(1)->toPlainText(), shown.at(2) == QStringLiteral("*") ? defaultDownPayment : shown.at(2));
@@ -374,7 +374,7 @@ void TestOfferDialog::printAndPdf()
     entry(dialog, QStringLiteral("Drucken..."))->trigger();
     // The whole offer being written: texts, positions and total.
     const QString text = PdfTools::text(printed).simplified();
-    QVERIFY2(text.contains(QStringLiteral("Sehr geehrter Herr Berg,")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Sehr geehrte/r Anna Berg,")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Gesamtbetrag: 500,00 €")));
     QVERIFY(text.contains(QStringLiteral("Auf bald <Ihr Team>")));
     QVERIFY(text.contains(QStringLiteral("Angebotsnummer: AN-%1-%2").arg(f.booking.id).arg(f.today())));
@@ -445,7 +445,10 @@ void TestOfferDialog::mailProgramAndMailWithPdf()
     QCOMPARE(parsed.value("subject").toString(), QStringLiteral("Angebot für Buchung #%1").arg(f.booking.id));
     const QJsonArray parts = parsed.value("parts").toArray();
     QCOMPARE(parts.size(), 2);
-    QCOMPARE(parts.at(0)["text"].toString().trimmed(), QStringLiteral("Anbei finden Sie unser Angebot.\n\nMit freundlichen Grüßen"));
+    // Without a house name in the settings the mail is signed neutrally.
+    QCOMPARE(parts.at(0)["text"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(),
+             QStringLiteral("Sehr geehrte/r Anna Berg,\n\nanbei finden Sie unser Angebot.\n\n"
+                            "Mit freundlichen Grüßen\nIhr Gastgeber"));
     QCOMPARE(parts.at(1)["content_type"].toString(), QStringLiteral("application/pdf"));
     QCOMPARE(opened.size(), 1);
     QVERIFY(f.store.invoicing().offersForBooking(f.booking.id).isEmpty());

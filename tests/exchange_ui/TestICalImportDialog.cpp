@@ -1,5 +1,6 @@
 #include "exchange_ui/icalimportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "../booking/promptrecorder.h"
 #include "../exchange/portalhouse.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +105,13 @@ class TestICalImportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The German catalogue as the program loads it: it holds the plural forms.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+        LanguageManager::instance()->initialize(qApp);
+    }
     void init();
     void cleanup();
     void startsEmpty();
@@ -252,7 +262,7 @@ void TestICalImportDialog::importBooksTheChosenEvents()
     QCOMPARE(f.roomShown(0), QStringLiteral("Garten"));
     f.importButton()->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Import erfolgreich")});
-    QCOMPARE(prompts->lastText(), QStringLiteral("%1 Buchung(en) erfolgreich importiert.").arg(created));
+    QCOMPARE(prompts->lastText(), QStringLiteral("%1 Buchungen erfolgreich importiert.").arg(created));
     QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
 
     const QList<Booking> bookings = f.house.store.bookings().toList().mid(before);
@@ -298,7 +308,7 @@ void TestICalImportDialog::partialImportReportsTheFailures()
     f.importButton()->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Import")});
     QCOMPARE(prompts->lastText(),
-             QStringLiteral("1 Buchung(en) erfolgreich importiert.\n\nNicht importiert:\n"
+             QStringLiteral("1 Buchung erfolgreich importiert.\n\nNicht importiert:\n"
                             "Buchung konnte nicht erstellt werden für: Berg, Anna"));
     QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
 }
@@ -320,7 +330,7 @@ void TestICalImportDialog::eventsThatCannotBeBookedAreReported()
     f.dialog.show();
     f.importButton()->click();
     QCOMPARE(prompts->lastText(),
-             QStringLiteral("1 Buchung(en) erfolgreich importiert.\n\nNicht importiert:\n"
+             QStringLiteral("1 Buchung erfolgreich importiert.\n\nNicht importiert:\n"
                             "Ohne Datum: Anreise fehlt oder ist nicht lesbar\n"
                             "Rückwärts: Abreise liegt nicht nach der Anreise"));
     QCOMPARE(f.dialog.result(), int(QDialog::Accepted));

@@ -9,6 +9,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 #include "ui/iconfont.h"
 
 #include "../booking/promptrecorder.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -72,6 +74,8 @@ private slots:
     void deleteGuest();
     void closeWithUnsavedChanges();
     void postalCodeCompletion();
+    void postcodeFieldShowsTheCodeUnclipped_data();
+    void postcodeFieldShowsTheCodeUnclipped();
     void wheelLeavesClosedCombosAlone();
     void exportReadByPythonAndLibreOffice();
     void failedExportWriteIsReported();
@@ -108,6 +112,9 @@ void TestGuestManagementWindow::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     qunsetenv("USERNAME");
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestGuestManagementWindow::init()
@@ -200,7 +207,7 @@ void TestGuestManagementWindow::frameAfterConstruction()
     QVERIFY(window->isWindow());
     QCOMPARE(window->guestGroupTree->topLevelItemCount(), 13);
     QCOMPARE(window->guestGroupTree->currentItem()->text(0), QStringLiteral("Alle"));
-    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adressen"));
+    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adresse"));
     QCOMPARE(window->guestDetailTitle->text(), QStringLiteral("Kein Gast ausgewählt"));
     QCOMPARE(window->guestDetailTabs->count(), 3);
     QCOMPARE(window->guestDetailTabs->tabText(2), QStringLiteral("Historie"));
@@ -271,7 +278,7 @@ void TestGuestManagementWindow::listSearchAndBirthdays()
     QCOMPARE(search(QStringLiteral("555")), 1);
     QCOMPARE(search(QStringLiteral("acme")), 1);
     QCOMPARE(search(QStringLiteral("  muster ")), 1);
-    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adressen"));
+    QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adresse"));
     QCOMPARE(search(QStringLiteral("nobody")), 0);
 
     // The card of a guest born today; the list keeps its cake.
@@ -925,6 +932,48 @@ void TestGuestManagementWindow::postalCodeCompletion()
     QCOMPARE(window->federalStateCombo->currentText(), QStringLiteral("Berlin"));
     PostalCodeService::instance()->parseJson("[]");
     QVERIFY(PostalCodeService::instance()->load());
+}
+
+void TestGuestManagementWindow::postcodeFieldShowsTheCodeUnclipped_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("city");
+    QTest::newRow("a stored guest") << false << "80331" << "München";
+    QTest::newRow("a suggestion picked") << true << "10117" << "Berlin";
+}
+
+void TestGuestManagementWindow::postcodeFieldShowsTheCodeUnclipped()
+{
+    QFETCH(bool, picked);
+    QFETCH(QString, zip);
+    QFETCH(QString, city);
+    QVERIFY(PostalCodeService::instance()->load());
+    Guest guest;
+    guest.last_name = QStringLiteral("Huber");
+    guest.zip = QStringLiteral("80331");
+    guest.city = QStringLiteral("München");
+    const int id = store->guestService().addGuest(guest);
+    auto window = openWindow();
+    window->resize(1280, 690);
+    window->selectGuestById(id);
+    if (picked) {
+        window->zipCombo->lineEdit()->clear();
+        QTest::keyClicks(window->zipCombo->lineEdit(), QStringLiteral("101"));
+        const int index = window->zipCombo->findText(zip + QStringLiteral(" — ") + city);
+        QVERIFY(index >= 0);
+        window->zipCombo->setCurrentIndex(index);
+        emit window->zipCombo->activated(index);
+    }
+    QTest::qWait(0);
+    QLineEdit *field = window->zipCombo->lineEdit();
+    QCOMPARE(field->text(), zip);
+    QCOMPARE(window->cityEdit->text(), city);
+    QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= field->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px in %2 px").arg(field->fontMetrics().horizontalAdvance(field->text()))
+                            .arg(field->contentsRect().width())));
+    // A code of eight characters fits too.
+    QVERIFY(field->fontMetrics().horizontalAdvance(QStringLiteral("SW1A 1AA")) <= field->contentsRect().width());
 }
 
 void TestGuestManagementWindow::wheelLeavesClosedCombosAlone()

@@ -21,6 +21,8 @@ private slots:
     void everyOpenInvoiceOfABookingIsListed();
     void missingGuestKeepsThePlaceholder();
     void reminderTexts();
+    void reminderGreetsTheGuestAndIsSignedByTheHouse_data();
+    void reminderGreetsTheGuestAndIsSignedByTheHouse();
     void feesAreSetOnceNeverAdded_data();
     void feesAreSetOnceNeverAdded();
     void recordAllDueCannotClimb();
@@ -139,6 +141,8 @@ void TestPaymentReminderService::reminderTexts()
     ReminderCandidate row;
     row.invoiceNumber = QStringLiteral("RE-7");
     row.guestName = QStringLiteral("Muster, Erika");
+    row.letterName = QStringLiteral("Erika Muster");
+    row.greeting = QStringLiteral("Sehr geehrte/r Erika Muster,");
     row.openAmount = 1234.5;
     row.dueDate = QDate(2025, 3, 5);
     row.daysOverdue = 30;
@@ -146,12 +150,12 @@ void TestPaymentReminderService::reminderTexts()
 
     QCOMPARE(service.reminderSubject(row, 2), QStringLiteral("2. Zahlungserinnerung – Rechnung RE-7"));
     QCOMPARE(service.fillPlaceholders(row, 2),
-             QStringLiteral("Sehr geehrte/r Muster, Erika,\n\n"
+             QStringLiteral("Sehr geehrte/r Erika Muster,\n\n"
                             "trotz unserer ersten Zahlungserinnerung haben wir bislang keinen Zahlungseingang für die Rechnung RE-7 verzeichnen können.\n"
                             "Der offene Betrag in Höhe von 1.234,50 € ist nun seit 30 Tagen überfällig.\n"
                             "Wir bitten Sie, den Betrag innerhalb der nächsten 7 Tage zu begleichen.\n"
                             "Nach Ablauf dieser Frist behalten wir uns vor, Mahngebühren in Höhe von 5,00 € zu erheben.\n\n"
-                            "Mit freundlichen Grüßen\nIhr Quelmont-Team"));
+                            "Mit freundlichen Grüßen\nIhr Gastgeber"));
     QVERIFY(service.fillPlaceholders(row, 1).contains(QStringLiteral("war zum 05.03.2025 fällig.")));
     QVERIFY(service.fillPlaceholders(row, 3).contains(QStringLiteral("Eine Mahngebühr von 10,00 € wurde bereits hinzugefügt.")));
     QCOMPARE(service.reminderSubject(row, 0), QString());
@@ -159,6 +163,40 @@ void TestPaymentReminderService::reminderTexts()
     QCOMPARE(PaymentReminderService::levelName(0), QStringLiteral("Keine Erinnerung"));
     QCOMPARE(PaymentReminderService::levelName(3), QStringLiteral("3. Zahlungserinnerung (Letzte Mahnung)"));
     QCOMPARE(PaymentReminderService::levelColor(2), QColor(255, 152, 0));
+}
+
+void TestPaymentReminderService::reminderGreetsTheGuestAndIsSignedByTheHouse_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("greeting");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("usual greeting, no house name")
+        << "" << "" << "Sehr geehrte/r Erika Muster," << "Ihr Gastgeber";
+    QTest::newRow("the card's own salutation, the house's name")
+        << "Liebe Frau Dr. Muster" << " Pension Alpenblick " << "Liebe Frau Dr. Muster," << "Pension Alpenblick";
+}
+
+void TestPaymentReminderService::reminderGreetsTheGuestAndIsSignedByTheHouse()
+{
+    QFETCH(QString, own);
+    QFETCH(QString, company);
+    QFETCH(QString, greeting);
+    QFETCH(QString, signature);
+    Guest guest = m_store->guests().first();
+    guest.individual_salutation = own;
+    QVERIFY(m_store->guestService().updateGuest(guest));
+    m_store->setSettings(ModelData::SenderSettings, {{QStringLiteral("company"), company}});
+    add(overdue(m_booking, QStringLiteral("RE-9"), 30));
+
+    PaymentReminderService service(m_store.get());
+    const QList<ReminderCandidate> rows = service.overdueInvoices();
+    QCOMPARE(rows.size(), 1);
+    for (int level = 1; level <= PaymentReminderService::MaxLevel; ++level) {
+        const QStringList lines = service.fillPlaceholders(rows.first(), level).split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), greeting);
+        QCOMPARE(lines.mid(lines.size() - 2), QStringList({"Mit freundlichen Grüßen", signature}));
+    }
 }
 
 void TestPaymentReminderService::feesAreSetOnceNeverAdded_data()

@@ -2,13 +2,16 @@
 #include "../receivables/reminderfixture.h"
 #include "../ui/promptrecorder.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QTest>
@@ -21,6 +24,7 @@ class TestPaymentReminderDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void emptyList();
     void tableAndSummary();
@@ -39,6 +43,14 @@ private:
     std::unique_ptr<DataStore> m_store;
     int m_booking = 0;
 };
+
+void TestPaymentReminderDialog::initTestCase()
+{
+    // The German catalogue as the program loads it: it holds the plural forms.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    LanguageManager::instance()->initialize(qApp);
+}
 
 void TestPaymentReminderDialog::init()
 {
@@ -201,7 +213,7 @@ void TestPaymentReminderDialog::previewOfALevelThreeRow()
     auto *preview = dialog.findChild<QPlainTextEdit *>();
     QVERIFY(preview->toPlainText().isEmpty());
     table->setCurrentIndex(table->model()->index(0, 2));
-    const QString expected = QStringLiteral("Letzte Zahlungserinnerung – Rechnung R3\n\nSehr geehrte/r Muster, Erika,\n\n");
+    const QString expected = QStringLiteral("Letzte Zahlungserinnerung – Rechnung R3\n\nSehr geehrte/r Erika Muster,\n\n");
     QVERIFY(preview->toPlainText().startsWith(expected));
     QVERIFY(preview->toPlainText().contains(QStringLiteral("seit 70 Tagen überfällig")));
     preview->clear();

@@ -133,6 +133,46 @@ private slots:
         expectLanguage();
     }
 
+    // A count reads in the singular for one and in the plural otherwise,
+    // through the plural forms of the catalogue the program loads.
+    void countTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("context");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1 Buchung") << "de" << QByteArray("BookingOverviewPanel") << QByteArray("%n Buchungen gefunden")
+                                   << 1 << "1 Buchung gefunden";
+        QTest::newRow("2 Buchungen") << "de" << QByteArray("BookingOverviewPanel")
+                                     << QByteArray("%n Buchungen gefunden") << 2 << "2 Buchungen gefunden";
+        QTest::newRow("1 Adresse") << "de" << QByteArray("GuestManagementWindow") << QByteArray("%n Adressen") << 1
+                                   << "1 Adresse";
+        QTest::newRow("0 Adressen") << "de" << QByteArray("GuestManagementWindow") << QByteArray("%n Adressen") << 0
+                                    << "0 Adressen";
+        QTest::newRow("1 Nacht") << "de" << QByteArray("DataStore") << QByteArray("Unterkunft %n Nächte") << 1
+                                 << "Unterkunft 1 Nacht";
+        QTest::newRow("1 Ergebnis") << "de" << QByteArray("GlobalSearchDialog")
+                                    << QByteArray("%n Ergebnisse für '%1' gefunden") << 1
+                                    << "1 Ergebnis für '%1' gefunden";
+        QTest::newRow("1 booking, English") << "en" << QByteArray("MainWindow")
+                                            << QByteArray("%n Buchungen ausgewählt") << 1 << "1 booking selected";
+        QTest::newRow("3 bookings, English") << "en" << QByteArray("MainWindow")
+                                             << QByteArray("%n Buchungen ausgewählt") << 3 << "3 bookings selected";
+    }
+
+    void countTexts()
+    {
+        QFETCH(QString, code);
+        QFETCH(QByteArray, context);
+        QFETCH(QByteArray, source);
+        QFETCH(int, n);
+        QSettings().setValue("ui/language", code);
+        LanguageManager manager;
+        manager.initialize(qApp);
+        QTEST(QCoreApplication::translate(context.constData(), source.constData(), nullptr, n), "expected");
+    }
+
     void unknownLanguageRefused()
     {
         LanguageManager manager;
