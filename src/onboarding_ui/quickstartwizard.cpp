@@ -2,6 +2,7 @@
 
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
+#include "foundation/iban.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "ui/thememanager.h"
@@ -218,7 +219,29 @@ QWidget *QuickStartWizard::createPropertyPage()
     grid->addWidget(new QLabel(tr("USt-IdNr.:"), group), 5, 0);
     grid->addWidget(m_vatId, 5, 1);
     layout->addWidget(group);
+
+    // What the invoices print for the transfer; without it they go out
+    // with no account to pay to.
+    auto *bank = new QGroupBox(tr("Bankverbindung für Rechnungen"), page);
+    auto *bankGrid = new QGridLayout(bank);
+    bankGrid->setSpacing(8);
+    m_bankName = namedEdit(bank, "bankName", tr("z. B. Sparkasse Starnberg"));
+    m_iban = namedEdit(bank, "bankIban", tr("z. B. DE89 3704 0044 0532 0130 00"));
+    m_bic = namedEdit(bank, "bankBic", tr("optional, z. B. BYLADEM1STA"));
+    bankGrid->addWidget(new QLabel(tr("Bank:"), bank), 0, 0);
+    bankGrid->addWidget(m_bankName, 0, 1);
+    bankGrid->addWidget(new QLabel(tr("IBAN:"), bank), 1, 0);
+    bankGrid->addWidget(m_iban, 1, 1);
+    bankGrid->addWidget(new QLabel(tr("BIC:"), bank), 2, 0);
+    bankGrid->addWidget(m_bic, 2, 1);
+    layout->addWidget(bank);
     layout->addStretch();
+
+    // A right IBAN is shown as it will be printed, in groups of four.
+    connect(m_iban, &QLineEdit::editingFinished, this, [this] {
+        if (Iban::isValid(m_iban->text()))
+            m_iban->setText(Iban::grouped(m_iban->text()));
+    });
     return page;
 }
 
@@ -507,7 +530,7 @@ bool QuickStartWizard::validateCurrentStep()
             m_city->setFocus();
             return false;
         }
-        return true;
+        return validateBankAccount();
     case 1:
         if (m_roomTypeTable->rowCount() == 0) {
             warnMissing(tr("Bitte legen Sie mindestens einen Zimmertyp an."));
@@ -532,6 +555,30 @@ bool QuickStartWizard::validateCurrentStep()
         return true;
     }
     }
+}
+
+bool QuickStartWizard::validateBankAccount()
+{
+    const QString iban = Iban::compact(m_iban->text());
+    const QString bic = Iban::compact(m_bic->text());
+    const auto refuse = [this](QLineEdit *field, const QString &text) {
+        MessagePrompt::warning(this, tr("Bankverbindung prüfen"), text);
+        field->setFocus();
+        return false;
+    };
+    if (iban.isEmpty()) {
+        if (!m_bankName->text().trimmed().isEmpty() || !bic.isEmpty())
+            return refuse(m_iban, tr("Bitte geben Sie zur Bankverbindung auch die IBAN ein."));
+        return true;
+    }
+    if (!Iban::isValid(iban))
+        return refuse(m_iban, tr("Die IBAN ist nicht gültig: Länderkennung, Länge oder Prüfziffern "
+                                 "stimmen nicht. Bitte prüfen Sie die Eingabe."));
+    if (!bic.isEmpty() && !Bic::isValid(bic))
+        return refuse(m_bic, tr("Die BIC hat nicht die Form einer BIC (8 oder 11 Buchstaben und "
+                                "Ziffern, z. B. BYLADEM1STA). Sie können das Feld auch leer lassen."));
+    m_iban->setText(Iban::grouped(iban));
+    return true;
 }
 
 void QuickStartWizard::onAddRoomType()
@@ -616,6 +663,9 @@ QuickStartPlan QuickStartWizard::plan() const
     plan.timezone = m_timezone->currentData().toString();
     plan.taxNumber = m_taxNumber->text();
     plan.vatId = m_vatId->text();
+    plan.bankName = m_bankName->text();
+    plan.iban = m_iban->text();
+    plan.bic = m_bic->text();
     for (int row = 0; row < m_roomTypeTable->rowCount(); ++row) {
         plan.roomTypes.append({cellText(m_roomTypeTable, row, 0), cellText(m_roomTypeTable, row, 1),
                                cellText(m_roomTypeTable, row, 2), cellText(m_roomTypeTable, row, 3)});
