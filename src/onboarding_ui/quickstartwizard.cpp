@@ -88,6 +88,12 @@ QLineEdit *namedEdit(QWidget *parent, const char *name, const QString &placehold
     return edit;
 }
 
+void addLabelledRow(QGridLayout *grid, int row, const QString &label, QWidget *field)
+{
+    grid->addWidget(new QLabel(label, field->parentWidget()), row, 0);
+    grid->addWidget(field, row, 1);
+}
+
 void appendRow(QTableWidget *table, const QStringList &cells)
 {
     const int row = table->rowCount();
@@ -214,10 +220,8 @@ QWidget *QuickStartWizard::createPropertyPage()
     // An invoice has to show one of the two; both land in the sender settings.
     m_taxNumber = namedEdit(group, "propertyTaxNumber", tr("z. B. 12/345/67890"));
     m_vatId = namedEdit(group, "propertyVatId", tr("z. B. DE123456789"));
-    grid->addWidget(new QLabel(tr("Steuernummer:"), group), 4, 0);
-    grid->addWidget(m_taxNumber, 4, 1);
-    grid->addWidget(new QLabel(tr("USt-IdNr.:"), group), 5, 0);
-    grid->addWidget(m_vatId, 5, 1);
+    addLabelledRow(grid, 4, tr("Steuernummer:"), m_taxNumber);
+    addLabelledRow(grid, 5, tr("USt-IdNr.:"), m_vatId);
     layout->addWidget(group);
 
     // What the invoices print for the transfer; without it they go out
@@ -228,12 +232,9 @@ QWidget *QuickStartWizard::createPropertyPage()
     m_bankName = namedEdit(bank, "bankName", tr("z. B. Sparkasse Starnberg"));
     m_iban = namedEdit(bank, "bankIban", tr("z. B. DE89 3704 0044 0532 0130 00"));
     m_bic = namedEdit(bank, "bankBic", tr("optional, z. B. BYLADEM1STA"));
-    bankGrid->addWidget(new QLabel(tr("Bank:"), bank), 0, 0);
-    bankGrid->addWidget(m_bankName, 0, 1);
-    bankGrid->addWidget(new QLabel(tr("IBAN:"), bank), 1, 0);
-    bankGrid->addWidget(m_iban, 1, 1);
-    bankGrid->addWidget(new QLabel(tr("BIC:"), bank), 2, 0);
-    bankGrid->addWidget(m_bic, 2, 1);
+    addLabelledRow(bankGrid, 0, tr("Bank:"), m_bankName);
+    addLabelledRow(bankGrid, 1, tr("IBAN:"), m_iban);
+    addLabelledRow(bankGrid, 2, tr("BIC:"), m_bic);
     layout->addWidget(bank);
     layout->addStretch();
 

@@ -70,6 +70,14 @@ private slots:
     void finishWithoutModelRejects();
 
 private:
+    // On screen, its boxes answered by the recorder.
+    bool show(QuickStartWizard &wizard)
+    {
+        m_prompts->attach(&wizard);
+        wizard.show();
+        return QTest::qWaitForWindowExposed(&wizard);
+    }
+
     std::unique_ptr<PromptRecorder> m_prompts;
 };
 
@@ -185,9 +193,7 @@ void TestQuickStartWizard::refusedInput()
 
     DataStore store;
     QuickStartWizard wizard(&store);
-    m_prompts->attach(&wizard);
-    wizard.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QVERIFY(show(wizard));
     arrange(&wizard);
     m_prompts->requests.clear();
     next(&wizard);
@@ -237,9 +243,7 @@ void TestQuickStartWizard::bankAccountOfStepOne()
 
     DataStore store;
     QuickStartWizard wizard(&store);
-    m_prompts->attach(&wizard);
-    wizard.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QVERIFY(show(wizard));
     child<QLineEdit>(&wizard, "propertyName")->setText("Hotel");
     child<QLineEdit>(&wizard, "propertyCity")->setText("Ort");
     child<QLineEdit>(&wizard, "bankName")->setText(bank);
