@@ -231,10 +231,15 @@ QWidget *QuickStartWizard::createPropertyPage()
     bankGrid->setSpacing(8);
     m_bankName = namedEdit(bank, "bankName", tr("z. B. Sparkasse Starnberg"));
     m_iban = namedEdit(bank, "bankIban", tr("z. B. DE89 3704 0044 0532 0130 00"));
-    m_bic = namedEdit(bank, "bankBic", tr("optional, z. B. BYLADEM1STA"));
+    m_bic = namedEdit(bank, "bankBic", tr("BIC (optional)"));
+    m_bic->setMaximumWidth(200);
+    // IBAN and BIC share a row: the page must fit a 720 pixel screen.
+    auto *account = new QHBoxLayout;
+    account->addWidget(m_iban, 1);
+    account->addWidget(m_bic);
     addLabelledRow(bankGrid, 0, tr("Bank:"), m_bankName);
-    addLabelledRow(bankGrid, 1, tr("IBAN:"), m_iban);
-    addLabelledRow(bankGrid, 2, tr("BIC:"), m_bic);
+    bankGrid->addWidget(new QLabel(tr("IBAN / BIC:"), bank), 1, 0);
+    bankGrid->addLayout(account, 1, 1);
     layout->addWidget(bank);
     layout->addStretch();
 
