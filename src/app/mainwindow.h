@@ -167,6 +167,9 @@ public:
     // unreadable users file is first offered to be set aside). True when
     // work may go on: logged in, or no accounts at all.
     bool requireLogin();
+    // "Angemeldet: <name>" in the status line, "(nur Lesen)" for a role
+    // that may change nothing; empty while nobody is signed in.
+    void updateSignedInStatus();
 
 public slots:
     void applyUserPermissions(User *user);
@@ -498,6 +501,7 @@ private:
     std::shared_ptr<PushNotificationManager> m_pushManager;
     std::unique_ptr<RestApiServer> m_restApi;
     QLabel *m_restApiStatus = nullptr;
+    QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;
     // The global search opened by typing into the command bar's field.

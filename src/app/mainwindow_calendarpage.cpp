@@ -112,6 +112,10 @@ void MainWindow::setupStatusBar()
 {
     m_statusBar = statusBar();
     m_statusBar->showMessage(tr("Bereit"));
+    m_signedInStatus = new QLabel(this);
+    m_signedInStatus->setObjectName(QStringLiteral("signedInStatus"));
+    m_statusBar->addPermanentWidget(m_signedInStatus);
+    m_signedInStatus->setVisible(false); // until somebody signs in
 }
 
 void MainWindow::updateStatusBar()

@@ -16,7 +16,19 @@
 #include "users_ui/logindialog.h"
 #include "users_ui/usermanagementdialog.h"
 
+#include <QLabel>
+
 namespace {
+
+// A role that may change none of the records only reads.
+bool readsOnly(const User &user)
+{
+    for (Right right : {Right::EditBookings, Right::EditGuests, Right::EditInvoices, Right::EditPayments}) {
+        if (Rights::roleAllows(user, right))
+            return false;
+    }
+    return true;
+}
 
 bool runLoginDialog(UserManager &users, QWidget *parent)
 {
@@ -38,11 +50,34 @@ bool MainWindow::requireLogin()
     if (Rights::loginRequired(users) && !users.currentUser()) {
         const AppContext::LoginPrompt &prompt = m_context->loginPrompt();
         const bool accepted = prompt ? prompt(users, this) : runLoginDialog(users, this);
-        if (!accepted || !users.currentUser())
+        if (!accepted || !users.currentUser()) {
+            updateSignedInStatus();
             return false;
+        }
     }
     applyUserPermissions(users.currentUser());
+    updateSignedInStatus();
     return true;
+}
+
+void MainWindow::updateSignedInStatus()
+{
+    if (!m_signedInStatus)
+        return;
+    // A copy: sign-ins over the REST API may change the stored account.
+    const UserManager &users = m_context->users();
+    const std::optional<User> user = users.findUser(users.currentUserId());
+    if (!user) {
+        m_signedInStatus->clear();
+        m_signedInStatus->setToolTip(QString());
+        m_signedInStatus->setVisible(false);
+        return;
+    }
+    const QString name = user->displayName.trimmed().isEmpty() ? user->username : user->displayName.trimmed();
+    m_signedInStatus->setText(readsOnly(*user) ? tr("Angemeldet: %1 (nur Lesen)").arg(name)
+                                               : tr("Angemeldet: %1").arg(name));
+    m_signedInStatus->setToolTip(tr("Rolle: %1").arg(user->roleName()));
+    m_signedInStatus->setVisible(true);
 }
 
 bool MainWindow::mayRun(Right right)
@@ -59,6 +94,8 @@ void MainWindow::onUserManagement()
         return;
     UserManagementDialog dialog(&m_context->users(), this);
     dialog.exec();
+    // The signed-in account's own name or role may have changed.
+    updateSignedInStatus();
 }
 
 void MainWindow::onShowAuditLog()
@@ -83,6 +120,7 @@ void MainWindow::onLogout()
                != QMessageBox::Yes)
         return;
     UserSession::end(m_context->users(), m_context->auditTrail());
+    updateSignedInStatus();
     // Nobody works on without logging in again: a refused login ends the
     // program.
     if (!requireLogin())

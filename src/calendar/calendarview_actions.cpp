@@ -6,6 +6,7 @@
 // again after each box.
 
 #include "calendar/calendarview.h"
+#include "ui/bankdetailscheck.h"
 #include "ui/editaccess.h"
 
 #include "calendar/bookingbarstyle.h"
@@ -301,7 +302,7 @@ void CalendarView::checkOutBooking(int bookingId)
     m_dataStore->bookingService().setBookingStatus(bookingId, BookingStatus::CheckedOut);
     // The same guard as every check-out: a booking already invoiced is
     // not invoiced again.
-    if (CheckOutInvoice::wanted(*m_dataStore, bookingId))
+    if (CheckOutInvoice::wanted(*m_dataStore, bookingId) && BankDetailsCheck::confirmMissing(this, m_dataStore))
         createCheckOutInvoice(bookingId);
     refreshBookings();
     emit bookingsChanged();

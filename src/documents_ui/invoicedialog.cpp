@@ -1,5 +1,6 @@
 #include "documents_ui/invoicedialog.h"
 #include "ui/widgethelpers.h"
+#include "ui/bankdetailscheck.h"
 #include "ui/editaccess.h"
 #include "ui/recordwatch.h"
 
@@ -637,6 +638,8 @@ void InvoiceDialog::saveInvoice()
                                    QStringLiteral("Diese Buchung ist bereits vollständig abgerechnet."));
         return;
     }
+    if (!m_editing && !BankDetailsCheck::confirmMissing(this, m_store))
+        return;
     if (m_watch && !m_watch->mayWrite(this, false))
         return;
     Invoice record = buildRecord(lines);
@@ -707,6 +710,8 @@ void InvoiceDialog::createEmail()
 {
     if (!m_store)
         return;
+    if (!BankDetailsCheck::confirmMissing(this, m_store))
+        return;
     const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
     if (address.isEmpty())
         return;
@@ -718,6 +723,8 @@ void InvoiceDialog::createEmail()
 void InvoiceDialog::createEmailWithPdf()
 {
     if (!m_store)
+        return;
+    if (!BankDetailsCheck::confirmMissing(this, m_store))
         return;
     const QString path = DocumentPrintDialogs::askPdfPath(this, QStringLiteral("rechnung_%1.pdf").arg(m_booking.id));
     if (path.isEmpty())

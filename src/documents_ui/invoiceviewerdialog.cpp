@@ -7,6 +7,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "receivables/invoicepaymentstate.h"
+#include "ui/bankdetailscheck.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 #include "ui/thememanager.h"
@@ -175,6 +176,8 @@ void InvoiceViewerDialog::sendEmail()
                                QStringLiteral("Der Gast hat keine E-Mail-Adresse hinterlegt."));
         return;
     }
+    if (!BankDetailsCheck::confirmMissing(this, m_store))
+        return;
     const QString document = generateHtml();
     if (document.isEmpty()) {
         MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Rechnung konnte nicht generiert werden."));

@@ -1,10 +1,13 @@
 #include "onboarding/quickstartplan.h"
 
+#include "foundation/iban.h"
 #include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+
+#include <QStringList>
 
 namespace QuickStartRules {
 
@@ -74,7 +77,32 @@ void fillSender(DataStore &store, const QuickStartPlan &plan)
     if (!values.isEmpty())
         store.setSettings(ModelData::SenderSettings, values);
 }
+
+// The account is what the invoices print; bank details entered in the
+// settings before stay as they are.
+void fillBankDetails(DataStore &store, const QuickStartPlan &plan)
+{
+    const QString text = bankDetailsText(plan);
+    const QVariantMap current = store.settings(ModelData::InvoiceSettings);
+    if (text.isEmpty() || !current.value(QStringLiteral("bank_details")).toString().trimmed().isEmpty())
+        return;
+    store.setSettings(ModelData::InvoiceSettings,
+                      {{QStringLiteral("bank_details"), text}, {QStringLiteral("show_bank_details"), true}});
+}
 } // namespace
+
+QString bankDetailsText(const QuickStartPlan &plan)
+{
+    if (Iban::compact(plan.iban).isEmpty())
+        return QString();
+    QStringList lines;
+    if (const QString bank = plan.bankName.trimmed(); !bank.isEmpty())
+        lines << QStringLiteral("Bank: ") + bank;
+    lines << QStringLiteral("IBAN: ") + Iban::grouped(plan.iban);
+    if (const QString bic = Iban::compact(plan.bic); !bic.isEmpty())
+        lines << QStringLiteral("BIC: ") + bic;
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString capacityCell(int capacity)
 {
@@ -131,6 +159,7 @@ QuickStartResult apply(DataStore &store, const QuickStartPlan &plan)
         }
     }
     fillSender(store, plan);
+    fillBankDetails(store, plan);
 
     for (const QuickStartPlan::RoomTypeRow &row : plan.roomTypes) {
         RoomType roomType;

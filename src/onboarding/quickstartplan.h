@@ -32,6 +32,10 @@ struct QuickStartPlan
     // What an invoice must name of the house: its tax number or VAT id.
     QString taxNumber;
     QString vatId;
+    // The account the invoices name, as typed; all three may be empty.
+    QString bankName;
+    QString iban;
+    QString bic;
 
     QList<RoomTypeRow> roomTypes;
     QList<RoomRow> rooms;
@@ -82,6 +86,11 @@ QString floorFromCell(const QString &cell); // "-" -> empty
 // (or a missing date) is refused.
 bool stayDatesValid(const QDate &arrival, const QDate &departure);
 
+// The invoices' bank details text of the plan: "Bank: …", "IBAN: …" in
+// groups of four and "BIC: …", one a line, each only where given. Empty
+// without an IBAN: a bank name alone is no account to pay to.
+QString bankDetailsText(const QuickStartPlan &plan);
+
 // True when applying the plan would make a first booking, that is when it
 // names a guest: a new one with a first or last name, or an existing id.
 bool wantsBooking(const QuickStartPlan &plan);
@@ -89,7 +98,8 @@ bool wantsBooking(const QuickStartPlan &plan);
 // Adds, in this order: the property (a house in Germany whose model has
 // no VAT rates gets the German ones; its name and address also become the
 // sender of the documents, with the tax number and VAT id, where the
-// sender settings have no value yet), the room types and rooms in row
+// sender settings have no value yet; its account becomes the invoices'
+// bank details, shown, where none are entered yet), the room types and rooms in row
 // order, the guest and the booking. Records the model already holds are
 // never changed. A booking whose dates are not valid is not made.
 QuickStartResult apply(DataStore &store, const QuickStartPlan &plan);

@@ -2,6 +2,7 @@
 
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
+#include "foundation/iban.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "ui/thememanager.h"
@@ -85,6 +86,12 @@ QLineEdit *namedEdit(QWidget *parent, const char *name, const QString &placehold
     edit->setObjectName(QLatin1String(name));
     edit->setPlaceholderText(placeholder);
     return edit;
+}
+
+void addLabelledRow(QGridLayout *grid, int row, const QString &label, QWidget *field)
+{
+    grid->addWidget(new QLabel(label, field->parentWidget()), row, 0);
+    grid->addWidget(field, row, 1);
 }
 
 void appendRow(QTableWidget *table, const QStringList &cells)
@@ -213,12 +220,34 @@ QWidget *QuickStartWizard::createPropertyPage()
     // An invoice has to show one of the two; both land in the sender settings.
     m_taxNumber = namedEdit(group, "propertyTaxNumber", tr("z. B. 12/345/67890"));
     m_vatId = namedEdit(group, "propertyVatId", tr("z. B. DE123456789"));
-    grid->addWidget(new QLabel(tr("Steuernummer:"), group), 4, 0);
-    grid->addWidget(m_taxNumber, 4, 1);
-    grid->addWidget(new QLabel(tr("USt-IdNr.:"), group), 5, 0);
-    grid->addWidget(m_vatId, 5, 1);
+    addLabelledRow(grid, 4, tr("Steuernummer:"), m_taxNumber);
+    addLabelledRow(grid, 5, tr("USt-IdNr.:"), m_vatId);
     layout->addWidget(group);
+
+    // What the invoices print for the transfer; without it they go out
+    // with no account to pay to.
+    auto *bank = new QGroupBox(tr("Bankverbindung für Rechnungen"), page);
+    auto *bankGrid = new QGridLayout(bank);
+    bankGrid->setSpacing(8);
+    m_bankName = namedEdit(bank, "bankName", tr("z. B. Sparkasse Starnberg"));
+    m_iban = namedEdit(bank, "bankIban", tr("z. B. DE89 3704 0044 0532 0130 00"));
+    m_bic = namedEdit(bank, "bankBic", tr("BIC (optional)"));
+    m_bic->setMaximumWidth(200);
+    // IBAN and BIC share a row: the page must fit a 720 pixel screen.
+    auto *account = new QHBoxLayout;
+    account->addWidget(m_iban, 1);
+    account->addWidget(m_bic);
+    addLabelledRow(bankGrid, 0, tr("Bank:"), m_bankName);
+    bankGrid->addWidget(new QLabel(tr("IBAN / BIC:"), bank), 1, 0);
+    bankGrid->addLayout(account, 1, 1);
+    layout->addWidget(bank);
     layout->addStretch();
+
+    // A right IBAN is shown as it will be printed, in groups of four.
+    connect(m_iban, &QLineEdit::editingFinished, this, [this] {
+        if (Iban::isValid(m_iban->text()))
+            m_iban->setText(Iban::grouped(m_iban->text()));
+    });
     return page;
 }
 
@@ -507,7 +536,7 @@ bool QuickStartWizard::validateCurrentStep()
             m_city->setFocus();
             return false;
         }
-        return true;
+        return validateBankAccount();
     case 1:
         if (m_roomTypeTable->rowCount() == 0) {
             warnMissing(tr("Bitte legen Sie mindestens einen Zimmertyp an."));
@@ -532,6 +561,30 @@ bool QuickStartWizard::validateCurrentStep()
         return true;
     }
     }
+}
+
+bool QuickStartWizard::validateBankAccount()
+{
+    const QString iban = Iban::compact(m_iban->text());
+    const QString bic = Iban::compact(m_bic->text());
+    const auto refuse = [this](QLineEdit *field, const QString &text) {
+        MessagePrompt::warning(this, tr("Bankverbindung prüfen"), text);
+        field->setFocus();
+        return false;
+    };
+    if (iban.isEmpty()) {
+        if (!m_bankName->text().trimmed().isEmpty() || !bic.isEmpty())
+            return refuse(m_iban, tr("Bitte geben Sie zur Bankverbindung auch die IBAN ein."));
+        return true;
+    }
+    if (!Iban::isValid(iban))
+        return refuse(m_iban, tr("Die IBAN ist nicht gültig: Länderkennung, Länge oder Prüfziffern "
+                                 "stimmen nicht. Bitte prüfen Sie die Eingabe."));
+    if (!bic.isEmpty() && !Bic::isValid(bic))
+        return refuse(m_bic, tr("Die BIC hat nicht die Form einer BIC (8 oder 11 Buchstaben und "
+                                "Ziffern, z. B. BYLADEM1STA). Sie können das Feld auch leer lassen."));
+    m_iban->setText(Iban::grouped(iban));
+    return true;
 }
 
 void QuickStartWizard::onAddRoomType()
@@ -616,6 +669,9 @@ QuickStartPlan QuickStartWizard::plan() const
     plan.timezone = m_timezone->currentData().toString();
     plan.taxNumber = m_taxNumber->text();
     plan.vatId = m_vatId->text();
+    plan.bankName = m_bankName->text();
+    plan.iban = m_iban->text();
+    plan.bic = m_bic->text();
     for (int row = 0; row < m_roomTypeTable->rowCount(); ++row) {
         plan.roomTypes.append({cellText(m_roomTypeTable, row, 0), cellText(m_roomTypeTable, row, 1),
                                cellText(m_roomTypeTable, row, 2), cellText(m_roomTypeTable, row, 3)});

@@ -55,6 +55,9 @@ private:
     void refreshRoomTypeChoices();
     void refreshRoomChoices();
     void warnMissing(const QString &text);
+    // The account of step 1: an IBAN that fails its check, a BIC of the
+    // wrong form or a bank without an IBAN is refused with the reason.
+    bool validateBankAccount();
     void finish();
 
     DataStore *m_store;
@@ -75,6 +78,9 @@ private:
     QLineEdit *m_taxNumber = nullptr;
     QLineEdit *m_vatId = nullptr;
     QComboBox *m_timezone = nullptr;
+    QLineEdit *m_bankName = nullptr;
+    QLineEdit *m_iban = nullptr;
+    QLineEdit *m_bic = nullptr;
 
     QLineEdit *m_roomTypeName = nullptr;
     QSpinBox *m_baseCapacity = nullptr;

@@ -180,6 +180,9 @@ void TestMainWindowBookings::fill(DataStore &store)
     roomId = store.reference().addRoom(room);
     Guest guest = Fixtures::namedGuest(QStringLiteral("Erika"), QStringLiteral("Muster"));
     guestId = store.guestService().addGuest(guest);
+    // The house's account, so that invoices are made without a question.
+    store.setSettings(ModelData::InvoiceSettings,
+                      {{QStringLiteral("bank_details"), QStringLiteral("IBAN: DE89 3704 0044 0532 0130 00")}});
 }
 
 void TestMainWindowBookings::bookingMadeOnTheCalendarReachesTheDataFile()

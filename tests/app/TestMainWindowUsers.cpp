@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QLabel>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTest>
 
@@ -61,7 +63,8 @@ void makeAccounts()
     for (const auto &[name, role] : accounts) {
         User u;
         u.username = name;
-        u.displayName = name;
+        // One shown by a name of its own, as the status line names it.
+        u.displayName = name == QLatin1String("gast") ? QStringLiteral("Erika Muster") : name;
         u.role = role;
         QVERIFY(users.createUser(u, UserPassword));
     }
@@ -211,6 +214,33 @@ private slots:
         }
     }
 
+    void statusLineNamesTheSignedInUser_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("read-only") << "gast" << "Angemeldet: Erika Muster (nur Lesen)";
+        QTest::newRow("reception") << "theke" << "Angemeldet: theke";
+        QTest::newRow("administrator") << "chefin" << "Angemeldet: chefin";
+    }
+
+    void statusLineNamesTheSignedInUser()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, shown);
+        makeAccounts();
+        MainWindow window;
+        prompts->attach(&window);
+        window.show();
+        auto *status = window.findChild<QLabel *>(QStringLiteral("signedInStatus"));
+        QVERIFY(status);
+        QVERIFY(!status->isVisible()); // nobody yet
+        window.context().setLoginPrompt(loginAs(account));
+        QVERIFY(window.requireLogin());
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), shown);
+        QVERIFY(window.statusBar()->isAncestorOf(status));
+    }
+
     void withoutAccountsNothingIsAsked()
     {
         int asked = 0;
@@ -219,6 +249,8 @@ private slots:
         window.context().setLoginPrompt(loginAs(QString(), &asked));
         QVERIFY(window.requireLogin());
         QCOMPARE(asked, 0);
+        // Nobody to name: the status line says nothing of accounts.
+        QVERIFY(window.findChild<QLabel *>(QStringLiteral("signedInStatus"))->text().isEmpty());
         ModalDriver driver;
         driver.expect("UserManagementDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
         menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."))->trigger();
@@ -302,6 +334,8 @@ private slots:
         logout->trigger();
         QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("leitung"));
         QVERIFY(!menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"))->isEnabled());
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("signedInStatus"))->text(),
+                 QStringLiteral("Angemeldet: leitung"));
         const QList<AuditLogEntry> entries = AuditLogger::instance().allEntries();
         QCOMPARE(entries.at(entries.size() - 2).action, AuditAction::Logout);
         QCOMPARE(entries.at(entries.size() - 2).username, QStringLiteral("chefin"));
@@ -314,6 +348,7 @@ private slots:
         logout->trigger();
         QVERIFY(!window.context().users().currentUser());
         QVERIFY(!window.isVisible());
+        QVERIFY(window.findChild<QLabel *>(QStringLiteral("signedInStatus"))->text().isEmpty());
     }
 
 private:

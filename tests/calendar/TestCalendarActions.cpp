@@ -3,6 +3,7 @@
 // them and their entries triggered; message boxes are answered by the
 // recorder.
 
+#include "ui/bankdetailscheck.h"
 #include "calendarfixture.h"
 #include "../booking/promptrecorder.h"
 #include "model/invoiceservice.h"
@@ -101,6 +102,7 @@ private slots:
     void statusChangeOfAGroupSaysSo();
     void checkInAndOut();
     void checkOutInvoiceOnce();
+    void checkOutInvoiceWithoutBankDetailsAsks();
     void cancel();
     void dayStatistics_data();
     void dayStatistics();
@@ -396,7 +398,9 @@ void TestCalendarActions::checkInAndOut()
 void TestCalendarActions::checkOutInvoiceOnce()
 {
     Scene scene;
-    scene.model.store.setSettings(ModelData::InvoiceSettings, {{QStringLiteral("auto_invoice_checkout"), true}});
+    scene.model.store.setSettings(ModelData::InvoiceSettings,
+                                  {{QStringLiteral("auto_invoice_checkout"), true},
+                                   {QStringLiteral("bank_details"), QStringLiteral("IBAN: DE89 3704 0044 0532 0130 00")}});
     Booking priced = scene.booking(scene.first);
     priced.price_per_night = 8000;
     priced.status = BookingStatus::CheckedIn;
@@ -434,6 +438,29 @@ void TestCalendarActions::checkOutInvoiceOnce()
     QCOMPARE(invoices.first().total_amount, scene.booking(scene.second).totalPriceCents());
     QVERIFY(invoices.first().invoice_number != invoice.invoice_number);
     QVERIFY(scene.prompts.requests.isEmpty());
+}
+
+void TestCalendarActions::checkOutInvoiceWithoutBankDetailsAsks()
+{
+    BankDetailsCheck::forgetAnswer();
+    Scene scene;
+    scene.model.store.setSettings(ModelData::InvoiceSettings, {{QStringLiteral("auto_invoice_checkout"), true}});
+    scene.setStatus(scene.first, BookingStatus::CheckedIn);
+    scene.setStatus(scene.second, BookingStatus::CheckedIn);
+    scene.view->refreshBookings();
+
+    // "Nein": the guest is checked out, the invoice is left to be made later.
+    scene.prompts.answers << QMessageBox::No;
+    scene.choose(0, 4, QStringLiteral("Auschecken"));
+    QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Keine Bankverbindung")});
+    QCOMPARE(scene.booking(scene.first).status, BookingStatus::CheckedOut);
+    QVERIFY(scene.model.store.invoicing().invoicesForBooking(scene.first).isEmpty());
+
+    scene.prompts.answers << QMessageBox::Yes;
+    scene.choose(1, 5, QStringLiteral("Auschecken"));
+    QCOMPARE(scene.prompts.requests.size(), 2);
+    QCOMPARE(scene.model.store.invoicing().invoicesForBooking(scene.second).size(), 1);
+    BankDetailsCheck::forgetAnswer();
 }
 
 void TestCalendarActions::cancel()

@@ -1,3 +1,4 @@
+#include "ui/bankdetailscheck.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoicedialog.h"
@@ -50,6 +51,9 @@ struct InvoiceDialogFixture {
         booking.setPricePerNight(100.0);
         booking.vat_rate = 7.0;
         store.bookingService().addBooking(booking);
+        // The house's account: the invoices name one.
+        store.setSettings(ModelData::InvoiceSettings,
+                          {{QStringLiteral("bank_details"), QStringLiteral("IBAN: DE89 3704 0044 0532 0130 00")}});
     }
 
     // Keeps what the boxes of `dialog` say; the file and print dialogs are the test's.
@@ -102,6 +106,8 @@ private slots:
     void finalInvoiceAfterDownPayment();
     void editorPdfCarriesTheWholeInvoice_data();
     void editorPdfCarriesTheWholeInvoice();
+    void withoutBankDetailsAsksFirst_data();
+    void withoutBankDetailsAsksFirst();
 };
 
 namespace {
@@ -523,6 +529,59 @@ void TestInvoiceDialog::pdfMailedToServer()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(parts.at(1)["sha256"].toString(),
              QString::fromLatin1(QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex()));
+}
+
+void TestInvoiceDialog::withoutBankDetailsAsksFirst_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("save") << QStringLiteral("Nur Speichern");
+    QTest::newRow("mail program") << QStringLiteral("Im Mail-Programm öffnen...");
+}
+
+void TestInvoiceDialog::withoutBankDetailsAsksFirst()
+{
+    QFETCH(QString, action);
+    BankDetailsCheck::forgetAnswer();
+    InvoiceDialogFixture f;
+    f.store.setSettings(ModelData::InvoiceSettings, {{QStringLiteral("bank_details"), QString()}});
+    const auto run = [&](QMessageBox::StandardButton answer, int *done) {
+        InvoiceDialog dialog(&f.store, f.booking);
+        PromptAnswers *answers = f.answer(dialog);
+        answers->message = [&](const MessagePrompt::Request &request) {
+            f.boxes << request.title;
+            return request.buttons == QMessageBox::Ok ? QMessageBox::Ok : answer;
+        };
+        dialog.setMailOpener([done](const QUrl &) {
+            ++*done;
+            return true;
+        });
+        auto *intro = dialog.findChild<QTextEdit *>();
+        intro->setPlainText(QStringLiteral("Vielen Dank für Ihren Besuch."));
+        connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [done] { ++*done; });
+        menuEntry(dialog, action)->trigger();
+        // Nothing entered is lost to a "Nein".
+        if (dialog.result() != QDialog::Accepted)
+            QCOMPARE(intro->toPlainText(), QStringLiteral("Vielen Dank für Ihren Besuch."));
+    };
+    int done = 0;
+    run(QMessageBox::No, &done);
+    QCOMPARE(f.boxes, QStringList{QStringLiteral("Keine Bankverbindung")});
+    QCOMPARE(done, 0);
+    QVERIFY(f.store.invoicing().invoicesForBooking(f.booking.id).isEmpty());
+
+    f.boxes.clear();
+    run(QMessageBox::Yes, &done);
+    QCOMPARE(f.boxes.value(0), QStringLiteral("Keine Bankverbindung"));
+    QCOMPARE(done, 1);
+    // Once gone on, the run does not ask again (a new invoice for the
+    // booking: the first is taken back).
+    for (const Invoice &invoice : f.store.invoicing().invoicesForBooking(f.booking.id))
+        QVERIFY(f.store.invoicing().deleteInvoice(invoice.id));
+    f.boxes.clear();
+    run(QMessageBox::No, &done);
+    QVERIFY(!f.boxes.contains(QStringLiteral("Keine Bankverbindung")));
+    QCOMPARE(done, 2);
+    BankDetailsCheck::forgetAnswer();
 }
 
 QUELMONT_TEST_MAIN(TestInvoiceDialog)

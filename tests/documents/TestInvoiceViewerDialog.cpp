@@ -256,6 +256,7 @@ void TestInvoiceViewerDialog::mailReachesServer()
                                                    {"email_user", "hotel@example.org"},
                                                    {"email_tls", false}});
     f.store.setSettings(ModelData::SenderSettings, {{"company", "Zur Linde"}});
+    f.store.setSettings(ModelData::InvoiceSettings, {{"bank_details", "IBAN: DE89 3704 0044 0532 0130 00"}});
     const QStringList before = mailFolders();
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
     f.answer(viewer);

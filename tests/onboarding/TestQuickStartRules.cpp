@@ -55,6 +55,8 @@ private slots:
     void houseBecomesTheSender();
     void senderCountryFollowsTheTimeZone_data();
     void senderCountryFollowsTheTimeZone();
+    void accountBecomesTheInvoicesBankDetails_data();
+    void accountBecomesTheInvoicesBankDetails();
 };
 
 void TestQuickStartRules::emptyModelGetsIdsInOrder()
@@ -318,6 +320,47 @@ void TestQuickStartRules::senderCountryFollowsTheTimeZone()
     const QVariantMap sender = store.settings(ModelData::SenderSettings);
     QCOMPARE(sender.value("country").toString(), country);
     QCOMPARE(sender.contains("country"), !country.isEmpty());
+}
+
+void TestQuickStartRules::accountBecomesTheInvoicesBankDetails_data()
+{
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("iban");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("entered"); // bank details in the settings before
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("all three") << " Sparkasse Starnberg " << "de89370400440532013000" << " byla dem1 sta"
+                               << QString()
+                               << "Bank: Sparkasse Starnberg\nIBAN: DE89 3704 0044 0532 0130 00\nBIC: BYLADEM1STA";
+    QTest::newRow("IBAN only") << "" << "AT61 1904 3002 3457 3201" << "" << QString()
+                               << "IBAN: AT61 1904 3002 3457 3201";
+    QTest::newRow("no IBAN: nothing") << "Sparkasse" << "  " << "BYLADEM1STA" << QString() << QString();
+    QTest::newRow("entered stays") << "Sparkasse" << "DE89370400440532013000" << "" << "Konto 4711"
+                                   << "Konto 4711";
+}
+
+void TestQuickStartRules::accountBecomesTheInvoicesBankDetails()
+{
+    QFETCH(QString, bank);
+    QFETCH(QString, iban);
+    QFETCH(QString, bic);
+    QFETCH(QString, entered);
+    QFETCH(QString, stored);
+    DataStore store;
+    // Switched off before: a new account is meant to be printed.
+    store.setSettings(ModelData::InvoiceSettings, {{"show_bank_details", false}});
+    if (!entered.isEmpty())
+        store.setSettings(ModelData::InvoiceSettings, {{"bank_details", entered}});
+    QuickStartPlan plan = housePlan();
+    plan.bankName = bank;
+    plan.iban = iban;
+    plan.bic = bic;
+    QuickStartRules::apply(store, plan);
+    const QVariantMap settings = store.settings(ModelData::InvoiceSettings);
+    QCOMPARE(settings.value("bank_details").toString(), stored);
+    const bool written = entered.isEmpty() && !stored.isEmpty();
+    QCOMPARE(settings.value("show_bank_details").toBool(), written);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestQuickStartRules)

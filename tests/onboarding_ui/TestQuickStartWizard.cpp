@@ -60,6 +60,8 @@ private slots:
     void stepsAndNavigation();
     void refusedInput_data();
     void refusedInput();
+    void bankAccountOfStepOne_data();
+    void bankAccountOfStepOne();
     void tableRowsAndSelectors();
     void guestPanels();
     void skipChangesNothing_data();
@@ -68,6 +70,14 @@ private slots:
     void finishWithoutModelRejects();
 
 private:
+    // On screen, its boxes answered by the recorder.
+    bool show(QuickStartWizard &wizard)
+    {
+        m_prompts->attach(&wizard);
+        wizard.show();
+        return QTest::qWaitForWindowExposed(&wizard);
+    }
+
     std::unique_ptr<PromptRecorder> m_prompts;
 };
 
@@ -183,9 +193,7 @@ void TestQuickStartWizard::refusedInput()
 
     DataStore store;
     QuickStartWizard wizard(&store);
-    m_prompts->attach(&wizard);
-    wizard.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QVERIFY(show(wizard));
     arrange(&wizard);
     m_prompts->requests.clear();
     next(&wizard);
@@ -197,6 +205,64 @@ void TestQuickStartWizard::refusedInput()
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
     QVERIFY(!wizard.isCompleted());
     QCOMPARE(store.nextId(), 1);
+}
+
+void TestQuickStartWizard::bankAccountOfStepOne_data()
+{
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("iban");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("refusal");  // empty: step 2 follows
+    QTest::addColumn<QString>("focused");  // the field refused, or the IBAN as then shown
+
+    const QString wrongIban = QStringLiteral("Die IBAN ist nicht gültig: Länderkennung, Länge oder Prüfziffern "
+                                             "stimmen nicht. Bitte prüfen Sie die Eingabe.");
+    QTest::newRow("none at all") << "" << "" << "" << QString() << QString();
+    QTest::newRow("blanks and lower case") << "Sparkasse" << " de89 3704004405320130 00" << "" << QString()
+                                           << "DE89 3704 0044 0532 0130 00";
+    QTest::newRow("CH with BIC") << "" << "CH9300762011623852957" << "ubswchzh80a" << QString()
+                                 << "CH93 0076 2011 6238 5295 7";
+    QTest::newRow("wrong check digits") << "Sparkasse" << "DE88 3704 0044 0532 0130 00" << "" << wrongIban
+                                        << "bankIban";
+    QTest::newRow("one place short") << "" << "DE89 3704 0044 0532 0130 0" << "" << wrongIban << "bankIban";
+    QTest::newRow("bank without IBAN") << "Sparkasse" << " " << ""
+                                       << "Bitte geben Sie zur Bankverbindung auch die IBAN ein." << "bankIban";
+    QTest::newRow("BIC of the wrong form") << "" << "DE89370400440532013000" << "BYLA1"
+                                           << "Die BIC hat nicht die Form einer BIC (8 oder 11 Buchstaben und "
+                                              "Ziffern, z. B. BYLADEM1STA). Sie können das Feld auch leer lassen."
+                                           << "bankBic";
+}
+
+void TestQuickStartWizard::bankAccountOfStepOne()
+{
+    QFETCH(QString, bank);
+    QFETCH(QString, iban);
+    QFETCH(QString, bic);
+    QFETCH(QString, refusal);
+    QFETCH(QString, focused);
+
+    DataStore store;
+    QuickStartWizard wizard(&store);
+    QVERIFY(show(wizard));
+    child<QLineEdit>(&wizard, "propertyName")->setText("Hotel");
+    child<QLineEdit>(&wizard, "propertyCity")->setText("Ort");
+    child<QLineEdit>(&wizard, "bankName")->setText(bank);
+    child<QLineEdit>(&wizard, "bankIban")->setText(iban);
+    child<QLineEdit>(&wizard, "bankBic")->setText(bic);
+    next(&wizard);
+    if (refusal.isEmpty()) {
+        QVERIFY(m_prompts->requests.isEmpty());
+        QCOMPARE(wizard.currentStep(), 1);
+        QCOMPARE(child<QLineEdit>(&wizard, "bankIban")->text(), focused);
+        return;
+    }
+    QCOMPARE(m_prompts->titles(), QStringList{"Bankverbindung prüfen"});
+    QCOMPARE(m_prompts->lastText(), refusal);
+    QCOMPARE(wizard.currentStep(), 0);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    // Nothing typed is lost to the refusal.
+    QCOMPARE(child<QLineEdit>(&wizard, "bankIban")->text(), iban);
+    QCOMPARE(child<QLineEdit>(&wizard, "bankBic")->text(), bic);
 }
 
 void TestQuickStartWizard::tableRowsAndSelectors()
@@ -342,6 +408,9 @@ void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
         WizardInput in;
         in.bookingRoomRow = 2;
         child<QLineEdit>(&wizard, "propertyVatId")->setText(QStringLiteral("DE123456789"));
+        child<QLineEdit>(&wizard, "bankName")->setText(QStringLiteral("Raiffeisenbank Ammersee"));
+        child<QLineEdit>(&wizard, "bankIban")->setText(QStringLiteral("AT611904300234573201"));
+        child<QLineEdit>(&wizard, "bankBic")->setText(QStringLiteral("RZOOAT2L303"));
         fillToBooking(&wizard, in);
         // Cells edited in place are read in their edited form.
         auto *types = child<QTableWidget>(&wizard, "roomTypeTable");
@@ -363,6 +432,11 @@ void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
     QCOMPARE(sender.value("zip").toString(), QStringLiteral("82211"));
     QCOMPARE(sender.value("city").toString(), QStringLiteral("Herrsching"));
     QCOMPARE(sender.value("tax_id").toString(), QStringLiteral("DE123456789"));
+    // The account as the invoices print it.
+    const QVariantMap invoices = store.settings(ModelData::InvoiceSettings);
+    QCOMPARE(invoices.value("bank_details").toString(),
+             QStringLiteral("Bank: Raiffeisenbank Ammersee\nIBAN: AT61 1904 3002 3457 3201\nBIC: RZOOAT2L303"));
+    QVERIFY(invoices.value("show_bank_details").toBool());
     const QList<RoomType> types = store.roomTypes();
     QCOMPARE(types.size(), 2);
     QCOMPARE(types.at(0).max_capacity, 3);

@@ -38,6 +38,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QHash>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+#include <functional>
 
 namespace {
 
@@ -185,7 +191,83 @@ QColor pixelAtCentre(QWidget *widget)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// What the text of a control looks like: of the pixels of `image`, the one
+// farthest in grey from the most common (the control's face), and how far.
+struct TextInk {
+    QColor colour;
+    int contrast = 0;
+};
+
+TextInk textInk(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb face = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    }
+    TextInk ink;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int contrast = std::abs(qGray(it.key()) - qGray(face));
+        if (contrast > ink.contrast) {
+            ink.contrast = contrast;
+            ink.colour = QColor::fromRgb(it.key());
+        }
+    }
+    return ink;
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Puts one control of a kind on the dialog, enabled or not, and returns
+// what takes its picture once the dialog is shown: for menus, of the entry.
+using Grab = std::function<QImage()>;
+using ControlMaker = std::function<Grab(QDialog &dialog, QVBoxLayout *layout, bool enabled)>;
+
+Grab grabOnDialog(QDialog &dialog, QWidget *widget)
+{
+    // On the dialog, so that a see-through control shows what it is drawn on.
+    return [&dialog, widget] { return dialog.grab(widget->geometry()).toImage(); };
+}
+
+ControlMaker pushButton(const char *property, const char *value)
+{
+    return [property, value](QDialog &dialog, QVBoxLayout *layout, bool enabled) {
+        auto *button = new QPushButton(QStringLiteral("Speichern"));
+        if (qstrcmp(property, "objectName") == 0)
+            button->setObjectName(QLatin1String(value));
+        else if (property)
+            button->setProperty(property, QString::fromLatin1(value));
+        button->setEnabled(enabled);
+        layout->addWidget(button);
+        return grabOnDialog(dialog, button);
+    };
+}
+
+template<typename W>
+ControlMaker control(const std::function<void(W *)> &fill)
+{
+    return [fill](QDialog &dialog, QVBoxLayout *layout, bool enabled) {
+        auto *widget = new W;
+        fill(widget);
+        widget->setEnabled(enabled);
+        layout->addWidget(widget);
+        return grabOnDialog(dialog, widget);
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ControlMaker)
 
 class TestThemeManager : public QObject
 {
@@ -365,6 +447,89 @@ private slots:
         QCOMPARE(whole.pixelColor(5, 5), manager.backgroundColor());
         QCOMPARE(manager.cardColor(), QColor(dark ? "#2B2B2B" : "#FBFBFB"));
         QCOMPARE(manager.backgroundColor(), QColor(dark ? "#202020" : "#F3F3F3"));
+    }
+
+    // A control that may not be used must look so, whatever its kind or
+    // variant: its text in the theme's muted colour, in both themes.
+    void disabledLooksDisabled_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<ControlMaker>("make");
+        const QList<QPair<const char *, ControlMaker>> kinds = {
+            {"push button", pushButton(nullptr, nullptr)},
+            {"primary", pushButton("variant", "primary")},
+            {"accent", pushButton("accent", "true")},
+            {"subtle", pushButton("variant", "subtle")},
+            {"icon", pushButton("variant", "icon")},
+            {"hyperlink", pushButton("variant", "hyperlink")},
+            {"danger", pushButton("variant", "danger")},
+            {"destructive", pushButton("variant", "destructive")},
+            {"secondary by name", pushButton("objectName", "secondary")},
+            {"danger by name", pushButton("objectName", "danger")},
+            {"tool button", control<QToolButton>([](QToolButton *b) { b->setText(QStringLiteral("Neue Buchung")); })},
+            {"combo box", control<QComboBox>([](QComboBox *c) { c->addItem(QStringLiteral("Doppelzimmer")); })},
+            {"time edit", control<QTimeEdit>([](QTimeEdit *t) { t->setTime(QTime(11, 0)); })},
+            {"date edit", control<QDateEdit>([](QDateEdit *d) { d->setDate(QDate(2025, 7, 10)); })},
+            {"spin box", control<QSpinBox>([](QSpinBox *b) { b->setValue(42); })},
+            {"line edit", control<QLineEdit>([](QLineEdit *e) { e->setText(QStringLiteral("Muster")); })},
+            {"line edit with placeholder", control<QLineEdit>([](QLineEdit *e) {
+                 e->setPlaceholderText(QStringLiteral("Name"));
+                 e->setText(QStringLiteral("Muster"));
+             })},
+            {"plain text", control<QPlainTextEdit>([](QPlainTextEdit *e) { e->setPlainText(QStringLiteral("Muster")); })},
+            {"check box", control<QCheckBox>([](QCheckBox *b) { b->setText(QStringLiteral("Frühstück")); })},
+            {"menu entry", [](QDialog &dialog, QVBoxLayout *, bool enabled) {
+                 auto *menu = new QMenu(&dialog);
+                 QAction *action = menu->addAction(QStringLiteral("Neue Buchung"));
+                 action->setEnabled(enabled);
+                 return Grab([&dialog, menu, action] {
+                     menu->popup(dialog.mapToGlobal(QPoint(0, 0)));
+                     return menu->grab(menu->actionGeometry(action)).toImage();
+                 });
+             }},
+            {"menu bar entry", [](QDialog &dialog, QVBoxLayout *layout, bool enabled) {
+                 auto *bar = new QMenuBar;
+                 QMenu *menu = bar->addMenu(QStringLiteral("Bearbeiten"));
+                 menu->menuAction()->setEnabled(enabled);
+                 layout->setMenuBar(bar);
+                 return Grab([bar, menu] { return bar->grab(bar->actionGeometry(menu->menuAction())).toImage(); });
+             }},
+        };
+        for (bool dark : {false, true})
+            for (const auto &[name, make] : kinds)
+                QTest::addRow("%s, %s", dark ? "dark" : "light", name) << dark << make;
+    }
+
+    void disabledLooksDisabled()
+    {
+        QFETCH(bool, dark);
+        QFETCH(ControlMaker, make);
+        QSettings().setValue("app/theme", dark ? 1 : 0);
+        ThemeManager manager;
+        manager.applyStyleSheet();
+
+        TextInk ink[2];
+        for (bool enabled : {true, false}) {
+            QDialog dialog;
+            dialog.resize(320, 200);
+            auto *layout = new QVBoxLayout(&dialog);
+            const Grab grab = make(dialog, layout, enabled);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QImage image = grab();
+            QVERIFY(!image.isNull());
+            ink[enabled ? 0 : 1] = textInk(image);
+        }
+        const TextInk &on = ink[0];
+        const TextInk &off = ink[1];
+        const QByteArray what = QStringLiteral("enabled %1 (contrast %2), disabled %3 (contrast %4)")
+                                    .arg(on.colour.name()).arg(on.contrast).arg(off.colour.name()).arg(off.contrast)
+                                    .toLatin1();
+        QVERIFY2(on.contrast > 60, what.constData()); // the text is there at all
+        QVERIFY2(colourDistance(on.colour, off.colour) > 60, what.constData());
+        // Muted the one way of the theme, not some other colour.
+        QVERIFY2(colourDistance(off.colour, ThemePalette::color(QStringLiteral("%TEXT_TER%"), dark)) < 30,
+                 what.constData());
     }
 
     void colourGetters()
