@@ -487,7 +487,7 @@ private slots:
                      return menu->grab(menu->actionGeometry(action)).toImage();
                  });
              }},
-            {"menu bar entry", [](QDialog &dialog, QVBoxLayout *layout, bool enabled) {
+            {"menu bar entry", [](QDialog &, QVBoxLayout *layout, bool enabled) {
                  auto *bar = new QMenuBar;
                  QMenu *menu = bar->addMenu(QStringLiteral("Bearbeiten"));
                  menu->menuAction()->setEnabled(enabled);
