@@ -55,18 +55,8 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
                              ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }"})
         css += QString::fromUtf8(rule).arg(size);
     css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".doc-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
-    css += QStringLiteral(".doc-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".doc-table th:first-child { text-align: left; }");
-    css += QStringLiteral(".doc-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
-    css += QStringLiteral(".doc-table td:first-child { text-align: left; }"
-                          ".doc-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
-                          ".doc-table .col-people { width: 60px; text-align: right; }"
-                          ".doc-table .col-qty { width: 60px; text-align: right; }"
-                          ".doc-table .col-price { width: 90px; text-align: right; }"
-                          ".doc-table .col-vat { width: 70px; text-align: right; }"
-                          ".doc-table .col-total { width: 100px; text-align: right; }"
-                          ".total-row { font-weight: bold; }");
+    css += DocumentParts::linesTableCss(QStringLiteral("doc-table"), size, c.strong, c.light, 6, 5);
+    css += QStringLiteral(".total-row { font-weight: bold; }");
     css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
     css += QStringLiteral(".invoice-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
     css += QStringLiteral(".vat-breakdown { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);

@@ -1,5 +1,7 @@
 #include "documents/documentparts.h"
 
+#include <utility>
+
 #include "documents/invoicelinebuilder.h"
 #include "foundation/html.h"
 #include "foundation/money.h"
@@ -181,6 +183,27 @@ LetterTexts splitNotes(const QString &notes)
         return kept.join(QStringLiteral("\n\n")).trimmed();
     };
     return {joined(parts.mid(0, 2)), joined(parts.mid(2))};
+}
+
+
+QString linesTableCss(const QString &tableClass, int fontPoints, const QString &rule, const QString &lightRule,
+                      int headPadding, int cellPadding)
+{
+    const QString t = QLatin1Char('.') + tableClass;
+    const QString size = QString::number(fontPoints);
+    QString css = t + QStringLiteral(" { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
+    css += t + QStringLiteral(" th { padding: %1px 8px; text-align: right; border: none; border-bottom: 1px solid %2; "
+                              "font-weight: bold; font-size: %3pt; white-space: nowrap; }")
+                   .arg(QString::number(headPadding), rule, size);
+    css += t + QStringLiteral(" th:first-child { text-align: left; }");
+    css += t + QStringLiteral(" td { padding: %1px 8px; border: none; border-bottom: 1px solid %2; font-size: %3pt; "
+                              "vertical-align: top; text-align: right; }")
+                   .arg(QString::number(cellPadding), lightRule, size);
+    css += t + QStringLiteral(" td:first-child { text-align: left; }");
+    css += t + QStringLiteral(" .col-desc { width: auto; min-width: 200px; text-align: left; }");
+    for (const auto &[column, width] : {std::pair{"people", 60}, {"qty", 60}, {"price", 90}, {"vat", 70}, {"total", 100}})
+        css += t + QStringLiteral(" .col-%1 { width: %2px; text-align: right; }").arg(QLatin1String(column)).arg(width);
+    return css;
 }
 
 QString letterTableHead()

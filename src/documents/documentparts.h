@@ -82,6 +82,10 @@ LetterTexts splitNotes(const QString &notes);
 
 // The six-column table of letter lines: its head, one line (description
 // as HTML) and the total row that closes it.
+// The style rules of a six-column lines table of that class: its frame, head
+// and cells (padded top and bottom as given, in px) and the column widths.
+QString linesTableCss(const QString &tableClass, int fontPoints, const QString &rule, const QString &lightRule,
+                      int headPadding, int cellPadding);
 QString letterTableHead();
 QString letterRow(const QString &descriptionHtml, int people, const QString &quantity, double unitPrice, double rate,
                   double total, const Amounts &money);

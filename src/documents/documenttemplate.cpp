@@ -1,6 +1,7 @@
 #include "documents/documenttemplate.h"
 
 #include "documents/documentfont.h"
+#include "documents/documentparts.h"
 #include "documents/embeddedimage.h"
 #include "foundation/html.h"
 #include "foundation/numbertext.h"
@@ -109,21 +110,7 @@ QString DocumentTemplate::generateCss() const
     css += QStringLiteral(".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(body);
     css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; "
                           "padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(body, black);
-    css += QStringLiteral(".doc-table { width: 100%; border-collapse: separate; border-spacing: 0; "
-                          "margin: 0 0 12px 0; }");
-    css += QStringLiteral(".doc-table th { padding: 6px 8px; text-align: right; border: none; "
-                          "border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; "
-                          "white-space: nowrap; }").arg(body, black);
-    css += QStringLiteral(".doc-table th:first-child { text-align: left; }");
-    css += QStringLiteral(".doc-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; "
-                          "font-size: %1pt; vertical-align: top; text-align: right; }").arg(body, light);
-    css += QStringLiteral(".doc-table td:first-child { text-align: left; }");
-    css += QStringLiteral(".doc-table .col-desc { width: auto; min-width: 200px; text-align: left; }");
-    css += QStringLiteral(".doc-table .col-people { width: 60px; text-align: right; }");
-    css += QStringLiteral(".doc-table .col-qty { width: 60px; text-align: right; }");
-    css += QStringLiteral(".doc-table .col-price { width: 90px; text-align: right; }");
-    css += QStringLiteral(".doc-table .col-vat { width: 70px; text-align: right; }");
-    css += QStringLiteral(".doc-table .col-total { width: 100px; text-align: right; }");
+    css += DocumentParts::linesTableCss(QStringLiteral("doc-table"), fontPoints(m_style.fontSizeBody), black, light, 6, 5);
     css += QStringLiteral(".downpayment-row td { background-color: #ffdddd; font-weight: bold; }");
     css += QStringLiteral(".total-row { font-weight: bold; }");
     css += QStringLiteral(".total-row td { border-bottom: 1px solid %2; padding: 8px; }").arg(black);

@@ -71,17 +71,7 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
                              ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }"})
         css += QString::fromUtf8(rule).arg(size);
     css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".doc-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
-    css += QStringLiteral(".doc-table th { padding: 4px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".doc-table th:first-child { text-align: left; }");
-    css += QStringLiteral(".doc-table td { padding: 3px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
-    css += QStringLiteral(".doc-table td:first-child { text-align: left; }");
-    css += QStringLiteral(".doc-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
-                          ".doc-table .col-people { width: 60px; text-align: right; }"
-                          ".doc-table .col-qty { width: 60px; text-align: right; }"
-                          ".doc-table .col-price { width: 90px; text-align: right; }"
-                          ".doc-table .col-vat { width: 70px; text-align: right; }"
-                          ".doc-table .col-total { width: 100px; text-align: right; }");
+    css += DocumentParts::linesTableCss(QStringLiteral("doc-table"), size, c.strong, c.light, 4, 3);
     css += QStringLiteral(".downpayment-row { background-color: %1; font-weight: bold; }").arg(c.downPayment);
     css += QStringLiteral(".downpayment-row td { background-color: %2; color: %1 !important; padding: 6px 8px; }").arg(c.text, c.downPayment);
     css += QStringLiteral(".total-row { font-weight: bold; }");

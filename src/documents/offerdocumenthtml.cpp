@@ -48,18 +48,8 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     css += QStringLiteral(".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }").arg(size);
     css += QStringLiteral(".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
     css += QStringLiteral(".offer-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; background-color: %2; padding: 15px; border-radius: 5px; }").arg(size).arg(c.infoBox);
-    css += QStringLiteral(".offer-table { width: 100%; border-collapse: separate; border-spacing: 0; margin: 0 0 12px 0; }");
-    css += QStringLiteral(".offer-table th { padding: 6px 8px; text-align: right; border: none; border-bottom: 1px solid %2; font-weight: bold; font-size: %1pt; white-space: nowrap; }").arg(size).arg(c.strong);
-    css += QStringLiteral(".offer-table th:first-child { text-align: left; }");
-    css += QStringLiteral(".offer-table td { padding: 5px 8px; border: none; border-bottom: 1px solid %2; font-size: %1pt; vertical-align: top; text-align: right; }").arg(size).arg(c.light);
-    css += QStringLiteral(".offer-table td:first-child { text-align: left; }"
-                          ".offer-table .col-desc { width: auto; min-width: 200px; text-align: left; }"
-                          ".offer-table .col-people { width: 60px; text-align: right; }"
-                          ".offer-table .col-qty { width: 60px; text-align: right; }"
-                          ".offer-table .col-price { width: 90px; text-align: right; }"
-                          ".offer-table .col-vat { width: 70px; text-align: right; }"
-                          ".offer-table .col-total { width: 100px; text-align: right; }"
-                          ".total-row { font-weight: bold; }");
+    css += DocumentParts::linesTableCss(QStringLiteral("offer-table"), size, c.strong, c.light, 6, 5);
+    css += QStringLiteral(".total-row { font-weight: bold; }");
     css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
     css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.3; }").arg(small).arg(c.light);
     css += QStringLiteral(".sender-address { text-align: right; font-size: %1pt; margin-bottom: 10px; color: %2; }").arg(small).arg(c.muted);
