@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
 #include <QSettings>
 
 namespace ThemeTypography {
@@ -70,6 +71,11 @@ void ThemeManager::applyStyleSheet()
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
+    // The hint of an empty field is muted through the palette: a sheet rule
+    // on the field would colour what the user types as well.
+    QPalette palette = app->palette();
+    palette.setColor(QPalette::PlaceholderText, ThemePalette::color(QStringLiteral("%TEXT_TER%"), isDark()));
+    app->setPalette(palette);
     app->setStyleSheet(styleSheet());
 }
 

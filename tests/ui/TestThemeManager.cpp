@@ -532,6 +532,46 @@ private slots:
                  what.constData());
     }
 
+    // What the user types reads as text, also in a field that has a hint.
+    void typedTextIsNotMuted_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void typedTextIsNotMuted()
+    {
+        QFETCH(bool, dark);
+        QSettings().setValue("app/theme", dark ? 1 : 0);
+        ThemeManager manager;
+        manager.applyStyleSheet();
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *hinted = new QLineEdit(&dialog);
+        hinted->setPlaceholderText(QStringLiteral("z. B. Hotel Seeblick"));
+        hinted->setText(QStringLiteral("Pension Seeblick"));
+        auto *plain = new QLineEdit(&dialog);
+        plain->setText(QStringLiteral("Pension Seeblick"));
+        auto *elsewhere = new QPushButton(QStringLiteral("OK"), &dialog);
+        layout->addWidget(hinted);
+        layout->addWidget(plain);
+        layout->addWidget(elsewhere);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // No text cursor in either field.
+        elsewhere->setFocus();
+        const TextInk typed = textInk(hinted->grab().toImage());
+        const TextInk reference = textInk(plain->grab().toImage());
+        QVERIFY2(colourDistance(typed.colour, reference.colour) < 30,
+                 qPrintable(typed.colour.name() + QLatin1Char(' ') + reference.colour.name()));
+        // An empty field shows its hint muted.
+        hinted->clear();
+        const TextInk hint = textInk(hinted->grab().toImage());
+        QVERIFY2(colourDistance(hint.colour, reference.colour) > 60,
+                 qPrintable(hint.colour.name() + QLatin1Char(' ') + reference.colour.name()));
+    }
+
     void colourGetters()
     {
         QSettings().setValue("app/theme", 0);
