@@ -190,6 +190,8 @@ void Document::startEmpty()
     ensureModel();
     if (model()->properties().isEmpty())
         model()->reference().ensureDefaultProperty();
+    // As a loaded house has them: a payment needs a method to be recorded with.
+    model()->reference().ensureDefaultPaymentMethods();
     // Nothing is saved here; the next save writes the file.
 }
 

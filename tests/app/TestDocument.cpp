@@ -200,6 +200,11 @@ void TestDocument::replacingTheModel()
 
     // Demo data replace the model; the company name entered before stays.
     f.document->startEmpty();
+    // An empty start has the usual payment methods, the first the default.
+    QStringList methods;
+    for (const PaymentMethod &method : f.document->model()->paymentMethods())
+        methods << method.name + (method.is_default ? QStringLiteral("*") : QString());
+    QCOMPARE(methods, (QStringList{QStringLiteral("Bar*"), QStringLiteral("EC-Karte"), QStringLiteral("Überweisung")}));
     Property own = f.document->model()->properties().first();
     own.name = QStringLiteral("Pension Seeblick");
     f.document->model()->reference().updateProperty(own);
