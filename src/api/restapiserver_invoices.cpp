@@ -1,4 +1,5 @@
 #include "api/restapiserver.h"
+#include "documents/documentfilename.h"
 
 #include "api/resourcejson.h"
 #include "api/requestinput.h"
@@ -52,11 +53,7 @@ qint64 entriesCents(const Invoice &invoice)
 // replaced, so a client saving it under that name stays in its folder.
 QString pdfFileName(const QString &number)
 {
-    QString name = QStringLiteral("Rechnung_%1.pdf").arg(number);
-    for (QChar &c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    return name;
+    return DocumentFileName::pdf(QStringLiteral("Rechnung"), number);
 }
 
 // ISO 8601 date and time; a date alone is the start of that day.

@@ -1,4 +1,5 @@
 #include "documents_ui/confirmationviewerdialog.h"
+#include "documents/documentfilename.h"
 
 #include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -99,6 +100,5 @@ void ConfirmationViewerDialog::exportPdf()
     if (document.isEmpty())
         return;
     DocumentPrintDialogs::saveAsPdf(*m_printer, document, this,
-                                    QStringLiteral("Bestaetigung_%1.pdf")
-                                        .arg(DocumentViewerFrame::safeFilePart(m_records.confirmation->confirmation_number)));
+                                    DocumentFileName::pdf(QStringLiteral("Bestaetigung"), m_records.confirmation->confirmation_number));
 }

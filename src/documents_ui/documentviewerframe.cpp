@@ -31,12 +31,4 @@ void showStatus(QLabel *label, const QColor &colour, const QString &text)
     label->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
 }
 
-QString safeFilePart(const QString &text)
-{
-    QString part = text;
-    part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    part.replace(QStringLiteral(".."), QStringLiteral("_"));
-    return part;
-}
-
 } // namespace DocumentViewerFrame

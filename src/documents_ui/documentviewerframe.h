@@ -22,8 +22,5 @@ Widgets build(QDialog *dialog);
 // "<b>Status:</b> <span style='color: #rrggbb;'>text</span>" on the dark
 // strip; the text is rich text already.
 void showStatus(QLabel *label, const QColor &colour, const QString &text);
-// Only the file name of a document number counts, so no number leads out
-// of the folder the file is meant for.
-QString safeFilePart(const QString &text);
 
 } // namespace DocumentViewerFrame

@@ -1,4 +1,5 @@
 #include "documents_ui/invoiceviewerdialog.h"
+#include "documents/documentfilename.h"
 
 #include "documents/currencyformat.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -155,7 +156,7 @@ void InvoiceViewerDialog::exportPdf()
         return;
     const DocumentPrinter fallback; // A4, 15 mm
     DocumentPrintDialogs::saveAsPdf(m_printer ? *m_printer : fallback, document, this,
-                                    QStringLiteral("Rechnung_%1.pdf").arg(DocumentViewerFrame::safeFilePart(m_records.invoice->invoice_number)));
+                                    DocumentFileName::pdf(QStringLiteral("Rechnung"), m_records.invoice->invoice_number));
 }
 
 void InvoiceViewerDialog::sendEmail()
@@ -189,7 +190,7 @@ void InvoiceViewerDialog::sendEmail()
     const Invoice &invoice = *m_records.invoice;
     const QString path = folder.filePath(
         QStringLiteral("Rechnung_%1_%2.pdf")
-            .arg(DocumentViewerFrame::safeFilePart(invoice.invoice_number),
+            .arg(DocumentFileName::safePart(invoice.invoice_number),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
     QString error;
     if (!folder.isValid() || !DocumentPrinter().writePdf(document, path, &error)) {

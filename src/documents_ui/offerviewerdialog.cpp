@@ -1,4 +1,5 @@
 #include "documents_ui/offerviewerdialog.h"
+#include "documents/documentfilename.h"
 
 #include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -104,6 +105,5 @@ void OfferViewerDialog::exportPdf()
     if (!m_records.offer)
         return;
     DocumentPrintDialogs::saveAsPdf(*m_printer, m_paperHtml, this,
-                                    QStringLiteral("Angebot_%1.pdf")
-                                        .arg(DocumentViewerFrame::safeFilePart(m_records.offer->offer_number)));
+                                    DocumentFileName::pdf(QStringLiteral("Angebot"), m_records.offer->offer_number));
 }

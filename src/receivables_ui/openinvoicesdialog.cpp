@@ -1,4 +1,5 @@
 #include "receivables_ui/openinvoicesdialog.h"
+#include "documents/documentfilename.h"
 
 #include "receivables_ui/openinvoicelistmodel.h"
 
@@ -332,7 +333,7 @@ void OpenInvoicesDialog::exportSelectedPdf()
     DocumentPrinter printer(m_store);
     printer.loadSettings();
     QString error;
-    if (DocumentPrintDialogs::saveAsPdf(printer, html, this, QStringLiteral("Rechnung_%1.pdf").arg(number), &error)) {
+    if (DocumentPrintDialogs::saveAsPdf(printer, html, this, DocumentFileName::pdf(QStringLiteral("Rechnung"), number), &error)) {
         refreshTable();
     } else if (!error.isEmpty()) {
         MessagePrompt::warning(this, tr("PDF Export"), error);
