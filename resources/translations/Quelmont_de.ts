@@ -241,10 +241,24 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
 <context>
     <name>PaymentReminderDialog</name>
     <message numerus="yes">
-        <source>%n überfällige Rechnungen · Offen: %1 · %2 fällige Erinnerungen</source>
+        <source>%n überfällige Rechnungen</source>
         <translation>
-            <numerusform>%n überfällige Rechnung · Offen: %1 · %2 fällige Erinnerungen</numerusform>
-            <numerusform>%n überfällige Rechnungen · Offen: %1 · %2 fällige Erinnerungen</numerusform>
+            <numerusform>%n überfällige Rechnung</numerusform>
+            <numerusform>%n überfällige Rechnungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fällige Erinnerungen</source>
+        <translation>
+            <numerusform>%n fällige Erinnerung</numerusform>
+            <numerusform>%n fällige Erinnerungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fällige Erinnerungen senden?</source>
+        <translation>
+            <numerusform>%n fällige Erinnerung senden?</numerusform>
+            <numerusform>%n fällige Erinnerungen senden?</numerusform>
         </translation>
     </message>
     <message numerus="yes">

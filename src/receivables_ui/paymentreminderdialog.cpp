@@ -143,8 +143,10 @@ void PaymentReminderDialog::updateSummary()
         m_summary->setText(tr("Keine überfälligen Rechnungen. ✓"));
     } else {
         const int count = int(candidates.size());
-        m_summary->setText(tr("%n überfällige Rechnungen · Offen: %1 · %2 fällige Erinnerungen", nullptr, count)
-                               .arg(CurrencyFormat::fromDataStore(m_store).format(open), QString::number(due)));
+        // Two counts, each with its own plural.
+        m_summary->setText(tr("%n überfällige Rechnungen", nullptr, count) + QStringLiteral(" · ")
+                           + tr("Offen: %1").arg(CurrencyFormat::fromDataStore(m_store).format(open))
+                           + QStringLiteral(" · ") + tr("%n fällige Erinnerungen", nullptr, due));
     }
     onSelectionChanged();
 }
@@ -231,7 +233,7 @@ void PaymentReminderDialog::onSendAllDue()
         return;
     }
     if (MessagePrompt::question(this, tr("Alle fälligen Erinnerungen senden"),
-                                tr("%1 fällige Erinnerungen senden?").arg(due))
+                                tr("%n fällige Erinnerungen senden?", nullptr, due))
         != QMessageBox::Yes)
         return;
     const int recorded = service.recordAllDue();

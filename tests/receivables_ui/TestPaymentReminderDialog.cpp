@@ -103,12 +103,12 @@ void TestPaymentReminderDialog::tableAndSummary()
     QCOMPARE(table->model()->index(1, 6).data().toString(), QStringLiteral("⚠ Erinnerung fällig"));
     QVERIFY(table->model()->index(1, 6).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(dialog.findChild<QLabel *>()->text(),
-             QStringLiteral("2 überfällige Rechnungen · Offen: 223,45 € · 1 fällige Erinnerungen"));
+             QStringLiteral("2 überfällige Rechnungen · Offen: 223,45 € · 1 fällige Erinnerung"));
 
     m_store->invoicing().deleteInvoice(table->model()->index(0, 0).data(Qt::UserRole).toInt());
     dialog.refreshTable();
     QCOMPARE(dialog.findChild<QLabel *>()->text(),
-             QStringLiteral("1 überfällige Rechnung · Offen: 100,00 € · 1 fällige Erinnerungen"));
+             QStringLiteral("1 überfällige Rechnung · Offen: 100,00 € · 1 fällige Erinnerung"));
 }
 
 void TestPaymentReminderDialog::sendOneThenAgainWhileHeld()
