@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QPointer>
 #include <QSettings>
 #include <QThread>
@@ -48,21 +49,29 @@ private:
     QPointer<WebhooksManager> m_manager;
 };
 
-// This machine, as a URL host names it.
-bool namesThisMachine(const QString &host, const QHostAddress &bound)
+// This machine, by any of the addresses a URL host stands for.
+bool leadsToThisMachine(const QString &host, const QList<QHostAddress> &addresses, const QHostAddress &bound)
 {
     const QString lower = host.toLower();
     if (lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")))
         return true;
-    QHostAddress address;
-    if (!address.setAddress(host))
-        return false;
-    bool mapped = false;
-    const QHostAddress v4(address.toIPv4Address(&mapped));
-    if (mapped)
-        address = v4;
-    return address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4)
-        || address == QHostAddress(QHostAddress::AnyIPv6) || (!bound.isNull() && address.isEqual(bound));
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (QHostAddress address : addresses) {
+        bool mapped = false;
+        const QHostAddress v4(address.toIPv4Address(&mapped));
+        if (mapped)
+            address = v4;
+        address.setScopeId(QString());
+        if (address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4)
+            || address == QHostAddress(QHostAddress::AnyIPv6) || (!bound.isNull() && address.isEqual(bound)))
+            return true;
+        for (QHostAddress mine : own) {
+            mine.setScopeId(QString());
+            if (address.isEqual(mine))
+                return true;
+        }
+    }
+    return false;
 }
 
 int webhookIdOf(const ApiRequest &request)
@@ -141,8 +150,8 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     }
     const int targetPort = url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
     const int oauthPort = QSettings().value(QStringLiteral("oauth2/port"), 0).toInt();
-    if (namesThisMachine(url.host(), bound)
-        && (targetPort == port() || targetPort == (oauthPort > 0 ? oauthPort : OAuth2Server::DefaultPort)))
+    if ((targetPort == port() || targetPort == (oauthPort > 0 ? oauthPort : OAuth2Server::DefaultPort))
+        && leadsToThisMachine(url.host(), manager->addressesOf(url.host()), bound))
         return fail(400, QStringLiteral("Webhook URL must not point to this program's own server"));
     // By address as well: a name may lead to this machine or a private network.
     const QString refusal = manager->targetRefusal(url);

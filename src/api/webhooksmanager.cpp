@@ -99,15 +99,17 @@ QString WebhooksManager::targetRefusal(const QUrl &url) const
     const QString refusal = WebhookTarget::refusal(url, m_options.allowLocalTargets);
     if (!refusal.isEmpty())
         return refusal;
+    return WebhookTarget::addressRefusal(addressesOf(url.host()), m_options.allowLocalTargets);
+}
+
+QList<QHostAddress> WebhooksManager::addressesOf(const QString &host) const
+{
     QHostAddress literal;
-    QList<QHostAddress> addresses;
-    if (WebhookTarget::literalAddress(url.host(), &literal))
-        addresses = {literal};
-    else if (m_options.resolve)
-        addresses = m_options.resolve(url.host());
-    else
-        addresses = QHostInfo::fromName(url.host()).addresses();
-    return WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
+    if (WebhookTarget::literalAddress(host, &literal))
+        return {literal};
+    if (m_options.resolve)
+        return m_options.resolve(host);
+    return QHostInfo::fromName(host).addresses();
 }
 
 void WebhooksManager::resolveThen(const QString &host, std::function<void(const QList<QHostAddress> &)> done)

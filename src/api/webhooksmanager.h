@@ -45,6 +45,9 @@ public:
     // Empty when the URL may be subscribed, else a German reason: its text
     // and every address its host resolves to now are checked. Any thread.
     QString targetRefusal(const QUrl &url) const;
+    // What the host stands for now: itself when literal, else as resolved.
+    // Blocks on the system resolver. Any thread.
+    QList<QHostAddress> addressesOf(const QString &host) const;
 
     QList<WebhookSubscription> subscriptions() const;
     std::optional<WebhookSubscription> subscription(qint32 id) const;

@@ -2,29 +2,59 @@
 
 #include <QHostAddress>
 
+#include <optional>
+
 namespace WebhookTarget {
 
 namespace {
 
+bool in(const QHostAddress &address, const char *network, int bits)
+{
+    return address.isInSubnet(QHostAddress(QLatin1String(network)), bits);
+}
+
+// The IPv4 address a NAT64 or 6to4 address stands for.
+std::optional<QHostAddress> embeddedV4(const QHostAddress &address)
+{
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    auto v4At = [&bytes](int offset) {
+        return QHostAddress(quint32(bytes[offset]) << 24 | quint32(bytes[offset + 1]) << 16
+                            | quint32(bytes[offset + 2]) << 8 | quint32(bytes[offset + 3]));
+    };
+    if (in(address, "64:ff9b::", 96))
+        return v4At(12);
+    if (in(address, "2002::", 16))
+        return v4At(2);
+    return std::nullopt;
+}
+
+bool isLocalV4(const QHostAddress &address)
+{
+    return address.isLoopback() || address.isLinkLocal() || address.isMulticast() || address.isBroadcast()
+        || in(address, "0.0.0.0", 8) || in(address, "10.0.0.0", 8) || in(address, "100.64.0.0", 10)
+        || in(address, "172.16.0.0", 12) || in(address, "192.0.0.0", 24)
+        || in(address, "192.168.0.0", 16) || in(address, "198.18.0.0", 15)
+        || in(address, "240.0.0.0", 4);
+}
+
 bool isLocalAddress(QHostAddress address)
 {
+    if (address.isNull())
+        return true;
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
         bool mapped = false;
         const QHostAddress v4(address.toIPv4Address(&mapped));
         if (mapped)
             address = v4;
     }
-    if (address.isLoopback() || address.isLinkLocal() || address.isNull()
-        || address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6))
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return isLocalV4(address);
+    if (const auto v4 = embeddedV4(address); v4 && isLocalV4(*v4))
         return true;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        return address.isInSubnet(QHostAddress("10.0.0.0"), 8)
-            || address.isInSubnet(QHostAddress("172.16.0.0"), 12)
-            || address.isInSubnet(QHostAddress("192.168.0.0"), 16)
-            || address.isInSubnet(QHostAddress("100.64.0.0"), 10)
-            || address.isInSubnet(QHostAddress("0.0.0.0"), 8);
-    }
-    return address.isUniqueLocalUnicast() || address.isSiteLocal();
+    // NAT64 for a local network leads wherever its operator chose.
+    return address.isLoopback() || address.isLinkLocal() || address.isMulticast() || address.isUniqueLocalUnicast()
+        || address.isSiteLocal() || address == QHostAddress(QHostAddress::AnyIPv6) || in(address, "64:ff9b:1::", 48)
+        || in(address, "::", 96);
 }
 
 bool isLocal(const QString &host)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -88,6 +89,11 @@ class TestWebhookEndpoints : public QObject
         options.resolve = [](const QString &host) {
             if (host == QLatin1String("intern.example"))
                 return QList<QHostAddress>{QHostAddress("192.168.1.5")};
+            // A name of this machine, as /etc/hosts gives it.
+            if (host == QLatin1String("frontdesk.example"))
+                return QList<QHostAddress>{QHostAddress("::1"), QHostAddress("127.0.1.1")};
+            if (host == QLatin1String("lan.example"))
+                return QNetworkInterface::allAddresses();
             return QList<QHostAddress>{QHostAddress(host == QLatin1String("localhost") ? "127.0.0.1" : "203.0.113.10")};
         };
         m_manager = new WebhooksManager(options, m_server.get());
@@ -211,6 +217,10 @@ private slots:
         QCOMPARE(create({{"url", QStringLiteral("http://127.0.0.1:%1/api/v2/bookings").arg(m_server->port())}}).error(), own);
         QCOMPARE(create({{"url", QStringLiteral("http://localhost:%1/").arg(m_server->port())}}).error(), own);
         QCOMPARE(create({{"url", "http://127.0.0.1:18791/oauth/token"}}).error(), own);
+        QCOMPARE(create({{"url", QStringLiteral("http://frontdesk.example:%1/api/v2/health").arg(m_server->port())}}).error(), own);
+        QCOMPARE(create({{"url", QStringLiteral("http://lan.example:%1/").arg(m_server->port())}}).error(), own);
+        QCOMPARE(create({{"url", "http://frontdesk.example:18791/oauth/token"}}).error(), own);
+        QCOMPARE(create({{"url", "http://frontdesk.example:9/hook"}}).status, 201);
     }
 
     void scopesAndMissingManager()

@@ -125,6 +125,23 @@ private slots:
         QTest::newRow("private 10") << "http://10.1.2.3/x" << false << false;
         QTest::newRow("private 192.168") << "https://192.168.1.20/x" << false << false;
         QTest::newRow("link-local") << "http://169.254.169.254/latest" << false << false;
+        QTest::newRow("broadcast") << "http://255.255.255.255/x" << false << false;
+        QTest::newRow("multicast") << "http://224.0.0.1/x" << false << false;
+        QTest::newRow("reserved 240") << "http://240.1.2.3/x" << false << false;
+        QTest::newRow("benchmarking") << "http://198.18.0.1/x" << false << false;
+        QTest::newRow("ietf 192.0.0") << "http://192.0.0.8/x" << false << false;
+        QTest::newRow("cgnat") << "http://100.64.1.1/x" << false << false;
+        QTest::newRow("nat64 private") << "http://[64:ff9b::a00:1]/x" << false << false;
+        QTest::newRow("nat64 loopback") << "http://[64:ff9b::7f00:1]/x" << false << false;
+        QTest::newRow("nat64 local-use") << "http://[64:ff9b:1::808:808]/x" << false << false;
+        QTest::newRow("6to4 private") << "http://[2002:c0a8:101::1]/x" << false << false;
+        QTest::newRow("ipv6 multicast") << "http://[ff02::1]/x" << false << false;
+        QTest::newRow("ipv6 unique local") << "http://[fd00::1]/x" << false << false;
+        QTest::newRow("ipv6 unspecified") << "http://[::]/x" << false << false;
+        QTest::newRow("mapped private") << "http://[::ffff:10.0.0.1]/x" << false << false;
+        QTest::newRow("nat64 public") << "http://[64:ff9b::808:808]/x" << false << true;
+        QTest::newRow("ipv6 public") << "http://[2001:4860:4860::8888]/x" << false << true;
+        QTest::newRow("multicast allowed") << "http://224.0.0.1/x" << true << true;
     }
 
     void targets()
@@ -159,7 +176,10 @@ private slots:
             {QHostAddress("127.0.0.1")},
             {QHostAddress("203.0.113.10"), QHostAddress("10.0.0.1")},
             {QHostAddress("::ffff:127.0.0.1")},
-            {QHostAddress("fe80::1")}};
+            {QHostAddress("fe80::1")},
+            {QHostAddress("255.255.255.255")},
+            {QHostAddress("224.0.0.1")},
+            {QHostAddress("64:ff9b::a00:1")}};
         for (const auto &addresses : refused) {
             m_names["hooks.example"] = addresses;
             QCOMPARE(manager.addSubscription(subscriber(url, {"*"}), &error), 0);
