@@ -385,6 +385,9 @@ private:
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();
+    // Closes every window of this session but the main window and its
+    // docks; false when one stays open (it asks about unsaved input).
+    bool closeSessionWindows();
     // The booking editor's guest choice opens the guest window.
     void installGuestChooser();
     // How the booking editor opens the document dialogs.

@@ -16,7 +16,11 @@
 #include "users_ui/logindialog.h"
 #include "users_ui/usermanagementdialog.h"
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
 
 namespace {
 
@@ -119,10 +123,52 @@ void MainWindow::onLogout()
                                    tr("Die Daten konnten nicht gespeichert werden.\nTrotzdem abmelden?"))
                != QMessageBox::Yes)
         return;
+    // The next person at the desk sees nothing of this session before
+    // signing in: its windows closed, the main window and its docks hidden.
+    if (!closeSessionWindows()) {
+        statusBar()->showMessage(tr("Abmelden abgebrochen: ein Fenster ist noch geöffnet."), 5000);
+        return;
+    }
     UserSession::end(m_context->users(), m_context->auditTrail());
     updateSignedInStatus();
+    QList<QPointer<QWidget>> covered;
+    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
+        if (dock->isFloating() && dock->isVisible())
+            covered.append(dock);
+    }
+    const bool wasShown = isVisible();
+    for (const QPointer<QWidget> &widget : std::as_const(covered))
+        widget->hide();
+    hide();
+    // Only the sign-in is on screen now; closing it must not end the program.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool signedIn = requireLogin();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
     // Nobody works on without logging in again: a refused login ends the
     // program.
-    if (!requireLogin())
+    if (!signedIn) {
         onQuit();
+        return;
+    }
+    if (wasShown)
+        show();
+    for (const QPointer<QWidget> &widget : std::as_const(covered)) {
+        if (widget)
+            widget->show();
+    }
+}
+
+bool MainWindow::closeSessionWindows()
+{
+    if (!closeGuestWindows())
+        return false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget == this || !widget->isVisible() || qobject_cast<QDockWidget *>(widget)
+            || (widget->windowType() != Qt::Window && widget->windowType() != Qt::Dialog))
+            continue;
+        if (!widget->close())
+            return false;
+    }
+    return true;
 }

@@ -20,7 +20,9 @@
 #include "menulookup.h"
 #include "support/testappdata.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
@@ -349,6 +351,44 @@ private slots:
         QVERIFY(!window.context().users().currentUser());
         QVERIFY(!window.isVisible());
         QVERIFY(window.findChild<QLabel *>(QStringLiteral("signedInStatus"))->text().isEmpty());
+    }
+
+    // On a shared front-desk computer the next person sees no booking or
+    // guest of the last session before signing in.
+    void signingOutHidesEveryWindow()
+    {
+        makeAccounts();
+        MainWindow window;
+        prompts->attach(&window);
+        window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
+        window.show();
+        QVERIFY(window.requireLogin());
+        QWidget *guests = window.openGuestManagementWindow(0);
+        QVERIFY(guests && guests->isVisible());
+        QPointer<QWidget> guestWindow = guests;
+        auto *dock = window.findChild<QDockWidget *>();
+        QVERIFY(dock);
+        dock->setFloating(true);
+        dock->show();
+
+        QStringList shownAtSignIn;
+        bool asked = false;
+        window.context().setLoginPrompt([&](UserManager &users, QWidget *parent) {
+            asked = true;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->isVisible())
+                    shownAtSignIn << widget->metaObject()->className() + QStringLiteral(" ") + widget->windowTitle();
+            return loginAs(QStringLiteral("theke"))(users, parent);
+        });
+        prompts->answers << QMessageBox::Yes;
+        menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Abmelden"))->trigger();
+        QVERIFY(asked);
+        QCOMPARE(shownAtSignIn, QStringList());
+        QTRY_VERIFY(!guestWindow);
+        // Signed in again: the main window and its floating dock are back.
+        QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("theke"));
+        QVERIFY(window.isVisible());
+        QVERIFY(dock->isVisible());
     }
 
 private:
