@@ -243,10 +243,12 @@ QWidget *QuickStartWizard::createPropertyPage()
     layout->addWidget(bank);
     layout->addStretch();
 
-    // A right IBAN is shown as it will be printed, in groups of four.
-    connect(m_iban, &QLineEdit::editingFinished, this, [this] {
-        if (Iban::isValid(m_iban->text()))
-            m_iban->setText(Iban::grouped(m_iban->text()));
+    // A right IBAN is shown as it will be printed, in groups of four. The
+    // field alone is touched: focus leaves it while the wizard is torn down.
+    QLineEdit *iban = m_iban;
+    connect(iban, &QLineEdit::editingFinished, iban, [iban] {
+        if (Iban::isValid(iban->text()))
+            iban->setText(Iban::grouped(iban->text()));
     });
     return page;
 }
