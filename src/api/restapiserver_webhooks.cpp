@@ -3,6 +3,7 @@
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
 #include "api/oauth2server.h"
+#include "api/requestinput.h"
 #include "api/resthandlerkit.h"
 #include "api/webhookeventsink.h"
 #include "api/webhooksmanager.h"
@@ -132,6 +133,11 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     subscription.active = active.isBool() ? active.toBool() : true;
     subscription.description = body.value(QStringLiteral("description")).toString();
     // A secret sent along is ignored: the manager makes one.
+    for (const auto &[key, text] : {std::pair{QStringLiteral("url"), subscription.url},
+                                    std::pair{QStringLiteral("description"), subscription.description}}) {
+        if (const QString reason = TextLimits::refusal(key, text); !reason.isEmpty())
+            return InputRefusal::invalid(key, reason).response();
+    }
 
     const QUrl url(subscription.url.trimmed(), QUrl::StrictMode);
     if (subscription.url.trimmed().isEmpty() || !url.isValid() || url.isRelative()

@@ -313,6 +313,10 @@ private slots:
         QTest::newRow("display name as status") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00","status":"Storniert"})" << 400 << "Invalid status";
         QTest::newRow("status not a text") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00","status":6})" << 400 << "Invalid status";
         QTest::newRow("array body") << "[]" << 400 << "Invalid JSON body";
+        QTest::newRow("notes at their limit, currency in small letters")
+            << QStringLiteral(R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00","currency_code":"chf","notes":"%1"})")
+                   .arg(QString(10000, QLatin1Char('n')))
+            << 201 << "";
     }
 
     void create()
@@ -331,6 +335,9 @@ private slots:
             QCOMPARE(m_sink->events.first().first, QStringLiteral("booking.created"));
             QVERIFY(!m_sink->events.first().second.contains("portal_access_code"));
             QVERIFY(!reply.data().contains("portal_access_code"));
+            if (body.contains("currency_code"))
+                QCOMPARE(m_model->bookingService().bookingById(reply.data().value("id").toInt())->currency_code,
+                         QStringLiteral("CHF"));
         }
     }
 
@@ -444,10 +451,16 @@ private slots:
             {"date that does not parse", R"("start_date":"2026-02-30T15:00:00")", "start_date"},
             {"notes as number", R"("notes":5)", "notes"},
         };
+        // Texts are held to a length, as only the body's size held them before.
+        const QString longNotes = QStringLiteral(R"("notes":"%1")").arg(QString(10001, QLatin1Char('x')));
+        const QString longCurrency = QStringLiteral(R"("currency_code":"%1")").arg(QString(4000, QLatin1Char('E')));
         for (const char *route : {"create", "change", "bulk create", "bulk change"}) {
             for (const auto &[name, members, field] : cases)
                 QTest::addRow("%s: %s", route, name) << route << members << field;
+            QTest::addRow("%s: notes of 10001 characters", route) << route << longNotes << "notes";
         }
+        QTest::newRow("create: currency of 4000 letters") << "create" << longCurrency << "currency_code";
+        QTest::newRow("change: currency not a code") << "change" << R"("currency_code":"E1")" << "currency_code";
         QTest::newRow("create: negative agent") << "create" << R"("agent_id":-1)" << "agent_id";
         QTest::newRow("change: commission as percent") << "change" << R"("commission_rate":15)" << "commission_rate";
     }

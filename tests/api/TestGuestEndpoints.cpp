@@ -175,6 +175,16 @@ private slots:
         QTest::newRow("discount as text") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","discount":"abc"})") << 400 << "Invalid discount: must be a number";
         QTest::newRow("company flag as text") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","is_company":"yes"})") << 400 << "Invalid is_company: must be true or false";
         QTest::newRow("birthday that does not parse") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","birthday":"1990-02-30"})") << 400 << "Invalid birthday: must be an ISO 8601 date (YYYY-MM-DD)";
+        QTest::newRow("last name of 200,000 characters")
+            << QStringLiteral(R"({"first_name":"Mia","last_name":"%1"})").arg(QString(200000, QLatin1Char('K'))).toUtf8()
+            << 400 << "Invalid last_name: must be at most 500 characters";
+        QTest::newRow("e-mail of 10,000 characters")
+            << QStringLiteral(R"({"first_name":"Mia","last_name":"Kurz","email":"%1@example.com"})").arg(QString(10000, QLatin1Char('m'))).toUtf8()
+            << 400 << "Invalid email: must be at most 254 characters";
+        QTest::newRow("e-mail not an address") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","email":"not an address"})") << 400 << "Invalid email: must be an e-mail address";
+        QTest::newRow("notes of 10,001 characters")
+            << QStringLiteral(R"({"first_name":"Mia","last_name":"Kurz","notes":"%1"})").arg(QString(10001, QLatin1Char('n'))).toUtf8()
+            << 400 << "Invalid notes: must be at most 10000 characters";
         QTest::newRow("last name missing") << QByteArray(R"({"first_name":"Mia"})") << 400 << "Missing required fields: first_name, last_name";
         QTest::newRow("array") << QByteArray(R"([{"first_name":"Mia","last_name":"Kurz"}])") << 400 << "Invalid JSON body";
         QTest::newRow("empty") << QByteArray() << 400 << "Invalid JSON body";
