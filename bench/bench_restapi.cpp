@@ -16,7 +16,8 @@
 // script for wrk), beside a single-booking GET, with the limits checked.
 // "--transport-only" answers the same bytes from the transport alone,
 // "--handler" times the handler in this thread without any transport;
-// "--threads N" and "--seconds N" change the pool and the wrk runs.
+// "--threads N", "--seconds N" and "--connections N" change the pool and
+// the wrk runs.
 //
 // Needs wrk and nginx (Debian wrk, nginx-light) on PATH.
 
@@ -223,12 +224,15 @@ int runAnchorProbe(int seconds)
     return 0;
 }
 
+// wrk's connections; "--connections N" changes them.
+int g_connections = 16;
+
 // wrk with its latency distribution; the GUI thread keeps running meanwhile,
 // and with `anchor` a bare-Qt probe process beside it.
 Figures runWrk(quint16 port, const QString &path, bool close, int seconds, GuiProbe *probe,
                const QString &script = QString(), bool anchor = false)
 {
-    QStringList args = {"-t2", "-c16", QStringLiteral("-d%1s").arg(seconds), "--latency",
+    QStringList args = {"-t2", QStringLiteral("-c%1").arg(g_connections), QStringLiteral("-d%1s").arg(seconds), "--latency",
                         "-H", "X-API-Key: bench-key", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)};
     if (close)
         args << "-H" << "Connection: close";
@@ -457,6 +461,7 @@ QUELMONT_BENCH(bench_restapi)
     if (creates)
         limits.maxConnectionsPerPeer = limits.maxConnections;
     const int seconds = optionValue(app.arguments(), "--seconds", 8);
+    g_connections = optionValue(app.arguments(), "--connections", g_connections);
     HttpServer http(
         [&](const ApiRequest &request) {
             ApiResponse response;
@@ -579,8 +584,8 @@ QUELMONT_BENCH(bench_restapi)
                     probe.worst);
     }
 
-    std::printf("body %lld bytes, 16 connections, 2 wrk threads, %d s each, %d server threads%s\n",
-                qint64(body.size()), seconds, limits.threads, transportOnly ? ", transport only" : "");
+    std::printf("body %lld bytes, %d connections, 2 wrk threads, %d s each, %d server threads%s\n",
+                qint64(body.size()), g_connections, seconds, limits.threads, transportOnly ? ", transport only" : "");
     for (bool close : {false, true}) {
         const Figures a = runWrk(ours, path, close, seconds, &probe);
         const Figures b = runWrk(theirs, "/bench", close, seconds, nullptr);

@@ -58,6 +58,11 @@ struct ConnState
     std::atomic<bool> overLimit{false};
     bool shut = false; // guarded by the server's mutex
     bool timingOut = false; // its 408 is being written; guarded likewise
+    // Its slot under the caps is given back; guarded likewise. Every
+    // answer closes the connection, so that happens once the answer is
+    // queued, before the library gets round to closing: a client that
+    // reconnects at once is not counted twice.
+    bool released = false;
 };
 
 // One request on a connection.
@@ -115,7 +120,10 @@ struct HttpServer::Impl
     static void onCompleted(void *cls, MHD_Connection *connection, void **requestContext,
                             MHD_RequestTerminationCode code);
 
+    // Of the peer, or of any when empty.
     ConnState *oldestIdle(const QString &peer) const;
+    // Gives the connection's slot back; under the mutex, once only.
+    void release(ConnState *conn);
     MHD_Result queue(MHD_Connection *connection, const ApiResponse &response);
     MHD_Result refuse(MHD_Connection *connection, int status, const QString &message,
                       const ApiRequest &request);
@@ -138,25 +146,28 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         // daemon that was listening when the connection came.
         state->daemon = self->daemon;
         state->serial = ++self->nextSerial;
-        int &fromPeer = self->perPeer[state->peer];
-        bool overLimit = self->admitted >= self->limits.maxConnections;
+        // A share full of idle connections must not shut out the next
+        // client: every local client is the same peer, and other loopback
+        // addresses are as cheap to take. The oldest connection that has
+        // sent no request gives way, of the same peer when its share is
+        // full, of any when the whole cap is.
+        const auto full = [self, &state] {
+            return self->perPeer.value(state->peer) >= self->limits.maxConnectionsPerPeer
+                || self->admitted >= self->limits.maxConnections;
+        };
         bool evicted = false;
-        if (!overLimit && fromPeer >= self->limits.maxConnectionsPerPeer) {
-            // Every local client is the same peer, so a share full of idle
-            // connections must not shut out the next client there: the
-            // oldest connection that has sent no request gives way.
-            if (ConnState *idle = self->oldestIdle(state->peer)) {
+        if (full()) {
+            const bool peerFull = self->perPeer.value(state->peer) >= self->limits.maxConnectionsPerPeer;
+            if (ConnState *idle = self->oldestIdle(peerFull ? state->peer : QString())) {
+                self->release(idle);
                 idle->overLimit = true;
-                --self->admitted;
-                --fromPeer;
                 evicted = true;
-            } else {
-                overLimit = true;
             }
         }
+        const bool overLimit = full();
         state->overLimit = overLimit;
         if (!overLimit) {
-            ++fromPeer;
+            ++self->perPeer[state->peer];
             ++self->admitted;
         }
         self->connections.insert(state);
@@ -175,12 +186,7 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
         // never shuts down a descriptor that was handed out again.
         std::lock_guard<std::mutex> lock(self->mutex);
         self->connections.remove(state);
-        if (!state->overLimit) {
-            --self->admitted;
-            auto it = self->perPeer.find(state->peer);
-            if (it != self->perPeer.end() && --it.value() <= 0)
-                self->perPeer.erase(it);
-        }
+        self->release(state);
     }
     *socketContext = nullptr;
     // A request whose head never completed may not be reported as done.
@@ -189,11 +195,25 @@ void HttpServer::Impl::onConnection(void *cls, MHD_Connection *connection, void 
     self->wake.notify_all();
 }
 
+void HttpServer::Impl::release(ConnState *conn)
+{
+    if (conn->released)
+        return;
+    conn->released = true;
+    if (conn->overLimit)
+        return;
+    --admitted;
+    auto it = perPeer.find(conn->peer);
+    if (it != perPeer.end() && --it.value() <= 0)
+        perPeer.erase(it);
+}
+
 ConnState *HttpServer::Impl::oldestIdle(const QString &peer) const
 {
     ConnState *oldest = nullptr;
     for (ConnState *conn : connections) {
-        if (conn->peer != peer || conn->overLimit || conn->headDone || conn->shut || conn->timingOut)
+        if ((!peer.isEmpty() && conn->peer != peer) || conn->overLimit || conn->released || conn->headDone || conn->shut
+            || conn->timingOut)
             continue;
         if (!oldest || conn->serial < oldest->serial)
             oldest = conn;
@@ -222,12 +242,18 @@ void *HttpServer::Impl::onUri(void *, const char *uri, MHD_Connection *connectio
     return state;
 }
 
-void HttpServer::Impl::onCompleted(void *, MHD_Connection *connection, void **requestContext,
-                                   MHD_RequestTerminationCode)
+void HttpServer::Impl::onCompleted(void *cls, MHD_Connection *connection, void **requestContext,
+                                   MHD_RequestTerminationCode code)
 {
+    auto *self = static_cast<Impl *>(cls);
     auto *state = static_cast<RequestState *>(*requestContext);
-    if (ConnState *conn = connectionState(connection); conn && conn->pending == state)
+    ConnState *conn = connectionState(connection);
+    if (conn && conn->pending == state)
         conn->pending = nullptr;
+    if (conn && code == MHD_REQUEST_TERMINATED_COMPLETED_OK) {
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->release(conn);
+    }
     delete state;
     *requestContext = nullptr;
 }
@@ -253,6 +279,14 @@ MHD_Result HttpServer::Impl::queue(MHD_Connection *connection, const ApiResponse
     MHD_add_response_header(answer, "Connection", "close");
     const MHD_Result result = MHD_queue_response(connection, unsigned(response.statusCode), answer);
     MHD_destroy_response(answer);
+    // Answered: the connection only ends now, so its slot is free for the
+    // client's next one (the library's own limit still counts it).
+    if (result == MHD_YES) {
+        if (ConnState *conn = connectionState(connection)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            release(conn);
+        }
+    }
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <thread>
 #include <memory>
 
 using TestHttp::Answer;
@@ -205,25 +206,95 @@ private slots:
         QCOMPARE(m_handled.load(), 0);
     }
 
+    // Busy connections up to the cap: the next is told at once.
     void fullServerAnswers503AtOnce()
     {
         HttpLimits limits;
         limits.maxConnectionsPerPeer = limits.maxConnections; // all come from one address here
         auto server = makeServer(limits);
         std::vector<std::unique_ptr<QTcpSocket>> held;
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < limits.maxConnections; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
             socket->connectToHost(QHostAddress::LocalHost, m_port);
             QVERIFY(socket->waitForConnected(2000));
+            socket->write("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n");
+            QVERIFY(socket->waitForBytesWritten(1000));
             held.push_back(std::move(socket));
         }
-        QTRY_COMPARE(server->openConnections(), 64);
+        QTRY_COMPARE(server->openConnections(), limits.maxConnections);
+        QTest::qWait(1000); // the heads read, even on a loaded machine
         const Answer answer = TestHttp::get(m_port, QStringLiteral("/x"));
         QCOMPARE(answer.status, 503);
         QVERIFY(answer.elapsedMs < 2000);
         held.clear();
         QTRY_COMPARE(server->openConnections(), 0);
         QCOMPARE(TestHttp::get(m_port, QStringLiteral("/x")).status, 200);
+    }
+
+    // Idle sockets from many loopback addresses fill the whole cap: the
+    // oldest of them gives way, whichever address it came from.
+    void idleFloodFromManyAddressesShutsNobodyOut()
+    {
+        const HttpLimits limits;
+        auto server = makeServer();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(30 + i))));
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
+            QVERIFY(socket->waitForConnected(2000));
+            held.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(server->openConnections(), limits.maxConnections);
+        const Answer answer = TestHttp::get(m_port, QStringLiteral("/x"));
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.elapsedMs < 2000);
+        QTcpSocket &oldest = *held.front();
+        if (oldest.state() == QAbstractSocket::ConnectedState)
+            oldest.waitForDisconnected(1000);
+        QCOMPARE(TestHttp::parse(oldest.readAll()).status, 503);
+    }
+
+    // Every answer closes its connection and a client reconnects at once:
+    // sixteen such clients of one address stay within its share.
+    void reconnectingClientsStayWithinTheirShare()
+    {
+        const HttpLimits limits;
+        auto server = makeServer();
+        std::atomic<int> refused{0};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < limits.maxConnectionsPerPeer; ++c) {
+            clients.emplace_back([this, &refused, &answered] {
+                for (int i = 0; i < 40; ++i) {
+                    QTcpSocket socket;
+                    socket.connectToHost(QHostAddress::LocalHost, m_port);
+                    if (!socket.waitForConnected(2000))
+                        continue;
+                    socket.write("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+                    socket.waitForBytesWritten(1000);
+                    // Gone as soon as the whole answer is read, as wrk does,
+                    // before the server has closed its side.
+                    QByteArray raw;
+                    const auto complete = [&raw] {
+                        const int end = raw.indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return false;
+                        const int at = raw.toLower().indexOf("content-length:");
+                        return at >= 0 && raw.size() >= end + 4 + raw.mid(at + 15, raw.indexOf('\r', at) - at - 15).trimmed().toInt();
+                    };
+                    while (!complete() && socket.waitForReadyRead(3000))
+                        raw += socket.readAll();
+                    socket.abort();
+                    const int status = TestHttp::parse(raw).status;
+                    ++(status == 503 ? refused : answered);
+                }
+            });
+        }
+        for (std::thread &client : clients)
+            client.join();
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(answered.load(), limits.maxConnectionsPerPeer * 40);
     }
 
     void onePeerCannotShutOutTheRest()
