@@ -6,9 +6,10 @@
 // same content (the whole tree, its whole text, one write; one read, one
 // parse). Memory is the process's peak resident size during each step
 // (the peak is reset before it), next to the resident size of the loaded
-// model. With "--fixture" it only builds and writes the fixture and prints
-// the file's size and its time stamps; "--keep <path>" keeps a copy of the
-// file. The local zone is pinned as at the program's start; "--no-pin"
+// model. "--auto-save-only" stops after our save and auto-save (with its
+// backup), to run under an address-space cap, best with "--file <path>",
+// a fixture kept before by "--keep <path>". With "--fixture" it only builds
+// and writes the fixture and prints the file's size and its time stamps. The local zone is pinned as at the program's start; "--no-pin"
 // leaves TZ unset to show what that saves.
 
 #include "benchmain.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
 #include <QStandardPaths>
@@ -171,7 +173,12 @@ QUELMONT_BENCH(bench_persistence)
     const QString ours = dir.filePath(QStringLiteral("quelmon_data.json"));
     const QString bare = dir.filePath(QStringLiteral("bare.json"));
 
-    {
+    // "--file <path>": that data file instead of the built fixture.
+    const int given = int(app.arguments().indexOf(QStringLiteral("--file")));
+    if (given > 0 && given + 1 < app.arguments().size()) {
+        if (!QFile::copy(app.arguments().at(given + 1), ours))
+            return 1;
+    } else {
         QElapsedTimer timer;
         timer.start();
         DataStore built;
@@ -182,12 +189,12 @@ QUELMONT_BENCH(bench_persistence)
         if (!JsonPersistence::saveToFile(built, ours))
             return 1;
     }
-    {
+    const bool autoSaveOnly = app.arguments().contains(QStringLiteral("--auto-save-only"));
+    std::printf("file size: %.1f MB\n", double(QFileInfo(ours).size()) / (1024.0 * 1024.0));
+    if (!autoSaveOnly) {
         QFile file(ours);
-        const qint64 bytes = file.size();
         const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const StampCount stamps = countStamps(text);
-        std::printf("file size: %.1f MB (%lld bytes)\n", double(bytes) / (1024.0 * 1024.0), qlonglong(bytes));
         std::printf("time stamps in the file: %lld date-times, %lld distinct; %lld dates, %lld distinct\n",
                     qlonglong(stamps.dateTimes), qlonglong(stamps.distinctDateTimes), qlonglong(stamps.dates),
                     qlonglong(stamps.distinctDates));
@@ -212,6 +219,33 @@ QUELMONT_BENCH(bench_persistence)
 
     QString saveError;
     const Step ourSave = measure([&] { return JsonPersistence::saveToFile(store, ours, &saveError); });
+    std::printf("resident: %.0f MiB before the load, %.0f MiB with the loaded model (the model: %.0f MiB)\n",
+                mib(emptyKiB), mib(modelKiB), mib(modelKiB - emptyKiB));
+    const auto line = [modelKiB](const char *what, const Step &step) {
+        std::printf("%-34s %6.2f s   peak %6.0f MiB = %.2f x the loaded model's resident size (+%.0f MiB)\n",
+                    what, step.seconds, mib(step.peakKiB), double(step.peakKiB) / double(modelKiB),
+                    mib(step.peakKiB - modelKiB));
+    };
+    // The auto-save: the snapshot written, copied into the backup folder
+    // and put in place, as the saver thread does it.
+    AsyncDataSaver::Request autoSave;
+    autoSave.targetPath = ours;
+    autoSave.withBackup = true;
+    autoSave.backupFolder = dir.filePath(QStringLiteral("backups"));
+    bool backedUp = false;
+    const Step ourAutoSave = measure([&] {
+        const AsyncDataSaver::Outcome outcome = AsyncDataSaver::writeNow(store.snapshot(), autoSave);
+        backedUp = outcome.ok && outcome.backup.ok;
+        return outcome.ok;
+    });
+    line("our save (stream):", ourSave);
+    line("our auto-save with backup:", ourAutoSave);
+    const double autoSaveRatio = double(ourAutoSave.peakKiB) / double(modelKiB);
+    std::printf("auto-save with backup: backup %s; peak %.2f x the loaded model, limit 1.30: %s\n",
+                backedUp ? "made" : "MISSING", autoSaveRatio, backedUp && autoSaveRatio <= 1.3 ? "met" : "NOT MET");
+    // "--auto-save-only": no bare steps, to run under an address-space cap.
+    if (autoSaveOnly)
+        return backedUp ? 0 : 1;
     const Step bareSave = measure([&] {
         const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
         QFile file(bare);
@@ -227,14 +261,6 @@ QUELMONT_BENCH(bench_persistence)
         return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
     }();
 
-    std::printf("resident: %.0f MiB before the load, %.0f MiB with the loaded model (the model: %.0f MiB)\n",
-                mib(emptyKiB), mib(modelKiB), mib(modelKiB - emptyKiB));
-    const auto line = [modelKiB](const char *what, const Step &step) {
-        std::printf("%-34s %6.2f s   peak %6.0f MiB = %.2f x the loaded model's resident size (+%.0f MiB)\n",
-                    what, step.seconds, mib(step.peakKiB), double(step.peakKiB) / double(modelKiB),
-                    mib(step.peakKiB - modelKiB));
-    };
-    line("our save (stream):", ourSave);
     line("bare QJsonDocument save (tree):", bareSave);
     std::printf("save time ratio ours/bare: %.2f; files byte-identical: %s\n", ourSave.seconds / bareSave.seconds,
                 same ? "yes" : "NO");

@@ -2,18 +2,17 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/fileerrortext.h"
+#include "persistence/jsonoutline.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -21,24 +20,24 @@ namespace {
 const int kDefaultKeepCount = 10;
 const qint64 kDefaultIntervalMs = 300000;
 
-QJsonObject parseRoot(const QByteArray &bytes, bool *ok)
-{
-    *ok = false;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    *ok = true;
-    return document.object();
-}
+const qint64 kCopyPieceBytes = 1 << 20;
 
-QJsonObject readRoot(const QString &path, bool *ok)
+// The copy read back holds the very bytes of the file it was made from.
+bool sameBytes(const QString &copyPath, const QString &sourcePath)
 {
-    QFile file(path);
-    *ok = false;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return parseRoot(file.readAll(), ok);
+    QFile copy(copyPath);
+    QFile source(sourcePath);
+    if (!copy.open(QIODevice::ReadOnly) || !source.open(QIODevice::ReadOnly) || copy.size() != source.size())
+        return false;
+    QByteArray a(kCopyPieceBytes, Qt::Uninitialized);
+    QByteArray b(kCopyPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = copy.read(a.data(), a.size());
+        if (got < 0 || source.read(b.data(), got) != got || std::memcmp(a.constData(), b.constData(), size_t(got)) != 0)
+            return false;
+        if (got == 0)
+            return source.atEnd();
+    }
 }
 
 bool newerFirst(const QFileInfo &a, const QFileInfo &b)
@@ -120,17 +119,10 @@ int BackupRotation::autoSaveIntervalMs(const QVariantMap &backupSettings)
     return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
 }
 
-bool BackupRotation::holdsData(const QJsonObject &root)
-{
-    return !root.value(QStringLiteral("rooms")).toArray().isEmpty()
-           || !root.value(QStringLiteral("bookings")).toArray().isEmpty();
-}
-
 bool BackupRotation::fileHoldsData(const QString &path)
 {
-    bool ok = false;
-    const QJsonObject root = readRoot(path, &ok);
-    return ok && holdsData(root);
+    JsonOutline outline;
+    return JsonOutline::ofFile(path, &outline) && outline.isWholeObject() && outline.holdsData();
 }
 
 BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedFile, const QString &folder,
@@ -144,26 +136,14 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
                        + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
         return result;
     }
-    // Read once, checked, and the same bytes copied.
+    // Copied a piece at a time, its outline checked on the way and the copy
+    // compared after: a large house needs no second document in memory.
     QFile source(savedFile);
     if (!source.open(QIODevice::ReadOnly)) {
         result.error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
                            .arg(savedFile, FileErrorText::of(source));
         return result;
     }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        result.error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
-                           .arg(savedFile, FileErrorText::of(source));
-        return result;
-    }
-    bool readable = false;
-    const QJsonObject saved = parseRoot(bytes, &readable);
-    if (!readable) {
-        result.error = tr("Gespeicherte Datei ist kein gültiges JSON: %1").arg(savedFile);
-        return result;
-    }
-    const bool savedHoldsData = holdsData(saved);
 
     // A copy made in the same second is never written over: the next one
     // gets a sequence number. The writer makes the copy owner-only and
@@ -172,11 +152,42 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
     QString copyPath = QDir(folder).filePath(backupFileName(now));
     while (QFileInfo::exists(copyPath))
         copyPath = QDir(folder).filePath(backupFileName(now, ++sequence));
+    JsonOutline outline;
+    QString sourceError;
+    const auto copyPieces = [&](QIODevice &out, QString *why) {
+        QByteArray piece(kCopyPieceBytes, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = source.read(piece.data(), piece.size());
+            if (got < 0) {
+                sourceError = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
+                                  .arg(savedFile, FileErrorText::of(source));
+                return false;
+            }
+            if (got == 0)
+                break;
+            const QByteArray bytes = QByteArray::fromRawData(piece.constData(), got);
+            outline.feed(bytes);
+            if (!AtomicFile::writeAll(out, bytes, why))
+                return false;
+        }
+        if (!outline.isWholeObject()) {
+            sourceError = tr("Gespeicherte Datei ist kein gültiges JSON: %1").arg(savedFile);
+            return false;
+        }
+        return true;
+    };
     QString reason;
-    if (!AtomicFile::write(copyPath, bytes, &reason)) {
-        result.error = tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason);
+    if (!AtomicFile::writeStreamed(copyPath, copyPieces, &reason)) {
+        result.error = sourceError.isEmpty() ? tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason)
+                                             : sourceError;
         return result;
     }
+    if (!sameBytes(copyPath, savedFile)) {
+        QFile::remove(copyPath);
+        result.error = tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(copyPath);
+        return result;
+    }
+    const bool savedHoldsData = outline.holdsData();
     result.copyPath = copyPath;
     result.ok = true;
 

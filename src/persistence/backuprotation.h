@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfoList>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -44,10 +43,9 @@ public:
     // the interval never exceeds what a timer can hold.
     static int autoSaveIntervalMs(const QVariantMap &backupSettings);
 
-    // A data file "holds data" when it has a room or a booking.
-    static bool holdsData(const QJsonObject &root);
-    // Reads and parses the file; false when it cannot be read, is no JSON
-    // object or holds no data.
+    // A data file "holds data" when it has a room or a booking. Read in
+    // pieces; false when it cannot be read, is no whole JSON object or
+    // holds no data.
     static bool fileHoldsData(const QString &path);
 
     struct Result {
@@ -56,11 +54,14 @@ public:
         QStringList removed;   // copies pruned
         QString error;
     };
-    // Checks that the saved file reads back as JSON, copies it (owner-only)
-    // into the folder (created when missing) under the name for `now`,
-    // never over an existing copy (a sequence number follows), then deletes the oldest copies beyond
-    // `limit`. When the saved file holds no data, a copy that holds data is
-    // never pruned: an empty model must not push the last good copies out. Runs on any thread; touches files only.
+    // Copies the saved file byte for byte (owner-only) into the folder
+    // (created when missing) under the name for `now`, never over an
+    // existing copy (a sequence number follows), a piece at a time: on the
+    // way it must prove one whole JSON object, and the copy read back must hold
+    // its very bytes. Then deletes the oldest copies beyond `limit`. When
+    // the saved file holds no data, a copy that holds data is never pruned:
+    // an empty model must not push the last good copies out. Runs on any
+    // thread; touches files only.
     static Result writeRotatingBackup(const QString &savedFile, const QString &folder, int limit,
                                       const QDateTime &now = QDateTime::currentDateTime());
 
