@@ -5,8 +5,11 @@
 #include "persistence/savefile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <new>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -135,7 +138,19 @@ void AsyncDataSaver::runTask()
 {
     // The batch threads are started from this one, so they inherit it.
     lowerThisThreadsPriority();
-    Outcome outcome = writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get());
+    Outcome outcome;
+    try {
+        outcome = writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get());
+    } catch (const std::bad_alloc &) {
+        // Nothing was put in place: the data file and its backups are as
+        // they were, and the program goes on with the model in memory.
+        outcome = Outcome();
+        outcome.targetPath = m_current.request.targetPath;
+        outcome.failedStage = Stage::Write;
+        outcome.error = tr("Der Arbeitsspeicher reicht nicht, um %1 zu speichern. Die Datei und ihre Backups "
+                           "bleiben unverändert.")
+                            .arg(QDir::toNativeSeparators(m_current.request.targetPath));
+    }
     outcome.id = m_current.id;
     outcome.covered = m_current.covered;
     // Freed here: a snapshot the model no longer shares may be large.
