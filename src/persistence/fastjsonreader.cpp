@@ -249,6 +249,44 @@ private:
     mutable int m_calls = 0;
 };
 
+// A value that says nothing: null, false, 0, "" or an empty list or object.
+bool isBlank(const element &value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::NULL_VALUE:
+        return true;
+    case simdjson::dom::element_type::BOOL:
+        return !bool(value.get_bool().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return value.get_int64().value_unsafe() == 0;
+    case simdjson::dom::element_type::UINT64:
+        return value.get_uint64().value_unsafe() == 0;
+    case simdjson::dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe() == 0.0;
+    case simdjson::dom::element_type::STRING:
+        return value.get_string().value_unsafe().empty();
+    case simdjson::dom::element_type::ARRAY:
+        return value.get_array().value_unsafe().size() == 0;
+    case simdjson::dom::element_type::OBJECT:
+        return value.get_object().value_unsafe().size() == 0;
+    }
+    return false;
+}
+
+// An entry without content: no object, or one whose members all say
+// nothing ({"a":0} is no more a booking than {}).
+bool isContentless(const element &item)
+{
+    simdjson::dom::object object;
+    if (item.get_object().get(object) != simdjson::SUCCESS)
+        return true;
+    for (const auto field : object) {
+        if (!isBlank(field.value))
+            return false;
+    }
+    return true;
+}
+
 // One record per element, as recordsFromJsonArray does for Qt's tree.
 template<typename T, typename Reader>
 QList<T> recordsOf(const simdjson::dom::array &array, Reader read)
@@ -256,10 +294,8 @@ QList<T> recordsOf(const simdjson::dom::array &array, Reader read)
     QList<T> records;
     if (EmptyEntryCount *count = EmptyEntryCount::current()) {
         qint64 empty = 0;
-        for (const element item : array) {
-            simdjson::dom::object object;
-            empty += item.get_object().get(object) != simdjson::SUCCESS || object.size() == 0;
-        }
+        for (const element item : array)
+            empty += isContentless(item);
         if (!count->add(empty))
             return records;
     }

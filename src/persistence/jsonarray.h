@@ -66,6 +66,26 @@ private:
 
 namespace JsonArrayDetail {
 
+// No object, or one whose members are all null, false, 0, "" or empty:
+// {"a":0} is no more a record than {}.
+inline bool isContentless(const QJsonValue &element)
+{
+    if (!element.isObject())
+        return true;
+    const QJsonObject object = element.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QJsonValue value = it.value();
+        const bool blank = value.isNull() || value.isUndefined() || (value.isBool() && !value.toBool())
+                           || (value.isDouble() && value.toDouble() == 0.0)
+                           || (value.isString() && value.toString().isEmpty())
+                           || (value.isArray() && value.toArray().isEmpty())
+                           || (value.isObject() && value.toObject().isEmpty());
+        if (!blank)
+            return false;
+    }
+    return true;
+}
+
 constexpr qsizetype chunkSize = 2048;
 
 template<typename Result, typename Convert>
@@ -117,7 +137,7 @@ QList<T> recordsFromJsonArray(const QJsonValue &member, Reader read)
     if (EmptyEntryCount *count = EmptyEntryCount::current()) {
         qint64 empty = 0;
         for (const QJsonValue &element : array)
-            empty += !element.isObject() || element.toObject().isEmpty();
+            empty += JsonArrayDetail::isContentless(element);
         if (!count->add(empty))
             return records;
     }

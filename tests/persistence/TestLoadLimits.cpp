@@ -103,6 +103,12 @@ void TestLoadLimits::emptyEntriesAgainstFileSize_data()
     QTest::newRow("64 nulls in a tiny file load") << listOf("rooms", "null", 64) << false << 64 << qint64(0);
     QTest::newRow("70 nulls in a tiny file are refused") << listOf("rooms", "null", 70) << false << 0 << qint64(70);
     QTest::newRow("empty objects count too") << listOf("rooms", "{}", 65) << false << 0 << qint64(65);
+    // One member that says nothing makes no record either.
+    QTest::newRow("a meaningless member") << listOf("bookings", "{\"a\":0}", 80) << false << 0 << qint64(80);
+    QTest::newRow("id 0") << listOf("bookings", "{\"id\":0}", 80) << false << 0 << qint64(80);
+    QTest::newRow("blank members of every kind")
+        << listOf("services", "{\"a\":null,\"b\":\"\",\"c\":[],\"d\":{},\"e\":false,\"f\":0.0}", 80) << false << 0
+        << qint64(80);
     QTest::newRow("every kind of non-object")
         << listOf("guests", "0,\"\",[],true,null", 20) << false << 0 << qint64(100);
     QTest::newRow("lists inside records count")
@@ -119,6 +125,8 @@ void TestLoadLimits::emptyEntriesAgainstFileSize_data()
     surrogate.insert(1, "\"odd\":\"\\ud800\",");
     QTest::newRow("read by Qt's parser") << surrogate << false << 0 << qint64(500);
     QTest::newRow("compressed") << listOf("bookings", "0", 200000) << true << 0 << qint64(200000);
+    QTest::newRow("compressed meaningless members")
+        << listOf("bookings", "{\"a\":0}", 200000) << true << 0 << qint64(200000);
     // Long lists are read in pieces; a piece the fast parser refuses after
     // others were counted leaves the count to Qt's parser, which counts them all.
     const QByteArray guest = "{\"notes\":\"" + QByteArray(1000, 'x') + "\"}";
