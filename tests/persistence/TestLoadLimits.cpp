@@ -4,10 +4,12 @@
 
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -86,6 +88,7 @@ class TestLoadLimits : public QObject
     Q_OBJECT
 
 private slots:
+    void backupUnderMemoryCap();
     void emptyEntriesAgainstFileSize_data();
     void emptyEntriesAgainstFileSize();
     void amplificationUnderMemoryCap_data();
@@ -230,6 +233,40 @@ void TestLoadLimits::amplificationUnderMemoryCap()
              qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
     QVERIFY2(child.exitCode() == 0, qPrintable(QStringLiteral("exit %1: %2").arg(child.exitCode()).arg(output)));
     QVERIFY2(output.startsWith(reason), qPrintable(output));
+}
+
+// The auto-save's backup of a large file needs no second copy of it in
+// memory: 200 MB are backed up under a cap of 160 MB of address space.
+void TestLoadLimits::backupUnderMemoryCap()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.json.tmp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"rooms\":[{\"name\":\"101\"}],\"notes\":\"");
+        const QByteArray piece(1 << 20, 'x');
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(file.write(piece) == piece.size());
+        file.write("\"}");
+    }
+    QProcess child;
+#ifdef QUELMONT_ASAN
+    // No cap can stand beside the sanitiser's shadow memory (see below).
+    child.start(QStringLiteral(LOAD_LIMIT_CHILD), {QStringLiteral("backup"), path});
+#else
+    child.start(QStringLiteral("prlimit"), {QStringLiteral("--as=%1").arg(qint64(160) * 1024 * 1024),
+                                            QStringLiteral(LOAD_LIMIT_CHILD), QStringLiteral("backup"), path});
+#endif
+    QVERIFY2(child.waitForStarted(), "prlimit is missing");
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
+    QVERIFY2(child.exitCode() == 0, qPrintable(output));
+    const QFileInfoList copies = BackupRotation::listBackups(path + QStringLiteral(".backups"));
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().size(), QFileInfo(path).size());
 }
 
 void TestLoadLimits::bulkImportRefusesEmptyEntries()

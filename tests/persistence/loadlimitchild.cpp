@@ -3,8 +3,11 @@
 // cap. Arguments: "plain" or "compressed", the file's path.
 // Exit 0: refused, the room still there, the reason on stdout. 1: loaded.
 // 2: refused but the model changed. 3: wrong arguments.
+// "backup" and a saved file's path instead: makes the auto-save's backup
+// of it in "<path>.backups"; exit 0 when made, else 1 with the reason.
 
 #include "model/referencedata.h"
+#include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,13 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() != 3)
         return 3;
+
+    if (args.at(1) == QLatin1String("backup")) {
+        const BackupRotation::Result made =
+            BackupRotation::writeRotatingBackup(args.at(2), args.at(2) + QStringLiteral(".backups"), 3);
+        std::printf("%s\n", made.error.toUtf8().constData());
+        return made.ok ? 0 : 1;
+    }
 
     DataStore store;
     Room room;
