@@ -456,10 +456,6 @@ QUELMONT_BENCH(bench_restapi)
     const bool transportOnly = app.arguments().contains("--transport-only");
     HttpLimits limits;
     limits.threads = optionValue(app.arguments(), "--threads", limits.threads);
-    // Every answer closes its connection; wrk's 16 reconnect at once, and a
-    // closed one may still count for a moment, so one peer may hold more.
-    if (creates)
-        limits.maxConnectionsPerPeer = limits.maxConnections;
     const int seconds = optionValue(app.arguments(), "--seconds", 8);
     g_connections = optionValue(app.arguments(), "--connections", g_connections);
     HttpServer http(
