@@ -1,5 +1,6 @@
 #include "persistence/fastjsonreader.h"
 
+#include "persistence/jsonoutline.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonrecordreaders.h"
 
@@ -357,8 +358,6 @@ std::optional<ModelData> contentFromMappedText(const QByteArray &text, const Sec
 
 namespace {
 
-namespace ondemand = simdjson::ondemand;
-
 // Runs of this many bytes of a large list are parsed and read as one piece.
 constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
@@ -477,32 +476,6 @@ void allocateOrThrow(simdjson::error_code error)
         throw std::bad_alloc();
 }
 
-// The text of a value from its first byte up to the token after it.
-bool rawText(ondemand::value &value, std::string_view &text)
-{
-    ondemand::json_type type;
-    if (value.type().get(type) != simdjson::SUCCESS)
-        return false;
-    if (type == ondemand::json_type::object) {
-        ondemand::object object;
-        return value.get_object().get(object) == simdjson::SUCCESS && object.raw_json().get(text) == simdjson::SUCCESS;
-    }
-    if (type == ondemand::json_type::array) {
-        ondemand::array array;
-        return value.get_array().get(array) == simdjson::SUCCESS && array.raw_json().get(text) == simdjson::SUCCESS;
-    }
-    text = value.raw_json_token();
-    return true;
-}
-
-// A value's own text parsed on its own; one level less deep than it stands.
-bool parseValue(simdjson::dom::parser &parser, std::string_view text, element &parsed)
-{
-    if (parser.capacity() < text.size() || parser.max_depth() != kMaxDepth - 1)
-        allocateOrThrow(parser.allocate(std::max(text.size(), parser.capacity()), kMaxDepth - 1));
-    return parser.parse(text.data(), text.size(), true).get(parsed) == simdjson::SUCCESS;
-}
-
 // Parsers with a buffer each, lent to the threads that read pieces.
 class ParserPool
 {
@@ -510,6 +483,7 @@ public:
     struct Lease {
         simdjson::dom::parser parser;
         std::vector<char> buffer;
+        std::vector<char> compact;
     };
 
     std::unique_ptr<Lease> take()
@@ -548,78 +522,252 @@ void releasePages(const char *begin, const char *end)
 #endif
 }
 
+// The text's own characters that end a run the walk skips over: the
+// brackets and quotes a value's extent depends on, and the zero byte,
+// which stands behind every text and in no valid one.
+struct StopBytes {
+    std::array<bool, 256> stops{};
+    constexpr StopBytes()
+    {
+        for (const char c : {'"', '{', '}', '[', ']', '\0'})
+            stops[std::size_t(static_cast<unsigned char>(c))] = true;
+    }
+};
+constexpr StopBytes kStops;
+
+// The top level of the text, walked byte by byte so that no parser is ever
+// sized to the whole text: memory follows what the file holds, not its
+// length. The walk only finds where each value begins and ends and checks
+// what stands between them; every value is parsed on its own afterwards,
+// which checks it in full.
+class TextWalk
+{
+public:
+    TextWalk(const char *text, std::size_t size) : m_at(text), m_end(text + size) {}
+
+    const char *at() const { return m_at; }
+    bool atEnd() const { return m_at == m_end; }
+    char peek() const { return m_at < m_end ? *m_at : '\0'; }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && isJsonSpace(*m_at))
+            ++m_at;
+    }
+    // Takes `c` after any space.
+    bool take(char c)
+    {
+        skipSpace();
+        if (peek() != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    // One value after any space: its text from its first byte to its last.
+    bool value(std::string_view &text)
+    {
+        skipSpace();
+        const char *begin = m_at;
+        const char first = peek();
+        if (first == '"') {
+            if (!string())
+                return false;
+        } else if (first == '{' || first == '[') {
+            if (!nested())
+                return false;
+        } else {
+            // A number, true, false or null; its form is checked by the parse.
+            while (m_at < m_end && !isJsonSpace(*m_at) && *m_at != ',' && *m_at != ':' && !kStops.stops[uchar(*m_at)])
+                ++m_at;
+            if (m_at == begin)
+                return false;
+        }
+        text = std::string_view(begin, std::size_t(m_at - begin));
+        return true;
+    }
+
+private:
+    static std::size_t uchar(char c) { return std::size_t(static_cast<unsigned char>(c)); }
+
+    // At a quote: past the quote that closes the string.
+    bool string()
+    {
+        const char *from = m_at + 1;
+        for (;;) {
+            const void *found = std::memchr(from, '"', std::size_t(m_end - from));
+            if (!found)
+                return false;
+            const char *quote = static_cast<const char *>(found);
+            // Escaped when an odd number of backslashes stands before it;
+            // they end at the last quote at the latest, so each byte is
+            // looked at a bounded number of times.
+            std::size_t slashes = 0;
+            for (const char *back = quote - 1; back >= from && *back == '\\'; --back)
+                ++slashes;
+            from = quote + 1;
+            if (slashes % 2 == 0) {
+                m_at = from;
+                return true;
+            }
+        }
+    }
+    // At an opening bracket: past the bracket that closes it. Which kind
+    // closes which is left to the parse.
+    bool nested()
+    {
+        std::size_t depth = 0;
+        while (m_at < m_end) {
+            const char c = *m_at;
+            if (!kStops.stops[uchar(c)]) {
+                ++m_at;
+                continue;
+            }
+            if (c == '"') {
+                if (!string())
+                    return false;
+                continue;
+            }
+            if (c == '\0')
+                return false;
+            ++m_at;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (--depth == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const char *m_at;
+    const char *m_end;
+};
+
+// The text of a value with each run of space between its tokens cut to
+// one, for a value that is mostly space; the strings stay as they are.
+void compactInto(std::string_view text, std::vector<char> &out)
+{
+    out.clear();
+    bool inString = false;
+    bool escape = false;
+    bool space = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+        } else if (isJsonSpace(c)) {
+            space = true;
+            continue;
+        } else {
+            if (space)
+                out.push_back(' ');
+            inString = c == '"';
+        }
+        space = false;
+        out.push_back(c);
+    }
+}
+
+// A value this much longer than a piece is first cut down to its tokens,
+// so that a text padded with space costs no parser of its length.
+constexpr std::size_t kCompactFrom = 4 * kPieceBytes;
+
+// A value's own text parsed on its own; one level less deep than it stands.
+bool parseValue(simdjson::dom::parser &parser, std::string_view text, element &parsed)
+{
+    std::vector<char> compact;
+    if (text.size() >= kCompactFrom) {
+        compactInto(text, compact);
+        compact.resize(compact.size() + simdjson::SIMDJSON_PADDING);
+        text = std::string_view(compact.data(), compact.size() - simdjson::SIMDJSON_PADDING);
+    }
+    if (parser.capacity() < text.size() || parser.max_depth() != kMaxDepth - 1)
+        allocateOrThrow(parser.allocate(std::max(text.size(), parser.capacity()), kMaxDepth - 1));
+    return parser.parse(text.data(), text.size(), compact.empty()).get(parsed) == simdjson::SUCCESS;
+}
+
 // The walk over the top-level object: its small members as Qt's tree, the
-// large lists cut into pieces at their elements. The parser of the walk
-// holds only an index of the text, which is let go before the pieces are read.
+// large lists cut into pieces at their elements.
 bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Piece> &pieces,
           std::array<std::size_t, kListCount> &partCounts)
 {
-    ondemand::parser outer;
-    allocateOrThrow(outer.allocate(size, kMaxDepth));
-    ondemand::document document;
-    if (outer.iterate(text, size, size + simdjson::SIMDJSON_PADDING).get(document) != simdjson::SUCCESS)
-        return false;
-    ondemand::object root;
-    if (document.get_object().get(root) != simdjson::SUCCESS)
+    TextWalk walk(text, size);
+    if (!walk.take('{'))
         return false;
     simdjson::dom::parser small;
-    for (auto member : root) {
-        ondemand::field field;
-        std::string_view key;
-        if (std::move(member).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS)
+    walk.skipSpace();
+    bool more = walk.peek() != '}';
+    while (more) {
+        std::string_view keyText;
+        element parsedKey;
+        std::string_view unescaped;
+        walk.skipSpace();
+        if (walk.peek() != '"' || !walk.value(keyText) || !parseValue(small, keyText, parsedKey)
+            || parsedKey.get_string().get(unescaped) != simdjson::SUCCESS)
             return false;
-        ondemand::value value = field.value();
+        const std::string key(unescaped);
+        if (!walk.take(':'))
+            return false;
+        walk.skipSpace();
         const std::size_t list = fastIndex(key);
-        if (list == fastKeys().size()) {
+        if (list == fastKeys().size() || walk.peek() != '[') {
             std::string_view raw;
             element parsed;
-            if (!rawText(value, raw) || !parseValue(small, raw, parsed))
+            if (!walk.value(raw) || !parseValue(small, raw, parsed))
                 return false;
-            rest.insert(textOf(key), toJsonValue(parsed));
-            continue;
-        }
-        // Of a key that stands twice the last one wins; the earlier one is
-        // still checked.
-        for (Piece &piece : pieces)
-            piece.read = piece.read && piece.list != list;
-        partCounts[list] = 0;
-        ondemand::json_type type;
-        if (value.type().get(type) != simdjson::SUCCESS)
-            return false;
-        if (type != ondemand::json_type::array) {
-            std::string_view raw;
-            element parsed;
-            if (!rawText(value, raw) || !parseValue(small, raw, parsed))
-                return false;
-            continue;
-        }
-        ondemand::array array;
-        if (value.get_array().get(array) != simdjson::SUCCESS)
-            return false;
-        Piece piece;
-        piece.list = list;
-        for (auto item : array) {
-            ondemand::value element;
-            std::string_view raw;
-            if (std::move(item).get(element) != simdjson::SUCCESS || !rawText(element, raw))
-                return false;
-            if (!piece.begin)
-                piece.begin = raw.data();
-            piece.end = raw.data() + raw.size();
-            if (std::size_t(piece.end - piece.begin) >= kPieceBytes) {
+            if (list == fastKeys().size()) {
+                rest.insert(textOf(key), toJsonValue(parsed));
+            } else {
+                // Not a list: it reads as none, and over an earlier one.
+                for (Piece &piece : pieces)
+                    piece.read = piece.read && piece.list != list;
+                partCounts[list] = 0;
+            }
+        } else {
+            // Of a key that stands twice the last one wins; the earlier one
+            // is still checked.
+            for (Piece &piece : pieces)
+                piece.read = piece.read && piece.list != list;
+            partCounts[list] = 0;
+            walk.take('[');
+            Piece piece;
+            piece.list = list;
+            walk.skipSpace();
+            bool items = walk.peek() != ']';
+            while (items) {
+                std::string_view raw;
+                if (!walk.value(raw))
+                    return false;
+                if (!piece.begin)
+                    piece.begin = raw.data();
+                piece.end = raw.data() + raw.size();
+                if (std::size_t(piece.end - piece.begin) >= kPieceBytes) {
+                    piece.part = partCounts[list]++;
+                    pieces.push_back(piece);
+                    piece.begin = nullptr;
+                }
+                items = walk.take(',');
+                if (!items && walk.peek() != ']')
+                    return false;
+            }
+            walk.take(']');
+            if (piece.begin) {
                 piece.part = partCounts[list]++;
                 pieces.push_back(piece);
-                piece.begin = nullptr;
             }
         }
-        if (piece.begin) {
-            piece.part = partCounts[list]++;
-            pieces.push_back(piece);
-        }
+        more = walk.take(',');
+        if (!more && walk.peek() != '}')
+            return false;
     }
+    walk.take('}');
     // Nothing may follow the object.
-    const char *after = nullptr;
-    return document.current_location().get(after) == simdjson::OUT_OF_BOUNDS;
+    walk.skipSpace();
+    return walk.atEnd();
 }
 
 std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pages, const SecretCodec *codec)
@@ -660,11 +808,19 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
             ~GiveBack() { pool.give(std::move(lease)); }
         } giveBack{parsers, lease};
         // The piece as an array of its own, with the room the parser reads past it.
-        const std::size_t length = std::size_t(piece.end - piece.begin) + 2;
+        const std::string_view pieceText(piece.begin, std::size_t(piece.end - piece.begin));
         std::vector<char> &buffer = lease->buffer;
-        buffer.resize(length + simdjson::SIMDJSON_PADDING);
+        if (pieceText.size() >= kCompactFrom) {
+            compactInto(pieceText, lease->compact);
+            buffer.resize(lease->compact.size() + 2 + simdjson::SIMDJSON_PADDING);
+            std::memcpy(buffer.data() + 1, lease->compact.data(), lease->compact.size());
+            lease->compact = std::vector<char>();
+        } else {
+            buffer.resize(pieceText.size() + 2 + simdjson::SIMDJSON_PADDING);
+            std::memcpy(buffer.data() + 1, pieceText.data(), pieceText.size());
+        }
+        const std::size_t length = buffer.size() - simdjson::SIMDJSON_PADDING;
         buffer[0] = '[';
-        std::memcpy(buffer.data() + 1, piece.begin, length - 2);
         buffer[length - 1] = ']';
         if (pages == Pages::Released)
             releasePages(piece.begin, piece.end);

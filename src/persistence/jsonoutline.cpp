@@ -4,15 +4,6 @@
 
 #include <QFile>
 
-namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-} // namespace
-
 void JsonOutline::key(char c)
 {
     // Longer names are none of the two watched ones.
@@ -35,7 +26,7 @@ void JsonOutline::feed(const char *data, qsizetype size)
                 key(c);
             continue;
         }
-        if (isSpace(c))
+        if (isJsonSpace(c))
             continue;
         if (m_ended || (!m_started && c != '{')) {
             m_broken = true;

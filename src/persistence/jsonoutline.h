@@ -3,6 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+// The four bytes JSON takes as space between its tokens.
+inline bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // The outline of a data file read piece by piece, without a document or a
 // model: whether it is one whole JSON object (brackets and strings closed,
 // nothing after it) and whether its "rooms" or "bookings" hold anything.

@@ -163,6 +163,21 @@ void TestFastJsonReader::sameContentAsQtsReader_data()
                       + R"({"id":2}],"next_id":9})");
     QTest::newRow("a long list that stands twice")
         << QByteArray("{\"guests\":[" + manyGuests(6000) + "],\"guests\":[{\"id\":7}]}");
+    // The walk over the top level: space of every kind between tokens, an
+    // escaped key, brackets and escaped quotes and backslashes in strings.
+    QTest::newRow("space everywhere")
+        << QByteArray(" {\r\n\t\"bookings\" \t:\n [ {\"id\" : 1 , \"notes\" : \" a  b \"} ,\n{\"id\":2} ] ,\n"
+                      " \"guests\" : [ ] , \"next_id\" : 3 \n}\n");
+    QTest::newRow("escapes around the walk")
+        << QByteArray(R"({"book\u0069ngs":[{"id":1,"notes":"]}{[\"\\"},{"id":2,"notes":"x\\","status":1}],)"
+                      R"("gu\"ests":[1],"next_id":4})");
+    // Mostly space, inside an entry, between entries and in a small member:
+    // cut down before it is parsed.
+    const QByteArray spaces(5 * 1024 * 1024, ' ');
+    const QByteArray lines(5 * 1024 * 1024, '\n');
+    QTest::newRow("mostly space")
+        << QByteArray("{\"bookings\":[{\"id\":1," + spaces + "\"notes\":\"a  \\\"  b\"}" + lines
+                      + ",{\"id\":2}],\"occupancy_plan_settings\":{\"a\":" + spaces + "1, \"b\" :\t\"c  d\"}}");
     QTest::newRow("a long list that stands last")
         << QByteArray("{\"guests\":[{\"id\":7}],\"guests\":[" + manyGuests(6000) + "]}");
 }
@@ -197,6 +212,24 @@ void TestFastJsonReader::sameOutcomeForDamagedText_data()
     QTest::newRow("trailing garbage") << QByteArray("{\"next_id\":3} x");
     QTest::newRow("number out of range") << QByteArray("{\"next_id\":1e400}");
     QTest::newRow("empty text") << QByteArray();
+    QTest::newRow("only space") << QByteArray(" \n\t ");
+    QTest::newRow("two objects") << QByteArray("{}{}");
+    QTest::newRow("no comma between members") << QByteArray(R"({"next_id":3 "bookings":[]})");
+    QTest::newRow("no colon") << QByteArray(R"({"bookings" []})");
+    QTest::newRow("comma after the last member") << QByteArray(R"({"next_id":3,})");
+    QTest::newRow("comma after the last entry") << QByteArray(R"({"bookings":[{"id":1},]})");
+    QTest::newRow("no comma between entries") << QByteArray(R"({"bookings":[{"id":1} {"id":2}]})");
+    QTest::newRow("entries of a scalar list without comma") << QByteArray(R"({"bookings":[1 2]})");
+    QTest::newRow("bracket closed by a brace") << QByteArray(R"({"bookings":[{"id":1]})");
+    QTest::newRow("a key that is no string") << QByteArray(R"({bookings:[]})");
+    QTest::newRow("unterminated key") << QByteArray(R"({"bookings)");
+    QTest::newRow("unterminated list") << QByteArray(R"({"bookings":[{"id":1})");
+    QTest::newRow("a zero byte after the object") << QByteArray("{\"next_id\":3}\0", 14);
+    QTest::newRow("a zero byte in a list") << QByteArray("{\"bookings\":[{\"id\":1}\0]}", 24);
+    QTest::newRow("no comma between pieces")
+        << QByteArray("{\"guests\":[" + manyGuestsWith(6000, ",\n{", "\n{") + "]}");
+    QTest::newRow("space cut down, tokens kept apart")
+        << QByteArray("{\"bookings\":[1" + QByteArray(5 * 1024 * 1024, ' ') + "2]}");
     QTest::newRow("50 MB string")
         << QByteArray("{\"guests\":[{\"id\":1,\"notes\":\"" + QByteArray(50 * 1024 * 1024, 'a') + "\"}]}");
     QTest::newRow("50 MB string, unterminated")

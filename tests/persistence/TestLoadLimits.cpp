@@ -89,6 +89,7 @@ class TestLoadLimits : public QObject
 
 private slots:
     void backupUnderMemoryCap();
+    void paddedFileUnderMemoryCap();
     void emptyEntriesAgainstFileSize_data();
     void emptyEntriesAgainstFileSize();
     void amplificationUnderMemoryCap_data();
@@ -188,12 +189,12 @@ void TestLoadLimits::amplificationUnderMemoryCap_data()
     // Some 10 KB that unpack to 5.2 million bookings, 1.6 GB as records.
     QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << 10 << emptyEntriesText(5242881);
     // Some 500 KB that unpack to just under the 512 MB the unpacking takes;
-    // under the cap the parser cannot have the memory it needs for them.
+    // the reader's memory follows the entries, not the text, so even these
+    // are counted and refused under the cap.
     // The sanitiser build can set no cap (see below) and would only scan the
     // 262 million entries for minutes, so the row is left to the plain build.
 #ifndef QUELMONT_ASAN
-    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500
-                                       << QStringLiteral("Der Arbeitsspeicher reicht nicht, um die Datei zu laden.");
+    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500 << emptyEntriesText(262144001);
 #endif
     QTest::newRow("20 MB plain") << QStringLiteral("plain") << 20 << emptyEntriesText(10485761);
 }
@@ -267,6 +268,42 @@ void TestLoadLimits::backupUnderMemoryCap()
     const QFileInfoList copies = BackupRotation::listBackups(path + QStringLiteral(".backups"));
     QCOMPARE(copies.size(), 1);
     QCOMPARE(copies.first().size(), QFileInfo(path).size());
+}
+
+// The reader's memory follows what the file holds, not its length: a valid
+// file of 300 MB, nearly all of it space between the members and inside an
+// entry, loads under a cap of 2 GiB of address space.
+void TestLoadLimits::paddedFileUnderMemoryCap()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("padded.json"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray spaces(1 << 20, ' ');
+        const QByteArray lines(1 << 20, '\n');
+        file.write("{\"rooms\":[{\"id\":1,\"name\":\"101\"}]");
+        for (int i = 0; i < 150; ++i)
+            QVERIFY(file.write(spaces) == spaces.size());
+        file.write(",\"bookings\":[{\"id\":1,");
+        for (int i = 0; i < 150; ++i)
+            QVERIFY(file.write(lines) == lines.size());
+        file.write("\"room_id\":1}]}");
+    }
+    QProcess child;
+#ifdef QUELMONT_ASAN
+    // No cap can stand beside the sanitiser's shadow memory (see below).
+    child.start(QStringLiteral(LOAD_LIMIT_CHILD), {QStringLiteral("plain"), path});
+#else
+    child.start(QStringLiteral("prlimit"), {QStringLiteral("--as=%1").arg(qint64(2) * 1024 * 1024 * 1024),
+                                            QStringLiteral(LOAD_LIMIT_CHILD), QStringLiteral("plain"), path});
+#endif
+    QVERIFY2(child.waitForStarted(), "prlimit is missing");
+    QVERIFY(child.waitForFinished(120000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
+    // 1: loaded.
+    QVERIFY2(child.exitCode() == 1, qPrintable(QString::fromUtf8(child.readAllStandardOutput())));
 }
 
 void TestLoadLimits::bulkImportRefusesEmptyEntries()
