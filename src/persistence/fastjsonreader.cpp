@@ -377,6 +377,18 @@ const std::array<QLatin1String, kListCount> &fastKeys()
     return keys;
 }
 
+} // namespace
+
+QByteArrayList FastJsonReader::recordListKeys()
+{
+    QByteArrayList keys;
+    for (const QLatin1String key : fastKeys())
+        keys.append(QByteArray(key.data(), key.size()));
+    return keys;
+}
+
+namespace {
+
 std::size_t fastIndex(std::string_view key)
 {
     const auto &keys = fastKeys();

@@ -3,6 +3,7 @@
 #include "model/modeldata.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <cstddef>
 #include <optional>
@@ -18,6 +19,10 @@ class SecretCodec;
 // Qt's parser, which gives the error text, or accepts the forms it alone
 // takes. Either way the outcome is that of Qt's parser.
 namespace FastJsonReader {
+
+// The record lists read straight from the text, each entry counted
+// against the load's bound on entries without content.
+QByteArrayList recordListKeys();
 
 // Bytes the parser may read past the text. A buffer with this much spare
 // capacity beyond its size is parsed in place; any other is copied first.

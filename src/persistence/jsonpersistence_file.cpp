@@ -3,6 +3,7 @@
 #include "persistence/jsonpersistence.h"
 
 #include "persistence/fastjsonreader.h"
+#include "persistence/jsonoutline.h"
 #include "persistence/jsonarray.h"
 #include "persistence/savefile.h"
 
@@ -59,11 +60,14 @@ bool looksCompressed(const QByteArray &bytes)
 // More than any data file of ours; a length beyond it is refused unread.
 constexpr quint64 kMaxPlainBytes = quint64(512) * 1024 * 1024;
 
-enum class Inflated { Ok, Damaged, TooLarge };
+enum class Inflated { Ok, Damaged, TooLarge, TooManyEmptyEntries };
 
 // Inflates piece by piece, so that memory follows what the stream holds and
 // not what its length claims, and stops one byte past the stated length.
-Inflated inflateCompressed(const QByteArray &bytes, QByteArray &plain)
+// The text's entries without content are counted as it comes: past the
+// bound the rest is only counted, not kept, so that a small file of them
+// costs no text of hundreds of megabytes.
+Inflated inflateCompressed(const QByteArray &bytes, QByteArray &plain, qint64 &emptyEntries)
 {
     plain.clear();
     if (!looksCompressed(bytes) || quint64(bytes.size()) > std::numeric_limits<uInt>::max())
@@ -77,24 +81,40 @@ Inflated inflateCompressed(const QByteArray &bytes, QByteArray &plain)
         return Inflated::Damaged;
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + 4));
     stream.avail_in = uInt(bytes.size() - 4);
+    JsonOutline outline;
+    outline.countBlankEntriesIn(FastJsonReader::recordListKeys());
+    const qint64 allowed = LoadLimits::allowedEmptyEntries(qint64(declared));
     constexpr quint64 chunk = 1024 * 1024;
+    QByteArray counted; // the one piece held once the text is given up
+    quint64 total = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
-        const qsizetype before = plain.size();
-        const qsizetype room = qsizetype(std::min<quint64>(declared - quint64(before) + 1, chunk));
-        plain.resize(before + room);
-        stream.next_out = reinterpret_cast<Bytef *>(plain.data() + before);
+        QByteArray &into = counted.isNull() ? plain : counted;
+        const qsizetype before = counted.isNull() ? plain.size() : 0;
+        const qsizetype room = qsizetype(std::min<quint64>(declared - total + 1, chunk));
+        into.resize(before + room);
+        stream.next_out = reinterpret_cast<Bytef *>(into.data() + before);
         stream.avail_out = uInt(room);
         // Z_BUF_ERROR: the input ended before the stream did.
         status = inflate(&stream, Z_NO_FLUSH);
-        plain.resize(plain.size() - qsizetype(stream.avail_out));
-        if ((status != Z_OK && status != Z_STREAM_END) || quint64(plain.size()) > declared)
+        into.resize(into.size() - qsizetype(stream.avail_out));
+        total += quint64(into.size() - before);
+        if ((status != Z_OK && status != Z_STREAM_END) || total > declared)
             break;
+        outline.feed(into.constData() + before, into.size() - before);
+        if (counted.isNull() && outline.blankEntries() > allowed) {
+            plain = QByteArray();
+            counted = QByteArray(qsizetype(chunk), Qt::Uninitialized);
+        }
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END || quint64(plain.size()) > declared) {
+    if (status != Z_STREAM_END || total > declared) {
         plain.clear();
         return Inflated::Damaged;
+    }
+    if (!counted.isNull()) {
+        emptyEntries = outline.blankEntries();
+        return Inflated::TooManyEmptyEntries;
     }
     return Inflated::Ok;
 }
@@ -386,7 +406,12 @@ bool JsonPersistence::readCompressedContent(const QString &path, ModelData &cont
         file.close();
         if (compressed)
             *compressed = looksCompressed(packed);
-        const Inflated inflated = inflateCompressed(packed, plain);
+        qint64 emptyEntries = 0;
+        const Inflated inflated = inflateCompressed(packed, plain, emptyEntries);
+        if (inflated == Inflated::TooManyEmptyEntries) {
+            error = LoadLimits::tooManyEmptyEntriesInFile(emptyEntries);
+            return false;
+        }
         if (inflated == Inflated::TooLarge) {
             error = tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024));
             return false;

@@ -51,6 +51,47 @@ private slots:
         }
     }
 
+    // The entries a packed file is refused for before its text is held:
+    // only those that certainly say nothing, in the lists asked for.
+    void blankEntries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("blank");
+        QTest::newRow("non-objects") << QByteArray("{\"bookings\":[0, null ,\"x\",[1,{}],true]}") << qint64(5);
+        QTest::newRow("blank members of every kind")
+            << QByteArray("{\"bookings\":[{},{ },{\"a\":0,\"b\" : null,\"c\":false,\"d\":\"\",\"e\":[ ],\"f\":{},\"g\":-0}]}")
+            << qint64(3);
+        QTest::newRow("members that say something")
+            << QByteArray("{\"guests\":[{\"a\":1},{\"a\":\"x\"},{\"a\":\"\\\"\"},{\"a\":[0]},{\"a\":{\"b\":0}},{\"a\":true},"
+                          "{\"a\":0,\"b\":2}]}")
+            << qint64(0);
+        // 0.0 and the like are left to the reader's exact count.
+        QTest::newRow("other forms of zero") << QByteArray("{\"bookings\":[{\"a\":0.0},{\"a\":0e1},{\"a\":00000000000}]}") << qint64(0);
+        QTest::newRow("lists not asked for") << QByteArray("{\"rooms\":[0,{}],\"x\":{\"bookings\":[0]}}") << qint64(0);
+        QTest::newRow("a list inside an entry") << QByteArray("{\"guests\":[{\"bookings\":[0,0]},{}]}") << qint64(1);
+        QTest::newRow("names and brackets in strings")
+            << QByteArray("{\"n\":\"\\\"bookings\\\":[0]\",\"bookings\":[{\"}]\":0},\"]\"]}") << qint64(2);
+        QTest::newRow("a list that stands twice") << QByteArray("{\"bookings\":[0,0],\"guests\":[0],\"bookings\":[{}]}")
+                                                  << qint64(2);
+    }
+
+    void blankEntries()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, blank);
+        const QByteArrayList lists = {"bookings", "guests"};
+        JsonOutline once;
+        once.countBlankEntriesIn(lists);
+        once.feed(text);
+        JsonOutline bytewise;
+        bytewise.countBlankEntriesIn(lists);
+        for (char c : text)
+            bytewise.feed(&c, 1);
+        QVERIFY(once.isWholeObject());
+        QCOMPARE(once.blankEntries(), blank);
+        QCOMPARE(bytewise.blankEntries(), blank);
+    }
+
     void ofFile()
     {
         QTemporaryDir dir;

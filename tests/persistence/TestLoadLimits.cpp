@@ -185,18 +185,19 @@ void TestLoadLimits::amplificationUnderMemoryCap_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("megabytes"); // of "0," after the opening
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("capMegabytes"); // of address space
 
     // Some 10 KB that unpack to 5.2 million bookings, 1.6 GB as records.
-    QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << 10 << emptyEntriesText(5242881);
-    // Some 500 KB that unpack to just under the 512 MB the unpacking takes;
-    // the reader's memory follows the entries, not the text, so even these
-    // are counted and refused under the cap.
+    QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << 10 << emptyEntriesText(5242881) << 2048;
+    // Some 500 KB that unpack to just under the 512 MB the unpacking takes:
+    // the entries are counted as the text comes and the text is given up
+    // past the bound, so even these are refused in less than 512 MB.
     // The sanitiser build can set no cap (see below) and would only scan the
     // 262 million entries for minutes, so the row is left to the plain build.
 #ifndef QUELMONT_ASAN
-    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500 << emptyEntriesText(262144001);
+    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500 << emptyEntriesText(262144001) << 512;
 #endif
-    QTest::newRow("20 MB plain") << QStringLiteral("plain") << 20 << emptyEntriesText(10485761);
+    QTest::newRow("20 MB plain") << QStringLiteral("plain") << 20 << emptyEntriesText(10485761) << 2048;
 }
 
 void TestLoadLimits::amplificationUnderMemoryCap()
@@ -204,6 +205,7 @@ void TestLoadLimits::amplificationUnderMemoryCap()
     QFETCH(QString, form);
     QFETCH(int, megabytes);
     QFETCH(QString, reason);
+    QFETCH(int, capMegabytes);
 
     const QByteArray head = "{\"bookings\":[0";
     const QByteArray zeros = QByteArray(",0").repeated(1 << 19); // 1 MB
@@ -224,7 +226,7 @@ void TestLoadLimits::amplificationUnderMemoryCap()
     child.start(QStringLiteral(LOAD_LIMIT_CHILD), {form, path});
 #else
     child.start(QStringLiteral("prlimit"),
-                {QStringLiteral("--as=%1").arg(qint64(2) * 1024 * 1024 * 1024), QStringLiteral(LOAD_LIMIT_CHILD), form,
+                {QStringLiteral("--as=%1").arg(qint64(capMegabytes) * 1024 * 1024), QStringLiteral(LOAD_LIMIT_CHILD), form,
                  path});
 #endif
     QVERIFY2(child.waitForStarted(), "prlimit is missing");
