@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>GuestRepository</name>
+    <message numerus="yes">
+        <source>%n Zeilen mit zu langem Text übersprungen (%1).</source>
+        <translation>
+            <numerusform>%n Zeile mit zu langem Text übersprungen (%1).</numerusform>
+            <numerusform>%n Zeilen mit zu langem Text übersprungen (%1).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>StatusBadge</name>
     <message>
         <source>vorlaeufig</source>

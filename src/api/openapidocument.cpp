@@ -3,6 +3,7 @@
 #include "api/apiroutes.h"
 #include "model/booking.h"
 #include "model/guest.h"
+#include "model/textlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,16 +68,36 @@ QString nameOf(std::string_view name)
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
-// The record's members that name() gives a name, each with its type.
+// A text member of a body as the server holds it (TextLimits).
+QJsonObject textInput(const QString &key)
+{
+    QJsonObject schema = type("string");
+    schema.insert(QStringLiteral("maxLength"), TextLimits::forKey(key));
+    if (key == QLatin1String("email"))
+        schema.insert(QStringLiteral("format"), QStringLiteral("email"));
+    if (key.endsWith(QLatin1String("currency_code")))
+        schema.insert(QStringLiteral("pattern"), QStringLiteral("^[A-Za-z]{3}$"));
+    return schema;
+}
+
+// The record's members that name() gives a name, each with its type; in
+// a body (`input`) text members with their limits.
 template<typename Record, typename Name>
-QJsonObject members(Name name)
+QJsonObject members(Name name, bool input = false)
 {
     QJsonObject properties;
     Fields::forEach<Record>([&](const auto &field) {
         using T = typename std::decay_t<decltype(field)>::value_type;
         const std::string_view given = name(field.names);
-        if (!given.empty())
-            properties.insert(nameOf(given), type(schemaType<T>()));
+        if (given.empty())
+            return;
+        if constexpr (std::is_same_v<T, QString>) {
+            if (input) {
+                properties.insert(nameOf(given), textInput(nameOf(given)));
+                return;
+            }
+        }
+        properties.insert(nameOf(given), type(schemaType<T>()));
     });
     return properties;
 }
@@ -90,7 +111,7 @@ QJsonObject inputMembers(bool change)
         const bool shown = names.inputSchema == InputSchema::Change || names.inputSchema == InputSchema::Required
                            || (!change && names.inputSchema == InputSchema::Create);
         return shown ? names.restBody.name : std::string_view();
-    });
+    }, true);
 }
 
 // The members a new booking must give, in the body's reading order.
@@ -201,8 +222,8 @@ QJsonObject schemas()
         {QStringLiteral("Webhook"), object({{"id", integer}, {"url", text}, {"events", arrayOf(text)},
                                             {"active", flag}, {"description", text}})},
         {QStringLiteral("WebhookList"), arrayOf(ref(QStringLiteral("Webhook")))},
-        {QStringLiteral("WebhookInput"), object({{"url", text}, {"events", arrayOf(text)}, {"active", flag},
-                                                 {"description", text}},
+        {QStringLiteral("WebhookInput"), object({{"url", textInput(QStringLiteral("url"))}, {"events", arrayOf(text)},
+                                                 {"active", flag}, {"description", textInput(QStringLiteral("description"))}},
                                                 {QStringLiteral("url")})},
         {QStringLiteral("SyncRequest"), object({{"last_sync_timestamp", text}})},
         {QStringLiteral("PushDevice"), object({{"token", text}, {"platform", text}}, {QStringLiteral("token")})},

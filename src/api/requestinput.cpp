@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "model/inputvalidators.h"
+#include "model/textlimits.h"
 
 #include <QJsonDocument>
 
@@ -25,38 +26,6 @@ InputRefusal InputRefusal::invalid(const QString &field, const QString &reason)
 InputRefusal InputRefusal::withText(int status, const QString &field, const QString &message)
 {
     return {status, field, message};
-}
-
-int TextLimits::forKey(const QString &key)
-{
-    if (key == QLatin1String("email"))
-        return Email;
-    if (key == QLatin1String("url"))
-        return Url;
-    if (key.endsWith(QLatin1String("notes")) || key == QLatin1String("description")
-        || key == QLatin1String("special_requests") || key == QLatin1String("message"))
-        return Note;
-    return Line;
-}
-
-QString TextLimits::refusal(const QString &key, const QString &text)
-{
-    const int limit = forKey(key);
-    if (text.size() > limit)
-        return QStringLiteral("must be at most %1 characters").arg(limit);
-    if (key == QLatin1String("email") && !text.isEmpty() && !InputValidators::isValidEmail(text.trimmed()))
-        return QStringLiteral("must be an e-mail address");
-    if (key.endsWith(QLatin1String("currency_code"))) {
-        const QString code = text.trimmed();
-        const bool letters = code.size() == 3
-                             && std::all_of(code.cbegin(), code.cend(), [](QChar c) {
-                                    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                                        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-                                });
-        if (!letters)
-            return QStringLiteral("must be a three-letter currency code such as EUR");
-    }
-    return {};
 }
 
 bool BodyInput::given(const QString &key) const

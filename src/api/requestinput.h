@@ -27,18 +27,6 @@ struct InputRefusal
     static InputRefusal withText(int status, const QString &field, const QString &message);
 };
 
-// The longest text a body member may hold: notes and descriptions are
-// long, names and other one-line members short.
-namespace TextLimits {
-constexpr int Line = 500;
-constexpr int Note = 10000;
-constexpr int Url = 2048;
-constexpr int Email = 254;
-int forKey(const QString &key);
-// Empty when the text may be stored under the key, else the English reason.
-QString refusal(const QString &key, const QString &text);
-} // namespace TextLimits
-
 // Reads the members of a JSON body by their type. A member that is absent
 // or null is "not given" and leaves the field alone; one of the wrong type
 // or out of range is refused, and the first refusal is kept (the later
@@ -56,7 +44,7 @@ public:
                      int max = std::numeric_limits<int>::max());
     // A finite number from min to max.
     void number(const QString &key, double &field, double min, double max);
-    // Held to the key's TextLimits; an e-mail must be an address and a
+    // Held to the key's TextLimits (model/textlimits.h); an e-mail must be an address and a
     // currency code three letters (stored in capitals).
     void text(const QString &key, QString &field);
     void flag(const QString &key, bool &field);

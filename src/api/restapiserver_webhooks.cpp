@@ -9,6 +9,8 @@
 #include "api/webhooksmanager.h"
 #include "api/webhooktarget.h"
 
+#include "model/textlimits.h"
+
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>

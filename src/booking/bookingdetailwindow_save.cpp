@@ -5,6 +5,7 @@
 
 #include "booking/guestchooser.h"
 #include "ui/messageprompt.h"
+#include "model/recordtextlimits.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -30,7 +31,7 @@ QString BookingDetailWindow::formProblem() const
     const int roomId = stay.room_id;
     if (roomId <= 0 || (m_store && !m_store->reference().roomById(roomId)))
         return tr("Bitte eine Mieteinheit auswählen.");
-    return QString();
+    return RecordTextLimits::firstTooLong(formBooking());
 }
 
 Booking BookingDetailWindow::formBooking() const

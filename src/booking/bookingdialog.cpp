@@ -3,6 +3,7 @@
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
+#include "model/recordtextlimits.h"
 #include "model/bookingpermissions.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
@@ -322,6 +323,14 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
         takeNewFormValues(target);
     };
 
+    {
+        Booking checked = booking;
+        takeStay(checked);
+        if (const QString tooLong = RecordTextLimits::firstTooLong(checked); !tooLong.isEmpty()) {
+            MessagePrompt::warning(this, tr("Fehler"), tooLong);
+            return;
+        }
+    }
     if (editMode) {
         takeStay(booking);
         dataStore->bookingService().updateBooking(booking);

@@ -6,6 +6,8 @@
 
 #include "ui/fluentcard.h"
 
+#include "model/textlimits.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -181,6 +183,13 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     cityEdit->setPlaceholderText(tr("Ort"));
     connect(cityEdit, &QLineEdit::textChanged, this, changed);
     addressForm->addRow(tr("PLZ / Ort:"), rowOf({zipCombo, cityEdit}, {0, 1}));
+    // Typing stops where the REST API and the CSV import stop too.
+    for (const auto &[edit, key] : {std::pair{titleEdit, "title"}, {firstNameEdit, "first_name"},
+                                    {lastNameEdit, "last_name"}, {companyNameEdit, "company_name"},
+                                    {departmentEdit, "department"}, {positionEdit, "position"},
+                                    {individualSalutationEdit, "individual_salutation"}, {streetEdit, "street"},
+                                    {street2Edit, "street2"}, {poBoxEdit, "post_office_box"}, {cityEdit, "city"}})
+        edit->setMaxLength(TextLimits::forKey(QLatin1String(key)));
     countryCombo = new QComboBox;
     countryCombo->addItems({QStringLiteral("Deutschland"), QStringLiteral("Österreich"),
                             QStringLiteral("Schweiz"), QStringLiteral("Italien"),

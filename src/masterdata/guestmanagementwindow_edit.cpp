@@ -12,6 +12,7 @@
 #include "ui/messageprompt.h"
 #include "masterdata/guestlistmodel.h"
 #include "masterdata/postalcodeservice.h"
+#include "model/recordtextlimits.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
@@ -479,6 +480,10 @@ void GuestManagementWindow::saveCurrentGuest()
 
     if (record.first_name.isEmpty() && record.last_name.isEmpty() && record.company_name.isEmpty()) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Bitte geben Sie mindestens einen Namen oder Firmennamen ein."));
+        return;
+    }
+    if (const QString tooLong = RecordTextLimits::firstTooLong(record); !tooLong.isEmpty()) {
+        MessagePrompt::warning(this, tr("Fehler"), tooLong);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "model/guestrepository.h"
 
 #include "model/guestcsv.h"
+#include "model/recordtextlimits.h"
 
 #include <QSet>
 
@@ -86,6 +87,8 @@ bool GuestRepository::importFromCsv(const QList<QStringList> &records, QString &
     int imported = 0;
     int duplicates = 0;
     int emptyRows = 0;
+    int tooLong = 0;
+    QString firstTooLong;
     for (qsizetype i = 1; i < records.size(); ++i) {
         const QStringList &record = records.at(i);
         if (isBlankRecord(record))
@@ -93,6 +96,11 @@ bool GuestRepository::importFromCsv(const QList<QStringList> &records, QString &
         Guest guest = GuestCsv::guestFromRecord(record, columns);
         if (guest.first_name.isEmpty() && guest.last_name.isEmpty() && guest.company_name.isEmpty()) {
             ++emptyRows;
+            continue;
+        }
+        if (const QString reason = RecordTextLimits::firstTooLong(guest); !reason.isEmpty()) {
+            if (tooLong++ == 0)
+                firstTooLong = tr("Zeile %1: %2").arg(i + 1).arg(reason);
             continue;
         }
         if (known.matches(guest)) {
@@ -109,5 +117,7 @@ bool GuestRepository::importFromCsv(const QList<QStringList> &records, QString &
                   .arg(imported)
                   .arg(duplicates)
                   .arg(emptyRows);
-    return !(imported == 0 && emptyRows > 0);
+    if (tooLong > 0)
+        message += QLatin1Char(' ') + tr("%n Zeilen mit zu langem Text übersprungen (%1).", nullptr, tooLong).arg(firstTooLong);
+    return !(imported == 0 && (emptyRows > 0 || tooLong > 0));
 }

@@ -177,7 +177,10 @@ private slots:
         QTest::newRow("birthday that does not parse") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","birthday":"1990-02-30"})") << 400 << "Invalid birthday: must be an ISO 8601 date (YYYY-MM-DD)";
         QTest::newRow("last name of 200,000 characters")
             << QStringLiteral(R"({"first_name":"Mia","last_name":"%1"})").arg(QString(200000, QLatin1Char('K'))).toUtf8()
-            << 400 << "Invalid last_name: must be at most 500 characters";
+            << 400 << "Invalid last_name: must be at most 200 characters";
+        QTest::newRow("company of 201 characters")
+            << QStringLiteral(R"({"first_name":"Mia","last_name":"Kurz","company_name":"%1"})").arg(QString(201, QLatin1Char('c'))).toUtf8()
+            << 400 << "Invalid company_name: must be at most 200 characters";
         QTest::newRow("e-mail of 10,000 characters")
             << QStringLiteral(R"({"first_name":"Mia","last_name":"Kurz","email":"%1@example.com"})").arg(QString(10000, QLatin1Char('m'))).toUtf8()
             << 400 << "Invalid email: must be at most 254 characters";

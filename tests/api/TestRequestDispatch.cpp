@@ -189,6 +189,10 @@ for p, item in doc["paths"].items():
         if "{" + name + "}" in p:
             assert any(x["name"] == name and x["in"] == "path" for x in item["parameters"]), p
 print(doc["paths"]["/bookings/{id}"]["delete"]["security"][1]["oauth2"][0], doc["servers"][0]["url"])
+s = doc["components"]["schemas"]
+g, b, w = (s[n]["properties"] for n in ("GuestInput", "BookingInput", "WebhookInput"))
+print(g["first_name"]["maxLength"], g["last_name"]["maxLength"], b["notes"]["maxLength"], w["url"]["maxLength"],
+      w["description"]["maxLength"], "maxLength" in b["start_date"])
 )PY";
         QCOMPARE(TestHttp::run("python3", {"-c", QString::fromUtf8(script)}, &out, first.body), 0);
         QSet<QString> paths;
@@ -198,6 +202,8 @@ print(doc["paths"]["/bookings/{id}"]["delete"]["security"][1]["oauth2"][0], doc[
                  QStringLiteral("%1 %2").arg(paths.size()).arg(ApiRoutes::all().size()));
         QCOMPARE(QString::fromUtf8(out).split('\n').value(1),
                  QStringLiteral("admin http://127.0.0.1:%1/api/v2").arg(m_port));
+        // Every text member of a body with the limit the server holds it to.
+        QCOMPARE(QString::fromUtf8(out).split('\n').value(2), QStringLiteral("200 200 10000 2048 10000 False"));
         QVERIFY(!first.body.contains("kein Auth"));
         QVERIFY(!first.body.contains("/oauth2/authorize"));
     }

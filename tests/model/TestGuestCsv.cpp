@@ -131,6 +131,20 @@ void TestGuestCsv::importResults_data()
         << QStringLiteral("Vorname;Nachname\nAnna;Muster\nANNA;muster") << true << counts.arg(1).arg(1).arg(0) << 1;
     QTest::newRow("nameless row beside an import")
         << QStringLiteral("Vorname;Nachname\n;\nAnna;Muster") << true << counts.arg(1).arg(0).arg(1) << 1;
+    // Text is held to the limits the windows and the REST API hold it to.
+    const QString tooLong = QStringLiteral(" 2 Zeilen mit zu langem Text übersprungen (Zeile 3: Nachname darf höchstens "
+                                           "200 Zeichen lang sein.).");
+    QTest::newRow("text beyond its limit")
+        << QStringLiteral("Vorname;Nachname;Notizen\nAnna;%1;%2\nBert;%3;\nCarl;Kurz;%4")
+               .arg(QString(200, QLatin1Char('M')), QString(10000, QLatin1Char('n')), QString(201, QLatin1Char('K')),
+                    QString(10001, QLatin1Char('n')))
+        << true << counts.arg(1).arg(0).arg(0) + tooLong << 1;
+    QTest::newRow("nothing but text beyond its limit")
+        << QStringLiteral("Nachname;Firma\n%1;\nKurz;%2").arg(QString(201, QLatin1Char('K')), QString(201, QLatin1Char('F')))
+        << false
+        << counts.arg(0).arg(0).arg(0)
+               + QStringLiteral(" 2 Zeilen mit zu langem Text übersprungen (Zeile 2: Nachname darf höchstens 200 Zeichen lang sein.).")
+        << 0;
 }
 
 void TestGuestCsv::importResults()
