@@ -123,20 +123,31 @@ void DataStore::replaceContent(ModelData &&data)
 
     ChangeNotice notice(*this, ModelChange::All, ModelChange::Changed);
     QWriteLocker locker(&m_lock);
-    QList<SeasonalPrice> keptSeasons = m_d.seasonal_prices;
-    const bool keepSeasons = !data.has_seasonal_prices;
-    m_d = std::move(data);
-    // Files from before seasons were stored leave the model's seasons alone.
-    if (keepSeasons)
-        m_d.seasonal_prices = std::move(keptSeasons);
-    m_d.has_seasonal_prices = true;
+    // Kept until the new content stands with its indexes: should memory
+    // run out on the way, the model goes back to it whole.
+    ModelData previous = std::move(m_d);
+    try {
+        const bool keepSeasons = !data.has_seasonal_prices;
+        m_d = std::move(data);
+        // Files from before seasons were stored leave the model's seasons alone.
+        if (keepSeasons)
+            m_d.seasonal_prices = previous.seasonal_prices;
+        m_d.has_seasonal_prices = true;
 
-    m_reference->ensureDefaultPaymentMethods();
-    m_bookingRepository->invalidateIndexes();
-    m_bookingRepository->rebuildIndexes();
-    m_guestRepository->invalidateBirthdayCache();
-    resetCaches();
-    m_reference->linkRoomsToProperties();
+        m_reference->ensureDefaultPaymentMethods();
+        m_bookingRepository->invalidateIndexes();
+        m_bookingRepository->rebuildIndexes();
+        m_guestRepository->invalidateBirthdayCache();
+        resetCaches();
+        m_reference->linkRoomsToProperties();
+    } catch (const std::bad_alloc &) {
+        m_d = std::move(previous);
+        // Rebuilt from the old content when next asked for.
+        m_bookingRepository->invalidateIndexes();
+        m_guestRepository->invalidateBirthdayCache();
+        resetCaches();
+        throw;
+    }
     notice.commit();
 }
 

@@ -1,5 +1,7 @@
 #include "model/loadlimits.h"
 
+#include <QDir>
+
 #include "model/bulkimportresult.h"
 
 #include <QJsonArray>
@@ -25,9 +27,18 @@ QString LoadLimits::tooManyEmptyEntriesInRequest(qint64 count)
     return tr("Die Anfrage enthält %n Einträge ohne Inhalt und wird nicht importiert.", nullptr, int(count));
 }
 
-QString LoadLimits::outOfMemory()
+QString LoadLimits::outOfMemory(const QString &path)
 {
-    return tr("Der Arbeitsspeicher reicht nicht, um die Datei zu laden. Die geöffneten Daten bleiben unverändert.");
+    if (path.isEmpty())
+        return tr("Der Arbeitsspeicher reicht nicht, um die Datei zu laden. Die geöffneten Daten bleiben unverändert.");
+    return tr("Der Arbeitsspeicher reicht nicht, um %1 zu laden. Die geöffneten Daten bleiben unverändert.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString LoadLimits::outOfMemoryForSave(const QString &path)
+{
+    return tr("Der Arbeitsspeicher reicht nicht, um %1 zu speichern. Die Datei und ihre Backups bleiben unverändert.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool LoadLimits::refuseEmptyEntries(const QJsonArray &entries, BulkImportResult &result)

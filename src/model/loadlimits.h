@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QException>
 #include <QString>
 
 #include <exception>
+#include <new>
 
 class QJsonArray;
 struct BulkImportResult;
@@ -25,7 +27,9 @@ public:
 
     static QString tooManyEmptyEntriesInFile(qint64 count);
     static QString tooManyEmptyEntriesInRequest(qint64 count);
-    static QString outOfMemory();
+    // A load or save that ran out of memory, naming the file where known.
+    static QString outOfMemory(const QString &path = QString());
+    static QString outOfMemoryForSave(const QString &path);
 
     // A bulk import whose array holds more entries that are not objects
     // than a request may is refused as a whole: every entry counts invalid
@@ -34,4 +38,19 @@ public:
 
     // Whether the exception (as a thread pool hands it on) is a lack of memory.
     static bool isOutOfMemory(const std::exception_ptr &exception);
+
+    // The result of `work`, or of `outOfMemory` should memory run out in it,
+    // here or on a pool thread it waits for; any other exception goes on.
+    template<typename Work, typename OutOfMemory>
+    static auto guarded(Work &&work, OutOfMemory &&outOfMemory) -> decltype(work())
+    {
+        try {
+            return work();
+        } catch (const std::bad_alloc &) {
+        } catch (const QUnhandledException &unhandled) {
+            if (!isOutOfMemory(unhandled.exception()))
+                throw;
+        }
+        return outOfMemory();
+    }
 };

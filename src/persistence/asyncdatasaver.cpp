@@ -1,5 +1,7 @@
 #include "persistence/asyncdatasaver.h"
 
+#include "model/loadlimits.h"
+
 #include "foundation/filereplace.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/savefile.h"
@@ -147,9 +149,7 @@ void AsyncDataSaver::runTask()
         outcome = Outcome();
         outcome.targetPath = m_current.request.targetPath;
         outcome.failedStage = Stage::Write;
-        outcome.error = tr("Der Arbeitsspeicher reicht nicht, um %1 zu speichern. Die Datei und ihre Backups "
-                           "bleiben unverändert.")
-                            .arg(QDir::toNativeSeparators(m_current.request.targetPath));
+        outcome.error = LoadLimits::outOfMemoryForSave(m_current.request.targetPath);
     }
     outcome.id = m_current.id;
     outcome.covered = m_current.covered;

@@ -5,6 +5,8 @@
 #include "persistence/jsonoutline.h"
 #include "persistence/jsonpersistence.h"
 
+#include "model/loadlimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +130,19 @@ bool BackupRotation::fileHoldsData(const QString &path)
 BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedFile, const QString &folder,
                                                            int limit, const QDateTime &now)
 {
+    try {
+        return writeBackupCopy(savedFile, folder, limit, now);
+    } catch (const std::bad_alloc &) {
+        // A copy in the making was cancelled; the copies there stay as they were.
+        Result result;
+        result.error = LoadLimits::outOfMemoryForSave(folder);
+        return result;
+    }
+}
+
+BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile, const QString &folder, int limit,
+                                                       const QDateTime &now)
+{
     Result result;
     errno = 0;
     if (!QDir().mkpath(folder)) {
@@ -222,7 +237,13 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
         if ((content.rooms.isEmpty() && content.bookings.isEmpty())
             || !JsonPersistence::idRangeError(content).isEmpty())
             continue;
-        JsonPersistence::commit(store, std::move(content), path);
+        try {
+            JsonPersistence::commit(store, std::move(content), path);
+        } catch (const std::bad_alloc &) {
+            // The model kept what it held; an older copy is no smaller.
+            store.setLastError(LoadLimits::outOfMemory(path));
+            return QString();
+        }
         return path;
     }
     return QString();

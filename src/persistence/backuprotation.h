@@ -69,4 +69,7 @@ public:
     // the model. Returns its absolute path, or empty when none did (the
     // model is then unchanged).
     static QString restoreNewestReadable(DataStore &store, const QStringList &folders);
+
+private:
+    static Result writeBackupCopy(const QString &savedFile, const QString &folder, int limit, const QDateTime &now);
 };

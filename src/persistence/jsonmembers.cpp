@@ -123,12 +123,23 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
             ++launched;
         }
     };
-    const auto fail = [&made] {
-        // The batches read the lists this object refers to.
-        for (QFuture<QByteArray> &future : made)
-            future.waitForFinished();
-        return false;
-    };
+    // The batches read the lists this object refers to: however the write
+    // ends, by an error or by an exception such as a lack of memory, those
+    // still running are waited for before anything is let go.
+    struct WaitForBatches {
+        std::deque<QFuture<QByteArray>> &running;
+        ~WaitForBatches()
+        {
+            for (QFuture<QByteArray> &future : running) {
+                try {
+                    future.waitForFinished();
+                } catch (...) {
+                    // Its exception is not the one that ends the write.
+                }
+            }
+        }
+    } waitForBatches{made};
+    const auto fail = [] { return false; };
 
     if (keys.isEmpty())
         return put(device, "{\n}\n", reason);

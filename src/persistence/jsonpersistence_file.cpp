@@ -223,13 +223,14 @@ bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content
     });
 }
 
-bool JsonPersistence::readContentFile(const QString &path, ModelData &content, QString &error,
-                                      const SecretCodec *codec)
+namespace {
+
+bool readPlainFile(const QString &path, ModelData &content, QString &error, const SecretCodec *codec)
 {
     error.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        error = JsonPersistence::tr("Datei konnte nicht geöffnet werden: %1").arg(path);
         return false;
     }
     // Mapped, the file is parsed where it lies, without a copy in memory.
@@ -271,7 +272,7 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
             if (taken || !error.isEmpty())
                 return false;
             if (!file.seek(0)) {
-                error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+                error = JsonPersistence::tr("Datei konnte nicht geöffnet werden: %1").arg(path);
                 return false;
             }
         }
@@ -285,13 +286,36 @@ bool JsonPersistence::readContentFile(const QString &path, ModelData &content, Q
         return false;
     }
     if (!read) {
-        error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        error = JsonPersistence::tr("Datei konnte nicht geöffnet werden: %1").arg(path);
         return false;
     }
     file.close();
-    return contentFromText(bytes, content, error, codec);
+    return JsonPersistence::contentFromText(bytes, content, error, codec);
 }
 
+// The reader's out-of-memory message knows no path; here it names the file.
+bool namingTheFile(bool read, QString &error, const QString &path)
+{
+    if (!read && error == LoadLimits::outOfMemory())
+        error = LoadLimits::outOfMemory(path);
+    return read;
+}
+
+bool outOfMemoryIn(QString &error)
+{
+    error = LoadLimits::outOfMemory();
+    return false;
+}
+
+} // namespace
+
+bool JsonPersistence::readContentFile(const QString &path, ModelData &content, QString &error,
+                                      const SecretCodec *codec)
+{
+    const bool read = LoadLimits::guarded([&] { return readPlainFile(path, content, error, codec); },
+                                          [&] { return outOfMemoryIn(error); });
+    return namingTheFile(read, error, path);
+}
 
 JsonPersistence::JsonReadResult JsonPersistence::readJsonFile(const QString &path)
 {
@@ -349,8 +373,16 @@ bool JsonPersistence::loadContent(DataStore &store, ModelData &&content, QString
         setLastError(idError, error, store);
         return false;
     }
-    commit(store, std::move(content), dataFilePath);
-    return true;
+    // Should memory run out, the model keeps its content (DataStore::replaceContent).
+    return LoadLimits::guarded(
+        [&] {
+            commit(store, std::move(content), dataFilePath);
+            return true;
+        },
+        [&] {
+            setLastError(LoadLimits::outOfMemory(dataFilePath), error, store);
+            return false;
+        });
 }
 
 bool JsonPersistence::loadFromJsonObject(DataStore &store, const QJsonObject &root, QString &error)
@@ -367,37 +399,60 @@ QByteArray JsonPersistence::serialize(const DataStore &store)
     return bytes;
 }
 
+namespace {
+
+// A save that runs out of memory: the save file was cancelled on the way
+// out, so the target is as it was.
+bool outOfMemoryInSave(QString *error, const QString &path)
+{
+    if (error)
+        *error = LoadLimits::outOfMemoryForSave(path);
+    return false;
+}
+
+} // namespace
+
 bool JsonPersistence::saveToFile(const DataStore &store, const QString &path, QString *error)
 {
-    const ModelData content = snapshot(store);
-    const std::shared_ptr<const SecretCodec> codec = store.secretCodec();
-    return writeFileAtomically(
-        path,
-        [&content, &codec](QIODevice &device, QString *reason) {
-            return writeContent(content, device, reason, nullptr, codec.get());
+    return LoadLimits::guarded(
+        [&] {
+            const ModelData content = snapshot(store);
+            const std::shared_ptr<const SecretCodec> codec = store.secretCodec();
+            return writeFileAtomically(
+                path,
+                [&content, &codec](QIODevice &device, QString *reason) {
+                    return writeContent(content, device, reason, nullptr, codec.get());
+                },
+                error, QIODevice::Text);
         },
-        error, QIODevice::Text);
+        [&] { return outOfMemoryInSave(error, path); });
 }
 
 bool JsonPersistence::saveCompressed(const DataStore &store, const QString &path, QString *error)
 {
-    // The payload is byte for byte the plain file, with its line ends.
-    QByteArray plain = serialize(store);
+    return LoadLimits::guarded(
+        [&] {
+            // The payload is byte for byte the plain file, with its line ends.
+            QByteArray plain = serialize(store);
 #ifdef Q_OS_WIN
-    plain.replace("\n", "\r\n");
+            plain.replace("\n", "\r\n");
 #endif
-    return writeFileAtomically(path, qCompress(plain, 9), error);
+            return writeFileAtomically(path, qCompress(plain, 9), error);
+        },
+        [&] { return outOfMemoryInSave(error, path); });
 }
 
-bool JsonPersistence::readCompressedContent(const QString &path, ModelData &content, QString &error,
-                                            bool *compressed, const SecretCodec *codec)
+namespace {
+
+bool readPackedFile(const QString &path, ModelData &content, QString &error, bool *compressed,
+                    const SecretCodec *codec)
 {
     error.clear();
     if (compressed)
         *compressed = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = tr("Datei konnte nicht geöffnet werden: %1").arg(path);
+        error = JsonPersistence::tr("Datei konnte nicht geöffnet werden: %1").arg(path);
         return false;
     }
     QByteArray plain;
@@ -413,11 +468,11 @@ bool JsonPersistence::readCompressedContent(const QString &path, ModelData &cont
             return false;
         }
         if (inflated == Inflated::TooLarge) {
-            error = tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024));
+            error = JsonPersistence::tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024));
             return false;
         }
         if (inflated != Inflated::Ok || plain.isEmpty()) {
-            error = tr("Fehler beim Dekomprimieren der Datei.");
+            error = JsonPersistence::tr("Fehler beim Dekomprimieren der Datei.");
             return false;
         }
         plain.reserve(plain.size() + qsizetype(FastJsonReader::padding()));
@@ -425,7 +480,17 @@ bool JsonPersistence::readCompressedContent(const QString &path, ModelData &cont
         error = LoadLimits::outOfMemory();
         return false;
     }
-    return contentFromText(plain, content, error, codec);
+    return JsonPersistence::contentFromText(plain, content, error, codec);
+}
+
+} // namespace
+
+bool JsonPersistence::readCompressedContent(const QString &path, ModelData &content, QString &error,
+                                            bool *compressed, const SecretCodec *codec)
+{
+    const bool read = LoadLimits::guarded([&] { return readPackedFile(path, content, error, compressed, codec); },
+                                          [&] { return outOfMemoryIn(error); });
+    return namingTheFile(read, error, path);
 }
 
 bool JsonPersistence::loadCompressed(DataStore &store, const QString &path, QString &error)

@@ -1,0 +1,43 @@
+// A load, save or backup that runs out of memory at any one allocation
+// ends with a German message, the model, the file and its copies as they
+// were, and the program running (allocfaultchild).
+
+#include "support/testmain.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAllocationFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyAllocationMayFail_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("load") << QStringLiteral("load");
+        QTest::newRow("save") << QStringLiteral("save");
+        QTest::newRow("backup") << QStringLiteral("backup");
+    }
+
+    void everyAllocationMayFail()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.json"));
+        QVERIFY(QFile::copy(QStringLiteral(QUELMONT_TEST_DATA_DIR "/every_record_kind.json"), path));
+        QProcess child;
+        child.start(QStringLiteral(ALLOC_FAULT_CHILD), {mode, path});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(240000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError()).right(2000)));
+        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+    }
+};
+
+QUELMONT_TEST_GUILESS_MAIN(TestAllocationFaults)
+#include "TestAllocationFaults.moc"
