@@ -1,4 +1,5 @@
 #include "booking/bookingdetailwindow.h"
+#include "booking/bookingrecordswatch.h"
 #include "booking/stayform.h"
 #include "ui/recordwatch.h"
 
@@ -59,6 +60,17 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
         m_watch->follow<Booking>(id, [store = m_store, id] { return store->bookingService().bookingById(id); });
     }
     loadBooking();
+    // Payments, services and letters recorded anywhere show at once.
+    connect(new BookingRecordsWatch(m_store, this), &BookingRecordsWatch::tablesChanged, this,
+            [this](BookingRecordsWatch::Tables tables) {
+                if (tables & BookingRecordsWatch::Payments)
+                    refreshPaymentsTable();
+                if (tables & BookingRecordsWatch::Services)
+                    refreshServicesTable();
+                if (tables & BookingRecordsWatch::Correspondence)
+                    refreshCorrespondenceTable();
+                updateSummary();
+            });
 }
 
 void BookingDetailWindow::setupUi()
@@ -388,9 +400,6 @@ bool BookingDetailWindow::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate) {
         updateWindowTitle();
         updateSummary();
-        refreshPaymentsTable();
-        refreshServicesTable();
-        refreshCorrespondenceTable();
     }
     return QDialog::event(event);
 }

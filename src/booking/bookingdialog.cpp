@@ -1,4 +1,5 @@
 #include "booking/bookingdialog.h"
+#include "booking/bookingrecordswatch.h"
 #include "booking/stayform.h"
 #include "ui/editaccess.h"
 
@@ -49,8 +50,17 @@ BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget 
         setWindowTitle(tr("Neue Buchung"));
     setMinimumSize(1000, 800);
     setupUi();
-    if (editMode)
+    if (editMode) {
         loadBooking();
+        // Services and letters recorded anywhere show at once.
+        connect(new BookingRecordsWatch(dataStore, this), &BookingRecordsWatch::tablesChanged, this,
+                [this](BookingRecordsWatch::Tables tables) {
+                    if (tables & BookingRecordsWatch::Services)
+                        refreshServicesTable();
+                    if (tables & BookingRecordsWatch::Correspondence)
+                        refreshCorrespondenceTable();
+                });
+    }
 }
 
 BookingDialog::~BookingDialog() = default;

@@ -66,6 +66,7 @@ private slots:
     void pdfSummaryEscapesValues();
     void guestHistoryListsOtherStaysLatestFirst();
     void paymentsAreAddedAndDeleted();
+    void recordsMadeElsewhereShowAtOnce();
     void checkInSavesAndCloses();
     void mainContactChoiceAppliesDiscount_data();
     void mainContactChoiceAppliesDiscount();
@@ -443,6 +444,46 @@ void TestBookingDetailWindow::guestHistoryListsOtherStaysLatestFirst()
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Unbekannt"));
     QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Zimmer 1"));
     QCOMPARE(table->item(1, 4)->text(), QStringLiteral("2"));
+}
+
+// A payment, a service and a letter recorded in another window (here
+// straight in the model) show in the open window without its activation.
+void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
+{
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 2);
+    booking.setPricePerNight(100.0);
+    booking = stored(booking);
+    open(booking);
+    // Active before the records come, as a window the user looks at.
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const int extras = window->m_extrasTable->rowCount();
+    const int groups = window->m_correspondenceTree->topLevelItemCount();
+
+    Payment payment;
+    payment.booking_id = booking.id;
+    payment.amount_cents = 3000;
+    payment.payment_date = QDateTime(QDate(2027, 6, 1), QTime(0, 0));
+    payment.method = QStringLiteral("Bar");
+    store->records().addPayment(payment);
+    Service service;
+    service.booking_id = booking.id;
+    service.description = QStringLiteral("Frühstück");
+    service.unit_price = 1500;
+    store->records().addService(service);
+    Correspondence letter;
+    letter.booking_id = booking.id;
+    letter.type = QStringLiteral("Brief");
+    letter.subject = QStringLiteral("Anreise");
+    letter.date = QDateTime(QDate(2027, 6, 2), QTime(9, 0));
+    store->records().addCorrespondence(letter);
+
+    QTRY_COMPARE(window->m_paymentsTable->rowCount(), 1);
+    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("30,00 ")));
+    QTRY_COMPARE(window->m_extrasTable->rowCount(), extras + 1);
+    QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
+    QVERIFY(letters);
+    QCOMPARE(window->m_correspondenceTree->topLevelItemCount(), groups);
+    QCOMPARE(letters->childCount(), 1);
 }
 
 void TestBookingDetailWindow::paymentsAreAddedAndDeleted()

@@ -58,6 +58,7 @@ private slots:
     void cleanup();
 
     void newFormDefaults();
+    void serviceMadeElsewhereShowsAtOnce();
     void placeholderPages();
     void periodWarningComesFirst();
     void noMainContactAnsweredNo();
@@ -1343,6 +1344,18 @@ void TestBookingDialog::extraServiceCells_data()
     QTest::newRow("day the calendar lacks") << 0 << "31.02.2027" << qint64(1000) << qint64(0) << from << breakfast
                                             << "01.03.2027";
     QTest::newRow("description") << 5 << " Sekt " << qint64(1000) << qint64(0) << from << "Sekt" << " Sekt ";
+}
+
+// A service recorded in another window shows in an open edit form.
+void TestBookingDialog::serviceMadeElsewhereShowsAtOnce()
+{
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
+    QCOMPARE(dialog.extrasTable->rowCount(), 0);
+    const Service service = storedService(stay.id, 10.0);
+    QTRY_COMPARE(dialog.extrasTable->rowCount(), 1);
+    QCOMPARE(dialog.extrasTable->item(0, 0)->data(Qt::UserRole).toInt(), service.id);
 }
 
 void TestBookingDialog::extraServiceCells()
