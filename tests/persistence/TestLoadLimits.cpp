@@ -81,6 +81,45 @@ QString emptyEntriesText(qint64 count)
     return QStringLiteral("Die Datei enthält %1 Einträge ohne Inhalt").arg(count);
 }
 
+struct ChildRun {
+    bool ended = false; // started, finished in time and not crashed
+    int exitCode = -1;
+    QString output;     // its standard output, or why it did not end
+};
+
+// The load-limit child with `args` under a cap of `capMegabytes` of address
+// space. The sanitiser reserves terabytes of shadow memory, so no cap can
+// stand beside it there; what the child says is still checked.
+ChildRun runChild(const QStringList &args, qint64 capMegabytes)
+{
+    QProcess child;
+#ifdef QUELMONT_ASAN
+    Q_UNUSED(capMegabytes);
+    child.start(QStringLiteral(LOAD_LIMIT_CHILD), args);
+#else
+    child.start(QStringLiteral("prlimit"),
+                QStringList{QStringLiteral("--as=%1").arg(capMegabytes * 1024 * 1024), QStringLiteral(LOAD_LIMIT_CHILD)}
+                    + args);
+#endif
+    ChildRun run;
+    if (!child.waitForStarted()) {
+        run.output = QStringLiteral("prlimit is missing");
+        return run;
+    }
+    if (!child.waitForFinished(120000)) {
+        run.output = QStringLiteral("did not finish");
+        return run;
+    }
+    if (child.exitStatus() != QProcess::NormalExit) {
+        run.output = QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError());
+        return run;
+    }
+    run.ended = true;
+    run.exitCode = child.exitCode();
+    run.output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    return run;
+}
+
 } // namespace
 
 class TestLoadLimits : public QObject
@@ -219,23 +258,10 @@ void TestLoadLimits::amplificationUnderMemoryCap()
         QVERIFY(writeFile(path, head + zeros.repeated(megabytes) + "]}"));
     }
 
-    QProcess child;
-#ifdef QUELMONT_ASAN
-    // The sanitiser reserves terabytes of shadow memory, so no address-space
-    // cap can stand; the refusal itself is still checked.
-    child.start(QStringLiteral(LOAD_LIMIT_CHILD), {form, path});
-#else
-    child.start(QStringLiteral("prlimit"),
-                {QStringLiteral("--as=%1").arg(qint64(capMegabytes) * 1024 * 1024), QStringLiteral(LOAD_LIMIT_CHILD), form,
-                 path});
-#endif
-    QVERIFY2(child.waitForStarted(), "prlimit is missing");
-    QVERIFY(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
-    QVERIFY2(child.exitCode() == 0, qPrintable(QStringLiteral("exit %1: %2").arg(child.exitCode()).arg(output)));
-    QVERIFY2(output.startsWith(reason), qPrintable(output));
+    const ChildRun run = runChild({form, path}, capMegabytes);
+    QVERIFY2(run.ended, qPrintable(run.output));
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.output)));
+    QVERIFY2(run.output.startsWith(reason), qPrintable(run.output));
 }
 
 // The auto-save's backup of a large file needs no second copy of it in
@@ -253,20 +279,9 @@ void TestLoadLimits::backupUnderMemoryCap()
             QVERIFY(file.write(piece) == piece.size());
         file.write("\"}");
     }
-    QProcess child;
-#ifdef QUELMONT_ASAN
-    // No cap can stand beside the sanitiser's shadow memory (see below).
-    child.start(QStringLiteral(LOAD_LIMIT_CHILD), {QStringLiteral("backup"), path});
-#else
-    child.start(QStringLiteral("prlimit"), {QStringLiteral("--as=%1").arg(qint64(160) * 1024 * 1024),
-                                            QStringLiteral(LOAD_LIMIT_CHILD), QStringLiteral("backup"), path});
-#endif
-    QVERIFY2(child.waitForStarted(), "prlimit is missing");
-    QVERIFY(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
-    QVERIFY2(child.exitCode() == 0, qPrintable(output));
+    const ChildRun run = runChild({QStringLiteral("backup"), path}, 160);
+    QVERIFY2(run.ended, qPrintable(run.output));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QFileInfoList copies = BackupRotation::listBackups(path + QStringLiteral(".backups"));
     QCOMPARE(copies.size(), 1);
     QCOMPARE(copies.first().size(), QFileInfo(path).size());
@@ -292,20 +307,10 @@ void TestLoadLimits::paddedFileUnderMemoryCap()
             QVERIFY(file.write(lines) == lines.size());
         file.write("\"room_id\":1}]}");
     }
-    QProcess child;
-#ifdef QUELMONT_ASAN
-    // No cap can stand beside the sanitiser's shadow memory (see below).
-    child.start(QStringLiteral(LOAD_LIMIT_CHILD), {QStringLiteral("plain"), path});
-#else
-    child.start(QStringLiteral("prlimit"), {QStringLiteral("--as=%1").arg(qint64(2) * 1024 * 1024 * 1024),
-                                            QStringLiteral(LOAD_LIMIT_CHILD), QStringLiteral("plain"), path});
-#endif
-    QVERIFY2(child.waitForStarted(), "prlimit is missing");
-    QVERIFY(child.waitForFinished(120000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError())));
+    const ChildRun run = runChild({QStringLiteral("plain"), path}, 2048);
+    QVERIFY2(run.ended, qPrintable(run.output));
     // 1: loaded.
-    QVERIFY2(child.exitCode() == 1, qPrintable(QString::fromUtf8(child.readAllStandardOutput())));
+    QVERIFY2(run.exitCode == 1, qPrintable(run.output));
 }
 
 void TestLoadLimits::bulkImportRefusesEmptyEntries()
