@@ -15,7 +15,9 @@ struct HttpLimits
     static int defaultThreads();
     int threads = defaultThreads();
     int maxConnections = 64;          // more are answered 503
-    int maxConnectionsPerPeer = 16;   // one peer cannot take the rest
+    // Every local client is 127.0.0.1, so one peer may take the whole cap;
+    // idle and slow connections of any peer give way to a new one.
+    int maxConnectionsPerPeer = 64;
     int hardConnectionLimit = 128;    // beyond this the library drops them
     int idleTimeoutSeconds = 10;      // silence
     int headDeadlineMs = 10000;       // whole request head; then 408
