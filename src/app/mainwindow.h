@@ -54,7 +54,6 @@ class GuestManagementWindow;
 class RoomDockFilter;
 class RoomDockModel;
 class ViewProfileManager;
-class RestApiServer;
 class PushNotificationManager;
 class CloudBackupService;
 class User;
@@ -478,9 +477,6 @@ private:
     bool m_birthdayNoticeShown = false;
     bool m_shownOnce = false;
     bool m_startViewSettled = false;
-
-    RestApiServer *m_restApiServer = nullptr;
-    PushNotificationManager *m_pushNotificationManager = nullptr;
 
     // Close handling.
     bool m_quitRequested = false;   // "Beenden" or the end of the session
