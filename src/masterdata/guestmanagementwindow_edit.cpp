@@ -9,6 +9,8 @@
 
 #include <QStatusBar>
 
+#include <type_traits>
+
 #include "ui/messageprompt.h"
 #include "masterdata/guestlistmodel.h"
 #include "masterdata/postalcodeservice.h"
@@ -388,27 +390,26 @@ void GuestManagementWindow::mergeCardInto(Guest &kept) const
     Guest typed = kept;
     readCard(typed);
 
-    QString Guest::*const texts[] = {
-        &Guest::gender,     &Guest::title,         &Guest::first_name,
-        &Guest::last_name,  &Guest::company_name,  &Guest::department,
-        &Guest::position,   &Guest::individual_salutation, &Guest::street,
-        &Guest::street2,    &Guest::post_office_box, &Guest::zip,
-        &Guest::city,       &Guest::country,       &Guest::federal_state,
-        &Guest::standard_language, &Guest::debtor_account, &Guest::email, &Guest::phone};
-    for (QString Guest::*field : texts) {
-        if (typed.*field != blank.*field || (kept.*field).isEmpty())
-            kept.*field = typed.*field;
-    }
-    for (QDate Guest::*field : {&Guest::birthday, &Guest::first_contact}) {
-        if ((typed.*field).isValid() && (typed.*field != blank.*field || !(kept.*field).isValid()))
-            kept.*field = typed.*field;
-    }
-    if (typed.discount != 0.0)
-        kept.discount = typed.discount;
-    kept.is_company = kept.is_company || typed.is_company;
-    kept.consent_evaluation = kept.consent_evaluation || typed.consent_evaluation;
-    kept.consent_marketing = kept.consent_marketing || typed.consent_marketing;
-    kept.consent_guest_card = kept.consent_guest_card || typed.consent_guest_card;
+    // Member by member through the guest's field table, so that a member
+    // added to the card is merged too. Text, dates and numbers typed win; a
+    // flag set on either side stays set.
+    Fields::forEach<Guest>([&](const auto &field) {
+        using T = typename std::decay_t<decltype(field)>::value_type;
+        T &mine = kept.*field.member;
+        const T &card = typed.*field.member;
+        const T &none = blank.*field.member;
+        if constexpr (std::is_same_v<T, bool>) {
+            mine = mine || card;
+        } else if constexpr (std::is_same_v<T, QString>) {
+            if (card != none || mine.isEmpty())
+                mine = card;
+        } else if constexpr (std::is_same_v<T, QDate>) {
+            if (card.isValid() && (card != none || !mine.isValid()))
+                mine = card;
+        } else if (!(card == none)) {
+            mine = card;
+        }
+    });
 }
 
 bool GuestManagementWindow::storeCard(Guest &guest)
