@@ -23,22 +23,12 @@ int wholeUnits(double quantity)
 
 } // namespace
 
-double OfferPosition::amount() const { return Money::toEuros(amount_hundredths); }
-void OfferPosition::setAmount(double quantity) { amount_hundredths = Money::fromEuros(quantity); }
-double OfferPosition::unitPrice() const { return Money::toEuros(unit_price); }
-void OfferPosition::setUnitPrice(double euros) { unit_price = Money::fromEuros(euros); }
-double OfferPosition::totalAmount() const { return Money::toEuros(total_amount); }
-void OfferPosition::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
-
-double ConfirmationPosition::amount() const { return Money::toEuros(amount_hundredths); }
-void ConfirmationPosition::setAmount(double quantity)
-{
-    amount_hundredths = Money::fromEuros(quantity);
-}
-double ConfirmationPosition::unitPrice() const { return Money::toEuros(unit_price); }
-void ConfirmationPosition::setUnitPrice(double euros) { unit_price = Money::fromEuros(euros); }
-double ConfirmationPosition::totalAmount() const { return Money::toEuros(total_amount); }
-void ConfirmationPosition::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
+double DocumentLine::amount() const { return Money::toEuros(amount_hundredths); }
+void DocumentLine::setAmount(double quantity) { amount_hundredths = Money::fromEuros(quantity); }
+double DocumentLine::unitPrice() const { return Money::toEuros(unit_price); }
+void DocumentLine::setUnitPrice(double euros) { unit_price = Money::fromEuros(euros); }
+double DocumentLine::totalAmount() const { return Money::toEuros(total_amount); }
+void DocumentLine::setTotalAmount(double euros) { total_amount = Money::fromEuros(euros); }
 
 InvoicePosition::InvoicePosition(const QString &label_, double totalEuros, double vatRate,
                                  double quantity, double unitPriceEuros, int peopleCount,

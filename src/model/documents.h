@@ -13,10 +13,11 @@
 // carries a suffix ("_cents", "_hundredths"), the data file still calls
 // it "amount". Fields marked "memory only" are not kept in the data file.
 
-// Line of an offer. The quantity is held in hundredths (2.5 -> 250).
-struct OfferPosition {
+// Line of an offer or a confirmation; the two differ only in the number
+// of the document they belong to. The quantity is held in hundredths
+// (2.5 -> 250).
+struct DocumentLine {
     int id = 0;
-    QString offer_number;
     QString label;
     qint64 amount_hundredths = 0; // data file: "amount"
     qint64 unit_price = 0;
@@ -40,31 +41,12 @@ struct OfferPosition {
     void setTotalAmount(double euros);
 };
 
-// Same shape as OfferPosition, tied to a confirmation.
-struct ConfirmationPosition {
-    int id = 0;
-    QString confirmation_number;
-    QString label;
-    qint64 amount_hundredths = 0; // data file: "amount"
-    qint64 unit_price = 0;
-    double vat_rate = 0.0;
-    qint64 total_amount = 0;
-    int position_id = 0;
-    int pos_number = 0;
-    int booking_type = 0;
-    int people_count = 0;
-    QDate date_from;
-    QDate date_to;
-    bool print_line_bold = false;
-    bool inclusive = false;
-    QString room_name;
+struct OfferPosition : DocumentLine {
+    QString offer_number;
+};
 
-    double amount() const;
-    void setAmount(double quantity);
-    double unitPrice() const;
-    void setUnitPrice(double euros);
-    double totalAmount() const;
-    void setTotalAmount(double euros);
+struct ConfirmationPosition : DocumentLine {
+    QString confirmation_number;
 };
 
 struct InvoicePosition {
@@ -206,28 +188,28 @@ struct Invoice : DocumentHeader {
     void setDunningFees(double euros);
 };
 
-// Offer and confirmation lines share one shape; only the document number
+// Offer and confirmation lines share one table; only the document number
 // differs.
 template<typename Line>
 constexpr auto documentLineFields(std::string_view numberKey, QString Line::*number)
 {
     return std::make_tuple(
-        Fields::plain("id", &Line::id),
+        Fields::plain("id", &DocumentLine::id),
         Fields::plain(numberKey, number),
-        Fields::plain("label", &Line::label),
-        Fields::money("amount", &Line::amount_hundredths),
-        Fields::money("unit_price", &Line::unit_price),
-        Fields::plain("vat_rate", &Line::vat_rate),
-        Fields::money("total_amount", &Line::total_amount),
-        Fields::plain("position_id", &Line::position_id),
-        Fields::plain("pos_number", &Line::pos_number),
-        Fields::plain("booking_type", &Line::booking_type),
-        Fields::plain("people_count", &Line::people_count),
-        Fields::dateIfSet("date_from", &Line::date_from),
-        Fields::dateIfSet("date_to", &Line::date_to),
-        Fields::plain("print_line_bold", &Line::print_line_bold),
-        Fields::plain("inclusive", &Line::inclusive),
-        Fields::plain("room_name", &Line::room_name));
+        Fields::plain("label", &DocumentLine::label),
+        Fields::money("amount", &DocumentLine::amount_hundredths),
+        Fields::money("unit_price", &DocumentLine::unit_price),
+        Fields::plain("vat_rate", &DocumentLine::vat_rate),
+        Fields::money("total_amount", &DocumentLine::total_amount),
+        Fields::plain("position_id", &DocumentLine::position_id),
+        Fields::plain("pos_number", &DocumentLine::pos_number),
+        Fields::plain("booking_type", &DocumentLine::booking_type),
+        Fields::plain("people_count", &DocumentLine::people_count),
+        Fields::dateIfSet("date_from", &DocumentLine::date_from),
+        Fields::dateIfSet("date_to", &DocumentLine::date_to),
+        Fields::plain("print_line_bold", &DocumentLine::print_line_bold),
+        Fields::plain("inclusive", &DocumentLine::inclusive),
+        Fields::plain("room_name", &DocumentLine::room_name));
 }
 
 template<> struct FieldTable<OfferPosition> {
