@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "masterdata/pricemanagementdialog.h"
-#include "masterdata/propertywindow.h"
+#include "masterdata/objectmanagementwindow.h"
 #include "model/datastore.h"
 
 #include <QTimer>

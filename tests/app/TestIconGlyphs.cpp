@@ -5,7 +5,7 @@
 #include "documents_ui/offerviewerdialog.h"
 #include "masterdata/guestmanagementwindow.h"
 #include "masterdata/pricemanagementdialog.h"
-#include "masterdata/propertywindow.h"
+#include "masterdata/objectmanagementwindow.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "masterdata/pricemanagementdialog.h"
-#include "masterdata/propertywindow.h"
+#include "masterdata/objectmanagementwindow.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "persistence/asyncdatasaver.h"

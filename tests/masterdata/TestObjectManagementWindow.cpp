@@ -1,4 +1,4 @@
-#include "masterdata/propertywindow.h"
+#include "masterdata/objectmanagementwindow.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"

@@ -26,8 +26,8 @@ struct ModelChange;
 // property can only be removed while no unit names it. The window holds
 // record ids only and follows the model's changes made elsewhere.
 //
-// The definition is split: propertywindow.cpp (frame, property page),
-// propertywindow_rooms.cpp (rental-unit page).
+// The definition is split: objectmanagementwindow.cpp (frame, property page),
+// objectmanagementwindow_rooms.cpp (rental-unit page).
 class ObjectManagementWindow : public QDialog
 {
     Q_OBJECT

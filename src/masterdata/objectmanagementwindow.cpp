@@ -1,6 +1,6 @@
-#include "masterdata/propertywindow.h"
+#include "masterdata/objectmanagementwindow.h"
 
-#include "masterdata/propertywindow_parts.h"
+#include "masterdata/objectmanagementwindow_parts.h"
 
 #include "ui/messageprompt.h"
 #include "model/datastore.h"

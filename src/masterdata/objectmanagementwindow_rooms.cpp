@@ -1,8 +1,8 @@
 // The rental-unit page of the properties window.
 
-#include "masterdata/propertywindow.h"
+#include "masterdata/objectmanagementwindow.h"
 
-#include "masterdata/propertywindow_parts.h"
+#include "masterdata/objectmanagementwindow_parts.h"
 
 #include "ui/messageprompt.h"
 #include "model/datastore.h"
