@@ -5,7 +5,7 @@
 
 #include "benchmain.h"
 #include "foundation/localtimezone.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/datastore.h"
 #include "model/guest.h"
 #include "model/room.h"

@@ -11,7 +11,7 @@
 
 #include "app/mainwindow.h"
 #include "ui/promptanswers.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "persistence/asyncdatasaver.h"

@@ -12,7 +12,7 @@
 #include "app/appcontext.h"
 #include "ui/promptanswers.h"
 #include "foundation/csv.h"
-#include "masterdata/guestmanagementwindow.h"
+#include "masterdata_ui/guestmanagementwindow.h"
 #include "model/guestcsv.h"
 #include "model/guestservice.h"
 

@@ -19,7 +19,7 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
 #include "ui/promptanswers.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 

@@ -42,9 +42,9 @@ quelmont_area(ui WIDGETS MAY_LINK model foundation)
 
 # Windows: the widget foundation and the core; another window area only
 # where its row names it (a narrow interface, not its windows' insides).
-quelmont_area(calendar       WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
-quelmont_area(booking        WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
-quelmont_area(masterdata     WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
+quelmont_area(calendar_ui    WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
+quelmont_area(booking_ui     WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
+quelmont_area(masterdata_ui  WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
 quelmont_area(documents_ui   WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
 quelmont_area(receivables_ui WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS} documents_ui)
 quelmont_area(reports_ui     WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS} documents_ui)

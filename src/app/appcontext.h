@@ -1,6 +1,6 @@
 #pragma once
 
-#include "booking/bookingwindowservices.h"
+#include "booking_ui/bookingwindowservices.h"
 #include "documents/currencyformat.h"
 #include "model/modelchange.h"
 

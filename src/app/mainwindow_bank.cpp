@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
-#include "booking/bookingdetailwindow.h"
+#include "booking_ui/bookingdetailwindow.h"
 
 #include "model/datastore.h"
 #include "model/invoiceservice.h"

@@ -6,7 +6,7 @@
 
 #include "app/appcontext.h"
 
-#include "booking/bookingdetailwindow.h"
+#include "booking_ui/bookingdetailwindow.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 

@@ -9,8 +9,8 @@
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
-#include "booking/staycommands.h"
-#include "calendar/calendarview.h"
+#include "booking_ui/staycommands.h"
+#include "calendar_ui/calendarview.h"
 #include "documents/currencyformat.h"
 #include "model/checkoutinvoice.h"
 #include "model/datastore.h"

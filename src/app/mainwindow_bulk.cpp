@@ -6,7 +6,7 @@
 
 #include "app/appcontext.h"
 #include "ui/messageprompt.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"

@@ -12,9 +12,9 @@
 
 #include "app/appcontext.h"
 
-#include "booking/bookingdialog.h"
-#include "booking/stayform.h"
-#include "calendar/calendarview.h"
+#include "booking_ui/bookingdialog.h"
+#include "booking_ui/stayform.h"
+#include "calendar_ui/calendarview.h"
 #include "model/booking.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"

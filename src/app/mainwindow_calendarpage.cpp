@@ -7,7 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/roomdockmodel.h"
 
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/booking.h"
 #include "model/bookingstatus.h"
 #include "model/datastore.h"

@@ -4,9 +4,9 @@
 
 #include "app/mainwindow.h"
 
-#include "calendar/calendarview.h"
-#include "calendar/viewprofiledialog.h"
-#include "calendar/viewprofilemanager.h"
+#include "calendar_ui/calendarview.h"
+#include "calendar_ui/viewprofiledialog.h"
+#include "calendar_ui/viewprofilemanager.h"
 
 #include <QComboBox>
 #include <QSettings>

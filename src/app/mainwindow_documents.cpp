@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
-#include "booking/bookingdocuments.h"
+#include "booking_ui/bookingdocuments.h"
 #include "documents_ui/confirmationdialog.h"
 #include "documents_ui/confirmationviewerdialog.h"
 #include "documents_ui/invoicedialog.h"

@@ -4,7 +4,7 @@
 
 #include "app/appcontext.h"
 #include "ui/messageprompt.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "exchange_ui/icalimportdialog.h"
 #include "users/auditlogger.h"
 

@@ -4,7 +4,7 @@
 #include "app/globalsearchdialog.h"
 #include "app/mainwindow.h"
 
-#include "booking/roomdialog.h"
+#include "booking_ui/roomdialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"

@@ -4,8 +4,8 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
-#include "booking/guestchooser.h"
-#include "masterdata/guestmanagementwindow.h"
+#include "booking_ui/guestchooser.h"
+#include "masterdata_ui/guestmanagementwindow.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 

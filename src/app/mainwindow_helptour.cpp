@@ -4,7 +4,7 @@
 #include "app/helpoverlay.h"
 #include "app/mainwindow.h"
 
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 
 #include <QPushButton>
 #include <QTreeView>

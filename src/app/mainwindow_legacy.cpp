@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "app/document.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "ui/messageprompt.h"
 
 #include <QProgressDialog>

@@ -5,7 +5,7 @@
 
 #include "app/mainwindow.h"
 
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "app/document.h"

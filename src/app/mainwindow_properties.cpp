@@ -2,8 +2,8 @@
 
 #include "app/mainwindow.h"
 
-#include "masterdata/pricemanagementdialog.h"
-#include "masterdata/objectmanagementwindow.h"
+#include "masterdata_ui/pricemanagementdialog.h"
+#include "masterdata_ui/objectmanagementwindow.h"
 #include "model/datastore.h"
 
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "api/restapiserver.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "model/datastore.h"
 #include "settings/apiaccesskeys.h"
 #include "settings_ui/settingswindow.h"

@@ -3,7 +3,7 @@
 
 #include "app/mainwindow.h"
 
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "ui/thememanager.h"
 #include "ui/uiscalemanager.h"
 

@@ -6,7 +6,7 @@
 #include "app/appzoomkeyfilter.h"
 #include "app/guestdockmodel.h"
 #include "app/bookingoverviewpanel.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "ui/iconfont.h"
 #include "model/bookingstatus.h"
 #include "ui/uiscalemanager.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/localtimezone.h"
 
-#include "masterdata/postalcodeservice.h"
+#include "masterdata_ui/postalcodeservice.h"
 #include "ui/languagemanager.h"
 #include "ui/screenfit.h"
 #include "ui/uiscalemanager.h"

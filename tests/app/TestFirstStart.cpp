@@ -5,7 +5,7 @@
 #include "app/firststart.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "../onboarding_ui/modaldriver.h"
 #include "../onboarding_ui/wizardfill.h"
 

@@ -8,7 +8,7 @@
 #include "settings/cloudbackupkeys.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "menulookup.h"
 #include "support/testappdata.h"
 

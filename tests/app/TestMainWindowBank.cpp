@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "booking/bookingdetailwindow.h"
+#include "booking_ui/bookingdetailwindow.h"
 #include "model/bookingservice.h"
 #include "model/referencedata.h"
 #include "model/datastore.h"

@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -8,7 +8,7 @@
 #include "support/testmain.h"
 #include "users/auditlogger.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "support/testappdata.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 
 #include "app/guestdockmodel.h"
 #include "app/mainwindow.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"

@@ -7,8 +7,8 @@
 #include "app/mainwindow.h"
 #include "support/testmain.h"
 
-#include "booking/bookingdialog.h"
-#include "booking/guestchooser.h"
+#include "booking_ui/bookingdialog.h"
+#include "booking_ui/guestchooser.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/demodata.h"

@@ -5,7 +5,7 @@
 #include "support/testmain.h"
 #include "users/auditlogger.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "menulookup.h"
 #include "support/testappdata.h"
 

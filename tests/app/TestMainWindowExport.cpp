@@ -8,7 +8,7 @@
 #include "ui/iconfont.h"
 #include "users/auditlogger.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "../documents/pdftools.h"
 #include "menulookup.h"
 #include "support/testappdata.h"

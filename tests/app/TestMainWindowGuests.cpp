@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
-#include "booking/bookingdialog.h"
-#include "masterdata/guestmanagementwindow.h"
+#include "booking_ui/bookingdialog.h"
+#include "masterdata_ui/guestmanagementwindow.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "support/testappdata.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
-#include "masterdata/pricemanagementdialog.h"
-#include "masterdata/objectmanagementwindow.h"
+#include "masterdata_ui/pricemanagementdialog.h"
+#include "masterdata_ui/objectmanagementwindow.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "persistence/asyncdatasaver.h"
 #include "persistence/jsonpersistence.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 #include "menulookup.h"
 #include "support/testappdata.h"
 

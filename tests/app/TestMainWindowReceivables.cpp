@@ -5,7 +5,7 @@
 #include "receivables_ui/paymentreminderdialog.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "menulookup.h"
 #include "support/testappdata.h"
 

@@ -9,7 +9,7 @@
 #include "model/guestservice.h"
 #include "../api/httpclient.h"
 #include "../ui/promptrecorder.h"
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 #include "app/settingssecretcodec.h"
 #include "model/referencedata.h"
 #include "settings_ui/settingswindow.h"

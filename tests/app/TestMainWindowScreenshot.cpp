@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "support/testmain.h"
 
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "ui/languagemanager.h"
 #include "../ui/painttextrecorder.h"
 #include "support/testappdata.h"

@@ -14,8 +14,8 @@
 #include "settings_ui/settingswindow.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
-#include "../masterdata/dialogtesting.h"
+#include "../booking_ui/promptrecorder.h"
+#include "../masterdata_ui/dialogtesting.h"
 #include "menulookup.h"
 #include "support/testfiles.h"
 #include "support/testappdata.h"

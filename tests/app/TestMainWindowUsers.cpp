@@ -4,7 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/mainwindow.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "support/testmain.h"

@@ -3,12 +3,12 @@
 // window starts with, the last state, and "Kalender drucken...".
 
 #include "app/mainwindow.h"
-#include "calendar/calendarview.h"
-#include "calendar/viewprofile.h"
-#include "calendar/viewprofiledialog.h"
+#include "calendar_ui/calendarview.h"
+#include "calendar_ui/viewprofile.h"
+#include "calendar_ui/viewprofiledialog.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "menulookup.h"
 #include "support/testbuttons.h"
 #include "support/testappdata.h"

@@ -3,7 +3,7 @@
 // payment windows follow their invoice when it changes elsewhere.
 
 #include "../ui/promptrecorder.h"
-#include "booking/paymentdialog.h"
+#include "booking_ui/paymentdialog.h"
 #include "documents_ui/invoicedialog.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"

@@ -11,7 +11,7 @@
 // PromptRecorder the test attaches to the main window.
 
 #include "app/mainwindow.h"
-#include "calendar/calendarview.h"
+#include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"

@@ -2,7 +2,7 @@
 #include "support/testmain.h"
 #include "ui/languagemanager.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "../exchange/portalhouse.h"
 
 #include "fixtures/idcounter.h"

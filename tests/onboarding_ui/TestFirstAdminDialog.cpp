@@ -1,7 +1,7 @@
 #include "onboarding_ui/firstadmindialog.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "modaldriver.h"
 
 #include "users/usermanager.h"

@@ -1,7 +1,7 @@
 #include "onboarding_ui/quickstartwizard.h"
 #include "support/testmain.h"
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "wizardfill.h"
 
 #include "model/bookingservice.h"

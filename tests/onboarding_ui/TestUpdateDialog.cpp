@@ -2,7 +2,7 @@
 // the download button without an address, and the boxes after a download.
 
 #include "onboarding_ui/updatedialog.h"
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 #include "support/testbuttons.h"
 #include "support/testmain.h"
 

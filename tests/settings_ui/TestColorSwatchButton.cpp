@@ -1,4 +1,4 @@
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 #include "support/testmain.h"
 
 #include "settings_ui/colorswatchbutton.h"

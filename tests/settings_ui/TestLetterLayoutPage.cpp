@@ -1,7 +1,7 @@
 #include "settingsfixture.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 
 #include "model/referencedata.h"
 #include "model/referencerecords.h"

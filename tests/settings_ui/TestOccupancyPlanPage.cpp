@@ -1,7 +1,7 @@
 #include "controls.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 
 #include "model/datastore.h"
 #include "settings_ui/colorswatchbutton.h"

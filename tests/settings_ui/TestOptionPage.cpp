@@ -7,7 +7,7 @@
 #include "settingsfixture.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

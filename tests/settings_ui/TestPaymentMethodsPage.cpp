@@ -2,7 +2,7 @@
 #include "settingsfixture.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 
 #include "model/referencedata.h"
 #include "settings_ui/paymentmethodspage.h"

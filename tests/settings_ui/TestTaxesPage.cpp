@@ -2,7 +2,7 @@
 #include "settingsfixture.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 
 #include "foundation/numbertext.h"
 #include "model/invoiceservice.h"

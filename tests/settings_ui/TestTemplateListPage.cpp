@@ -5,7 +5,7 @@
 #include "settingsfixture.h"
 #include "support/testmain.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 
 #include "documents_ui/emailtemplateeditdialog.h"
 #include "documents_ui/invoicetemplateeditdialog.h"

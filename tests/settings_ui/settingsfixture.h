@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../booking/promptrecorder.h"
+#include "../booking_ui/promptrecorder.h"
 
 #include "model/datastore.h"
 #include "model/secretcodec.h"

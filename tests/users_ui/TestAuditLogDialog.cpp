@@ -1,7 +1,7 @@
 #include "support/testmain.h"
 #include "users_ui/auditlogdialog.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 #include "../ui/promptrecorder.h"
 #include "usersfixture.h"
 

@@ -2,7 +2,7 @@
 #include "users_ui/usermanagementdialog.h"
 #include "users_ui/userformdialog.h"
 
-#include "../masterdata/dialogtesting.h"
+#include "../masterdata_ui/dialogtesting.h"
 #include "../ui/promptrecorder.h"
 #include "usersfixture.h"
 

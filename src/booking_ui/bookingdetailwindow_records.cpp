@@ -1,0 +1,219 @@
+#include "booking_ui/bookingdetailwindow.h"
+#include "ui/editaccess.h"
+
+#include "ui/messageprompt.h"
+#include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
+#include "model/bookingrecords.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "model/bookingservice.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+#include "ui/paymentform.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QTableWidget *recordTable(const QStringList &headers, QWidget *parent)
+{
+    auto *table = new QTableWidget(0, headers.size(), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
+}
+
+void addRow(QTableWidget *table, int id, const QStringList &cells)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column) {
+        auto *item = new QTableWidgetItem(cells.at(column));
+        item->setData(Qt::UserRole, id);
+        table->setItem(row, column, item);
+    }
+}
+
+QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+// OK closes only once the form takes its amount.
+class PaymentEntryDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    PaymentForm *form = nullptr;
+
+    void accept() override
+    {
+        if (form->mayStore())
+            QDialog::accept();
+    }
+};
+
+} // namespace
+
+QWidget *BookingDetailWindow::createPaymentsTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    m_paymentsTable = recordTable({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notizen")}, page);
+    layout->addWidget(m_paymentsTable);
+    auto *figures = new QHBoxLayout;
+    m_paymentsPaidLabel = new QLabel(page);
+    m_paymentsOpenLabel = new QLabel(page);
+    figures->addWidget(m_paymentsPaidLabel);
+    figures->addWidget(m_paymentsOpenLabel);
+    figures->addStretch();
+    layout->addLayout(figures);
+    auto *buttons = new QHBoxLayout;
+    QPushButton *add = namedButton(tr("Zahlung hinzufügen"), QStringLiteral("addPaymentButton"), page);
+    QPushButton *remove = namedButton(tr("Zahlung löschen"), QStringLiteral("deletePaymentButton"), page);
+    QPushButton *pdf = namedButton(tr("PDF Export"), QStringLiteral("pdfExportButton"), page);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(pdf);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &BookingDetailWindow::addPayment);
+    connect(remove, &QPushButton::clicked, this, &BookingDetailWindow::deletePayment);
+    connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
+    return page;
+}
+
+void BookingDetailWindow::refreshPaymentsTable()
+{
+    if (!m_store || !m_paymentsTable)
+        return;
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
+    m_paymentsTable->setRowCount(0);
+    for (const Payment &payment : m_store->records().paymentsForBooking(m_booking.id))
+        addRow(m_paymentsTable, payment.id,
+               {payment.payment_date.date().toString(QStringLiteral("dd.MM.yyyy")), money.format(payment.amount()),
+                payment.method, payment.notes});
+    const BookingAmounts amounts = BookingAccount::amounts(*m_store, m_booking);
+    m_paymentsPaidLabel->setText(tr("Bezahlt: %1").arg(money.format(amounts.paid)));
+    m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(amounts.open())));
+}
+
+QDoubleSpinBox *BookingDetailWindow::euroField(QWidget *parent, const QString &name)
+{
+    auto *field = new QDoubleSpinBox(parent);
+    field->setObjectName(name);
+    field->setRange(0, 100000);
+    field->setDecimals(2);
+    field->setSuffix(QStringLiteral(" €"));
+    return field;
+}
+
+QDateEdit *BookingDetailWindow::dayField(const QDate &day, QWidget *parent)
+{
+    auto *field = new QDateEdit(day, parent);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return field;
+}
+
+bool BookingDetailWindow::runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    if (pdfExport) {
+        // The booking's summary; the dialog stays open.
+        QPushButton *pdf = buttons->addButton(tr("PDF Export"), QDialogButtonBox::ActionRole);
+        connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
+    }
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void BookingDetailWindow::addPayment()
+{
+    if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Payments))
+        return;
+    PaymentEntryDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("addPaymentDialog"));
+    dialog.setWindowTitle(tr("Zahlung hinzufügen"));
+    auto *form = new QFormLayout(&dialog);
+    dialog.form = new PaymentForm(m_store, &dialog);
+    dialog.form->setOpenAmount(BookingAccount::amounts(*m_store, m_booking).open());
+    form->addRow(dialog.form);
+    if (!runFormDialog(dialog, form, true))
+        return;
+    m_store->records().addPayment(dialog.form->bookingPayment(m_booking.id));
+    refreshPaymentsTable();
+    updateSummary();
+}
+
+void BookingDetailWindow::deletePayment()
+{
+    if (!m_store || !m_paymentsTable->currentItem() || !EditAccess::allowed(this, m_store, EditArea::Payments))
+        return;
+    const int id = m_paymentsTable->currentItem()->data(Qt::UserRole).toInt();
+    if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?")) != QMessageBox::Yes)
+        return;
+    m_store->records().deletePayment(id);
+    refreshPaymentsTable();
+    updateSummary();
+}
+
+QWidget *BookingDetailWindow::createGuestHistoryTab()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *caption = new QLabel(tr("Vorherige Aufenthalte dieses Gasts:"), page);
+    caption->setStyleSheet(QStringLiteral("font-weight: bold; margin-bottom: 5px;"));
+    layout->addWidget(caption);
+    m_historyTable = recordTable({tr("Buchung"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Nächte"),
+                                  tr("Status"), tr("Umsatz")},
+                                 page);
+    layout->addWidget(m_historyTable);
+    return page;
+}
+
+void BookingDetailWindow::refreshGuestHistory()
+{
+    if (!m_store || !m_historyTable)
+        return;
+    m_historyTable->setRowCount(0);
+    if (!m_store->guestService().guestById(m_booking.guest_id))
+        return;
+    QList<Booking> stays;
+    for (const Booking &other : m_store->bookings()) {
+        if (other.guest_id == m_booking.guest_id && other.id != m_booking.id)
+            stays.append(other);
+    }
+    std::sort(stays.begin(), stays.end(),
+              [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
+    for (const Booking &stay : stays) {
+        const Room *room = m_store->reference().roomById(stay.room_id);
+        addRow(m_historyTable, stay.id,
+               {QStringLiteral("#%1").arg(stay.id), room ? room->name : tr("Unbekannt"),
+                stay.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
+                stay.end_date.date().toString(QStringLiteral("dd.MM.yyyy")), QString::number(stay.nights()),
+                bookingStatusDisplayName(stay.status), money.format(BookingAccount::total(*m_store, stay))});
+    }
+    m_historyTable->resizeColumnsToContents();
+}

@@ -1,0 +1,367 @@
+#include "booking_ui/bookingdialog.h"
+#include "booking_ui/bookingrecordswatch.h"
+#include "booking_ui/stayform.h"
+#include "ui/editaccess.h"
+
+#include "ui/messageprompt.h"
+#include "model/recordtextlimits.h"
+#include "model/bookingpermissions.h"
+#include "model/datastore.h"
+#include "model/bookingservice.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+int itemId(const QComboBox *combo)
+{
+    return combo ? combo->currentData().toInt() : 0;
+}
+
+const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen ---\n");
+
+} // namespace
+
+BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget *parent,
+                             BookingWindowServices services)
+    : QDialog(parent)
+    , dataStore(store)
+    , windowServices(std::move(services))
+    , editMode(existing != nullptr)
+{
+    if (existing)
+        booking = *existing;
+    if (!editMode)
+        setWindowTitle(tr("Neue Buchung"));
+    setMinimumSize(1000, 800);
+    setupUi();
+    if (editMode) {
+        loadBooking();
+        // Services and letters recorded anywhere show at once.
+        connect(new BookingRecordsWatch(dataStore, this), &BookingRecordsWatch::tablesChanged, this,
+                [this](BookingRecordsWatch::Tables tables) {
+                    if (tables & BookingRecordsWatch::Services)
+                        refreshServicesTable();
+                    if (tables & BookingRecordsWatch::Correspondence)
+                        refreshCorrespondenceTable();
+                });
+    }
+}
+
+BookingDialog::~BookingDialog() = default;
+
+void BookingDialog::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tabWidget = new QTabWidget(this);
+    createGeneralTab();
+    servicesTab = createServicesTab();
+    guestsTab = createGuestsTab();
+    correspondenceTab = createCorrespondenceTab();
+    overviewTab = createOverviewTab();
+    tabWidget->addTab(servicesTab, tr("Leistungen"));
+    tabWidget->addTab(guestsTab, tr("Gäste / Gruppe"));
+    tabWidget->addTab(correspondenceTab, tr("Schriftverkehr"));
+    tabWidget->addTab(overviewTab, tr("Überblick"));
+    layout->addWidget(tabWidget);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &BookingDialog::acceptBooking);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    tabWidget->setCurrentIndex(0);
+}
+
+void BookingDialog::createGeneralTab()
+{
+    generalTab = new QWidget(tabWidget);
+    auto *layout = new QVBoxLayout(generalTab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (editMode) {
+        layout->addWidget(createEditForm());
+    } else {
+        bookingTabs = new QTabWidget(generalTab);
+        bookingTabs->addTab(createBookingTab(), tr("Buchung"));
+        bookingTabs->addTab(createLabelingTab(bookingTabs), tr("Beschriftung"));
+        bookingTabs->addTab(createInterfacesTab(bookingTabs), tr("Schnittstellen"));
+        layout->addWidget(bookingTabs);
+    }
+    tabWidget->addTab(generalTab, tr("Allgemein"));
+}
+
+void BookingDialog::setInitialValues(int roomId, const QDate &arrival, const QDate &departure)
+{
+    if (editMode)
+        return;
+    const QDate from = arrival.isValid() ? arrival : QDate::currentDate();
+    QDate to = departure.isValid() ? departure : from.addDays(1);
+    if (to <= from)
+        to = from.addDays(1);
+
+    const Booking stay = newStay(dataStore, roomId, from, to);
+    booking.start_date = stay.start_date;
+    booking.end_date = stay.end_date;
+    booking.room_id = roomId;
+    if (stayForm) {
+        StayValues values = stayForm->values();
+        values.roomId = roomId;
+        values.arrival = from;
+        values.departure = to;
+        values.checkIn = stay.start_date.time();
+        values.checkOut = stay.end_date.time();
+        stayForm->setValues(values);
+    }
+    updateSummary();
+}
+
+bool BookingDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (mainContactEdit && watched == mainContactEdit && event->type() == QEvent::MouseButtonPress) {
+        addNewGuest();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BookingDialog::onDataChanged()
+{
+}
+
+void BookingDialog::refreshAllTabs()
+{
+    if (!editMode || !tabWidget)
+        return;
+
+    QWidget **pages[] = {&servicesTab, &guestsTab, &correspondenceTab, &overviewTab};
+    int positions[4];
+    for (int i = 0; i < 4; ++i) {
+        positions[i] = *pages[i] ? tabWidget->indexOf(*pages[i]) : -1;
+    }
+    // Take the old pages out from the back so that the noted positions of
+    // the others stay right.
+    for (int i = 3; i >= 0; --i) {
+        if (positions[i] >= 0)
+            tabWidget->removeTab(tabWidget->indexOf(*pages[i]));
+    }
+    for (QWidget **page : pages) {
+        if (*page)
+            (*page)->deleteLater();
+    }
+
+    servicesTab = createServicesTab();
+    guestsTab = createGuestsTab();
+    correspondenceTab = createCorrespondenceTab();
+    overviewTab = createOverviewTab();
+
+    const QString titles[] = {tr("Leistungen"), tr("Gäste / Gruppe"), tr("Schriftverkehr"),
+                              tr("Überblick")};
+    // Re-insert in ascending position order so each lands where it was.
+    int order[4] = {0, 1, 2, 3};
+    std::sort(order, order + 4, [&](int a, int b) { return positions[a] < positions[b]; });
+    for (int i : order) {
+        if (positions[i] >= 0) {
+            tabWidget->insertTab(positions[i], *pages[i], titles[i]);
+        } else {
+            (*pages[i])->setParent(this);
+            (*pages[i])->hide();
+        }
+    }
+    updateSummary();
+}
+
+bool BookingDialog::runSaveChecks(StayChoice &choice)
+{
+    if (!EditAccess::allowed(this, dataStore, EditArea::Bookings))
+        return false;
+    // 1. Period.
+    const StayValues stay = stayForm ? stayForm->values() : StayValues{};
+    const QDate arrival = stayForm ? stay.arrival : booking.start_date.date();
+    const QDate departure = stayForm ? stay.departure : booking.end_date.date();
+    if (!arrival.isValid() || !departure.isValid() || arrival >= departure) {
+        MessagePrompt::warning(this, tr("Fehler"),
+                               tr("Das Abreisedatum muss nach dem Anreisedatum liegen."));
+        return false;
+    }
+
+    // 2. Main contact.
+    if (mainGuest.id == 0) {
+        const auto answer = MessagePrompt::question(
+            this, tr("Kein Gast ausgewählt"),
+            tr("Bitte fügen Sie einen Hauptkontakt hinzu.\n\nMöchten Sie jetzt einen Gast hinzufügen?"),
+            QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return false;
+        addNewGuest();
+        // The choice is made in the guest window; Save is pressed again.
+        if (mainGuest.id == 0)
+            return false;
+    }
+
+    // 3. Room.
+    const int roomId = stayForm ? stay.roomId : booking.room_id;
+    if (roomId == 0) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Bitte wählen Sie eine Mieteinheit aus."));
+        return false;
+    }
+
+    // 4. Times: the stay runs at the form's times; a booking keeps no time
+    // of its own unless it had one or one was set in the form.
+    const Booking timed = stayForm ? stayForm->applied(booking) : booking;
+    const QDateTime start = timed.start_date;
+    const QDateTime end = timed.end_date;
+    const QTime checkIn = timed.check_in_time;
+    const QTime checkOut = timed.check_out_time;
+
+    // Whether the stay may move at all is up to its status.
+    if (editMode && dataStore) {
+        if (const Booking *stored = dataStore->bookingService().bookingById(booking.id)) {
+            Booking moved = *stored;
+            moved.room_id = roomId;
+            moved.start_date = start;
+            moved.end_date = end;
+            if (!BookingPermissions::allowsChange(*dataStore, *stored, moved)) {
+                MessagePrompt::warning(this, BookingPermissions::refusalTitle(),
+                                       BookingPermissions::refusalText(stored->status,
+                                                                       BookingPermissions::Action::Move));
+                return false;
+            }
+        }
+    }
+
+    // 5. Availability.
+    const int blockingId =
+        dataStore ? dataStore->bookingService().blockingBookingId(roomId, start, end, editMode ? booking.id : 0) : 0;
+    if (blockingId > 0) {
+        const auto answer = MessagePrompt::question(this, tr("Zimmer belegt"), collisionQuestion(blockingId),
+                                                    QMessageBox::No);
+        if (answer == QMessageBox::No)
+            return false;
+    }
+
+    choice = {roomId, start, end, checkIn, checkOut};
+    return true;
+}
+
+void BookingDialog::acceptBooking()
+{
+    StayChoice choice;
+    if (!runSaveChecks(choice))
+        return;
+
+    // 6. - 8. as one guarded block.
+    try {
+        storeBooking(choice.roomId, choice.start, choice.end, choice.checkIn, choice.checkOut);
+    } catch (const std::exception &error) {
+        MessagePrompt::warning(this, tr("Fehler"),
+                               tr("Fehler beim Speichern: %1").arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        MessagePrompt::critical(this, tr("Fehler"), tr("Unerwarteter Fehler beim Speichern."));
+    }
+}
+
+QString BookingDialog::collisionQuestion(int blockingId) const
+{
+    // The user knows the stay in the way by its guest and dates, not its id.
+    const Booking *other = dataStore->bookingService().bookingById(blockingId);
+    if (!other)
+        return tr("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?");
+    const Guest *guest = dataStore->guestService().guestById(other->guest_id);
+    const QString who = guest ? guestDisplayName(*guest) : tr("Buchung #%1").arg(other->id);
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return tr("Das Zimmer ist in diesem Zeitraum bereits belegt: %1, %2 bis %3. Trotzdem fortfahren?")
+        .arg(who, other->start_date.date().toString(format), other->end_date.date().toString(format));
+}
+
+void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
+                                 const QTime &checkIn, const QTime &checkOut)
+{
+    if (!dataStore)
+        return;
+
+    // Values only the new-booking form holds; each is taken when its input
+    // exists and otherwise left as the target has it.
+    auto takeNewFormValues = [this](Booking &target) {
+        if (childDiscountSpinBox)
+            target.child_discount_rate = childDiscountSpinBox->value();
+        if (cityTaxSpinBox)
+            target.setCityTaxPerNight(cityTaxSpinBox->value());
+        if (agentCombo)
+            target.agent_id = itemId(agentCombo);
+        if (commissionRateSpinBox)
+            target.commission_rate = commissionRateSpinBox->value() / 100.0;
+        if (groupCombo)
+            target.group_id = itemId(groupCombo);
+        if (packageCombo)
+            target.package_id = itemId(packageCombo);
+        if (notesEdit) {
+            target.notes = notesEdit->toPlainText();
+            const QString further = furtherNotesEdit ? furtherNotesEdit->toPlainText() : QString();
+            if (!further.isEmpty())
+                target.notes += kFurtherNotesSeparator + further;
+        }
+    };
+
+    // Every stay value comes from the stay form, in both modes.
+    auto takeStay = [&](Booking &target) {
+        if (stayForm)
+            target = stayForm->applied(target);
+        target.room_id = roomId;
+        target.guest_id = mainGuest.id;
+        target.start_date = start;
+        target.end_date = end;
+        target.check_in_time = checkIn;
+        target.check_out_time = checkOut;
+        takeNewFormValues(target);
+    };
+
+    {
+        Booking checked = booking;
+        takeStay(checked);
+        if (const QString tooLong = RecordTextLimits::firstTooLong(checked); !tooLong.isEmpty()) {
+            MessagePrompt::warning(this, tr("Fehler"), tooLong);
+            return;
+        }
+    }
+    if (editMode) {
+        takeStay(booking);
+        dataStore->bookingService().updateBooking(booking);
+        if (const Booking *stored = dataStore->bookingService().bookingById(booking.id))
+            booking = *stored;
+    } else {
+        Booking fresh;
+        fresh.id = 0;
+        takeStay(fresh);
+
+        const int id = dataStore->bookingService().addBooking(fresh);
+        const Booking *stored = id > 0 ? dataStore->bookingService().bookingById(id) : nullptr;
+        if (!stored) {
+            MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht erstellt werden."));
+            return;
+        }
+        booking = *stored;
+        editMode = true;
+    }
+
+    emit bookingSaved(booking);
+    // The dialog closes here; rebuilding its tabs first only cost time.
+    accept();
+}

@@ -1,0 +1,266 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QTime>
+#include <QDialog>
+
+#include "booking_ui/bookingwindowservices.h"
+#include "model/booking.h"
+#include "model/guest.h"
+
+class DataStore;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTabWidget;
+class QTextEdit;
+class QTimeEdit;
+class QWidget;
+class StayForm;
+struct StayValues;
+
+// The modal editor of one booking. Without a booking it enters a new one
+// in the full form; with a booking it edits a copy of it in the compact
+// form. Save checks the period, the main contact, the room and the room's
+// availability before anything reaches the model.
+//
+// Widget members are owned by their parent widgets; each stays null until
+// the page that holds it is built, and each form exists only in its own
+// mode, so every use tests its widget first.
+//
+// The definition is split by concern: bookingdialog.cpp (frame, presets,
+// save), bookingdialog_newform.cpp (the new-booking pages),
+// bookingdialog_lists.cpp (list fillers, small slots, main contact),
+// bookingdialog_editform.cpp (the compact form of an existing booking),
+// bookingdialog_services.cpp (the services page),
+// bookingdialog_guests.cpp (further guests and the registration form),
+// bookingdialog_correspondence.cpp (letters, invoices, overview) and
+// bookingdialog_summary.cpp (the amount summary).
+class BookingDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The services open the document editors and the guest chooser.
+    BookingDialog(DataStore *store, const Booking *booking, QWidget *parent = nullptr,
+                  BookingWindowServices services = {});
+    ~BookingDialog() override;
+
+    void setInitialValues(int roomId, const QDate &arrival, const QDate &departure);
+
+    const Booking &workingBooking() const { return booking; }
+    const Guest &mainContact() const { return mainGuest; }
+    bool isEditMode() const { return editMode; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void bookingSaved(const Booking &booking);
+
+public slots:
+    void acceptBooking();
+    // Asks, then refills the compact form from the working copy.
+    void resetForm();
+    void onDataChanged();
+    void updateSummary();
+    // The add-service form of the services page.
+    void addService();
+    void onGroupChanged();
+    void onPackageChanged();
+    void onAgentChanged();
+    void addNewGuest();
+    void refreshAllTabs();
+    // "Preis aktualisieren": the price base less the reduction. The base is
+    // the room type's rate for the stay (base price and seasons); without
+    // one, the price as loaded or as last typed, so pressing twice gives
+    // the same price.
+    void updatePriceFromRoomType();
+
+private slots:
+    // Document commands reached through the meta-object interface; each
+    // opens its editor for the saved booking.
+    void createOffer();
+    void createConfirmation();
+    void createDownPaymentInvoice();
+    void createCorrespondenceFromButton();
+    // New group or package through its form, stored and chosen in the list.
+    void createNewGroup();
+    void createNewPackage();
+
+private:
+    friend class TestBookingDialog;
+
+    void setupUi();
+    void createGeneralTab();
+    QWidget *createBookingTab();
+    QWidget *createLabelingTab(QWidget *parent);
+    QWidget *createInterfacesTab(QWidget *parent);
+    // The compact form of an existing booking and the further pages; their
+    // contents join with the pages for services, guests, correspondence
+    // and the overview.
+    QWidget *createEditForm();
+    void loadBooking();
+    // The guest lines of the compact form's guest box (a hint while there
+    // is no guest), above its choose button.
+    void fillGuestInfo(const Guest *guest);
+    // "Nr. / room / guest / TSE" of the compact form.
+    QString editTitle() const;
+    // The working copy follows the stay form as it changes.
+    void followStay();
+    QWidget *createServicesTab();
+    QWidget *createGuestsTab();
+    QWidget *createCorrespondenceTab();
+    QWidget *createOverviewTab();
+
+    // The services page.
+    void refreshServicesTable();
+    void onAccommodationCellChanged(int row, int column);
+    void onExtraCellChanged(int row, int column);
+    void onAgeDiscountCellChanged(int row, int column);
+    void onVatRateChanged(int index);
+    void onCityTaxChanged(double euros);
+    void onExtraPriceUnitChanged(int serviceId, const QString &unit);
+    void removeSelectedService();
+    void addPayment();
+    void removeSelectedPayment();
+    // A typed cell the page cannot take: say why next to it.
+    void showRefusedCell(QTableWidget *table, int row, int column);
+
+    // The further-guests page (bookingdialog_guests.cpp).
+    void refreshAdditionalGuestsTable();
+    void addAdditionalGuest();
+    void editAdditionalGuest();
+    void removeAdditionalGuest();
+    void printRegistrationForm();
+    // The registration form of every guest of the stay as an HTML page;
+    // every value from the records is escaped.
+    QString registrationFormHtml(const QList<Guest> &guests, const QString &roomText) const;
+    // The booking-guest id of the current row; 0 when there is none, after
+    // asking for a choice when no row is current.
+    int selectedAdditionalGuestId();
+
+    void populateGroups();
+    void populatePackages();
+    void populateAgents();
+    void onGuestChosen(const Guest &guest);
+
+    // "Zimmer belegt" question naming the guest and dates of the stay in the way.
+    QString collisionQuestion(int blockingId) const;
+    // What Save's checks settle: the room and the stay as the form gives it.
+    struct StayChoice {
+        int roomId = 0;
+        QDateTime start;
+        QDateTime end;
+        QTime checkIn;
+        QTime checkOut;
+    };
+    // Save's checks in their order, each with its message or question;
+    // false when one stops the save.
+    bool runSaveChecks(StayChoice &choice);
+
+    // The correspondence page (bookingdialog_correspondence.cpp).
+    void refreshCorrespondenceTable();
+    void addCorrespondence();
+    void createInvoice();
+    void setInvoicePaidState(int invoiceId, const QString &action);
+    void showCorrespondenceMenu(const QPoint &position);
+    // The paid-state entries the list's menu offers at a position, as
+    // (text, action); empty where no menu opens.
+    QList<QPair<QString, QString>> invoiceMenuActions(const QPoint &position) const;
+    // Opens a document editor for the saved booking: in new mode
+    // `unsavedText` is shown instead, and a missing editor is named.
+    bool openDocument(BookingDocuments::Kind kind, const QString &unsavedText);
+    // After a document from the dialog is saved: summary, pages, list.
+    void refreshAfterDocument();
+    // The paid-date question; an invalid date when cancelled.
+    static QDate askInvoicePaidDate(QWidget *parent, const QDate &initial);
+
+    // The save after its checks, steps that write to the model.
+    void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
+                      const QTime &checkIn, const QTime &checkOut);
+
+    DataStore *dataStore = nullptr;
+    BookingWindowServices windowServices;
+    Booking booking;
+    Guest mainGuest;
+    bool editMode = false;
+
+    // Frame.
+    QTabWidget *tabWidget = nullptr;
+    QWidget *generalTab = nullptr;
+    QTabWidget *bookingTabs = nullptr;
+    QWidget *servicesTab = nullptr;
+    QWidget *guestsTab = nullptr;
+    QWidget *correspondenceTab = nullptr;
+    QWidget *overviewTab = nullptr;
+
+    // The stay of either form.
+    StayForm *stayForm = nullptr;
+
+    // New-booking form.
+    QWidget *bookingPage = nullptr;
+    QLineEdit *mainContactEdit = nullptr;
+    QComboBox *noteTemplateCombo = nullptr;
+    QTextEdit *notesEdit = nullptr;
+    QTextEdit *furtherNotesEdit = nullptr;
+    QCheckBox *selfGuestCheckBox = nullptr;
+    QComboBox *languageCombo = nullptr;
+    QComboBox *commissionChoiceCombo = nullptr;
+    QCheckBox *fixPeriodCheckBox = nullptr;
+    QCheckBox *fixRoomCheckBox = nullptr;
+    QDoubleSpinBox *childDiscountSpinBox = nullptr;
+    QDoubleSpinBox *cityTaxSpinBox = nullptr;
+    QComboBox *groupCombo = nullptr;
+    QComboBox *packageCombo = nullptr;
+    QComboBox *agentCombo = nullptr;
+    QDoubleSpinBox *commissionRateSpinBox = nullptr;
+    QLabel *openServicesLabel = nullptr;
+    QLabel *totalLabel = nullptr;
+    QLabel *invoicedLabel = nullptr;
+    QLabel *openAmountLabel = nullptr;
+    QLabel *paidInvoicesLabel = nullptr;
+    QLabel *createdLabel = nullptr;
+
+    // Existing-booking form.
+    QLabel *headerLabel = nullptr;
+    QGroupBox *guestInfoBox = nullptr;
+    // The guest lines' values: Name, E-Mail, Telefon, Adresse.
+    QLabel *guestLineLabels[4] = {};
+    QPushButton *chooseGuestButton = nullptr; // only for a stay stored without a guest
+    // What "Preis aktualisieren" reduces when the room type gives no rate.
+    qint64 priceBaseCents = 0;
+    // The stay as last loaded; a reset takes the compact form back to it.
+    Booking formBaseline;
+
+    // Services page of an existing booking.
+    QTabWidget *servicesTabs = nullptr;
+    QPushButton *updatePriceButton = nullptr;
+    QComboBox *priceBaseCombo = nullptr;
+    QComboBox *discountModeCombo = nullptr;
+    QDoubleSpinBox *discountPercentSpinBox = nullptr;
+    QTableWidget *accommodationTable = nullptr;
+    QTableWidget *extrasTable = nullptr;
+    QTableWidget *downPaymentsTable = nullptr;
+    QTableWidget *ageDiscountTable = nullptr;
+    QComboBox *vatCombo = nullptr;
+    QDoubleSpinBox *cityTaxPerNightSpinBox = nullptr;
+    QLabel *cityTaxTotalLabel = nullptr;
+    // Set while the page is being filled; the cell handlers ignore it.
+    bool updatingServices = false;
+
+    // Further-guests page of an existing booking.
+    QTableWidget *additionalGuestsTable = nullptr;
+
+    // Correspondence page of an existing booking.
+    QTableWidget *correspondenceTable = nullptr;
+};

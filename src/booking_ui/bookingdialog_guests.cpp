@@ -1,0 +1,287 @@
+// The page "Gäste / Gruppe" of an existing booking: its main guest, the
+// further guests of the stay and the registration form.
+
+#include "booking_ui/bookingdialog.h"
+#include "booking_ui/guestlines.h"
+#include "booking_ui/guestchooser.h"
+#include "ui/messageprompt.h"
+#include "documents/documentfont.h"
+#include "foundation/atomicfile.h"
+#include "foundation/html.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString fullName(const Guest &guest)
+{
+    return guest.first_name + QLatin1Char(' ') + guest.last_name;
+}
+
+QString dayOrDash(const QDate &day)
+{
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
+}
+
+} // namespace
+
+QWidget *BookingDialog::createGuestsTab()
+{
+    additionalGuestsTable = nullptr;
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    if (!editMode) {
+        layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung."), page));
+        return page;
+    }
+
+    if (const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr) {
+        auto *mainBox = new QGroupBox(tr("Hauptgast"), page);
+        auto *form = new QFormLayout(mainBox);
+        form->addRow(tr("Name:"), new QLabel(fullName(*guest), mainBox));
+        form->addRow(tr("E-Mail:"), new QLabel(GuestLines::orDash(guest->email), mainBox));
+        form->addRow(tr("Telefon:"), new QLabel(GuestLines::orDash(guest->phone), mainBox));
+        form->addRow(tr("Adresse:"), new QLabel(GuestLines::addressLine(*guest), mainBox));
+        layout->addWidget(mainBox);
+    }
+
+    auto *furtherBox = new QGroupBox(tr("Weitere Gäste"), page);
+    auto *furtherLayout = new QVBoxLayout(furtherBox);
+    additionalGuestsTable = new QTableWidget(0, 5, furtherBox);
+    additionalGuestsTable->setHorizontalHeaderLabels(
+        {tr("Name"), tr("Geburtsdatum"), tr("Nationalität"), tr("Anreise"), tr("Abreise")});
+    additionalGuestsTable->horizontalHeader()->setStretchLastSection(true);
+    additionalGuestsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    additionalGuestsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    furtherLayout->addWidget(additionalGuestsTable);
+
+    auto *buttons = new QHBoxLayout;
+    auto *addButton = new QPushButton(tr("Gast hinzufügen"), furtherBox);
+    auto *editButton = new QPushButton(tr("Bearbeiten"), furtherBox);
+    auto *removeButton = new QPushButton(tr("Entfernen"), furtherBox);
+    connect(addButton, &QPushButton::clicked, this, &BookingDialog::addAdditionalGuest);
+    connect(editButton, &QPushButton::clicked, this, &BookingDialog::editAdditionalGuest);
+    connect(removeButton, &QPushButton::clicked, this, &BookingDialog::removeAdditionalGuest);
+    buttons->addWidget(addButton);
+    buttons->addWidget(editButton);
+    buttons->addWidget(removeButton);
+    buttons->addStretch();
+    furtherLayout->addLayout(buttons);
+    layout->addWidget(furtherBox);
+
+    auto *printRow = new QHBoxLayout;
+    printRow->addStretch();
+    auto *printButton = new QPushButton(tr("Meldeschein drucken"), page);
+    connect(printButton, &QPushButton::clicked, this, &BookingDialog::printRegistrationForm);
+    printRow->addWidget(printButton);
+    layout->addLayout(printRow);
+    layout->addStretch();
+
+    refreshAdditionalGuestsTable();
+    return page;
+}
+
+void BookingDialog::refreshAdditionalGuestsTable()
+{
+    if (!editMode || !additionalGuestsTable || !dataStore)
+        return;
+
+    const QList<BookingGuest> entries = dataStore->guestService().bookingGuestsForBooking(booking.id);
+    additionalGuestsTable->clearContents();
+    additionalGuestsTable->setRowCount(int(entries.size()));
+    for (int row = 0; row < entries.size(); ++row) {
+        const BookingGuest &entry = entries.at(row);
+        const Guest *guest = dataStore->guestService().guestById(entry.guest_id);
+        if (!guest)
+            continue;
+        auto *nameItem = new QTableWidgetItem(fullName(*guest));
+        nameItem->setData(Qt::UserRole, entry.id);
+        additionalGuestsTable->setItem(row, 0, nameItem);
+        additionalGuestsTable->setItem(row, 1, new QTableWidgetItem(QStringLiteral("-")));
+        additionalGuestsTable->setItem(row, 2, new QTableWidgetItem(QStringLiteral("-")));
+        additionalGuestsTable->setItem(row, 3, new QTableWidgetItem(dayOrDash(entry.check_in_date)));
+        additionalGuestsTable->setItem(row, 4, new QTableWidgetItem(dayOrDash(entry.check_out_date)));
+    }
+    additionalGuestsTable->resizeColumnsToContents();
+}
+
+void BookingDialog::addAdditionalGuest()
+{
+    if (!editMode || !dataStore)
+        return;
+
+    GuestChooser::Request request;
+    request.store = dataStore;
+    request.editor = this;
+    request.bookingId = booking.id;
+    request.bookingLabel = windowTitle();
+    // Only a guest the user picks joins the stay; a guest merely saved in
+    // the window (its auto-save included) does not.
+    QPointer<BookingDialog> self(this);
+    windowServices.chooseGuest(request, [self](const Guest &guest) {
+        if (!self || guest.id <= 0 || !self->dataStore)
+            return;
+        BookingGuest entry;
+        entry.booking_id = self->booking.id;
+        entry.guest_id = guest.id;
+        entry.is_main_guest = false;
+        entry.check_in_date = self->booking.start_date.date();
+        entry.check_out_date = self->booking.end_date.date();
+        self->dataStore->guestService().addBookingGuest(entry);
+        self->refreshAdditionalGuestsTable();
+    });
+}
+
+int BookingDialog::selectedAdditionalGuestId()
+{
+    if (!editMode || !dataStore || !additionalGuestsTable)
+        return 0;
+    const int row = additionalGuestsTable->currentRow();
+    if (row < 0) {
+        MessagePrompt::information(this, tr("Info"), tr("Bitte wählen Sie einen Gast aus."));
+        return 0;
+    }
+    const QTableWidgetItem *item = additionalGuestsTable->item(row, 0);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void BookingDialog::editAdditionalGuest()
+{
+    const int entryId = selectedAdditionalGuestId();
+    const BookingGuest *stored = entryId > 0 ? dataStore->guestService().bookingGuestById(entryId) : nullptr;
+    if (!stored)
+        return;
+    BookingGuest entry = *stored;
+    const Guest *guest = dataStore->guestService().guestById(entry.guest_id);
+
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Gast bearbeiten"));
+    dialog.setMinimumWidth(400);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *form = new QFormLayout;
+    form->addRow(tr("Gast:"), new QLabel(guest ? fullName(*guest) : tr("Unbekannt"), &dialog));
+    auto *arrival = new QDateEdit(entry.check_in_date.isValid() ? entry.check_in_date : QDate::currentDate(), &dialog);
+    arrival->setCalendarPopup(true);
+    arrival->setObjectName(QStringLiteral("arrival"));
+    auto *departure = new QDateEdit(
+        entry.check_out_date.isValid() ? entry.check_out_date : QDate::currentDate().addDays(1), &dialog);
+    departure->setCalendarPopup(true);
+    departure->setObjectName(QStringLiteral("departure"));
+    auto *notes = new QPlainTextEdit(entry.notes, &dialog);
+    notes->setMaximumHeight(80);
+    form->addRow(tr("Anreise:"), arrival);
+    form->addRow(tr("Abreise:"), departure);
+    form->addRow(tr("Notizen:"), notes);
+    layout->addLayout(form);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    entry.check_in_date = arrival->date();
+    entry.check_out_date = departure->date();
+    entry.notes = notes->toPlainText();
+    dataStore->guestService().updateBookingGuest(entry);
+    refreshAdditionalGuestsTable();
+}
+
+void BookingDialog::removeAdditionalGuest()
+{
+    const int entryId = selectedAdditionalGuestId();
+    if (entryId <= 0)
+        return;
+    if (MessagePrompt::question(this, tr("Gast entfernen"),
+                                tr("Möchten Sie diesen Gast wirklich von der Buchung entfernen?"))
+        != QMessageBox::Yes)
+        return;
+    dataStore->guestService().deleteBookingGuest(entryId);
+    refreshAdditionalGuestsTable();
+}
+
+QString BookingDialog::registrationFormHtml(const QList<Guest> &guests, const QString &roomText) const
+{
+    const QString dash = QStringLiteral("-");
+    QString rows;
+    for (const Guest &guest : guests) {
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>\n")
+                    .arg(Html::escape(guest.last_name), Html::escape(guest.first_name), dash, dash, dash, dash,
+                         Html::escape(GuestLines::addressLine(guest)));
+    }
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<title>Meldeschein</title>\n<style>\n"
+               "body { font-family: %1; margin: 20px; }\n"
+               "h1 { text-align: center; }\n"
+               "table { width: 100%; border-collapse: collapse; margin-top: 20px; }\n"
+               "th, td { border: 1px solid #000; padding: 8px; text-align: left; }\n"
+               "th { background-color: #f0f0f0; font-weight: bold; }\n"
+               ".header { margin-bottom: 20px; }\n"
+               "</style>\n</head>\n<body>\n"
+               "<div class=\"header\">\n<h1>Meldeschein</h1>\n")
+               .arg(DocumentFont::css())
+        + QStringLiteral("<p><strong>Zimmer:</strong> %1</p>\n<p><strong>Anreise:</strong> %2</p>\n"
+                         "<p><strong>Abreise:</strong> %3</p>\n")
+              .arg(Html::escape(roomText), booking.start_date.date().toString(format),
+                   booking.end_date.date().toString(format))
+        + QStringLiteral("</div>\n<table>\n<thead>\n<tr><th>Nachname</th><th>Vorname</th><th>Geburtsdatum</th>"
+                         "<th>Nationalität</th><th>Ausweis/Pass</th><th>Ausweisnummer</th><th>Adresse</th></tr>\n"
+                         "</thead>\n<tbody>\n")
+        + rows
+        + QStringLiteral("</tbody>\n</table>\n<div style=\"margin-top: 30px;\">\n"
+                         "<p><strong>Datum:</strong> %1</p>\n"
+                         "<p><strong>Unterschrift:</strong> _________________________</p>\n"
+                         "</div>\n</body>\n</html>\n")
+              .arg(QDate::currentDate().toString(format));
+}
+
+void BookingDialog::printRegistrationForm()
+{
+    if (!editMode || !dataStore)
+        return;
+
+    QList<Guest> guests;
+    if (const Guest *main = dataStore->guestService().guestById(booking.guest_id))
+        guests.append(*main);
+    for (const BookingGuest &entry : dataStore->guestService().bookingGuestsForBooking(booking.id)) {
+        if (const Guest *guest = dataStore->guestService().guestById(entry.guest_id))
+            guests.append(*guest);
+    }
+    if (guests.isEmpty()) {
+        MessagePrompt::warning(this, tr("Warnung"), tr("Keine Gäste für den Meldeschein gefunden."));
+        return;
+    }
+
+    const Room *room = dataStore->reference().roomById(booking.room_id);
+    const QString html = registrationFormHtml(guests, room ? room->name : tr("Nicht zugewiesen"));
+
+    const QString path = MessagePrompt::saveFileName(
+        this, tr("Meldeschein speichern"),
+        QStringLiteral("Meldeschein_%1_%2.html").arg(booking.id).arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
+        tr("HTML-Dateien (*.html)"));
+    if (path.isEmpty())
+        return;
+    // Through a temporary file, so a failed write leaves an older form whole.
+    if (!AtomicFile::write(path, html.toUtf8(), nullptr, QIODevice::Text)) {
+        MessagePrompt::warning(this, tr("Fehler"), tr("Die Datei konnte nicht gespeichert werden."));
+        return;
+    }
+    MessagePrompt::information(this, tr("Erfolg"), tr("Meldeschein wurde gespeichert: %1").arg(path));
+}

@@ -1,0 +1,86 @@
+#include "booking_ui/simpleinvoicedialog.h"
+#include "ui/editaccess.h"
+
+#include "booking_ui/recorddialogframe.h"
+#include "documents/invoicelinebuilder.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "model/invoicevat.h"
+#include "model/referencedata.h"
+#include "ui/amountspinbox.h"
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QTextEdit>
+
+SimpleInvoiceDialog::SimpleInvoiceDialog(DataStore *store, const Booking &booking, bool isDownPayment,
+                                         QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_booking(booking)
+    , m_isDownPayment(isDownPayment)
+{
+    setWindowTitle(isDownPayment ? tr("Anzahlungsrechnung erstellen") : tr("Rechnung erstellen"));
+    setupUi();
+}
+
+void SimpleInvoiceDialog::setupUi()
+{
+    QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptInvoice(); });
+    const QDate today = QDate::currentDate();
+    m_issueDateEdit = RecordDialogFrame::dateField(today, this);
+    form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
+    m_dueDateEdit = RecordDialogFrame::dateField(today.addDays(14), this);
+    form->addRow(tr("Fälligkeitsdatum:"), m_dueDateEdit);
+    m_totalSpin = new AmountSpinBox(this);
+    m_totalSpin->setRange(0.01, 100000.0);
+    m_totalSpin->setDecimals(2);
+    m_totalSpin->setSuffix(QStringLiteral(" €"));
+    m_totalSpin->setValue(m_booking.totalPrice());
+    form->addRow(tr("Gesamtbetrag:"), m_totalSpin);
+    m_notesEdit = new QTextEdit(this);
+    m_notesEdit->setMaximumHeight(100);
+    form->addRow(tr("Notizen:"), m_notesEdit);
+}
+
+void SimpleInvoiceDialog::acceptInvoice()
+{
+    if (!EditAccess::allowed(this, m_store, EditArea::Invoices))
+        return;
+    Invoice invoice;
+    invoice.booking_id = m_booking.id;
+    invoice.issue_date = QDateTime(m_issueDateEdit->date(), QTime(0, 0));
+    invoice.due_date = QDateTime(m_dueDateEdit->date(), QTime(0, 0));
+    invoice.setTotalAmount(m_totalSpin->value());
+    invoice.notes = m_notesEdit->toPlainText();
+    invoice.is_down_payment = m_isDownPayment;
+
+    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
+    InvoicePosition position;
+    position.label = room ? room->name : tr("Unterkunft");
+    if (m_isDownPayment)
+        position.label = QStringLiteral("Anzahlung");
+    position.total_amount = invoice.total_amount;
+    position.unit_price = invoice.total_amount;
+    position.vat_rate = m_booking.vat_rate;
+    position.amount = 1;
+    position.people_count = 0;
+    invoice.positions = {position};
+    // A down payment over items of several rates is billed per rate, in
+    // the proportion of the stay's items.
+    if (m_isDownPayment && m_store) {
+        QList<InvoicePosition> shares =
+            InvoiceVat::scaledTo(InvoiceLineBuilder::fromBooking(m_store, m_booking), invoice.total_amount);
+        for (InvoicePosition &share : shares)
+            share.label = position.label;
+        if (shares.size() > 1)
+            invoice.positions = shares;
+    }
+
+    if (m_store) {
+        invoice.id = m_store->invoicing().addNumberedInvoice(invoice);
+    }
+    emit invoiceSaved(invoice);
+    accept();
+}

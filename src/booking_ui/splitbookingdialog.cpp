@@ -1,0 +1,45 @@
+#include "booking_ui/splitbookingdialog.h"
+
+#include "ui/messageprompt.h"
+#include "booking_ui/recorddialogframe.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLabel>
+
+SplitBookingDialog::SplitBookingDialog(DataStore *store, const Booking *booking, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+{
+    if (booking)
+        m_booking = *booking;
+    setWindowTitle(tr("Buchung teilen"));
+    QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptSplit(); });
+
+    const QDate start = m_booking.start_date.date();
+    const QDate end = m_booking.end_date.date();
+    form->addRow(new QLabel(tr("Buchung wird am ausgewählten Datum geteilt.\n")
+                                + tr("Anreise: %1\nAbreise: %2")
+                                      .arg(start.toString(QStringLiteral("dd.MM.yyyy")),
+                                           end.toString(QStringLiteral("dd.MM.yyyy"))),
+                            this));
+    m_splitDateEdit = new QDateEdit(this);
+    m_splitDateEdit->setCalendarPopup(true);
+    m_splitDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_splitDateEdit->setDate(start.addDays(m_booking.nights() / 2));
+    m_splitDateEdit->setMinimumDate(start.addDays(1));
+    m_splitDateEdit->setMaximumDate(end.addDays(-1));
+    form->addRow(tr("Teilungsdatum:"), m_splitDateEdit);
+}
+
+void SplitBookingDialog::acceptSplit()
+{
+    const QDateTime split(m_splitDateEdit->date(), QTime(0, 0));
+    if (split <= m_booking.start_date || split >= m_booking.end_date) {
+        MessagePrompt::warning(this, tr("Ungültiges Datum"),
+                               tr("Das Teilungsdatum muss zwischen Anreise und Abreise liegen."));
+        return;
+    }
+    emit bookingSplitRequested(m_booking.id, split);
+    accept();
+}

@@ -1,0 +1,121 @@
+#include "masterdata_ui/guestlistmodel.h"
+
+#include "model/datastore.h"
+#include "model/guestrepository.h"
+#include "model/guestservice.h"
+#include "ui/iconfont.h"
+
+GuestListModel::GuestListModel(QObject *parent)
+    : RecordTableModel(parent)
+{
+}
+
+void GuestListModel::setFilter(int groupId, const QString &search)
+{
+    const QString lower = search.trimmed().toLower();
+    if (groupId == m_groupId && lower == m_search)
+        return;
+    m_groupId = groupId;
+    m_search = lower;
+    reload();
+}
+
+int GuestListModel::ageOn(const QDate &birthday, const QDate &today)
+{
+    int age = today.year() - birthday.year();
+    if (today.month() < birthday.month()
+        || (today.month() == birthday.month() && today.day() < birthday.day()))
+        --age;
+    return age;
+}
+
+QStringList GuestListModel::headers() const
+{
+    return {tr("Name"), tr("Vorname")};
+}
+
+bool GuestListModel::matches(const Guest &guest) const
+{
+    return m_search.isEmpty() || guest.first_name.contains(m_search, Qt::CaseInsensitive)
+           || guest.last_name.contains(m_search, Qt::CaseInsensitive)
+           || guest.company_name.contains(m_search, Qt::CaseInsensitive)
+           || guest.email.contains(m_search, Qt::CaseInsensitive) || guest.phone.contains(m_search);
+}
+
+QList<int> GuestListModel::currentIds() const
+{
+    DataStore *store = dataStore();
+    const GuestGroup *group = m_groupId > 0 ? store->guestService().guestGroupById(m_groupId) : nullptr;
+    const bool all = m_groupId < 1
+                     || (group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle"));
+    QList<int> ids;
+    QSet<int> seen;
+    const auto collect = [&](const auto &source) {
+        ids.reserve(source.size());
+        for (const Guest &guest : source) {
+            if (matches(guest) && !seen.contains(guest.id)) {
+                seen.insert(guest.id);
+                ids.append(guest.id);
+            }
+        }
+    };
+    if (all)
+        collect(store->guests());
+    else
+        collect(store->guestService().guestsInGroup(m_groupId));
+    return ids;
+}
+
+GuestListModel::Row GuestListModel::buildRow(const Guest &guest) const
+{
+    Row row;
+    row.name = (guest.is_company && !guest.company_name.isEmpty()) ? guest.company_name : guest.last_name;
+    row.firstName = guest.first_name;
+    if (guest.birthday.isValid()) {
+        const QDate today = QDate::currentDate();
+        const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
+        const int age = ageOn(guest.birthday, today);
+        if (days == 0) {
+            row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
+            row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
+        } else if (days >= 1 && days <= 7) {
+            row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
+            row.toolTip = tr("Geburtstag in %n Tagen (%1 Jahre)", nullptr, days).arg(age);
+        }
+    }
+    return row;
+}
+
+QVariant GuestListModel::cell(int id, int column, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::UserRole && role != Qt::ToolTipRole)
+        return QVariant();
+    const bool nameColumn = column == 0;
+    if (role == Qt::UserRole)
+        return nameColumn ? QVariant(id) : QVariant();
+    auto it = m_rows.find(id);
+    if (it == m_rows.end()) {
+        const Guest *guest = dataStore()->guestService().guestById(id);
+        if (!guest)
+            return QVariant();
+        it = m_rows.insert(id, buildRow(*guest));
+    }
+    if (role == Qt::DisplayRole)
+        return nameColumn ? it->name : it->firstName;
+    return (nameColumn && !it->toolTip.isEmpty()) ? QVariant(it->toolTip) : QVariant();
+}
+
+RecordTableModel::Touch GuestListModel::touchedBy(const ModelChange &change) const
+{
+    switch (change.kind) {
+    case ModelChange::Guest:
+        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+    // Group members, and system groups that follow the stays.
+    case ModelChange::GuestGroup:
+    case ModelChange::Booking:
+    case ModelChange::BookingGroup:
+        return m_groupId > 0 ? Touch::membership() : Touch::nothing();
+    default:
+        return Touch::nothing();
+    }
+}

@@ -1,0 +1,1058 @@
+#include "booking_ui/bookingdetailwindow.h"
+#include "booking_ui/stayform.h"
+#include "ui/amountspinbox.h"
+#include "booking_ui/bookingdocuments.h"
+#include "booking_ui/bookingwindowservices.h"
+#include "booking_ui/guestchooser.h"
+#include "booking_ui/splitbookingdialog.h"
+#include "documents/currencyformat.h"
+#include "exchange/icalexporter.h"
+#include "fixtures/stays.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/documentrecords.h"
+#include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
+#include "support/testmain.h"
+#include "ui/iconfont.h"
+#include "ui/paymentform.h"
+
+#include "icalcheck.h"
+#include "promptrecorder.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QTableWidget>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(BookingStatus)
+
+// The booking detail window: loading, saving with its checks, copy, split
+// and the two exports.
+class TestBookingDetailWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void loadAndSaveKeepTheBooking_data();
+    void loadAndSaveKeepTheBooking();
+    void refusedSaveKeepsWindowOpen_data();
+    void refusedSaveKeepsWindowOpen();
+    void overbookingFollowsSettings();
+    void copyWarnsAboutOverlap();
+    void splitAtProposedDate();
+    void icalHoldsThisBookingOnly();
+    void pdfSummaryEscapesValues();
+    void guestHistoryListsOtherStaysLatestFirst();
+    void paymentsAreAddedAndDeleted();
+    void recordsMadeElsewhereShowAtOnce();
+    void checkInSavesAndCloses();
+    void mainContactChoiceAppliesDiscount_data();
+    void mainContactChoiceAppliesDiscount();
+    void accommodationRowEditsThePrice_data();
+    void accommodationRowEditsThePrice();
+    void priceUpdateUsesBasePriceAndDiscount();
+    void stayEditsOfTheServicesTabReachTheSave();
+    void extrasAreAddedEditedAndDeleted();
+    void downPaymentsAreDeletedWithoutQuestion();
+    void correspondenceTreeGroupsDocuments();
+    void invoicePaidStateNeverPaysTwice();
+    void correspondenceEntryIsEdited_data();
+    void correspondenceEntryIsEdited();
+    void documentButtonsOpenThroughTheHooks();
+
+private:
+    Booking stored(const Booking &booking);
+    BookingDetailWindow *open(const Booking &booking);
+    QPushButton *button(const char *name) const;
+    void pressSave();
+    // Runs `fill` on the modal dialog of that object name once it is open.
+    void onDialog(const QString &name, const std::function<void(QDialog *)> &fill);
+    // Triggers the entry of the next popup menu that has this text.
+    void onMenu(const QString &entry, QStringList *entries = nullptr);
+    static QPushButton *buttonNamed(QWidget *parent, const QString &text);
+    QTreeWidgetItem *treeGroup(const QString &text) const;
+    void openMenuOn(QTreeWidgetItem *item);
+
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<PromptRecorder> prompts;
+    QPointer<BookingDetailWindow> window;
+    // What the windows a test opens are handed.
+    BookingWindowServices services;
+    int roomA = 0;
+    int roomB = 0;
+    int guestId = 0;
+};
+
+void TestBookingDetailWindow::init()
+{
+    store = std::make_unique<DataStore>();
+    prompts = std::make_unique<PromptRecorder>();
+    Room a;
+    a.name = QStringLiteral("Zimmer 1");
+    roomA = store->reference().addRoom(a);
+    Room b;
+    b.name = QStringLiteral("Zimmer 2");
+    roomB = store->reference().addRoom(b);
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Tom & <b>Jerry</b>"), QStringLiteral("\"Katz\""));
+    guestId = store->guestService().addGuest(guest);
+}
+
+void TestBookingDetailWindow::cleanup()
+{
+    delete window;
+    services = {};
+    prompts.reset();
+    store.reset();
+}
+
+Booking TestBookingDetailWindow::stored(const Booking &booking)
+{
+    Booking copy = booking;
+    if (copy.room_id == 1)
+        copy.room_id = roomA;
+    copy.guest_id = guestId;
+    copy.vat_rate = 7.0;
+    store->bookingService().addBooking(copy);
+    return copy;
+}
+
+BookingDetailWindow *TestBookingDetailWindow::open(const Booking &booking)
+{
+    delete window;
+    window = new BookingDetailWindow(store.get(), booking, nullptr, services);
+    prompts->attach(window);
+    window->show();
+    return window;
+}
+
+QPushButton *TestBookingDetailWindow::button(const char *name) const
+{
+    return window->findChild<QPushButton *>(QLatin1String(name));
+}
+
+void TestBookingDetailWindow::pressSave()
+{
+    auto *box = window->findChild<QDialogButtonBox *>();
+    QTest::mouseClick(box->button(QDialogButtonBox::Save), Qt::LeftButton);
+}
+
+void TestBookingDetailWindow::onDialog(const QString &name, const std::function<void(QDialog *)> &fill)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [timer, name, fill] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != name)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fill(dialog);
+    });
+    timer->start();
+}
+
+void TestBookingDetailWindow::onMenu(const QString &entry, QStringList *entries)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [timer, entry, entries] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (entries)
+                entries->append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (action->text() == entry)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    timer->start();
+}
+
+QPushButton *TestBookingDetailWindow::buttonNamed(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *TestBookingDetailWindow::treeGroup(const QString &text) const
+{
+    QTreeWidget *tree = window->m_correspondenceTree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == text)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void TestBookingDetailWindow::openMenuOn(QTreeWidgetItem *item)
+{
+    QTreeWidget *tree = window->m_correspondenceTree;
+    window->m_tabs->setCurrentIndex(3);
+    tree->scrollToItem(item);
+    emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
+}
+
+void TestBookingDetailWindow::loadAndSaveKeepTheBooking_data()
+{
+    QTest::addColumn<int>("adults");
+    QTest::addColumn<int>("children");
+    QTest::addColumn<BookingStatus>("status");
+    QTest::addColumn<double>("price");
+    QTest::newRow("two adults") << 2 << 0 << BookingStatus::Confirmed << 85.5;
+    QTest::newRow("family") << 2 << 3 << BookingStatus::Tentative << 120.0;
+    QTest::newRow("status the box lacks") << 3 << 0 << BookingStatus::Waitlist << 60.0;
+    QTest::newRow("price beyond the box") << 1 << 0 << BookingStatus::Confirmed << 12500.0;
+}
+
+void TestBookingDetailWindow::loadAndSaveKeepTheBooking()
+{
+    QFETCH(int, adults);
+    QFETCH(int, children);
+    QFETCH(BookingStatus, status);
+    QFETCH(double, price);
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), QDate(2027, 6, 13), status);
+    booking.adults = adults;
+    booking.children = children;
+    booking.setPricePerNight(price);
+    booking.notes = QStringLiteral("Spät");
+    booking = stored(booking);
+
+    open(booking);
+    QCOMPARE(window->m_stay->adultsSpin()->value(), adults);
+    QCOMPARE(window->m_stay->childrenSpin()->value(), children);
+    QCOMPARE(window->m_stay->nightsLabel()->text(), QStringLiteral("3"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Buchung #%1 - Details").arg(booking.id));
+
+    QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
+    pressSave();
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(prompts->requests.isEmpty());
+    const Booking *after = store->bookingService().bookingById(booking.id);
+    QVERIFY(after);
+    QCOMPARE(after->adults, adults);
+    QCOMPARE(after->children, children);
+    QCOMPARE(after->status, status);
+    QCOMPARE(after->price_per_night, booking.price_per_night);
+    QCOMPARE(after->start_date, booking.start_date);
+    QCOMPARE(after->end_date, booking.end_date);
+    QCOMPARE(after->room_id, booking.room_id);
+    QCOMPARE(after->notes, booking.notes);
+    QCOMPARE(after->vat_rate, 7.0);
+}
+
+void TestBookingDetailWindow::refusedSaveKeepsWindowOpen_data()
+{
+    QTest::addColumn<int>("departureShift");
+    QTest::addColumn<bool>("clearRooms");
+    QTest::addColumn<bool>("removeBooking");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("departure before arrival") << -5 << false << false << QStringLiteral("Anreise");
+    QTest::newRow("same moment") << -3 << false << false << QStringLiteral("Anreise");
+    QTest::newRow("no room") << 0 << true << false << QStringLiteral("Mieteinheit");
+    QTest::newRow("booking gone") << 0 << false << true << QStringLiteral("nicht mehr vorhanden");
+}
+
+void TestBookingDetailWindow::refusedSaveKeepsWindowOpen()
+{
+    QFETCH(int, departureShift);
+    QFETCH(bool, clearRooms);
+    QFETCH(bool, removeBooking);
+    QFETCH(QString, reason);
+    const Booking booking = stored(Fixtures::stay(1, QDateTime(QDate(2027, 6, 10), QTime(15, 0)),
+                                                  QDateTime(QDate(2027, 6, 13), QTime(15, 0))));
+    open(booking);
+    window->m_stay->departureEdit()->setDate(window->m_stay->departureEdit()->date().addDays(departureShift));
+    if (clearRooms)
+        window->m_stay->roomCombo()->clear();
+    if (removeBooking)
+        store->bookingService().deleteBooking(booking.id);
+
+    QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
+    pressSave();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(prompts->requests.size(), 1);
+    QVERIFY2(prompts->lastText().contains(reason), qPrintable(prompts->lastText()));
+    if (!removeBooking)
+        QCOMPARE(*store->bookingService().bookingById(booking.id), booking);
+}
+
+void TestBookingDetailWindow::overbookingFollowsSettings()
+{
+    stored(Fixtures::stay(1, QDate(2027, 6, 11), 2, BookingStatus::Confirmed));
+    // Ends exactly when the form's stay begins: no overlap.
+    stored(Fixtures::stay(1, QDateTime(QDate(2027, 6, 1), QTime(0, 0)), QDateTime(QDate(2027, 6, 10), QTime(15, 0)),
+                          BookingStatus::Waitlist));
+    const Booking mine = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
+    open(mine);
+    QVERIFY(window->m_overbookingLabel->isVisibleTo(window));
+    QCOMPARE(window->m_overbookingLabel->text(), QStringLiteral("Überbuchung"));
+
+    QVariantMap settings = store->settings(ModelData::BookingSettings);
+    settings.insert(QStringLiteral("overbooking_confirmed"), false);
+    store->setSettings(ModelData::BookingSettings, settings);
+    window->checkOverbooking();
+    QVERIFY(!window->m_overbookingLabel->isVisibleTo(window));
+}
+
+void TestBookingDetailWindow::copyWarnsAboutOverlap()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), QDate(2027, 6, 12)));
+    open(booking);
+    QSignalSpy copied(window.data(), &BookingDetailWindow::bookingCopied);
+
+    prompts->answers = {QMessageBox::No};
+    QTest::mouseClick(button("copyButton"), Qt::LeftButton);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Zimmer belegt")});
+    QCOMPARE(store->bookings().size(), 1);
+    QCOMPARE(copied.count(), 0);
+    QVERIFY(window->isVisible());
+
+    prompts->answers = {QMessageBox::Yes};
+    QTest::mouseClick(button("copyButton"), Qt::LeftButton);
+    QCOMPARE(store->bookings().size(), 2);
+    QCOMPARE(copied.count(), 1);
+    const Booking copy = copied.first().first().value<Booking>();
+    QVERIFY(copy.id != booking.id && copy.id > 0);
+    QCOMPARE(copy.status, BookingStatus::Tentative);
+    QCOMPARE(copy.start_date, booking.start_date.addDays(1));
+    QCOMPARE(copy.end_date, booking.end_date.addDays(1));
+    QCOMPARE(copy.room_id, booking.room_id);
+    QCOMPARE(copy.guest_id, booking.guest_id);
+    QCOMPARE(copy.price_per_night, booking.price_per_night);
+    QVERIFY(!window->isVisible());
+}
+
+void TestBookingDetailWindow::splitAtProposedDate()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDateTime(QDate(2027, 6, 1), QTime(15, 0)),
+                                                  QDateTime(QDate(2027, 6, 5), QTime(11, 0))));
+    open(booking);
+    QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
+    QDate proposed;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = window->findChild<SplitBookingDialog *>();
+        QVERIFY(dialog);
+        proposed = dialog->findChild<QDateEdit *>()->date();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("splitButton"), Qt::LeftButton);
+    QCOMPARE(proposed, QDate(2027, 6, 3));
+    QCOMPARE(updated.count(), 2);
+    const Booking first = updated.at(0).first().value<Booking>();
+    const Booking second = updated.at(1).first().value<Booking>();
+    QCOMPARE(first.end_date, QDateTime(QDate(2027, 6, 3), QTime(0, 0)));
+    QCOMPARE(second.start_date, QDateTime(QDate(2027, 6, 3), QTime(0, 0)));
+    QCOMPARE(store->bookings().size(), 2);
+    QVERIFY(prompts->titles().contains(QStringLiteral("Erfolg")));
+    QVERIFY(!window->isVisible());
+}
+
+void TestBookingDetailWindow::icalHoldsThisBookingOnly()
+{
+    const Booking mine = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
+    Booking other = Fixtures::stay(1, QDate(2027, 6, 11), 2);
+    other.room_id = roomB;
+    stored(other);
+    open(mine);
+
+    QTemporaryDir dir;
+    prompts->savePath = dir.filePath(QStringLiteral("stay.ics"));
+    QTest::mouseClick(button("icalExportButton"), Qt::LeftButton);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Export erfolgreich")});
+    QVERIFY(prompts->fileRequests.first().proposedName.endsWith(QStringLiteral("/Buchung_%1.ics").arg(mine.id)));
+
+    const QString script = QStringLiteral(
+        "import sys, icalendar\n"
+        "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+        "events = [e for e in cal.walk('VEVENT')]\n"
+        "assert len(events) == 1, len(events)\n"
+        "assert str(events[0]['UID']) == sys.argv[2], events[0]['UID']\n");
+    ICALCHECK_RUN(result, script, (QStringList{prompts->savePath, ICalExporter::makeUid(mine.id)}));
+
+    // A cancelled file dialog writes and shows nothing.
+    prompts->requests.clear();
+    prompts->savePath.clear();
+    QTest::mouseClick(button("icalExportButton"), Qt::LeftButton);
+    QVERIFY(prompts->requests.isEmpty());
+}
+
+void TestBookingDetailWindow::pdfSummaryEscapesValues()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
+    open(booking);
+    const QString html = window->summaryHtml();
+    QVERIFY2(html.contains(QStringLiteral("Gast: Tom &amp; &lt;b&gt;Jerry&lt;/b&gt; &quot;Katz&quot;")), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("<b>")));
+
+    QTemporaryDir dir;
+    prompts->savePath = dir.filePath(QStringLiteral("summary.pdf"));
+    QTest::mouseClick(button("pdfExportButton"), Qt::LeftButton);
+    QVERIFY(prompts->requests.isEmpty());
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(), "pdfinfo is not installed");
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {prompts->savePath});
+    QVERIFY(pdfinfo.waitForFinished(60000));
+    QCOMPARE(pdfinfo.exitCode(), 0);
+    QVERIFY(pdfinfo.readAllStandardOutput().contains("Pages:"));
+}
+
+void TestBookingDetailWindow::guestHistoryListsOtherStaysLatestFirst()
+{
+    stored(Fixtures::stay(1, QDate(2026, 3, 1), 2));
+    Booking lost = Fixtures::stay(1, QDate(2026, 8, 1), 1);
+    lost.room_id = 999;
+    lost = stored(lost);
+    const Booking mine = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
+    open(mine);
+    QTableWidget *table = window->m_historyTable;
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("#%1").arg(lost.id));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Unbekannt"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Zimmer 1"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("2"));
+}
+
+// A payment, a service and a letter recorded in another window (here
+// straight in the model) show in the open window without its activation.
+void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
+{
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 2);
+    booking.setPricePerNight(100.0);
+    booking = stored(booking);
+    open(booking);
+    // Active before the records come, as a window the user looks at.
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const int extras = window->m_extrasTable->rowCount();
+    const int groups = window->m_correspondenceTree->topLevelItemCount();
+
+    Payment payment;
+    payment.booking_id = booking.id;
+    payment.amount_cents = 3000;
+    payment.payment_date = QDateTime(QDate(2027, 6, 1), QTime(0, 0));
+    payment.method = QStringLiteral("Bar");
+    store->records().addPayment(payment);
+    Service service;
+    service.booking_id = booking.id;
+    service.description = QStringLiteral("Frühstück");
+    service.unit_price = 1500;
+    store->records().addService(service);
+    Correspondence letter;
+    letter.booking_id = booking.id;
+    letter.type = QStringLiteral("Brief");
+    letter.subject = QStringLiteral("Anreise");
+    letter.date = QDateTime(QDate(2027, 6, 2), QTime(9, 0));
+    store->records().addCorrespondence(letter);
+
+    QTRY_COMPARE(window->m_paymentsTable->rowCount(), 1);
+    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("30,00 ")));
+    QTRY_COMPARE(window->m_extrasTable->rowCount(), extras + 1);
+    QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
+    QVERIFY(letters);
+    QCOMPARE(window->m_correspondenceTree->topLevelItemCount(), groups);
+    QCOMPARE(letters->childCount(), 1);
+}
+
+void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
+{
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 2);
+    booking.setPricePerNight(100.0);
+    booking = stored(booking);
+    store->reference().ensureDefaultPaymentMethods();
+    open(booking);
+    bool answered = false;
+    onDialog(QStringLiteral("addPaymentDialog"), [&](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Zahlung hinzufügen"));
+        // "PDF Export" leaves the dialog open; the save question is cancelled.
+        buttonNamed(dialog, "PDF Export")->click();
+        QCOMPARE(prompts->fileRequests.size(), 1);
+        // The shared form: what is open, the house's methods with its default.
+        QVERIFY(dialog->findChild<PaymentForm *>(QStringLiteral("paymentForm")));
+        auto *amount = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
+        QCOMPARE(amount->value(), 200.0);
+        auto *method = dialog->findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+        QCOMPARE(method->currentText(), QStringLiteral("Bar"));
+        dialog->findChild<QDateEdit *>()->setDate(QDate(2027, 6, 9));
+        amount->setValue(50.0);
+        method->setCurrentText(QStringLiteral("EC-Karte"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("paymentNotes"))->setText(QStringLiteral("Anzahlung"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        answered = true;
+    });
+    QTest::mouseClick(button("addPaymentButton"), Qt::LeftButton);
+    QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    QVERIFY(answered);
+    QCOMPARE(store->records().totalPaidForBooking(booking.id), 50.0);
+    const Payment payment = store->records().paymentsForBooking(booking.id).first();
+    QCOMPARE(payment.payment_date, QDateTime(QDate(2027, 6, 9), QTime(0, 0)));
+    QCOMPARE(payment.method, QStringLiteral("EC-Karte"));
+    QCOMPARE(window->m_paymentsTable->item(0, 2)->text(), QStringLiteral("EC-Karte"));
+    QCOMPARE(payment.notes, QStringLiteral("Anzahlung"));
+    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50,00 ")));
+    QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150,00 ")));
+
+    window->m_paymentsTable->setCurrentCell(0, 0);
+    prompts->answers = {QMessageBox::No};
+    QTest::mouseClick(button("deletePaymentButton"), Qt::LeftButton);
+    QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    prompts->answers = {QMessageBox::Yes};
+    QTest::mouseClick(button("deletePaymentButton"), Qt::LeftButton);
+    QCOMPARE(window->m_paymentsTable->rowCount(), 0);
+    QCOMPARE(store->records().totalPaidForBooking(booking.id), 0.0);
+}
+
+void TestBookingDetailWindow::checkInSavesAndCloses()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2, BookingStatus::Confirmed));
+    open(booking);
+    QVERIFY(button("checkInButton")->isVisibleTo(window));
+    QVERIFY(!button("checkOutButton")->isVisibleTo(window));
+    QTest::mouseClick(button("checkInButton"), Qt::LeftButton);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->status, BookingStatus::CheckedIn);
+    QVERIFY(!window->isVisible());
+
+    open(*store->bookingService().bookingById(booking.id));
+    QVERIFY(!button("checkInButton")->isVisibleTo(window));
+    QTest::mouseClick(button("checkOutButton"), Qt::LeftButton);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->status, BookingStatus::CheckedOut);
+
+    // Cancel leaves the store alone.
+    open(*store->bookingService().bookingById(booking.id));
+    window->m_stay->adultsSpin()->setValue(4);
+    window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(store->bookingService().bookingById(booking.id)->adults, booking.adults);
+}
+
+void TestBookingDetailWindow::mainContactChoiceAppliesDiscount_data()
+{
+    QTest::addColumn<BookingStatus>("status");
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<double>("discount");
+    QTest::newRow("tentative with the setting") << BookingStatus::Tentative << true << 10.0;
+    QTest::newRow("tentative without it") << BookingStatus::Tentative << false << 0.0;
+    QTest::newRow("cancelled has no key") << BookingStatus::Cancelled << true << 0.0;
+}
+
+void TestBookingDetailWindow::mainContactChoiceAppliesDiscount()
+{
+    QFETCH(BookingStatus, status);
+    QFETCH(bool, setting);
+    QFETCH(double, discount);
+    QVariantMap settings;
+    settings.insert(QStringLiteral("discount_contact_tentative"), setting);
+    settings.insert(QStringLiteral("discount_contact_cancelled"), setting);
+    store->setSettings(ModelData::BookingSettings, settings);
+    Guest regular = Fixtures::namedGuest(QStringLiteral("Ida"), QStringLiteral("Stamm"));
+    regular.discount = 10.0;
+    regular.id = store->guestService().addGuest(regular);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2, status));
+    open(booking);
+
+    GuestChooser::Request asked;
+    window->m_services.guestChooser = [&](const GuestChooser::Request &request, const GuestChooser::Chosen &chosen) {
+        asked = request;
+        chosen(regular);
+    };
+    QTest::mouseClick(button("mainContactButton"), Qt::LeftButton);
+    window->m_services.guestChooser = {};
+    QCOMPARE(asked.store, store.get());
+    QCOMPARE(asked.bookingId, booking.id);
+    QCOMPARE(window->m_mainContactEdit->text(), QStringLiteral("Ida Stamm"));
+    QCOMPARE(window->m_discountSpin->value(), discount);
+    // The choice reaches the store with the save only.
+    QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, guestId);
+    pressSave();
+    QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, regular.id);
+}
+
+void TestBookingDetailWindow::accommodationRowEditsThePrice_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("price");
+    QTest::newRow("German amount") << 2 << QStringLiteral("12,50 €") << 12.5;
+    QTest::newRow("grouped, as shown") << 2 << QStringLiteral("1.234,50 €") << 1234.5;
+    QTest::newRow("negative") << 2 << QStringLiteral("-5") << 0.0;
+    QTest::newRow("no number") << 2 << QStringLiteral("viel") << 80.0;
+    QTest::newRow("discount") << 3 << QStringLiteral("20") << 60.0;
+    QTest::newRow("discount beyond the price") << 3 << QStringLiteral("95") << 0.0;
+}
+
+void TestBookingDetailWindow::accommodationRowEditsThePrice()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(double, price);
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 3);
+    booking.setPricePerNight(80.0);
+    open(stored(booking));
+    QTableWidget *table = window->m_accommodationTable;
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("80,00 €"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
+    table->item(0, column)->setText(text);
+    // The row is filled anew from the working copy.
+    QTRY_COMPARE(table->item(0, 2)->text(), CurrencyFormat().format(price));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0,00 €"));
+    QCOMPARE(window->workingBooking().pricePerNight(), price);
+    QCOMPARE(window->m_stay->priceEdit()->value(), price);
+    QVERIFY(prompts->requests.isEmpty());
+}
+
+void TestBookingDetailWindow::priceUpdateUsesBasePriceAndDiscount()
+{
+    RoomType type;
+    type.name = QStringLiteral("Suite");
+    type.setBasePrice(100.0);
+    Room suite;
+    suite.name = QStringLiteral("Suite 1");
+    suite.room_type_id = store->reference().addRoomType(type);
+    Booking booking = Fixtures::stay(store->reference().addRoom(suite), QDate(2027, 6, 10), 3);
+    booking.setPricePerNight(80.0);
+    open(stored(booking));
+    window->m_discountSpin->setValue(10.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 90.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 90.0);
+
+    // Without a base price each press takes the discount off again.
+    Booking plain = Fixtures::stay(1, QDate(2027, 7, 10), 3);
+    plain.setPricePerNight(80.0);
+    plain = stored(plain);
+    open(plain);
+    window->m_discountSpin->setValue(10.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 72.0);
+    QTest::mouseClick(window->m_updatePriceButton, Qt::LeftButton);
+    QCOMPARE(window->workingBooking().pricePerNight(), 64.8);
+    pressSave();
+    QCOMPARE(store->bookingService().bookingById(plain.id)->pricePerNight(), 64.8);
+}
+
+void TestBookingDetailWindow::stayEditsOfTheServicesTabReachTheSave()
+{
+    VatRate reduced;
+    reduced.rate = 7.0;
+    store->reference().saveVatRate(reduced);
+    VatRate full;
+    full.rate = 19.0;
+    store->reference().saveVatRate(full);
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 3);
+    booking.price_unit = QStringLiteral("pro Stück");
+    booking.adults = 2;
+    booking.children = 1;
+    booking = stored(booking);
+    open(booking);
+
+    // A unit the list lacks shows the first entry and stays until one is picked.
+    auto *unit = qobject_cast<QComboBox *>(window->m_accommodationTable->cellWidget(0, 4));
+    QVERIFY(unit);
+    QCOMPARE(unit->currentText(), QStringLiteral("pro Nacht"));
+    QCOMPARE(window->workingBooking().price_unit, QStringLiteral("pro Stück"));
+    unit->setCurrentText(QStringLiteral("Pauschale"));
+
+    window->m_cityTaxSpin->setValue(2.5);
+    QCOMPARE(window->m_cityTaxTotalLabel->text(), QStringLiteral("22,50 €"));
+
+    QTableWidget *ages = window->m_ageDiscountTable;
+    ages->item(0, 1)->setText(QStringLiteral("12,5 %"));
+    ages->item(0, 2)->setText(QStringLiteral("-3"));
+    QCOMPARE(window->m_stay->childrenSpin()->value(), 0);
+    QCOMPARE(window->m_stay->adultsSpin()->value(), 2);
+
+    window->m_vatCombo->setCurrentIndex(window->m_vatCombo->findData(19.0));
+    QCOMPARE(window->workingBooking().vat_rate, 19.0);
+
+    window->m_accommodationTable->item(0, 1)->setText(QStringLiteral("15.06.2027"));
+    QCOMPARE(window->m_stay->departureEdit()->date(), QDate(2027, 6, 15));
+    QCOMPARE(window->m_stay->nightsLabel()->text(), QStringLiteral("5"));
+
+    pressSave();
+    const Booking *saved = store->bookingService().bookingById(booking.id);
+    QCOMPARE(saved->price_unit, QStringLiteral("Pauschale"));
+    QCOMPARE(saved->cityTaxPerNight(), 2.5);
+    QCOMPARE(saved->child_discount_rate, 12.5);
+    QCOMPARE(saved->children, 0);
+    QCOMPARE(saved->vat_rate, 19.0);
+    QCOMPARE(saved->end_date.date(), QDate(2027, 6, 15));
+}
+
+void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    for (const char *category : {"accommodation", "tax", "package"}) {
+        Service service;
+        service.booking_id = booking.id;
+        service.category = QLatin1String(category);
+        service.description = QLatin1String(category);
+        store->records().addService(service);
+    }
+    open(booking);
+    QTableWidget *extras = window->m_extrasTable;
+    QCOMPARE(extras->rowCount(), 1);
+    QCOMPARE(extras->item(0, 5)->text(), QStringLiteral("package"));
+
+    onDialog(QString(), [](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Leistung hinzufügen"));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("servicePrice"))->setValue(15.0);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("serviceDiscount"))->setValue(2.0);
+        dialog->findChild<QComboBox *>()->setCurrentText(QStringLiteral("pro Tag"));
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Frühstück"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("addServiceButton"), Qt::LeftButton);
+    QCOMPARE(extras->rowCount(), 2);
+    const Service added = store->records().servicesForBooking(booking.id).last();
+    QCOMPARE(added.description, QStringLiteral("Frühstück"));
+    QCOMPARE(added.unitPrice(), 15.0);
+    QCOMPARE(added.discountAmount(), 2.0);
+    QCOMPARE(added.price_unit, QStringLiteral("pro Tag"));
+    QCOMPARE(added.category, QStringLiteral("extra"));
+    // Breakfast is taxed at the full rate of its own, not the stay's 7 %.
+    QCOMPARE(added.vat_rate, 19.0);
+    QCOMPARE(added.quantity, 1);
+
+    // A new amount survives a following change of the unit.
+    extras->item(1, 2)->setText(QStringLiteral("18,40"));
+    qobject_cast<QComboBox *>(extras->cellWidget(1, 4))->setCurrentText(QStringLiteral("Pauschale"));
+    Service edited = store->records().servicesForBooking(booking.id).last();
+    QCOMPARE(edited.unitPrice(), 18.4);
+    QCOMPARE(edited.price_unit, QStringLiteral("Pauschale"));
+    extras->item(1, 0)->setText(QStringLiteral("kein Datum"));
+    QVERIFY(!store->records().servicesForBooking(booking.id).last().from_date.isValid());
+
+    extras->setCurrentCell(1, 5);
+    prompts->answers = {QMessageBox::No};
+    QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
+    QCOMPARE(store->records().servicesForBooking(booking.id).size(), 4);
+    extras->setCurrentCell(1, 5);
+    prompts->answers = {QMessageBox::Yes};
+    QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
+    QCOMPARE(store->records().servicesForBooking(booking.id).size(), 3);
+    QCOMPARE(prompts->titles(), (QStringList{"Leistung löschen", "Leistung löschen"}));
+}
+
+void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Payment payment;
+    payment.booking_id = booking.id;
+    payment.payment_date = QDateTime(QDate(2027, 5, 1), QTime(0, 0));
+    payment.setAmount(40.0);
+    payment.method = QStringLiteral("Überweisung");
+    store->records().addPayment(payment);
+    open(booking);
+    QTableWidget *down = window->m_downPaymentTable;
+    QCOMPARE(down->rowCount(), 1);
+    QCOMPARE(down->item(0, 1)->text(), QStringLiteral("40,00 €"));
+    QCOMPARE(down->item(0, 2)->text(), QStringLiteral("Überweisung"));
+
+    onDialog(QStringLiteral("addPaymentDialog"), [this](QDialog *dialog) {
+        // OK on nothing says why and keeps the dialog open.
+        auto *amount = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
+        amount->setValue(0.0);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(prompts->lastText(), QStringLiteral("Bitte einen Betrag größer 0 eingeben."));
+        prompts->requests.clear();
+        amount->setValue(10.0);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("addDownPaymentButton"), Qt::LeftButton);
+    QCOMPARE(store->records().paymentsForBooking(booking.id).size(), 2);
+
+    window->refreshServicesTable();
+    down->setCurrentCell(0, 0);
+    QTest::mouseClick(button("deleteDownPaymentButton"), Qt::LeftButton);
+    QCOMPARE(store->records().totalPaidForBooking(booking.id), 10.0);
+    QCOMPARE(down->rowCount(), 1);
+    QVERIFY(prompts->requests.isEmpty());
+}
+
+void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    open(booking);
+    QTreeWidget *tree = window->m_correspondenceTree;
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Korrekturrechnung"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Briefe / E-Mails"));
+
+    Offer offer;
+    offer.booking_id = booking.id;
+    offer.offer_number = QStringLiteral("AN-1");
+    offer.issue_date = QDateTime(QDate(2027, 5, 2), QTime(9, 0));
+    offer.valid_until = QDateTime(QDate(2027, 5, 20), QTime(0, 0));
+    store->documents().addOffer(offer);
+    Confirmation confirmation;
+    confirmation.booking_id = booking.id;
+    confirmation.confirmation_number = QStringLiteral("BE-1");
+    confirmation.issue_date = offer.issue_date;
+    store->documents().addConfirmation(confirmation);
+    Invoice invoice;
+    invoice.booking_id = booking.id;
+    invoice.invoice_number = QStringLiteral("RE-1");
+    invoice.issue_date = offer.issue_date;
+    invoice.setTotalAmount(100.0);
+    store->invoicing().addInvoice(invoice);
+    Invoice correction = invoice;
+    correction.invoice_number.clear();
+    correction.setTotalAmount(-25.0);
+    store->invoicing().addInvoice(correction);
+    for (const char *type : {"Brief", "mail", "Notiz"}) {
+        Correspondence entry;
+        entry.booking_id = booking.id;
+        entry.type = QLatin1String(type);
+        entry.date = offer.issue_date;
+        store->records().addCorrespondence(entry);
+    }
+    window->refreshCorrespondenceTable();
+
+    QStringList groups;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        groups << tree->topLevelItem(i)->text(0);
+    QCOMPARE(groups, (QStringList{"Angebote", "Bestätigungen", "Rechnungen", "Korrekturrechnung",
+                                  "Briefe / E-Mails"}));
+    QVERIFY(!(treeGroup(QStringLiteral("Angebote"))->flags() & Qt::ItemIsSelectable));
+    QCOMPARE(treeGroup(QStringLiteral("Angebote"))->child(0)->text(0),
+             IconFont::glyph(IconFont::Icon::Document)
+                 + QStringLiteral("  Nr. AN-1 vom 02.05.2027 | Gültig bis: 20.05.2027 | Offen"));
+    QCOMPARE(treeGroup(QStringLiteral("Bestätigungen"))->child(0)->data(0, Qt::UserRole + 1).toString(),
+             QStringLiteral("bestätigung"));
+    QTreeWidgetItem *invoices = treeGroup(QStringLiteral("Rechnungen"));
+    QCOMPARE(invoices->childCount(), 2);
+    QCOMPARE(invoices->child(0)->text(0),
+             IconFont::glyph(IconFont::Icon::InvoicesPaid) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
+    QCOMPARE(invoices->child(0)->foreground(0).color(), QColor(244, 67, 54));
+    QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
+    QCOMPARE(corrections->childCount(), 1);
+    QCOMPARE(corrections->child(0)->text(0),
+             IconFont::glyph(IconFont::Icon::ArrowBack) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25,00 €)"));
+    QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
+    QCOMPARE(letters->childCount(), 2);
+    QCOMPARE(letters->child(1)->text(0), IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  mail vom 02.05.2027"));
+
+    // Double-clicks open the viewers through the program's hook.
+    QList<QPair<BookingDocuments::Stored, int>> viewed;
+    window->m_services.documentViewer = [&](BookingDocuments::Stored kind, DataStore *, int id, QWidget *) {
+        viewed.append({kind, id});
+    };
+    for (QTreeWidgetItem *item : {invoices->child(0), corrections->child(0),
+                                  treeGroup(QStringLiteral("Angebote"))->child(0)})
+        emit tree->itemDoubleClicked(item, 0);
+    window->m_services.documentViewer = {};
+    QCOMPARE(viewed.size(), 3);
+    QCOMPARE(viewed.at(0).first, BookingDocuments::Stored::Invoice);
+    QCOMPARE(viewed.at(1).second, corrections->child(0)->data(0, Qt::UserRole).toInt());
+    QCOMPARE(viewed.at(2).first, BookingDocuments::Stored::Offer);
+}
+
+void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Invoice invoice;
+    invoice.booking_id = booking.id;
+    invoice.invoice_number = QStringLiteral("RE-7");
+    invoice.issue_date = QDateTime(QDate(2027, 6, 1), QTime(0, 0));
+    invoice.setTotalAmount(200.0);
+    const int id = store->invoicing().addInvoice(invoice);
+    open(booking);
+    auto invoiceEntry = [this] { return treeGroup(QStringLiteral("Rechnungen"))->child(0); };
+    auto answerDate = [this](const QDate &day) {
+        onDialog(QStringLiteral("paidDateDialog"), [day](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Zahlungsstatus"));
+            if (!day.isValid()) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QDateEdit *>()->setDate(day);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+
+    QStringList entries;
+    answerDate(QDate(2027, 6, 20));
+    onMenu(QStringLiteral("Als bezahlt markieren…"), &entries);
+    openMenuOn(invoiceEntry());
+    QCOMPARE(entries, (QStringList{"Als bezahlt markieren…", "-", "Rechnung anzeigen"}));
+    QCOMPARE(store->invoicing().invoiceById(id)->payments.size(), 1);
+    QVERIFY(invoiceEntry()->text(0).endsWith(QStringLiteral("Bezahlt am: 20.06.2027")));
+    QCOMPARE(window->m_invoicesLabel->text(), QStringLiteral("1 von 1 Rechnung bezahlt"));
+
+    // A new paid date moves the entry that settled the invoice.
+    entries.clear();
+    answerDate(QDate(2027, 6, 25));
+    onMenu(QStringLiteral("Bezahlt am ändern."), &entries);
+    openMenuOn(invoiceEntry());
+    QCOMPARE(entries, (QStringList{"Als offen markieren", "Bezahlt am ändern.", "-", "Rechnung anzeigen"}));
+    const Invoice *paid = store->invoicing().invoiceById(id);
+    QCOMPARE(paid->payments.size(), 1);
+    QCOMPARE(paid->payments.first().amount(), 200.0);
+    QCOMPARE(paid->paid_date.date(), QDate(2027, 6, 25));
+
+    // Cancelling the date question changes nothing.
+    answerDate(QDate());
+    onMenu(QStringLiteral("Bezahlt am ändern."));
+    openMenuOn(invoiceEntry());
+    QCOMPARE(store->invoicing().invoiceById(id)->paid_date.date(), QDate(2027, 6, 25));
+
+    onMenu(QStringLiteral("Als offen markieren"));
+    openMenuOn(invoiceEntry());
+    QVERIFY(invoiceEntry()->text(0).endsWith(QStringLiteral("| Offen")));
+    QVERIFY(store->invoicing().invoiceById(id)->payments.isEmpty());
+    QCOMPARE(window->m_invoicesLabel->text(), QStringLiteral("0 von 1 Rechnung bezahlt"));
+
+    // Paid up to the last cent counts as paid without the flag.
+    Invoice almost = *store->invoicing().invoiceById(id);
+    almost.paid_amount = almost.total_amount - 1;
+    store->invoicing().updateInvoice(almost);
+    window->refreshCorrespondenceTable();
+    entries.clear();
+    int shown = 0;
+    window->m_services.documentViewer = [&](BookingDocuments::Stored, DataStore *, int viewedId, QWidget *) {
+        shown = viewedId;
+    };
+    onMenu(QStringLiteral("Rechnung anzeigen"), &entries);
+    openMenuOn(invoiceEntry());
+    window->m_services.documentViewer = {};
+    QCOMPARE(entries.first(), QStringLiteral("Als offen markieren"));
+    QCOMPARE(shown, id);
+}
+
+void TestBookingDetailWindow::correspondenceEntryIsEdited_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("amount without status") << 12.0 << QStringLiteral("Offen");
+    QTest::newRow("no amount") << 0.0 << QString();
+}
+
+void TestBookingDetailWindow::correspondenceEntryIsEdited()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, status);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Correspondence letter;
+    letter.booking_id = booking.id;
+    letter.type = QStringLiteral("Brief");
+    letter.subject = QStringLiteral("Anreise");
+    letter.date = QDateTime(QDate(2027, 5, 2), QTime(9, 30));
+    const int id = store->records().addCorrespondence(letter);
+    open(booking);
+    QTreeWidgetItem *entry = treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0);
+
+    onDialog(QStringLiteral("correspondenceDialog"), [amount](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Schriftverkehr bearbeiten"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->currentText(), QStringLiteral("Brief"));
+        dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->setCurrentText(QStringLiteral("E-Mail"));
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("  Ihre Anreise  "));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("amountSpin"))->setValue(amount);
+        dialog->findChild<QTextEdit *>()->setPlainText(QStringLiteral("Guten Tag"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    onMenu(QStringLiteral("Bearbeiten"));
+    openMenuOn(entry);
+    Correspondence saved = store->records().correspondencesForBooking(booking.id).first();
+    QCOMPARE(saved.id, id);
+    QCOMPARE(saved.type, QStringLiteral("E-Mail"));
+    QCOMPARE(saved.subject, QStringLiteral("Ihre Anreise"));
+    QCOMPARE(saved.status, status);
+    QCOMPARE(saved.content, QStringLiteral("Guten Tag"));
+    QCOMPARE(saved.date, QDateTime(QDate(2027, 5, 2), QTime(0, 0)));
+    QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0)->text(0),
+             IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  E-Mail vom 02.05.2027"));
+
+    // A double-click opens the same dialog; Cancel keeps the entry.
+    onDialog(QStringLiteral("correspondenceDialog"), [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("verworfen"));
+        dialog->reject();
+    });
+    emit window->m_correspondenceTree->itemDoubleClicked(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0), 0);
+    QCOMPARE(store->records().correspondencesForBooking(booking.id).first().subject, QStringLiteral("Ihre Anreise"));
+}
+
+void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
+{
+    VatRate full;
+    full.rate = 19.0;
+    store->reference().saveVatRate(full);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    QStringList opened;
+    services.documentOpener = [&](BookingDocuments::Kind kind, DataStore *, const Booking &, QWidget *) {
+        const QMap<BookingDocuments::Kind, QString> names = {
+            {BookingDocuments::Kind::Invoice, QStringLiteral("invoice")},
+            {BookingDocuments::Kind::Letter, QStringLiteral("letter")},
+            {BookingDocuments::Kind::Offer, QStringLiteral("offer")},
+            {BookingDocuments::Kind::Confirmation, QStringLiteral("confirmation")},
+        };
+        opened << names.value(kind);
+        if (kind == BookingDocuments::Kind::Letter) {
+            Correspondence letter;
+            letter.booking_id = booking.id;
+            letter.type = QStringLiteral("Brief");
+            letter.date = QDateTime(QDate(2027, 5, 2), QTime(0, 0));
+            store->records().addCorrespondence(letter);
+        }
+        return true;
+    };
+
+    // Default settings: every document leaves the window open.
+    open(booking);
+    for (const char *name : {"createOfferButton", "createConfirmationButton", "createLetterButton"})
+        QTest::mouseClick(button(name), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->childCount(), 1);
+    // The invoice is made from the stored booking with the VAT box's rate.
+    window->m_vatCombo->setCurrentIndex(window->m_vatCombo->findData(19.0));
+    QTest::mouseClick(button("createInvoiceButton"), Qt::LeftButton);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->vat_rate, 19.0);
+    QCOMPARE(button("createInvoiceButton")->property("variant").toString(), QStringLiteral("primary"));
+
+    // With the setting a saved offer saves and closes, a confirmation never.
+    store->setSettings(ModelData::BookingSettings, {{QStringLiteral("auto_save_on_correspondence"), true}});
+    QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
+    QTest::mouseClick(button("createConfirmationButton"), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QTest::mouseClick(button("createOfferButton"), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(updated.size(), 1);
+    services.documentOpener = {};
+    QCOMPARE(opened, (QStringList{"offer", "confirmation", "letter", "invoice", "confirmation", "offer"}));
+}
+
+QUELMONT_TEST_MAIN(TestBookingDetailWindow)
+#include "TestBookingDetailWindow.moc"
