@@ -76,6 +76,42 @@ std::optional<Invoice> invoiceCopy(const std::shared_ptr<DataStore> &model, int 
     return std::nullopt;
 }
 
+// The frame a provider route shares: its service configured, a JSON body,
+// then the route's own call; a provider that fails answers 502.
+template<typename Service, typename Call>
+ApiResponse providerCall(const std::shared_ptr<Service> &service, ApiResponse (*missing)(), const ApiRequest &request,
+                         Call call)
+{
+    if (!service)
+        return missing();
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return fail(400, QStringLiteral("Invalid JSON body"));
+    return call(*service, *body);
+}
+
+// A route that names one provider object by a required text member.
+template<typename Service, typename Call>
+ApiResponse providerCallFor(const std::shared_ptr<Service> &service, ApiResponse (*missing)(),
+                            const ApiRequest &request, const char *key, Call call)
+{
+    return providerCall(service, missing, request, [key, &call](Service &provider, const QJsonObject &body) {
+        const QString id = textField(body, key);
+        if (id.isEmpty())
+            return fail(400, QStringLiteral("Missing required field: %1").arg(QLatin1String(key)));
+        return call(provider, body, id);
+    });
+}
+
+// The provider's answer: its fields on success, else 502 with its error.
+template<typename Result, typename Fields>
+ApiResponse providerAnswer(const Result &result, Fields fields)
+{
+    if (!result.success)
+        return fail(502, result.error);
+    return ApiEnvelope::successResponse(fields(result));
+}
+
 } // namespace
 
 void RestApiServer::setStripePaymentService(std::shared_ptr<StripeGateway> service)
@@ -165,70 +201,54 @@ ApiResponse RestApiServer::handleStripeWebhook(const ApiRequest &request)
 
 ApiResponse RestApiServer::handleStripeRefund(const ApiRequest &request)
 {
-    const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
-    if (!stripe)
-        return stripeMissing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const QString intentId = textField(*body, "payment_intent_id");
-    if (intentId.isEmpty())
-        return fail(400, QStringLiteral("Missing required field: payment_intent_id"));
-    const StripePaymentService::RefundResult result = stripe->refund(intentId, amountField(*body, "amount"));
-    if (!result.success)
-        return fail(502, result.error);
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("refund_id"), result.refundId},
-                                                    {QStringLiteral("amount"), result.amount},
-                                                    {QStringLiteral("payment_intent_id"), intentId}});
+    return providerCallFor(stripePaymentService(), stripeMissing, request, "payment_intent_id",
+                           [](StripeGateway &stripe, const QJsonObject &body, const QString &intentId) {
+                               return providerAnswer(
+                                   stripe.refund(intentId, amountField(body, "amount")), [&intentId](const auto &result) {
+                                       return QJsonObject{{QStringLiteral("refund_id"), result.refundId},
+                                                          {QStringLiteral("amount"), result.amount},
+                                                          {QStringLiteral("payment_intent_id"), intentId}};
+                                   });
+                           });
 }
 
 ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
 {
-    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
-    if (!payPal)
-        return payPalMissing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const int invoiceId = integerField(*body, "invoice_id", -1);
-    if (invoiceId < 0)
-        return fail(400, QStringLiteral("Missing required field: invoice_id"));
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return fail(500, QStringLiteral("DataStore not available"));
-    const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
-    if (!invoice)
-        return fail(404, QStringLiteral("Invoice not found"));
-
-    const PayPalPaymentService::OrderResult result = payPal->createOrder(
-        *invoice, textField(*body, "currency", QStringLiteral("EUR")), textField(*body, "description"));
-    if (!result.success)
-        return fail(502, result.error);
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("order_id"), result.orderId},
-                                                    {QStringLiteral("status"), result.status},
-                                                    {QStringLiteral("approve_url"), result.approveUrl},
-                                                    {QStringLiteral("invoice_id"), invoiceId}});
+    return providerCall(payPalPaymentService(), payPalMissing, request,
+                        [this](PayPalGateway &payPal, const QJsonObject &body) {
+                            const int invoiceId = integerField(body, "invoice_id", -1);
+                            if (invoiceId < 0)
+                                return fail(400, QStringLiteral("Missing required field: invoice_id"));
+                            const std::shared_ptr<DataStore> model = dataStore();
+                            if (!model)
+                                return fail(500, QStringLiteral("DataStore not available"));
+                            const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
+                            if (!invoice)
+                                return fail(404, QStringLiteral("Invoice not found"));
+                            return providerAnswer(
+                                payPal.createOrder(*invoice, textField(body, "currency", QStringLiteral("EUR")),
+                                                   textField(body, "description")),
+                                [invoiceId](const auto &result) {
+                                    return QJsonObject{{QStringLiteral("order_id"), result.orderId},
+                                                       {QStringLiteral("status"), result.status},
+                                                       {QStringLiteral("approve_url"), result.approveUrl},
+                                                       {QStringLiteral("invoice_id"), invoiceId}};
+                                });
+                        });
 }
 
 ApiResponse RestApiServer::handlePayPalCaptureOrder(const ApiRequest &request)
 {
-    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
-    if (!payPal)
-        return payPalMissing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const QString orderId = textField(*body, "order_id");
-    if (orderId.isEmpty())
-        return fail(400, QStringLiteral("Missing required field: order_id"));
-    const PayPalPaymentService::CaptureResult result = payPal->captureOrder(orderId);
-    if (!result.success)
-        return fail(502, result.error);
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("capture_id"), result.captureId},
-                                                    {QStringLiteral("order_id"), result.orderId},
-                                                    {QStringLiteral("amount"), result.amount},
-                                                    {QStringLiteral("currency"), result.currency},
-                                                    {QStringLiteral("status"), result.status}});
+    return providerCallFor(payPalPaymentService(), payPalMissing, request, "order_id",
+                           [](PayPalGateway &payPal, const QJsonObject &, const QString &orderId) {
+                               return providerAnswer(payPal.captureOrder(orderId), [](const auto &result) {
+                                   return QJsonObject{{QStringLiteral("capture_id"), result.captureId},
+                                                      {QStringLiteral("order_id"), result.orderId},
+                                                      {QStringLiteral("amount"), result.amount},
+                                                      {QStringLiteral("currency"), result.currency},
+                                                      {QStringLiteral("status"), result.status}};
+                               });
+                           });
 }
 
 ApiResponse RestApiServer::handlePayPalWebhook(const ApiRequest &request)
@@ -255,20 +275,15 @@ ApiResponse RestApiServer::handlePayPalWebhook(const ApiRequest &request)
 
 ApiResponse RestApiServer::handlePayPalRefund(const ApiRequest &request)
 {
-    const std::shared_ptr<PayPalGateway> payPal = payPalPaymentService();
-    if (!payPal)
-        return payPalMissing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const QString captureId = textField(*body, "capture_id");
-    if (captureId.isEmpty())
-        return fail(400, QStringLiteral("Missing required field: capture_id"));
-    const PayPalPaymentService::RefundResult result = payPal->refundCapture(captureId, amountField(*body, "amount"));
-    if (!result.success)
-        return fail(502, result.error);
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("refund_id"), result.refundId},
-                                                    {QStringLiteral("amount"), result.amount},
-                                                    {QStringLiteral("currency"), result.currency},
-                                                    {QStringLiteral("capture_id"), captureId}});
+    return providerCallFor(payPalPaymentService(), payPalMissing, request, "capture_id",
+                           [](PayPalGateway &payPal, const QJsonObject &body, const QString &captureId) {
+                               return providerAnswer(
+                                   payPal.refundCapture(captureId, amountField(body, "amount")),
+                                   [&captureId](const auto &result) {
+                                       return QJsonObject{{QStringLiteral("refund_id"), result.refundId},
+                                                          {QStringLiteral("amount"), result.amount},
+                                                          {QStringLiteral("currency"), result.currency},
+                                                          {QStringLiteral("capture_id"), captureId}};
+                                   });
+                           });
 }
