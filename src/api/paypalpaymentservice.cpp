@@ -60,7 +60,6 @@ PayPalPaymentService::PayPalPaymentService(QObject *parent)
 PayPalPaymentService::PayPalPaymentService(QNetworkAccessManager *manager, QObject *parent)
     : QObject(parent)
     , m_networkManager(manager ? manager : new QNetworkAccessManager(this))
-    , m_timeoutMs(ProviderRequest::DefaultTimeoutMs)
 {
     const PaymentSettings::PayPal settings = PaymentSettings::loadPayPal();
     m_clientId = settings.clientId;
@@ -106,14 +105,6 @@ PayPalPaymentService::Environment PayPalPaymentService::environment() const
     return m_environment;
 }
 
-void PayPalPaymentService::setBaseUrl(const QString &url)
-{
-    QMutexLocker lock(&m_mutex);
-    m_baseUrl = url;
-    while (m_baseUrl.endsWith(QLatin1Char('/')))
-        m_baseUrl.chop(1);
-}
-
 QString PayPalPaymentService::apiBaseUrl() const
 {
     QMutexLocker lock(&m_mutex);
@@ -121,18 +112,6 @@ QString PayPalPaymentService::apiBaseUrl() const
         return m_baseUrl;
     return QString::fromLatin1(m_environment == Live ? PaymentProviderKeys::paypalLiveBaseUrl
                                                      : PaymentProviderKeys::paypalSandboxBaseUrl);
-}
-
-void PayPalPaymentService::setTimeoutMs(int ms)
-{
-    QMutexLocker lock(&m_mutex);
-    m_timeoutMs = ms;
-}
-
-int PayPalPaymentService::timeoutMs() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_timeoutMs;
 }
 
 QString PayPalPaymentService::accessToken()

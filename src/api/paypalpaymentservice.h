@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/providerconnection.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMutex>
@@ -13,7 +15,7 @@ struct Invoice;
 // token kept until shortly before it expires, checkout orders for
 // invoices, captures, refunds, and webhook events whose signature PayPal
 // itself confirms. Every call waits in a local event loop.
-class PayPalPaymentService : public QObject
+class PayPalPaymentService : public QObject, public ProviderConnection
 {
     Q_OBJECT
 
@@ -88,11 +90,8 @@ public:
     void setWebhookId(const QString &id);
     void setEnvironment(Environment environment);
     Environment environment() const;
-    // An explicit base URL wins over the environment's own.
-    void setBaseUrl(const QString &url);
+    // An explicit base URL (setBaseUrl) wins over the environment's own.
     QString apiBaseUrl() const;
-    void setTimeoutMs(int ms);
-    int timeoutMs() const;
 
     QString accessToken();
 
@@ -125,13 +124,10 @@ private:
                      const QString &requestId);
 
     QNetworkAccessManager *m_networkManager;
-    mutable QMutex m_mutex;
     QString m_clientId;
     QString m_clientSecret;
     QString m_webhookId;
     Environment m_environment = Sandbox;
-    QString m_baseUrl;
-    int m_timeoutMs;
     QString m_cachedToken;
     QDateTime m_tokenExpiry;
 };

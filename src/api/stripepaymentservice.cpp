@@ -45,7 +45,6 @@ StripePaymentService::StripePaymentService(QObject *parent)
 
 StripePaymentService::StripePaymentService(QNetworkAccessManager *manager, QObject *parent)
     : QObject(parent)
-    , m_timeoutMs(ProviderRequest::DefaultTimeoutMs)
     , m_networkManager(manager ? manager : new QNetworkAccessManager(this))
 {
     const PaymentSettings::Stripe settings = PaymentSettings::loadStripe();
@@ -70,32 +69,6 @@ void StripePaymentService::setWebhookSecret(const QString &secret)
 {
     QMutexLocker lock(&m_mutex);
     m_webhookSecret = secret;
-}
-
-void StripePaymentService::setBaseUrl(const QString &url)
-{
-    QMutexLocker lock(&m_mutex);
-    m_baseUrl = url;
-    while (m_baseUrl.endsWith(QLatin1Char('/')))
-        m_baseUrl.chop(1);
-}
-
-QString StripePaymentService::baseUrl() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_baseUrl;
-}
-
-void StripePaymentService::setTimeoutMs(int ms)
-{
-    QMutexLocker lock(&m_mutex);
-    m_timeoutMs = ms;
-}
-
-int StripePaymentService::timeoutMs() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_timeoutMs;
 }
 
 StripePaymentService::Credentials StripePaymentService::credentials() const

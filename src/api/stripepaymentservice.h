@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/providerconnection.h"
+
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
@@ -12,7 +14,7 @@ struct Invoice;
 // Card payments through Stripe's REST API: payment intents for invoices,
 // refunds, and the signed webhook calls Stripe sends back. Every call waits
 // for its answer in a local event loop, at most the wait timeout.
-class StripePaymentService : public QObject
+class StripePaymentService : public QObject, public ProviderConnection
 {
     Q_OBJECT
 
@@ -60,10 +62,6 @@ public:
     bool isConfigured() const;
     void setSecretKey(const QString &key);
     void setWebhookSecret(const QString &secret);
-    void setBaseUrl(const QString &url);
-    QString baseUrl() const;
-    void setTimeoutMs(int ms);
-    int timeoutMs() const;
 
     // Charges what is still open on the invoice, in the invoice's currency.
     // attempt numbers the caller's tries: a repeat with the same attempt
@@ -102,10 +100,7 @@ private:
     QJsonObject postRequest(const QString &path, const QJsonObject &parameters, const QString &idempotencyKey);
     QJsonObject getRequest(const QString &path);
 
-    mutable QMutex m_mutex;
     QString m_secretKey;
     QString m_webhookSecret;
-    QString m_baseUrl;
-    int m_timeoutMs;
     QNetworkAccessManager *m_networkManager;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "api/providerrequest.h"
+
+#include <QMutex>
+#include <QString>
+
+// What a payment provider's service keeps of its connection: the base URL
+// (without a trailing slash) and the time-out of a call, set and read from
+// any thread under the service's lock, which guards its other settings too.
+class ProviderConnection
+{
+public:
+    void setBaseUrl(const QString &url);
+    QString baseUrl() const;
+    void setTimeoutMs(int ms);
+    int timeoutMs() const;
+
+protected:
+    ProviderConnection() = default;
+    ~ProviderConnection() = default;
+
+    mutable QMutex m_mutex;
+    QString m_baseUrl;
+    int m_timeoutMs = ProviderRequest::DefaultTimeoutMs;
+};
