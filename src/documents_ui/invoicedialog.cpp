@@ -1,4 +1,5 @@
 #include "documents_ui/invoicedialog.h"
+#include "documents_ui/documenteditorframe.h"
 #include "ui/widgethelpers.h"
 #include "ui/bankdetailscheck.h"
 #include "ui/editaccess.h"
@@ -209,32 +210,15 @@ void InvoiceDialog::setupUi()
     tabs->addTab(createOptionsTab(), QStringLiteral("Optionen"));
     layout->addWidget(tabs);
 
-    auto *buttons = new QHBoxLayout;
-    m_actionButton = new QPushButton(QStringLiteral("Aktion ▼"));
-    m_actionButton->setProperty("class", QStringLiteral("action-button"));
-    m_actionButton->setProperty("variant", QStringLiteral("primary"));
-    m_actionButton->setMenu(createActionMenu());
-    buttons->addWidget(m_actionButton);
-    buttons->addStretch();
-    auto *preview = new QPushButton(QStringLiteral("Vorschau"));
-    connect(preview, &QPushButton::clicked, this, &InvoiceDialog::previewInvoice);
-    buttons->addWidget(preview);
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
-    cancel->setProperty("variant", QStringLiteral("subtle"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(DocumentEditorFrame::buttonRow(this, {QStringLiteral("Aktion ▼")}, createActionMenu(),
+                                                     [this] { previewInvoice(); }, &m_actionButton));
 }
 
 QMenu *InvoiceDialog::createActionMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Drucken..."), this, &InvoiceDialog::printInvoice);
-    menu->addAction(QStringLiteral("PDF erstellen..."), this, &InvoiceDialog::createPdf);
-    menu->addAction(tr("Im Mail-Programm öffnen..."), this, &InvoiceDialog::createEmail);
-    menu->addAction(tr("PDF erstellen und Mail-Programm öffnen..."), this, &InvoiceDialog::createEmailWithPdf);
-    menu->addAction(QStringLiteral("Nur Speichern"), this, &InvoiceDialog::saveInvoice);
-    return menu;
+    return DocumentEditorFrame::actionMenu(
+        this, {[this] { printInvoice(); }, [this] { createPdf(); }, [this] { createEmail(); },
+               [this] { createEmailWithPdf(); }, [this] { saveInvoice(); }});
 }
 
 QWidget *InvoiceDialog::createServicesTab()

@@ -1,4 +1,5 @@
 #include "documents_ui/letterdialog.h"
+#include "documents_ui/documenteditorframe.h"
 
 #include "documents/documentprinter.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -79,29 +80,17 @@ LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *pa
     m_body->setAcceptRichText(true);
     layout->addWidget(m_body);
 
-    auto *buttons = new QHBoxLayout;
-    auto *action = new QPushButton(QStringLiteral("Aktion ▾"));
-    action->setProperty("variant", QStringLiteral("primary"));
-    action->setMenu(createActionMenu());
-    buttons->addWidget(action);
-    buttons->addStretch();
-    auto *preview = new QPushButton(QStringLiteral("Vorschau"));
-    connect(preview, &QPushButton::clicked, this, &LetterDialog::previewLetter);
-    buttons->addWidget(preview);
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
-    cancel->setProperty("variant", QStringLiteral("subtle"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(DocumentEditorFrame::buttonRow(this, {QStringLiteral("Aktion ▾"), false}, createActionMenu(),
+                                                     [this] { previewLetter(); }));
 }
 
 QMenu *LetterDialog::createActionMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Drucken..."), this, &LetterDialog::printLetter);
-    menu->addAction(QStringLiteral("Im Mail-Programm öffnen..."), this, &LetterDialog::createEmail);
-    menu->addAction(QStringLiteral("Nur Speichern"), this, &LetterDialog::saveLetter);
-    return menu;
+    DocumentEditorFrame::Actions actions;
+    actions.print = [this] { printLetter(); };
+    actions.email = [this] { createEmail(); };
+    actions.save = [this] { saveLetter(); };
+    return DocumentEditorFrame::actionMenu(this, actions);
 }
 
 QString LetterDialog::documentHtml() const

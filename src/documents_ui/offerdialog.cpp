@@ -1,4 +1,5 @@
 #include "documents_ui/offerdialog.h"
+#include "documents_ui/documenteditorframe.h"
 
 #include "documents/currencyformat.h"
 #include "documents/invoicelinebuilder.h"
@@ -99,21 +100,8 @@ OfferDialog::OfferDialog(DataStore *store, const Booking &booking, QWidget *pare
     tabs->addTab(createOptionsTab(), QStringLiteral("Optionen"));
     layout->addWidget(tabs);
 
-    auto *buttons = new QHBoxLayout;
-    auto *action = new QPushButton(QStringLiteral("Aktion ▾"));
-    action->setProperty("variant", QStringLiteral("primary"));
-    action->setProperty("class", QStringLiteral("action-button"));
-    action->setMenu(createActionMenu());
-    buttons->addWidget(action);
-    buttons->addStretch();
-    auto *preview = new QPushButton(QStringLiteral("Vorschau"));
-    connect(preview, &QPushButton::clicked, this, &OfferDialog::previewOffer);
-    buttons->addWidget(preview);
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
-    cancel->setProperty("variant", QStringLiteral("subtle"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(DocumentEditorFrame::buttonRow(this, {QStringLiteral("Aktion ▾")}, createActionMenu(),
+                                                     [this] { previewOffer(); }));
 
     if (m_editing)
         loadOffer(*m_existing);
@@ -123,13 +111,9 @@ OfferDialog::~OfferDialog() = default;
 
 QMenu *OfferDialog::createActionMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Drucken..."), this, &OfferDialog::printOffer);
-    menu->addAction(QStringLiteral("PDF erstellen..."), this, &OfferDialog::createPdf);
-    menu->addAction(QStringLiteral("Im Mail-Programm öffnen..."), this, &OfferDialog::createEmail);
-    menu->addAction(QStringLiteral("PDF erstellen und Mail-Programm öffnen..."), this, &OfferDialog::createEmailWithPdf);
-    menu->addAction(QStringLiteral("Nur Speichern"), this, &OfferDialog::saveOffer);
-    return menu;
+    return DocumentEditorFrame::actionMenu(
+        this, {[this] { printOffer(); }, [this] { createPdf(); }, [this] { createEmail(); },
+               [this] { createEmailWithPdf(); }, [this] { saveOffer(); }});
 }
 
 QWidget *OfferDialog::createServicesTab()
