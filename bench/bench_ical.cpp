@@ -9,7 +9,7 @@
 #include "benchtiming.h"
 #include "tenyearfixture.h"
 
-#include "app/appcontext.h"
+#include "session/housesession.h"
 #include "ui/promptanswers.h"
 #include "exchange/icalexporter.h"
 #include "exchange/icalimporter.h"
@@ -100,7 +100,7 @@ QUELMONT_BENCH(bench_ical)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
-    AppContext context;
+    HouseSession context;
     auto model = std::make_shared<DataStore>();
     BenchFixture::buildTenYearModel(*model);
     context.setModel(model);

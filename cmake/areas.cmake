@@ -19,7 +19,7 @@ endfunction()
 # The areas without windows, which every window area may use.
 set(QUELMONT_CORE_AREAS
     foundation users settings model persistence storage exchange documents reports receivables
-    backup onboarding api)
+    backup onboarding api session)
 
 # Core: no widgets; they run in tests and on pool threads.
 quelmont_area(foundation)
@@ -36,6 +36,9 @@ quelmont_area(receivables MAY_LINK model documents foundation)
 quelmont_area(backup      MAY_LINK foundation settings persistence users)
 quelmont_area(onboarding  MAY_LINK model users foundation)
 quelmont_area(api         MAY_LINK model documents reports users settings foundation)
+# The open house file and the installation around it: model, file, saving,
+# backups, users, audit trail.
+quelmont_area(session     MAY_LINK model persistence exchange backup users settings documents foundation)
 
 # The widget foundation.
 quelmont_area(ui WIDGETS MAY_LINK model foundation)
@@ -55,7 +58,7 @@ quelmont_area(onboarding_ui  WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
 quelmont_area(exchange_ui    WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
 quelmont_area(api_ui         WIDGETS MAY_LINK ui ${QUELMONT_CORE_AREAS})
 
-# main(), the main window and the application context.
+# main(), the main window and the windows' part of the session.
 quelmont_area(app WIDGETS MAY_LINK ANY)
 
 # quelmont_check_area_links(<area>...)

@@ -5,7 +5,7 @@
 #include "app/appcontext.h"
 #include "app/bookingoverviewpanel.h"
 
-#include "app/datafolder.h"
+#include "session/datafolder.h"
 #include "app/guestdockmodel.h"
 #include "app/helpoverlay.h"
 #include "app/roomdockmodel.h"
@@ -61,7 +61,7 @@ MainWindow::MainWindow(QWidget *parent)
         QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     m_context = std::make_unique<AppContext>();
-    m_document = &m_context->openDocument(location.dataDir, location.dataFilePath);
+    m_houseFile = &m_context->openHouseFile(location.dataDir, location.dataFilePath);
     connectDocument();
     connect(m_context.get(), &AppContext::modelReplaced, this, &MainWindow::onModelReplaced);
     m_context->setModel(std::make_shared<DataStore>());
@@ -91,7 +91,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupRestApi();
     // A backup that failed when the program last closed is told now, once
     // the window is up.
-    if (const QString failed = m_document->cloudBackup().takeCloseFailure(); !failed.isEmpty())
+    if (const QString failed = m_houseFile->cloudBackup().takeCloseFailure(); !failed.isEmpty())
         QTimer::singleShot(0, this, [this, failed] { MessagePrompt::warning(this, tr("Cloud-Sicherung"), failed); });
     // Push notifications are created here once their area is part of the
     // build.
@@ -129,7 +129,7 @@ MainWindow::~MainWindow()
     // The last save is on disk before anything goes; the document reports
     // to this window no more.
     waitForPendingSaves();
-    disconnect(m_document, nullptr, this, nullptr);
+    disconnect(m_houseFile, nullptr, this, nullptr);
     if (m_hourlyTimer)
         m_hourlyTimer->stop();
     // Services go before the model they point at; the REST server's last
@@ -223,7 +223,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     saveWindowState();
-    m_document->backupOnClose();
+    m_houseFile->backupOnClose();
     m_closeHandled = true;
     event->accept();
 }
@@ -232,7 +232,7 @@ void MainWindow::setDataStore(DataStore *newModel)
 {
     if (!newModel)
         return;
-    m_document->setModel(newModel);
+    m_houseFile->setModel(newModel);
 }
 
 void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document.h"
+#include "session/housefile.h"
 #include "model/demodata.h"
 #include "ui/iconfont.h"
 
@@ -61,13 +61,13 @@ class UserManager;
 enum class Right;
 
 // The program's one top-level window: it decides where the data live and
-// opens that data file as the context's Document, shows its model, builds the
+// opens that data file as the session's HouseFile, shows its model, builds the
 // calendar page with its dashboard, menus, toolbars, side lists and status
 // line, drives the periodic work and saves everything when it closes.
 //
 // The definition is split by concern: mainwindow.cpp (life cycle, model
 // hand-over, window state, proxy), mainwindow_data.cpp (the questions and
-// messages around the Document),
+// messages around the HouseFile),
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
@@ -87,9 +87,9 @@ public:
     DataStore *dataStore() const { return m_dataStore.get(); }
     AppContext &context() const { return *m_context; }
     // The open data file, owned by the context.
-    Document &document() const { return *m_document; }
-    QString dataDir() const { return m_document->dataDir(); }
-    QString dataFilePath() const { return m_document->filePath(); }
+    HouseFile &houseFile() const { return *m_houseFile; }
+    QString dataDir() const { return m_houseFile->dataDir(); }
+    QString dataFilePath() const { return m_houseFile->filePath(); }
     // The deferred start-up moves of the calendar (scroll to today, the
     // start view) have run; until then the calendar may still move.
     bool startViewSettled() const { return m_startViewSettled; }
@@ -133,7 +133,7 @@ public:
     // False until the data file found at start was taken over (or the user
     // decided what replaces it): nothing is saved and no outside change
     // (REST API) is accepted before.
-    bool isDataReady() const { return m_document->isReady(); }
+    bool isDataReady() const { return m_houseFile->isReady(); }
     // The local REST API (mainwindow_restapi.cpp); null only while the
     // window is built or torn down.
     RestApiServer *restApiServer() const { return m_restApi.get(); }
@@ -396,7 +396,7 @@ private:
 
     // Members in declaration order.
     std::unique_ptr<AppContext> m_context;
-    Document *m_document = nullptr;         // the context's open data file
+    HouseFile *m_houseFile = nullptr; // the session's open data file
     std::shared_ptr<DataStore> m_dataStore; // the context's current model
 
     QWidget *m_dashboardWidget = nullptr;
@@ -483,9 +483,9 @@ private:
     bool m_closeHandled = false;    // saved and stored once already
 
     // Data file, start-up and backups (mainwindow_data.cpp): the questions
-    // and messages around the Document.
+    // and messages around the HouseFile.
     void connectDocument();
-    void onDocumentLoaded(Document::LoadResult result, const QString &error);
+    void onHouseFileLoaded(HouseFile::LoadResult result, const QString &error);
     void onSaveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
     void onLinkedInvoicesReconciled(int count, const QString &fileName);
     // A save or backup problem nobody asked to see a dialog for: into the

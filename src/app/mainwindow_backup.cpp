@@ -1,13 +1,13 @@
-// The cloud backup dialog; the service belongs to the Document.
+// The cloud backup dialog; the service belongs to the HouseFile.
 
 #include "app/mainwindow.h"
 
-#include "app/document.h"
+#include "session/housefile.h"
 #include "backup_ui/cloudbackupdialog.h"
 
 void MainWindow::onCloudBackup()
 {
-    auto *dialog = new CloudBackupDialog(&m_document->cloudBackup(), this);
+    auto *dialog = new CloudBackupDialog(&m_houseFile->cloudBackup(), this);
     dialog->setSourceFile(dataFilePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();

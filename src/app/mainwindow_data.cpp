@@ -1,11 +1,11 @@
 // The window's side of the data file: the questions and messages of the
 // start-up load, the first run, saving and restore, and the birthday
-// notice. The file itself is the Document's.
+// notice. The file itself is the HouseFile's.
 
 #include "app/mainwindow.h"
 
 #include "api/restapiserver.h"
-#include "app/document.h"
+#include "session/housefile.h"
 #include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -43,23 +43,23 @@ bool askRestoreAfterLoadError(QWidget *parent, const QString &reason)
 
 void MainWindow::connectDocument()
 {
-    connect(m_document, &Document::readyChanged, this, [this](bool ready) {
+    connect(m_houseFile, &HouseFile::readyChanged, this, [this](bool ready) {
         if (m_restApi)
             m_restApi->setDataReady(ready);
     });
-    connect(m_document, &Document::fileSetAside, this, [this](const QString &aside) {
+    connect(m_houseFile, &HouseFile::fileSetAside, this, [this](const QString &aside) {
         if (m_statusBar)
             m_statusBar->showMessage(tr("Bisherige Datendatei aufbewahrt als: %1").arg(aside), 10000);
     });
-    connect(m_document, &Document::takingOverLoadedModel, this,
+    connect(m_houseFile, &HouseFile::takingOverLoadedModel, this,
             [this] { showBusyMessage(true, tr("Daten werden übernommen...")); });
-    connect(m_document, &Document::loadFinished, this, &MainWindow::onDocumentLoaded);
-    connect(m_document, &Document::saveFinished, this, &MainWindow::onSaveFinished);
-    connect(m_document, &Document::linkedResyncFailed, this, [this](const QString &fileName, const QString &error) {
+    connect(m_houseFile, &HouseFile::loadFinished, this, &MainWindow::onHouseFileLoaded);
+    connect(m_houseFile, &HouseFile::saveFinished, this, &MainWindow::onSaveFinished);
+    connect(m_houseFile, &HouseFile::linkedResyncFailed, this, [this](const QString &fileName, const QString &error) {
         if (m_statusBar)
             m_statusBar->showMessage(tr("Abgleich mit %1 fehlgeschlagen: %2").arg(fileName, error), 8000);
     });
-    connect(m_document, &Document::linkedInvoicesReconciled, this, &MainWindow::onLinkedInvoicesReconciled);
+    connect(m_houseFile, &HouseFile::linkedInvoicesReconciled, this, &MainWindow::onLinkedInvoicesReconciled);
 }
 
 // ---------------------------------------------------------------------------
@@ -70,14 +70,14 @@ void MainWindow::initializeData()
 {
     if (!m_dataStore)
         return;
-    m_document->clearUndoOnce(Document::UndoMoment::Start);
-    if (m_document->isLoading())
+    m_houseFile->clearUndoOnce(HouseFile::UndoMoment::Start);
+    if (m_houseFile->isLoading())
         return; // the hand-over of the running load refreshes the views
-    if (m_document->hasRecords()) {
+    if (m_houseFile->hasRecords()) {
         scheduleRefreshAllViews();
         return;
     }
-    if (m_document->hasContentOnDisk()) {
+    if (m_houseFile->hasContentOnDisk()) {
         loadExistingDataFileAsync();
         return;
     }
@@ -88,28 +88,28 @@ void MainWindow::initializeData()
 
 void MainWindow::loadExistingDataFileAsync()
 {
-    if (m_document->isLoading())
+    if (m_houseFile->isLoading())
         return;
-    const double megabytes = double(m_document->fileSize()) / 1048576.0;
+    const double megabytes = double(m_houseFile->fileSize()) / 1048576.0;
     showBusyMessage(true, tr("Daten werden geladen (%1 MB)...").arg(NumberText::format(megabytes, 1)));
-    m_document->startLoad();
+    m_houseFile->startLoad();
 }
 
-void MainWindow::onDocumentLoaded(Document::LoadResult result, const QString &error)
+void MainWindow::onHouseFileLoaded(HouseFile::LoadResult result, const QString &error)
 {
     switch (result) {
-    case Document::LoadResult::Loaded:
+    case HouseFile::LoadResult::Loaded:
         break;
-    case Document::LoadResult::Empty:
+    case HouseFile::LoadResult::Empty:
         warnEmptyDataFile(this);
         // The file was read, but it may still hold guests, invoices and
         // settings: it is kept aside before the restore replaces it.
-        m_document->setUnloadedFileAside();
+        m_houseFile->setUnloadedFileAside();
         restoreLatestBackup();
         break;
-    case Document::LoadResult::Failed:
+    case HouseFile::LoadResult::Failed:
         // An unreadable file is kept aside before anything can replace it.
-        m_document->setUnloadedFileAside();
+        m_houseFile->setUnloadedFileAside();
         if (askRestoreAfterLoadError(this, tr("Die Datendatei konnte nicht geladen werden.\n%1").arg(error)))
             restoreLatestBackup();
         else
@@ -121,7 +121,7 @@ void MainWindow::onDocumentLoaded(Document::LoadResult result, const QString &er
 
 void MainWindow::restoreLatestBackup()
 {
-    const QString restored = m_document->restoreNewestBackup();
+    const QString restored = m_houseFile->restoreNewestBackup();
     if (!restored.isEmpty()) {
         QMessageBox::information(this, tr("Wiederherstellung"),
                                  tr("Daten aus Backup wiederhergestellt:\n%1").arg(restored));
@@ -139,13 +139,13 @@ void MainWindow::restoreLatestBackup()
 
 void MainWindow::prepareDatabase()
 {
-    m_document->clearUndoOnce(Document::UndoMoment::Prepare);
-    if (m_document->isLoading())
+    m_houseFile->clearUndoOnce(HouseFile::UndoMoment::Prepare);
+    if (m_houseFile->isLoading())
         return;
 
-    if (m_document->hasContentOnDisk()) {
+    if (m_houseFile->hasContentOnDisk()) {
         // A reload (after a logout) would drop what is only in memory.
-        if (m_document->isReady() && m_document->hasRecords()) {
+        if (m_houseFile->isReady() && m_houseFile->hasRecords()) {
             const auto answer = QMessageBox::question(
                 this, tr("Bestätigen"),
                 tr("Die Daten werden neu aus der Datendatei geladen.\n"
@@ -156,14 +156,14 @@ void MainWindow::prepareDatabase()
             if (answer == QMessageBox::Yes && !saveDataAndWait())
                 return;
         }
-        if (m_document->reloadFromFile()) {
-            if (m_document->hasRecords())
+        if (m_houseFile->reloadFromFile()) {
+            if (m_houseFile->hasRecords())
                 return;
             warnEmptyDataFile(this);
             restoreLatestBackup();
             return;
         }
-        m_document->setUnloadedFileAside();
+        m_houseFile->setUnloadedFileAside();
         if (askRestoreAfterLoadError(this, tr("Die Datendatei ist beschädigt.")))
             restoreLatestBackup();
         else
@@ -172,7 +172,7 @@ void MainWindow::prepareDatabase()
     }
 
     // No data file, or an empty one: nothing on disk to protect.
-    m_document->setReady(true);
+    m_houseFile->setReady(true);
     FirstStartFlags::removePendingDemoData();
     if (!FirstStartFlags::isQuickStartDone() && !m_quickStartOffered) {
         m_quickStartOffered = true;
@@ -196,31 +196,31 @@ void MainWindow::prepareDatabase()
         return;
     }
     onImportBackup();
-    if (!QFileInfo::exists(m_document->filePath()))
+    if (!QFileInfo::exists(m_houseFile->filePath()))
         startWithEmptyStore();
 }
 
 void MainWindow::startWithEmptyStore()
 {
-    m_document->startEmpty();
+    m_houseFile->startEmpty();
 }
 
 bool MainWindow::mayReplaceExistingDataFile()
 {
-    if (m_document->isReady() || !m_document->hasContentOnDisk())
+    if (m_houseFile->isReady() || !m_houseFile->hasContentOnDisk())
         return true;
     const auto answer = QMessageBox::question(
         this, tr("Vorhandene Daten"),
         tr("Es gibt bereits eine Datendatei mit Daten:\n%1\n\n"
            "Ja = diese Daten laden\n"
            "Nein = die Datei als Kopie aufbewahren und neu beginnen")
-            .arg(m_document->filePath()),
+            .arg(m_houseFile->filePath()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::No) {
         loadExistingDataFileAsync();
         return false;
     }
-    return m_document->setUnloadedFileAside();
+    return m_houseFile->setUnloadedFileAside();
 }
 
 void MainWindow::createEmptyDataFile()
@@ -237,7 +237,7 @@ void MainWindow::loadDemoData()
         return;
     if (!mayReplaceExistingDataFile())
         return;
-    m_document->loadDemo();
+    m_houseFile->loadDemo();
     saveData();
 }
 
@@ -249,38 +249,38 @@ bool MainWindow::saveData()
 {
     if (!m_dataStore)
         return true;
-    switch (m_document->saveGate()) {
-    case Document::SaveGate::NotReady:
+    switch (m_houseFile->saveGate()) {
+    case HouseFile::SaveGate::NotReady:
         return false; // the data file found at start is not ours yet
-    case Document::SaveGate::Blocked:
+    case HouseFile::SaveGate::Blocked:
         if (m_statusBar)
             m_statusBar->showMessage(
                 tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden."), 4000);
         return false;
-    case Document::SaveGate::NoFile:
+    case HouseFile::SaveGate::NoFile:
         // A new project has no file yet: the user picks one.
         onSaveAs();
-        return !m_document->filePath().isEmpty();
-    case Document::SaveGate::Open:
+        return !m_houseFile->filePath().isEmpty();
+    case HouseFile::SaveGate::Open:
         break;
     }
-    m_document->save();
+    m_houseFile->save();
     return true;
 }
 
 bool MainWindow::saveDataAndWait()
 {
-    m_document->resetLastSaveResult();
+    m_houseFile->resetLastSaveResult();
     if (!saveData())
         return false;
     waitForPendingSaves();
-    return m_document->lastSaveOk();
+    return m_houseFile->lastSaveOk();
 }
 
 void MainWindow::waitForPendingSaves()
 {
-    if (m_document)
-        m_document->waitForSaves();
+    if (m_houseFile)
+        m_houseFile->waitForSaves();
 }
 
 void MainWindow::onSaveFinished(const AsyncDataSaver::Outcome &outcome, bool shown)
@@ -316,12 +316,12 @@ void MainWindow::reportSaveProblem(const QString &title, const QString &text)
 
 void MainWindow::configureAutoBackupTimer()
 {
-    m_document->configureAutoSave();
+    m_houseFile->configureAutoSave();
 }
 
 void MainWindow::onAutoSave()
 {
-    m_document->autoSave();
+    m_houseFile->autoSave();
 }
 
 // ---------------------------------------------------------------------------

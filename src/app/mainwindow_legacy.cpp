@@ -1,10 +1,10 @@
 // The older native data file (".zqdb"): the question of the start-up
 // re-sync of invoices and the progress window of the backup import of such
-// a file; the reading and merging are the Document's.
+// a file; the reading and merging are the HouseFile's.
 
 #include "app/mainwindow.h"
 
-#include "app/document.h"
+#include "session/housefile.h"
 #include "calendar_ui/calendarview.h"
 #include "ui/messageprompt.h"
 
@@ -13,7 +13,7 @@
 
 void MainWindow::resyncInvoicesFromLinkedZqdb()
 {
-    m_document->resyncLinkedInvoices([this](int count, const QString &fileName) {
+    m_houseFile->resyncLinkedInvoices([this](int count, const QString &fileName) {
         const auto answer = MessagePrompt::question(
             this, tr("Rechnungen abgleichen"),
             tr("Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).\n"
@@ -41,7 +41,7 @@ bool MainWindow::importZqdbBackup(const QString &path, QString &error)
     // Shown at once: while it is open the window takes no input.
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    const bool ok = m_document->importBackup(
+    const bool ok = m_houseFile->importBackup(
         path, error,
         [&progress](int step, int total, const QString &message) {
             progress.setMaximum(total);

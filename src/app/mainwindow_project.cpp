@@ -1,14 +1,14 @@
 // Project commands of the "Datei" menu (new, open, save as), the date
 // navigation of the calendar page, and the backup import and restore with
 // its validation report: the questions and messages; the file work is the
-// Document's.
+// HouseFile's.
 
 #include "app/mainwindow.h"
 
 #include "calendar_ui/calendarview.h"
 #include "model/datastore.h"
 #include "model/bookingservice.h"
-#include "app/document.h"
+#include "session/housefile.h"
 #include "ui/dialogprompts.h"
 #include "ui/messageprompt.h"
 #include "users/rights.h"
@@ -33,7 +33,7 @@ void MainWindow::replaceDataStore(DataStore *model)
 {
     if (!model)
         return;
-    m_document->replaceModel(model);
+    m_houseFile->replaceModel(model);
     // A model filled in place reports a change of everything; a new one
     // did not report, so the views are brought up to it here.
     onModelChanged(ModelChange());
@@ -45,7 +45,7 @@ void MainWindow::replaceDataStore(DataStore *model)
 
 void MainWindow::onNewProject()
 {
-    if (m_document->isLoading())
+    if (m_houseFile->isLoading())
         return;
     if (!mayRun(Right::NewProject))
         return;
@@ -58,7 +58,7 @@ void MainWindow::onNewProject()
     // The previous project's file is left alone: the new project has no
     // file until the user picks one (the next save asks for it, auto-save
     // waits for it).
-    m_document->newProject();
+    m_houseFile->newProject();
     onModelChanged(ModelChange());
     if (m_statusBar)
         m_statusBar->showMessage(tr("Neues Projekt erstellt"));
@@ -66,7 +66,7 @@ void MainWindow::onNewProject()
 
 void MainWindow::onOpenProject()
 {
-    if (m_document->isLoading())
+    if (m_houseFile->isLoading())
         return;
     if (!mayRun(Right::OpenProject))
         return;
@@ -74,7 +74,7 @@ void MainWindow::onOpenProject()
                                                       tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())
         return;
-    if (!m_document->open(path)) {
+    if (!m_houseFile->open(path)) {
         QMessageBox::critical(this, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
         return;
     }
@@ -85,20 +85,20 @@ void MainWindow::onOpenProject()
 
 void MainWindow::onSaveAs()
 {
-    if (!m_dataStore || m_document->isLoading())
+    if (!m_dataStore || m_houseFile->isLoading())
         return;
     QString path = QFileDialog::getSaveFileName(this, tr("Projekt speichern"), dataDir(),
                                                 tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())
         return;
     showBusyMessage(true, tr("Speichern..."));
-    const bool ok = m_document->saveAs(path);
+    const bool ok = m_houseFile->saveAs(path);
     showBusyMessage(false, QString());
     if (!ok) {
         QMessageBox::warning(this, tr("Fehler"), tr("Konnte JSON nicht speichern."));
         return;
     }
-    path = m_document->filePath();
+    path = m_houseFile->filePath();
     if (m_statusBar)
         m_statusBar->showMessage(tr("Gespeichert: %1").arg(QFileInfo(path).fileName()), 2000);
 }
@@ -228,7 +228,7 @@ QString MainWindow::importValidationReport() const
 
 void MainWindow::onImportBackup()
 {
-    if (m_document->isLoading())
+    if (m_houseFile->isLoading())
         return;
     if (!mayRun(Right::ImportBackup))
         return;
@@ -251,12 +251,12 @@ void MainWindow::onImportBackup()
 
     QString error;
     bool ok = false;
-    if (!Document::isImportable(path))
+    if (!HouseFile::isImportable(path))
         error = tr("Nur .json- oder .zqdb-Dateien werden unterstützt.");
     else if (path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive))
         ok = importZqdbBackup(path, error);
     else
-        ok = m_document->importBackup(path, error);
+        ok = m_houseFile->importBackup(path, error);
     if (!ok) {
         MessagePrompt::warning(this, tr("Fehler"),
                                error.isEmpty() ? tr("Import der Backup-Datei fehlgeschlagen.") : error);
@@ -277,11 +277,11 @@ void MainWindow::onImportBackup()
 
 void MainWindow::onRestoreBackup()
 {
-    if (m_document->isLoading())
+    if (m_houseFile->isLoading())
         return;
     if (!mayRun(Right::ImportBackup))
         return;
-    const QFileInfoList copies = m_document->backupCopies();
+    const QFileInfoList copies = m_houseFile->backupCopies();
     if (copies.isEmpty()) {
         QMessageBox::information(this, tr("Info"), tr("Keine Backups verfügbar."));
         return;
@@ -319,7 +319,7 @@ void MainWindow::onRestoreBackup()
         if (answer != QMessageBox::Yes)
             return;
         QString error;
-        if (!m_document->restoreBackup(current->data(Qt::UserRole).toString(), error)) {
+        if (!m_houseFile->restoreBackup(current->data(Qt::UserRole).toString(), error)) {
             QMessageBox::warning(dialog, tr("Fehler"), tr("Wiederherstellung fehlgeschlagen:\n%1").arg(error));
             return;
         }

@@ -17,7 +17,7 @@
 void MainWindow::setupRestApi()
 {
     m_restApi = std::make_unique<RestApiServer>(m_dataStore);
-    m_restApi->setDataReady(m_document->isReady());
+    m_restApi->setDataReady(m_houseFile->isReady());
     m_pushManager = std::make_shared<PushNotificationManager>();
     m_restApi->setPushNotificationManager(m_pushManager);
     m_restApi->setPhotoStorage(std::make_shared<LocalFileStorage>(dataDir() + QStringLiteral("/uploads")));

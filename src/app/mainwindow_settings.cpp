@@ -60,21 +60,21 @@ bool MainWindow::saveForSettings(QString *error, bool *notActivated)
     *notActivated = false;
     // The same gate as every save: a data file not taken over yet, or one
     // that could not be read at start, is never written over.
-    switch (m_document->saveGate()) {
-    case Document::SaveGate::NotReady:
+    switch (m_houseFile->saveGate()) {
+    case HouseFile::SaveGate::NotReady:
         *error = tr("Nicht gespeichert: die Datendatei ist noch nicht geladen.");
         return false;
-    case Document::SaveGate::Blocked:
+    case HouseFile::SaveGate::Blocked:
         *error = tr("Nicht gespeichert: die Datendatei konnte beim Start nicht gelesen werden.");
         return false;
-    case Document::SaveGate::NoFile:
+    case HouseFile::SaveGate::NoFile:
         *error = tr("Nicht gespeichert: das Projekt hat noch keine Datei (Speichern unter...).");
         return false;
-    case Document::SaveGate::Open:
+    case HouseFile::SaveGate::Open:
         break;
     }
     AsyncDataSaver::Outcome outcome;
-    if (!m_document->saveQuietlyAndWait(&outcome)) {
+    if (!m_houseFile->saveQuietlyAndWait(&outcome)) {
         *error = tr("Nicht gespeichert.");
         return false;
     }

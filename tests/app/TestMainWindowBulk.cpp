@@ -167,7 +167,7 @@ void TestMainWindowBulk::actions()
     });
     driver.start(20);
 
-    auto *saver = window.document().findChild<AsyncDataSaver *>();
+    auto *saver = window.houseFile().findChild<AsyncDataSaver *>();
     QSignalSpy saves(saver, &AsyncDataSaver::saveFinished);
     QSignalSpy changes(&model, &DataStore::changed);
     const int auditBefore = int(AuditLogger::instance().allEntries().size());

@@ -103,7 +103,7 @@ void TestMainWindowProperties::typingIsSavedOnceWhenItPauses()
     Property house;
     house.name = QStringLiteral("Haus");
     window.dataStore()->reference().addProperty(house);
-    auto *saver = window.document().findChild<AsyncDataSaver *>();
+    auto *saver = window.houseFile().findChild<AsyncDataSaver *>();
     QSignalSpy written(saver, &AsyncDataSaver::saveFinished);
 
     bool typed = false;

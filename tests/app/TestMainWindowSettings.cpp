@@ -217,7 +217,7 @@ void TestMainWindowSettings::lookingChangesNothingAndAnEditOnlyItsKey()
     QCOMPARE(jq(QStringLiteral(".backup_settings"), dataFile()).simplified(), QByteArray("{ \"backup_interval\": 7 }"));
     // The main window follows: its auto-save now runs every seven minutes.
     bool rearmed = false;
-    for (QTimer *timer : window.document().findChildren<QTimer *>())
+    for (QTimer *timer : window.houseFile().findChildren<QTimer *>())
         rearmed = rearmed || (timer->isActive() && timer->interval() == 7 * 60000);
     QVERIFY(rearmed);
 }

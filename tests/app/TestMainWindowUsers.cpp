@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
+#include "masterdata_ui/guestmanagementwindow.h"
 #include "model/bookingservice.h"
 #include "support/testmain.h"
 

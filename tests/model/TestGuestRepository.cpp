@@ -5,7 +5,7 @@
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
-#include "app/appcontext.h"
+#include "session/housesession.h"
 #include "users/user.h"
 #include "users/usermanager.h"
 
@@ -312,7 +312,7 @@ void TestGuestRepository::storeNotesNameLoggedInUser()
 {
     const QByteArray saved = qgetenv("USERNAME");
     qputenv("USERNAME", "pcuser");
-    AppContext context;
+    HouseSession context;
     context.setModel(std::make_shared<DataStore>());
     DataStore &store = *context.model();
     GuestNote note;

@@ -6,7 +6,7 @@
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
-#include "app/auditbridge.h"
+#include "session/auditbridge.h"
 #include "support/testmain.h"
 #include "users/auditlogger.h"
 #include "users/usermanager.h"

@@ -3,7 +3,7 @@
 #include "fixtures/stays.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
-#include "app/auditbridge.h"
+#include "session/auditbridge.h"
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 

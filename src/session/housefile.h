@@ -13,32 +13,32 @@
 #include <functional>
 #include <memory>
 
-class AppContext;
+class HouseSession;
 class CloudBackupService;
 class DataStore;
 class QTimer;
 class SecretCodec;
 
 // The open data file as a unit: where it lives, the model it holds (through
-// the application context), loading it, saving and auto-saving it with its
+// its session), loading it, saving and auto-saving it with its
 // backup copies, importing a backup into it, replacing its model and the
 // booking history that belongs to it. It shows nothing: what needs a
 // question or a message is reported through return values and signals, and
 // the window asks and tells.
 //
-// Split by concern: document.cpp (file, model, loading, project, import),
-// document_saving.cpp (saves, auto-save), document_backups.cpp (backup
+// Split by concern: housefile.cpp (file, model, loading, project, import),
+// housefile_saving.cpp (saves, auto-save), housefile_backups.cpp (backup
 // copies, the cloud backup, the older-format re-sync).
-class Document : public QObject
+class HouseFile : public QObject
 {
     Q_OBJECT
 
 public:
-    Document(AppContext &context, const QString &dataDir, const QString &filePath, QObject *parent = nullptr);
+    HouseFile(HouseSession &session, const QString &dataDir, const QString &filePath, QObject *parent = nullptr);
     // The last save is on disk, and a load still running is not leaked.
-    ~Document() override;
+    ~HouseFile() override;
 
-    AppContext &context() const { return m_context; }
+    HouseSession &session() const { return m_session; }
     DataStore *model() const;
     QString dataDir() const { return m_dataDir; }
     QString filePath() const { return m_filePath; }
@@ -144,7 +144,7 @@ signals:
     void fileSetAside(const QString &asidePath);
     // Before a loaded model is handed over.
     void takingOverLoadedModel();
-    void loadFinished(Document::LoadResult result, const QString &error);
+    void loadFinished(HouseFile::LoadResult result, const QString &error);
     // Every save but the quiet ones; shown for the saves asked by save().
     void saveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
     void linkedResyncFailed(const QString &fileName, const QString &error);
@@ -155,7 +155,7 @@ private:
     void onSaverFinished(const AsyncDataSaver::Outcome &outcome);
     quint64 requestSave(bool autoSave);
 
-    AppContext &m_context;
+    HouseSession &m_session;
     QString m_dataDir;
     QString m_filePath;
     bool m_ready = false;

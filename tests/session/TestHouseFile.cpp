@@ -1,9 +1,9 @@
-// The open data file through the Document itself: opening, saving, save
+// The open data file through the HouseFile itself: opening, saving, save
 // as, replacing the model, auto-save with its backup copy, the restore of
 // a backup, and what a failed write leaves on disk.
 
-#include "app/appcontext.h"
-#include "app/document.h"
+#include "session/housesession.h"
+#include "session/housefile.h"
 #include "support/testmain.h"
 
 #include "model/datastore.h"
@@ -38,7 +38,7 @@ DataStore *storeWithRoom(const QString &name)
     return store;
 }
 
-QString firstRoomName(const Document &document)
+QString firstRoomName(const HouseFile &document)
 {
     const DataStore *store = document.model();
     return store && !store->rooms().isEmpty() ? store->rooms().first().name : QString();
@@ -71,15 +71,15 @@ QString mailPassword(const DataStore *store)
     return store->settings(ModelData::EmailSettings).value(QStringLiteral("email_password")).toString();
 }
 
-// A context with a document on <dir>/data.json.
+// A session with its house file on <dir>/data.json.
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<AppContext> context = std::make_unique<AppContext>();
-    Document *document = nullptr;
+    std::unique_ptr<HouseSession> context = std::make_unique<HouseSession>();
+    HouseFile *document = nullptr;
 
     Fixture() { reopen(); }
     QString path() const { return dir.filePath(QStringLiteral("data.json")); }
-    void reopen() { document = &context->openDocument(dir.path(), path()); }
+    void reopen() { document = &context->openHouseFile(dir.path(), path()); }
     // Saves whose outcome is shown, and their result.
     bool saveAndWait()
     {
@@ -92,7 +92,7 @@ struct Fixture {
 
 } // namespace
 
-class TestDocument : public QObject
+class TestHouseFile : public QObject
 {
     Q_OBJECT
 
@@ -107,60 +107,60 @@ private slots:
     void contextCodecReachesEveryModelItHolds();
 };
 
-void TestDocument::savesAndLoadsTheFile()
+void TestHouseFile::savesAndLoadsTheFile()
 {
     Fixture f;
     // No file yet: nothing to protect, but nothing to save into either
     // until a model is there.
     QVERIFY(f.document->isReady());
-    QCOMPARE(f.context->document(), f.document);
+    QCOMPARE(f.context->houseFile(), f.document);
     f.document->setModel(storeWithRoom(QStringLiteral("101")));
-    QCOMPARE(f.document->saveGate(), Document::SaveGate::Open);
-    QSignalSpy saves(f.document, &Document::saveFinished);
+    QCOMPARE(f.document->saveGate(), HouseFile::SaveGate::Open);
+    QSignalSpy saves(f.document, &HouseFile::saveFinished);
     QVERIFY(f.saveAndWait());
     QCOMPARE(saves.count(), 1);
     QVERIFY(saves.first().at(1).toBool()); // shown
     QCOMPARE(readFile(f.path()), JsonPersistence::serialize(*f.document->model()));
 
     // A new document on that file owns it only once it is loaded.
-    f.context = std::make_unique<AppContext>();
+    f.context = std::make_unique<HouseSession>();
     f.reopen();
     QVERIFY(f.document->hasContentOnDisk());
     QVERIFY(!f.document->isReady());
-    QCOMPARE(f.document->saveGate(), Document::SaveGate::NotReady);
-    QSignalSpy loads(f.document, &Document::loadFinished);
-    QSignalSpy replaced(f.context.get(), &AppContext::modelReplaced);
+    QCOMPARE(f.document->saveGate(), HouseFile::SaveGate::NotReady);
+    QSignalSpy loads(f.document, &HouseFile::loadFinished);
+    QSignalSpy replaced(f.context.get(), &HouseSession::modelReplaced);
     QVERIFY(f.document->startLoad());
     QVERIFY(!f.document->startLoad()); // one load at a time
-    QCOMPARE(f.document->saveGate(), Document::SaveGate::NotReady);
+    QCOMPARE(f.document->saveGate(), HouseFile::SaveGate::NotReady);
     QVERIFY(loads.wait(5000));
-    QCOMPARE(loads.first().first().value<Document::LoadResult>(), Document::LoadResult::Loaded);
+    QCOMPARE(loads.first().first().value<HouseFile::LoadResult>(), HouseFile::LoadResult::Loaded);
     QCOMPARE(replaced.count(), 1);
     QVERIFY(f.document->isReady());
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("101"));
 }
 
-void TestDocument::loadResults_data()
+void TestHouseFile::loadResults_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<Document::LoadResult>("expected");
-    QTest::newRow("no rooms or bookings") << JsonPersistence::serialize(DataStore()) << Document::LoadResult::Empty;
-    QTest::newRow("unreadable") << QByteArray("{ kaputt") << Document::LoadResult::Failed;
+    QTest::addColumn<HouseFile::LoadResult>("expected");
+    QTest::newRow("no rooms or bookings") << JsonPersistence::serialize(DataStore()) << HouseFile::LoadResult::Empty;
+    QTest::newRow("unreadable") << QByteArray("{ kaputt") << HouseFile::LoadResult::Failed;
 }
 
-void TestDocument::loadResults()
+void TestHouseFile::loadResults()
 {
     QFETCH(QByteArray, content);
-    QFETCH(Document::LoadResult, expected);
+    QFETCH(HouseFile::LoadResult, expected);
     Fixture f;
     writeFile(f.path(), content);
     f.reopen();
     f.context->setModel(std::make_shared<DataStore>());
-    QSignalSpy loads(f.document, &Document::loadFinished);
+    QSignalSpy loads(f.document, &HouseFile::loadFinished);
     QVERIFY(f.document->startLoad());
     QVERIFY(loads.wait(5000));
-    QCOMPARE(loads.first().first().value<Document::LoadResult>(), expected);
-    QCOMPARE(loads.first().at(1).toString().isEmpty(), expected != Document::LoadResult::Failed);
+    QCOMPARE(loads.first().first().value<HouseFile::LoadResult>(), expected);
+    QCOMPARE(loads.first().at(1).toString().isEmpty(), expected != HouseFile::LoadResult::Failed);
     // Not taken over: a save must not replace what is on disk ...
     QVERIFY(!f.document->isReady());
     f.document->save();
@@ -168,22 +168,22 @@ void TestDocument::loadResults()
     QCOMPARE(readFile(f.path()), content);
 
     // ... until it was set aside, under a name of its own.
-    QSignalSpy aside(f.document, &Document::fileSetAside);
+    QSignalSpy aside(f.document, &HouseFile::fileSetAside);
     QVERIFY(f.document->setUnloadedFileAside());
     QCOMPARE(aside.count(), 1);
     const QString asidePath = aside.first().first().toString();
     QCOMPARE(readFile(asidePath), content);
     QVERIFY(!QFile::exists(f.path()));
-    QCOMPARE(f.document->saveGate(), Document::SaveGate::Open);
+    QCOMPARE(f.document->saveGate(), HouseFile::SaveGate::Open);
     QVERIFY(f.saveAndWait());
     QVERIFY(QFile::exists(f.path()));
     QCOMPARE(readFile(asidePath), content);
 }
 
-void TestDocument::replacingTheModel()
+void TestHouseFile::replacingTheModel()
 {
     Fixture f;
-    QSignalSpy replaced(f.context.get(), &AppContext::modelReplaced);
+    QSignalSpy replaced(f.context.get(), &HouseSession::modelReplaced);
     DataStore *first = storeWithRoom(QStringLiteral("A"));
     f.document->setModel(first);
     QCOMPARE(replaced.count(), 1);
@@ -214,7 +214,7 @@ void TestDocument::replacingTheModel()
     QCOMPARE(f.document->model()->properties().first().name, QStringLiteral("Pension Seeblick"));
 }
 
-void TestDocument::projectCommands()
+void TestHouseFile::projectCommands()
 {
     Fixture f;
     f.document->setModel(storeWithRoom(QStringLiteral("101")));
@@ -248,19 +248,19 @@ void TestDocument::projectCommands()
     f.document->newProject();
     QVERIFY(f.document->filePath().isEmpty());
     QVERIFY(!f.document->hasRecords());
-    QCOMPARE(f.document->saveGate(), Document::SaveGate::NoFile);
+    QCOMPARE(f.document->saveGate(), HouseFile::SaveGate::NoFile);
 
     // Import of a JSON backup into the current model.
     QString error;
-    QVERIFY(Document::isImportable(QStringLiteral("a.ZQDB")));
-    QVERIFY(!Document::isImportable(QStringLiteral("a.csv")));
+    QVERIFY(HouseFile::isImportable(QStringLiteral("a.ZQDB")));
+    QVERIFY(!HouseFile::isImportable(QStringLiteral("a.csv")));
     QVERIFY(f.document->importBackup(other, error));
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("202"));
     QVERIFY(!f.document->importBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
     QVERIFY(!error.isEmpty());
 }
 
-void TestDocument::failingWriteLeavesTheOldFile()
+void TestHouseFile::failingWriteLeavesTheOldFile()
 {
     Fixture f;
     f.document->setModel(storeWithRoom(QStringLiteral("101")));
@@ -272,7 +272,7 @@ void TestDocument::failingWriteLeavesTheOldFile()
     Room room;
     room.name = QStringLiteral("102");
     f.document->model()->reference().addRoom(room);
-    QSignalSpy saves(f.document, &Document::saveFinished);
+    QSignalSpy saves(f.document, &HouseFile::saveFinished);
     QVERIFY(!f.saveAndWait());
     QCOMPARE(saves.count(), 1);
     const auto outcome = saves.first().first().value<AsyncDataSaver::Outcome>();
@@ -293,7 +293,7 @@ void TestDocument::failingWriteLeavesTheOldFile()
     QVERIFY(readFile(f.path()) != saved);
 }
 
-void TestDocument::autoSaveKeepsABackupAndRestoreReadsIt()
+void TestHouseFile::autoSaveKeepsABackupAndRestoreReadsIt()
 {
     Fixture f;
     // No file yet, and a new project without one: auto-save writes nothing.
@@ -333,7 +333,7 @@ void TestDocument::autoSaveKeepsABackupAndRestoreReadsIt()
     QVERIFY(!error.isEmpty());
 }
 
-void TestDocument::contextCodecReachesEveryModelItHolds()
+void TestHouseFile::contextCodecReachesEveryModelItHolds()
 {
     const std::shared_ptr<const SecretCodec> codec = std::make_shared<const SealingCodec>();
     Fixture f;
@@ -346,10 +346,10 @@ void TestDocument::contextCodecReachesEveryModelItHolds()
     QVERIFY(readFile(f.path()).contains("\"sealed:tlWZoV2Z\""));
 
     // The background load and the project's open read with it.
-    f.context = std::make_unique<AppContext>();
+    f.context = std::make_unique<HouseSession>();
     f.context->setSecretCodec(codec);
     f.reopen();
-    QSignalSpy loads(f.document, &Document::loadFinished);
+    QSignalSpy loads(f.document, &HouseFile::loadFinished);
     QVERIFY(f.document->startLoad());
     QVERIFY(loads.wait(5000));
     QCOMPARE(mailPassword(f.document->model()), QStringLiteral("Z2VoZWlt"));
@@ -362,15 +362,15 @@ void TestDocument::contextCodecReachesEveryModelItHolds()
     QVERIFY(f.document->model()->secretCodec() == codec);
 
     // A context beside it that was handed none keeps the stored form.
-    AppContext bare;
-    Document &plain = bare.openDocument(f.dir.path(), other);
+    HouseSession bare;
+    HouseFile &plain = bare.openHouseFile(f.dir.path(), other);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Kein Schutz für Kennwörter")));
-    QSignalSpy plainLoads(&plain, &Document::loadFinished);
+    QSignalSpy plainLoads(&plain, &HouseFile::loadFinished);
     QVERIFY(plain.startLoad());
     QVERIFY(plainLoads.wait(5000));
     QVERIFY(!plain.model()->secretCodec());
     QCOMPARE(mailPassword(plain.model()), QStringLiteral("sealed:tlWZoV2Z"));
 }
 
-QUELMONT_TEST_MAIN(TestDocument)
-#include "TestDocument.moc"
+QUELMONT_TEST_GUILESS_MAIN(TestHouseFile)
+#include "TestHouseFile.moc"

@@ -1,9 +1,9 @@
 // Saving the data file: the gate, the reported and quiet saves, save as and
 // the auto-save with its backup copy.
 
-#include "app/document.h"
+#include "session/housefile.h"
 
-#include "app/appcontext.h"
+#include "session/housesession.h"
 #include "model/datastore.h"
 #include "persistence/backuprotation.h"
 
@@ -18,7 +18,7 @@ QString withSuffix(const QString &path, const QString &suffix)
 
 } // namespace
 
-Document::SaveGate Document::saveGate() const
+HouseFile::SaveGate HouseFile::saveGate() const
 {
     if (!m_ready || m_loading)
         return SaveGate::NotReady; // the data file found at start is not ours yet
@@ -29,7 +29,7 @@ Document::SaveGate Document::saveGate() const
     return SaveGate::Open;
 }
 
-quint64 Document::requestSave(bool autoSave)
+quint64 HouseFile::requestSave(bool autoSave)
 {
     AsyncDataSaver::Request request;
     request.targetPath = m_filePath;
@@ -41,23 +41,23 @@ quint64 Document::requestSave(bool autoSave)
     }
     // The saver holds the model until its snapshot is taken, which may be
     // after a replacement.
-    return m_saver->save(m_context.model(), request);
+    return m_saver->save(m_session.model(), request);
 }
 
-void Document::save()
+void HouseFile::save()
 {
     if (!model() || saveGate() != SaveGate::Open)
         return;
     m_userSaveIds.insert(requestSave(false));
 }
 
-void Document::waitForSaves()
+void HouseFile::waitForSaves()
 {
     if (m_saver)
         m_saver->waitForIdle();
 }
 
-bool Document::saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome)
+bool HouseFile::saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome)
 {
     if (!model() || saveGate() != SaveGate::Open)
         return false;
@@ -80,7 +80,7 @@ bool Document::saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome)
     return finished;
 }
 
-bool Document::saveAs(const QString &chosenPath)
+bool HouseFile::saveAs(const QString &chosenPath)
 {
     if (!model() || m_loading)
         return false;
@@ -107,7 +107,7 @@ bool Document::saveAs(const QString &chosenPath)
     return true;
 }
 
-void Document::onSaverFinished(const AsyncDataSaver::Outcome &outcome)
+void HouseFile::onSaverFinished(const AsyncDataSaver::Outcome &outcome)
 {
     if (m_quietSaveIds.remove(outcome.id))
         return;
@@ -119,14 +119,14 @@ void Document::onSaverFinished(const AsyncDataSaver::Outcome &outcome)
     emit saveFinished(outcome, shown);
 }
 
-void Document::autoSave()
+void HouseFile::autoSave()
 {
     if (!model() || saveGate() != SaveGate::Open)
         return;
     requestSave(true);
 }
 
-void Document::configureAutoSave()
+void HouseFile::configureAutoSave()
 {
     m_autoSaveTimer->stop();
     if (!model()) {

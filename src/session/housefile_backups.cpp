@@ -1,9 +1,9 @@
 // The backup copies of the data file, the cloud backup of it, and the
 // re-sync of invoices from the older-format file a load linked.
 
-#include "app/document.h"
+#include "session/housefile.h"
 
-#include "app/appcontext.h"
+#include "session/housesession.h"
 #include "backup/cloudbackupservice.h"
 #include "exchange/parallelzqdbimporter.h"
 #include "exchange/zqdbimporter.h"
@@ -15,13 +15,13 @@
 #include <QFileInfo>
 #include <QPointer>
 
-QFileInfoList Document::backupCopies() const
+QFileInfoList HouseFile::backupCopies() const
 {
     const QVariantMap settings = model() ? model()->settings(ModelData::BackupSettings) : QVariantMap();
     return BackupRotation::listBackups(BackupRotation::backupFolder(m_dataDir, settings));
 }
 
-QString Document::restoreNewestBackup()
+QString HouseFile::restoreNewestBackup()
 {
     ensureModel();
     QVariantMap settings = model()->settings(ModelData::BackupSettings);
@@ -30,7 +30,7 @@ QString Document::restoreNewestBackup()
     return BackupRotation::restoreNewestReadable(*model(), BackupRotation::restoreFolders(m_dataDir, settings));
 }
 
-bool Document::restoreBackup(const QString &path, QString &error)
+bool HouseFile::restoreBackup(const QString &path, QString &error)
 {
     ensureModel();
     if (!JsonPersistence::loadFromFileWithError(*model(), path, error))
@@ -40,7 +40,7 @@ bool Document::restoreBackup(const QString &path, QString &error)
     return true;
 }
 
-CloudBackupService &Document::cloudBackup()
+CloudBackupService &HouseFile::cloudBackup()
 {
     if (!m_cloudBackup) {
         m_cloudBackup = new CloudBackupService(this);
@@ -51,7 +51,7 @@ CloudBackupService &Document::cloudBackup()
     return *m_cloudBackup;
 }
 
-void Document::backupOnClose()
+void HouseFile::backupOnClose()
 {
     CloudBackupService *service = m_cloudBackup;
     if (!service || !model() || m_filePath.isEmpty())
@@ -60,7 +60,7 @@ void Document::backupOnClose()
         service->backupAtClose(m_filePath);
 }
 
-void Document::resyncLinkedInvoices(const ResyncConfirm &confirm)
+void HouseFile::resyncLinkedInvoices(const ResyncConfirm &confirm)
 {
     if (!model())
         return;
@@ -79,7 +79,7 @@ void Document::resyncLinkedInvoices(const ResyncConfirm &confirm)
                     return;
                 const QString fileName = QFileInfo(path).fileName();
                 if (!ok) {
-                    qWarning().noquote() << "[Document] Abgleich mit" << path << "fehlgeschlagen:" << error;
+                    qWarning().noquote() << "[HouseFile] Abgleich mit" << path << "fehlgeschlagen:" << error;
                     emit linkedResyncFailed(fileName, error);
                     return;
                 }

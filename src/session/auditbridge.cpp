@@ -1,4 +1,4 @@
-#include "app/auditbridge.h"
+#include "session/auditbridge.h"
 
 #include "users/auditlogger.h"
 #include "users/usermanager.h"

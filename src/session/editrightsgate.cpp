@@ -1,4 +1,4 @@
-#include "app/editrightsgate.h"
+#include "session/editrightsgate.h"
 
 #include "users/rights.h"
 

@@ -1,4 +1,4 @@
-#include "app/datafolder.h"
+#include "session/datafolder.h"
 #include "support/testfiles.h"
 #include "support/testmain.h"
 

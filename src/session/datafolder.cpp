@@ -1,4 +1,4 @@
-#include "app/datafolder.h"
+#include "session/datafolder.h"
 
 #include <QDir>
 #include <QFile>

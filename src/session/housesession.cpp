@@ -1,15 +1,15 @@
-#include "app/appcontext.h"
+#include "session/housesession.h"
 
-#include "app/auditbridge.h"
-#include "app/editrightsgate.h"
-#include "app/document.h"
+#include "session/auditbridge.h"
+#include "session/editrightsgate.h"
+#include "session/housefile.h"
 #include "model/datastore.h"
 #include "settings/exchangerateservice.h"
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 
 
-AppContext::AppContext(QObject *parent)
+HouseSession::HouseSession(QObject *parent)
     : QObject(parent)
     , m_users(std::make_unique<UserManager>())
     , m_exchangeRates(std::make_unique<ExchangeRateService>())
@@ -17,11 +17,11 @@ AppContext::AppContext(QObject *parent)
     m_users->setAuditTrail(&AuditLogger::instance());
 }
 
-AppContext::~AppContext()
+HouseSession::~HouseSession()
 {
     // Its last save is written before the model goes.
-    m_document.reset();
-    // A model that outlives the context (held by a closing dialog) must not
+    m_houseFile.reset();
+    // A model that outlives the session (held by a closing dialog) must not
     // report to a user store that is gone.
     if (m_model) {
         m_model->setAudit(nullptr);
@@ -29,12 +29,12 @@ AppContext::~AppContext()
     }
 }
 
-AuditLogger &AppContext::auditTrail()
+AuditLogger &HouseSession::auditTrail()
 {
     return AuditLogger::instance();
 }
 
-void AppContext::setModel(std::shared_ptr<DataStore> model)
+void HouseSession::setModel(std::shared_ptr<DataStore> model)
 {
     if (!model || model == m_model)
         return;
@@ -50,32 +50,32 @@ void AppContext::setModel(std::shared_ptr<DataStore> model)
     m_model->setSecretCodec(m_secretCodec);
     m_model->setAudit(std::make_shared<AuditBridge>(*m_users));
     EditGate::install(*m_model, std::make_unique<EditRightsGate>(*m_users));
-    connect(m_model.get(), &DataStore::changed, this, &AppContext::onModelChanged);
+    connect(m_model.get(), &DataStore::changed, this, &HouseSession::onModelChanged);
     // The rates follow the model's currency group, as when it is set.
     m_exchangeRates->loadFromSettings(m_model->settings(ModelData::CurrencySettings));
     emit modelReplaced(m_model);
 }
 
-void AppContext::setSecretCodec(std::shared_ptr<const SecretCodec> codec)
+void HouseSession::setSecretCodec(std::shared_ptr<const SecretCodec> codec)
 {
     m_secretCodec = std::move(codec);
     if (m_model)
         m_model->setSecretCodec(m_secretCodec);
 }
 
-Document &AppContext::openDocument(const QString &dataDir, const QString &filePath)
+HouseFile &HouseSession::openHouseFile(const QString &dataDir, const QString &filePath)
 {
-    m_document.reset();
-    m_document = std::make_unique<Document>(*this, dataDir, filePath);
-    return *m_document;
+    m_houseFile.reset();
+    m_houseFile = std::make_unique<HouseFile>(*this, dataDir, filePath);
+    return *m_houseFile;
 }
 
-CurrencyFormat AppContext::currency() const
+CurrencyFormat HouseSession::currency() const
 {
     return CurrencyFormat::fromDataStore(m_model.get());
 }
 
-void AppContext::onModelChanged(const ModelChange &change)
+void HouseSession::onModelChanged(const ModelChange &change)
 {
     const bool currency = change.kind == ModelChange::All
                           || (change.kind == ModelChange::Settings

@@ -1,9 +1,9 @@
 // The data file and its model: state, hand-over of the model, loading,
 // the project commands and the backup import.
 
-#include "app/document.h"
+#include "session/housefile.h"
 
-#include "app/appcontext.h"
+#include "session/housesession.h"
 #include "exchange/backupimport.h"
 #include "foundation/atomicfile.h"
 #include "model/bookingservice.h"
@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <QtConcurrent>
 
-Document::Document(AppContext &context, const QString &dataDir, const QString &filePath, QObject *parent)
+HouseFile::HouseFile(HouseSession &session, const QString &dataDir, const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_context(context)
+    , m_session(session)
     , m_dataDir(dataDir)
     , m_filePath(filePath)
 {
@@ -27,12 +27,12 @@ Document::Document(AppContext &context, const QString &dataDir, const QString &f
     // been taken over; without one there is nothing to protect.
     m_ready = !hasContentOnDisk();
     m_saver = new AsyncDataSaver(this);
-    connect(m_saver, &AsyncDataSaver::saveFinished, this, &Document::onSaverFinished);
+    connect(m_saver, &AsyncDataSaver::saveFinished, this, &HouseFile::onSaverFinished);
     m_autoSaveTimer = new QTimer(this);
-    connect(m_autoSaveTimer, &QTimer::timeout, this, &Document::autoSave);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &HouseFile::autoSave);
 }
 
-Document::~Document()
+HouseFile::~HouseFile()
 {
     waitForSaves();
     if (m_loadWatcher) {
@@ -42,44 +42,44 @@ Document::~Document()
     m_autoSaveTimer->stop();
 }
 
-DataStore *Document::model() const
+DataStore *HouseFile::model() const
 {
-    return m_context.model().get();
+    return m_session.model().get();
 }
 
-bool Document::hasContentOnDisk() const
+bool HouseFile::hasContentOnDisk() const
 {
     const QFileInfo file(m_filePath);
     return !m_filePath.isEmpty() && file.exists() && file.size() > 0;
 }
 
-qint64 Document::fileSize() const
+qint64 HouseFile::fileSize() const
 {
     return QFileInfo(m_filePath).size();
 }
 
-bool Document::hasRecords() const
+bool HouseFile::hasRecords() const
 {
     const DataStore *store = model();
     return store && (!store->roomList().isEmpty() || !store->bookingList().isEmpty());
 }
 
-void Document::setReady(bool ready)
+void HouseFile::setReady(bool ready)
 {
     m_ready = ready;
     emit readyChanged(ready);
 }
 
-void Document::setModel(DataStore *model)
+void HouseFile::setModel(DataStore *model)
 {
     if (!model)
         return;
-    m_context.setModel(std::shared_ptr<DataStore>(model));
+    m_session.setModel(std::shared_ptr<DataStore>(model));
     m_saveBlocked = false;
     configureAutoSave();
 }
 
-void Document::replaceModel(DataStore *model)
+void HouseFile::replaceModel(DataStore *model)
 {
     if (!model)
         return;
@@ -88,13 +88,13 @@ void Document::replaceModel(DataStore *model)
     configureAutoSave();
 }
 
-void Document::ensureModel()
+void HouseFile::ensureModel()
 {
     if (!model())
         setModel(new DataStore);
 }
 
-bool Document::setUnloadedFileAside()
+bool HouseFile::setUnloadedFileAside()
 {
     if (m_ready)
         return true;
@@ -106,7 +106,7 @@ bool Document::setUnloadedFileAside()
             setReady(true);
             return false;
         }
-        qWarning("[Document] data file set aside as %s", qPrintable(aside));
+        qWarning("[HouseFile] data file set aside as %s", qPrintable(aside));
         emit fileSetAside(aside);
     }
     m_saveBlocked = false;
@@ -114,7 +114,7 @@ bool Document::setUnloadedFileAside()
     return true;
 }
 
-void Document::clearUndoOnce(UndoMoment moment)
+void HouseFile::clearUndoOnce(UndoMoment moment)
 {
     bool &done = moment == UndoMoment::Start ? m_undoClearedAtStart : m_undoClearedAtPrepare;
     if (done || !model())
@@ -127,24 +127,24 @@ void Document::clearUndoOnce(UndoMoment moment)
 // Loading
 // ---------------------------------------------------------------------------
 
-bool Document::startLoad()
+bool HouseFile::startLoad()
 {
     if (m_loading)
         return false;
     m_loading = true;
     m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
-    connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &Document::onLoadFinished);
-    m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &Document::loadFile, m_filePath,
-                                               m_context.secretCodec()));
+    connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &HouseFile::onLoadFinished);
+    m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &HouseFile::loadFile, m_filePath,
+                                               m_session.secretCodec()));
     return true;
 }
 
-LoadedStoreResult Document::loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec)
+LoadedStoreResult HouseFile::loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec)
 {
     return loadStoreFromFile(path, std::move(codec));
 }
 
-void Document::onLoadFinished()
+void HouseFile::onLoadFinished()
 {
     QFutureWatcher<LoadedStoreResult> *watcher = m_loadWatcher;
     m_loadWatcher = nullptr;
@@ -174,7 +174,7 @@ void Document::onLoadFinished()
     emit loadFinished(LoadResult::Failed, result.error);
 }
 
-bool Document::reloadFromFile()
+bool HouseFile::reloadFromFile()
 {
     ensureModel();
     if (!JsonPersistence::loadFromFile(*model(), m_filePath)) {
@@ -185,7 +185,7 @@ bool Document::reloadFromFile()
     return true;
 }
 
-void Document::startEmpty()
+void HouseFile::startEmpty()
 {
     ensureModel();
     if (model()->properties().isEmpty())
@@ -195,7 +195,7 @@ void Document::startEmpty()
     // Nothing is saved here; the next save writes the file.
 }
 
-void Document::loadDemo()
+void HouseFile::loadDemo()
 {
     const QList<Property> entered = model() ? model()->properties() : QList<Property>();
     const Property kept = entered.isEmpty() ? Property() : entered.first();
@@ -230,7 +230,7 @@ void Document::loadDemo()
 // Project commands and backup import
 // ---------------------------------------------------------------------------
 
-void Document::newProject()
+void HouseFile::newProject()
 {
     waitForSaves();
     setUnloadedFileAside();
@@ -238,10 +238,10 @@ void Document::newProject()
     replaceModel(new DataStore);
 }
 
-bool Document::open(const QString &path)
+bool HouseFile::open(const QString &path)
 {
     auto loaded = std::make_unique<DataStore>();
-    loaded->setSecretCodec(m_context.secretCodec());
+    loaded->setSecretCodec(m_session.secretCodec());
     if (!JsonPersistence::loadFromFile(*loaded, path))
         return false;
     waitForSaves();
@@ -251,13 +251,13 @@ bool Document::open(const QString &path)
     return true;
 }
 
-bool Document::isImportable(const QString &path)
+bool HouseFile::isImportable(const QString &path)
 {
     return path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)
            || path.endsWith(QStringLiteral(".zqdb"), Qt::CaseInsensitive);
 }
 
-bool Document::importBackup(const QString &path, QString &error, const ImportProgress &progress,
+bool HouseFile::importBackup(const QString &path, QString &error, const ImportProgress &progress,
                             const std::function<bool()> &cancelled)
 {
     ensureModel();
