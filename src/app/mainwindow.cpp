@@ -62,7 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     m_context = std::make_unique<AppContext>();
     m_houseFile = &m_context->openHouseFile(location.dataDir, location.dataFilePath);
-    connectDocument();
+    connectHouseFile();
     connect(m_context.get(), &AppContext::modelReplaced, this, &MainWindow::onModelReplaced);
     m_context->setModel(std::make_shared<DataStore>());
     // The program-wide money format joins here once its area is part of

@@ -484,7 +484,7 @@ private:
 
     // Data file, start-up and backups (mainwindow_data.cpp): the questions
     // and messages around the HouseFile.
-    void connectDocument();
+    void connectHouseFile();
     void onHouseFileLoaded(HouseFile::LoadResult result, const QString &error);
     void onSaveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
     void onLinkedInvoicesReconciled(int count, const QString &fileName);

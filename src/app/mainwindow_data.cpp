@@ -41,7 +41,7 @@ bool askRestoreAfterLoadError(QWidget *parent, const QString &reason)
 
 } // namespace
 
-void MainWindow::connectDocument()
+void MainWindow::connectHouseFile()
 {
     connect(m_houseFile, &HouseFile::readyChanged, this, [this](bool ready) {
         if (m_restApi)
@@ -60,6 +60,9 @@ void MainWindow::connectDocument()
             m_statusBar->showMessage(tr("Abgleich mit %1 fehlgeschlagen: %2").arg(fileName, error), 8000);
     });
     connect(m_houseFile, &HouseFile::linkedInvoicesReconciled, this, &MainWindow::onLinkedInvoicesReconciled);
+    // A new model did not report a change, one filled in place reported it
+    // mid-way: either way the views are drawn anew once it stands.
+    connect(m_houseFile, &HouseFile::modelRefilled, this, [this] { onModelChanged(ModelChange()); });
 }
 
 // ---------------------------------------------------------------------------

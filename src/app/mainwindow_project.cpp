@@ -34,9 +34,6 @@ void MainWindow::replaceDataStore(DataStore *model)
     if (!model)
         return;
     m_houseFile->replaceModel(model);
-    // A model filled in place reports a change of everything; a new one
-    // did not report, so the views are brought up to it here.
-    onModelChanged(ModelChange());
 }
 
 // ---------------------------------------------------------------------------
@@ -59,7 +56,6 @@ void MainWindow::onNewProject()
     // file until the user picks one (the next save asks for it, auto-save
     // waits for it).
     m_houseFile->newProject();
-    onModelChanged(ModelChange());
     if (m_statusBar)
         m_statusBar->showMessage(tr("Neues Projekt erstellt"));
 }
@@ -78,7 +74,6 @@ void MainWindow::onOpenProject()
         QMessageBox::critical(this, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
         return;
     }
-    onModelChanged(ModelChange());
     if (m_statusBar)
         m_statusBar->showMessage(tr("Projekt geladen: %1").arg(QFileInfo(path).fileName()));
 }
@@ -262,7 +257,6 @@ void MainWindow::onImportBackup()
                                error.isEmpty() ? tr("Import der Backup-Datei fehlgeschlagen.") : error);
         return;
     }
-    onModelChanged(ModelChange());
     saveDataAndWait();
     const QString report = importValidationReport();
     if (!report.isEmpty())
@@ -323,7 +317,6 @@ void MainWindow::onRestoreBackup()
             QMessageBox::warning(dialog, tr("Fehler"), tr("Wiederherstellung fehlgeschlagen:\n%1").arg(error));
             return;
         }
-        onModelChanged(ModelChange());
         saveDataAndWait();
         QMessageBox::information(dialog, tr("Erfolg"), tr("Backup wurde erfolgreich wiederhergestellt."));
         dialog->accept();

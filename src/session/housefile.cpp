@@ -30,6 +30,9 @@ HouseFile::HouseFile(HouseSession &session, const QString &dataDir, const QStrin
     connect(m_saver, &AsyncDataSaver::saveFinished, this, &HouseFile::onSaverFinished);
     m_autoSaveTimer = new QTimer(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &HouseFile::autoSave);
+    connect(&m_session, &HouseSession::modelReplaced, this, &HouseFile::followModel);
+    if (m_session.model())
+        followModel(m_session.model());
 }
 
 HouseFile::~HouseFile()
@@ -86,6 +89,28 @@ void HouseFile::replaceModel(DataStore *model)
     if (model != this->model())
         setModel(model);
     configureAutoSave();
+    emit modelRefilled();
+}
+
+void HouseFile::followModel(const std::shared_ptr<DataStore> &model)
+{
+    m_changeCount = 0;
+    m_savedChanges.clear();
+    setModified(false);
+    connect(model.get(), &DataStore::changed, this, [this, held = model.get()] {
+        if (held != this->model())
+            return;
+        ++m_changeCount;
+        setModified(true);
+    });
+}
+
+void HouseFile::setModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
 }
 
 void HouseFile::ensureModel()
@@ -182,6 +207,9 @@ bool HouseFile::reloadFromFile()
         return false;
     }
     setReady(true);
+    // What was just read is what the file holds.
+    m_savedChanges.clear();
+    setModified(false);
     return true;
 }
 

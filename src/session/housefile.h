@@ -5,6 +5,7 @@
 
 #include <QFileInfoList>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -62,7 +63,8 @@ public:
     // and follows the new model's auto-save interval.
     void setModel(DataStore *model);
     // setModel for a different model, then the auto-save interval of the
-    // current one (a model filled in place keeps its place).
+    // current one (a model filled in place keeps its place); modelRefilled
+    // follows either way. Every project command and import ends here.
     void replaceModel(DataStore *model);
     void ensureModel();
     // Moves a data file that was never taken over out of the way before
@@ -114,6 +116,9 @@ public:
     void resetLastSaveResult() { m_lastSaveOk = true; }
     bool lastSaveOk() const { return m_lastSaveOk; }
     void waitForSaves();
+    // Changed since the last save that wrote the current content (a model
+    // taken over or replaced starts unchanged).
+    bool isModified() const { return m_modified; }
     // A save whose caller reports the outcome itself; false when the saver
     // finished without writing it.
     bool saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome);
@@ -149,11 +154,18 @@ signals:
     void saveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
     void linkedResyncFailed(const QString &fileName, const QString &error);
     void linkedInvoicesReconciled(int count, const QString &fileName);
+    // The model was replaced or refilled by a project command, an import
+    // or a restore: whatever shows it draws it anew.
+    void modelRefilled();
+    void modifiedChanged(bool modified);
 
 private:
     void onLoadFinished();
     void onSaverFinished(const AsyncDataSaver::Outcome &outcome);
     quint64 requestSave(bool autoSave);
+    quint64 queueSave(const AsyncDataSaver::Request &request);
+    void followModel(const std::shared_ptr<DataStore> &model);
+    void setModified(bool modified);
 
     HouseSession &m_session;
     QString m_dataDir;
@@ -169,6 +181,9 @@ private:
     QSet<quint64> m_userSaveIds;  // saves whose outcome is shown
     QSet<quint64> m_quietSaveIds; // saves whose caller reports the outcome
     bool m_lastSaveOk = true;
+    bool m_modified = false;
+    quint64 m_changeCount = 0;              // changes of the current model
+    QHash<quint64, quint64> m_savedChanges; // save id -> changes it holds
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore
     CloudBackupService *m_cloudBackup = nullptr;
 };

@@ -39,9 +39,17 @@ quint64 HouseFile::requestSave(bool autoSave)
         request.backupFolder = BackupRotation::backupFolder(m_dataDir, backup);
         request.backupLimit = BackupRotation::keepCount(backup);
     }
+    return queueSave(request);
+}
+
+quint64 HouseFile::queueSave(const AsyncDataSaver::Request &request)
+{
     // The saver holds the model until its snapshot is taken, which may be
-    // after a replacement.
-    return m_saver->save(m_session.model(), request);
+    // after a replacement. The snapshot holds at least the changes made so
+    // far; one made before it is taken keeps the file marked changed.
+    const quint64 id = m_saver->save(m_session.model(), request);
+    m_savedChanges.insert(id, m_changeCount);
+    return id;
 }
 
 void HouseFile::save()
@@ -65,7 +73,7 @@ bool HouseFile::saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome)
     AsyncDataSaver::Request request;
     request.targetPath = m_filePath;
     bool finished = false;
-    const quint64 id = m_saver->save(*model(), request);
+    const quint64 id = queueSave(request);
     m_quietSaveIds.insert(id);
     QMetaObject::Connection watch = connect(
         m_saver, &AsyncDataSaver::saveFinished, this, [&](const AsyncDataSaver::Outcome &done) {
@@ -95,7 +103,7 @@ bool HouseFile::saveAs(const QString &chosenPath)
             if (outcome.targetPath == path)
                 ok = outcome.ok;
         });
-    m_saver->save(*model(), request);
+    queueSave(request);
     m_saver->waitForIdle();
     disconnect(watch);
     if (!ok)
@@ -109,6 +117,15 @@ bool HouseFile::saveAs(const QString &chosenPath)
 
 void HouseFile::onSaverFinished(const AsyncDataSaver::Outcome &outcome)
 {
+    // A save of a model replaced since says nothing about the current one.
+    const auto written = m_savedChanges.constFind(outcome.id);
+    if (written != m_savedChanges.constEnd()) {
+        if (outcome.ok && *written == m_changeCount)
+            setModified(false);
+        m_savedChanges.erase(written);
+    }
+    for (quint64 id : outcome.covered)
+        m_savedChanges.remove(id);
     if (m_quietSaveIds.remove(outcome.id))
         return;
     bool shown = m_userSaveIds.remove(outcome.id);

@@ -219,6 +219,9 @@ void TestHouseFile::projectCommands()
     Fixture f;
     f.document->setModel(storeWithRoom(QStringLiteral("101")));
     QVERIFY(f.saveAndWait());
+    // Every command that replaces or refills the model says so once; one
+    // that fails says nothing.
+    QSignalSpy refilled(f.document, &HouseFile::modelRefilled);
 
     // Open: a file that cannot be read changes nothing.
     const QString other = f.dir.filePath(QStringLiteral("other.json"));
@@ -227,12 +230,15 @@ void TestHouseFile::projectCommands()
     QVERIFY(!f.document->open(other));
     QCOMPARE(f.document->model(), before);
     QCOMPARE(f.document->filePath(), f.path());
+    QCOMPARE(refilled.count(), 0);
 
     std::unique_ptr<DataStore> stored(storeWithRoom(QStringLiteral("202")));
     writeFile(other, JsonPersistence::serialize(*stored));
     QVERIFY(f.document->open(other));
     QCOMPARE(f.document->filePath(), other);
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("202"));
+    QCOMPARE(refilled.count(), 1);
+    QVERIFY(!f.document->isModified());
 
     // Save as: ".json" is added, and the new file is the document's.
     const QString copy = f.dir.filePath(QStringLiteral("kopie"));
@@ -249,6 +255,7 @@ void TestHouseFile::projectCommands()
     QVERIFY(f.document->filePath().isEmpty());
     QVERIFY(!f.document->hasRecords());
     QCOMPARE(f.document->saveGate(), HouseFile::SaveGate::NoFile);
+    QCOMPARE(refilled.count(), 2);
 
     // Import of a JSON backup into the current model.
     QString error;
@@ -256,8 +263,12 @@ void TestHouseFile::projectCommands()
     QVERIFY(!HouseFile::isImportable(QStringLiteral("a.csv")));
     QVERIFY(f.document->importBackup(other, error));
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("202"));
+    QCOMPARE(refilled.count(), 3);
+    // Filled in place and not saved yet.
+    QVERIFY(f.document->isModified());
     QVERIFY(!f.document->importBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
     QVERIFY(!error.isEmpty());
+    QCOMPARE(refilled.count(), 3);
 }
 
 void TestHouseFile::failingWriteLeavesTheOldFile()
@@ -271,9 +282,15 @@ void TestHouseFile::failingWriteLeavesTheOldFile()
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("data.json.tmp")));
     Room room;
     room.name = QStringLiteral("102");
+    QVERIFY(!f.document->isModified());
+    QSignalSpy modified(f.document, &HouseFile::modifiedChanged);
     f.document->model()->reference().addRoom(room);
+    QVERIFY(f.document->isModified());
+    QCOMPARE(modified.count(), 1);
     QSignalSpy saves(f.document, &HouseFile::saveFinished);
     QVERIFY(!f.saveAndWait());
+    // A save that failed leaves the changes unsaved.
+    QVERIFY(f.document->isModified());
     QCOMPARE(saves.count(), 1);
     const auto outcome = saves.first().first().value<AsyncDataSaver::Outcome>();
     QVERIFY(!outcome.ok);
@@ -291,6 +308,8 @@ void TestHouseFile::failingWriteLeavesTheOldFile()
     QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("data.json.tmp")));
     QVERIFY(f.saveAndWait());
     QVERIFY(readFile(f.path()) != saved);
+    QVERIFY(!f.document->isModified());
+    QCOMPARE(modified.count(), 2);
 }
 
 void TestHouseFile::autoSaveKeepsABackupAndRestoreReadsIt()
