@@ -65,7 +65,8 @@ QUELMONT_BENCH(bench_export_bulk)
     QStandardPaths::setTestModeEnabled(true);
     const QString csvPath = home.filePath(QStringLiteral("buchungen.csv"));
 
-    auto *model = new DataStore;
+    auto owned = std::make_unique<DataStore>();
+    DataStore *model = owned.get();
     BenchFixture::buildTenYearModel(*model);
     std::printf("fixture: %d bookings, %d guests, %d rooms\n", model->bookingCount(), model->guestCount(),
                 model->roomCount());
@@ -77,7 +78,7 @@ QUELMONT_BENCH(bench_export_bulk)
     window.resize(1600, 900);
     window.show();
     spin(1000);
-    window.setDataStore(model);
+    window.setDataStore(std::move(owned));
     window.refreshAllViews();
     spin(3500); // past the deferred start-up work
 

@@ -91,7 +91,8 @@ QUELMONT_BENCH(bench_window_edit)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
-    auto *model = new DataStore;
+    auto owned = std::make_unique<DataStore>();
+    DataStore *model = owned.get();
     BenchFixture::buildTenYearModel(*model);
     std::printf("fixture: %d bookings, %d guests, %d rooms\n", model->bookingCount(), model->guestCount(),
                 model->roomCount());
@@ -103,7 +104,7 @@ QUELMONT_BENCH(bench_window_edit)
     window.show();
     spin(1000); // the start-up timers of the window
     const double handOver = timeToFreeLoopAndCpu([&] {
-        window.setDataStore(model);
+        window.setDataStore(std::move(owned));
         window.refreshAllViews();
     });
     std::printf("model handed to the window: %.0f ms\n", handOver);

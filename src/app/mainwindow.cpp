@@ -228,11 +228,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::setDataStore(DataStore *newModel)
+void MainWindow::setDataStore(std::unique_ptr<DataStore> newModel)
 {
-    if (!newModel)
-        return;
-    m_houseFile->setModel(newModel);
+    m_houseFile->setModel(std::move(newModel));
 }
 
 void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)

@@ -96,8 +96,8 @@ public:
 
     void showBusyMessage(bool busy, const QString &text);
     // The one way to exchange the model; takes ownership. It goes through
-    // the application context, whose modelReplaced every holder follows.
-    void setDataStore(DataStore *newModel);
+    // the session, whose modelReplaced every holder follows.
+    void setDataStore(std::unique_ptr<DataStore> newModel);
     void refreshAllViews();
     void scheduleRefreshAllViews();
     void saveWindowState();
@@ -148,7 +148,7 @@ public:
     static QString birthdayNoticeText(const QList<Guest> &guests, const QDate &today);
 
     // Project commands and backup import (mainwindow_project.cpp).
-    void replaceDataStore(DataStore *model);
+    void replaceDataStore(std::unique_ptr<DataStore> model);
     QString importValidationReport() const;
     // The start-up re-sync from the older-format file that the load linked
     // (mainwindow_legacy.cpp): reads it in the background, asks before it

@@ -29,11 +29,9 @@
 #include <cmath>
 #include <memory>
 
-void MainWindow::replaceDataStore(DataStore *model)
+void MainWindow::replaceDataStore(std::unique_ptr<DataStore> model)
 {
-    if (!model)
-        return;
-    m_houseFile->replaceModel(model);
+    m_houseFile->replaceModel(std::move(model));
 }
 
 // ---------------------------------------------------------------------------

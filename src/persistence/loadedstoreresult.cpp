@@ -18,7 +18,7 @@ LoadedStoreResult loadStoreFromFile(const QString &path, std::shared_ptr<const S
     if (JsonPersistence::readContentFile(path, content, error, codec.get())
         && JsonPersistence::loadContent(*store, std::move(content), error, path)) {
         result.ok = true;
-        result.store = store.release();
+        result.store = std::move(store);
     } else {
         result.error = error;
     }

@@ -9,11 +9,11 @@ class DataStore;
 class SecretCodec;
 
 // The outcome of the background load of the data file, handed from the
-// pool thread to the GUI thread. It owns `store` until someone takes it
-// over; whoever drops a result with a model destroys the model.
+// pool thread to the GUI thread. The model goes with the last copy of the
+// result unless someone takes it over.
 struct LoadedStoreResult {
     bool ok = false;
-    DataStore *store = nullptr;
+    std::shared_ptr<DataStore> store;
     QString error;
     qint64 elapsedMs = 0;
 };

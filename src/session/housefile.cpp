@@ -39,8 +39,8 @@ HouseFile::~HouseFile()
 {
     waitForSaves();
     if (m_loadWatcher) {
+        // The model it read goes with the watcher.
         m_loadWatcher->waitForFinished();
-        delete m_loadWatcher->result().store;
     }
     m_autoSaveTimer->stop();
 }
@@ -73,21 +73,26 @@ void HouseFile::setReady(bool ready)
     emit readyChanged(ready);
 }
 
-void HouseFile::setModel(DataStore *model)
+void HouseFile::setModel(std::shared_ptr<DataStore> model)
 {
     if (!model)
         return;
-    m_session.setModel(std::shared_ptr<DataStore>(model));
+    m_session.setModel(std::move(model));
     m_saveBlocked = false;
     configureAutoSave();
 }
 
-void HouseFile::replaceModel(DataStore *model)
+void HouseFile::replaceModel(std::unique_ptr<DataStore> model)
 {
     if (!model)
         return;
-    if (model != this->model())
-        setModel(model);
+    setModel(std::move(model));
+    emit modelRefilled();
+}
+
+void HouseFile::refilled()
+{
+    // The settings read in may carry another auto-save interval.
     configureAutoSave();
     emit modelRefilled();
 }
@@ -116,7 +121,7 @@ void HouseFile::setModified(bool modified)
 void HouseFile::ensureModel()
 {
     if (!model())
-        setModel(new DataStore);
+        setModel(std::make_shared<DataStore>());
 }
 
 bool HouseFile::setUnloadedFileAside()
@@ -176,13 +181,13 @@ void HouseFile::onLoadFinished()
     m_loading = false;
     if (!watcher)
         return;
-    const LoadedStoreResult result = watcher->result();
+    LoadedStoreResult result = watcher->result();
     watcher->deleteLater();
-    std::unique_ptr<DataStore> loaded(result.store);
+    std::shared_ptr<DataStore> loaded = std::move(result.store);
 
     if (result.ok && loaded && (!loaded->roomList().isEmpty() || !loaded->bookingList().isEmpty())) {
         emit takingOverLoadedModel();
-        setModel(loaded.release());
+        setModel(std::move(loaded));
         setReady(true);
         emit loadFinished(LoadResult::Loaded, QString());
         return;
@@ -251,7 +256,7 @@ void HouseFile::loadDemo()
             demo->reference().updateProperty(merged);
         }
     }
-    setModel(demo.release());
+    setModel(std::move(demo));
 }
 
 // ---------------------------------------------------------------------------
@@ -263,7 +268,7 @@ void HouseFile::newProject()
     waitForSaves();
     setUnloadedFileAside();
     m_filePath.clear();
-    replaceModel(new DataStore);
+    replaceModel(std::make_unique<DataStore>());
 }
 
 bool HouseFile::open(const QString &path)
@@ -275,7 +280,7 @@ bool HouseFile::open(const QString &path)
     waitForSaves();
     setUnloadedFileAside();
     m_filePath = path;
-    replaceModel(loaded.release());
+    replaceModel(std::move(loaded));
     return true;
 }
 
@@ -302,6 +307,6 @@ bool HouseFile::importBackup(const QString &path, QString &error, const ImportPr
     // A data file that was never taken over is kept before the import
     // replaces it.
     setUnloadedFileAside();
-    replaceModel(model());
+    refilled();
     return true;
 }

@@ -59,13 +59,12 @@ public:
     bool isSaveBlocked() const { return m_saveBlocked; }
     bool isLoading() const { return m_loading; }
 
-    // The one way to exchange the model; takes ownership. Unblocks saving
-    // and follows the new model's auto-save interval.
-    void setModel(DataStore *model);
-    // setModel for a different model, then the auto-save interval of the
-    // current one (a model filled in place keeps its place); modelRefilled
-    // follows either way. Every project command and import ends here.
-    void replaceModel(DataStore *model);
+    // The one way to exchange the model. Unblocks saving and follows the
+    // new model's auto-save interval; null is refused.
+    void setModel(std::shared_ptr<DataStore> model);
+    // setModel, then modelRefilled: the project commands end here, as the
+    // import and the restore (which fill the model in place) do.
+    void replaceModel(std::unique_ptr<DataStore> model);
     void ensureModel();
     // Moves a data file that was never taken over out of the way before
     // anything replaces it; false when it could not be moved (saving is
@@ -166,6 +165,7 @@ private:
     quint64 queueSave(const AsyncDataSaver::Request &request);
     void followModel(const std::shared_ptr<DataStore> &model);
     void setModified(bool modified);
+    void refilled();
 
     HouseSession &m_session;
     QString m_dataDir;

@@ -36,7 +36,7 @@ bool HouseFile::restoreBackup(const QString &path, QString &error)
     if (!JsonPersistence::loadFromFileWithError(*model(), path, error))
         return false;
     setUnloadedFileAside();
-    replaceModel(model());
+    refilled();
     return true;
 }
 

@@ -66,7 +66,7 @@ DataStore *modelWithRooms(QList<int> *roomIds)
 // Shows the window on a model with rooms and its calendar on March 2026.
 CalendarView *showOnMarch(MainWindow &window, QList<int> *roomIds)
 {
-    window.replaceDataStore(modelWithRooms(roomIds));
+    window.replaceDataStore(std::unique_ptr<DataStore>(modelWithRooms(roomIds)));
     window.resize(1400, 900);
     window.show();
     auto *calendar = window.findChild<CalendarView *>();
@@ -206,7 +206,7 @@ void TestCalendarPage::calendarTakesThePlaceholdersPlace()
 
     // A new model reaches the calendar before the old one is gone.
     QList<int> rooms;
-    window.replaceDataStore(modelWithRooms(&rooms));
+    window.replaceDataStore(std::unique_ptr<DataStore>(modelWithRooms(&rooms)));
     QCOMPARE(calendar->dataStore(), window.dataStore());
     QCOMPARE(calendar->rowCount(), 2);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Zimmer: 2/3 | Gäste: 0 | Buchungen: 0"));
@@ -434,7 +434,7 @@ void TestCalendarPage::roomDockClickKeepsTheDates()
         room.name = QStringLiteral("Zimmer %1").arg(i, 2, 10, QLatin1Char('0'));
         store->reference().addRoom(room);
     }
-    window.replaceDataStore(store);
+    window.replaceDataStore(std::unique_ptr<DataStore>(store));
     window.resize(1280, 720);
     window.show();
     QVERIFY(QTest::qWaitFor([&window] { return window.startViewSettled(); }));

@@ -141,7 +141,7 @@ void TestMainWindowClipping::nothingIsCut()
     QCOMPARE(UiScaleManager::instance()->scalePercent(), percent);
 
     MainWindow window;
-    window.replaceDataStore(model());
+    window.replaceDataStore(std::unique_ptr<DataStore>(model()));
     window.resize(1600, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

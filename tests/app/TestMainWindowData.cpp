@@ -476,7 +476,7 @@ void TestMainWindowData::replacingTheModelClosesRecordDialogs()
     bool stillOpen = false;
     QTimer::singleShot(50, &window, [&] {
         sawEditor = QApplication::activeModalWidget() != nullptr;
-        window.setDataStore(new DataStore);
+        window.setDataStore(std::make_unique<DataStore>());
         QTimer::singleShot(50, &window, [&] {
             QWidget *modal = QApplication::activeModalWidget();
             stillOpen = modal != nullptr;
@@ -498,7 +498,7 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
     room.name = QStringLiteral("Alt");
     window.dataStore()->reference().addRoom(room);
     PromptAnswers::attach(&window)->message = [&window](const MessagePrompt::Request &) {
-        window.setDataStore(new DataStore);
+        window.setDataStore(std::make_unique<DataStore>());
         return QMessageBox::Yes;
     };
     QStringList roomsSeen;

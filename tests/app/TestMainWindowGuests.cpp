@@ -249,7 +249,7 @@ void TestMainWindowGuests::windowFollowsReplacedModel()
     auto *next = new DataStore;
     addGuest(*next, QStringLiteral("Ben"), QStringLiteral("Berger"));
     addGuest(*next, QStringLiteral("Clara"), QStringLiteral("Zimmer"));
-    window.setDataStore(next);
+    window.setDataStore(std::unique_ptr<DataStore>(next));
     QCOMPARE(table->model()->rowCount(), 2);
     // Changes of the new model reach the window.
     addGuest(*window.dataStore(), QStringLiteral("Dora"), QStringLiteral("Weg"));

@@ -833,7 +833,7 @@ void TestMainWindowTools::globalSearchOpensWhatItFinds()
     menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Suchen..."))->trigger();
     QPointer<GlobalSearchDialog> open = window.findChild<GlobalSearchDialog *>();
     QVERIFY(open);
-    window.replaceDataStore(new DataStore);
+    window.replaceDataStore(std::make_unique<DataStore>());
     QTRY_VERIFY(!open);
 }
 

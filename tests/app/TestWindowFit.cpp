@@ -275,7 +275,7 @@ void TestWindowFit::everyWindowFits()
         for (const QString &text : ownTexts(shown) ? TextFormatScan::offendingTexts(shown) : QStringList())
             faults << stop + QStringLiteral(": not in the German form ") + text;
     });
-    window.replaceDataStore(tour.sampleModel());
+    window.replaceDataStore(std::unique_ptr<DataStore>(tour.sampleModel()));
     window.restoreWindowState();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -29,9 +29,9 @@ namespace {
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
-DataStore *storeWithRoom(const QString &name)
+std::unique_ptr<DataStore> storeWithRoom(const QString &name)
 {
-    auto *store = new DataStore;
+    auto store = std::make_unique<DataStore>();
     Room room;
     room.name = name;
     store->reference().addRoom(room);
@@ -184,19 +184,24 @@ void TestHouseFile::replacingTheModel()
 {
     Fixture f;
     QSignalSpy replaced(f.context.get(), &HouseSession::modelReplaced);
-    DataStore *first = storeWithRoom(QStringLiteral("A"));
+    std::shared_ptr<DataStore> first = storeWithRoom(QStringLiteral("A"));
     f.document->setModel(first);
     QCOMPARE(replaced.count(), 1);
-    QCOMPARE(f.document->model(), first);
-    QCOMPARE(f.context->model().get(), first);
-    // The same model again is filled in place: no hand-over.
-    f.document->replaceModel(first);
+    QCOMPARE(f.document->model(), first.get());
+    QCOMPARE(f.context->model(), first);
+    // The same model again: no hand-over.
+    f.document->setModel(first);
     QCOMPARE(replaced.count(), 1);
+    first.reset();
+    QSignalSpy refilled(f.document, &HouseFile::modelRefilled);
     f.document->replaceModel(storeWithRoom(QStringLiteral("B")));
     QCOMPARE(replaced.count(), 2);
+    QCOMPARE(refilled.count(), 1);
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("B"));
     f.document->setModel(nullptr);
+    f.document->replaceModel(nullptr);
     QCOMPARE(replaced.count(), 2);
+    QCOMPARE(refilled.count(), 1);
 
     // Demo data replace the model; the company name entered before stays.
     f.document->startEmpty();
@@ -341,10 +346,10 @@ void TestHouseFile::autoSaveKeepsABackupAndRestoreReadsIt()
 
     // The newest readable copy comes back into a model that lost its rooms,
     // and so does a chosen one.
-    f.document->setModel(new DataStore);
+    f.document->setModel(std::make_shared<DataStore>());
     QVERIFY(f.document->restoreNewestBackup().endsWith(copies.first().fileName()));
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
-    f.document->setModel(new DataStore);
+    f.document->setModel(std::make_shared<DataStore>());
     QString error;
     QVERIFY(f.document->restoreBackup(copies.first().absoluteFilePath(), error));
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
