@@ -8,6 +8,7 @@
 #include "session/datafolder.h"
 #include "app/guestdockmodel.h"
 #include "app/helpoverlay.h"
+#include "app/localapihost.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
@@ -69,6 +70,10 @@ MainWindow::MainWindow(QWidget *parent)
     // the build.
     m_viewProfileManager = new ViewProfileManager(this);
 
+    // Before the menus, which carry its entry; its status line joins the
+    // status bar after the others.
+    m_localApi = new LocalApiHost(m_dataStore, dataDir(), m_houseFile->isReady(), this);
+
     setupCalendarPage();
     createCalendarView();
     setupMenus();
@@ -88,7 +93,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_hourlyTimer->start(3600000);
     m_birthdayNoticeShown = false;
 
-    setupRestApi();
+    statusBar()->addPermanentWidget(m_localApi->statusLabel());
     // A backup that failed when the program last closed is told now, once
     // the window is up.
     if (const QString failed = m_houseFile->cloudBackup().takeCloseFailure(); !failed.isEmpty())
@@ -134,7 +139,8 @@ MainWindow::~MainWindow()
         m_hourlyTimer->stop();
     // Services go before the model they point at; the REST server's last
     // requests finish first.
-    m_restApi.reset();
+    delete m_localApi;
+    m_localApi = nullptr;
     m_dataStore.reset();
     m_context.reset();
 }
@@ -241,8 +247,8 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         disconnect(old.get(), nullptr, this, nullptr);
     m_dataStore = model;
     connect(m_dataStore.get(), &DataStore::changed, this, &MainWindow::onModelChanged);
-    if (m_restApi)
-        m_restApi->setDataStore(m_dataStore);
+    if (m_localApi)
+        m_localApi->setModel(m_dataStore);
     if (m_calendarView)
         m_calendarView->setDataStore(m_dataStore.get());
     if (m_roomModel)

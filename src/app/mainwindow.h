@@ -27,7 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QDockWidget;
 class QLabel;
-class RestApiServer;
+class LocalApiHost;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -54,7 +54,6 @@ class GuestManagementWindow;
 class RoomDockFilter;
 class RoomDockModel;
 class ViewProfileManager;
-class PushNotificationManager;
 class CloudBackupService;
 class User;
 class UserManager;
@@ -134,10 +133,8 @@ public:
     // decided what replaces it): nothing is saved and no outside change
     // (REST API) is accepted before.
     bool isDataReady() const { return m_houseFile->isReady(); }
-    // The local REST API (mainwindow_restapi.cpp); null only while the
-    // window is built or torn down.
-    RestApiServer *restApiServer() const { return m_restApi.get(); }
-    QLabel *restApiStatusLabel() const { return m_restApiStatus; }
+    // The local REST API; null only while the window is built or torn down.
+    LocalApiHost *localApi() const { return m_localApi; }
     // Saves and waits until the file is in place; the result of that save.
     bool saveDataAndWait();
     void waitForPendingSaves();
@@ -270,7 +267,6 @@ private slots:
     void onExportData();
     void onImportICal();
     void onImportBankStatement();
-    void onOpenMobileApp();
     void onShowAllGuests();
     void onShowAllRooms();
     void onShowOpenInvoices();
@@ -494,12 +490,7 @@ private:
     // Asks before a first start would put new data over a data file that
     // holds some; false when the file is to be loaded instead.
     bool mayReplaceExistingDataFile();
-    void setupRestApi();
-    void updateRestApiStatus();
-    // Outlives the server, which hands it to the push routes.
-    std::shared_ptr<PushNotificationManager> m_pushManager;
-    std::unique_ptr<RestApiServer> m_restApi;
-    QLabel *m_restApiStatus = nullptr;
+    LocalApiHost *m_localApi = nullptr;
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

@@ -4,6 +4,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/localapihost.h"
+
 #include "api/restapiserver.h"
 #include "session/housefile.h"
 #include "foundation/numbertext.h"
@@ -44,8 +46,8 @@ bool askRestoreAfterLoadError(QWidget *parent, const QString &reason)
 void MainWindow::connectHouseFile()
 {
     connect(m_houseFile, &HouseFile::readyChanged, this, [this](bool ready) {
-        if (m_restApi)
-            m_restApi->setDataReady(ready);
+        if (m_localApi)
+            m_localApi->setDataReady(ready);
     });
     connect(m_houseFile, &HouseFile::fileSetAside, this, [this](const QString &aside) {
         if (m_statusBar)

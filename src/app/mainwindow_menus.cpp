@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/localapihost.h"
+
 #include "ui/thememanager.h"
 
 #include <QAction>
@@ -120,8 +122,7 @@ void MainWindow::setupMenus()
     connect(addEntry(admin, this, tr("Kontoauszug importieren...")), &QAction::triggered, this,
             &MainWindow::onImportBankStatement);
     admin->addSeparator();
-    connect(addEntry(admin, this, tr("Mobile App öffnen...")), &QAction::triggered, this,
-            &MainWindow::onOpenMobileApp);
+    admin->addAction(m_localApi->openMobileAppAction());
 
     // ---- Listen ----
     QMenu *lists = bar->addMenu(tr("Listen"));

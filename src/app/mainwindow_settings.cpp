@@ -3,6 +3,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/localapihost.h"
+
 #include "api/restapiserver.h"
 #include "calendar_ui/calendarview.h"
 #include "model/datastore.h"
@@ -46,8 +48,8 @@ void MainWindow::onSettingsSaved()
         m_calendarView->refreshBookings();
     configureAutoBackupTimer();
     applyProxySettings();
-    if (m_restApi)
-        m_restApi->reloadSettings();
+    if (m_localApi)
+        m_localApi->reloadSettings();
     // The request for the OAuth2 client administration is answered here;
     // with no OAuth2 server in the program yet it is only cleared.
     QSettings prefs;

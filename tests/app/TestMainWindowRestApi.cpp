@@ -4,6 +4,7 @@
 
 #include "api/restapiserver.h"
 #include "app/appcontext.h"
+#include "app/localapihost.h"
 #include "app/mainwindow.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -66,9 +67,9 @@ private slots:
     void offUnlessEnabled()
     {
         MainWindow window;
-        QVERIFY(window.restApiServer());
-        QVERIFY(!window.restApiServer()->isListening());
-        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: aus"));
+        QVERIFY(window.localApi()->server());
+        QVERIFY(!window.localApi()->server()->isListening());
+        QCOMPARE(window.localApi()->statusLabel()->text(), QStringLiteral("REST API: aus"));
     }
 
     void enabledServerShowsItsPortAndAnswers()
@@ -82,16 +83,16 @@ private slots:
             keeper.setApiKey("window-key");
         }
         MainWindow window;
-        QVERIFY(window.restApiServer()->isListening());
-        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: aktiv auf Port %1").arg(port));
+        QVERIFY(window.localApi()->server()->isListening());
+        QCOMPARE(window.localApi()->statusLabel()->text(), QStringLiteral("REST API: aktiv auf Port %1").arg(port));
         QVERIFY(window.isDataReady());
         const TestHttp::Answer answer = TestHttp::get(port, "/api/v2/metrics?format=json", {{"X-API-Key", "window-key"}});
         QCOMPARE(answer.status, 200);
         const QJsonObject data = QJsonDocument::fromJson(answer.body).object().value("data").toObject();
         QVERIFY(data.contains("rooms_count"));
 
-        window.restApiServer()->setEnabled(false);
-        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: aus"));
+        window.localApi()->server()->setEnabled(false);
+        QCOMPARE(window.localApi()->statusLabel()->text(), QStringLiteral("REST API: aus"));
         QCOMPARE(QSettings().value("rest_api/enabled").toBool(), false);
     }
 
@@ -103,9 +104,9 @@ private slots:
         QSettings().setValue("rest_api/port", blocker.serverPort());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("REST API server failed to start on port .*"));
         MainWindow window;
-        QVERIFY(!window.restApiServer()->isListening());
-        QCOMPARE(window.restApiStatusLabel()->text(), QStringLiteral("REST API: nicht gestartet"));
-        QVERIFY(window.restApiStatusLabel()->toolTip().contains(QString::number(blocker.serverPort())));
+        QVERIFY(!window.localApi()->server()->isListening());
+        QCOMPARE(window.localApi()->statusLabel()->text(), QStringLiteral("REST API: nicht gestartet"));
+        QVERIFY(window.localApi()->statusLabel()->toolTip().contains(QString::number(blocker.serverPort())));
     }
 
     // Push registry, photo storage below the data folder, and a payment
@@ -116,7 +117,7 @@ private slots:
         payments.clear();
         {
             MainWindow window;
-            RestApiServer *server = window.restApiServer();
+            RestApiServer *server = window.localApi()->server();
             QVERIFY(server->pushNotificationManager());
             QVERIFY(!server->stripePaymentService());
             QVERIFY(!server->payPalPaymentService());
@@ -152,8 +153,8 @@ private slots:
         payments.sync();
         {
             MainWindow window;
-            QVERIFY(window.restApiServer()->stripePaymentService());
-            QVERIFY(window.restApiServer()->payPalPaymentService());
+            QVERIFY(window.localApi()->server()->stripePaymentService());
+            QVERIFY(window.localApi()->server()->payPalPaymentService());
         }
         payments.clear();
     }
@@ -170,7 +171,7 @@ private slots:
             keeper.setApiKey("window-key");
         }
         MainWindow window;
-        QVERIFY(window.restApiServer()->webhooksManager());
+        QVERIFY(window.localApi()->server()->webhooksManager());
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("http", &catcher, "open");
         QAction *entry = menuEntry(window, "Verwaltung", QString::fromUtf8("Mobile App öffnen..."));
@@ -201,7 +202,7 @@ private slots:
         room.name = QStringLiteral("Seeblick");
         window.dataStore()->reference().addRoom(room);
         QVERIFY(window.saveDataAndWait());
-        RestApiServer *server = window.restApiServer();
+        RestApiServer *server = window.localApi()->server();
         QVERIFY(!server->isListening());
         bool ran = false;
         onNextModal<SettingsWindow>(this, [&](SettingsWindow *settings) {
@@ -230,7 +231,7 @@ private slots:
         QSettings().setValue("rest_api/enabled", true);
         QSettings().setValue("rest_api/port", port);
         MainWindow window;
-        QVERIFY(window.restApiServer()->isListening());
+        QVERIFY(window.localApi()->server()->isListening());
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("http", &catcher, "open");
         PromptRecorder prompts(&window);
