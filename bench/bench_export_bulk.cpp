@@ -10,6 +10,7 @@
 #include "tenyearfixture.h"
 
 #include "app/mainwindow.h"
+#include "app/outputactions.h"
 #include "ui/promptanswers.h"
 #include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
@@ -98,7 +99,7 @@ QUELMONT_BENCH(bench_export_bulk)
             exports << timeToFreeLoop([&] { button->click(); });
         });
         driver.start(10);
-        QMetaObject::invokeMethod(&window, "onExportData");
+        window.findChild<OutputActions *>()->exportAction()->trigger();
     }
     printMedianLongest("bookings CSV, whole fixture", exports);
     std::printf("  file: %lld bytes\n", qlonglong(QFileInfo(csvPath).size()));

@@ -9,6 +9,7 @@
 #include "app/guestdockmodel.h"
 #include "app/helpoverlay.h"
 #include "app/localapihost.h"
+#include "app/outputactions.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Before the menus, which carry its entry; its status line joins the
     // status bar after the others.
     m_localApi = new LocalApiHost(m_dataStore, dataDir(), m_houseFile->isReady(), this);
+    m_output = new OutputActions(*m_context, this);
 
     setupCalendarPage();
     createCalendarView();
@@ -259,14 +261,6 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }
 
-void MainWindow::bindDialogToModel(QDialog *dialog)
-{
-    // A dialog may still be inside its own save (a question is open) when
-    // the model is replaced, so it keeps its model alive until it is gone.
-    std::shared_ptr<DataStore> model = m_dataStore;
-    connect(dialog, &QObject::destroyed, dialog, [model] {});
-    connect(m_context.get(), &AppContext::modelReplaced, dialog, &QDialog::reject);
-}
 
 void MainWindow::showBusyMessage(bool busy, const QString &text)
 {

@@ -28,6 +28,7 @@ class QDateEdit;
 class QDockWidget;
 class QLabel;
 class LocalApiHost;
+class OutputActions;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -258,20 +259,12 @@ private slots:
     void onCreateInvoiceForBooking();
     void onManageRooms();
     void onManageGuests();
-    void onShowReports();
-    void onShowRevenueReport();
-    void onShowPaymentMethodReport();
-    void onShowVatReport();
-    void onShowGuestOriginReport();
-    void onShowCityTaxReport();
-    void onExportData();
     void onImportICal();
     void onImportBankStatement();
     void onShowAllGuests();
     void onShowAllRooms();
     void onShowOpenInvoices();
     void onShowPaymentReminders();
-    void onPrintList();
     void onPrintCalendar();
     void onUserManagement();
     void onShowAuditLog();
@@ -322,9 +315,6 @@ private:
     // column whole.
     void fitGuestDockWidth();
     void rescaleIconButtons(QObject *container, int basePointSize);
-    // Data export (mainwindow_export.cpp); false when nothing was written.
-    bool runExport(int format, const QDate &from, const QDate &to);
-    bool exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to, QString *error);
     // Bulk actions on the calendar's multi-selection (mainwindow_bulk.cpp).
     void runBulkStatusChange(BookingStatus status, const std::function<bool(BookingStatus)> &qualifies,
                              bool askFirst, const QString &question, const QString &operation,
@@ -338,9 +328,6 @@ private:
     // its changes, dialogs opened on the old one close.
     void onModelReplaced(const std::shared_ptr<DataStore> &model);
     void onModelChanged(const ModelChange &change);
-    // Ties a dialog to the current model: it closes when the model is
-    // replaced, and that model lives at least as long as the dialog.
-    void bindDialogToModel(QDialog *dialog);
     void afterBookingsChanged();
     // One step back or forward in the booking history; asks first when it
     // would delete payments or services with a booking.
@@ -491,6 +478,7 @@ private:
     // holds some; false when the file is to be loaded instead.
     bool mayReplaceExistingDataFile();
     LocalApiHost *m_localApi = nullptr;
+    OutputActions *m_output = nullptr; // reports, export, printed lists
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/modelbounddialog.h"
+
 #include "app/appcontext.h"
 #include "booking_ui/bookingdetailwindow.h"
 
@@ -19,7 +21,7 @@ void MainWindow::onImportBankStatement()
     }
     {
         BankStatementImportDialog dialog(m_dataStore.get(), this);
-        bindDialogToModel(&dialog);
+        bindDialogToModel(&dialog, *m_context);
         dialog.exec();
     }
     if (!m_dataStore)
@@ -35,7 +37,7 @@ void MainWindow::onShowOpenInvoices()
         return;
     }
     OpenInvoicesDialog dialog(m_dataStore.get(), this);
-    bindDialogToModel(&dialog);
+    bindDialogToModel(&dialog, *m_context);
     // Over the modal list, so the booking window is a child of it.
     connect(&dialog, &OpenInvoicesDialog::bookingRequested, this, [this, &dialog](int bookingId) {
         if (BookingDetailWindow *window = openBookingDetailWindow(bookingId, &dialog))

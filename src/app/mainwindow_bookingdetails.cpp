@@ -4,6 +4,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/modelbounddialog.h"
+
 #include "app/appcontext.h"
 
 #include "booking_ui/bookingdetailwindow.h"
@@ -23,7 +25,7 @@ BookingDetailWindow *MainWindow::openBookingDetailWindow(int bookingId, QWidget 
         return nullptr;
     auto *window = new BookingDetailWindow(m_dataStore.get(), *booking, parent ? parent : this,
                                            m_context->bookingWindows());
-    bindDialogToModel(window);
+    bindDialogToModel(window, *m_context);
     // The copy is stored by the window already; both only need the views
     // and the data file brought up to date.
     connect(window, &BookingDetailWindow::bookingUpdated, this, &MainWindow::onBookingSaved);

@@ -2,6 +2,8 @@
 // delete and set a status on every selected booking at once.
 
 #include "app/mainwindow.h"
+
+#include "app/modelbounddialog.h"
 #include "ui/editaccess.h"
 
 #include "app/appcontext.h"
@@ -71,7 +73,7 @@ void MainWindow::onBulkChangeStatus()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    bindDialogToModel(&dialog);
+    bindDialogToModel(&dialog, *m_context);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const auto status = BookingStatus(combo->currentData().toInt());

@@ -8,6 +8,8 @@
 // soon as something adds a booking or the event loop runs.
 
 #include "app/mainwindow.h"
+
+#include "app/modelbounddialog.h"
 #include "ui/editaccess.h"
 
 #include "app/appcontext.h"
@@ -66,7 +68,7 @@ void MainWindow::onBookingDoubleClicked(int bookingId)
         return;
     // The editor copies the booking at once; the pointer is not kept.
     auto *dialog = new BookingDialog(m_dataStore.get(), booking, this, m_context->bookingWindows());
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
     dialog->exec();
     dialog->deleteLater();
@@ -77,7 +79,7 @@ void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
     if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
         return;
     auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this, m_context->bookingWindows());
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     if (roomId > 0 && date.isValid())
         dialog->setInitialValues(roomId, date, date.addDays(1));
     connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);

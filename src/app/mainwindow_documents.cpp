@@ -3,6 +3,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/modelbounddialog.h"
+
 #include "app/appcontext.h"
 #include "booking_ui/bookingdocuments.h"
 #include "documents_ui/confirmationdialog.h"
@@ -22,7 +24,7 @@ void MainWindow::runInvoiceForm(int bookingId)
     if (!booking)
         return;
     auto *dialog = new InvoiceDialog(m_dataStore.get(), *booking, this);
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     connect(dialog, &InvoiceDialog::invoiceSaved, this, &MainWindow::onInvoiceSaved);
     dialog->exec();
     dialog->deleteLater();

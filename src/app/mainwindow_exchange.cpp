@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/modelbounddialog.h"
+
 #include "app/appcontext.h"
 #include "ui/messageprompt.h"
 #include "calendar_ui/calendarview.h"
@@ -16,7 +18,7 @@ void MainWindow::onImportICal()
     }
     {
         ICalImportDialog dialog(m_dataStore.get(), this);
-        bindDialogToModel(&dialog);
+        bindDialogToModel(&dialog, *m_context);
         dialog.exec();
     }
     // The views followed the model's change signals already; the file is

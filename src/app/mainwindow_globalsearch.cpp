@@ -4,6 +4,9 @@
 #include "app/globalsearchdialog.h"
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+#include "app/modelbounddialog.h"
+
 #include "booking_ui/roomdialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "model/datastore.h"
@@ -38,7 +41,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
     // It closes when the model is replaced, so it never searches a model
     // that is gone.
     if (m_dataStore)
-        bindDialogToModel(dialog);
+        bindDialogToModel(dialog, *m_context);
     connect(dialog, &GlobalSearchDialog::guestSelected, this, [this](int id) { openGuestManagementWindow(id); });
     connect(dialog, &GlobalSearchDialog::bookingSelected, this, &MainWindow::onBookingDoubleClicked);
     connect(dialog, &GlobalSearchDialog::roomSelected, this, [this](int id) {
@@ -46,7 +49,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
         if (!room)
             return;
         auto *roomDialog = new RoomDialog(m_dataStore.get(), room, this);
-        bindDialogToModel(roomDialog);
+        bindDialogToModel(roomDialog, *m_context);
         connect(roomDialog, &RoomDialog::roomSaved, this, &MainWindow::onRoomSaved);
         roomDialog->exec();
         roomDialog->deleteLater();
@@ -56,7 +59,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
             return;
         auto *viewer = new InvoiceViewerDialog(m_dataStore.get(), id, this, &PaymentTrackingDialog::openFor);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
-        bindDialogToModel(viewer);
+        bindDialogToModel(viewer, *m_context);
         viewer->show();
     });
     dialog->show();

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/localapihost.h"
+#include "app/outputactions.h"
 
 #include "ui/thememanager.h"
 
@@ -102,21 +103,12 @@ void MainWindow::setupMenus()
     connect(addEntry(admin, this, tr("Gäste verwalten")), &QAction::triggered, this,
             &MainWindow::onManageGuests);
     admin->addSeparator();
-    connect(addEntry(admin, this, tr("Berichte")), &QAction::triggered, this,
-            &MainWindow::onShowReports);
-    connect(addEntry(admin, this, tr("Umsatz-Report")), &QAction::triggered, this,
-            &MainWindow::onShowRevenueReport);
-    connect(addEntry(admin, this, tr("Zahlungsarten-Report")), &QAction::triggered,
-            this, &MainWindow::onShowPaymentMethodReport);
-    connect(addEntry(admin, this, tr("USt-Voranmeldung...")), &QAction::triggered,
-            this, &MainWindow::onShowVatReport);
-    connect(addEntry(admin, this, tr("Gast-Herkunft...")), &QAction::triggered, this,
-            &MainWindow::onShowGuestOriginReport);
-    connect(addEntry(admin, this, tr("CityTax / Kurtaxe...")), &QAction::triggered,
-            this, &MainWindow::onShowCityTaxReport);
+    for (auto report : {OutputActions::Report::Occupancy, OutputActions::Report::Revenue,
+                        OutputActions::Report::PaymentMethods, OutputActions::Report::Vat,
+                        OutputActions::Report::GuestOrigin, OutputActions::Report::CityTax})
+        admin->addAction(m_output->reportAction(report));
     admin->addSeparator();
-    connect(addEntry(admin, this, tr("Exportieren...")), &QAction::triggered, this,
-            &MainWindow::onExportData);
+    admin->addAction(m_output->exportAction());
     connect(addEntry(admin, this, tr("iCal-Import...")), &QAction::triggered, this,
             &MainWindow::onImportICal);
     connect(addEntry(admin, this, tr("Kontoauszug importieren...")), &QAction::triggered, this,
@@ -137,8 +129,7 @@ void MainWindow::setupMenus()
     connect(addEntry(lists, this, tr("Zahlungserinnerungen"),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
             &QAction::triggered, this, &MainWindow::onShowPaymentReminders);
-    connect(addEntry(lists, this, tr("Liste drucken...")), &QAction::triggered, this,
-            &MainWindow::onPrintList);
+    lists->addAction(m_output->printListAction());
     connect(addEntry(lists, this, tr("Kalender drucken..."),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
             &QAction::triggered, this, &MainWindow::onPrintCalendar);

@@ -2,6 +2,9 @@
 
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+#include "app/modelbounddialog.h"
+
 #include "masterdata_ui/pricemanagementdialog.h"
 #include "masterdata_ui/objectmanagementwindow.h"
 #include "model/datastore.h"
@@ -20,7 +23,7 @@ void MainWindow::runObjectManagementWindow(int tab)
         return;
     const DataStore *edited = m_dataStore.get();
     auto *window = new ObjectManagementWindow(m_dataStore.get(), this);
-    bindDialogToModel(window);
+    bindDialogToModel(window, *m_context);
     window->setCurrentTab(tab);
     auto *pendingSave = new QTimer(window);
     pendingSave->setSingleShot(true);
@@ -50,7 +53,7 @@ void MainWindow::onShowPriceManagement()
     if (!m_dataStore)
         return;
     auto *dialog = new PriceManagementDialog(m_dataStore.get(), this);
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     // Seasons and base prices are part of the data file.
     connect(dialog, &PriceManagementDialog::pricesSaved, this, &MainWindow::saveData);
     dialog->exec();

@@ -2,6 +2,9 @@
 
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+#include "app/modelbounddialog.h"
+
 #include "ui/messageprompt.h"
 #include "receivables_ui/paymentreminderdialog.h"
 
@@ -12,7 +15,7 @@ void MainWindow::onShowPaymentReminders()
         return;
     }
     PaymentReminderDialog dialog(m_dataStore.get(), this);
-    bindDialogToModel(&dialog);
+    bindDialogToModel(&dialog, *m_context);
     dialog.exec();
     // Recorded reminders reach the file with the next save, like every
     // other change of the model.

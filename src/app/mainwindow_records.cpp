@@ -4,6 +4,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/modelbounddialog.h"
+
 #include "app/appcontext.h"
 #include "ui/editaccess.h"
 
@@ -73,7 +75,7 @@ void MainWindow::onNewRoom()
     if (!m_dataStore)
         return;
     auto *dialog = new RoomDialog(m_dataStore.get(), nullptr, this);
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     connect(dialog, &RoomDialog::roomSaved, this, &MainWindow::onRoomSaved);
     dialog->exec();
     dialog->deleteLater();
@@ -98,7 +100,7 @@ void MainWindow::openSplitDialog(int bookingId)
     if (!booking)
         return;
     auto *dialog = new SplitBookingDialog(m_dataStore.get(), booking, this);
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     connect(dialog, &SplitBookingDialog::bookingSplitRequested, this, &MainWindow::onBookingSplit);
     dialog->exec();
     dialog->deleteLater();
@@ -133,7 +135,7 @@ void MainWindow::openPaymentDialog(int bookingId)
     if (!booking)
         return;
     auto *dialog = new PaymentDialog(m_dataStore.get(), booking, this);
-    bindDialogToModel(dialog);
+    bindDialogToModel(dialog, *m_context);
     connect(dialog, &PaymentDialog::paymentSaved, this, &MainWindow::onPaymentSaved);
     dialog->exec();
     dialog->deleteLater();

@@ -3,6 +3,9 @@
 
 #include "app/mainwindow.h"
 
+#include "app/appcontext.h"
+#include "app/modelbounddialog.h"
+
 #include "app/localapihost.h"
 
 #include "api/restapiserver.h"
@@ -34,7 +37,7 @@ void MainWindow::onShowSettings()
             return result;
         },
         this);
-    bindDialogToModel(window);
+    bindDialogToModel(window, *m_context);
     connect(window, &SettingsWindow::settingsApplied, this, &MainWindow::onSettingsSaved);
     window->exec();
     window->deleteLater();

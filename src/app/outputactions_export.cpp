@@ -1,7 +1,9 @@
 // "Daten exportieren": the bookings of a range as CSV, the whole data file
 // as JSON, or the bookings of a range as iCalendar.
 
-#include "app/mainwindow.h"
+#include "app/outputactions.h"
+
+#include "app/modelbounddialog.h"
 
 #include "app/appcontext.h"
 #include "ui/messageprompt.h"
@@ -58,9 +60,9 @@ QDateEdit *addDateField(QWidget *parent, const QDate &date, const char *name)
 
 } // namespace
 
-void MainWindow::onExportData()
+void OutputActions::exportData()
 {
-    QDialog dialog(this);
+    QDialog dialog(m_window);
     dialog.setWindowTitle(tr("Daten exportieren"));
     dialog.setMinimumSize(500, 400);
     auto *layout = new QVBoxLayout(&dialog);
@@ -105,21 +107,21 @@ void MainWindow::onExportData()
         if (runExport(formats->checkedId(), fromEdit->date(), toEdit->date()))
             dialog.accept();
     });
-    bindDialogToModel(&dialog);
+    bindDialogToModel(&dialog, m_context);
     dialog.exec();
 }
 
-bool MainWindow::runExport(int format, const QDate &from, const QDate &to)
+bool OutputActions::runExport(int format, const QDate &from, const QDate &to)
 {
     const FormatInfo &info = kFormats[format];
-    QString path = MessagePrompt::saveFileName(this, tr("Export speichern"), dataDir(), tr(info.filter));
+    QString path = MessagePrompt::saveFileName(m_window, tr("Export speichern"), dataDir(), tr(info.filter));
     if (path.isEmpty())
         return false;
     const QString suffix = QLatin1String(info.suffix);
     if (!path.endsWith(suffix))
         path += suffix;
-    if (!m_dataStore) {
-        MessagePrompt::warning(this, tr("Fehler"), tr("Keine Daten verfügbar."));
+    if (!m_context.model()) {
+        MessagePrompt::warning(m_window, tr("Fehler"), tr("Keine Daten verfügbar."));
         return false;
     }
     const QDateTime rangeStart(from, QTime(0, 0));
@@ -133,31 +135,31 @@ bool MainWindow::runExport(int format, const QDate &from, const QDate &to)
         done = exportBookingsCsvInRange(path, from, to, &error);
         break;
     case Json:
-        done = JsonPersistence::saveToFile(*m_dataStore, path, &error);
+        done = JsonPersistence::saveToFile(*m_context.model(), path, &error);
         break;
     case ICal:
-        done = ICalExporter(m_dataStore.get()).exportRange(rangeStart, rangeEnd, path, &error);
+        done = ICalExporter(m_context.model().get()).exportRange(rangeStart, rangeEnd, path, &error);
         break;
     }
     if (!done) {
         if (!error.isEmpty())
-            MessagePrompt::warning(this, tr("Fehler"), tr("Export fehlgeschlagen: %1").arg(error));
+            MessagePrompt::warning(m_window, tr("Fehler"), tr("Export fehlgeschlagen: %1").arg(error));
         return false;
     }
-    m_context->auditTrail().logExport(QLatin1String(info.auditWord), path);
-    MessagePrompt::information(this, tr("Erfolg"), tr("Export abgeschlossen:\n%1").arg(path));
+    m_context.auditTrail().logExport(QLatin1String(info.auditWord), path);
+    MessagePrompt::information(m_window, tr("Erfolg"), tr("Export abgeschlossen:\n%1").arg(path));
     return true;
 }
 
-bool MainWindow::exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to, QString *error)
+bool OutputActions::exportBookingsCsvInRange(const QString &path, const QDate &from, const QDate &to, QString *error)
 {
-    if (!m_dataStore)
+    if (!m_context.model())
         return false;
     const BookingCsv::Result csv =
-        BookingCsv::build(m_dataStore->snapshot(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)));
+        BookingCsv::build(m_context.model()->snapshot(), QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)));
     // A file with only the header would look like a finished export.
     if (csv.bookings == 0) {
-        MessagePrompt::information(this, tr("Info"), tr("Keine Buchungen im ausgewählten Zeitraum gefunden."));
+        MessagePrompt::information(m_window, tr("Info"), tr("Keine Buchungen im ausgewählten Zeitraum gefunden."));
         return false;
     }
     return AtomicFile::write(path, csv.data, error);

@@ -1,7 +1,10 @@
 // "Liste drucken": the bookings, guests or rooms as a table, printed or
 // saved as PDF.
 
-#include "app/mainwindow.h"
+#include "app/outputactions.h"
+
+#include "app/appcontext.h"
+#include "app/modelbounddialog.h"
 
 #include "ui/messageprompt.h"
 #include "ui/dialogprompts.h"
@@ -55,9 +58,9 @@ bool printDocument(const QTextDocument &document, QPrinter &printer)
 
 } // namespace
 
-void MainWindow::onPrintList()
+void OutputActions::printList()
 {
-    QDialog dialog(this);
+    QDialog dialog(m_window);
     dialog.setWindowTitle(tr("Liste drucken"));
     dialog.setMinimumSize(700, 500);
     auto *layout = new QVBoxLayout(&dialog);
@@ -94,12 +97,12 @@ void MainWindow::onPrintList()
     // The bookings list holds every booking of the model, not only those
     // the calendar shows.
     const auto rebuild = [this, bookings, guests, preview] {
-        if (!m_dataStore)
+        if (!m_context.model())
             return;
         const ListHtml::List list = bookings->isChecked() ? ListHtml::List::Bookings
                                     : guests->isChecked() ? ListHtml::List::Guests
                                                           : ListHtml::List::Rooms;
-        preview->setHtml(ListHtml::build(*m_dataStore, list));
+        preview->setHtml(ListHtml::build(*m_context.model(), list));
     };
     for (QRadioButton *radio : {bookings, guests, rooms})
         connect(radio, &QRadioButton::toggled, &dialog, rebuild);
@@ -112,7 +115,7 @@ void MainWindow::onPrintList()
             printDocument(*preview->document(), printer);
     });
     connect(pdfButton, &QPushButton::clicked, &dialog, [this, preview] {
-        QString path = MessagePrompt::saveFileName(this, tr("PDF speichern"), dataDir(), tr("PDF-Dateien (*.pdf)"));
+        QString path = MessagePrompt::saveFileName(m_window, tr("PDF speichern"), dataDir(), tr("PDF-Dateien (*.pdf)"));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf")))
@@ -122,11 +125,11 @@ void MainWindow::onPrintList()
         printer.setOutputFileName(path);
         // Success is claimed only for a file that is really there.
         if (printDocument(*preview->document(), printer) && QFileInfo(path).size() > 0)
-            MessagePrompt::information(this, tr("Erfolg"), tr("PDF gespeichert:\n%1").arg(path));
+            MessagePrompt::information(m_window, tr("Erfolg"), tr("PDF gespeichert:\n%1").arg(path));
         else
-            MessagePrompt::warning(this, tr("Fehler"), tr("PDF konnte nicht gespeichert werden:\n%1").arg(path));
+            MessagePrompt::warning(m_window, tr("Fehler"), tr("PDF konnte nicht gespeichert werden:\n%1").arg(path));
     });
     connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::accept);
-    bindDialogToModel(&dialog);
+    bindDialogToModel(&dialog, m_context);
     dialog.exec();
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+class HouseSession;
+class QDialog;
+
+// Ties a dialog to the session's current model: it closes when the model
+// is replaced, and that model lives at least as long as the dialog (which
+// may still be inside its own save, a question open, when it goes).
+void bindDialogToModel(QDialog *dialog, HouseSession &session);
