@@ -77,30 +77,6 @@
 <context>
     <name>MainWindow</name>
     <message numerus="yes">
-        <source>%n Buchungen ausgewählt</source>
-        <translation>
-            <numerusform>%n Buchung ausgewählt</numerusform>
-            <numerusform>%n Buchungen ausgewählt</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Neuer Status für %n Buchungen:</source>
-        <translation>
-            <numerusform>Neuer Status für %n Buchung:</numerusform>
-            <numerusform>Neuer Status für %n Buchungen:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Möchten Sie %n Buchungen wirklich löschen?
-Dies kann nicht rückgängig gemacht werden!</source>
-        <translation>
-            <numerusform>Möchten Sie %n Buchung wirklich löschen?
-Dies kann nicht rückgängig gemacht werden!</numerusform>
-            <numerusform>Möchten Sie %n Buchungen wirklich löschen?
-Dies kann nicht rückgängig gemacht werden!</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
         <translation>
             <numerusform>Der Gast &apos;%1&apos; hat %n Buchung. Trotzdem löschen?</numerusform>
@@ -136,6 +112,33 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
         <translation>
             <numerusform>⚠ %n Rechnung mit Summenabweichung</numerusform>
             <numerusform>⚠ %n Rechnungen mit Summenabweichungen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BulkActions</name>
+    <message numerus="yes">
+        <source>%n Buchungen ausgewählt</source>
+        <translation>
+            <numerusform>%n Buchung ausgewählt</numerusform>
+            <numerusform>%n Buchungen ausgewählt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Neuer Status für %n Buchungen:</source>
+        <translation>
+            <numerusform>Neuer Status für %n Buchung:</numerusform>
+            <numerusform>Neuer Status für %n Buchungen:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Möchten Sie %n Buchungen wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</source>
+        <translation>
+            <numerusform>Möchten Sie %n Buchung wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</numerusform>
+            <numerusform>Möchten Sie %n Buchungen wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</numerusform>
         </translation>
     </message>
 </context>

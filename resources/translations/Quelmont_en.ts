@@ -8,30 +8,6 @@
         <translation>Quelmont</translation>
     </message>
     <message numerus="yes">
-        <source>%n Buchungen ausgewählt</source>
-        <translation>
-            <numerusform>%n booking selected</numerusform>
-            <numerusform>%n bookings selected</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Neuer Status für %n Buchungen:</source>
-        <translation>
-            <numerusform>New status for %n booking:</numerusform>
-            <numerusform>New status for %n bookings:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Möchten Sie %n Buchungen wirklich löschen?
-Dies kann nicht rückgängig gemacht werden!</source>
-        <translation>
-            <numerusform>Do you really want to delete %n booking?
-This cannot be undone!</numerusform>
-            <numerusform>Do you really want to delete %n bookings?
-This cannot be undone!</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
         <translation>
             <numerusform>The guest &apos;%1&apos; has %n booking. Delete anyway?</numerusform>
@@ -67,6 +43,33 @@ Take these invoices over from the ZQDB now?</numerusform>
         <translation>
             <numerusform>⚠ %n invoice with a deviating total</numerusform>
             <numerusform>⚠ %n invoices with deviating totals</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BulkActions</name>
+    <message numerus="yes">
+        <source>%n Buchungen ausgewählt</source>
+        <translation>
+            <numerusform>%n booking selected</numerusform>
+            <numerusform>%n bookings selected</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Neuer Status für %n Buchungen:</source>
+        <translation>
+            <numerusform>New status for %n booking:</numerusform>
+            <numerusform>New status for %n bookings:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Möchten Sie %n Buchungen wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</source>
+        <translation>
+            <numerusform>Do you really want to delete %n booking?
+This cannot be undone!</numerusform>
+            <numerusform>Do you really want to delete %n bookings?
+This cannot be undone!</numerusform>
         </translation>
     </message>
 </context>

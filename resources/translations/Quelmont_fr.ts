@@ -8,28 +8,6 @@
         <translation>Quelmont</translation>
     </message>
     <message numerus="yes">
-        <source>%n Buchungen ausgewählt</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Neuer Status für %n Buchungen:</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Möchten Sie %n Buchungen wirklich löschen?
-Dies kann nicht rückgängig gemacht werden!</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
         <translation type="unfinished">
             <numerusform></numerusform>
@@ -60,6 +38,31 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
     </message>
     <message numerus="yes">
         <source>⚠ %n Rechnungen mit Summenabweichungen</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BulkActions</name>
+    <message numerus="yes">
+        <source>%n Buchungen ausgewählt</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Neuer Status für %n Buchungen:</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Möchten Sie %n Buchungen wirklich löschen?
+Dies kann nicht rückgängig gemacht werden!</source>
         <translation type="unfinished">
             <numerusform></numerusform>
             <numerusform></numerusform>

@@ -27,6 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QDockWidget;
 class QLabel;
+class BulkActions;
 class LocalApiHost;
 class OutputActions;
 class QLineEdit;
@@ -204,8 +205,6 @@ private slots:
     void onFilterGuests();
     void onRoomSelected(const QModelIndex &index);
     void onGuestSelected(const QModelIndex &index);
-    void onMultiSelectionChanged(const QSet<int> &ids);
-    void onClearSelection();
 
     // Calendar signals and saved-record slots.
     void onBookingSaved(const Booking &booking);
@@ -279,11 +278,6 @@ private slots:
     void onShowViewProfiles();
     void onViewProfileSelected(int profileId);
     void saveCurrentViewProfile();
-    void onBulkCheckIn();
-    void onBulkCheckOut();
-    void onBulkCancel();
-    void onBulkDelete();
-    void onBulkChangeStatus();
     void onNavigateFastBackward();
     void onNavigateBackward();
     void onNavigateToToday();
@@ -315,12 +309,6 @@ private:
     // column whole.
     void fitGuestDockWidth();
     void rescaleIconButtons(QObject *container, int basePointSize);
-    // Bulk actions on the calendar's multi-selection (mainwindow_bulk.cpp).
-    void runBulkStatusChange(BookingStatus status, const std::function<bool(BookingStatus)> &qualifies,
-                             bool askFirst, const QString &question, const QString &operation,
-                             const QString &details, const QString &resultTitle, const QString &resultText);
-    void finishBulkAction(int changed, int selected, bool clearSelection, const QString &operation,
-                          const QString &details, const QString &resultTitle, const QString &resultText);
     // The calendar's range moved by whole months from its first day.
     void stepCalendarRange(int months);
     // Refreshes that follow every change of bookings, in their order.
@@ -446,14 +434,7 @@ private:
 
     BookingOverviewPanel *m_bookingOverviewPanel = nullptr;
 
-    QToolBar *m_multiSelectBar = nullptr;
-    QLabel *m_multiSelectLabel = nullptr;
-    QAction *m_bulkCheckInAction = nullptr;
-    QAction *m_bulkCheckOutAction = nullptr;
-    QAction *m_bulkCancelAction = nullptr;
-    QAction *m_bulkDeleteAction = nullptr;
-    QAction *m_bulkStatusAction = nullptr;
-    QAction *m_clearSelectionAction = nullptr;
+    BulkActions *m_bulk = nullptr; // the multi-selection bar
 
     QStatusBar *m_statusBar = nullptr;
     QTimer *m_hourlyTimer = nullptr;

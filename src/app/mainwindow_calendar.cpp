@@ -43,7 +43,6 @@ void MainWindow::createCalendarView()
     m_calendarView = new CalendarView(m_dataStore.get(), this);
     connect(m_calendarView, &CalendarView::bookingDoubleClicked, this, &MainWindow::onBookingDoubleClicked);
     connect(m_calendarView, &CalendarView::bookingSelected, this, &MainWindow::onBookingSelected);
-    connect(m_calendarView, &CalendarView::multiSelectionChanged, this, &MainWindow::onMultiSelectionChanged);
     connect(m_calendarView, &CalendarView::newBookingRequested, this, &MainWindow::onNewBookingRequested);
     connect(m_calendarView, &CalendarView::bookingDrawn, this, &MainWindow::onBookingDrawn);
     connect(m_calendarView, &CalendarView::splitBookingRequested, this, &MainWindow::onSplitBookingRequested);

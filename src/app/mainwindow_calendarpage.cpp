@@ -245,24 +245,6 @@ void MainWindow::onGuestSelected(const QModelIndex &index)
     openGuestManagementWindow(guestId.toInt());
 }
 
-void MainWindow::onMultiSelectionChanged(const QSet<int> &ids)
-{
-    if (ids.size() > 1 && m_multiSelectBar && m_multiSelectLabel) {
-        m_multiSelectLabel->setText(tr("%n Buchungen ausgewählt", nullptr, int(ids.size())));
-        m_multiSelectBar->show();
-    } else if (m_multiSelectBar) {
-        m_multiSelectBar->hide();
-    }
-}
-
-void MainWindow::onClearSelection()
-{
-    // Clears the calendar's selection, which then reports the empty set.
-    if (!m_calendarView)
-        return;
-    m_calendarView->clearSelection();
-}
-
 void MainWindow::onBookingSaved(const Booking &)
 {
     afterBookingsChanged();

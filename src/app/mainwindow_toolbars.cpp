@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/bulkactions.h"
+
 #include "ui/iconfont.h"
 
 #include <QAction>
@@ -201,33 +203,7 @@ void MainWindow::setupToolbars()
     commandBar->addWidget(arrows);
 
     // ---- Multi-selection bar, on its own row below ----
-    m_multiSelectBar = new QToolBar(tr("Mehrfachauswahl"), this);
-    m_multiSelectBar->setMovable(false);
-    m_multiSelectBar->setObjectName(QStringLiteral("multiSelectBar"));
+    m_bulk = new BulkActions(*m_context, *m_calendarView, [this] { return saveData(); }, this);
     addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, m_multiSelectBar);
-    m_multiSelectBar->hide();
-
-    m_multiSelectLabel = makeFieldLabel(this, tr("0 Buchungen ausgewählt"));
-    m_multiSelectBar->addWidget(m_multiSelectLabel);
-    m_multiSelectBar->addSeparator();
-
-    auto addBulk = [this](const QString &text, const QString &toolTip) {
-        QAction *action = m_multiSelectBar->addAction(text);
-        action->setToolTip(toolTip);
-        return action;
-    };
-    m_bulkCheckInAction = addBulk(tr("Einchecken"), tr("Alle ausgewählten Buchungen einchecken"));
-    connect(m_bulkCheckInAction, &QAction::triggered, this, &MainWindow::onBulkCheckIn);
-    m_bulkCheckOutAction = addBulk(tr("Auschecken"), tr("Alle ausgewählten Buchungen auschecken"));
-    connect(m_bulkCheckOutAction, &QAction::triggered, this, &MainWindow::onBulkCheckOut);
-    m_bulkCancelAction = addBulk(tr("Stornieren"), tr("Alle ausgewählten Buchungen stornieren"));
-    connect(m_bulkCancelAction, &QAction::triggered, this, &MainWindow::onBulkCancel);
-    m_bulkDeleteAction = addBulk(tr("Löschen"), tr("Alle ausgewählten Buchungen löschen"));
-    connect(m_bulkDeleteAction, &QAction::triggered, this, &MainWindow::onBulkDelete);
-    m_bulkStatusAction = addBulk(tr("Status ändern"), tr("Status aller ausgewählten Buchungen ändern"));
-    connect(m_bulkStatusAction, &QAction::triggered, this, &MainWindow::onBulkChangeStatus);
-    m_multiSelectBar->addSeparator();
-    m_clearSelectionAction = addBulk(tr("Auswahl aufheben"), tr("Mehrfachauswahl aufheben (Esc)"));
-    connect(m_clearSelectionAction, &QAction::triggered, this, &MainWindow::onClearSelection);
+    addToolBar(Qt::TopToolBarArea, m_bulk->bar());
 }

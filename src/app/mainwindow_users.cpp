@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/rightcheck.h"
 #include "app/startup.h"
 #include "onboarding_ui/firstadmindialog.h"
 #include "ui/messageprompt.h"
@@ -86,10 +87,7 @@ void MainWindow::updateSignedInStatus()
 
 bool MainWindow::mayRun(Right right)
 {
-    if (Rights::allows(m_context->users(), right))
-        return true;
-    MessagePrompt::warning(this, Rights::refusalTitle(), Rights::refusalText(right));
-    return false;
+    return ::mayRun(m_context->users(), right, this);
 }
 
 void MainWindow::onUserManagement()

@@ -1,5 +1,6 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
+#include "calendar_ui/calendarview.h"
 #include "support/testmain.h"
 
 #include "fixtures/stays.h"
@@ -635,16 +636,17 @@ void TestMainWindow::multiSelectionBarNeedsTwoBookings()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *bar = window.findChild<QToolBar *>(QStringLiteral("multiSelectBar"));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, QSet<int>{4})));
+    auto *calendar = window.findChild<CalendarView *>();
+    emit calendar->multiSelectionChanged(QSet<int>{4});
     QVERIFY(!bar->isVisible());
-    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, (QSet<int>{4, 9}))));
+    emit calendar->multiSelectionChanged(QSet<int>{4, 9});
     QVERIFY(bar->isVisible());
     QLabel *label = bar->findChild<QLabel *>();
     QCOMPARE(label->text(), QStringLiteral("2 Buchungen ausgewählt"));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, QSet<int>{9})));
+    emit calendar->multiSelectionChanged(QSet<int>{9});
     QVERIFY(!bar->isVisible());
     // Hiding the command bar leaves the multi-selection bar alone.
-    QVERIFY(QMetaObject::invokeMethod(&window, "onMultiSelectionChanged", Q_ARG(QSet<int>, (QSet<int>{4, 9}))));
+    emit calendar->multiSelectionChanged(QSet<int>{4, 9});
     menuEntry(window, "Ansicht", "Werkzeugleiste anzeigen")->trigger();
     QVERIFY(bar->isVisible());
 }
