@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/bookingoverviewpanel.h"
+#include "app/calendarnavigation.h"
 
 #include "session/datafolder.h"
 #include "app/guestdockmodel.h"
@@ -118,7 +119,8 @@ MainWindow::MainWindow(QWidget *parent)
         m_startViewSettled = true;
     });
     QTimer::singleShot(500, this, [this] {
-        scrollCalendarToDate(QDate::currentDate());
+        if (m_navigation)
+            m_navigation->scrollTo(QDate::currentDate());
         updateStatusBar();
     });
     QTimer::singleShot(3000, this, [this] {
@@ -157,7 +159,8 @@ void MainWindow::showEvent(QShowEvent *event)
     fitGuestDockWidth();
     // The calendar is laid out but not painted yet: its first picture is
     // already the days around today, not the start of its range.
-    scrollCalendarToDate(QDate::currentDate());
+    if (m_navigation)
+        m_navigation->scrollTo(QDate::currentDate());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

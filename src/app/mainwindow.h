@@ -28,6 +28,7 @@ class QDateEdit;
 class QDockWidget;
 class QLabel;
 class BulkActions;
+class CalendarNavigation;
 class LocalApiHost;
 class OutputActions;
 class QLineEdit;
@@ -153,12 +154,6 @@ public:
     // (mainwindow_legacy.cpp): reads it in the background, asks before it
     // changes any invoice, and uses the link once either way.
     void resyncInvoicesFromLinkedZqdb();
-    void scrollCalendarToDate(const QDate &date);
-    // Puts the day at the calendar's left edge, beside the room column;
-    // the range moves to start a month before a day that lies before it.
-    void scrollCalendarToDay(const QDate &day);
-    // "dd.MM.yyyy", else "yyyy-MM-dd"; invalid when neither fits.
-    static QDate parseGoToDate(const QString &text);
 
     // Accounts and rights (mainwindow_users.cpp).
     // Where accounts exist and nobody is logged in, asks for a login (an
@@ -197,9 +192,6 @@ private slots:
     // Calendar page, command bar and side lists.
     void onToggleDrawingMode();
     void onToggleSelectMode();
-    void onPreviousMonth();
-    void onNextMonth();
-    void onUpdateDateRange();
     void onSearchChanged(const QString &text);
     void onFilterRooms();
     void onFilterGuests();
@@ -225,7 +217,6 @@ private slots:
 
     // View commands.
     void onSave();
-    void onGoToToday();
     void onToggleLeftDock(bool visible);
     void onToggleRightDock(bool visible);
     void onShowAbout();
@@ -278,12 +269,6 @@ private slots:
     void onShowViewProfiles();
     void onViewProfileSelected(int profileId);
     void saveCurrentViewProfile();
-    void onNavigateFastBackward();
-    void onNavigateBackward();
-    void onNavigateToToday();
-    void onNavigateToDate();
-    void onNavigateForward();
-    void onNavigateFastForward();
 
 private:
     // Loads a ".zqdb" with its JSON data file into the current model, with
@@ -291,8 +276,6 @@ private:
     bool importZqdbBackup(const QString &path, QString &error);
     void setupCalendarPage();
     void setupBookingOverview();
-    // Sets both date fields, then rebuilds the calendar's days once.
-    void setDateRangeFields(const QDate &start, const QDate &end);
     void createCalendarView();
     void setupDashboard();
     void setupMenus();
@@ -309,8 +292,6 @@ private:
     // column whole.
     void fitGuestDockWidth();
     void rescaleIconButtons(QObject *container, int basePointSize);
-    // The calendar's range moved by whole months from its first day.
-    void stepCalendarRange(int months);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.
@@ -378,6 +359,7 @@ private:
     KpiCard *m_kpiRevenue = nullptr;
 
     CalendarView *m_calendarView = nullptr;
+    CalendarNavigation *m_navigation = nullptr; // range fields, steps, "Heute"
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
 
@@ -392,7 +374,6 @@ private:
     QAction *m_settingsAction = nullptr;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
-    QAction *m_todayAction = nullptr;
     QAction *m_showRoomDockAction = nullptr;
     QAction *m_showGuestDockAction = nullptr;
     QAction *m_userManagementAction = nullptr;
@@ -411,8 +392,6 @@ private:
     QPushButton *m_cashBookButton = nullptr;
     QPushButton *m_pricesButton = nullptr;
     QPushButton *m_extrasButton = nullptr;
-    QDateEdit *m_dateFromEdit = nullptr;
-    QDateEdit *m_dateToEdit = nullptr;
     QLineEdit *m_searchEdit = nullptr;
     QComboBox *m_languageCombo = nullptr;
 

@@ -9,6 +9,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/calendarnavigation.h"
+
 #include "app/modelbounddialog.h"
 #include "ui/editaccess.h"
 
@@ -41,6 +43,7 @@ void MainWindow::createCalendarView()
     m_calendarPlaceholder = nullptr;
 
     m_calendarView = new CalendarView(m_dataStore.get(), this);
+    m_navigation = new CalendarNavigation(*m_calendarView, this);
     connect(m_calendarView, &CalendarView::bookingDoubleClicked, this, &MainWindow::onBookingDoubleClicked);
     connect(m_calendarView, &CalendarView::bookingSelected, this, &MainWindow::onBookingSelected);
     connect(m_calendarView, &CalendarView::newBookingRequested, this, &MainWindow::onNewBookingRequested);

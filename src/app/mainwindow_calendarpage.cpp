@@ -5,6 +5,8 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/guestdockmodel.h"
 #include "app/mainwindow.h"
+
+#include "app/calendarnavigation.h"
 #include "app/roomdockmodel.h"
 
 #include "calendar_ui/calendarview.h"
@@ -88,12 +90,19 @@ void MainWindow::setupCalendarPage()
     right->addWidget(fastForward);
     bar->addLayout(right);
 
-    connect(fastBack, &QPushButton::clicked, this, &MainWindow::onNavigateFastBackward);
-    connect(back, &QPushButton::clicked, this, &MainWindow::onNavigateBackward);
-    connect(today, &QPushButton::clicked, this, &MainWindow::onNavigateToToday);
-    connect(date, &QPushButton::clicked, this, &MainWindow::onNavigateToDate);
-    connect(forward, &QPushButton::clicked, this, &MainWindow::onNavigateForward);
-    connect(fastForward, &QPushButton::clicked, this, &MainWindow::onNavigateFastForward);
+    // The navigation comes with the calendar, after this bar.
+    const auto navigate = [this](QPushButton *button, auto move) {
+        connect(button, &QPushButton::clicked, this, [this, move] {
+            if (m_navigation)
+                move(*m_navigation);
+        });
+    };
+    navigate(fastBack, [](CalendarNavigation &navigation) { navigation.step(-12); });
+    navigate(back, [](CalendarNavigation &navigation) { navigation.step(-1); });
+    navigate(today, [](CalendarNavigation &navigation) { navigation.showDay(QDate::currentDate()); });
+    navigate(date, [](CalendarNavigation &navigation) { navigation.goToDate(); });
+    navigate(forward, [](CalendarNavigation &navigation) { navigation.step(1); });
+    navigate(fastForward, [](CalendarNavigation &navigation) { navigation.step(12); });
 
     layout->addWidget(m_navigationBar, 0);
 }
@@ -162,51 +171,6 @@ void MainWindow::onToggleSelectMode()
         m_calendarView->setDrawMode(!selecting);
     if (m_drawModeButton)
         m_drawModeButton->setChecked(!selecting);
-}
-
-void MainWindow::onPreviousMonth()
-{
-    if (!m_dateFromEdit)
-        return;
-    const QDate start = m_dateFromEdit->date().addMonths(-1);
-    setDateRangeFields(start, start.addMonths(2));
-}
-
-void MainWindow::onNextMonth()
-{
-    if (!m_dateFromEdit)
-        return;
-    const QDate start = m_dateFromEdit->date().addMonths(1);
-    setDateRangeFields(start, start.addMonths(2));
-}
-
-void MainWindow::setDateRangeFields(const QDate &start, const QDate &end)
-{
-    {
-        const QSignalBlocker blockFrom(m_dateFromEdit);
-        const QSignalBlocker blockTo(m_dateToEdit);
-        if (m_dateFromEdit)
-            m_dateFromEdit->setDate(start);
-        if (m_dateToEdit)
-            m_dateToEdit->setDate(end);
-    }
-    onUpdateDateRange();
-}
-
-void MainWindow::onUpdateDateRange()
-{
-    // Rebuilds the calendar's days from the two fields; needs the calendar.
-    if (!m_dateFromEdit || !m_dateToEdit || !m_calendarView)
-        return;
-    const QDate start = m_dateFromEdit->date();
-    QDate end = m_dateToEdit->date();
-    if (start > end) {
-        const QSignalBlocker blockTo(m_dateToEdit);
-        m_dateToEdit->setDate(start.addMonths(2));
-        end = m_dateToEdit->date();
-    }
-    const int months = std::max(1, (end.year() * 12 + end.month()) - (start.year() * 12 + start.month()));
-    m_calendarView->setDateRange(start, months);
 }
 
 void MainWindow::onFilterRooms()

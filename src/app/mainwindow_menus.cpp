@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/calendarnavigation.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
 
@@ -150,8 +151,7 @@ void MainWindow::setupMenus()
     connect(view->addAction(tr("Ansicht zurücksetzen (100 %)\tStrg+0")), &QAction::triggered,
             this, &MainWindow::onZoomReset);
     view->addSeparator();
-    m_todayAction = addEntry(view, this, tr("Heute"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(m_todayAction, &QAction::triggered, this, &MainWindow::onGoToToday);
+    view->addAction(m_navigation->todayAction());
     view->addSeparator();
     m_showRoomDockAction = view->addAction(tr("Objekte anzeigen"));
     m_showRoomDockAction->setCheckable(true);

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/bulkactions.h"
+#include "app/calendarnavigation.h"
 
 #include "ui/iconfont.h"
 
@@ -35,16 +36,6 @@ QLabel *makeFieldLabel(QWidget *parent, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setProperty("variant", QStringLiteral("secondary"));
     return label;
-}
-
-QDateEdit *makeDateField(QWidget *parent, const QDate &date)
-{
-    auto *edit = new QDateEdit(date, parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setMinimumWidth(100);
-    edit->setMaximumWidth(120);
-    return edit;
 }
 
 // A field label and its field as one tool bar item, so that a narrow
@@ -141,13 +132,8 @@ void MainWindow::setupToolbars()
 
     commandBar->addSeparator();
 
-    const QDate today = QDate::currentDate();
-    m_dateFromEdit = makeDateField(this, today);
-    connect(m_dateFromEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
-    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Von:")), m_dateFromEdit));
-    m_dateToEdit = makeDateField(this, today.addMonths(2));
-    connect(m_dateToEdit, &QDateEdit::dateChanged, this, &MainWindow::onUpdateDateRange);
-    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("bis")), m_dateToEdit));
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Von:")), m_navigation->fromField()));
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("bis")), m_navigation->toField()));
 
     commandBar->addSeparator();
 
@@ -198,8 +184,8 @@ void MainWindow::setupToolbars()
     next->setToolTip(tr("Nächster Monat"));
     arrowLayout->addWidget(previous, 0);
     arrowLayout->addWidget(next, 0);
-    connect(previous, &QPushButton::clicked, this, &MainWindow::onPreviousMonth);
-    connect(next, &QPushButton::clicked, this, &MainWindow::onNextMonth);
+    connect(previous, &QPushButton::clicked, m_navigation, &CalendarNavigation::previousMonth);
+    connect(next, &QPushButton::clicked, m_navigation, &CalendarNavigation::nextMonth);
     commandBar->addWidget(arrows);
 
     // ---- Multi-selection bar, on its own row below ----

@@ -21,14 +21,6 @@ void MainWindow::onSave()
         saveData();
 }
 
-void MainWindow::onGoToToday()
-{
-    const QDate today = QDate::currentDate();
-    setDateRangeFields(today, today.addMonths(2));
-    // The new range starts today, but the bar kept its old place.
-    scrollCalendarToDay(today);
-}
-
 void MainWindow::onToggleLeftDock(bool visible)
 {
     if (m_roomDock)

@@ -3,6 +3,8 @@
 
 #include "app/mainwindow.h"
 
+#include "app/calendarnavigation.h"
+
 #include "app/appzoomkeyfilter.h"
 #include "app/guestdockmodel.h"
 #include "app/bookingoverviewpanel.h"
@@ -120,7 +122,8 @@ void MainWindow::applyViewZoom()
                 button->setMinimumWidth(s(80));
         }
     }
-    for (QDateEdit *edit : {m_dateFromEdit, m_dateToEdit}) {
+    for (QDateEdit *edit : {m_navigation ? m_navigation->fromField() : nullptr,
+                            m_navigation ? m_navigation->toField() : nullptr}) {
         if (edit) {
             // Never narrower than the date it shows in the current font.
             edit->setMinimumWidth(0);

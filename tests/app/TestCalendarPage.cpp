@@ -240,14 +240,14 @@ void TestCalendarPage::dateFieldsSetTheRange()
 
     fields.at(0)->setDate(QDate(2026, 3, 15));
     fields.at(1)->setDate(QDate(2026, 3, 10));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUpdateDateRange"));
+    emit fields.at(1)->dateChanged(fields.at(1)->date());
     QCOMPARE(fields.at(1)->date(), QDate(2026, 5, 15));
     QCOMPARE(calendar->startDate(), QDate(2026, 3, 15));
     QCOMPARE(calendar->endDate(), QDate(2026, 5, 15));
 
     fields.at(0)->setDate(QDate(2026, 3, 1));
     fields.at(1)->setDate(QDate(2026, 3, 20));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUpdateDateRange"));
+    emit fields.at(1)->dateChanged(fields.at(1)->date());
     QCOMPARE(calendar->endDate(), QDate(2026, 4, 1));
 }
 

@@ -1,4 +1,5 @@
 #include "app/bookingoverviewpanel.h"
+#include "app/calendarnavigation.h"
 #include "app/mainwindow.h"
 #include "calendar_ui/calendarview.h"
 #include "support/testmain.h"
@@ -663,10 +664,10 @@ void TestMainWindow::monthArrowsMoveTheRange()
     QCOMPARE(fields.at(0)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
 
     fields.at(0)->setDate(QDate(2027, 1, 31));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onNextMonth"));
+    window.findChild<CalendarNavigation *>()->nextMonth();
     QCOMPARE(fields.at(0)->date(), QDate(2027, 2, 28));
     QCOMPARE(fields.at(1)->date(), QDate(2027, 4, 28));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onPreviousMonth"));
+    window.findChild<CalendarNavigation *>()->previousMonth();
     QCOMPARE(fields.at(0)->date(), QDate(2027, 1, 28));
 
     menuEntry(window, "Ansicht", "Heute")->trigger();

@@ -113,8 +113,6 @@ private slots:
 
     void birthdayText_data();
     void birthdayText();
-    void goToDate_data();
-    void goToDate();
     void validationReport();
 
     void emptyFileRestoresFromConfiguredFolder();
@@ -164,23 +162,6 @@ void TestMainWindowData::birthdayText()
     QFETCH(QList<Guest>, guests);
     QFETCH(QString, expected);
     QCOMPARE(MainWindow::birthdayNoticeText(guests, QDate(2025, 6, 10)), expected);
-}
-
-void TestMainWindowData::goToDate_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("expected");
-    QTest::newRow("german") << "15.03.2025" << QDate(2025, 3, 15);
-    QTest::newRow("iso") << "2025-03-15" << QDate(2025, 3, 15);
-    QTest::newRow("slashes") << "2025/03/15" << QDate();
-    QTest::newRow("no day") << "31.02.2025" << QDate();
-}
-
-void TestMainWindowData::goToDate()
-{
-    QFETCH(QString, text);
-    QFETCH(QDate, expected);
-    QCOMPARE(MainWindow::parseGoToDate(text), expected);
 }
 
 void TestMainWindowData::validationReport()
