@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -76,6 +77,7 @@ private slots:
     void guestHistoryListsOtherStaysLatestFirst();
     void paymentsAreAddedAndDeleted();
     void recordsMadeElsewhereShowAtOnce();
+    void recordsMadeElsewhereKeepTheSelection();
     void checkInSavesAndCloses();
     void mainContactChoiceAppliesDiscount_data();
     void mainContactChoiceAppliesDiscount();
@@ -494,6 +496,39 @@ void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
     QVERIFY(letters);
     QCOMPARE(window->m_correspondenceTree->topLevelItemCount(), groups);
     QCOMPARE(letters->childCount(), 1);
+}
+
+// A payment and a service recorded elsewhere join their tables without a
+// reset: the chosen payment stays chosen, the services keep their combos.
+void TestBookingDetailWindow::recordsMadeElsewhereKeepTheSelection()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Payment payment;
+    payment.booking_id = booking.id;
+    payment.setAmount(30.0);
+    const int chosen = store->records().addPayment(payment);
+    Service service;
+    service.booking_id = booking.id;
+    service.description = QStringLiteral("Frühstück");
+    store->records().addService(service);
+    open(booking);
+    window->m_paymentsTable->selectRow(0);
+    const QPointer<QWidget> unitCombo = window->m_extrasTable->indexWidget(window->m_extrasModel->index(0, 4));
+    QVERIFY(unitCombo);
+    QSignalSpy paymentResets(window->m_paymentsModel, &QAbstractItemModel::modelReset);
+    QSignalSpy serviceResets(window->m_extrasModel, &QAbstractItemModel::modelReset);
+
+    payment.setAmount(12.0);
+    store->records().addPayment(payment);
+    store->records().addService(service);
+
+    QCOMPARE(window->m_paymentsModel->rowCount(), 2);
+    QCOMPARE(window->m_extrasModel->rowCount(), 2);
+    QCOMPARE(paymentResets.count() + serviceResets.count(), 0);
+    QCOMPARE(window->m_paymentsModel->idAt(window->m_paymentsTable->currentIndex().row()), chosen);
+    QVERIFY(window->m_paymentsTable->selectionModel()->isRowSelected(0, QModelIndex()));
+    QCOMPARE(window->m_extrasTable->indexWidget(window->m_extrasModel->index(0, 4)), unitCombo.data());
+    QVERIFY(window->m_extrasTable->indexWidget(window->m_extrasModel->index(1, 4)));
 }
 
 void TestBookingDetailWindow::paymentsAreAddedAndDeleted()

@@ -19,6 +19,7 @@
 #include "model/referencedata.h"
 #include "support/testmain.h"
 #include "ui/languagemanager.h"
+#include "ui/recordtablemodel.h"
 
 #include "promptrecorder.h"
 
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,6 +71,8 @@ private slots:
 
     void newFormDefaults();
     void serviceMadeElsewhereShowsAtOnce();
+    void recordChangedElsewhereKeepsTheView_data();
+    void recordChangedElsewhereKeepsTheView();
     void placeholderPages();
     void periodWarningComesFirst();
     void noMainContactAnsweredNo();
@@ -1366,6 +1370,74 @@ void TestBookingDialog::serviceMadeElsewhereShowsAtOnce()
     const Service service = storedService(stay.id, 10.0);
     QTRY_COMPARE(dialog.extrasModel->rowCount(), 1);
     QCOMPARE(dialog.extrasModel->idAt(0), service.id);
+}
+
+void TestBookingDialog::recordChangedElsewhereKeepsTheView_data()
+{
+    QTest::addColumn<int>("list"); // 0 extra services, 1 payments, 2 letters and invoices
+    QTest::newRow("service changed") << 0;
+    QTest::newRow("payment above removed") << 1;
+    QTest::newRow("letter changed") << 2;
+}
+
+// One record changed in another window moves or redraws its row only: the
+// selection, the current row and the unit combos stay.
+void TestBookingDialog::recordChangedElsewhereKeepsTheView()
+{
+    QFETCH(int, list);
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    QList<int> ids;
+    for (int i = 0; i < 2; ++i) {
+        if (list == 0) {
+            ids << storedService(stay.id, 10.0 + i).id;
+        } else if (list == 1) {
+            Payment payment;
+            payment.booking_id = stay.id;
+            payment.setAmount(20.0 + i);
+            ids << store->records().addPayment(payment);
+        } else {
+            Correspondence letter;
+            letter.booking_id = stay.id;
+            letter.type = QStringLiteral("Brief");
+            letter.date = QDateTime(QDate(2027, 2, 20 - i), QTime(9, 0)); // newest first
+            ids << store->records().addCorrespondence(letter);
+        }
+    }
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
+    QTableView *view = list == 0 ? dialog.extrasTable : list == 1 ? dialog.downPaymentsTable : dialog.correspondenceTable;
+    auto *model = qobject_cast<RecordTableModel *>(view->model());
+    QCOMPARE(model->rowCount(), 2);
+    view->selectRow(1);
+    const int selectedId = model->idAt(1);
+    const QPointer<QWidget> unitCombo = view->indexWidget(model->index(1, 4));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+    if (list == 0) {
+        Service service = store->records().servicesForBooking(stay.id).at(1);
+        service.description = QStringLiteral("Sekt");
+        store->records().updateService(service);
+    } else if (list == 1) {
+        store->records().deletePayment(ids.first());
+    } else {
+        Correspondence letter = store->records().correspondencesForBooking(stay.id).at(1);
+        letter.subject = QStringLiteral("Anreise");
+        store->records().updateCorrespondence(letter);
+    }
+
+    QCOMPARE(resets.count(), 0);
+    const int row = list == 1 ? 0 : 1;
+    QCOMPARE(model->idAt(view->currentIndex().row()), selectedId);
+    QCOMPARE(view->currentIndex().row(), row);
+    QVERIFY(view->selectionModel()->isRowSelected(row, QModelIndex()));
+    if (list == 1)
+        return;
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(cellText(view, 1, list == 0 ? 5 : 2), list == 0 ? QStringLiteral("Sekt") : QStringLiteral("Anreise"));
+    if (list == 0)
+        QCOMPARE(view->indexWidget(model->index(1, 4)), unitCombo.data());
 }
 
 void TestBookingDialog::extraServiceCells()
