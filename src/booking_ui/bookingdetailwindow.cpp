@@ -1,5 +1,7 @@
 #include "booking_ui/bookingdetailwindow.h"
+#include "booking_ui/bookingpaymentlistmodel.h"
 #include "booking_ui/bookingrecordswatch.h"
+#include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
 #include "ui/recordwatch.h"
 
@@ -49,6 +51,17 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
 {
     updateWindowTitle();
     setMinimumSize(800, 600);
+    // The tables of payments and services follow the model row by row.
+    const auto follow = [this](auto *model) {
+        model->setDataStore(m_store);
+        model->setBooking(m_booking.id);
+        return model;
+    };
+    m_paymentsModel = follow(new BookingPaymentListModel(tr("Notizen"), this));
+    m_downPaymentsModel = follow(new BookingPaymentListModel(tr("Notiz"), this));
+    m_extrasModel = follow(new BookingServiceListModel(BookingServiceListModel::Amounts::WithCurrency, this));
+    m_extrasModel->setCellEdit(
+        [this](int serviceId, int column, const QString &text) { return editExtraCell(serviceId, column, text); });
     setupUi();
     if (m_store && m_booking.id > 0) {
         m_watch = new RecordWatch(m_store, ModelChange::Booking,
@@ -60,13 +73,12 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
         m_watch->follow<Booking>(id, [store = m_store, id] { return store->bookingService().bookingById(id); });
     }
     loadBooking();
-    // Payments, services and letters recorded anywhere show at once.
+    // Letters and documents recorded anywhere show at once, and every
+    // record of the booking in the figures.
     connect(new BookingRecordsWatch(m_store, this), &BookingRecordsWatch::tablesChanged, this,
             [this](BookingRecordsWatch::Tables tables) {
                 if (tables & BookingRecordsWatch::Payments)
-                    refreshPaymentsTable();
-                if (tables & BookingRecordsWatch::Services)
-                    refreshServicesTable();
+                    updatePaymentFigures();
                 if (tables & BookingRecordsWatch::Correspondence)
                     refreshCorrespondenceTable();
                 updateSummary();
@@ -273,7 +285,7 @@ void BookingDetailWindow::loadBooking()
     updateSummary();
     updateCheckInOutButtons();
     checkOverbooking();
-    refreshPaymentsTable();
+    updatePaymentFigures();
     refreshServicesTable();
     refreshCorrespondenceTable();
     m_formBase = formBooking();

@@ -7,7 +7,10 @@
 #include "model/guest.h"
 #include "model/modelchange.h"
 
+class BookingPaymentListModel;
+class BookingServiceListModel;
 class DataStore;
+class ExtraServicesView;
 class RecordWatch;
 class StayForm;
 class QCloseEvent;
@@ -20,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTextEdit;
 class QTimeEdit;
@@ -101,8 +105,8 @@ private:
     static QDateEdit *dayField(const QDate &day, QWidget *parent);
     bool runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport);
 
-    // Payments.
-    void refreshPaymentsTable();
+    // Payments; the tables follow the model, the figures below them are set here.
+    void updatePaymentFigures();
     void addPayment();
     void deletePayment();
 
@@ -112,7 +116,8 @@ private:
     void updatePriceFromRoomType();
     void onVatRateChanged(int index);
     void onAccommodationCellChanged(int row, int column);
-    void onExtraCellChanged(int row, int column);
+    // A typed cell or a chosen unit of an extra service, stored at once.
+    bool editExtraCell(int serviceId, int column, const QString &text);
     void onAgeDiscountCellChanged(int row, int column);
     void addService();
     void deleteService(int serviceId);
@@ -164,14 +169,19 @@ private:
     QPushButton *m_checkInButton = nullptr;
     QPushButton *m_checkOutButton = nullptr;
 
-    QTableWidget *m_paymentsTable = nullptr;
+    // The booking's payments and extra services; the payments show twice,
+    // on their own tab and as down payments, each under its own headers.
+    BookingPaymentListModel *m_paymentsModel = nullptr;
+    BookingPaymentListModel *m_downPaymentsModel = nullptr;
+    BookingServiceListModel *m_extrasModel = nullptr;
+    QTableView *m_paymentsTable = nullptr;
     QLabel *m_paymentsPaidLabel = nullptr;
     QLabel *m_paymentsOpenLabel = nullptr;
     QComboBox *m_vatCombo = nullptr;
     QTabWidget *m_servicesTabs = nullptr;
     QTableWidget *m_accommodationTable = nullptr;
-    QTableWidget *m_extrasTable = nullptr;
-    QTableWidget *m_downPaymentTable = nullptr;
+    ExtraServicesView *m_extrasTable = nullptr;
+    QTableView *m_downPaymentTable = nullptr;
     QTableWidget *m_ageDiscountTable = nullptr;
     QPushButton *m_updatePriceButton = nullptr;
     QDoubleSpinBox *m_discountSpin = nullptr;

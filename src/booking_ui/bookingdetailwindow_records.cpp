@@ -1,4 +1,5 @@
 #include "booking_ui/bookingdetailwindow.h"
+#include "booking_ui/recordview.h"
 #include "ui/editaccess.h"
 
 #include "ui/messageprompt.h"
@@ -28,13 +29,19 @@
 
 namespace {
 
+// Whole rows, one at a time.
+void selectRows(QAbstractItemView *table)
+{
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
 QTableWidget *recordTable(const QStringList &headers, QWidget *parent)
 {
     auto *table = new QTableWidget(0, headers.size(), parent);
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    selectRows(table);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return table;
 }
@@ -77,7 +84,8 @@ QWidget *BookingDetailWindow::createPaymentsTab()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    m_paymentsTable = recordTable({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notizen")}, page);
+    m_paymentsTable = RecordView::create(m_paymentsModel, RecordView::Columns::AsSet, page);
+    selectRows(m_paymentsTable);
     layout->addWidget(m_paymentsTable);
     auto *figures = new QHBoxLayout;
     m_paymentsPaidLabel = new QLabel(page);
@@ -101,16 +109,11 @@ QWidget *BookingDetailWindow::createPaymentsTab()
     return page;
 }
 
-void BookingDetailWindow::refreshPaymentsTable()
+void BookingDetailWindow::updatePaymentFigures()
 {
-    if (!m_store || !m_paymentsTable)
+    if (!m_store || !m_paymentsPaidLabel)
         return;
     const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
-    m_paymentsTable->setRowCount(0);
-    for (const Payment &payment : m_store->records().paymentsForBooking(m_booking.id))
-        addRow(m_paymentsTable, payment.id,
-               {payment.payment_date.date().toString(QStringLiteral("dd.MM.yyyy")), money.format(payment.amount()),
-                payment.method, payment.notes});
     const BookingAmounts amounts = BookingAccount::amounts(*m_store, m_booking);
     m_paymentsPaidLabel->setText(tr("Bezahlt: %1").arg(money.format(amounts.paid)));
     m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(amounts.open())));
@@ -162,19 +165,19 @@ void BookingDetailWindow::addPayment()
     if (!runFormDialog(dialog, form, true))
         return;
     m_store->records().addPayment(dialog.form->bookingPayment(m_booking.id));
-    refreshPaymentsTable();
+    updatePaymentFigures();
     updateSummary();
 }
 
 void BookingDetailWindow::deletePayment()
 {
-    if (!m_store || !m_paymentsTable->currentItem() || !EditAccess::allowed(this, m_store, EditArea::Payments))
+    const int id = RecordView::currentId(m_paymentsTable);
+    if (!m_store || id == 0 || !EditAccess::allowed(this, m_store, EditArea::Payments))
         return;
-    const int id = m_paymentsTable->currentItem()->data(Qt::UserRole).toInt();
     if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?")) != QMessageBox::Yes)
         return;
     m_store->records().deletePayment(id);
-    refreshPaymentsTable();
+    updatePaymentFigures();
     updateSummary();
 }
 

@@ -13,8 +13,12 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "ui/tablestylehelpers.h"
-#include "booking_ui/pricetable.h"
+#include "booking_ui/bookingpaymentlistmodel.h"
+#include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/celltext.h"
+#include "booking_ui/extraservicesview.h"
+#include "booking_ui/pricetable.h"
+#include "booking_ui/recordview.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -74,14 +78,8 @@ std::optional<double> amountOf(const CurrencyFormat &money, QString text)
     return NumberText::parse(text.remove(money.symbol()));
 }
 
-int idInFirstColumn(const QTableWidget *table, int row)
-{
-    const QTableWidgetItem *item = row >= 0 ? table->item(row, 0) : nullptr;
-    return item ? item->data(Qt::UserRole).toInt() : 0;
-}
-
 // A page of a table with an add and a remove button below it, left-aligned.
-std::pair<QPushButton *, QPushButton *> fillTablePage(QWidget *page, QTableWidget *table, const QStringList &texts,
+std::pair<QPushButton *, QPushButton *> fillTablePage(QWidget *page, QTableView *table, const QStringList &texts,
                                                       const QStringList &names)
 {
     auto *layout = new QVBoxLayout(page);
@@ -153,7 +151,7 @@ QWidget *BookingDetailWindow::createServicesTab()
 
     // "Extraposten/Pakete"
     auto *extrasPage = new QWidget(page);
-    m_extrasTable = PriceTable::create(extrasPage);
+    m_extrasTable = new ExtraServicesView(m_extrasModel, extrasPage);
     m_extrasTable->setObjectName(QStringLiteral("extrasTable"));
     const auto [addService, removeService] =
         fillTablePage(extrasPage, m_extrasTable, {tr("Leistung hinzufügen"), tr("Leistung löschen")},
@@ -162,9 +160,8 @@ QWidget *BookingDetailWindow::createServicesTab()
 
     // "Anzahlungen"
     auto *downPage = new QWidget(page);
-    m_downPaymentTable = listTable({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notiz")}, downPage);
+    m_downPaymentTable = RecordView::create(m_downPaymentsModel, RecordView::Columns::FitContents, downPage);
     m_downPaymentTable->setObjectName(QStringLiteral("downPaymentTable"));
-    m_downPaymentTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const auto [addDown, removeDown] =
         fillTablePage(downPage, m_downPaymentTable, {tr("Anzahlung hinzufügen"), tr("Anzahlung löschen")},
                       {QStringLiteral("addDownPaymentButton"), QStringLiteral("deleteDownPaymentButton")});
@@ -191,19 +188,14 @@ QWidget *BookingDetailWindow::createServicesTab()
     connect(m_vatCombo, &QComboBox::currentIndexChanged, this, &BookingDetailWindow::onVatRateChanged);
     connect(addService, &QPushButton::clicked, this, &BookingDetailWindow::addService);
     connect(removeService, &QPushButton::clicked, this, [this] {
-        const int id = idInFirstColumn(m_extrasTable, m_extrasTable->currentRow());
-        if (id > 0) {
+        if (const int id = RecordView::currentId(m_extrasTable); id > 0)
             deleteService(id);
-            refreshServicesTable();
-        }
     });
     connect(addDown, &QPushButton::clicked, this, &BookingDetailWindow::addPayment);
     connect(removeDown, &QPushButton::clicked, this, [this] {
-        const int id = idInFirstColumn(m_downPaymentTable, m_downPaymentTable->currentRow());
-        if (id > 0 && m_store && EditAccess::allowed(this, m_store, EditArea::Payments)) {
+        const int id = RecordView::currentId(m_downPaymentTable);
+        if (id > 0 && m_store && EditAccess::allowed(this, m_store, EditArea::Payments))
             m_store->records().deletePayment(id);
-            refreshServicesTable();
-        }
     });
     connect(m_cityTaxSpin, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         if (m_loadingServices)
@@ -214,7 +206,6 @@ QWidget *BookingDetailWindow::createServicesTab()
     });
     connect(m_accommodationTable, &QTableWidget::cellChanged, this,
             &BookingDetailWindow::onAccommodationCellChanged);
-    connect(m_extrasTable, &QTableWidget::cellChanged, this, &BookingDetailWindow::onExtraCellChanged);
     connect(m_ageDiscountTable, &QTableWidget::cellChanged, this, &BookingDetailWindow::onAgeDiscountCellChanged);
 
     refreshServicesTable();
@@ -240,48 +231,7 @@ void BookingDetailWindow::refreshServicesTable()
     m_accommodationTable->setItem(0, Description, new QTableWidgetItem(room ? room->name : tr("Unterkunft")));
     TableStyleHelpers::fitRowHeights(m_accommodationTable);
 
-    // The extra items; the stay's own items belong to the row above.
-    m_extrasTable->setRowCount(0);
-    for (const Service &service : m_store->records().servicesForBooking(m_booking.id)) {
-        if (service.category == QLatin1String("accommodation") || service.category == QLatin1String("tax"))
-            continue;
-        const int row = m_extrasTable->rowCount();
-        m_extrasTable->insertRow(row);
-        auto *from = new QTableWidgetItem(service.from_date.toString(CellText::DateFormat));
-        from->setData(Qt::UserRole, service.id);
-        m_extrasTable->setItem(row, From, from);
-        m_extrasTable->setItem(row, To, new QTableWidgetItem(service.to_date.toString(CellText::DateFormat)));
-        m_extrasTable->setItem(row, Amount, amountItem(CurrencyFormat::fromDataStore(m_store), service.unitPrice()));
-        m_extrasTable->setItem(row, Discount, amountItem(CurrencyFormat::fromDataStore(m_store), service.discountAmount()));
-        const int id = service.id;
-        connect(unitCombo(m_extrasTable, row, service.price_unit), &QComboBox::currentTextChanged, this,
-                [this, id](const QString &unit) {
-                    for (Service stored : m_store->records().servicesForBooking(m_booking.id)) {
-                        if (stored.id == id) {
-                            stored.price_unit = unit;
-                            m_store->records().updateService(stored);
-                            updateSummary();
-                            return;
-                        }
-                    }
-                });
-        m_extrasTable->setItem(row, Description, new QTableWidgetItem(service.description));
-    }
-    TableStyleHelpers::fitRowHeights(m_extrasTable);
-
-    m_downPaymentTable->setRowCount(0);
-    for (const Payment &payment : m_store->records().paymentsForBooking(m_booking.id)) {
-        const int row = m_downPaymentTable->rowCount();
-        m_downPaymentTable->insertRow(row);
-        auto *date = new QTableWidgetItem(payment.payment_date.date().toString(CellText::DateFormat));
-        date->setData(Qt::UserRole, payment.id);
-        m_downPaymentTable->setItem(row, 0, date);
-        m_downPaymentTable->setItem(row, 1,
-                                    new QTableWidgetItem(CurrencyFormat::fromDataStore(m_store).format(payment.amount())));
-        m_downPaymentTable->setItem(row, 2, new QTableWidgetItem(payment.method));
-        m_downPaymentTable->setItem(row, 3, new QTableWidgetItem(payment.notes));
-    }
-    m_downPaymentTable->resizeColumnsToContents();
+    // The extra items and the payments follow the model.
 
     m_ageDiscountTable->setRowCount(0);
     m_ageDiscountTable->setRowCount(1);
@@ -361,32 +311,30 @@ void BookingDetailWindow::onAccommodationCellChanged(int row, int column)
     QMetaObject::invokeMethod(this, &BookingDetailWindow::refreshServicesTable, Qt::QueuedConnection);
 }
 
-void BookingDetailWindow::onExtraCellChanged(int row, int column)
+bool BookingDetailWindow::editExtraCell(int serviceId, int column, const QString &typed)
 {
-    if (m_loadingServices || !m_store)
-        return;
-    const int id = idInFirstColumn(m_extrasTable, row);
-    if (id <= 0)
-        return;
+    if (!m_store)
+        return false;
     std::optional<Service> service;
     for (const Service &stored : m_store->records().servicesForBooking(m_booking.id)) {
-        if (stored.id == id)
+        if (stored.id == serviceId)
             service = stored;
     }
     if (!service)
-        return;
-    const QTableWidgetItem *item = m_extrasTable->item(row, column);
-    const QString text = item ? item->text().trimmed() : QString();
+        return false;
+    const QString text = typed.trimmed();
     switch (column) {
     case From: service->from_date = QDate::fromString(text, CellText::DateFormat); break;
     case To: service->to_date = QDate::fromString(text, CellText::DateFormat); break;
     case Amount: service->setUnitPrice(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
     case Discount: service->setDiscountAmount(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
+    case Unit: service->price_unit = typed; break;
     case Description: service->description = text; break;
-    default: return;
+    default: return false;
     }
     m_store->records().updateService(*service);
     updateSummary();
+    return true;
 }
 
 void BookingDetailWindow::onAgeDiscountCellChanged(int row, int column)
@@ -451,7 +399,6 @@ void BookingDetailWindow::addService()
     service.setOwnVatRate(vatRate->currentData().toDouble());
     service.category = QStringLiteral("extra");
     m_store->records().addService(service);
-    refreshServicesTable();
 }
 
 void BookingDetailWindow::deleteService(int serviceId)
@@ -461,5 +408,4 @@ void BookingDetailWindow::deleteService(int serviceId)
     if (MessagePrompt::question(this, tr("Leistung löschen"), tr("Leistung wirklich löschen?")) != QMessageBox::Yes)
         return;
     m_store->records().deleteService(serviceId);
-    refreshServicesTable();
 }

@@ -1,5 +1,7 @@
 #include "booking_ui/bookingdialog.h"
-#include "booking_ui/bookingrecordswatch.h"
+#include "booking_ui/bookingcorrespondencelistmodel.h"
+#include "booking_ui/bookingpaymentlistmodel.h"
+#include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
 #include "ui/editaccess.h"
 
@@ -50,20 +52,29 @@ BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget 
         setWindowTitle(tr("Neue Buchung"));
     setMinimumSize(1000, 800);
     setupUi();
-    if (editMode) {
+    if (editMode)
         loadBooking();
-        // Services and letters recorded anywhere show at once.
-        connect(new BookingRecordsWatch(dataStore, this), &BookingRecordsWatch::tablesChanged, this,
-                [this](BookingRecordsWatch::Tables tables) {
-                    if (tables & BookingRecordsWatch::Services)
-                        refreshServicesTable();
-                    if (tables & BookingRecordsWatch::Correspondence)
-                        refreshCorrespondenceTable();
-                });
-    }
 }
 
 BookingDialog::~BookingDialog() = default;
+
+void BookingDialog::followRecords()
+{
+    // Made once the booking is stored; the pages built after follow them.
+    if (extrasModel || !editMode)
+        return;
+    // Services, payments and letters recorded anywhere show at once.
+    const auto follow = [this](auto *model) {
+        model->setDataStore(dataStore);
+        model->setBooking(booking.id);
+        return model;
+    };
+    extrasModel = follow(new BookingServiceListModel(BookingServiceListModel::Amounts::Plain, this));
+    extrasModel->setCellEdit(
+        [this](int serviceId, int column, const QString &text) { return editExtraCell(serviceId, column, text); });
+    paymentsModel = follow(new BookingPaymentListModel(tr("Notiz"), this));
+    correspondenceModel = follow(new BookingCorrespondenceListModel(this));
+}
 
 void BookingDialog::setupUi()
 {

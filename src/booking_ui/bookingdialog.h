@@ -11,7 +11,11 @@
 #include "model/booking.h"
 #include "model/guest.h"
 
+class BookingCorrespondenceListModel;
+class BookingPaymentListModel;
+class BookingServiceListModel;
 class DataStore;
+class ExtraServicesView;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -21,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTableView;
 class QTableWidget;
 class QTabWidget;
 class QTextEdit;
@@ -117,6 +122,8 @@ private:
     QString editTitle() const;
     // The working copy follows the stay form as it changes.
     void followStay();
+    // The models of the booking's records for the pages of a stored booking.
+    void followRecords();
     QWidget *createServicesTab();
     QWidget *createGuestsTab();
     QWidget *createCorrespondenceTab();
@@ -125,7 +132,8 @@ private:
     // The services page.
     void refreshServicesTable();
     void onAccommodationCellChanged(int row, int column);
-    void onExtraCellChanged(int row, int column);
+    // A typed cell of an extra service; true when it was stored.
+    bool editExtraCell(int serviceId, int column, const QString &text);
     void onAgeDiscountCellChanged(int row, int column);
     void onVatRateChanged(int index);
     void onCityTaxChanged(double euros);
@@ -134,7 +142,7 @@ private:
     void addPayment();
     void removeSelectedPayment();
     // A typed cell the page cannot take: say why next to it.
-    void showRefusedCell(QTableWidget *table, int row, int column);
+    void showRefusedCell(QTableView *table, int row, int column);
 
     // The further-guests page (bookingdialog_guests.cpp).
     void refreshAdditionalGuestsTable();
@@ -169,7 +177,6 @@ private:
     bool runSaveChecks(StayChoice &choice);
 
     // The correspondence page (bookingdialog_correspondence.cpp).
-    void refreshCorrespondenceTable();
     void addCorrespondence();
     void createInvoice();
     void setInvoicePaidState(int invoiceId, const QString &action);
@@ -180,7 +187,7 @@ private:
     // Opens a document editor for the saved booking: in new mode
     // `unsavedText` is shown instead, and a missing editor is named.
     bool openDocument(BookingDocuments::Kind kind, const QString &unsavedText);
-    // After a document from the dialog is saved: summary, pages, list.
+    // After a document from the dialog is saved: summary and pages.
     void refreshAfterDocument();
     // The paid-date question; an invalid date when cancelled.
     static QDate askInvoicePaidDate(QWidget *parent, const QDate &initial);
@@ -249,8 +256,8 @@ private:
     QComboBox *discountModeCombo = nullptr;
     QDoubleSpinBox *discountPercentSpinBox = nullptr;
     QTableWidget *accommodationTable = nullptr;
-    QTableWidget *extrasTable = nullptr;
-    QTableWidget *downPaymentsTable = nullptr;
+    ExtraServicesView *extrasTable = nullptr;
+    QTableView *downPaymentsTable = nullptr;
     QTableWidget *ageDiscountTable = nullptr;
     QComboBox *vatCombo = nullptr;
     QDoubleSpinBox *cityTaxPerNightSpinBox = nullptr;
@@ -262,5 +269,11 @@ private:
     QTableWidget *additionalGuestsTable = nullptr;
 
     // Correspondence page of an existing booking.
-    QTableWidget *correspondenceTable = nullptr;
+    QTableView *correspondenceTable = nullptr;
+
+    // The booking's records as the pages of an existing booking list
+    // them; they outlive the pages, which are built anew after a document.
+    BookingServiceListModel *extrasModel = nullptr;
+    BookingPaymentListModel *paymentsModel = nullptr;
+    BookingCorrespondenceListModel *correspondenceModel = nullptr;
 };

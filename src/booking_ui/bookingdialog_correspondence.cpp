@@ -2,7 +2,10 @@
 // first, with the paid state of the invoices) and "Überblick".
 
 #include "booking_ui/bookingdialog.h"
+#include "booking_ui/bookingcorrespondencelistmodel.h"
 #include "booking_ui/bookingdocuments.h"
+#include "booking_ui/invoicepaidstate.h"
+#include "booking_ui/recordview.h"
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
@@ -25,49 +28,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-const QString kCorrespondenceKind = QStringLiteral("correspondence");
-const QString kInvoiceKind = QStringLiteral("invoice");
-
 QString euroText(const DataStore *store, double euros)
 {
     return CurrencyFormat::fromDataStore(store).format(euros);
-}
-
-bool invoiceIsPaid(const Invoice &invoice)
-{
-    return invoice.is_paid
-           || (invoice.total_amount > 0 && invoice.paid_amount >= invoice.total_amount - 1);
-}
-
-QString paymentStatusText(const DataStore *dataStore, const Invoice &invoice)
-{
-    if (invoiceIsPaid(invoice)) {
-        QDate day = invoice.paid_date.date();
-        if (!day.isValid())
-            day = invoice.issue_date.date();
-        if (!day.isValid())
-            day = QDate::currentDate();
-        return BookingDialog::tr("Bezahlt am: %1").arg(day.toString(QStringLiteral("dd.MM.yyyy")));
-    }
-    if (invoice.paid_amount > 1)
-        return BookingDialog::tr("Teilweise bezahlt (%1)").arg(euroText(dataStore, invoice.paidAmount()));
-    return BookingDialog::tr("Offen");
-}
-
-QColor paymentStatusColor(const Invoice &invoice)
-{
-    if (invoiceIsPaid(invoice))
-        return QColor(129, 199, 132);
-    if (invoice.paid_amount > 1)
-        return QColor(255, 193, 7);
-    return QColor(244, 67, 54);
 }
 
 QString statusName(BookingStatus status)
@@ -115,13 +85,10 @@ QWidget *BookingDialog::createCorrespondenceTab()
         layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."), page));
         return page;
     }
+    followRecords();
 
-    correspondenceTable = new QTableWidget(0, 5, page);
-    correspondenceTable->setHorizontalHeaderLabels(
-        {tr("Datum"), tr("Typ"), tr("Betreff/Rechnungsnummer"), tr("Inhalt/Betrag"), tr("Status")});
-    correspondenceTable->horizontalHeader()->setStretchLastSection(true);
+    correspondenceTable = RecordView::create(correspondenceModel, RecordView::Columns::FitContents, page);
     correspondenceTable->setWordWrap(true);
-    correspondenceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     correspondenceTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(correspondenceTable, &QWidget::customContextMenuRequested, this,
             &BookingDialog::showCorrespondenceMenu);
@@ -136,57 +103,7 @@ QWidget *BookingDialog::createCorrespondenceTab()
     buttons->addWidget(invoiceButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-
-    refreshCorrespondenceTable();
     return page;
-}
-
-void BookingDialog::refreshCorrespondenceTable()
-{
-    if (!editMode || !correspondenceTable || !dataStore)
-        return;
-
-    struct Entry {
-        QDateTime when;
-        const Correspondence *letter = nullptr;
-        const Invoice *invoice = nullptr;
-    };
-    const QList<Correspondence> letters = dataStore->records().correspondencesForBooking(booking.id);
-    const QList<Invoice> invoices = dataStore->invoicing().invoicesForBooking(booking.id);
-    QList<Entry> entries;
-    for (const Correspondence &letter : letters)
-        entries.append({letter.date, &letter, nullptr});
-    for (const Invoice &invoice : invoices)
-        entries.append({invoice.issue_date, nullptr, &invoice});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.when > b.when; });
-
-    correspondenceTable->clearContents();
-    correspondenceTable->setRowCount(int(entries.size()));
-    for (int row = 0; row < entries.size(); ++row) {
-        const Entry &entry = entries.at(row);
-        auto *dateItem = new QTableWidgetItem(entry.when.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-        dateItem->setData(Qt::UserRole, entry.invoice ? entry.invoice->id : 0);
-        dateItem->setData(Qt::UserRole + 1, entry.invoice ? kInvoiceKind : kCorrespondenceKind);
-        correspondenceTable->setItem(row, 0, dateItem);
-        if (entry.letter) {
-            QString content = entry.letter->content;
-            if (content.size() > 100)
-                content = content.left(100) + QStringLiteral("...");
-            correspondenceTable->setItem(row, 1, new QTableWidgetItem(entry.letter->type));
-            correspondenceTable->setItem(row, 2, new QTableWidgetItem(entry.letter->subject));
-            correspondenceTable->setItem(row, 3, new QTableWidgetItem(content));
-            correspondenceTable->setItem(row, 4, new QTableWidgetItem(QString()));
-        } else {
-            correspondenceTable->setItem(row, 1, new QTableWidgetItem(tr("Rechnung")));
-            correspondenceTable->setItem(row, 2, new QTableWidgetItem(entry.invoice->invoice_number));
-            correspondenceTable->setItem(row, 3, new QTableWidgetItem(euroText(dataStore, entry.invoice->totalAmount())));
-            auto *statusItem = new QTableWidgetItem(paymentStatusText(dataStore, *entry.invoice));
-            statusItem->setForeground(paymentStatusColor(*entry.invoice));
-            correspondenceTable->setItem(row, 4, statusItem);
-        }
-    }
-    correspondenceTable->resizeColumnsToContents();
 }
 
 QList<QPair<QString, QString>> BookingDialog::invoiceMenuActions(const QPoint &position) const
@@ -194,17 +111,11 @@ QList<QPair<QString, QString>> BookingDialog::invoiceMenuActions(const QPoint &p
     QList<QPair<QString, QString>> actions;
     if (!correspondenceTable || !dataStore || !editMode)
         return actions;
-    const int row = correspondenceTable->rowAt(position.y());
-    const QTableWidgetItem *item = row >= 0 ? correspondenceTable->item(row, 0) : nullptr;
-    if (!item)
-        return actions;
-    const int invoiceId = item->data(Qt::UserRole).toInt();
-    if (invoiceId < 1 || item->data(Qt::UserRole + 1).toString() != kInvoiceKind)
-        return actions;
-    const Invoice *invoice = dataStore->invoicing().invoiceById(invoiceId);
+    const int invoiceId = correspondenceModel->invoiceIdAt(correspondenceTable->rowAt(position.y()));
+    const Invoice *invoice = invoiceId > 0 ? dataStore->invoicing().invoiceById(invoiceId) : nullptr;
     if (!invoice)
         return actions;
-    if (invoiceIsPaid(*invoice)) {
+    if (InvoicePaidState::isPaid(*invoice)) {
         actions.append({tr("Als offen markieren"), QStringLiteral("unpaid")});
         actions.append({tr("Bezahlt am ändern…"), QStringLiteral("change_date")});
     } else {
@@ -218,7 +129,7 @@ void BookingDialog::showCorrespondenceMenu(const QPoint &position)
     const QList<QPair<QString, QString>> actions = invoiceMenuActions(position);
     if (actions.isEmpty())
         return;
-    const int invoiceId = correspondenceTable->item(correspondenceTable->rowAt(position.y()), 0)->data(Qt::UserRole).toInt();
+    const int invoiceId = correspondenceModel->invoiceIdAt(correspondenceTable->rowAt(position.y()));
     QMenu menu(this);
     for (const auto &entry : actions) {
         const QString action = entry.second;
@@ -246,7 +157,7 @@ void BookingDialog::setInvoicePaidState(int invoiceId, const QString &action)
         if (action == QLatin1String("change_date")) {
             // A new date for a paid invoice moves the entry that settled it;
             // it books nothing, and an invoice no longer paid is left alone.
-            if (!invoiceIsPaid(*invoice))
+            if (!InvoicePaidState::isPaid(*invoice))
                 return;
             Invoice moved = *invoice;
             moved.paid_date = QDateTime(chosen, QTime(0, 0));
@@ -257,18 +168,14 @@ void BookingDialog::setInvoicePaidState(int invoiceId, const QString &action)
             done = dataStore->invoicing().markInvoicePaid(invoiceId, chosen, 0);
         }
     }
-    if (!done)
-        return;
-    refreshCorrespondenceTable();
-    updateSummary();
+    if (done)
+        updateSummary();
 }
 
 void BookingDialog::addCorrespondence()
 {
-    if (!editMode)
-        return;
-    if (openDocument(BookingDocuments::Kind::Letter, QString()))
-        refreshCorrespondenceTable();
+    if (editMode)
+        openDocument(BookingDocuments::Kind::Letter, QString());
 }
 
 bool BookingDialog::openDocument(BookingDocuments::Kind kind, const QString &unsavedText)
@@ -289,7 +196,6 @@ void BookingDialog::refreshAfterDocument()
 {
     updateSummary();
     refreshAllTabs();
-    refreshCorrespondenceTable();
 }
 
 void BookingDialog::createOffer()
@@ -312,11 +218,9 @@ void BookingDialog::createDownPaymentInvoice()
 
 void BookingDialog::createCorrespondenceFromButton()
 {
-    if (!openDocument(BookingDocuments::Kind::Letter,
-                      tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen.")))
-        return;
-    refreshCorrespondenceTable();
-    updateSummary();
+    if (openDocument(BookingDocuments::Kind::Letter,
+                     tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen.")))
+        updateSummary();
 }
 
 void BookingDialog::createInvoice()

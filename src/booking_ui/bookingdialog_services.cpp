@@ -7,8 +7,12 @@
 #include "booking_ui/stayform.h"
 #include "ui/editaccess.h"
 
+#include "booking_ui/bookingpaymentlistmodel.h"
+#include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/celltext.h"
+#include "booking_ui/extraservicesview.h"
 #include "booking_ui/pricetable.h"
+#include "booking_ui/recordview.h"
 #include "ui/messageprompt.h"
 #include "booking_ui/paymentdialog.h"
 #include "documents/currencyformat.h"
@@ -45,13 +49,6 @@ using namespace PriceTable;
 
 namespace {
 
-const char *const kServiceIdProperty = "serviceId";
-
-bool isListedService(const Service &service)
-{
-    return service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax");
-}
-
 // The page is refilled while its cells are being handled, so existing
 // items are written over instead of replaced.
 QTableWidgetItem *setCell(QTableWidget *table, int row, int column, const QString &text)
@@ -70,21 +67,7 @@ void setAmountCell(QTableWidget *table, int row, int column, double euros)
     setCell(table, row, column, CellText::amountText(euros))->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void setRowId(QTableWidget *table, int row, int id)
-{
-    if (QTableWidgetItem *item = table->item(row, 0))
-        item->setData(Qt::UserRole, id);
-}
-
-int rowId(const QTableWidget *table)
-{
-    if (!table || table->currentRow() < 0)
-        return 0;
-    const QTableWidgetItem *item = table->item(table->currentRow(), 0);
-    return item ? item->data(Qt::UserRole).toInt() : 0;
-}
-
-// The price-unit combo of a row; made once per row and kept.
+// The price-unit combo of the stay's row; made once and kept.
 QComboBox *unitCombo(QTableWidget *table, int row, const QString &unit, bool *created)
 {
     auto *combo = qobject_cast<QComboBox *>(table->cellWidget(row, Unit));
@@ -102,7 +85,7 @@ QComboBox *unitCombo(QTableWidget *table, int row, const QString &unit, bool *cr
 }
 
 // A page of a table with an add and a remove button below it.
-std::pair<QPushButton *, QPushButton *> fillListPage(QWidget *page, QTableWidget *table, const QString &addText,
+std::pair<QPushButton *, QPushButton *> fillListPage(QWidget *page, QTableView *table, const QString &addText,
                                                      const QString &removeText)
 {
     auto *layout = new QVBoxLayout(page);
@@ -155,6 +138,7 @@ QWidget *BookingDialog::createServicesTab()
         layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung, um Leistungen hinzuzufügen."), page));
         return page;
     }
+    followRecords();
 
     servicesTabs = new QTabWidget(page);
 
@@ -205,19 +189,15 @@ QWidget *BookingDialog::createServicesTab()
 
     // "Extraposten/Pakete".
     auto *extras = new QWidget;
-    extrasTable = PriceTable::create(extras);
+    extrasTable = new ExtraServicesView(extrasModel, extras);
     const auto [addServiceButton, removeServiceButton] =
         fillListPage(extras, extrasTable, tr("Leistung hinzufügen"), tr("Leistung löschen"));
     servicesTabs->addTab(extras, QStringLiteral("Extraposten/Pakete"));
 
     // "Anzahlungen".
     auto *payments = new QWidget;
-    downPaymentsTable = new QTableWidget(0, 4, payments);
-    downPaymentsTable->setHorizontalHeaderLabels({tr("Datum"), tr("Betrag"), tr("Zahlungsart"), tr("Notiz")});
-    downPaymentsTable->horizontalHeader()->setStretchLastSection(true);
-    // Payments are changed by removing and adding them; typed edits would
-    // be stored nowhere.
-    downPaymentsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Payments are changed by removing and adding them, never typed into.
+    downPaymentsTable = RecordView::create(paymentsModel, RecordView::Columns::FitContents, payments);
     const auto [addPaymentButton, removePaymentButton] =
         fillListPage(payments, downPaymentsTable, tr("Anzahlung hinzufügen"), tr("Anzahlung löschen"));
     servicesTabs->addTab(payments, tr("Anzahlungen"));
@@ -247,7 +227,6 @@ QWidget *BookingDialog::createServicesTab()
     connect(removePaymentButton, &QPushButton::clicked, this, &BookingDialog::removeSelectedPayment);
     connect(cityTaxPerNightSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::onCityTaxChanged);
     connect(accommodationTable, &QTableWidget::cellChanged, this, &BookingDialog::onAccommodationCellChanged);
-    connect(extrasTable, &QTableWidget::cellChanged, this, &BookingDialog::onExtraCellChanged);
     connect(ageDiscountTable, &QTableWidget::cellChanged, this, &BookingDialog::onAgeDiscountCellChanged);
 
     refreshServicesTable();
@@ -256,8 +235,8 @@ QWidget *BookingDialog::createServicesTab()
 
 void BookingDialog::refreshServicesTable()
 {
-    if (!editMode || !dataStore || !accommodationTable || !extrasTable || !downPaymentsTable || !ageDiscountTable
-        || !vatCombo || !cityTaxPerNightSpinBox || !cityTaxTotalLabel || updatingServices)
+    if (!editMode || !dataStore || !accommodationTable || !ageDiscountTable || !vatCombo || !cityTaxPerNightSpinBox
+        || !cityTaxTotalLabel || updatingServices)
         return;
     updatingServices = true;
 
@@ -278,59 +257,20 @@ void BookingDialog::refreshServicesTable()
     setCell(accommodationTable, 0, Description, room ? room->name : tr("Unterkunft"));
     TableStyleHelpers::fitRowHeights(accommodationTable);
 
-    // 2. Extra services.
-    QList<Service> services = dataStore->records().servicesForBooking(booking.id);
-    services.erase(std::remove_if(services.begin(), services.end(),
-                                  [](const Service &service) { return !isListedService(service); }),
-                   services.end());
-    extrasTable->setRowCount(int(services.size()));
-    for (int row = 0; row < services.size(); ++row) {
-        const Service &service = services.at(row);
-        setCell(extrasTable, row, From, CellText::dateText(service.from_date));
-        setRowId(extrasTable, row, service.id);
-        setCell(extrasTable, row, To, CellText::dateText(service.to_date));
-        setAmountCell(extrasTable, row, Amount, service.unitPrice());
-        setAmountCell(extrasTable, row, Discount, service.discountAmount());
-        QComboBox *combo = unitCombo(extrasTable, row, service.price_unit, &created);
-        combo->setProperty(kServiceIdProperty, service.id);
-        if (created)
-            connect(combo, &QComboBox::currentTextChanged, this, [this, combo](const QString &unit) {
-                onExtraPriceUnitChanged(combo->property(kServiceIdProperty).toInt(), unit);
-            });
-        setCell(extrasTable, row, Description, service.description);
-    }
-    TableStyleHelpers::fitRowHeights(extrasTable);
-
-    // 3. Payments.
-    QList<Payment> payments;
-    for (const Payment &payment : dataStore->paymentList())
-        if (payment.booking_id == booking.id)
-            payments << payment;
-    downPaymentsTable->setRowCount(int(payments.size()));
-    for (int row = 0; row < payments.size(); ++row) {
-        const Payment &payment = payments.at(row);
-        setCell(downPaymentsTable, row, 0, CellText::dateText(payment.payment_date.date()));
-        setRowId(downPaymentsTable, row, payment.id);
-        setCell(downPaymentsTable, row, 1, CurrencyFormat::fromDataStore(dataStore).format(payment.amount()));
-        setCell(downPaymentsTable, row, 2, payment.method);
-        setCell(downPaymentsTable, row, 3, payment.notes);
-    }
-    downPaymentsTable->resizeColumnsToContents();
-
-    // 4. Child discount.
+    // 2. Child discount; the extra services and the payments follow the model.
     setCell(ageDiscountTable, 0, 0, QStringLiteral("12"));
     setCell(ageDiscountTable, 0, 1, CellText::percentText(booking.child_discount_rate));
     setCell(ageDiscountTable, 0, 2, QString::number(booking.children));
     ageDiscountTable->resizeColumnsToContents();
 
-    // 5. VAT rate: the booking's own, else the house default.
+    // 3. VAT rate: the booking's own, else the house default.
     const double rate = dataStore->reference().vatRateForBooking(booking);
     if (booking.vat_rate <= 0 && rate > 0)
         booking.vat_rate = rate;
     TableStyleHelpers::fillVatRateCombo(vatCombo, dataStore->reference().vatRates());
     TableStyleHelpers::selectVatRate(vatCombo, rate);
 
-    // 6. City tax of the whole stay.
+    // 4. City tax of the whole stay.
     {
         const QSignalBlocker blocker(cityTaxPerNightSpinBox);
         cityTaxPerNightSpinBox->setValue(booking.cityTaxPerNight());
@@ -343,10 +283,9 @@ void BookingDialog::refreshServicesTable()
     updatingServices = false;
 }
 
-void BookingDialog::showRefusedCell(QTableWidget *table, int row, int column)
+void BookingDialog::showRefusedCell(QTableView *table, int row, int column)
 {
-    const QTableWidgetItem *item = table->item(row, column);
-    const QRect cell = item ? table->visualItemRect(item) : QRect();
+    const QRect cell = table->visualRect(table->model()->index(row, column));
     QToolTip::showText(table->viewport()->mapToGlobal(cell.bottomLeft()), AmountSpinBox::refusedHint(), table);
 }
 
@@ -395,29 +334,27 @@ void BookingDialog::onAccommodationCellChanged(int row, int column)
     refreshServicesTable();
 }
 
-void BookingDialog::onExtraCellChanged(int row, int column)
+bool BookingDialog::editExtraCell(int serviceId, int column, const QString &typed)
 {
-    if (updatingServices || !extrasTable || !dataStore || column == Unit)
-        return;
-    const QTableWidgetItem *idItem = extrasTable->item(row, From);
-    const int id = idItem ? idItem->data(Qt::UserRole).toInt() : 0;
-    if (id <= 0)
-        return;
-    const std::optional<Service> stored = storedService(dataStore, id);
+    if (!dataStore)
+        return false;
+    if (column == Unit) {
+        onExtraPriceUnitChanged(serviceId, typed);
+        return true;
+    }
+    const std::optional<Service> stored = storedService(dataStore, serviceId);
     if (!stored)
-        return;
+        return false;
     Service service = *stored;
-    const QTableWidgetItem *item = extrasTable->item(row, column);
-    const QString text = item ? item->text().trimmed() : QString();
+    const QString text = typed.trimmed();
 
-    bool taken = true;
     switch (column) {
     case From:
     case To:
         if (const auto day = CellText::date(text))
             (column == From ? service.from_date : service.to_date) = *day;
         else
-            taken = false;
+            return false;
         break;
     case Amount:
     case Discount:
@@ -427,21 +364,18 @@ void BookingDialog::onExtraCellChanged(int row, int column)
             else
                 service.setDiscountAmount(*euros);
         } else {
-            showRefusedCell(extrasTable, row, column);
-            taken = false;
+            // The cell keeps the stored value.
+            showRefusedCell(extrasTable, extrasModel->rowOfId(serviceId), column);
+            return false;
         }
         break;
     default:
         service.description = text;
         break;
     }
-    if (!taken) {
-        // The cell shows the stored value again.
-        refreshServicesTable();
-        return;
-    }
     dataStore->records().updateService(service);
     updateSummary();
+    return true;
 }
 
 void BookingDialog::onExtraPriceUnitChanged(int serviceId, const QString &unit)
@@ -494,11 +428,10 @@ void BookingDialog::onCityTaxChanged(double euros)
 
 void BookingDialog::removeSelectedService()
 {
-    const int id = rowId(extrasTable);
+    const int id = RecordView::currentId(extrasTable);
     if (id <= 0 || !dataStore)
         return;
     dataStore->records().deleteService(id);
-    refreshServicesTable();
     updateSummary();
 }
 
@@ -507,20 +440,16 @@ void BookingDialog::addPayment()
     if (!dataStore || !EditAccess::allowed(this, dataStore, EditArea::Payments))
         return;
     PaymentDialog dialog(dataStore, &booking, this);
-    connect(&dialog, &PaymentDialog::paymentSaved, this, [this] {
-        refreshServicesTable();
-        updateSummary();
-    });
+    connect(&dialog, &PaymentDialog::paymentSaved, this, &BookingDialog::updateSummary);
     dialog.exec();
 }
 
 void BookingDialog::removeSelectedPayment()
 {
-    const int id = rowId(downPaymentsTable);
+    const int id = RecordView::currentId(downPaymentsTable);
     if (id <= 0 || !dataStore || !EditAccess::allowed(this, dataStore, EditArea::Payments))
         return;
     dataStore->records().deletePayment(id);
-    refreshServicesTable();
     updateSummary();
 }
 
@@ -602,7 +531,6 @@ void BookingDialog::addService()
     service.setOwnVatRate(vatRateCombo->currentData().toDouble());
     service.category = QStringLiteral("extra");
     dataStore->records().addService(service);
-    refreshServicesTable();
     updateSummary();
 }
 

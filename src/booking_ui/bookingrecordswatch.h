@@ -6,10 +6,11 @@
 
 class DataStore;
 
-// Tells a booking window which of its record tables a change of the model
+// Tells the booking window which kinds of its records a change of the model
 // touched (payments, services, letters and documents), once the change
-// notice is over and however many changes came meanwhile, so that a record
-// made in another window shows at once.
+// notice is over and however many changes came meanwhile, so that its
+// correspondence tree and its figures show a record made in another window
+// at once. The record tables follow the model on their own.
 class BookingRecordsWatch : public QObject
 {
     Q_OBJECT

@@ -7,15 +7,24 @@
 
 namespace PriceTable {
 
-QTableWidget *create(QWidget *parent)
+QStringList headers()
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("PriceTable", text); };
-    auto *table = new QTableWidget(0, 6, parent);
-    table->setHorizontalHeaderLabels({tr("Von"), tr("Bis"), tr("Betrag"), tr("abzgl. Rabatt"), tr("Preiseinheit"),
-                                      tr("Beschreibung")});
+    return {tr("Von"), tr("Bis"), tr("Betrag"), tr("abzgl. Rabatt"), tr("Preiseinheit"), tr("Beschreibung")};
+}
+
+void setUp(QTableView *table)
+{
     TableStyleHelpers::setupEditableTable(table);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                            | QAbstractItemView::EditKeyPressed);
+}
+
+QTableWidget *create(QWidget *parent)
+{
+    auto *table = new QTableWidget(0, 6, parent);
+    table->setHorizontalHeaderLabels(headers());
+    setUp(table);
     return table;
 }
 

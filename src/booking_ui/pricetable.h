@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -9,6 +12,9 @@ namespace PriceTable {
 
 enum Column { From = 0, To, Amount, Discount, Unit, Description };
 
+QStringList headers();
+// The look and edit triggers of a price table, for a view with its model set.
+void setUp(QTableView *table);
 QTableWidget *create(QWidget *parent);
 
 } // namespace PriceTable

@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QTableWidget>
 
 #include <algorithm>
 
@@ -50,15 +49,16 @@ void selectVatRate(QComboBox *combo, double rate)
         combo->setCurrentIndex(index);
 }
 
-void fitRowHeights(QTableWidget *table)
+void fitRowHeights(QTableView *table)
 {
-    if (!table)
+    const QAbstractItemModel *model = table ? table->model() : nullptr;
+    if (!model)
         return;
     const int base = table->verticalHeader()->defaultSectionSize();
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < model->rowCount(); ++row) {
         int height = base;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (QWidget *cell = table->cellWidget(row, column))
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (QWidget *cell = table->indexWidget(model->index(row, column)))
                 height = std::max(height, cell->sizeHint().height() + 2);
         }
         table->setRowHeight(row, height);
@@ -68,9 +68,9 @@ void fitRowHeights(QTableWidget *table)
 QString itemPaddingStyleSheet()
 {
     return QStringLiteral(
-        "QTableWidget::item { padding: 4px 6px; }"
-        "QTableWidget QLineEdit { padding: 2px 4px; min-height: 20px; border-radius: 3px; }"
-        "QTableWidget QComboBox { padding: 2px 6px; min-height: 22px; }");
+        "QTableView::item { padding: 4px 6px; }"
+        "QTableView QLineEdit { padding: 2px 4px; min-height: 20px; border-radius: 3px; }"
+        "QTableView QComboBox { padding: 2px 6px; min-height: 22px; }");
 }
 
 void setupCompactCombo(QComboBox *combo, int minimumChars)

@@ -5,7 +5,6 @@
 
 class QComboBox;
 class QTableView;
-class QTableWidget;
 struct VatRate;
 
 // One consistent shape for the editable tables of the booking forms.
@@ -19,7 +18,8 @@ QString formatVatRate(double rate);
 void fillVatRateCombo(QComboBox *combo, const QList<VatRate> &rates);
 // Selects the item of that rate; leaves the selection when there is none.
 void selectVatRate(QComboBox *combo, double rate);
-void fitRowHeights(QTableWidget *table);
+// Each row as high as the tallest widget in its cells.
+void fitRowHeights(QTableView *table);
 QString itemPaddingStyleSheet();
 void setupCompactCombo(QComboBox *combo, int minimumChars);
 void setupEditableTable(QTableView *table);

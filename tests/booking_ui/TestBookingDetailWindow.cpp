@@ -1,4 +1,7 @@
 #include "booking_ui/bookingdetailwindow.h"
+#include "booking_ui/bookingpaymentlistmodel.h"
+#include "booking_ui/bookingservicelistmodel.h"
+#include "booking_ui/extraservicesview.h"
 #include "booking_ui/stayform.h"
 #include "ui/amountspinbox.h"
 #include "booking_ui/bookingdocuments.h"
@@ -35,6 +38,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -46,6 +50,12 @@ Q_DECLARE_METATYPE(BookingStatus)
 
 // The booking detail window: loading, saving with its checks, copy, split
 // and the two exports.
+// The text a view shows in a cell.
+static QString cellText(const QAbstractItemView *view, int row, int column)
+{
+    return view->model()->index(row, column).data().toString();
+}
+
 class TestBookingDetailWindow : public QObject
 {
     Q_OBJECT
@@ -67,6 +77,7 @@ private slots:
     void guestHistoryListsOtherStaysLatestFirst();
     void paymentsAreAddedAndDeleted();
     void recordsMadeElsewhereShowAtOnce();
+    void recordsMadeElsewhereKeepTheSelection();
     void checkInSavesAndCloses();
     void mainContactChoiceAppliesDiscount_data();
     void mainContactChoiceAppliesDiscount();
@@ -456,7 +467,7 @@ void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
     open(booking);
     // Active before the records come, as a window the user looks at.
     QVERIFY(QTest::qWaitForWindowActive(window));
-    const int extras = window->m_extrasTable->rowCount();
+    const int extras = window->m_extrasModel->rowCount();
     const int groups = window->m_correspondenceTree->topLevelItemCount();
 
     Payment payment;
@@ -477,13 +488,47 @@ void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
     letter.date = QDateTime(QDate(2027, 6, 2), QTime(9, 0));
     store->records().addCorrespondence(letter);
 
-    QTRY_COMPARE(window->m_paymentsTable->rowCount(), 1);
-    QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("30,00 ")));
-    QTRY_COMPARE(window->m_extrasTable->rowCount(), extras + 1);
+    QTRY_COMPARE(window->m_paymentsModel->rowCount(), 1);
+    // The figures follow once the change notice is over.
+    QTRY_VERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("30,00 ")));
+    QTRY_COMPARE(window->m_extrasModel->rowCount(), extras + 1);
     QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
     QVERIFY(letters);
     QCOMPARE(window->m_correspondenceTree->topLevelItemCount(), groups);
     QCOMPARE(letters->childCount(), 1);
+}
+
+// A payment and a service recorded elsewhere join their tables without a
+// reset: the chosen payment stays chosen, the services keep their combos.
+void TestBookingDetailWindow::recordsMadeElsewhereKeepTheSelection()
+{
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    Payment payment;
+    payment.booking_id = booking.id;
+    payment.setAmount(30.0);
+    const int chosen = store->records().addPayment(payment);
+    Service service;
+    service.booking_id = booking.id;
+    service.description = QStringLiteral("Frühstück");
+    store->records().addService(service);
+    open(booking);
+    window->m_paymentsTable->selectRow(0);
+    const QPointer<QWidget> unitCombo = window->m_extrasTable->indexWidget(window->m_extrasModel->index(0, 4));
+    QVERIFY(unitCombo);
+    QSignalSpy paymentResets(window->m_paymentsModel, &QAbstractItemModel::modelReset);
+    QSignalSpy serviceResets(window->m_extrasModel, &QAbstractItemModel::modelReset);
+
+    payment.setAmount(12.0);
+    store->records().addPayment(payment);
+    store->records().addService(service);
+
+    QCOMPARE(window->m_paymentsModel->rowCount(), 2);
+    QCOMPARE(window->m_extrasModel->rowCount(), 2);
+    QCOMPARE(paymentResets.count() + serviceResets.count(), 0);
+    QCOMPARE(window->m_paymentsModel->idAt(window->m_paymentsTable->currentIndex().row()), chosen);
+    QVERIFY(window->m_paymentsTable->selectionModel()->isRowSelected(0, QModelIndex()));
+    QCOMPARE(window->m_extrasTable->indexWidget(window->m_extrasModel->index(0, 4)), unitCombo.data());
+    QVERIFY(window->m_extrasTable->indexWidget(window->m_extrasModel->index(1, 4)));
 }
 
 void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
@@ -513,24 +558,24 @@ void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
         answered = true;
     });
     QTest::mouseClick(button("addPaymentButton"), Qt::LeftButton);
-    QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    QCOMPARE(window->m_paymentsModel->rowCount(), 1);
     QVERIFY(answered);
     QCOMPARE(store->records().totalPaidForBooking(booking.id), 50.0);
     const Payment payment = store->records().paymentsForBooking(booking.id).first();
     QCOMPARE(payment.payment_date, QDateTime(QDate(2027, 6, 9), QTime(0, 0)));
     QCOMPARE(payment.method, QStringLiteral("EC-Karte"));
-    QCOMPARE(window->m_paymentsTable->item(0, 2)->text(), QStringLiteral("EC-Karte"));
+    QCOMPARE(cellText(window->m_paymentsTable, 0, 2), QStringLiteral("EC-Karte"));
     QCOMPARE(payment.notes, QStringLiteral("Anzahlung"));
     QVERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("50,00 ")));
     QVERIFY(window->m_openLabel->text().startsWith(QStringLiteral("150,00 ")));
 
-    window->m_paymentsTable->setCurrentCell(0, 0);
+    window->m_paymentsTable->setCurrentIndex(window->m_paymentsModel->index(0, 0));
     prompts->answers = {QMessageBox::No};
     QTest::mouseClick(button("deletePaymentButton"), Qt::LeftButton);
-    QCOMPARE(window->m_paymentsTable->rowCount(), 1);
+    QCOMPARE(window->m_paymentsModel->rowCount(), 1);
     prompts->answers = {QMessageBox::Yes};
     QTest::mouseClick(button("deletePaymentButton"), Qt::LeftButton);
-    QCOMPARE(window->m_paymentsTable->rowCount(), 0);
+    QCOMPARE(window->m_paymentsModel->rowCount(), 0);
     QCOMPARE(store->records().totalPaidForBooking(booking.id), 0.0);
 }
 
@@ -722,9 +767,10 @@ void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
         store->records().addService(service);
     }
     open(booking);
-    QTableWidget *extras = window->m_extrasTable;
-    QCOMPARE(extras->rowCount(), 1);
-    QCOMPARE(extras->item(0, 5)->text(), QStringLiteral("package"));
+    ExtraServicesView *extras = window->m_extrasTable;
+    BookingServiceListModel *extrasModel = window->m_extrasModel;
+    QCOMPARE(extrasModel->rowCount(), 1);
+    QCOMPARE(cellText(extras, 0, 5), QStringLiteral("package"));
 
     onDialog(QString(), [](QDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Leistung hinzufügen"));
@@ -735,7 +781,7 @@ void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     QTest::mouseClick(button("addServiceButton"), Qt::LeftButton);
-    QCOMPARE(extras->rowCount(), 2);
+    QCOMPARE(extrasModel->rowCount(), 2);
     const Service added = store->records().servicesForBooking(booking.id).last();
     QCOMPARE(added.description, QStringLiteral("Frühstück"));
     QCOMPARE(added.unitPrice(), 15.0);
@@ -747,19 +793,19 @@ void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
     QCOMPARE(added.quantity, 1);
 
     // A new amount survives a following change of the unit.
-    extras->item(1, 2)->setText(QStringLiteral("18,40"));
-    qobject_cast<QComboBox *>(extras->cellWidget(1, 4))->setCurrentText(QStringLiteral("Pauschale"));
+    extrasModel->setData(extrasModel->index(1, 2), QStringLiteral("18,40"));
+    qobject_cast<QComboBox *>(extras->indexWidget(extrasModel->index(1, 4)))->setCurrentText(QStringLiteral("Pauschale"));
     Service edited = store->records().servicesForBooking(booking.id).last();
     QCOMPARE(edited.unitPrice(), 18.4);
     QCOMPARE(edited.price_unit, QStringLiteral("Pauschale"));
-    extras->item(1, 0)->setText(QStringLiteral("kein Datum"));
+    extrasModel->setData(extrasModel->index(1, 0), QStringLiteral("kein Datum"));
     QVERIFY(!store->records().servicesForBooking(booking.id).last().from_date.isValid());
 
-    extras->setCurrentCell(1, 5);
+    extras->setCurrentIndex(extrasModel->index(1, 5));
     prompts->answers = {QMessageBox::No};
     QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
     QCOMPARE(store->records().servicesForBooking(booking.id).size(), 4);
-    extras->setCurrentCell(1, 5);
+    extras->setCurrentIndex(extrasModel->index(1, 5));
     prompts->answers = {QMessageBox::Yes};
     QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
     QCOMPARE(store->records().servicesForBooking(booking.id).size(), 3);
@@ -776,10 +822,11 @@ void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()
     payment.method = QStringLiteral("Überweisung");
     store->records().addPayment(payment);
     open(booking);
-    QTableWidget *down = window->m_downPaymentTable;
-    QCOMPARE(down->rowCount(), 1);
-    QCOMPARE(down->item(0, 1)->text(), QStringLiteral("40,00 €"));
-    QCOMPARE(down->item(0, 2)->text(), QStringLiteral("Überweisung"));
+    QTableView *down = window->m_downPaymentTable;
+    BookingPaymentListModel *downModel = window->m_downPaymentsModel;
+    QCOMPARE(downModel->rowCount(), 1);
+    QCOMPARE(cellText(down, 0, 1), QStringLiteral("40,00 €"));
+    QCOMPARE(cellText(down, 0, 2), QStringLiteral("Überweisung"));
 
     onDialog(QStringLiteral("addPaymentDialog"), [this](QDialog *dialog) {
         // OK on nothing says why and keeps the dialog open.
@@ -796,10 +843,10 @@ void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()
     QCOMPARE(store->records().paymentsForBooking(booking.id).size(), 2);
 
     window->refreshServicesTable();
-    down->setCurrentCell(0, 0);
+    down->setCurrentIndex(downModel->index(0, 0));
     QTest::mouseClick(button("deleteDownPaymentButton"), Qt::LeftButton);
     QCOMPARE(store->records().totalPaidForBooking(booking.id), 10.0);
-    QCOMPARE(down->rowCount(), 1);
+    QCOMPARE(downModel->rowCount(), 1);
     QVERIFY(prompts->requests.isEmpty());
 }
 

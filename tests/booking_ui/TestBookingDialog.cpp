@@ -1,4 +1,8 @@
 #include "booking_ui/bookingdialog.h"
+#include "booking_ui/bookingcorrespondencelistmodel.h"
+#include "booking_ui/bookingpaymentlistmodel.h"
+#include "booking_ui/bookingservicelistmodel.h"
+#include "booking_ui/extraservicesview.h"
 #include "booking_ui/stayform.h"
 #include "ui/amountspinbox.h"
 #include "booking_ui/bookingdocuments.h"
@@ -15,6 +19,7 @@
 #include "model/referencedata.h"
 #include "support/testmain.h"
 #include "ui/languagemanager.h"
+#include "ui/recordtablemodel.h"
 
 #include "promptrecorder.h"
 
@@ -31,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,6 +54,12 @@
 
 #include <memory>
 
+// The text a view shows in a cell.
+static QString cellText(const QAbstractItemView *view, int row, int column)
+{
+    return view->model()->index(row, column).data().toString();
+}
+
 class TestBookingDialog : public QObject
 {
     Q_OBJECT
@@ -59,6 +71,8 @@ private slots:
 
     void newFormDefaults();
     void serviceMadeElsewhereShowsAtOnce();
+    void recordChangedElsewhereKeepsTheView_data();
+    void recordChangedElsewhereKeepsTheView();
     void placeholderPages();
     void periodWarningComesFirst();
     void noMainContactAnsweredNo();
@@ -1331,19 +1345,19 @@ void TestBookingDialog::extraServiceCells_data()
     QTest::addColumn<qint64>("discount");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("cell"); // what the cell shows afterwards
+    QTest::addColumn<QString>("cell"); // what the cell shows once the edit is stored or refused
 
     const QDate from(2027, 3, 1);
     const QString breakfast = QStringLiteral("Frühstück");
     QTest::newRow("amount") << 2 << "7,50" << qint64(750) << qint64(0) << from << breakfast << "7,50";
     QTest::newRow("amount in letters") << 2 << "sieben" << qint64(1000) << qint64(0) << from << breakfast << "10,00";
-    QTest::newRow("discount") << 3 << "2 €" << qint64(1000) << qint64(200) << from << breakfast << "2 €";
+    QTest::newRow("discount") << 3 << "2 €" << qint64(1000) << qint64(200) << from << breakfast << "2,00";
     QTest::newRow("discount in letters") << 3 << "x" << qint64(1000) << qint64(0) << from << breakfast << "0,00";
     QTest::newRow("from date") << 0 << "02.03.2027" << qint64(1000) << qint64(0) << QDate(2027, 3, 2) << breakfast
                                << "02.03.2027";
     QTest::newRow("day the calendar lacks") << 0 << "31.02.2027" << qint64(1000) << qint64(0) << from << breakfast
                                             << "01.03.2027";
-    QTest::newRow("description") << 5 << " Sekt " << qint64(1000) << qint64(0) << from << "Sekt" << " Sekt ";
+    QTest::newRow("description") << 5 << " Sekt " << qint64(1000) << qint64(0) << from << "Sekt" << "Sekt";
 }
 
 // A service recorded in another window shows in an open edit form.
@@ -1352,10 +1366,78 @@ void TestBookingDialog::serviceMadeElsewhereShowsAtOnce()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.extrasTable->rowCount(), 0);
+    QCOMPARE(dialog.extrasModel->rowCount(), 0);
     const Service service = storedService(stay.id, 10.0);
-    QTRY_COMPARE(dialog.extrasTable->rowCount(), 1);
-    QCOMPARE(dialog.extrasTable->item(0, 0)->data(Qt::UserRole).toInt(), service.id);
+    QTRY_COMPARE(dialog.extrasModel->rowCount(), 1);
+    QCOMPARE(dialog.extrasModel->idAt(0), service.id);
+}
+
+void TestBookingDialog::recordChangedElsewhereKeepsTheView_data()
+{
+    QTest::addColumn<int>("list"); // 0 extra services, 1 payments, 2 letters and invoices
+    QTest::newRow("service changed") << 0;
+    QTest::newRow("payment above removed") << 1;
+    QTest::newRow("letter changed") << 2;
+}
+
+// One record changed in another window moves or redraws its row only: the
+// selection, the current row and the unit combos stay.
+void TestBookingDialog::recordChangedElsewhereKeepsTheView()
+{
+    QFETCH(int, list);
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    QList<int> ids;
+    for (int i = 0; i < 2; ++i) {
+        if (list == 0) {
+            ids << storedService(stay.id, 10.0 + i).id;
+        } else if (list == 1) {
+            Payment payment;
+            payment.booking_id = stay.id;
+            payment.setAmount(20.0 + i);
+            ids << store->records().addPayment(payment);
+        } else {
+            Correspondence letter;
+            letter.booking_id = stay.id;
+            letter.type = QStringLiteral("Brief");
+            letter.date = QDateTime(QDate(2027, 2, 20 - i), QTime(9, 0)); // newest first
+            ids << store->records().addCorrespondence(letter);
+        }
+    }
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
+    QTableView *view = list == 0 ? dialog.extrasTable : list == 1 ? dialog.downPaymentsTable : dialog.correspondenceTable;
+    auto *model = qobject_cast<RecordTableModel *>(view->model());
+    QCOMPARE(model->rowCount(), 2);
+    view->selectRow(1);
+    const int selectedId = model->idAt(1);
+    const QPointer<QWidget> unitCombo = view->indexWidget(model->index(1, 4));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+    if (list == 0) {
+        Service service = store->records().servicesForBooking(stay.id).at(1);
+        service.description = QStringLiteral("Sekt");
+        store->records().updateService(service);
+    } else if (list == 1) {
+        store->records().deletePayment(ids.first());
+    } else {
+        Correspondence letter = store->records().correspondencesForBooking(stay.id).at(1);
+        letter.subject = QStringLiteral("Anreise");
+        store->records().updateCorrespondence(letter);
+    }
+
+    QCOMPARE(resets.count(), 0);
+    const int row = list == 1 ? 0 : 1;
+    QCOMPARE(model->idAt(view->currentIndex().row()), selectedId);
+    QCOMPARE(view->currentIndex().row(), row);
+    QVERIFY(view->selectionModel()->isRowSelected(row, QModelIndex()));
+    if (list == 1)
+        return;
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(cellText(view, 1, list == 0 ? 5 : 2), list == 0 ? QStringLiteral("Sekt") : QStringLiteral("Anreise"));
+    if (list == 0)
+        QCOMPARE(view->indexWidget(model->index(1, 4)), unitCombo.data());
 }
 
 void TestBookingDialog::extraServiceCells()
@@ -1371,16 +1453,16 @@ void TestBookingDialog::extraServiceCells()
     const Service service = storedService(stay.id, 10.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.extrasTable->rowCount(), 1);
-    QCOMPARE(dialog.extrasTable->item(0, 0)->data(Qt::UserRole).toInt(), service.id);
+    QCOMPARE(dialog.extrasModel->rowCount(), 1);
+    QCOMPARE(dialog.extrasModel->idAt(0), service.id);
 
-    dialog.extrasTable->item(0, column)->setText(typed);
+    dialog.extrasModel->setData(dialog.extrasModel->index(0, column), typed);
     const Service stored = store->records().servicesForBooking(stay.id).first();
     QCOMPARE(stored.unit_price, unitPrice);
     QCOMPARE(stored.discount_amount, discount);
     QCOMPARE(stored.from_date, from);
     QCOMPARE(stored.description, description);
-    QCOMPARE(dialog.extrasTable->item(0, column)->text(), cell);
+    QTRY_COMPARE(cellText(dialog.extrasTable, 0, column), cell);
 }
 
 void TestBookingDialog::ageDiscountCells_data()
@@ -1430,7 +1512,7 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
     storedService(stay.id, 5.0, QStringLiteral("Tax")); // not exactly "tax"
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.extrasTable->rowCount(), 2);
+    QCOMPARE(dialog.extrasModel->rowCount(), 2);
 
     auto *stayUnit = qobject_cast<QComboBox *>(dialog.accommodationTable->cellWidget(0, 4));
     QCOMPARE(stayUnit->count(), 14);
@@ -1441,8 +1523,8 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
 
     // The unit of a service row right after its price was edited keeps
     // the edited price.
-    dialog.extrasTable->item(0, 2)->setText(QStringLiteral("12,00"));
-    auto *serviceUnit = qobject_cast<QComboBox *>(dialog.extrasTable->cellWidget(0, 4));
+    dialog.extrasModel->setData(dialog.extrasModel->index(0, 2), QStringLiteral("12,00"));
+    auto *serviceUnit = qobject_cast<QComboBox *>(dialog.extrasTable->indexWidget(dialog.extrasModel->index(0, 4)));
     QCOMPARE(serviceUnit->currentText(), QStringLiteral("Pauschale"));
     serviceUnit->setCurrentText(QStringLiteral("pro Nacht"));
     const Service stored = store->records().servicesForBooking(stay.id).first();
@@ -1532,8 +1614,8 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     QCOMPARE(services.first().totalPriceCents(), 3100); // 8 x 2 x 2 nights - 1
     // Its own rate, the full one unless chosen otherwise, not the stay's.
     QCOMPARE(services.first().vatRateFor(7.0), 19.0);
-    QCOMPARE(dialog.extrasTable->rowCount(), 1);
-    QCOMPARE(dialog.extrasTable->item(0, 5)->text(), QStringLiteral("Parkplatz - Tiefgarage"));
+    QCOMPARE(dialog.extrasModel->rowCount(), 1);
+    QCOMPARE(cellText(dialog.extrasTable, 0, 5), QStringLiteral("Parkplatz - Tiefgarage"));
 
     // The payment form offers what is open of stay and extras, and the
     // house's default method.
@@ -1545,21 +1627,21 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     });
     button(QStringLiteral("Anzahlung hinzufügen"))->click();
     QCOMPARE(store->records().paymentsForBooking(stay.id).size(), 1);
-    QCOMPARE(dialog.downPaymentsTable->rowCount(), 1);
-    QCOMPARE(dialog.downPaymentsTable->item(0, 1)->text(), QStringLiteral("40,00 €"));
-    QCOMPARE(dialog.downPaymentsTable->item(0, 2)->text(), QStringLiteral("Bar"));
+    QCOMPARE(dialog.paymentsModel->rowCount(), 1);
+    QCOMPARE(cellText(dialog.downPaymentsTable, 0, 1), QStringLiteral("40,00 €"));
+    QCOMPARE(cellText(dialog.downPaymentsTable, 0, 2), QStringLiteral("Bar"));
 
     // Removing needs a current row.
     button(QStringLiteral("Anzahlung löschen"))->click();
     QCOMPARE(store->records().paymentsForBooking(stay.id).size(), 1);
-    dialog.downPaymentsTable->setCurrentCell(0, 0);
+    dialog.downPaymentsTable->setCurrentIndex(dialog.paymentsModel->index(0, 0));
     button(QStringLiteral("Anzahlung löschen"))->click();
     QVERIFY(store->records().paymentsForBooking(stay.id).isEmpty());
-    QCOMPARE(dialog.downPaymentsTable->rowCount(), 0);
-    dialog.extrasTable->setCurrentCell(0, 5);
+    QCOMPARE(dialog.paymentsModel->rowCount(), 0);
+    dialog.extrasTable->setCurrentIndex(dialog.extrasModel->index(0, 5));
     button(QStringLiteral("Leistung löschen"))->click();
     QVERIFY(store->records().servicesForBooking(stay.id).isEmpty());
-    QCOMPARE(dialog.extrasTable->rowCount(), 0);
+    QCOMPARE(dialog.extrasModel->rowCount(), 0);
 }
 
 void TestBookingDialog::saveHonoursTheMovePermission_data()
@@ -1922,20 +2004,21 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QTableWidget *table = dialog.correspondenceTable;
-    QCOMPARE(table->rowCount(), 4);
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Antwort"));
-    QCOMPARE(table->item(0, 3)->text(), QString(100, QLatin1Char('b')) + QStringLiteral("..."));
-    QCOMPARE(table->item(0, 0)->data(Qt::UserRole + 1).toString(), QStringLiteral("correspondence"));
-    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("03.05.2027 12:00"));
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Rechnung"));
-    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("R1"));
-    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("150,00 €"));
-    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("Offen"));
-    QCOMPARE(table->item(1, 4)->foreground().color(), QColor(244, 67, 54));
-    QCOMPARE(table->item(1, 0)->data(Qt::UserRole).toInt(), openId);
-    QCOMPARE(table->item(2, 3)->text(), QString(100, QLatin1Char('a')));
-    QCOMPARE(table->item(3, 0)->data(Qt::UserRole).toInt(), zeroId);
+    QTableView *table = dialog.correspondenceTable;
+    BookingCorrespondenceListModel *entries = dialog.correspondenceModel;
+    QCOMPARE(entries->rowCount(), 4);
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("Antwort"));
+    QCOMPARE(cellText(table, 0, 3), QString(100, QLatin1Char('b')) + QStringLiteral("..."));
+    QCOMPARE(entries->invoiceIdAt(0), 0); // a letter
+    QCOMPARE(cellText(table, 1, 0), QStringLiteral("03.05.2027 12:00"));
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Rechnung"));
+    QCOMPARE(cellText(table, 1, 2), QStringLiteral("R1"));
+    QCOMPARE(cellText(table, 1, 3), QStringLiteral("150,00 €"));
+    QCOMPARE(cellText(table, 1, 4), QStringLiteral("Offen"));
+    QCOMPARE(entries->index(1, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(244, 67, 54));
+    QCOMPARE(entries->invoiceIdAt(1), openId);
+    QCOMPARE(cellText(table, 2, 3), QString(100, QLatin1Char('a')));
+    QCOMPARE(entries->invoiceIdAt(3), zeroId);
 
     auto menuAt = [&](int row) {
         QStringList texts;
@@ -1965,8 +2048,8 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
     pageButton(dialog.correspondenceTab, QStringLiteral("Eintrag hinzufügen"))->click();
     dialog.windowServices.documentOpener = {};
     QCOMPARE(kinds, QList<BookingDocuments::Kind>{BookingDocuments::Kind::Letter});
-    QCOMPARE(table->rowCount(), 5);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("01.06.2027 08:00"));
+    QCOMPARE(entries->rowCount(), 5);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("01.06.2027 08:00"));
 }
 
 void TestBookingDialog::invoicePaidStateFromTheList()
@@ -1988,7 +2071,7 @@ void TestBookingDialog::invoicePaidStateFromTheList()
     const Invoice *invoice = store->invoicing().invoiceById(invoiceId);
     QVERIFY(invoice->is_paid);
     QCOMPARE(invoice->payments.size(), 1);
-    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Bezahlt am: 04.05.2027"));
+    QCOMPARE(cellText(dialog.correspondenceTable, 0, 4), QStringLiteral("Bezahlt am: 04.05.2027"));
 
     // A new paid date moves the one payment; nothing more is booked.
     answerPaidDate(QDate(2027, 5, 9), &preset);
@@ -1999,13 +2082,13 @@ void TestBookingDialog::invoicePaidStateFromTheList()
     QCOMPARE(invoice->payments.first().amount_cents, 15000);
     QCOMPARE(invoice->payments.first().payment_date.date(), QDate(2027, 5, 9));
     QCOMPARE(invoice->paid_date.date(), QDate(2027, 5, 9));
-    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Bezahlt am: 09.05.2027"));
+    QCOMPARE(cellText(dialog.correspondenceTable, 0, 4), QStringLiteral("Bezahlt am: 09.05.2027"));
 
     dialog.setInvoicePaidState(invoiceId, QStringLiteral("unpaid"));
     invoice = store->invoicing().invoiceById(invoiceId);
     QVERIFY(!invoice->is_paid);
     QVERIFY(invoice->payments.isEmpty());
-    QCOMPARE(dialog.correspondenceTable->item(0, 4)->text(), QStringLiteral("Offen"));
+    QCOMPARE(cellText(dialog.correspondenceTable, 0, 4), QStringLiteral("Offen"));
 
     // An open invoice's date cannot be changed into a payment.
     answerPaidDate(QDate(2027, 5, 10), &preset);
@@ -2060,7 +2143,7 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     QCOMPARE(openedOver, &dialog);
     QCOMPARE(storedVat, 19.0);
     QVERIFY(prompts->requests.isEmpty());
-    QCOMPARE(dialog.correspondenceTable->rowCount(), 1);
+    QCOMPARE(dialog.correspondenceModel->rowCount(), 1);
 
     // With an invoice already there it asks; No opens nothing.
     prompts->answers = {QMessageBox::No};
@@ -2116,14 +2199,14 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QCOMPARE(dialog.correspondenceTable->rowCount(), 0);
+    QCOMPARE(dialog.correspondenceModel->rowCount(), 0);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
     dialog.windowServices.documentOpener = {};
     QCOMPARE(kinds, QList<int>{kind});
     QCOMPARE(bookingSeen, stay.id);
     QCOMPARE(parentSeen, &dialog);
     QVERIFY(prompts->requests.isEmpty());
-    QCOMPARE(dialog.correspondenceTable->rowCount(), 1);
+    QCOMPARE(dialog.correspondenceModel->rowCount(), 1);
 }
 
 void TestBookingDialog::withoutDocumentEditorTheButtonsSaySo()

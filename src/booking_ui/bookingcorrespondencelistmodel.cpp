@@ -1,0 +1,126 @@
+#include "booking_ui/bookingcorrespondencelistmodel.h"
+
+#include "booking_ui/invoicepaidstate.h"
+#include "documents/currencyformat.h"
+#include "model/bookingrecords.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+
+#include <algorithm>
+
+namespace {
+
+int letterKey(int id)
+{
+    return id * 2;
+}
+
+int invoiceKey(int id)
+{
+    return id * 2 + 1;
+}
+
+bool isInvoiceKey(int key)
+{
+    return key % 2 != 0;
+}
+
+} // namespace
+
+BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : RecordTableModel(parent)
+{
+}
+
+void BookingCorrespondenceListModel::setBooking(int bookingId)
+{
+    if (bookingId == m_bookingId)
+        return;
+    m_bookingId = bookingId;
+    reload();
+}
+
+int BookingCorrespondenceListModel::invoiceIdAt(int row) const
+{
+    const int key = idAt(row);
+    return key != 0 && isInvoiceKey(key) ? key / 2 : 0;
+}
+
+QStringList BookingCorrespondenceListModel::headers() const
+{
+    return {tr("Datum"), tr("Typ"), tr("Betreff/Rechnungsnummer"), tr("Inhalt/Betrag"), tr("Status")};
+}
+
+QList<int> BookingCorrespondenceListModel::currentIds() const
+{
+    m_letters.clear();
+    m_invoices.clear();
+    struct Entry {
+        QDateTime when;
+        int key;
+    };
+    QList<Entry> entries;
+    for (const Correspondence &letter : dataStore()->records().correspondencesForBooking(m_bookingId)) {
+        if (m_letters.contains(letterKey(letter.id)))
+            continue;
+        m_letters.insert(letterKey(letter.id), letter);
+        entries.append({letter.date, letterKey(letter.id)});
+    }
+    for (const Invoice &invoice : dataStore()->invoicing().invoicesForBooking(m_bookingId)) {
+        if (m_invoices.contains(invoiceKey(invoice.id)))
+            continue;
+        m_invoices.insert(invoiceKey(invoice.id), invoice);
+        entries.append({invoice.issue_date, invoiceKey(invoice.id)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.when > b.when; });
+    QList<int> keys;
+    keys.reserve(entries.size());
+    for (const Entry &entry : std::as_const(entries))
+        keys.append(entry.key);
+    return keys;
+}
+
+BookingCorrespondenceListModel::Row BookingCorrespondenceListModel::row(int key) const
+{
+    static const QString stampFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+    if (const auto letter = m_letters.constFind(key); letter != m_letters.cend()) {
+        QString content = letter->content;
+        if (content.size() > 100)
+            content = content.left(100) + QStringLiteral("...");
+        return {{letter->date.toString(stampFormat), letter->type, letter->subject, content, QString()}, QColor()};
+    }
+    const auto invoice = m_invoices.constFind(key);
+    if (invoice == m_invoices.cend())
+        return {};
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
+    return {{invoice->issue_date.toString(stampFormat), tr("Rechnung"), invoice->invoice_number,
+             money.format(invoice->totalAmount()), InvoicePaidState::text(*invoice, money)},
+            InvoicePaidState::color(*invoice)};
+}
+
+bool BookingCorrespondenceListModel::refreshRow(int id)
+{
+    return m_rows.refresh(id, [this](int key) { return row(key); });
+}
+
+QVariant BookingCorrespondenceListModel::cell(int id, int column, int role) const
+{
+    const Row &shown = m_rows.get(id, [this](int key) { return row(key); });
+    if (role == Qt::DisplayRole)
+        return column < shown.texts.size() ? QVariant(shown.texts.at(column)) : QVariant();
+    if (role == Qt::ForegroundRole && column == 4 && shown.status.isValid())
+        return shown.status;
+    return QVariant();
+}
+
+RecordTableModel::Touch BookingCorrespondenceListModel::touchedBy(const ModelChange &change) const
+{
+    switch (change.kind) {
+    // Ids of letters and invoices are not the list's keys; every row is compared.
+    case ModelChange::Correspondence:
+    case ModelChange::Invoice:
+    case ModelChange::Settings:
+        return Touch::everything();
+    default:
+        return Touch::nothing();
+    }
+}

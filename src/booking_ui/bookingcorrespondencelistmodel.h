@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/bookingitems.h"
+#include "model/documents.h"
+#include "ui/recordrowcache.h"
+#include "ui/recordtablemodel.h"
+
+#include <QColor>
+#include <QHash>
+
+// The letters and invoices of one booking, newest first: "Datum", "Typ",
+// "Betreff/Rechnungsnummer", "Inhalt/Betrag" and, for an invoice, its paid
+// state in its colour.
+class BookingCorrespondenceListModel : public RecordTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit BookingCorrespondenceListModel(QObject *parent = nullptr);
+
+    void setBooking(int bookingId);
+    // The invoice of a row; 0 for a letter or no row.
+    int invoiceIdAt(int row) const;
+
+protected:
+    QStringList headers() const override;
+    QList<int> currentIds() const override;
+    QVariant cell(int id, int column, int role) const override;
+    Touch touchedBy(const ModelChange &change) const override;
+    void forget(int id) override { m_rows.forget(id); }
+    void forgetAll() override { m_rows.clear(); }
+    bool refreshRow(int id) override;
+
+private:
+    struct Row {
+        QStringList texts;
+        QColor status;
+        bool operator==(const Row &other) const { return texts == other.texts && status == other.status; }
+    };
+    Row row(int key) const;
+
+    int m_bookingId = 0;
+    // Keyed as in the list: a letter by twice its id, an invoice by twice
+    // its id plus one, so the two never meet.
+    mutable QHash<int, Correspondence> m_letters;
+    mutable QHash<int, Invoice> m_invoices;
+    mutable RecordRowCache<Row> m_rows;
+};

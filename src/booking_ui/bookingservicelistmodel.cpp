@@ -1,0 +1,108 @@
+#include "booking_ui/bookingservicelistmodel.h"
+
+#include "booking_ui/celltext.h"
+#include "booking_ui/pricetable.h"
+#include "documents/currencyformat.h"
+#include "model/bookingrecords.h"
+#include "model/datastore.h"
+
+namespace {
+
+bool isExtra(const Service &service)
+{
+    return service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax");
+}
+
+} // namespace
+
+BookingServiceListModel::BookingServiceListModel(Amounts amounts, QObject *parent)
+    : RecordTableModel(parent), m_amounts(amounts)
+{
+}
+
+void BookingServiceListModel::setBooking(int bookingId)
+{
+    if (bookingId == m_bookingId)
+        return;
+    m_bookingId = bookingId;
+    reload();
+}
+
+QStringList BookingServiceListModel::headers() const
+{
+    return PriceTable::headers();
+}
+
+QList<int> BookingServiceListModel::currentIds() const
+{
+    m_services.clear();
+    QList<int> ids;
+    for (const Service &service : dataStore()->records().servicesForBooking(m_bookingId)) {
+        if (!isExtra(service) || m_services.contains(service.id))
+            continue;
+        m_services.insert(service.id, service);
+        ids.append(service.id);
+    }
+    return ids;
+}
+
+QStringList BookingServiceListModel::texts(int id) const
+{
+    const auto it = m_services.constFind(id);
+    if (it == m_services.cend())
+        return {};
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
+    const auto amount = [&](double euros) {
+        return m_amounts == Amounts::WithCurrency ? money.format(euros) : CellText::amountText(euros);
+    };
+    return {CellText::dateText(it->from_date), CellText::dateText(it->to_date), amount(it->unitPrice()),
+            amount(it->discountAmount()), it->price_unit, it->description};
+}
+
+bool BookingServiceListModel::refreshRow(int id)
+{
+    return m_rows.refresh(id, [this](int row) { return texts(row); });
+}
+
+QVariant BookingServiceListModel::cell(int id, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QStringList &row = m_rows.get(id, [this](int key) { return texts(key); });
+        return column < row.size() ? QVariant(row.at(column)) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return column == PriceTable::Amount || column == PriceTable::Discount
+                   ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                   : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags BookingServiceListModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags base = RecordTableModel::flags(index);
+    return index.isValid() ? base | Qt::ItemIsEditable : base;
+}
+
+bool BookingServiceListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int id = idAt(index.row());
+    if (role != Qt::EditRole || id == 0 || !m_edit)
+        return false;
+    return m_edit(id, index.column(), value.toString());
+}
+
+RecordTableModel::Touch BookingServiceListModel::touchedBy(const ModelChange &change) const
+{
+    switch (change.kind) {
+    case ModelChange::Service:
+        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+    case ModelChange::Settings:
+        return Touch::everything();
+    default:
+        return Touch::nothing();
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/bookingitems.h"
+#include "ui/recordrowcache.h"
+#include "ui/recordtablemodel.h"
+
+#include <QHash>
+
+#include <functional>
+
+// The extra services of one booking in the price-table columns (see
+// PriceTable); the stay's own items ("accommodation", "tax") belong to the
+// stay's row and are left out. A typed cell goes to the window's edit
+// function, which stores it or refuses it; a refused cell shows the stored
+// value again.
+class BookingServiceListModel : public RecordTableModel
+{
+    Q_OBJECT
+
+public:
+    // How the amount cells read: "12,50 €" or "12,50".
+    enum class Amounts { WithCurrency, Plain };
+    // The service, the column and the typed text; true when it was stored.
+    using CellEdit = std::function<bool(int serviceId, int column, const QString &text)>;
+
+    explicit BookingServiceListModel(Amounts amounts, QObject *parent = nullptr);
+
+    void setBooking(int bookingId);
+    void setCellEdit(CellEdit edit) { m_edit = std::move(edit); }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+protected:
+    QStringList headers() const override;
+    QList<int> currentIds() const override;
+    QVariant cell(int id, int column, int role) const override;
+    Touch touchedBy(const ModelChange &change) const override;
+    void forget(int id) override { m_rows.forget(id); }
+    void forgetAll() override { m_rows.clear(); }
+    bool refreshRow(int id) override;
+
+private:
+    QStringList texts(int id) const;
+
+    Amounts m_amounts;
+    int m_bookingId = 0;
+    CellEdit m_edit;
+    mutable QHash<int, Service> m_services;
+    mutable RecordRowCache<QStringList> m_rows;
+};
