@@ -427,30 +427,28 @@ QString OAuth2Server::createAuthorizationCode(const QString &clientId, const QSt
 QString OAuth2Server::createAccessToken(const QString &clientId, const QString &userId,
                                         const QStringList &scopes, QString *jti)
 {
-    OAuth2Token record;
-    record.token = OAuth2Jwt::createJwt(jwtSecret(), clientId, userId, scopes, AccessSeconds / 60, jti);
-    record.clientId = clientId;
-    record.userId = userId;
-    record.scopes = scopes;
-    record.createdAt = QDateTime::currentDateTimeUtc();
-    record.expiresAt = record.createdAt.addSecs(AccessSeconds);
-    record.type = QStringLiteral("access");
-    QMutexLocker locker(&m_storeMutex);
-    m_store.insert(record.token, record);
-    return record.token;
+    return keepToken(OAuth2Jwt::createJwt(jwtSecret(), clientId, userId, scopes, AccessSeconds / 60, jti),
+                     QStringLiteral("access"), clientId, userId, scopes, AccessSeconds);
 }
 
 QString OAuth2Server::createRefreshToken(const QString &clientId, const QString &userId,
                                          const QStringList &scopes)
 {
+    return keepToken(OAuth2Jwt::randomString(64), QStringLiteral("refresh"), clientId, userId, scopes,
+                     qint64(RefreshDays) * 24 * 3600);
+}
+
+QString OAuth2Server::keepToken(const QString &token, const QString &type, const QString &clientId,
+                                const QString &userId, const QStringList &scopes, qint64 lifetimeSecs)
+{
     OAuth2Token record;
-    record.token = OAuth2Jwt::randomString(64);
+    record.token = token;
     record.clientId = clientId;
     record.userId = userId;
     record.scopes = scopes;
     record.createdAt = QDateTime::currentDateTimeUtc();
-    record.expiresAt = record.createdAt.addDays(RefreshDays);
-    record.type = QStringLiteral("refresh");
+    record.expiresAt = record.createdAt.addSecs(lifetimeSecs);
+    record.type = type;
     QMutexLocker locker(&m_storeMutex);
     m_store.insert(record.token, record);
     return record.token;

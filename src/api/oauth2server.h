@@ -142,6 +142,10 @@ private:
     QString createAuthorizationCode(const QString &clientId, const QString &userId,
                                     const QStringList &scopes, const QString &challenge,
                                     const QString &redirectUri, bool redirectUriSent);
+    // Keeps a token of that type for the client and user, valid for
+    // `lifetimeSecs` from now, and returns it.
+    QString keepToken(const QString &token, const QString &type, const QString &clientId, const QString &userId,
+                      const QStringList &scopes, qint64 lifetimeSecs);
     QString createAccessToken(const QString &clientId, const QString &userId,
                               const QStringList &scopes, QString *jti);
     QString createRefreshToken(const QString &clientId, const QString &userId,

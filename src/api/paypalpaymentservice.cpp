@@ -1,6 +1,7 @@
 #include "api/paypalpaymentservice.h"
 
 #include "api/paymentsettings.h"
+#include "api/invoicecharge.h"
 #include "api/providerrequest.h"
 #include "foundation/money.h"
 #include "model/documents.h"
@@ -77,26 +78,22 @@ bool PayPalPaymentService::isConfigured() const
 
 void PayPalPaymentService::setClientId(const QString &id)
 {
-    QMutexLocker lock(&m_mutex);
-    m_clientId = id;
+    setGuarded(m_clientId, id);
 }
 
 void PayPalPaymentService::setClientSecret(const QString &secret)
 {
-    QMutexLocker lock(&m_mutex);
-    m_clientSecret = secret;
+    setGuarded(m_clientSecret, secret);
 }
 
 void PayPalPaymentService::setWebhookId(const QString &id)
 {
-    QMutexLocker lock(&m_mutex);
-    m_webhookId = id;
+    setGuarded(m_webhookId, id);
 }
 
 void PayPalPaymentService::setEnvironment(Environment environment)
 {
-    QMutexLocker lock(&m_mutex);
-    m_environment = environment;
+    setGuarded(m_environment, environment);
 }
 
 PayPalPaymentService::Environment PayPalPaymentService::environment() const
@@ -195,30 +192,18 @@ PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const Invoic
         result.error = NotConfigured;
         return result;
     }
-    // Copies only: no pointer into the model survives the waits below.
-    const int invoiceId = invoice.id;
-    const QString invoiceNumber = invoice.invoice_number;
-    const QString invoiceCurrency = invoice.currency_code.trimmed().toUpper();
-    const qint64 openCents = Money::subtractCents(invoice.total_amount, invoice.paid_amount);
-
-    const QString requested = currency.trimmed().toUpper();
-    if (!requested.isEmpty() && requested != invoiceCurrency) {
-        result.error = QStringLiteral("Currency %1 does not match the invoice currency %2")
-                           .arg(requested, invoiceCurrency);
-        return result;
-    }
-    if (openCents <= 0) {
-        result.error = QStringLiteral("Invoice %1 has no open amount").arg(invoiceNumber);
+    const InvoiceCharge charge = InvoiceCharge::of(invoice, currency);
+    if (!charge.error.isEmpty()) {
+        result.error = charge.error;
         return result;
     }
 
     const QJsonObject unit{
-        {QStringLiteral("amount"), QJsonObject{{QStringLiteral("currency_code"), invoiceCurrency},
-                                               {QStringLiteral("value"), twoDecimals(openCents)}}},
-        {QStringLiteral("description"),
-         description.isEmpty() ? QStringLiteral("Invoice %1").arg(invoiceNumber) : description},
-        {QStringLiteral("invoice_id"), invoiceNumber},
-        {QStringLiteral("custom_id"), QString::number(invoiceId)}};
+        {QStringLiteral("amount"), QJsonObject{{QStringLiteral("currency_code"), charge.currency},
+                                               {QStringLiteral("value"), twoDecimals(charge.openCents)}}},
+        {QStringLiteral("description"), charge.description(description)},
+        {QStringLiteral("invoice_id"), charge.invoiceNumber},
+        {QStringLiteral("custom_id"), QString::number(charge.invoiceId)}};
     const QJsonObject body{
         {QStringLiteral("intent"), QStringLiteral("CAPTURE")},
         {QStringLiteral("purchase_units"), QJsonArray{unit}},
@@ -229,7 +214,7 @@ PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const Invoic
                      {QStringLiteral("return_url"), QStringLiteral("https://payments.quelmont.invalid/paypal/success")},
                      {QStringLiteral("cancel_url"), QStringLiteral("https://payments.quelmont.invalid/paypal/cancel")}}}};
     const QString requestId = QStringLiteral("quelmont-order-%1-%2-%3-%4")
-                                  .arg(invoiceId).arg(openCents).arg(invoiceCurrency).arg(attempt);
+                                  .arg(charge.invoiceId).arg(charge.openCents).arg(charge.currency).arg(attempt);
     result.rawResponse = postRequest(QStringLiteral("/v2/checkout/orders"), body, true, requestId);
     if (failed(result.rawResponse)) {
         result.error = errorText(result.rawResponse);

@@ -16,8 +16,7 @@ QString ProviderConnection::baseUrl() const
 
 void ProviderConnection::setTimeoutMs(int ms)
 {
-    QMutexLocker lock(&m_mutex);
-    m_timeoutMs = ms;
+    setGuarded(m_timeoutMs, ms);
 }
 
 int ProviderConnection::timeoutMs() const

@@ -20,6 +20,14 @@ protected:
     ProviderConnection() = default;
     ~ProviderConnection() = default;
 
+    // Sets one of the service's settings under its lock.
+    template<typename T>
+    void setGuarded(T &setting, const T &value)
+    {
+        QMutexLocker lock(&m_mutex);
+        setting = value;
+    }
+
     mutable QMutex m_mutex;
     QString m_baseUrl;
     int m_timeoutMs = ProviderRequest::DefaultTimeoutMs;

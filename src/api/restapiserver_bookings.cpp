@@ -26,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -282,15 +283,15 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
     if (!model)
         return noModel();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
-    const int page = RestHandlerKit::queryNumber(query, QStringLiteral("page"), 1);
-    const int pageSize = qBound(1, RestHandlerKit::queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    const RestHandlerKit::PageRequest pageRequest = RestHandlerKit::PageRequest::fromQuery(query);
+    const int page = pageRequest.page;
+    const int pageSize = pageRequest.size;
     InputRefusal refused;
     const BookingFilter filter = BookingFilter::fromQuery(query, &refused);
     if (refused)
         return refused.response();
     const bool filtered = !filter.isEmpty();
     const quint16 linkPort = port();
-    const qint64 offset = (qint64(page) - 1) * pageSize;
 
     struct Page
     {
@@ -306,20 +307,11 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
         Page p;
         p.rows.reserve(pageSize);
         const auto take = [&](const Booking &b) { p.rows.append(res.bookingRow(b)); };
-        if (!filtered) {
-            p.total = d.bookings.size();
-            for (qint64 i = std::max<qint64>(0, offset); i < p.total && p.rows.size() < pageSize; ++i)
-                take(d.bookings.at(i));
-            return p;
-        }
-        BookingFilter::Matcher matcher(filter, d);
-        for (const Booking &b : d.bookings) {
-            if (!matcher.matches(b))
-                continue;
-            if (p.total >= offset && p.rows.size() < pageSize)
-                take(b);
-            ++p.total;
-        }
+        std::optional<BookingFilter::Matcher> matcher;
+        if (filtered)
+            matcher.emplace(filter, d);
+        p.total = RestHandlerKit::takePage(d.bookings, pageRequest, filtered,
+                                           [&](const Booking &b) { return matcher->matches(b); }, take);
         return p;
     });
 

@@ -119,10 +119,9 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
     if (!model)
         return noModel();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
-    const int page = queryNumber(query, QStringLiteral("page"), 1);
-    const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    const PageRequest page = PageRequest::fromQuery(query);
+    const int pageSize = page.size;
     const GuestFilter filter = GuestFilter::fromQuery(query);
-    const qint64 offset = (qint64(page) - 1) * pageSize;
 
     struct Page
     {
@@ -140,24 +139,12 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
             p.guests.append(g);
             p.counts.append(model->bookingService().bookingCountForGuestNoLock(g.id));
         };
-        if (filter.isEmpty()) {
-            p.total = d.guests.size();
-            for (qint64 i = std::max<qint64>(0, offset); i < p.total && p.guests.size() < pageSize; ++i)
-                take(d.guests.at(i));
-            return p;
-        }
-        for (const Guest &g : d.guests) {
-            if (!filter.matches(g))
-                continue;
-            if (p.total >= offset && p.guests.size() < pageSize)
-                take(g);
-            ++p.total;
-        }
+        p.total = takePage(d.guests, page, !filter.isEmpty(), [&](const Guest &g) { return filter.matches(g); }, take);
         return p;
     });
 
     // {"data", "pagination"} in key order, as paginatedResponse gives it.
-    const qint64 shownPage = std::max<qint64>(1, page);
+    const qint64 shownPage = std::max<qint64>(1, page.page);
     const qint64 total = found.total;
     JsonText text(found.guests.size() * 600 + 256);
     text.raw('{');

@@ -82,8 +82,7 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
     if (!model)
         return noModel();
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
-    const int page = queryNumber(query, QStringLiteral("page"), 1);
-    const int pageSize = qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100);
+    const PageRequest page = PageRequest::fromQuery(query);
     const QString status = query.value(QStringLiteral("status")).toLower();
     int bookingId = 0;
     QDate from, to;
@@ -96,23 +95,17 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
     const QDate today = QDate::currentDate();
 
     const ResourceJson res = resources(model);
-    const qint64 offset = (qint64(page) - 1) * pageSize;
-    qint64 total = 0;
+    const auto matches = [&](const Invoice &inv) {
+        return (status.isEmpty() || ResourceJson::invoiceStatus(inv, today) == status)
+            && (bookingId <= 0 || inv.booking_id == bookingId)
+            && (!from.isValid() || !dateBefore(inv.issue_date.date(), from))
+            && (!to.isValid() || !dateBefore(to, inv.issue_date.date()));
+    };
     QJsonArray items;
-    for (const Invoice &inv : res.data()->invoices) {
-        if (!status.isEmpty() && ResourceJson::invoiceStatus(inv, today) != status)
-            continue;
-        if (bookingId > 0 && inv.booking_id != bookingId)
-            continue;
-        if (from.isValid() && dateBefore(inv.issue_date.date(), from))
-            continue;
-        if (to.isValid() && dateBefore(to, inv.issue_date.date()))
-            continue;
-        if (total >= offset && items.size() < pageSize)
-            items.append(ApiRoutes::withInvoiceLinks(res.invoice(inv), port()));
-        ++total;
-    }
-    return ApiEnvelope::paginatedResponse(items, page, pageSize, total);
+    const qint64 total = takePage(res.data()->invoices, page, true, matches, [&](const Invoice &inv) {
+        items.append(ApiRoutes::withInvoiceLinks(res.invoice(inv), port()));
+    });
+    return ApiEnvelope::paginatedResponse(items, page.page, page.size, total);
 }
 
 ApiResponse RestApiServer::handleGetInvoice(const ApiRequest &request)

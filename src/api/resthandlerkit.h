@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,46 @@ inline int queryNumber(const QMap<QString, QString> &query, const QString &key, 
     bool ok = false;
     const int value = query.value(key).toInt(&ok, 10);
     return ok ? value : 0;
+}
+
+// The page of a list a query asks for: "page" counts from 1, "page_size"
+// is 1 to 100, 25 unless given.
+struct PageRequest
+{
+    int page = 1;
+    int size = 25;
+
+    static PageRequest fromQuery(const QMap<QString, QString> &query)
+    {
+        return {queryNumber(query, QStringLiteral("page"), 1),
+                qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100)};
+    }
+    qint64 offset() const { return (qint64(page) - 1) * size; }
+};
+
+// Hands take() the records of the page among those that match and returns
+// how many match. Unfiltered, only the page itself is visited.
+template<typename Records, typename Matches, typename Take>
+qint64 takePage(const Records &records, const PageRequest &page, bool filtered, Matches matches, Take take)
+{
+    const qint64 offset = page.offset();
+    qint64 taken = 0;
+    if (!filtered) {
+        for (qint64 i = std::max<qint64>(0, offset); i < records.size() && taken < page.size; ++i, ++taken)
+            take(records.at(i));
+        return records.size();
+    }
+    qint64 total = 0;
+    for (const auto &record : records) {
+        if (!matches(record))
+            continue;
+        if (total >= offset && taken < page.size) {
+            take(record);
+            ++taken;
+        }
+        ++total;
+    }
+    return total;
 }
 
 // The number right after `prefix` ("/guests/") in the version-less path;

@@ -1,6 +1,7 @@
 #include "api/stripepaymentservice.h"
 
 #include "api/paymentsettings.h"
+#include "api/invoicecharge.h"
 #include "api/providerrequest.h"
 #include "api/webhooksignature.h"
 #include "foundation/money.h"
@@ -36,6 +37,20 @@ QString errorMessage(const QJsonObject &answer)
     return answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
 }
 
+// Stripe's answer about one payment intent, created or looked up.
+void readIntent(const QJsonObject &answer, StripePaymentService::PaymentIntentResult &result)
+{
+    result.rawResponse = answer;
+    if (answer.contains(QStringLiteral("error"))) {
+        result.error = errorMessage(answer);
+        return;
+    }
+    result.success = true;
+    result.paymentIntentId = answer.value(QStringLiteral("id")).toString();
+    result.clientSecret = answer.value(QStringLiteral("client_secret")).toString();
+    result.status = answer.value(QStringLiteral("status")).toString();
+}
+
 } // namespace
 
 StripePaymentService::StripePaymentService(QObject *parent)
@@ -61,14 +76,12 @@ bool StripePaymentService::isConfigured() const
 
 void StripePaymentService::setSecretKey(const QString &key)
 {
-    QMutexLocker lock(&m_mutex);
-    m_secretKey = key;
+    setGuarded(m_secretKey, key);
 }
 
 void StripePaymentService::setWebhookSecret(const QString &secret)
 {
-    QMutexLocker lock(&m_mutex);
-    m_webhookSecret = secret;
+    setGuarded(m_webhookSecret, secret);
 }
 
 StripePaymentService::Credentials StripePaymentService::credentials() const
@@ -132,46 +145,27 @@ StripePaymentService::PaymentIntentResult StripePaymentService::createPaymentInt
         result.error = NotConfigured;
         return result;
     }
-    // Copies only: the invoice may belong to a model that is replaced while
-    // we wait for Stripe.
-    const int invoiceId = invoice.id;
-    const QString invoiceNumber = invoice.invoice_number;
-    const QString invoiceCurrency = invoice.currency_code.trimmed().toUpper();
-    const qint64 openCents = Money::subtractCents(invoice.total_amount, invoice.paid_amount);
-
-    const QString requested = currency.trimmed().toUpper();
-    if (!requested.isEmpty() && requested != invoiceCurrency) {
-        result.error = QStringLiteral("Currency %1 does not match the invoice currency %2")
-                           .arg(requested, invoiceCurrency);
-        return result;
-    }
-    if (openCents <= 0) {
-        result.error = QStringLiteral("Invoice %1 has no open amount").arg(invoiceNumber);
+    // The invoice may belong to a model that is replaced while we wait for
+    // Stripe.
+    const InvoiceCharge charge = InvoiceCharge::of(invoice, currency);
+    if (!charge.error.isEmpty()) {
+        result.error = charge.error;
         return result;
     }
 
     QJsonObject parameters;
-    parameters.insert(QStringLiteral("amount"), double(openCents));
-    parameters.insert(QStringLiteral("currency"), invoiceCurrency.toLower());
+    parameters.insert(QStringLiteral("amount"), double(charge.openCents));
+    parameters.insert(QStringLiteral("currency"), charge.currency.toLower());
     parameters.insert(QStringLiteral("automatic_payment_methods"), QJsonObject{{QStringLiteral("enabled"), true}});
-    parameters.insert(QStringLiteral("description"),
-                      description.isEmpty() ? QStringLiteral("Invoice %1").arg(invoiceNumber) : description);
+    parameters.insert(QStringLiteral("description"), charge.description(description));
     parameters.insert(QStringLiteral("metadata"),
-                      QJsonObject{{QStringLiteral("invoice_number"), invoiceNumber},
-                                  {QStringLiteral("invoice_id"), QString::number(invoiceId)},
+                      QJsonObject{{QStringLiteral("invoice_number"), charge.invoiceNumber},
+                                  {QStringLiteral("invoice_id"), QString::number(charge.invoiceId)},
                                   {QStringLiteral("source"), QStringLiteral("Quelmont")}});
     const QString key = QStringLiteral("quelmont-pi-%1-%2-%3-%4")
-                            .arg(invoiceId).arg(openCents).arg(invoiceCurrency).arg(attempt);
-    result.amountCents = openCents;
-    result.rawResponse = postRequest(QStringLiteral("/v1/payment_intents"), parameters, key);
-    if (result.rawResponse.contains(QStringLiteral("error"))) {
-        result.error = errorMessage(result.rawResponse);
-        return result;
-    }
-    result.success = true;
-    result.paymentIntentId = result.rawResponse.value(QStringLiteral("id")).toString();
-    result.clientSecret = result.rawResponse.value(QStringLiteral("client_secret")).toString();
-    result.status = result.rawResponse.value(QStringLiteral("status")).toString();
+                            .arg(charge.invoiceId).arg(charge.openCents).arg(charge.currency).arg(attempt);
+    result.amountCents = charge.openCents;
+    readIntent(postRequest(QStringLiteral("/v1/payment_intents"), parameters, key), result);
     return result;
 }
 
@@ -182,16 +176,9 @@ StripePaymentService::PaymentIntentResult StripePaymentService::getPaymentIntent
         result.error = NotConfigured;
         return result;
     }
-    result.rawResponse = getRequest(QStringLiteral("/v1/payment_intents/")
-                                    + QString::fromLatin1(QUrl::toPercentEncoding(paymentIntentId)));
-    if (result.rawResponse.contains(QStringLiteral("error"))) {
-        result.error = errorMessage(result.rawResponse);
-        return result;
-    }
-    result.success = true;
-    result.paymentIntentId = result.rawResponse.value(QStringLiteral("id")).toString();
-    result.clientSecret = result.rawResponse.value(QStringLiteral("client_secret")).toString();
-    result.status = result.rawResponse.value(QStringLiteral("status")).toString();
+    readIntent(getRequest(QStringLiteral("/v1/payment_intents/")
+                          + QString::fromLatin1(QUrl::toPercentEncoding(paymentIntentId))),
+               result);
     return result;
 }
 

@@ -1,6 +1,5 @@
 #include "documents/confirmationdocumenthtml.h"
 
-#include "documents/documentfont.h"
 #include "documents/invoicedocumenthtml.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/documentparts.h"
@@ -35,19 +34,12 @@ Colours coloursFor(bool dark)
     return {"#000000", "#ffffff", "#000000", "#dddddd", "#666666"};
 }
 
-QVariantMap group(const DataStore *store, ModelData::SettingsGroup which)
-{
-    return store ? store->settings(which) : QVariantMap();
-}
-
 QString styleSheet(const QVariantMap &print, const Colours &c)
 {
-    const int size = print.value(QStringLiteral("font_size"), 11).toInt();
-    const int small = std::max(8, size - 2);
-    const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
-    const int margin = print.value(QStringLiteral("margin"), 20).toInt();
-    QString css = QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
-                      .arg(DocumentFont::css(family)).arg(size).arg(margin).arg(c.text, c.background);
+    const DocumentParts::PrintType type(print);
+    const int size = type.size;
+    const int small = type.small;
+    QString css = type.bodyCss(QStringLiteral("1.4"), c.text, c.background);
     for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }",
                              ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }",
                              ".invoice-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; }",
@@ -211,14 +203,14 @@ QString generate(const Records &r)
     if (!r.confirmation)
         return QString();
     const Confirmation &confirmation = *r.confirmation;
-    const QVariantMap print = group(r.store, ModelData::PrintSettings);
+    const QVariantMap print = DocumentParts::settingsGroup(r.store, ModelData::PrintSettings);
     const Colours colours = coloursFor(r.dark);
     const auto cellMoney = [&r](double euros) { return Html::escape(formatAmount(r, euros)); };
 
     QString html = QStringLiteral("<html><head><style>") + styleSheet(print, colours)
                    + QStringLiteral("</style></head><body>");
     html += DocumentParts::logo(print);
-    html += DocumentParts::senderBlock(group(r.store, ModelData::SenderSettings), true);
+    html += DocumentParts::senderBlock(DocumentParts::settingsGroup(r.store, ModelData::SenderSettings), true);
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>")
                 + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");

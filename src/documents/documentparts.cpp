@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "documents/documentfont.h"
 #include "documents/invoicelinebuilder.h"
 #include "foundation/html.h"
 #include "foundation/money.h"
@@ -49,6 +50,26 @@ QString cell(const char *column, const QString &content)
 }
 
 } // namespace
+
+QVariantMap settingsGroup(const DataStore *store, ModelData::SettingsGroup which)
+{
+    return store ? store->settings(which) : QVariantMap();
+}
+
+PrintType::PrintType(const QVariantMap &printSettings)
+    : size(printSettings.value(QStringLiteral("font_size"), 11).toInt())
+    , small(std::max(8, size - 2))
+    , family(printSettings.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString())
+    , margin(printSettings.value(QStringLiteral("margin"), 20).toInt())
+{
+}
+
+QString PrintType::bodyCss(const QString &lineHeight, const QString &text, const QString &background) const
+{
+    return QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: %3; margin: 0; padding: %4px; "
+                          "color: %5; background-color: %6; }")
+        .arg(DocumentFont::css(family), QString::number(size), lineHeight, QString::number(margin), text, background);
+}
 
 QString day(const QDate &date)
 {

@@ -3,6 +3,7 @@
 #include "documents/currencyformat.h"
 #include "model/documents.h"
 #include "model/invoicevat.h"
+#include "model/modeldata.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +22,26 @@ struct Guest;
 // the guest different things. Every value from a record or a setting is
 // escaped here.
 namespace DocumentParts {
+
+// ---- The page ----
+
+// One group of the house's settings; empty without a store.
+QVariantMap settingsGroup(const DataStore *store, ModelData::SettingsGroup which);
+
+// The type the print settings ask for: the body size (11 pt unless set),
+// the small size two points below it but 8 at the least, the face and the
+// page's margin in px.
+struct PrintType {
+    explicit PrintType(const QVariantMap &printSettings);
+
+    // The body rule: that face, size and margin, the line height given.
+    QString bodyCss(const QString &lineHeight, const QString &text, const QString &background) const;
+
+    int size;
+    int small;
+    QString family;
+    int margin;
+};
 
 // ---- Numbers and dates on paper ----
 

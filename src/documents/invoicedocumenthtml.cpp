@@ -1,7 +1,6 @@
 #include "documents/invoicedocumenthtml.h"
 
 #include "documents/currencyformat.h"
-#include "documents/documentfont.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/documentparts.h"
 #include "documents/qrbillslip.h"
@@ -41,11 +40,6 @@ Colours coloursFor(bool dark)
     return {"#000000", "#ffffff", "#000000", "#dddddd", "#666666", "#ff0000"};
 }
 
-QVariantMap group(const DataStore *store, ModelData::SettingsGroup which)
-{
-    return store ? store->settings(which) : QVariantMap();
-}
-
 QString esc(const QString &text)
 {
     return Html::escape(text);
@@ -53,17 +47,14 @@ QString esc(const QString &text)
 
 QString styleSheet(const QVariantMap &print, const Colours &c)
 {
-    const int size = print.value(QStringLiteral("font_size"), 11).toInt();
-    const int small = std::max(8, size - 2);
-    const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
-    const int margin = print.value(QStringLiteral("margin"), 20).toInt();
+    const DocumentParts::PrintType type(print);
+    const int size = type.size;
+    const int small = type.small;
     // Qt reads a line height as a share of the face's own line spacing
     // (1.15 em for Liberation Sans), so 1.1 sets lines about 1.25 em apart:
     // with the close table rows, a stay of eight lines, its totals, the
     // payment request and the bank details share one page.
-    QString css;
-    css += QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: 1.1; margin: 0; padding: %3px; color: %4; background-color: %5; }")
-               .arg(DocumentFont::css(family)).arg(size).arg(margin).arg(c.text, c.background);
+    QString css = type.bodyCss(QStringLiteral("1.1"), c.text, c.background);
     for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.05; }",
                              ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }",
                              ".doc-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.1; }",
@@ -172,9 +163,9 @@ QString generate(const Records &r)
     if (!r.invoice)
         return QString();
     const Invoice &invoice = *r.invoice;
-    const QVariantMap print = group(r.store, ModelData::PrintSettings);
-    const QVariantMap settings = group(r.store, ModelData::InvoiceSettings);
-    const QVariantMap sender = group(r.store, ModelData::SenderSettings);
+    const QVariantMap print = DocumentParts::settingsGroup(r.store, ModelData::PrintSettings);
+    const QVariantMap settings = DocumentParts::settingsGroup(r.store, ModelData::InvoiceSettings);
+    const QVariantMap sender = DocumentParts::settingsGroup(r.store, ModelData::SenderSettings);
     const Colours colours = coloursFor(r.dark);
     const DocumentParts::Amounts money = amountsOf(r);
 

@@ -1,6 +1,5 @@
 #include "documents/offerdocumenthtml.h"
 
-#include "documents/documentfont.h"
 #include "documents/invoicedocumenthtml.h"
 #include "documents/invoicelinebuilder.h"
 #include "documents/documentparts.h"
@@ -32,19 +31,12 @@ Colours coloursFor(bool dark)
     return {"#000000", "#ffffff", "#000000", "#dddddd", "#666666", "#e3f2fd", "#fff3cd", "#ffc107"};
 }
 
-QVariantMap group(const DataStore *store, ModelData::SettingsGroup which)
-{
-    return store ? store->settings(which) : QVariantMap();
-}
-
 QString styleSheet(const QVariantMap &print, const Colours &c)
 {
-    const int size = print.value(QStringLiteral("font_size"), 11).toInt();
-    const int small = std::max(8, size - 2);
-    const QString family = print.value(QStringLiteral("font_family"), QStringLiteral("Arial")).toString();
-    const int margin = print.value(QStringLiteral("margin"), 20).toInt();
-    QString css = QStringLiteral("body { font-family: %1; font-size: %2pt; line-height: 1.4; margin: 0; padding: %3px; color: %4; background-color: %5; }")
-                      .arg(DocumentFont::css(family)).arg(size).arg(margin).arg(c.text, c.background);
+    const DocumentParts::PrintType type(print);
+    const int size = type.size;
+    const int small = type.small;
+    QString css = type.bodyCss(QStringLiteral("1.4"), c.text, c.background);
     css += QStringLiteral(".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.3; }").arg(size);
     css += QStringLiteral(".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.4; }").arg(size);
     css += QStringLiteral(".offer-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.4; background-color: %2; padding: 15px; border-radius: 5px; }").arg(size).arg(c.infoBox);
@@ -103,7 +95,7 @@ QString validityNotice(const Offer &offer, const QDate &today)
 QString table(const Records &r)
 {
     const Offer &offer = *r.offer;
-    const double defaultRate = group(r.store, ModelData::InvoiceSettings).value(QStringLiteral("default_vat_rate"), 19.0).toDouble();
+    const double defaultRate = DocumentParts::settingsGroup(r.store, ModelData::InvoiceSettings).value(QStringLiteral("default_vat_rate"), 19.0).toDouble();
     const auto money = [&r](double euros) { return Html::escape(formatAmount(r, euros)); };
     QString html = QStringLiteral("<table class='offer-table'><tr><th>Bezeichnung</th>"
                                   "<th style='text-align: right;'>Personen</th>"
@@ -199,10 +191,10 @@ QString generate(const Records &r, const QDate &today)
     if (!r.offer)
         return QString();
     const Offer &offer = *r.offer;
-    const QVariantMap print = group(r.store, ModelData::PrintSettings);
+    const QVariantMap print = DocumentParts::settingsGroup(r.store, ModelData::PrintSettings);
     QString html = QStringLiteral("<html><head><style>") + styleSheet(print, coloursFor(r.dark))
                    + QStringLiteral("</style></head><body>");
-    html += DocumentParts::senderBlock(group(r.store, ModelData::SenderSettings), false);
+    html += DocumentParts::senderBlock(DocumentParts::settingsGroup(r.store, ModelData::SenderSettings), false);
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>")
                 + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");

@@ -34,6 +34,9 @@ struct CityTaxRows {
     QList<CityTaxPeriodRow> periods;
     // Period by period, cities by name within one.
     QList<CityTaxCityRow> cities;
+
+    // The city rows are cut out of the periods: without periods there are none.
+    bool isEmpty() const { return periods.isEmpty(); }
 };
 
 namespace CityTaxReport {

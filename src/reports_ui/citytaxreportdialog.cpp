@@ -22,7 +22,7 @@ ReportDialog::Texts cityTaxTexts()
 } // namespace
 
 CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialog(store, cityTaxTexts(), parent)
+    : ReportDialogWithRows(store, cityTaxTexts(), parent)
 {
     m_period = new QComboBox(this);
     m_period->addItem(tr("Monatlich"), CityTaxReport::Monthly);
@@ -37,29 +37,7 @@ CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
     leftChart()->setChartType(0);
     rightChart()->setTitle(tr("Beherbergungs-Umsatz (€)"));
     rightChart()->setChartType(2);
-    connect(m_period, &QComboBox::currentIndexChanged, this, &CityTaxReportDialog::onPeriodChanged);
-    connect(m_view, &QComboBox::currentIndexChanged, this, &CityTaxReportDialog::onViewModeChanged);
-    finishConstruction(this, &CityTaxReportDialog::onYearChanged, &CityTaxReportDialog::onPeriodChanged);
-}
-
-void CityTaxReportDialog::onPeriodChanged()
-{
-    refreshReport();
-}
-
-void CityTaxReportDialog::onYearChanged()
-{
-    refreshReport();
-}
-
-void CityTaxReportDialog::onViewModeChanged()
-{
-    refreshReport();
-}
-
-void CityTaxReportDialog::clearRows()
-{
-    m_rows = CityTaxRows();
+    finishConstruction();
 }
 
 void CityTaxReportDialog::calculateRows(const DataStore &store, int year, int month)
@@ -110,11 +88,6 @@ void CityTaxReportDialog::fillChart()
     }
     setChartData(leftChart(), tax);
     setChartData(rightChart(), lodging);
-}
-
-bool CityTaxReportDialog::hasRows() const
-{
-    return !m_rows.periods.isEmpty();
 }
 
 QString CityTaxReportDialog::noDataText() const

@@ -5,7 +5,7 @@
 
 // "CityTax / Kurtaxe": stays, nights, guests, city tax and lodging revenue
 // per period, or per city of the properties.
-class CityTaxReportDialog : public ReportDialog
+class CityTaxReportDialog : public ReportDialogWithRows<CityTaxRows>
 {
     Q_OBJECT
 
@@ -16,19 +16,11 @@ public:
 
     QComboBox *periodSelector() const { return m_period; }
     QComboBox *viewSelector() const { return m_view; }
-    const CityTaxRows &rows() const { return m_rows; }
-
-private slots:
-    void onPeriodChanged();
-    void onYearChanged();
-    void onViewModeChanged();
 
 private:
-    void clearRows() override;
     void calculateRows(const DataStore &store, int year, int month) override;
     void fillTable() override;
     void fillChart() override;
-    bool hasRows() const override;
     QString summaryText() const override;
     QString noDataText() const override;
     QStringList csvHeader() const override;
@@ -40,5 +32,4 @@ private:
 
     QComboBox *m_period = nullptr;
     QComboBox *m_view = nullptr;
-    CityTaxRows m_rows;
 };

@@ -21,7 +21,7 @@ ReportDialog::Texts guestOriginTexts()
 } // namespace
 
 GuestOriginReportDialog::GuestOriginReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialog(store, guestOriginTexts(), parent)
+    : ReportDialogWithRows(store, guestOriginTexts(), parent)
 {
     m_grouping = new QComboBox(this);
     m_grouping->addItem(tr("Land"), GuestOriginReport::Country);
@@ -32,28 +32,7 @@ GuestOriginReportDialog::GuestOriginReportDialog(DataStore *store, QWidget *pare
     leftChart()->setChartType(0);
     rightChart()->setTitle(tr("Umsatz (€)"));
     rightChart()->setChartType(1);
-    connect(m_grouping, &QComboBox::currentIndexChanged, this, &GuestOriginReportDialog::onGroupByChanged);
-    finishConstruction(this, &GuestOriginReportDialog::onYearChanged, &GuestOriginReportDialog::onPeriodChanged);
-}
-
-void GuestOriginReportDialog::onPeriodChanged()
-{
-    refreshReport();
-}
-
-void GuestOriginReportDialog::onYearChanged()
-{
-    refreshReport();
-}
-
-void GuestOriginReportDialog::onGroupByChanged()
-{
-    refreshReport();
-}
-
-void GuestOriginReportDialog::clearRows()
-{
-    m_rows.clear();
+    finishConstruction();
 }
 
 void GuestOriginReportDialog::calculateRows(const DataStore &store, int year, int month)
@@ -80,11 +59,6 @@ void GuestOriginReportDialog::fillChart()
     }
     setChartData(leftChart(), guests);
     setChartData(rightChart(), revenue);
-}
-
-bool GuestOriginReportDialog::hasRows() const
-{
-    return !m_rows.isEmpty();
 }
 
 QString GuestOriginReportDialog::summaryText() const

@@ -27,7 +27,7 @@ ReportDialog::Texts occupancyTexts()
 } // namespace
 
 OccupancyReportDialog::OccupancyReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialog(store, occupancyTexts(), parent)
+    : ReportDialogWithRows(store, occupancyTexts(), parent)
 {
     m_view = new QComboBox(this);
     m_view->addItem(tr("Nach Zimmer"), 0);
@@ -37,8 +37,7 @@ OccupancyReportDialog::OccupancyReportDialog(DataStore *store, QWidget *parent)
     leftChart()->setChartType(0);
     rightChart()->setTitle(tr("Umsatz (€)"));
     rightChart()->setChartType(0);
-    connect(m_view, &QComboBox::currentIndexChanged, this, &OccupancyReportDialog::refreshReport);
-    finishConstruction(this, &OccupancyReportDialog::onYearChanged, &OccupancyReportDialog::onMonthChanged);
+    finishConstruction();
 }
 
 QColor OccupancyReportDialog::rateColour(double rate)
@@ -48,21 +47,6 @@ QColor OccupancyReportDialog::rateColour(double rate)
     if (rate >= 50.0)
         return QColor(QStringLiteral("#f57c00"));
     return QColor(QStringLiteral("#c62828"));
-}
-
-void OccupancyReportDialog::onYearChanged()
-{
-    refreshReport();
-}
-
-void OccupancyReportDialog::onMonthChanged()
-{
-    refreshReport();
-}
-
-void OccupancyReportDialog::clearRows()
-{
-    m_rows.clear();
 }
 
 void OccupancyReportDialog::calculateRows(const DataStore &store, int year, int month)
@@ -97,11 +81,6 @@ void OccupancyReportDialog::fillChart()
     }
     setChartData(leftChart(), rates);
     setChartData(rightChart(), revenue);
-}
-
-bool OccupancyReportDialog::hasRows() const
-{
-    return !m_rows.isEmpty();
 }
 
 QString OccupancyReportDialog::summaryText() const

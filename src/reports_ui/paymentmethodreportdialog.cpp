@@ -25,7 +25,7 @@ ReportDialog::Texts paymentMethodTexts()
 } // namespace
 
 PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialog(store, paymentMethodTexts(), parent)
+    : ReportDialogWithRows(store, paymentMethodTexts(), parent)
 {
     m_period = new QComboBox(this);
     m_period->addItem(tr("Monatlich"), PaymentMethodReport::Monthly);
@@ -46,24 +46,7 @@ PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *
     leftChart()->setChartType(0);
     rightChart()->setTitle(tr("Anzahl Zahlungen"));
     rightChart()->setChartType(0);
-    connect(m_period, &QComboBox::currentIndexChanged, this, &PaymentMethodReportDialog::onPeriodChanged);
-    connect(m_filter, &QComboBox::currentIndexChanged, this, &PaymentMethodReportDialog::onMethodFilterChanged);
-    finishConstruction<ReportDialog>(this, &ReportDialog::refreshReport, &ReportDialog::refreshReport);
-}
-
-void PaymentMethodReportDialog::onPeriodChanged()
-{
-    refreshReport();
-}
-
-void PaymentMethodReportDialog::onMethodFilterChanged()
-{
-    refreshReport();
-}
-
-void PaymentMethodReportDialog::clearRows()
-{
-    m_rows.clear();
+    finishConstruction();
 }
 
 void PaymentMethodReportDialog::calculateRows(const DataStore &store, int year, int month)
@@ -133,11 +116,6 @@ void PaymentMethodReportDialog::fillChart()
     }
     setChartData(leftChart(), amounts);
     setChartData(rightChart(), counts);
-}
-
-bool PaymentMethodReportDialog::hasRows() const
-{
-    return !m_rows.isEmpty();
 }
 
 QString PaymentMethodReportDialog::summaryText() const

@@ -5,7 +5,7 @@
 
 // "Zahlungsarten-Report": payments and their sum per payment method, per
 // month, quarter or for the whole range, with a bold totals row.
-class PaymentMethodReportDialog : public ReportDialog
+class PaymentMethodReportDialog : public ReportDialogWithRows<QList<PaymentMethodRow>>
 {
     Q_OBJECT
 
@@ -14,18 +14,11 @@ public:
 
     QComboBox *periodSelector() const { return m_period; }
     QComboBox *methodFilter() const { return m_filter; }
-    const QList<PaymentMethodRow> &rows() const { return m_rows; }
-
-private slots:
-    void onPeriodChanged();
-    void onMethodFilterChanged();
 
 private:
-    void clearRows() override;
     void calculateRows(const DataStore &store, int year, int month) override;
     void fillTable() override;
     void fillChart() override;
-    bool hasRows() const override;
     QString summaryText() const override;
     QStringList csvHeader() const override;
     QList<QList<ReportCsv::Cell>> csvRecords() const override;
@@ -35,5 +28,4 @@ private:
 
     QComboBox *m_period = nullptr;
     QComboBox *m_filter = nullptr;
-    QList<PaymentMethodRow> m_rows;
 };

@@ -124,6 +124,16 @@ void ReportDialog::addSelector(const QString &label, QComboBox *selector)
 {
     m_selectorRow->insertWidget(m_ownSelectorPosition++, new QLabel(label, this));
     m_selectorRow->insertWidget(m_ownSelectorPosition++, selector);
+    m_ownSelectors.append(selector);
+}
+
+void ReportDialog::finishConstruction()
+{
+    for (QComboBox *selector : {m_year, m_month})
+        connect(selector, &QComboBox::currentIndexChanged, this, &ReportDialog::refreshReport);
+    for (QComboBox *selector : std::as_const(m_ownSelectors))
+        connect(selector, &QComboBox::currentIndexChanged, this, &ReportDialog::refreshReport);
+    refreshReport();
 }
 
 int ReportDialog::daysInMonth(int year, int month)

@@ -75,9 +75,8 @@ protected:
     // Adds a label and selector of the report's own after the month
     // selector; call before finishConstruction.
     void addSelector(const QString &label, QComboBox *selector);
-    // Connects the year and month selectors and computes the first report.
-    template<typename Report>
-    void finishConstruction(Report *report, void (Report::*onYear)(), void (Report::*onMonth)());
+    // Every selector recomputes the report from here on; computes the first.
+    void finishConstruction();
 
     // The four steps of a refresh. calculateRows gets the store (never
     // null) and the year and month just read (month 0: whole year).
@@ -117,6 +116,7 @@ private:
     QComboBox *m_month = nullptr;
     QHBoxLayout *m_selectorRow = nullptr;
     int m_ownSelectorPosition = 0;
+    QList<QComboBox *> m_ownSelectors;
     ReportTableModel *m_model = nullptr;
     QTableView *m_table = nullptr;
     bool m_refreshPending = false;
@@ -127,10 +127,19 @@ private:
     int m_computedMonth = 0;
 };
 
-template<typename Report>
-void ReportDialog::finishConstruction(Report *report, void (Report::*onYear)(), void (Report::*onMonth)())
+// A report dialog whose result is one list of rows (or a record of lists):
+// it keeps them and empties them before each refresh.
+template<typename Rows>
+class ReportDialogWithRows : public ReportDialog
 {
-    connect(m_year, &QComboBox::currentIndexChanged, report, onYear);
-    connect(m_month, &QComboBox::currentIndexChanged, report, onMonth);
-    refreshReport();
-}
+public:
+    const Rows &rows() const { return m_rows; }
+
+protected:
+    using ReportDialog::ReportDialog;
+
+    void clearRows() override { m_rows = Rows(); }
+    bool hasRows() const override { return !m_rows.isEmpty(); }
+
+    Rows m_rows;
+};

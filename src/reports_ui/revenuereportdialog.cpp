@@ -20,7 +20,7 @@ ReportDialog::Texts revenueTexts()
 } // namespace
 
 RevenueReportDialog::RevenueReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialog(store, revenueTexts(), parent)
+    : ReportDialogWithRows(store, revenueTexts(), parent)
 {
     m_period = new QComboBox(this);
     m_period->addItem(tr("Täglich"), RevenueReport::Daily);
@@ -33,23 +33,7 @@ RevenueReportDialog::RevenueReportDialog(DataStore *store, QWidget *parent)
     leftChart()->setChartType(0);
     rightChart()->setTitle(tr("Buchungen / Übernachtungen"));
     rightChart()->setChartType(2);
-    connect(m_period, &QComboBox::currentIndexChanged, this, &RevenueReportDialog::onPeriodChanged);
-    finishConstruction(this, &RevenueReportDialog::onYearChanged, &RevenueReportDialog::onPeriodChanged);
-}
-
-void RevenueReportDialog::onPeriodChanged()
-{
-    refreshReport();
-}
-
-void RevenueReportDialog::onYearChanged()
-{
-    refreshReport();
-}
-
-void RevenueReportDialog::clearRows()
-{
-    m_rows.clear();
+    finishConstruction();
 }
 
 void RevenueReportDialog::calculateRows(const DataStore &store, int year, int month)
@@ -78,11 +62,6 @@ void RevenueReportDialog::fillChart()
     }
     setChartData(leftChart(), revenue);
     setChartData(rightChart(), bookings);
-}
-
-bool RevenueReportDialog::hasRows() const
-{
-    return !m_rows.isEmpty();
 }
 
 QString RevenueReportDialog::summaryText() const

@@ -5,7 +5,7 @@
 
 // "Umsatz-Report": bookings, nights, guest nights and revenue per day,
 // week, month or for the whole range.
-class RevenueReportDialog : public ReportDialog
+class RevenueReportDialog : public ReportDialogWithRows<QList<RevenueRow>>
 {
     Q_OBJECT
 
@@ -13,23 +13,15 @@ public:
     explicit RevenueReportDialog(DataStore *store, QWidget *parent = nullptr);
 
     QComboBox *periodSelector() const { return m_period; }
-    const QList<RevenueRow> &rows() const { return m_rows; }
-
-private slots:
-    void onPeriodChanged();
-    void onYearChanged();
 
 private:
-    void clearRows() override;
     void calculateRows(const DataStore &store, int year, int month) override;
     void fillTable() override;
     void fillChart() override;
-    bool hasRows() const override;
     QString summaryText() const override;
     QStringList csvHeader() const override;
     QList<QList<ReportCsv::Cell>> csvRecords() const override;
 
     QComboBox *m_period = nullptr;
-    QList<RevenueRow> m_rows;
     int m_grouping = RevenueReport::Monthly;
 };

@@ -36,7 +36,7 @@ QList<double> amounts(const VatReportRow &row)
 } // namespace
 
 VatReportDialog::VatReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialog(store, vatTexts(), parent)
+    : ReportDialogWithRows(store, vatTexts(), parent)
 {
     m_period = new QComboBox(this);
     m_period->addItem(tr("Monatlich"), VatReport::Monthly);
@@ -47,23 +47,7 @@ VatReportDialog::VatReportDialog(DataStore *store, QWidget *parent)
     leftChart()->setChartType(0);
     rightChart()->setTitle(tr("Netto-Umsatz (€)"));
     rightChart()->setChartType(2);
-    connect(m_period, &QComboBox::currentIndexChanged, this, &VatReportDialog::onPeriodChanged);
-    finishConstruction(this, &VatReportDialog::onYearChanged, &VatReportDialog::onPeriodChanged);
-}
-
-void VatReportDialog::onPeriodChanged()
-{
-    refreshReport();
-}
-
-void VatReportDialog::onYearChanged()
-{
-    refreshReport();
-}
-
-void VatReportDialog::clearRows()
-{
-    m_rows.clear();
+    finishConstruction();
 }
 
 void VatReportDialog::calculateRows(const DataStore &store, int year, int month)
@@ -95,11 +79,6 @@ void VatReportDialog::fillChart()
     }
     setChartData(leftChart(), vat);
     setChartData(rightChart(), net);
-}
-
-bool VatReportDialog::hasRows() const
-{
-    return !m_rows.isEmpty();
 }
 
 QString VatReportDialog::summaryText() const

@@ -5,7 +5,7 @@
 
 // "USt-Voranmeldung": net revenue and VAT of the invoices by rate column,
 // per month, quarter or for the year.
-class VatReportDialog : public ReportDialog
+class VatReportDialog : public ReportDialogWithRows<QList<VatReportRow>>
 {
     Q_OBJECT
 
@@ -13,22 +13,14 @@ public:
     explicit VatReportDialog(DataStore *store, QWidget *parent = nullptr);
 
     QComboBox *periodSelector() const { return m_period; }
-    const QList<VatReportRow> &rows() const { return m_rows; }
-
-private slots:
-    void onPeriodChanged();
-    void onYearChanged();
 
 private:
-    void clearRows() override;
     void calculateRows(const DataStore &store, int year, int month) override;
     void fillTable() override;
     void fillChart() override;
-    bool hasRows() const override;
     QString summaryText() const override;
     QStringList csvHeader() const override;
     QList<QList<ReportCsv::Cell>> csvRecords() const override;
 
     QComboBox *m_period = nullptr;
-    QList<VatReportRow> m_rows;
 };

@@ -60,17 +60,11 @@ const QStringList ActionPatterns{QStringLiteral("action_%1_move"), QStringLitera
 BookingsPage::BookingsPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::BookingSettings, SettingsCatalogue::bookingKeys(), parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *tabs = new QTabWidget;
-    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QTabWidget *tabs = PageLayout::tabbedPage(this);
     tabs->addTab(createDisplayTab(), tr("Darstellung"));
     tabs->addTab(createOptionsTab(), tr("Optionen"));
     tabs->addTab(createEditingTab(), tr("Bearbeitung"));
     tabs->addTab(createPricesTab(), tr("Preise/Rabatt"));
-    layout->addWidget(tabs, 1);
 }
 
 void BookingsPage::load()

@@ -3,18 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 EmailPage::EmailPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::EmailSettings, SettingsCatalogue::emailKeys(), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *box = new QGroupBox(tr("SMTP-Einstellungen"));
-    auto *form = new QFormLayout(box);
+    auto *form = addFormBox(tr("SMTP-Einstellungen"));
     auto *server = new QLineEdit;
     server->setPlaceholderText(tr("z.B. smtp.gmx.net"));
     form->addRow(tr("SMTP-Server:"), bindLine(server, QStringLiteral("smtp_server")));
@@ -65,8 +60,6 @@ EmailPage::EmailPage(DataStore *store, QWidget *parent)
     connect(encryption, &QComboBox::currentIndexChanged, this, [this, encryptionKey] { touch(encryptionKey); });
     connect(tls, &QCheckBox::toggled, encryption, &QWidget::setEnabled);
     form->addRow(tr("Verschlüsselung:"), encryption);
-    layout->addWidget(box);
-    layout->addStretch();
 }
 
 QString EmailPage::storedPasswordHint()

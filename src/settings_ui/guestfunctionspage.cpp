@@ -3,17 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
 
 GuestFunctionsPage::GuestFunctionsPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::GuestSettings, SettingsCatalogue::guestKeys(), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    auto *box = new QGroupBox(tr("Gastfunktionen"));
-    auto *form = new QFormLayout(box);
+    auto *form = addFormBox(tr("Gastfunktionen"));
     form->addRow(new QLabel, bindCheck(new QCheckBox(tr("Gast automatisch bei neuer Buchung anlegen")),
                                        QStringLiteral("auto_create_guest")));
     form->addRow(new QLabel, bindCheck(new QCheckBox(tr("Duplikat-Erkennung (Name, E-Mail, Geburtsdatum)")),
@@ -21,6 +16,4 @@ GuestFunctionsPage::GuestFunctionsPage(DataStore *store, QWidget *parent)
     auto *format = new QComboBox;
     format->addItems({tr("Deutschland"), tr("Österreich"), tr("Schweiz"), tr("International")});
     form->addRow(tr("Standard-Adressformat:"), bindComboText(format, QStringLiteral("default_address_format")));
-    layout->addWidget(box);
-    layout->addStretch();
 }

@@ -32,16 +32,10 @@ using PageLayout::wrappedLabel;
 OccupancyPlanPage::OccupancyPlanPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::OccupancySettings, SettingsCatalogue::occupancyKeys(), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *tabs = new QTabWidget;
-    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QTabWidget *tabs = PageLayout::tabbedPage(this);
     tabs->addTab(createDisplayTab(), tr("Darstellung"));
     tabs->addTab(createOptionsTab(), tr("Optionen"));
     tabs->addTab(createStatisticsTab(), tr("Statistiken"));
-    layout->addWidget(tabs, 1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 QWidget *OccupancyPlanPage::createDisplayTab()

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -16,5 +17,8 @@ QString statusName(const SettingsCatalogue::StatusRow &row);
 // A scroll area for `tab` and the column of group boxes inside it.
 QVBoxLayout *scrollingColumn(QWidget *&tab, int margins = 20, int spacing = 20);
 QLabel *wrappedLabel(const QString &text);
+// Fills `page` from edge to edge with the tab widget returned, to which the
+// caller adds the tabs.
+QTabWidget *tabbedPage(QWidget *page);
 
 } // namespace PageLayout

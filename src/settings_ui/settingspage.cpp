@@ -6,10 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 SettingsPage::SettingsPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
                            QWidget *parent)
@@ -162,4 +165,16 @@ void SettingsPage::bindChoice(QAbstractButton *first, QAbstractButton *second, c
          });
     // Either button's toggle is the one edit of the key.
     connect(first, &QAbstractButton::toggled, this, [this, key] { touch(key); });
+}
+
+QFormLayout *SettingsPage::addFormBox(const QString &title)
+{
+    if (!m_boxColumn) {
+        m_boxColumn = new QVBoxLayout(this);
+        m_boxColumn->setContentsMargins(15, 15, 15, 15);
+        m_boxColumn->addStretch();
+    }
+    auto *box = new QGroupBox(title);
+    m_boxColumn->insertWidget(m_boxColumn->count() - 1, box);
+    return new QFormLayout(box);
 }

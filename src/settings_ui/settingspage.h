@@ -17,10 +17,12 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QSlider;
 class QSpinBox;
+class QVBoxLayout;
 
 // One page of the settings window: its controls, the settings group they
 // edit and the keys the user changed since they were last collected. A
@@ -86,6 +88,11 @@ protected:
     // Runs `fill` as a load: control changes on the way are no edits.
     void whileLoading(const std::function<void()> &fill);
 
+    // A titled box of form rows at the end of the page's column of boxes,
+    // which keeps 15 px from the edges and leaves the rest of the height
+    // empty below its last box.
+    QFormLayout *addFormBox(const QString &title);
+
 private:
     struct Field {
         QString key;
@@ -99,4 +106,5 @@ private:
     QList<Field> m_fields;
     QSet<QString> m_touched;
     bool m_loading = false;
+    QVBoxLayout *m_boxColumn = nullptr;
 };
