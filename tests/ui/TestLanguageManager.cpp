@@ -155,9 +155,9 @@ private slots:
         QTest::newRow("1 Ergebnis") << "de" << QByteArray("GlobalSearchDialog")
                                     << QByteArray("%n Ergebnisse für '%1' gefunden") << 1
                                     << "1 Ergebnis für '%1' gefunden";
-        QTest::newRow("1 booking, English") << "en" << QByteArray("MainWindow")
+        QTest::newRow("1 booking, English") << "en" << QByteArray("BulkActions")
                                             << QByteArray("%n Buchungen ausgewählt") << 1 << "1 booking selected";
-        QTest::newRow("3 bookings, English") << "en" << QByteArray("MainWindow")
+        QTest::newRow("3 bookings, English") << "en" << QByteArray("BulkActions")
                                              << QByteArray("%n Buchungen ausgewählt") << 3 << "3 bookings selected";
     }
 
