@@ -2,6 +2,7 @@
 
 #include "masterdata_ui/objectmanagementwindow_parts.h"
 #include "masterdata_ui/propertylistmodels.h"
+#include "masterdata_ui/rowremovalwatch.h"
 
 #include "ui/messageprompt.h"
 #include "model/datastore.h"
@@ -33,10 +34,7 @@ QListView *recordListView(QWidget *parent, QAbstractItemModel *model, bool &remo
     auto *view = new QListView(parent);
     view->setAlternatingRowColors(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Connected before the view's own selection model, so the flag is set
-    // when that moves the current row.
-    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, view, [&removing] { removing = true; });
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, [&removing] { removing = false; });
+    watchRowRemoval(model, view, removing);
     view->setModel(model);
     return view;
 }

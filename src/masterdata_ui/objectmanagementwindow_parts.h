@@ -41,9 +41,8 @@ inline QFormLayout *alignedForm()
     return form;
 }
 
-// A list of records on `model`. The view moves its current row off a row
-// being removed; while that lasts `removing` is set, so the window can
-// pass the move over and choose the record itself afterwards.
+// A list of records on `model`; `removing` is set while the model takes
+// rows away (see watchRowRemoval).
 QListView *recordListView(QWidget *parent, QAbstractItemModel *model, bool &removing);
 
 // The list side and the form side in a splitter that does not collapse.
