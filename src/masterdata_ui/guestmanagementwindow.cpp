@@ -1,4 +1,7 @@
 #include "masterdata_ui/guestmanagementwindow.h"
+
+#include "masterdata_ui/guestgrouplistmodel.h"
+#include "masterdata_ui/rowremovalwatch.h"
 #include "ui/editaccess.h"
 
 #include "masterdata_ui/guestcardlists.h"
@@ -20,7 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +38,7 @@ GuestManagementWindow::GuestManagementWindow(DataStore *store, QWidget *parent)
     setWindowFlags(Qt::Window);
 
     setupUi();
+    guestGroupModel->setDataStore(store);
     guestNotesModel->setDataStore(store);
     guestHistoryModel->setDataStore(store);
     refreshGroupTree();
@@ -85,10 +89,9 @@ void GuestManagementWindow::setDataStore(DataStore *newStore)
     }
     if (guestListModel)
         guestListModel->setDataStore(store);
+    guestGroupModel->setDataStore(store);
     guestNotesModel->setDataStore(store);
     guestHistoryModel->setDataStore(store);
-    if (guestGroupTree)
-        guestGroupTree->clear();
     refreshGroupTree();
     refreshGuestList();
     updateSaveButtonVisibility();
@@ -224,13 +227,17 @@ QWidget *GuestManagementWindow::createSidebar()
     layout->setSpacing(0);
     layout->addWidget(createPanelHeader(tr("Gruppen"), tr("Filter nach Kategorie")));
 
-    guestGroupTree = new QTreeWidget(sidebar);
+    guestGroupModel = new GuestGroupListModel(this);
+    guestGroupTree = new QTreeView(sidebar);
     guestGroupTree->setObjectName(QStringLiteral("guestGroupTree"));
     guestGroupTree->setHeaderHidden(true);
     guestGroupTree->setAlternatingRowColors(true);
     guestGroupTree->setIndentation(12);
     guestGroupTree->setFrameShape(QFrame::NoFrame);
-    connect(guestGroupTree, &QTreeWidget::currentItemChanged, this,
+    guestGroupTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    watchRowRemoval(guestGroupModel, guestGroupTree, removingGroups);
+    guestGroupTree->setModel(guestGroupModel);
+    connect(guestGroupTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &GuestManagementWindow::onGroupSelected);
     layout->addWidget(guestGroupTree, 1);
 
@@ -354,66 +361,43 @@ QWidget *GuestManagementWindow::createDetailPanel()
 
 void GuestManagementWindow::refreshGroupTree()
 {
-    if (!store || !guestGroupTree)
+    if (!store || !guestGroupTree || guestGroupModel->rowCount() == 0)
         return;
-    guestGroupTree->clear();
-    QList<GuestGroup> groups = store->guestService().guestGroups();
-    const QString system = QStringLiteral("system");
-    std::stable_sort(groups.begin(), groups.end(), [&system](const GuestGroup &a, const GuestGroup &b) {
-        const bool aSystem = a.type == system;
-        const bool bSystem = b.type == system;
-        if (aSystem != bSystem)
-            return aSystem;
-        return a.sort_order < b.sort_order;
-    });
-    for (const GuestGroup &group : std::as_const(groups)) {
-        auto *item = new QTreeWidgetItem(guestGroupTree, QStringList{group.name});
-        item->setData(0, Qt::UserRole, group.id);
-        item->setData(0, Qt::UserRole + 1, group.type);
-        if (group.type == system)
-            item->setForeground(0, QBrush(QColor(200, 200, 200)));
-    }
-    if (guestGroupTree->topLevelItemCount() > 0)
-        guestGroupTree->setCurrentItem(guestGroupTree->topLevelItem(0));
+    showGroupRow(0);
+    refreshGuestList();
+}
+
+void GuestManagementWindow::showGroupRow(int row)
+{
+    const QModelIndex index = guestGroupModel->index(row, 0);
+    showingGroup = true;
+    guestGroupTree->setCurrentIndex(index);
+    showingGroup = false;
+    currentGroupId = guestGroupModel->idAt(row);
+    currentGroupName = index.data().toString();
+    currentGroupType = index.data(GuestGroupListModel::TypeRole).toString();
 }
 
 void GuestManagementWindow::refreshGroupTreeKeepingCurrent()
 {
     if (!store || !guestGroupTree)
         return;
-    const QTreeWidgetItem *current = guestGroupTree->currentItem();
-    const QString type = current ? current->data(0, Qt::UserRole + 1).toString() : QString();
-    const QString name = current ? current->text(0) : QString();
-    const int id = currentGroupId;
-    {
-        const QSignalBlocker blocker(guestGroupTree);
-        refreshGroupTree();
-    }
-    QTreeWidgetItem *match = nullptr;
-    for (int i = 0; i < guestGroupTree->topLevelItemCount() && !match; ++i) {
-        QTreeWidgetItem *item = guestGroupTree->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toInt() == id)
-            match = item;
-    }
-    for (int i = 0; i < guestGroupTree->topLevelItemCount() && !match; ++i) {
-        QTreeWidgetItem *item = guestGroupTree->topLevelItem(i);
-        if (item->text(0) == name && item->data(0, Qt::UserRole + 1).toString() == type)
-            match = item;
-    }
-    if (!match && guestGroupTree->topLevelItemCount() > 0)
-        match = guestGroupTree->topLevelItem(0);
-    if (!match)
-        return;
-    const QSignalBlocker blocker(guestGroupTree);
-    guestGroupTree->setCurrentItem(match);
-    currentGroupId = match->data(0, Qt::UserRole).toInt();
+    int row = guestGroupModel->rowOfId(currentGroupId);
+    if (row < 0)
+        row = guestGroupModel->rowOfGroup(currentGroupName, currentGroupType);
+    if (row < 0 && guestGroupModel->rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        showGroupRow(row);
 }
 
-void GuestManagementWindow::onGroupSelected(QTreeWidgetItem *current, QTreeWidgetItem *)
+void GuestManagementWindow::onGroupSelected(const QModelIndex &current)
 {
-    if (!current)
+    // A removed row's neighbour is not a choice; the window chooses after
+    // the change.
+    if (showingGroup || removingGroups || !current.isValid())
         return;
-    currentGroupId = current->data(0, Qt::UserRole).toInt();
+    showGroupRow(current.row());
     refreshGuestList();
 }
 
@@ -440,11 +424,10 @@ void GuestManagementWindow::onAddCustomGroup()
 
 void GuestManagementWindow::onEditCustomGroup()
 {
-    QTreeWidgetItem *item = guestGroupTree ? guestGroupTree->currentItem() : nullptr;
-    if (!item || !store)
+    const QModelIndex current = guestGroupTree ? guestGroupTree->currentIndex() : QModelIndex();
+    if (!current.isValid() || !store)
         return;
-    const int id = item->data(0, Qt::UserRole).toInt();
-    const GuestGroup *stored = store->guestService().guestGroupById(id);
+    const GuestGroup *stored = store->guestService().guestGroupById(guestGroupModel->idAt(current.row()));
     if (!stored || stored->type == QLatin1String("system")) {
         MessagePrompt::warning(this, tr("Fehler"), tr("Systemgruppen können nicht bearbeitet werden."));
         return;
@@ -464,10 +447,10 @@ void GuestManagementWindow::onEditCustomGroup()
 
 void GuestManagementWindow::onDeleteCustomGroup()
 {
-    QTreeWidgetItem *item = guestGroupTree ? guestGroupTree->currentItem() : nullptr;
-    if (!item || !store)
+    const QModelIndex current = guestGroupTree ? guestGroupTree->currentIndex() : QModelIndex();
+    if (!current.isValid() || !store)
         return;
-    const GuestGroup *stored = store->guestService().guestGroupById(item->data(0, Qt::UserRole).toInt());
+    const GuestGroup *stored = store->guestService().guestGroupById(guestGroupModel->idAt(current.row()));
     if (!stored)
         return;
     if (stored->type == QLatin1String("system")) {

@@ -13,6 +13,7 @@
 
 class RecordWatch;
 class DataStore;
+class GuestGroupListModel;
 class GuestHistoryModel;
 class GuestListModel;
 class GuestNotesModel;
@@ -27,8 +28,8 @@ class QTabWidget;
 class QTableView;
 class QTextEdit;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 class QVBoxLayout;
 
 // The address book: guests by group, search, the guest card with its
@@ -80,7 +81,7 @@ signals:
     void guestSelected(const Guest &guest);
 
 public slots:
-    void onGroupSelected(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void onGroupSelected(const QModelIndex &current);
     void onGuestSelected(int row, int column);
     void onGuestDoubleClicked(int row, int column);
     void onSearchTextChanged(const QString &text);
@@ -134,7 +135,10 @@ private:
     QWidget *createPanelHeader(const QString &title, const QString &subtitle);
     QWidget *createPanelToolbar(QWidget *parent);
     QPushButton *createIconButton(QWidget *parent, IconFont::Icon icon, const QString &toolTip);
+    // The first group becomes current, and the list shows its guests.
     void refreshGroupTree();
+    // Makes the row the current group without the guest list following.
+    void showGroupRow(int row);
     void refreshSystemGroups();
     // After a change made elsewhere: the current group stays current when
     // it is still there (by id, else by type and name).
@@ -184,6 +188,12 @@ private:
     QPointer<DataStore> store;
     int currentGuestId = 0;
     int currentGroupId = 0;
+    // The current group's name and type, to find it again when the model
+    // numbers the system groups anew.
+    QString currentGroupName;
+    QString currentGroupType;
+    bool showingGroup = false;
+    bool removingGroups = false; // the group list is taking rows away
     bool isNewGuest = false;
     bool hasUnsavedChanges = false;
     bool isLoading = false;
@@ -201,7 +211,8 @@ private:
     bool outsideGroupsChanged = false;
 
     // Frame widgets.
-    QTreeWidget *guestGroupTree = nullptr;
+    GuestGroupListModel *guestGroupModel = nullptr;
+    QTreeView *guestGroupTree = nullptr;
     QPushButton *addGroupButton = nullptr;
     QPushButton *editGroupButton = nullptr;
     QPushButton *deleteGroupButton = nullptr;

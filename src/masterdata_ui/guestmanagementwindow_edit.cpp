@@ -32,7 +32,7 @@
 #include <QTableView>
 #include <QTableView>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cmath>
 
@@ -446,10 +446,8 @@ void GuestManagementWindow::afterSave(const Guest &guest, bool added)
         refreshGuestList();
         return;
     }
-    if (guestGroupTree && guestGroupTree->topLevelItemCount() > 0) {
-        const QSignalBlocker blocker(guestGroupTree);
-        guestGroupTree->setCurrentItem(guestGroupTree->topLevelItem(0));
-    }
+    if (guestGroupTree && guestGroupModel->rowCount() > 0)
+        showGroupRow(0);
     currentGroupId = 0;
     refreshGuestList();
     const int row = guestListModel->rowOfGuest(currentGuestId);

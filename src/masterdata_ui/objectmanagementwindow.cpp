@@ -1,6 +1,8 @@
 #include "masterdata_ui/objectmanagementwindow.h"
 
 #include "masterdata_ui/objectmanagementwindow_parts.h"
+#include "masterdata_ui/propertylistmodels.h"
+#include "masterdata_ui/rowremovalwatch.h"
 
 #include "ui/messageprompt.h"
 #include "model/datastore.h"
@@ -14,11 +16,9 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPixmap>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -28,6 +28,16 @@
 using namespace PropertyWindowParts;
 
 namespace PropertyWindowParts {
+
+QListView *recordListView(QWidget *parent, QAbstractItemModel *model, bool &removing)
+{
+    auto *view = new QListView(parent);
+    view->setAlternatingRowColors(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    watchRowRemoval(model, view, removing);
+    view->setModel(model);
+    return view;
+}
 
 QSplitter *listBesideForm(QWidget *page, QWidget *left, QWidget *right)
 {
@@ -85,10 +95,13 @@ ObjectManagementWindow::ObjectManagementWindow(DataStore *store, QWidget *parent
     setMinimumSize(780, 520);
     resize(860, 560);
     setupUi();
-    refreshPropertyList();
-    refreshRoomList();
-    if (m_store)
+    if (m_store) {
+        selectProperty(0);
+        refreshRoomList();
+        // After the lists' models, so they are up to date when the window
+        // chooses its records again.
         connect(m_store, &DataStore::changed, this, &ObjectManagementWindow::onModelChanged);
+    }
 }
 
 ObjectManagementWindow::~ObjectManagementWindow() = default;
@@ -132,9 +145,10 @@ QWidget *ObjectManagementWindow::createPropertyPage()
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(6);
-    m_propertyList = new QListWidget(left);
-    m_propertyList->setAlternatingRowColors(true);
-    connect(m_propertyList, &QListWidget::currentRowChanged, this,
+    m_propertyModel = new PropertyListModel(this);
+    m_propertyModel->setDataStore(m_store);
+    m_propertyList = recordListView(left, m_propertyModel, m_removingRows);
+    connect(m_propertyList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ObjectManagementWindow::onPropertySelectionChanged);
     leftLayout->addWidget(m_propertyList, 1);
     leftLayout->addLayout(iconButtonRow(this, {tr("Neues Objekt"), tr("Objekt bearbeiten"), tr("Objekt löschen")},
@@ -212,36 +226,25 @@ QWidget *ObjectManagementWindow::createPropertyPage()
     return page;
 }
 
-void ObjectManagementWindow::refreshPropertyList()
+void ObjectManagementWindow::selectProperty(int propertyId)
 {
-    if (!m_propertyList || !m_store)
-        return;
-    const int remembered = m_currentPropertyId;
-    m_loading = true;
-    {
-        const QSignalBlocker blocker(m_propertyList);
-        m_propertyList->clear();
-        for (const Property &property : m_store->properties()) {
-            auto *item = new QListWidgetItem(colorIcon(property.color), property.name, m_propertyList);
-            item->setData(Qt::UserRole, property.id);
-        }
-    }
-    m_loading = false;
-    if (m_propertyList->count() == 0) {
+    if (m_propertyModel->rowCount() == 0) {
         m_currentPropertyId = 0;
         setPropertyFormEnabled(false);
         return;
     }
-    const QSignalBlocker blocker(m_propertyList);
-    m_propertyList->setCurrentRow(std::max(0, rowOfId(m_propertyList, remembered)));
+    m_loading = true;
+    m_propertyList->setCurrentIndex(m_propertyModel->index(std::max(0, m_propertyModel->rowOfId(propertyId)), 0));
+    m_loading = false;
     onPropertySelectionChanged();
 }
 
 void ObjectManagementWindow::onPropertySelectionChanged()
 {
-    if (m_loading || !m_propertyList->currentItem())
+    const QModelIndex current = m_propertyList->currentIndex();
+    if (m_loading || m_removingRows || !current.isValid())
         return;
-    loadPropertyData(m_propertyList->currentItem()->data(Qt::UserRole).toInt());
+    loadPropertyData(m_propertyModel->idAt(current.row()));
 }
 
 void ObjectManagementWindow::loadPropertyData(int propertyId)
@@ -288,8 +291,6 @@ void ObjectManagementWindow::onPropertyFieldChanged()
     if (m_loading)
         return;
     saveCurrentProperty();
-    if (QListWidgetItem *item = m_propertyList->currentItem())
-        item->setText(m_nameEdit->text().trimmed());
 }
 
 void ObjectManagementWindow::saveCurrentProperty()
@@ -320,13 +321,6 @@ void ObjectManagementWindow::saveCurrentProperty()
     emit dataChanged();
 }
 
-QIcon ObjectManagementWindow::colorIcon(const QString &color)
-{
-    QPixmap swatch(18, 18);
-    swatch.fill(QColor(color));
-    return QIcon(swatch);
-}
-
 void ObjectManagementWindow::paintColorButton()
 {
     m_colorButton->setStyleSheet(
@@ -343,7 +337,6 @@ void ObjectManagementWindow::pickPropertyColor()
     m_currentColor = picked.name(); // "#rrggbb", lower case
     paintColorButton();
     onPropertyFieldChanged();
-    refreshPropertyList();
 }
 
 QString ObjectManagementWindow::askName(const QString &title, const QString &label)
@@ -366,7 +359,7 @@ void ObjectManagementWindow::onAddProperty()
         const OwnWrite write(m_writing);
         m_currentPropertyId = m_store->reference().addProperty(property);
     }
-    refreshPropertyList();
+    selectProperty(m_currentPropertyId);
     refreshRoomList();
     emit dataChanged();
 }
@@ -403,7 +396,7 @@ void ObjectManagementWindow::onDeleteProperty()
         m_store->reference().deleteProperty(id);
     }
     m_currentPropertyId = 0;
-    refreshPropertyList();
+    selectProperty(0);
     refreshRoomList();
     emit dataChanged();
 }
@@ -414,7 +407,7 @@ void ObjectManagementWindow::onModelChanged(const ModelChange &change)
         return;
     if (change.touches(ModelChange::Property) || change.touches(ModelChange::Room)
         || change.touches(ModelChange::RoomType)) {
-        refreshPropertyList();
+        selectProperty(m_currentPropertyId);
         refreshRoomList();
     }
 }

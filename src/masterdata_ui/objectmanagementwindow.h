@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QIcon>
 #include <QString>
 
 class DataStore;
@@ -9,13 +8,15 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
 class QWidget;
+class PropertyListModel;
+class RoomListModel;
 struct ModelChange;
 
 // The properties and their rental units, each a list beside an edit form.
@@ -64,29 +65,37 @@ private:
     void setupUi();
     QWidget *createPropertyPage();
     QWidget *createRoomPage();
-    void refreshPropertyList();
+    // Chooses the record's row, or the first when it is not listed, and
+    // loads it into the form; an empty list disables the form.
+    void selectProperty(int propertyId);
+    void selectRoom(int roomId);
+    // The filter, property and type choices anew, then the unit list for
+    // the filter with the current unit chosen again.
     void refreshRoomList();
+    void refreshRoomChoices();
     void loadPropertyData(int propertyId);
     void loadRoomData(int roomId);
     void setPropertyFormEnabled(bool enabled);
     void setRoomFormEnabled(bool enabled);
     void saveCurrentProperty();
     void saveCurrentRoom();
-    static QIcon colorIcon(const QString &color);
     void pickPropertyColor();
     void paintColorButton();
-    // Changes made elsewhere (the model's signal for this window's own
-    // writes is passed over) refill both lists.
+    // The lists follow the model themselves; changes made elsewhere (the
+    // model's signal for this window's own writes is passed over) load the
+    // chosen records and the choices anew.
     void onModelChanged(const ModelChange &change);
     QString askName(const QString &title, const QString &label);
 
     DataStore *m_store = nullptr;
     bool m_loading = false;
     bool m_writing = false; // inside one of this window's own model writes
+    bool m_removingRows = false; // a list is taking rows away
     QTabWidget *m_tabs = nullptr;
 
     // Property page.
-    QListWidget *m_propertyList = nullptr;
+    PropertyListModel *m_propertyModel = nullptr;
+    QListView *m_propertyList = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QComboBox *m_timezoneCombo = nullptr;
     QTimeEdit *m_checkInEdit = nullptr;
@@ -105,7 +114,8 @@ private:
 
     // Rental-unit page.
     QComboBox *m_propertyFilter = nullptr;
-    QListWidget *m_roomList = nullptr;
+    RoomListModel *m_roomModel = nullptr;
+    QListView *m_roomList = nullptr;
     QLineEdit *m_roomNameEdit = nullptr;
     QComboBox *m_roomTypeCombo = nullptr;
     QComboBox *m_roomPropertyCombo = nullptr;

@@ -2,14 +2,15 @@
 
 #include <QFormLayout>
 #include <QList>
-#include <QListWidget>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
+class QAbstractItemModel;
 class QComboBox;
 class QHBoxLayout;
+class QListView;
 class QSplitter;
 class QWidget;
 
@@ -32,15 +33,6 @@ private:
     bool &m_flag;
 };
 
-inline int rowOfId(const QListWidget *list, int id)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->data(Qt::UserRole).toInt() == id)
-            return row;
-    }
-    return -1;
-}
-
 inline QFormLayout *alignedForm()
 {
     auto *form = new QFormLayout;
@@ -48,6 +40,10 @@ inline QFormLayout *alignedForm()
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return form;
 }
+
+// A list of records on `model`; `removing` is set while the model takes
+// rows away (see watchRowRemoval).
+QListView *recordListView(QWidget *parent, QAbstractItemModel *model, bool &removing);
 
 // The list side and the form side in a splitter that does not collapse.
 QSplitter *listBesideForm(QWidget *page, QWidget *left, QWidget *right);

@@ -3,6 +3,7 @@
 #include "masterdata_ui/objectmanagementwindow.h"
 
 #include "masterdata_ui/objectmanagementwindow_parts.h"
+#include "masterdata_ui/propertylistmodels.h"
 
 #include "ui/messageprompt.h"
 #include "model/datastore.h"
@@ -11,7 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,9 +30,11 @@ QWidget *ObjectManagementWindow::createRoomPage()
     connect(m_propertyFilter, &QComboBox::currentIndexChanged, this,
             &ObjectManagementWindow::onPropertyFilterChanged);
     leftLayout->addWidget(m_propertyFilter);
-    m_roomList = new QListWidget(left);
-    m_roomList->setAlternatingRowColors(true);
-    connect(m_roomList, &QListWidget::currentRowChanged, this, &ObjectManagementWindow::onRoomSelectionChanged);
+    m_roomModel = new RoomListModel(this);
+    m_roomModel->setDataStore(m_store);
+    m_roomList = recordListView(left, m_roomModel, m_removingRows);
+    connect(m_roomList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ObjectManagementWindow::onRoomSelectionChanged);
     leftLayout->addWidget(m_roomList, 1);
     leftLayout->addLayout(iconButtonRow(
         this, {tr("Neue Mieteinheit"), tr("Mieteinheit bearbeiten"), tr("Mieteinheit löschen")},
@@ -69,56 +72,52 @@ QWidget *ObjectManagementWindow::createRoomPage()
 
 void ObjectManagementWindow::refreshRoomList()
 {
-    if (!m_roomList || !m_store)
+    if (!m_store)
         return;
-    const int remembered = m_currentRoomId;
+    refreshRoomChoices();
+    m_roomModel->setPropertyFilter(m_propertyFilter->currentData().toInt());
+    m_roomModel->releaseKept();
+    selectRoom(m_currentRoomId);
+}
+
+void ObjectManagementWindow::refreshRoomChoices()
+{
     const int filterId = m_propertyFilter->currentData().toInt();
-    m_loading = true;
-    const QList<Property> properties = m_store->properties();
-    {
-        const QSignalBlocker filterBlocker(m_propertyFilter);
-        const QSignalBlocker propertyBlocker(m_roomPropertyCombo);
-        const QSignalBlocker typeBlocker(m_roomTypeCombo);
-        m_propertyFilter->clear();
-        m_propertyFilter->addItem(tr("Alle Objekte"), 0);
-        m_roomPropertyCombo->clear();
-        for (const Property &property : properties) {
-            m_propertyFilter->addItem(property.name, property.id);
-            m_roomPropertyCombo->addItem(property.name, property.id);
-        }
-        m_propertyFilter->setCurrentIndex(std::max(0, m_propertyFilter->findData(filterId)));
-        m_roomTypeCombo->clear();
-        for (const RoomType &type : m_store->roomTypes())
-            m_roomTypeCombo->addItem(type.name, type.id);
+    const QSignalBlocker filterBlocker(m_propertyFilter);
+    const QSignalBlocker propertyBlocker(m_roomPropertyCombo);
+    const QSignalBlocker typeBlocker(m_roomTypeCombo);
+    m_propertyFilter->clear();
+    m_propertyFilter->addItem(tr("Alle Objekte"), 0);
+    m_roomPropertyCombo->clear();
+    for (const Property &property : m_store->properties()) {
+        m_propertyFilter->addItem(property.name, property.id);
+        m_roomPropertyCombo->addItem(property.name, property.id);
     }
-    {
-        const QSignalBlocker blocker(m_roomList);
-        m_roomList->clear();
-        for (const Room &room : m_store->rooms()) {
-            if (filterId >= 1 && room.property_id != filterId)
-                continue;
-            auto *item = new QListWidgetItem(room.name, m_roomList);
-            item->setData(Qt::UserRole, room.id);
-            if (const Property *property = m_store->reference().propertyById(room.property_id))
-                item->setIcon(colorIcon(property->color));
-        }
-    }
-    m_loading = false;
-    if (m_roomList->count() == 0) {
+    m_propertyFilter->setCurrentIndex(std::max(0, m_propertyFilter->findData(filterId)));
+    m_roomTypeCombo->clear();
+    for (const RoomType &type : m_store->roomTypes())
+        m_roomTypeCombo->addItem(type.name, type.id);
+}
+
+void ObjectManagementWindow::selectRoom(int roomId)
+{
+    if (m_roomModel->rowCount() == 0) {
         m_currentRoomId = 0;
         setRoomFormEnabled(false);
         return;
     }
-    const QSignalBlocker blocker(m_roomList);
-    m_roomList->setCurrentRow(std::max(0, rowOfId(m_roomList, remembered)));
+    m_loading = true;
+    m_roomList->setCurrentIndex(m_roomModel->index(std::max(0, m_roomModel->rowOfId(roomId)), 0));
+    m_loading = false;
     onRoomSelectionChanged();
 }
 
 void ObjectManagementWindow::onRoomSelectionChanged()
 {
-    if (m_loading || !m_roomList->currentItem())
+    const QModelIndex current = m_roomList->currentIndex();
+    if (m_loading || m_removingRows || !current.isValid())
         return;
-    loadRoomData(m_roomList->currentItem()->data(Qt::UserRole).toInt());
+    loadRoomData(m_roomModel->idAt(current.row()));
 }
 
 void ObjectManagementWindow::onPropertyFilterChanged(int)
@@ -163,8 +162,6 @@ void ObjectManagementWindow::onRoomFieldChanged()
     if (m_loading)
         return;
     saveCurrentRoom();
-    if (QListWidgetItem *item = m_roomList->currentItem())
-        item->setText(m_roomNameEdit->text().trimmed());
 }
 
 void ObjectManagementWindow::saveCurrentRoom()
@@ -181,6 +178,7 @@ void ObjectManagementWindow::saveCurrentRoom()
     room.floor = m_floorEdit->text();
     room.description = m_descriptionEdit->toPlainText();
     room.is_active = m_activeCheck->isChecked();
+    m_roomModel->keepListed(room.id);
     {
         const OwnWrite write(m_writing);
         m_store->reference().updateRoom(room);

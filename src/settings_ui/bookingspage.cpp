@@ -2,6 +2,7 @@
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "settings_ui/bookinglabellistmodel.h"
 #include "settings_ui/labeldialog.h"
 #include "settings_ui/pagelayout.h"
 
@@ -13,7 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -70,7 +71,7 @@ BookingsPage::BookingsPage(DataStore *store, QWidget *parent)
 void BookingsPage::load()
 {
     SettingsPage::load();
-    refreshLabelList();
+    m_labelModel->reload();
 }
 
 QWidget *BookingsPage::createDisplayTab()
@@ -124,8 +125,12 @@ QWidget *BookingsPage::createDisplayTab()
     auto *labelBox = new QVBoxLayout(labels);
     labelBox->addWidget(PageLayout::wrappedLabel(tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
                                    "Belegungsplan verwendet werden können.")));
-    m_labels = new QListWidget;
+    m_labelModel = new BookingLabelListModel(this);
+    m_labelModel->setDataStore(store());
+    m_labels = new QListView;
     m_labels->setObjectName(QStringLiteral("bookingLabels"));
+    m_labels->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_labels->setModel(m_labelModel);
     labelBox->addWidget(m_labels);
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(QStringLiteral("+"));
@@ -318,17 +323,9 @@ QWidget *BookingsPage::createPricesTab()
     return tab;
 }
 
-void BookingsPage::refreshLabelList()
+void BookingsPage::clearLabelChoice()
 {
-    if (!store() || !m_labels)
-        return;
-    m_labels->clear();
-    for (const BookingLabel &label : store()->bookingService().bookingLabels()) {
-        auto *item = new QListWidgetItem(label.name);
-        item->setData(Qt::UserRole, label.id);
-        item->setForeground(QBrush(QColor(label.color)));
-        m_labels->addItem(item);
-    }
+    m_labels->selectionModel()->clear();
 }
 
 void BookingsPage::addLabel()
@@ -343,15 +340,16 @@ void BookingsPage::addLabel()
     label.name = name;
     label.color = color;
     store()->bookingService().addBookingLabel(label);
-    refreshLabelList();
+    clearLabelChoice();
     emit edited();
 }
 
 void BookingsPage::removeLabel()
 {
-    if (!store() || !m_labels || !m_labels->currentItem())
+    const QModelIndex current = m_labels->currentIndex();
+    if (!store() || !current.isValid())
         return;
-    store()->bookingService().deleteBookingLabel(m_labels->currentItem()->data(Qt::UserRole).toInt());
-    refreshLabelList();
+    store()->bookingService().deleteBookingLabel(m_labelModel->idAt(current.row()));
+    clearLabelChoice();
     emit edited();
 }

@@ -2,7 +2,8 @@
 
 #include "settings_ui/settingspage.h"
 
-class QListWidget;
+class BookingLabelListModel;
+class QListView;
 
 // "Buchungen": labelling and labels, what the booking window saves and
 // warns about, what each status allows, duplicates, splits and discounts.
@@ -21,9 +22,11 @@ private:
     QWidget *createEditingTab();
     QWidget *createPricesTab();
 
-    void refreshLabelList();
+    // After the page's own change: no label is chosen.
+    void clearLabelChoice();
     void addLabel();
     void removeLabel();
 
-    QListWidget *m_labels = nullptr;
+    BookingLabelListModel *m_labelModel = nullptr;
+    QListView *m_labels = nullptr;
 };

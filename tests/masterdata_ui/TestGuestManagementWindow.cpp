@@ -40,7 +40,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <functional>
@@ -82,6 +83,8 @@ private slots:
     void importCommand();
     void followsModelChangesAndReplacement();
     void listFollowsOutsideChangesRowByRow();
+    void groupsFollowOutsideChangesRowByRow_data();
+    void groupsFollowOutsideChangesRowByRow();
     void cardWithEditsIsNotWrittenOverAChangeElsewhere();
     void readOnlyUserIsRefused();
     void openingChangesNothing_data();
@@ -205,8 +208,8 @@ void TestGuestManagementWindow::frameAfterConstruction()
     auto window = openWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Gästeverwaltung / TSE Status - TSE nicht verfügbar"));
     QVERIFY(window->isWindow());
-    QCOMPARE(window->guestGroupTree->topLevelItemCount(), 13);
-    QCOMPARE(window->guestGroupTree->currentItem()->text(0), QStringLiteral("Alle"));
+    QCOMPARE(window->guestGroupTree->model()->rowCount(), 13);
+    QCOMPARE(window->guestGroupTree->currentIndex().data().toString(), QStringLiteral("Alle"));
     QCOMPARE(window->guestCountBadge->text(), QStringLiteral("1 Adresse"));
     QCOMPARE(window->guestDetailTitle->text(), QStringLiteral("Kein Gast ausgewählt"));
     QCOMPARE(window->guestDetailTabs->count(), 3);
@@ -225,10 +228,10 @@ void TestGuestManagementWindow::frameAfterConstruction()
                              "guestDetailTitle", "guestSearchField", "guestNotesTable", "guestHistoryTable"})
         QVERIFY2(window->findChild<QWidget *>(QString::fromLatin1(name)), name);
     // The built-in groups are made once; a second opening keeps them (and their ids).
-    const int firstAll = window->guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    const int firstAll = window->guestGroupTree->model()->index(0, 0).data(Qt::UserRole).toInt();
     GuestManagementWindow second(store.get());
     prompts->attach(&second);
-    QCOMPARE(second.guestGroupTree->topLevelItem(0)->data(0, Qt::UserRole).toInt(), firstAll);
+    QCOMPARE(second.guestGroupTree->model()->index(0, 0).data(Qt::UserRole).toInt(), firstAll);
     QVERIFY(PostalCodeService::instance()->isLoaded());
 }
 
@@ -374,7 +377,7 @@ void TestGuestManagementWindow::newGuestIsSavedFromTheCard()
     QVERIFY(!window->saveButton->isVisible());
     QCOMPARE(window->guestDetailSubtitle->text(), QStringLiteral("Zimmer KG"));
     // The list shows all guests with the new one selected.
-    QCOMPARE(window->guestGroupTree->currentItem(), window->guestGroupTree->topLevelItem(0));
+    QCOMPARE(window->guestGroupTree->currentIndex().row(), 0);
     QCOMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, id));
 
     // A stored value that is none of the items is kept by a later save.
@@ -743,7 +746,7 @@ void TestGuestManagementWindow::customGroups()
 {
     const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
     auto window = openWindow();
-    QTreeWidget *tree = window->guestGroupTree;
+    QTreeView *tree = window->guestGroupTree;
 
     answerNextDialog<QInputDialog>([](QInputDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Neue Gruppe"));
@@ -751,11 +754,11 @@ void TestGuestManagementWindow::customGroups()
         dialog->accept();
     });
     QTest::mouseClick(window->addGroupButton, Qt::LeftButton);
-    QCOMPARE(tree->topLevelItemCount(), 14);
-    QTreeWidgetItem *vip = tree->topLevelItem(13);
-    QCOMPARE(vip->text(0), QStringLiteral("VIP"));
-    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
-    const int vipId = vip->data(0, Qt::UserRole).toInt();
+    QCOMPARE(tree->model()->rowCount(), 14);
+    const QModelIndex vip = tree->model()->index(13, 0);
+    QCOMPARE(vip.data().toString(), QStringLiteral("VIP"));
+    QCOMPARE(tree->currentIndex().row(), 0);
+    const int vipId = vip.data(Qt::UserRole).toInt();
     QVERIFY(store->guestService().addGuestToGroup(anna, vipId));
 
     // Built-in groups can be neither renamed nor deleted.
@@ -764,7 +767,7 @@ void TestGuestManagementWindow::customGroups()
     QTest::mouseClick(window->deleteGroupButton, Qt::LeftButton);
     QCOMPARE(prompts->lastText(), QStringLiteral("Systemgruppen können nicht gelöscht werden."));
 
-    tree->setCurrentItem(tree->topLevelItem(13));
+    tree->setCurrentIndex(tree->model()->index(13, 0));
     QCOMPARE(window->guestTable->model()->rowCount(), 1);
     answerNextDialog<QInputDialog>([](QInputDialog *dialog) {
         QCOMPARE(dialog->textValue(), QStringLiteral("VIP"));
@@ -773,14 +776,14 @@ void TestGuestManagementWindow::customGroups()
     });
     QTest::mouseClick(window->editGroupButton, Qt::LeftButton);
     QCOMPARE(store->guestService().guestGroupById(vipId)->name, QStringLiteral("Stammkunden"));
-    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QCOMPARE(tree->currentIndex().row(), 0);
 
-    tree->setCurrentItem(tree->topLevelItem(13));
+    tree->setCurrentIndex(tree->model()->index(13, 0));
     prompts->answers = {QMessageBox::Yes};
     QTest::mouseClick(window->deleteGroupButton, Qt::LeftButton);
     QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie die Gruppe 'Stammkunden' wirklich löschen?"));
     QVERIFY(!store->guestService().guestGroupById(vipId));
-    QCOMPARE(tree->topLevelItemCount(), 13);
+    QCOMPARE(tree->model()->rowCount(), 13);
     QVERIFY(store->guestService().guestById(anna));
     QVERIFY(store->guestService().guestsInGroup(vipId).isEmpty());
 }
@@ -1139,10 +1142,70 @@ void TestGuestManagementWindow::followsModelChangesAndReplacement()
     next.guestService().addGuest(guest);
     window->setDataStore(&next);
     QCOMPARE(window->guestTable->model()->rowCount(), 1);
-    QCOMPARE(window->guestGroupTree->topLevelItemCount(), 13);
+    QCOMPARE(window->guestGroupTree->model()->rowCount(), 13);
     QCOMPARE(window->guestDetailTitle->text(), QStringLiteral("Kein Gast ausgewählt"));
     window->setDataStore(nullptr);
     store.reset();
+}
+
+void TestGuestManagementWindow::groupsFollowOutsideChangesRowByRow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("customGroups");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("guestsListed");
+    QTest::newRow("group added") << "add" << QStringList{"VIP", "Presse", "Zeitung"} << "Presse" << 1;
+    QTest::newRow("other renamed") << "rename" << QStringList{"Stammkunden", "Presse"} << "Presse" << 1;
+    QTest::newRow("other removed") << "remove other" << QStringList{"Presse"} << "Presse" << 1;
+    // As after any refresh: the first group, not the neighbour.
+    QTest::newRow("current removed") << "remove current" << QStringList{"VIP"} << "Alle" << 2;
+}
+
+void TestGuestManagementWindow::groupsFollowOutsideChangesRowByRow()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, customGroups);
+    QFETCH(QString, current);
+    QFETCH(int, guestsListed);
+    const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
+    addGuest(QStringLiteral("Ben"), QStringLiteral("Berger"));
+    const auto addGroup = [this](const QString &name) {
+        GuestGroup group;
+        group.name = name;
+        group.type = QStringLiteral("custom");
+        return store->guestService().addGuestGroup(group);
+    };
+    const int vip = addGroup(QStringLiteral("VIP"));
+    const int press = addGroup(QStringLiteral("Presse"));
+    QVERIFY(store->guestService().addGuestToGroup(anna, press));
+    auto window = openWindow();
+    QTreeView *tree = window->guestGroupTree;
+    QAbstractItemModel *groups = tree->model();
+    const int systemGroups = groups->rowCount() - 2;
+    tree->setCurrentIndex(groups->index(systemGroups + 1, 0));
+    QCOMPARE(window->guestTable->model()->rowCount(), 1);
+    QSignalSpy resets(groups, &QAbstractItemModel::modelReset);
+
+    if (change == "add") {
+        addGroup(QStringLiteral("Zeitung"));
+    } else if (change == "rename") {
+        GuestGroup renamed = *store->guestService().guestGroupById(vip);
+        renamed.name = QStringLiteral("Stammkunden");
+        store->guestService().updateGuestGroup(renamed);
+    } else {
+        store->guestService().deleteGuestGroup(change == "remove other" ? vip : press);
+    }
+    QCoreApplication::processEvents(); // the window follows once per burst
+
+    QStringList shown;
+    for (int row = systemGroups; row < groups->rowCount(); ++row)
+        shown << groups->index(row, 0).data().toString();
+    QCOMPARE(shown, customGroups);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(tree->currentIndex().data().toString(), current);
+    QVERIFY(tree->selectionModel()->isSelected(tree->currentIndex()));
+    QCOMPARE(window->currentGroupId, tree->currentIndex().data(Qt::UserRole).toInt());
+    QCOMPARE(window->guestTable->model()->rowCount(), guestsListed);
 }
 
 // The automatic save passes over a newer state; the save asks, and "Neu

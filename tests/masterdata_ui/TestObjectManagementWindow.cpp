@@ -12,7 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,12 +36,22 @@ void answerName(QObject *context, const QString &text, bool confirm = true, QStr
     });
 }
 
-QStringList itemTexts(const QListWidget *list)
+QStringList itemTexts(const QListView *list)
 {
     QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts << list->model()->index(row, 0).data().toString();
     return texts;
+}
+
+QString rowText(const QListView *list, int row)
+{
+    return list->model()->index(row, 0).data().toString();
+}
+
+void chooseRow(QListView *list, int row)
+{
+    list->setCurrentIndex(list->model()->index(row, 0));
 }
 
 } // namespace
@@ -69,6 +79,10 @@ private slots:
     void storedValuesTheListsLackAreKept();
     void colourPickAndCancel();
     void followsChangesMadeElsewhere();
+    void listsFollowSingleChangesRowByRow_data();
+    void listsFollowSingleChangesRowByRow();
+    void currentPropertyRemovedElsewhereChoosesTheFirst();
+    void unitMovedOutOfTheFilterStaysUntilTheListIsRefreshed();
 
 private:
     // Properties "Haus A" and "Haus B", room type "Doppelzimmer", units
@@ -126,8 +140,8 @@ void TestObjectManagementWindow::emptyModel()
     ObjectManagementWindow window(store.get());
     prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
-    QCOMPARE(window.m_propertyList->count(), 0);
-    QCOMPARE(window.m_roomList->count(), 0);
+    QCOMPARE(window.m_propertyList->model()->rowCount(), 0);
+    QCOMPARE(window.m_roomList->model()->rowCount(), 0);
     QVERIFY(!window.m_nameEdit->isEnabled());
     QVERIFY(!window.m_colorButton->isEnabled());
     QVERIFY(!window.m_roomNameEdit->isEnabled());
@@ -205,7 +219,7 @@ void TestObjectManagementWindow::addPropertyTrimsAndTakesDefaults()
     QCOMPARE(added.check_in_from, QTime(15, 0));
     QCOMPARE(added.check_out_until, QTime(12, 0));
     QCOMPARE(window.m_currentPropertyId, added.id);
-    QCOMPARE(window.m_propertyList->currentItem()->text(), QStringLiteral("Haus am See"));
+    QCOMPARE(window.m_propertyList->currentIndex().data().toString(), QStringLiteral("Haus am See"));
     QCOMPARE(window.m_nameEdit->text(), QStringLiteral("Haus am See"));
     // The unit page offers it at once.
     QVERIFY(window.m_propertyFilter->findData(added.id) > 0);
@@ -253,7 +267,7 @@ void TestObjectManagementWindow::propertyFormWritesEveryField()
     QCOMPARE(stored.child_discount_percent, 25.5);
 
     // Choosing the other property loads it without writing anything.
-    window.m_propertyList->setCurrentRow(1);
+    chooseRow(window.m_propertyList, 1);
     QCOMPARE(window.m_currentPropertyId, houseB);
     QCOMPARE(window.m_streetEdit->text(), QString());
     QCOMPARE(changed.count(), 11);
@@ -266,7 +280,7 @@ void TestObjectManagementWindow::renamingFollowsToItemAndBuildings()
     ObjectManagementWindow window(store.get());
     prompts->attach(&window);
     window.m_nameEdit->setText(QStringLiteral("  Haus Nord "));
-    QCOMPARE(window.m_propertyList->item(0)->text(), QStringLiteral("Haus Nord"));
+    QCOMPARE(rowText(window.m_propertyList, 0), QStringLiteral("Haus Nord"));
     QCOMPARE(store->reference().propertyById(houseA)->name, QStringLiteral("Haus Nord"));
     QCOMPARE(store->reference().roomById(unitA)->building, QStringLiteral("Haus Nord"));
     QCOMPARE(store->reference().roomById(unitB)->building, QStringLiteral("Haus B"));
@@ -300,7 +314,7 @@ void TestObjectManagementWindow::typingKeepsTheCursor()
     window.m_roomNameEdit->setCursorPosition(1);
     QTest::keyClicks(window.m_roomNameEdit, QStringLiteral("b"));
     QCOMPARE(window.m_roomNameEdit->text(), QStringLiteral("Ab1"));
-    QCOMPARE(window.m_roomList->item(0)->text(), QStringLiteral("Ab1"));
+    QCOMPARE(rowText(window.m_roomList, 0), QStringLiteral("Ab1"));
     QCOMPARE(store->reference().roomById(unitA)->name, QStringLiteral("Ab1"));
 }
 
@@ -313,7 +327,7 @@ void TestObjectManagementWindow::propertyWithUnitsIsNotDeleted()
     ObjectManagementWindow window(store.get());
     prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
-    window.m_propertyList->setCurrentRow(1);
+    chooseRow(window.m_propertyList, 1);
     buttonWithTip(&window, QStringLiteral("Objekt löschen"))->click();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Objekt löschen")});
     QCOMPARE(prompts->requests.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -332,7 +346,7 @@ void TestObjectManagementWindow::deletingPropertyAsksAndSelectsFirst()
     ObjectManagementWindow window(store.get());
     prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
-    window.m_propertyList->setCurrentRow(2);
+    chooseRow(window.m_propertyList, 2);
 
     prompts->answers = {QMessageBox::No};
     buttonWithTip(&window, QStringLiteral("Objekt löschen"))->click();
@@ -344,7 +358,7 @@ void TestObjectManagementWindow::deletingPropertyAsksAndSelectsFirst()
     QVERIFY(!store->reference().propertyById(houseC));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(itemTexts(window.m_propertyList), (QStringList{"Haus A", "Haus B"}));
-    QCOMPARE(window.m_propertyList->currentRow(), 0);
+    QCOMPARE(window.m_propertyList->currentIndex().row(), 0);
     QCOMPARE(window.m_currentPropertyId, houseA);
     QCOMPARE(window.m_propertyFilter->findData(houseC), -1);
 }
@@ -368,7 +382,7 @@ void TestObjectManagementWindow::newUnitFollowsTheFilter()
     QCOMPARE(b2.building, QStringLiteral("Haus B"));
     QCOMPARE(b2.room_type_id, typeId);
     QVERIFY(b2.is_active);
-    QCOMPARE(window.m_roomList->currentItem()->text(), QStringLiteral("B2"));
+    QCOMPARE(window.m_roomList->currentIndex().data().toString(), QStringLiteral("B2"));
     QCOMPARE(window.m_currentRoomId, b2.id);
     QCOMPARE(changed.count(), 1);
 
@@ -407,7 +421,7 @@ void TestObjectManagementWindow::unitFormWritesEveryField()
     QCOMPARE(stored.description, QStringLiteral("Seeblick"));
     // A unit moved to another property stays listed until the next refresh.
     window.m_propertyFilter->setCurrentIndex(window.m_propertyFilter->findData(houseA));
-    QCOMPARE(window.m_roomList->count(), 0);
+    QCOMPARE(window.m_roomList->model()->rowCount(), 0);
     QVERIFY(!window.m_roomNameEdit->isEnabled());
 }
 
@@ -417,7 +431,7 @@ void TestObjectManagementWindow::deactivateKeepsUnitAndActiveBringsItBack()
     ObjectManagementWindow window(store.get());
     prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
-    window.m_roomList->setCurrentRow(1);
+    chooseRow(window.m_roomList, 1);
 
     prompts->answers = {QMessageBox::No};
     buttonWithTip(&window, QStringLiteral("Mieteinheit löschen"))->click();
@@ -431,9 +445,9 @@ void TestObjectManagementWindow::deactivateKeepsUnitAndActiveBringsItBack()
     QCOMPARE(store->rooms().size(), 2);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(itemTexts(window.m_roomList), (QStringList{"A1", "B1"}));
-    QCOMPARE(window.m_roomList->currentRow(), 0);
+    QCOMPARE(window.m_roomList->currentIndex().row(), 0);
 
-    window.m_roomList->setCurrentRow(1);
+    chooseRow(window.m_roomList, 1);
     QVERIFY(!window.m_activeCheck->isChecked());
     window.m_activeCheck->click();
     QVERIFY(store->reference().roomById(unitB)->is_active);
@@ -498,19 +512,19 @@ void TestObjectManagementWindow::storedValuesTheListsLackAreKept()
 
     // The kept entry belongs to its record only.
     if (what == "timezone")
-        window.m_propertyList->setCurrentRow(1);
+        chooseRow(window.m_propertyList, 1);
     else
-        window.m_roomList->setCurrentRow(1);
+        chooseRow(window.m_roomList, 1);
     QCOMPARE(combo->count(), offered);
     QCOMPARE(combo->findText(shown), -1);
 
     // Back on it, choosing an offered entry stores that.
     if (what == "timezone") {
-        window.m_propertyList->setCurrentRow(0);
+        chooseRow(window.m_propertyList, 0);
         combo->setCurrentText(QStringLiteral("Europe/Paris"));
         QCOMPARE(store->reference().propertyById(houseA)->timezone, QStringLiteral("Europe/Paris"));
     } else {
-        window.m_roomList->setCurrentRow(0);
+        chooseRow(window.m_roomList, 0);
         combo->setCurrentIndex(0);
         const Room chosen = *store->reference().roomById(unitA);
         QCOMPARE(what.endsWith(QLatin1String("type")) ? chosen.room_type_id : chosen.property_id,
@@ -544,7 +558,9 @@ void TestObjectManagementWindow::colourPickAndCancel()
     QCOMPARE(store->reference().propertyById(houseA)->color, QStringLiteral("#12ab34"));
     QCOMPARE(changed.count(), 1);
     QVERIFY(window.m_colorButton->styleSheet().contains(QLatin1String("background-color: #12ab34;")));
-    const QImage swatch = window.m_propertyList->item(0)->icon().pixmap(18, 18).toImage();
+    const QImage swatch = qvariant_cast<QIcon>(window.m_propertyList->model()->index(0, 0).data(Qt::DecorationRole))
+                             .pixmap(18, 18)
+                             .toImage();
     QCOMPARE(swatch.pixelColor(9, 9), QColor(0x12, 0xAB, 0x34));
     QCOMPARE(window.m_currentPropertyId, houseA);
 }
@@ -555,7 +571,7 @@ void TestObjectManagementWindow::followsChangesMadeElsewhere()
     ObjectManagementWindow window(store.get());
     prompts->attach(&window);
     QSignalSpy changed(&window, &ObjectManagementWindow::dataChanged);
-    window.m_roomList->setCurrentRow(1);
+    chooseRow(window.m_roomList, 1);
 
     Room c1;
     c1.name = QStringLiteral("C1");
@@ -570,6 +586,119 @@ void TestObjectManagementWindow::followsChangesMadeElsewhere()
     QCOMPARE(itemTexts(window.m_propertyList), (QStringList{"Haus A", "Haus Süd"}));
     QCOMPARE(window.m_roomPropertyCombo->currentText(), QStringLiteral("Haus Süd"));
     QCOMPARE(changed.count(), 0); // nothing of this window's own
+}
+
+void TestObjectManagementWindow::listsFollowSingleChangesRowByRow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("properties");
+    QTest::addColumn<QStringList>("units");
+    QTest::newRow("unit added") << "add unit" << QStringList{"Haus A", "Haus B"} << QStringList{"A1", "B1", "C1"};
+    QTest::newRow("unit renamed") << "rename unit" << QStringList{"Haus A", "Haus B"}
+                                  << QStringList{"A0", "B1"};
+    QTest::newRow("property added") << "add property" << QStringList{"Haus A", "Haus B", "Haus C"}
+                                    << QStringList{"A1", "B1"};
+    QTest::newRow("property recoloured") << "recolour" << QStringList{"Haus A", "Haus B"}
+                                         << QStringList{"A1", "B1"};
+}
+
+void TestObjectManagementWindow::listsFollowSingleChangesRowByRow()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, properties);
+    QFETCH(QStringList, units);
+    fill();
+    ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
+    chooseRow(window.m_propertyList, 1);
+    chooseRow(window.m_roomList, 1);
+    QSignalSpy propertyResets(window.m_propertyList->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy unitResets(window.m_roomList->model(), &QAbstractItemModel::modelReset);
+
+    if (change == "add unit") {
+        Room c1;
+        c1.name = QStringLiteral("C1");
+        c1.property_id = houseA;
+        store->reference().addRoom(c1);
+    } else if (change == "rename unit") {
+        Room renamed = *store->reference().roomById(unitA);
+        renamed.name = QStringLiteral("A0");
+        store->reference().updateRoom(renamed);
+    } else if (change == "add property") {
+        Property c;
+        c.name = QStringLiteral("Haus C");
+        store->reference().addProperty(c);
+    } else {
+        Property recoloured = *store->reference().propertyById(houseB);
+        recoloured.color = QStringLiteral("#123456");
+        store->reference().updateProperty(recoloured);
+    }
+
+    QCOMPARE(itemTexts(window.m_propertyList), properties);
+    QCOMPARE(itemTexts(window.m_roomList), units);
+    QCOMPARE(propertyResets.count(), 0);
+    QCOMPARE(unitResets.count(), 0);
+    // The chosen rows stay chosen, in the view as in the form.
+    QCOMPARE(window.m_propertyList->currentIndex().row(), 1);
+    QVERIFY(window.m_propertyList->selectionModel()->isRowSelected(1, QModelIndex()));
+    QCOMPARE(window.m_currentPropertyId, houseB);
+    QCOMPARE(window.m_roomList->currentIndex().row(), 1);
+    QVERIFY(window.m_roomList->selectionModel()->isRowSelected(1, QModelIndex()));
+    QCOMPARE(window.m_currentRoomId, unitB);
+    QCOMPARE(window.m_roomNameEdit->text(), QStringLiteral("B1"));
+    // Unit B1 wears its property's colour.
+    const QImage swatch = qvariant_cast<QIcon>(window.m_roomList->model()->index(1, 0).data(Qt::DecorationRole))
+                              .pixmap(18, 18)
+                              .toImage();
+    QCOMPARE(swatch.pixelColor(9, 9), QColor(store->reference().propertyById(houseB)->color));
+}
+
+void TestObjectManagementWindow::currentPropertyRemovedElsewhereChoosesTheFirst()
+{
+    fill();
+    Property c;
+    c.name = QStringLiteral("Haus C");
+    const int houseC = store->reference().addProperty(c);
+    Property d;
+    d.name = QStringLiteral("Haus D");
+    store->reference().addProperty(d);
+    ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
+    chooseRow(window.m_propertyList, 2);
+    QCOMPARE(window.m_nameEdit->text(), QStringLiteral("Haus C"));
+
+    store->reference().deleteProperty(houseC);
+    QCOMPARE(itemTexts(window.m_propertyList), (QStringList{"Haus A", "Haus B", "Haus D"}));
+    // Not the neighbour the view would move to: the first, as after any refresh.
+    QCOMPARE(window.m_propertyList->currentIndex().row(), 0);
+    QCOMPARE(window.m_currentPropertyId, houseA);
+    QCOMPARE(window.m_nameEdit->text(), QStringLiteral("Haus A"));
+    QCOMPARE(window.m_propertyFilter->findData(houseC), -1);
+}
+
+void TestObjectManagementWindow::unitMovedOutOfTheFilterStaysUntilTheListIsRefreshed()
+{
+    fill();
+    ObjectManagementWindow window(store.get());
+    prompts->attach(&window);
+    window.m_propertyFilter->setCurrentIndex(window.m_propertyFilter->findData(houseA));
+    QCOMPARE(itemTexts(window.m_roomList), QStringList{"A1"});
+
+    // The form moves the unit it shows; list and form keep it.
+    window.m_roomPropertyCombo->setCurrentIndex(window.m_roomPropertyCombo->findData(houseB));
+    window.m_floorEdit->setText(QStringLiteral("1"));
+    QCOMPARE(store->reference().roomById(unitA)->property_id, houseB);
+    QCOMPARE(itemTexts(window.m_roomList), QStringList{"A1"});
+    QCOMPARE(window.m_currentRoomId, unitA);
+    QVERIFY(window.m_roomNameEdit->isEnabled());
+
+    // A change made elsewhere refreshes the list: the unit leaves it.
+    Room a2;
+    a2.name = QStringLiteral("A2");
+    a2.property_id = houseA;
+    const int unitA2 = store->reference().addRoom(a2);
+    QCOMPARE(itemTexts(window.m_roomList), QStringList{"A2"});
+    QCOMPARE(window.m_currentRoomId, unitA2);
 }
 
 QUELMONT_TEST_MAIN(TestObjectManagementWindow)

@@ -9,7 +9,7 @@
 #include "settings_ui/bookingspage.h"
 #include "settings_ui/labeldialog.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QSignalSpy>
@@ -37,7 +37,7 @@ struct BookingsFixture {
             return qobject_cast<QComboBox *>(control)->currentData();
         return shownValue(control);
     }
-    QListWidget *labels() const { return page->findChild<QListWidget *>(QStringLiteral("bookingLabels")); }
+    QListView *labels() const { return page->findChild<QListView *>(QStringLiteral("bookingLabels")); }
     void press(const char *button) const
     {
         QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
@@ -60,6 +60,8 @@ private slots:
     void storesOnlyWhatTheUserChanged();
     void addsAndRemovesLabels();
     void cancelledLabelDialogChangesNothing();
+    void labelsFollowChangesMadeElsewhere_data();
+    void labelsFollowChangesMadeElsewhere();
 };
 
 void TestBookingsPage::showsStoredValuesOrWhatTheReadersAssume_data()
@@ -190,20 +192,20 @@ void TestBookingsPage::addsAndRemovesLabels()
     QVERIFY(labels.at(0).id != labels.at(1).id);
     QCOMPARE(labels.at(0).color, QStringLiteral("#ff9800"));
     QCOMPARE(edited.count(), 2);
-    QCOMPARE(p.labels()->count(), 2);
-    QListWidgetItem *last = p.labels()->item(1);
-    QCOMPARE(last->data(Qt::UserRole).toInt(), labels.at(1).id);
-    QCOMPARE(last->foreground().color(), QColor(255, 152, 0));
+    QCOMPARE(p.labels()->model()->rowCount(), 2);
+    const QModelIndex last = p.labels()->model()->index(1, 0);
+    QCOMPARE(last.data(Qt::UserRole).toInt(), labels.at(1).id);
+    QCOMPARE(last.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 152, 0));
 
     // "-" without a current item does nothing; with one it removes that label.
-    p.labels()->setCurrentItem(nullptr);
+    p.labels()->setCurrentIndex(QModelIndex());
     p.press("removeLabel");
     QCOMPARE(p.store.bookingService().bookingLabels().size(), 2);
-    p.labels()->setCurrentRow(0);
+    p.labels()->setCurrentIndex(p.labels()->model()->index(0, 0));
     p.press("removeLabel");
     QCOMPARE(p.store.bookingService().bookingLabels().size(), 1);
     QCOMPARE(p.store.bookingService().bookingLabels().first().id, labels.at(1).id);
-    QCOMPARE(p.labels()->count(), 1);
+    QCOMPARE(p.labels()->model()->rowCount(), 1);
     QCOMPARE(edited.count(), 3);
 }
 
@@ -218,6 +220,43 @@ void TestBookingsPage::cancelledLabelDialogChangesNothing()
     p.press("addLabel");
     QVERIFY(p.store.bookingService().bookingLabels().isEmpty());
     QCOMPARE(edited.count(), 0);
+}
+
+void TestBookingsPage::labelsFollowChangesMadeElsewhere_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("label added") << true << QStringList{"Stamm", "VIP", "Presse"};
+    QTest::newRow("other label removed") << false << QStringList{"VIP"};
+}
+
+void TestBookingsPage::labelsFollowChangesMadeElsewhere()
+{
+    QFETCH(bool, add);
+    QFETCH(QStringList, shown);
+    BookingsFixture p;
+    BookingLabel regular{0, QStringLiteral("Stamm"), QStringLiteral("#00ff00")};
+    BookingLabel vip{0, QStringLiteral("VIP"), QStringLiteral("#ff9800")};
+    p.store.bookingService().addBookingLabel(regular);
+    const int vipId = p.store.bookingService().addBookingLabel(vip);
+    QAbstractItemModel *labels = p.labels()->model();
+    p.labels()->setCurrentIndex(labels->index(1, 0));
+    QSignalSpy resets(labels, &QAbstractItemModel::modelReset);
+
+    if (add) {
+        BookingLabel press{0, QStringLiteral("Presse"), QStringLiteral("#0000ff")};
+        p.store.bookingService().addBookingLabel(press);
+    } else {
+        p.store.bookingService().deleteBookingLabel(labels->index(0, 0).data(Qt::UserRole).toInt());
+    }
+
+    QStringList texts;
+    for (int row = 0; row < labels->rowCount(); ++row)
+        texts << labels->index(row, 0).data().toString();
+    QCOMPARE(texts, shown);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(p.labels()->currentIndex().data(Qt::UserRole).toInt(), vipId);
+    QVERIFY(p.labels()->selectionModel()->isSelected(p.labels()->currentIndex()));
 }
 
 QUELMONT_TEST_MAIN(TestBookingsPage)

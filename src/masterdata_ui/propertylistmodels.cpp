@@ -1,0 +1,129 @@
+#include "masterdata_ui/propertylistmodels.h"
+
+#include "model/datastore.h"
+#include "model/referencedata.h"
+
+#include <QPixmap>
+
+QIcon propertySwatch(const QString &color)
+{
+    QPixmap swatch(18, 18);
+    swatch.fill(QColor(color));
+    return QIcon(swatch);
+}
+
+PropertyListModel::PropertyListModel(QObject *parent)
+    : RecordTableModel(parent)
+{
+}
+
+QStringList PropertyListModel::headers() const
+{
+    return {tr("Name")};
+}
+
+QList<int> PropertyListModel::currentIds() const
+{
+    QList<int> ids;
+    for (const Property &property : dataStore()->properties())
+        ids.append(property.id);
+    return ids;
+}
+
+QVariant PropertyListModel::cell(int id, int column, int role) const
+{
+    const Property *property = column == 0 ? dataStore()->reference().propertyById(id) : nullptr;
+    if (!property)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return property->name;
+    case Qt::DecorationRole:
+        return propertySwatch(property->color);
+    case Qt::UserRole:
+        return id;
+    default:
+        return QVariant();
+    }
+}
+
+RecordTableModel::Touch PropertyListModel::touchedBy(const ModelChange &change) const
+{
+    if (change.kind != ModelChange::Property)
+        return Touch::nothing();
+    return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+}
+
+RoomListModel::RoomListModel(QObject *parent)
+    : RecordTableModel(parent)
+{
+}
+
+void RoomListModel::setPropertyFilter(int propertyId)
+{
+    if (propertyId == m_propertyId)
+        return;
+    m_propertyId = propertyId;
+    m_kept.clear();
+    reload();
+}
+
+void RoomListModel::keepListed(int roomId)
+{
+    if (rowOfId(roomId) >= 0)
+        m_kept.insert(roomId);
+}
+
+void RoomListModel::releaseKept()
+{
+    if (m_kept.isEmpty())
+        return;
+    m_kept.clear();
+    update(Touch::membership());
+}
+
+QStringList RoomListModel::headers() const
+{
+    return {tr("Name")};
+}
+
+QList<int> RoomListModel::currentIds() const
+{
+    QList<int> ids;
+    for (const Room &room : dataStore()->roomList()) {
+        if (m_propertyId < 1 || room.property_id == m_propertyId || m_kept.contains(room.id))
+            ids.append(room.id);
+    }
+    return ids;
+}
+
+QVariant RoomListModel::cell(int id, int column, int role) const
+{
+    const Room *room = column == 0 ? dataStore()->reference().roomById(id) : nullptr;
+    if (!room)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return room->name;
+    case Qt::DecorationRole:
+        if (const Property *property = dataStore()->reference().propertyById(room->property_id))
+            return propertySwatch(property->color);
+        return QVariant();
+    case Qt::UserRole:
+        return id;
+    default:
+        return QVariant();
+    }
+}
+
+RecordTableModel::Touch RoomListModel::touchedBy(const ModelChange &change) const
+{
+    switch (change.kind) {
+    case ModelChange::Room:
+        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+    case ModelChange::Property: // the colours
+        return Touch::everything();
+    default:
+        return Touch::nothing();
+    }
+}
