@@ -100,6 +100,9 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
             <numerusform>%n Rechnungen aus %1 abgeglichen.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>ImportCheck</name>
     <message numerus="yes">
         <source>⚠ %n verwaiste Rechnungen (ohne Buchung)</source>
         <translation>

@@ -31,6 +31,9 @@ Take these invoices over from the ZQDB now?</numerusform>
             <numerusform>%n invoices reconciled from %1.</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>ImportCheck</name>
     <message numerus="yes">
         <source>⚠ %n verwaiste Rechnungen (ohne Buchung)</source>
         <translation>

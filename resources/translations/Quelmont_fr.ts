@@ -29,6 +29,9 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
             <numerusform></numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>ImportCheck</name>
     <message numerus="yes">
         <source>⚠ %n verwaiste Rechnungen (ohne Buchung)</source>
         <translation type="unfinished">

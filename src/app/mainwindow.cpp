@@ -11,6 +11,7 @@
 #include "app/helpoverlay.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
+#include "app/projectactions.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
@@ -76,6 +77,16 @@ MainWindow::MainWindow(QWidget *parent)
     // status bar after the others.
     m_localApi = new LocalApiHost(m_dataStore, dataDir(), m_houseFile->isReady(), this);
     m_output = new OutputActions(*m_context, this);
+    WindowHooks hooks;
+    hooks.window = this;
+    hooks.showStatus = [this](const QString &text, int timeout) {
+        if (m_statusBar)
+            m_statusBar->showMessage(text, timeout);
+    };
+    hooks.showBusy = [this](bool busy, const QString &text) { showBusyMessage(busy, text); };
+    hooks.save = [this] { return saveData(); };
+    hooks.saveAndWait = [this] { return saveDataAndWait(); };
+    m_project = new ProjectActions(*m_context, hooks);
 
     setupCalendarPage();
     createCalendarView();

@@ -31,6 +31,7 @@ class BulkActions;
 class CalendarNavigation;
 class LocalApiHost;
 class OutputActions;
+class ProjectActions;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -147,9 +148,8 @@ public:
     void showBirthdayNotice(const QList<Guest> &guests);
     static QString birthdayNoticeText(const QList<Guest> &guests, const QDate &today);
 
-    // Project commands and backup import (mainwindow_project.cpp).
+    // A new model for the window, drawn anew (mainwindow_project.cpp).
     void replaceDataStore(std::unique_ptr<DataStore> model);
-    QString importValidationReport() const;
     // The start-up re-sync from the older-format file that the load linked
     // (mainwindow_legacy.cpp): reads it in the background, asks before it
     // changes any invoice, and uses the link once either way.
@@ -216,7 +216,6 @@ private slots:
     void onInvoiceRequested(int bookingId);
 
     // View commands.
-    void onSave();
     void onToggleLeftDock(bool visible);
     void onToggleRightDock(bool visible);
     void onShowAbout();
@@ -227,12 +226,6 @@ private slots:
     void onToggleCommandBar(bool visible);
 
     // Commands whose windows and dialogs join the program later.
-    void onNewProject();
-    void onOpenProject();
-    void onSaveAs();
-    void onImportBackup();
-    void onCloudBackup();
-    void onRestoreBackup();
     void onGlobalSearch();
     void onNewBooking();
     void onNewGuest();
@@ -271,9 +264,6 @@ private slots:
     void saveCurrentViewProfile();
 
 private:
-    // Loads a ".zqdb" with its JSON data file into the current model, with
-    // a progress window; false with the reason in `error`.
-    bool importZqdbBackup(const QString &path, QString &error);
     void setupCalendarPage();
     void setupBookingOverview();
     void createCalendarView();
@@ -363,11 +353,6 @@ private:
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
 
-    QAction *m_newProjectAction = nullptr;
-    QAction *m_openAction = nullptr;
-    QAction *m_saveAction = nullptr;
-    QAction *m_saveAsAction = nullptr;
-    QAction *m_importBackupAction = nullptr;
     QAction *m_newBookingAction = nullptr;
     QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
@@ -439,6 +424,7 @@ private:
     bool mayReplaceExistingDataFile();
     LocalApiHost *m_localApi = nullptr;
     OutputActions *m_output = nullptr; // reports, export, printed lists
+    ProjectActions *m_project = nullptr; // the "Datei" menu
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "app/localapihost.h"
+#include "app/projectactions.h"
 
 #include "api/restapiserver.h"
 #include "session/housefile.h"
@@ -200,7 +201,7 @@ void MainWindow::prepareDatabase()
         startWithEmptyStore();
         return;
     }
-    onImportBackup();
+    m_project->importBackup();
     if (!QFileInfo::exists(m_houseFile->filePath()))
         startWithEmptyStore();
 }
@@ -264,7 +265,7 @@ bool MainWindow::saveData()
         return false;
     case HouseFile::SaveGate::NoFile:
         // A new project has no file yet: the user picks one.
-        onSaveAs();
+        m_project->saveAs();
         return !m_houseFile->filePath().isEmpty();
     case HouseFile::SaveGate::Open:
         break;

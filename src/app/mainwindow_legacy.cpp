@@ -32,23 +32,3 @@ void MainWindow::onLinkedInvoicesReconciled(int count, const QString &fileName)
     if (m_statusBar)
         m_statusBar->showMessage(tr("%n Rechnungen aus %1 abgeglichen.", nullptr, count).arg(fileName), 4000);
 }
-
-bool MainWindow::importZqdbBackup(const QString &path, QString &error)
-{
-    QProgressDialog progress(tr("ZQDB wird geladen..."), tr("Abbrechen"), 0, 3, this);
-    progress.setWindowTitle(tr("Backup importieren"));
-    progress.setWindowModality(Qt::WindowModal);
-    // Shown at once: while it is open the window takes no input.
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-    const bool ok = m_houseFile->importBackup(
-        path, error,
-        [&progress](int step, int total, const QString &message) {
-            progress.setMaximum(total);
-            progress.setLabelText(message);
-            progress.setValue(step);
-        },
-        [&progress] { return progress.wasCanceled(); });
-    progress.reset();
-    return ok;
-}

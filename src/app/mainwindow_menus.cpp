@@ -5,6 +5,7 @@
 #include "app/calendarnavigation.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
+#include "app/projectactions.h"
 
 #include "ui/thememanager.h"
 
@@ -33,20 +34,9 @@ void MainWindow::setupMenus()
 
     // ---- Datei ----
     QMenu *file = bar->addMenu(tr("Datei"));
-    m_newProjectAction = addEntry(file, this, tr("Neues Projekt"), QKeySequence::New);
-    connect(m_newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
-    m_openAction = addEntry(file, this, tr("Öffnen..."), QKeySequence::Open);
-    connect(m_openAction, &QAction::triggered, this, &MainWindow::onOpenProject);
-    m_saveAction = addEntry(file, this, tr("Speichern"), QKeySequence::Save);
-    connect(m_saveAction, &QAction::triggered, this, &MainWindow::onSave);
-    m_saveAsAction = addEntry(file, this, tr("Speichern unter..."), QKeySequence::SaveAs);
-    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::onSaveAs);
-    m_importBackupAction = addEntry(file, this, tr("Backup importieren..."));
-    connect(m_importBackupAction, &QAction::triggered, this, &MainWindow::onImportBackup);
-    connect(addEntry(file, this, tr("Cloud-Sicherung...")), &QAction::triggered, this,
-            &MainWindow::onCloudBackup);
-    connect(addEntry(file, this, tr("Backup wiederherstellen...")), &QAction::triggered, this,
-            &MainWindow::onRestoreBackup);
+    file->addActions({m_project->newProjectAction(), m_project->openAction(), m_project->saveAction(),
+                      m_project->saveAsAction(), m_project->importBackupAction(), m_project->cloudBackupAction(),
+                      m_project->restoreBackupAction()});
     file->addSeparator();
     connect(addEntry(file, this, tr("Beenden"), QKeySequence::Quit),
             &QAction::triggered, this, &MainWindow::onQuit);

@@ -15,12 +15,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-void MainWindow::onSave()
-{
-    if (m_dataStore)
-        saveData();
-}
-
 void MainWindow::onToggleLeftDock(bool visible)
 {
     if (m_roomDock)

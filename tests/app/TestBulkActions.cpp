@@ -22,7 +22,7 @@
 
 namespace {
 
-struct Fixture {
+struct BulkFixture {
     AppContext context;
     QWidget window;
     std::unique_ptr<CalendarView> calendar;
@@ -31,7 +31,7 @@ struct Fixture {
     QList<int> ids; // confirmed, confirmed, checked in
     int saves = 0;
 
-    Fixture()
+    BulkFixture()
     {
         context.setModel(std::make_shared<DataStore>());
         DataStore &model = *context.model();
@@ -75,7 +75,7 @@ private slots:
 
     void barFollowsTheSelectionAndCheckInSavesOnce()
     {
-        Fixture f;
+        BulkFixture f;
         f.window.show();
         QVERIFY(!f.actions->bar()->isVisibleTo(&f.window));
         f.select({f.ids.at(0)});

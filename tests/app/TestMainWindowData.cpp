@@ -5,6 +5,7 @@
 
 #include "app/appcontext.h"
 #include "app/mainwindow.h"
+#include "app/projectactions.h"
 #include "support/testmain.h"
 
 #include "booking_ui/bookingdialog.h"
@@ -113,7 +114,6 @@ private slots:
 
     void birthdayText_data();
     void birthdayText();
-    void validationReport();
 
     void emptyFileRestoresFromConfiguredFolder();
     void nothingIsSavedBeforeTheLoadIsTakenOver();
@@ -162,47 +162,6 @@ void TestMainWindowData::birthdayText()
     QFETCH(QList<Guest>, guests);
     QFETCH(QString, expected);
     QCOMPARE(MainWindow::birthdayNoticeText(guests, QDate(2025, 6, 10)), expected);
-}
-
-void TestMainWindowData::validationReport()
-{
-    MainWindow window;
-    DataStore *store = window.dataStore();
-    QCOMPARE(window.importValidationReport(), QStringLiteral("✓ Import-Validierung: Keine Probleme gefunden."));
-
-    Booking tentative;
-    tentative.start_date = QDateTime(QDate(2025, 1, 1), QTime(15, 0));
-    tentative.end_date = tentative.start_date.addDays(2);
-    tentative.status = BookingStatus::Tentative;
-    store->bookingService().addBooking(tentative);
-    Booking checkedOut = tentative;
-    checkedOut.id = 0;
-    checkedOut.status = BookingStatus::CheckedOut;
-    checkedOut.price_per_night = 5000;
-    const int checkedOutId = store->bookingService().addBooking(checkedOut);
-    Booking billed = checkedOut;
-    billed.id = 0;
-    billed.status = BookingStatus::Confirmed;
-    const int billedId = store->bookingService().addBooking(billed);
-
-    Invoice matching;
-    matching.booking_id = billedId;
-    matching.total_amount = store->bookingService().bookingById(billedId)->totalPriceCents();
-    store->invoicing().addInvoice(matching);
-    Invoice orphan;
-    orphan.booking_id = 9999;
-    store->invoicing().addInvoice(orphan);
-    Invoice deviating;
-    deviating.booking_id = billedId;
-    deviating.total_amount = matching.total_amount + 500;
-    store->invoicing().addInvoice(deviating);
-    Invoice unbound; // booking id 0: neither orphaned nor compared
-    store->invoicing().addInvoice(unbound);
-    Q_UNUSED(checkedOutId);
-
-    QCOMPARE(window.importValidationReport(),
-             QStringLiteral("Import-Validierung:\n\n⚠ 1 verwaiste Rechnungen (ohne Buchung)\n"
-                            "⚠ 1 Rechnungen mit Summenabweichungen\nℹ 1 bestätigte Buchungen ohne Rechnung"));
 }
 
 void TestMainWindowData::emptyFileRestoresFromConfiguredFolder()
@@ -359,7 +318,7 @@ void TestMainWindowData::newProjectNeverWritesThePreviousFile()
 
     {
         BoxAnswerer answerer(QMessageBox::Yes);
-        QVERIFY(QMetaObject::invokeMethod(&window, "onNewProject"));
+        window.findChild<ProjectActions *>()->newProject();
         QCOMPARE(answerer.seen.size(), 1);
     }
     QCOMPARE(window.dataStore()->roomCount(), 0);

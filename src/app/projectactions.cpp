@@ -1,0 +1,109 @@
+// The project commands of the "Datei" menu: new, open, save, save as.
+
+#include "app/projectactions.h"
+
+#include "app/appcontext.h"
+#include "app/rightcheck.h"
+#include "model/datastore.h"
+#include "session/housefile.h"
+#include "users/rights.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+ProjectActions::ProjectActions(AppContext &context, WindowHooks hooks)
+    : QObject(hooks.window)
+    , m_context(context)
+    , m_hooks(std::move(hooks))
+{
+    const auto make = [this](const QString &text, const QKeySequence &shortcut, void (ProjectActions::*run)()) {
+        auto *action = new QAction(text, this);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    m_newProject = make(tr("Neues Projekt"), QKeySequence::New, &ProjectActions::newProject);
+    m_open = make(tr("Öffnen..."), QKeySequence::Open, &ProjectActions::open);
+    m_save = make(tr("Speichern"), QKeySequence::Save, &ProjectActions::save);
+    m_saveAs = make(tr("Speichern unter..."), QKeySequence::SaveAs, &ProjectActions::saveAs);
+    m_importBackup = make(tr("Backup importieren..."), QKeySequence(), &ProjectActions::importBackup);
+    m_cloudBackup = make(tr("Cloud-Sicherung..."), QKeySequence(), &ProjectActions::cloudBackup);
+    m_restoreBackup = make(tr("Backup wiederherstellen..."), QKeySequence(), &ProjectActions::restoreBackup);
+}
+
+bool ProjectActions::mayRun(Right right)
+{
+    return ::mayRun(m_context.users(), right, m_hooks.window);
+}
+
+QString ProjectActions::dataDir() const
+{
+    return m_context.houseFile()->dataDir();
+}
+
+void ProjectActions::save()
+{
+    if (m_context.model())
+        m_hooks.save();
+}
+
+void ProjectActions::newProject()
+{
+    HouseFile &file = *m_context.houseFile();
+    if (file.isLoading())
+        return;
+    if (!mayRun(Right::NewProject))
+        return;
+    const auto answer = QMessageBox::question(
+        m_hooks.window, tr("Neues Projekt"),
+        tr("Möchten Sie ein neues Projekt erstellen? Nicht gespeicherte Änderungen gehen verloren."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    // The previous project's file is left alone: the new project has no
+    // file until the user picks one (the next save asks for it, auto-save
+    // waits for it).
+    file.newProject();
+    m_hooks.showStatus(tr("Neues Projekt erstellt"), 0);
+}
+
+void ProjectActions::open()
+{
+    HouseFile &file = *m_context.houseFile();
+    if (file.isLoading())
+        return;
+    if (!mayRun(Right::OpenProject))
+        return;
+    const QString path = QFileDialog::getOpenFileName(m_hooks.window, tr("Projekt öffnen"), dataDir(),
+                                                      tr("JSON-Dateien (*.json)"));
+    if (path.isEmpty())
+        return;
+    if (!file.open(path)) {
+        QMessageBox::critical(m_hooks.window, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
+        return;
+    }
+    m_hooks.showStatus(tr("Projekt geladen: %1").arg(QFileInfo(path).fileName()), 0);
+}
+
+void ProjectActions::saveAs()
+{
+    HouseFile &file = *m_context.houseFile();
+    if (!m_context.model() || file.isLoading())
+        return;
+    QString path = QFileDialog::getSaveFileName(m_hooks.window, tr("Projekt speichern"), dataDir(),
+                                                tr("JSON-Dateien (*.json)"));
+    if (path.isEmpty())
+        return;
+    m_hooks.showBusy(true, tr("Speichern..."));
+    const bool ok = file.saveAs(path);
+    m_hooks.showBusy(false, QString());
+    if (!ok) {
+        QMessageBox::warning(m_hooks.window, tr("Fehler"), tr("Konnte JSON nicht speichern."));
+        return;
+    }
+    path = file.filePath();
+    m_hooks.showStatus(tr("Gespeichert: %1").arg(QFileInfo(path).fileName()), 2000);
+}
