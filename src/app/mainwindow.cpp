@@ -12,6 +12,7 @@
 #include "app/localapihost.h"
 #include "app/outputactions.h"
 #include "app/projectactions.h"
+#include "app/recordwindows.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
@@ -87,6 +88,15 @@ MainWindow::MainWindow(QWidget *parent)
     hooks.save = [this] { return saveData(); };
     hooks.saveAndWait = [this] { return saveDataAndWait(); };
     m_project = new ProjectActions(*m_context, hooks);
+    RecordWindows::Hooks back;
+    back.openBooking = [this](int bookingId, QWidget *parent) { return openBookingDetailWindow(bookingId, parent); };
+    back.editBooking = [this](int bookingId) { onBookingDoubleClicked(bookingId); };
+    back.refreshAll = [this] { refreshAllViews(); };
+    back.repaintCalendar = [this] {
+        if (m_calendarView)
+            m_calendarView->viewport()->update();
+    };
+    m_records = new RecordWindows(*m_context, hooks, back);
 
     setupCalendarPage();
     createCalendarView();

@@ -32,6 +32,7 @@ class CalendarNavigation;
 class LocalApiHost;
 class OutputActions;
 class ProjectActions;
+class RecordWindows;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -240,23 +241,13 @@ private slots:
     void onShowBookingDetails();
     void onAddPaymentToBooking();
     void onCreateInvoiceForBooking();
-    void onManageRooms();
     void onManageGuests();
-    void onImportICal();
-    void onImportBankStatement();
     void onShowAllGuests();
-    void onShowAllRooms();
-    void onShowOpenInvoices();
-    void onShowPaymentReminders();
     void onPrintCalendar();
     void onUserManagement();
     void onShowAuditLog();
     void onLogout();
     void onShowHelpOverlay();
-    void onShowArchive();
-    void onShowCashBook();
-    void onShowPriceManagement();
-    void onManageExtras();
     // Saved calendar views (mainwindow_calendarviews.cpp).
     void onViewProfileChanged(int index);
     void onShowViewProfiles();
@@ -307,9 +298,6 @@ private:
     void openInvoiceDialog(int bookingId);
     // The plain invoice form for a stored booking, modal.
     void runInvoiceForm(int bookingId);
-    // The properties window on tab 0 (properties) or 1 (rental units),
-    // modal; its edits are saved once they pause and when it closes.
-    void runObjectManagementWindow(int tab);
     // Refills the view-profile combo without applying what it selects.
     void populateViewProfileCombo();
     int currentViewProfileId() const;
@@ -425,6 +413,7 @@ private:
     LocalApiHost *m_localApi = nullptr;
     OutputActions *m_output = nullptr; // reports, export, printed lists
     ProjectActions *m_project = nullptr; // the "Datei" menu
+    RecordWindows *m_records = nullptr;  // the windows on the house's records
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

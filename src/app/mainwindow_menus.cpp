@@ -6,6 +6,7 @@
 #include "app/localapihost.h"
 #include "app/outputactions.h"
 #include "app/projectactions.h"
+#include "app/recordwindows.h"
 
 #include "ui/thememanager.h"
 
@@ -89,8 +90,7 @@ void MainWindow::setupMenus()
 
     // ---- Verwaltung ----
     QMenu *admin = bar->addMenu(tr("Verwaltung"));
-    connect(addEntry(admin, this, tr("Objektverwaltung")), &QAction::triggered, this,
-            &MainWindow::onManageRooms);
+    admin->addAction(m_records->propertiesAction());
     connect(addEntry(admin, this, tr("Gäste verwalten")), &QAction::triggered, this,
             &MainWindow::onManageGuests);
     admin->addSeparator();
@@ -100,10 +100,7 @@ void MainWindow::setupMenus()
         admin->addAction(m_output->reportAction(report));
     admin->addSeparator();
     admin->addAction(m_output->exportAction());
-    connect(addEntry(admin, this, tr("iCal-Import...")), &QAction::triggered, this,
-            &MainWindow::onImportICal);
-    connect(addEntry(admin, this, tr("Kontoauszug importieren...")), &QAction::triggered, this,
-            &MainWindow::onImportBankStatement);
+    admin->addActions({m_records->icalImportAction(), m_records->bankImportAction()});
     admin->addSeparator();
     admin->addAction(m_localApi->openMobileAppAction());
 
@@ -111,15 +108,9 @@ void MainWindow::setupMenus()
     QMenu *lists = bar->addMenu(tr("Listen"));
     connect(addEntry(lists, this, tr("Alle Gäste")), &QAction::triggered, this,
             &MainWindow::onShowAllGuests);
-    connect(addEntry(lists, this, tr("Alle Zimmer")), &QAction::triggered, this,
-            &MainWindow::onShowAllRooms);
+    lists->addAction(m_records->allRoomsAction());
     lists->addSeparator();
-    connect(addEntry(lists, this, tr("Offene Rechnungen"),
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)),
-            &QAction::triggered, this, &MainWindow::onShowOpenInvoices);
-    connect(addEntry(lists, this, tr("Zahlungserinnerungen"),
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
-            &QAction::triggered, this, &MainWindow::onShowPaymentReminders);
+    lists->addActions({m_records->openInvoicesAction(), m_records->remindersAction()});
     lists->addAction(m_output->printListAction());
     connect(addEntry(lists, this, tr("Kalender drucken..."),
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),

@@ -4,6 +4,7 @@
 
 #include "app/bulkactions.h"
 #include "app/calendarnavigation.h"
+#include "app/recordwindows.h"
 
 #include "ui/iconfont.h"
 
@@ -112,22 +113,22 @@ void MainWindow::setupToolbars()
 
     m_archiveButton = makeButton(this, tr("Archiv"), "subtle",
         tr("Archivierte Buchungen anzeigen"));
-    connect(m_archiveButton, &QPushButton::clicked, this, &MainWindow::onShowArchive);
+    connect(m_archiveButton, &QPushButton::clicked, m_records, &RecordWindows::showArchive);
     commandBar->addWidget(m_archiveButton);
 
     m_cashBookButton = makeButton(this, tr("Kassenbuch"), "subtle",
         tr("Kassenbuch öffnen"));
-    connect(m_cashBookButton, &QPushButton::clicked, this, &MainWindow::onShowCashBook);
+    connect(m_cashBookButton, &QPushButton::clicked, m_records, &RecordWindows::showCashBook);
     commandBar->addWidget(m_cashBookButton);
 
     m_pricesButton = makeButton(this, tr("Preise"), "subtle",
         tr("Preismanagement öffnen"));
-    connect(m_pricesButton, &QPushButton::clicked, this, &MainWindow::onShowPriceManagement);
+    connect(m_pricesButton, &QPushButton::clicked, m_records, &RecordWindows::showPrices);
     commandBar->addWidget(m_pricesButton);
 
     m_extrasButton = makeButton(this, tr("Extraposten"), "subtle",
         tr("Extraposten verwalten"));
-    connect(m_extrasButton, &QPushButton::clicked, this, &MainWindow::onManageExtras);
+    connect(m_extrasButton, &QPushButton::clicked, m_records, &RecordWindows::showExtras);
     commandBar->addWidget(m_extrasButton);
 
     commandBar->addSeparator();

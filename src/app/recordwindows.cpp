@@ -1,0 +1,175 @@
+#include "app/recordwindows.h"
+
+#include "app/appcontext.h"
+#include "app/archivedialog.h"
+#include "app/cashbookdialog.h"
+#include "app/extrasdialog.h"
+#include "app/modelbounddialog.h"
+#include "booking_ui/bookingdetailwindow.h"
+#include "exchange_ui/icalimportdialog.h"
+#include "masterdata_ui/objectmanagementwindow.h"
+#include "masterdata_ui/pricemanagementdialog.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
+#include "receivables_ui/bankimportdialog.h"
+#include "receivables_ui/openinvoicesdialog.h"
+#include "receivables_ui/paymentreminderdialog.h"
+#include "session/housefile.h"
+#include "ui/messageprompt.h"
+#include "users/auditlogger.h"
+
+#include <QAction>
+#include <QTimer>
+
+RecordWindows::RecordWindows(AppContext &context, WindowHooks window, Hooks hooks)
+    : QObject(window.window)
+    , m_context(context)
+    , m_hooks(std::move(window))
+    , m_back(std::move(hooks))
+{
+    const auto make = [this](const QString &text, const QKeySequence &shortcut, auto run) {
+        auto *action = new QAction(text, this);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    m_properties = make(tr("Objektverwaltung"), QKeySequence(), [this] { showProperties(0); });
+    m_allRooms = make(tr("Alle Zimmer"), QKeySequence(), [this] { showProperties(1); });
+    m_openInvoices = make(tr("Offene Rechnungen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+                          [this] { showOpenInvoices(); });
+    m_reminders = make(tr("Zahlungserinnerungen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+                       [this] { showReminders(); });
+    m_icalImport = make(tr("iCal-Import..."), QKeySequence(), [this] { importICal(); });
+    m_bankImport = make(tr("Kontoauszug importieren..."), QKeySequence(), [this] { importBankStatement(); });
+}
+
+namespace {
+// Typing a name changes the model once per keystroke; the file is written
+// when the edits pause this long.
+constexpr int kEditSaveDelayMs = 500;
+} // namespace
+
+void RecordWindows::showProperties(int tab)
+{
+    if (!m_context.model())
+        return;
+    const DataStore *edited = m_context.model().get();
+    auto *window = new ObjectManagementWindow(m_context.model().get(), m_hooks.window);
+    bindDialogToModel(window, m_context);
+    window->setCurrentTab(tab);
+    auto *pendingSave = new QTimer(window);
+    pendingSave->setSingleShot(true);
+    pendingSave->setInterval(kEditSaveDelayMs);
+    connect(window, &ObjectManagementWindow::dataChanged, pendingSave, qOverload<>(&QTimer::start));
+    connect(pendingSave, &QTimer::timeout, this, [this] { m_hooks.save(); });
+    window->exec();
+    // Edits still waiting are saved now, unless their model was replaced.
+    if (pendingSave->isActive() && m_context.model().get() == edited)
+        m_hooks.save();
+    pendingSave->stop();
+    window->deleteLater();
+}
+
+void RecordWindows::showPrices()
+{
+    if (!m_context.model())
+        return;
+    auto *dialog = new PriceManagementDialog(m_context.model().get(), m_hooks.window);
+    bindDialogToModel(dialog, m_context);
+    // Seasons and base prices are part of the data file.
+    connect(dialog, &PriceManagementDialog::pricesSaved, this, [this] { m_hooks.save(); });
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void RecordWindows::showArchive()
+{
+    auto *dialog = new ArchiveDialog(m_context.model().get(), m_context.houseFile()->dataDir(), m_hooks.window);
+    if (m_context.model())
+        bindDialogToModel(dialog, m_context);
+    connect(dialog, &ArchiveDialog::bookingOpened, this, [this](int bookingId) { m_back.editBooking(bookingId); });
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void RecordWindows::showCashBook()
+{
+    auto *dialog = new CashBookDialog(m_context.model().get(), m_context.houseFile()->dataDir(), m_hooks.window);
+    if (m_context.model())
+        bindDialogToModel(dialog, m_context);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void RecordWindows::showExtras()
+{
+    auto *dialog = new ExtrasDialog(m_context.model().get(), m_hooks.window);
+    if (m_context.model())
+        bindDialogToModel(dialog, m_context);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void RecordWindows::showReminders()
+{
+    if (!m_context.model()) {
+        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Daten nicht geladen."));
+        return;
+    }
+    PaymentReminderDialog dialog(m_context.model().get(), m_hooks.window);
+    bindDialogToModel(&dialog, m_context);
+    dialog.exec();
+    // Recorded reminders reach the file with the next save, like every
+    // other change of the model.
+}
+
+void RecordWindows::importBankStatement()
+{
+    if (!m_context.model()) {
+        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Keine Daten verfügbar."));
+        return;
+    }
+    {
+        BankStatementImportDialog dialog(m_context.model().get(), m_hooks.window);
+        bindDialogToModel(&dialog, m_context);
+        dialog.exec();
+    }
+    if (!m_context.model())
+        return;
+    m_context.model()->invoicing().updateInvoicePaymentStates();
+    m_back.refreshAll();
+}
+
+void RecordWindows::showOpenInvoices()
+{
+    if (!m_context.model()) {
+        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Keine Daten verfügbar."));
+        return;
+    }
+    OpenInvoicesDialog dialog(m_context.model().get(), m_hooks.window);
+    bindDialogToModel(&dialog, m_context);
+    // Over the modal list, so the booking window is a child of it.
+    connect(&dialog, &OpenInvoicesDialog::bookingRequested, this, [this, &dialog](int bookingId) {
+        if (BookingDetailWindow *window = m_back.openBooking(bookingId, &dialog))
+            connect(window, &BookingDetailWindow::bookingUpdated, &dialog, &OpenInvoicesDialog::refreshTable);
+    });
+    dialog.exec();
+}
+
+void RecordWindows::importICal()
+{
+    if (!m_context.model()) {
+        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Keine Daten verfügbar."));
+        return;
+    }
+    {
+        ICalImportDialog dialog(m_context.model().get(), m_hooks.window);
+        bindDialogToModel(&dialog, m_context);
+        dialog.exec();
+    }
+    // The views followed the model's change signals already; the file is
+    // saved by the next save as usual.
+    m_context.auditTrail().logImport(QStringLiteral("iCal"), QString(), 0);
+    m_back.repaintCalendar();
+}
