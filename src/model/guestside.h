@@ -54,6 +54,12 @@ bool operator!=(const GuestGroupMembership &a, const GuestGroupMembership &b);
 // The value is always true.
 using GuestGroupMemberships = QMap<GuestGroupMembership, bool>;
 
+// The data file holds the map as a list of pairs, written by hand.
+template<> struct FieldTable<GuestGroupMembership> {
+    static constexpr auto fields = std::make_tuple(Fields::byHand("guest_id", &GuestGroupMembership::guest_id),
+                                                   Fields::byHand("group_id", &GuestGroupMembership::group_id));
+};
+
 // One way to reach a guest (phone, e-mail, homepage, ...).
 struct GuestCommunication {
     int id = 0;

@@ -42,11 +42,17 @@ struct RowPlace {
 
 template<typename R>
 struct Column {
+    using Bind = std::function<void(const R &, const RowPlace &, BoundValue &)>;
+    using Read = std::function<void(R &, const QVariant &)>;
+
     QString name;
-    QString declaration;                                    // type and constraint
-    std::function<void(const R &, const RowPlace &, BoundValue &)> bind;
-    std::function<void(R &, const QVariant &)> read;        // empty: no field behind it
-    std::ptrdiff_t offset = -1;                             // member's place in R, -1 for none
+    QString type;
+    QString constraint;          // empty for none
+    Bind bind;
+    Read read;                   // empty: no field behind it
+    std::ptrdiff_t offset = -1;  // member's place in R, -1 for none
+
+    QString declaration() const { return constraint.isEmpty() ? type : type + QLatin1Char(' ') + constraint; }
 };
 
 namespace SqliteValue {
@@ -296,7 +302,7 @@ template<typename U> struct Natural<QList<U>> { using type = Json; };
 
 } // namespace ColumnKind
 
-// Offset of a member within a record, to tell which members a table maps.
+// Offset of a member within a record, to tell which column holds it.
 template<typename R, typename O, typename T>
 std::ptrdiff_t memberOffset(T O::*member)
 {
@@ -304,121 +310,218 @@ std::ptrdiff_t memberOffset(T O::*member)
     return reinterpret_cast<const char *>(&(probe.*member)) - reinterpret_cast<const char *>(&probe);
 }
 
-// Builds the column list of a table in column order.
+// The column list of a record's table, generated from its field table: a
+// column for every member the data file keeps, under the name the field
+// table gives it for SQLite or else its key, of the kind its type takes;
+// first the members the field table places in the SQLite table, in their
+// order, then the others in table order. Members kept in memory only have
+// no column unless the table keeps one for them. A table says only where it
+// differs from that, each exception changing the list as it stands by then.
 template<typename R>
 class Columns
 {
 public:
-    // A column that holds a member by the given kind.
+    Columns()
+    {
+        std::vector<std::pair<int, Column<R>>> placed;
+        std::vector<Column<R>> others;
+        Fields::forEach<R>([&](const auto &field) {
+            if (field.names.sqlite.at > 0)
+                placed.emplace_back(field.names.sqlite.at, generated(field));
+            else
+                others.push_back(generated(field));
+        });
+        m_columns = Fields::inOrder(std::move(placed));
+        for (Column<R> &c : others)
+            m_columns.push_back(std::move(c));
+    }
+
+    // The member's column holds the table's key.
+    template<typename O, typename T>
+    Columns &key(T O::*member)
+    {
+        at(member).constraint = QStringLiteral("PRIMARY KEY");
+        return *this;
+    }
+
+    // The member in another kind than its type's own.
     template<typename Kind, typename O, typename T>
-    Columns &add(const char *name, T O::*member, const char *constraint = nullptr)
+    Columns &kind(T O::*member)
     {
-        Column<R> c;
-        c.name = QString::fromLatin1(name);
-        c.declaration = declaration(Kind::type, constraint);
-        c.bind = [member](const R &r, const RowPlace &, BoundValue &out) { Kind::bind(r.*member, out); };
-        c.read = [member](R &r, const QVariant &v) { Kind::read(r.*member, v); };
-        c.offset = memberOffset<R>(member);
-        m_columns.push_back(std::move(c));
+        Column<R> &c = at(member);
+        Column<R> other = holding<Kind>(c.name, member);
+        other.constraint = c.constraint;
+        c = std::move(other);
         return *this;
     }
 
-    // A column of the layout that no field stands behind: always NULL.
-    Columns &blank(const char *name, const char *type)
+    // The member's column under another name than its field's.
+    template<typename O, typename T>
+    Columns &rename(T O::*member, const char *name)
     {
-        Column<R> c;
-        c.name = QString::fromLatin1(name);
-        c.declaration = QString::fromLatin1(type);
-        c.bind = [](const R &, const RowPlace &, BoundValue &out) { out.setNull(); };
-        m_columns.push_back(std::move(c));
+        at(member).name = QString::fromLatin1(name);
         return *this;
     }
 
-    // A column whose value comes from where the row stands.
-    Columns &placed(const char *name, const char *type, int (*value)(const RowPlace &))
+    // A column for a member the data file leaves out, at its place in the
+    // field table.
+    template<typename O, typename T>
+    Columns &keep(T O::*member, const char *name)
     {
-        Column<R> c;
-        c.name = QString::fromLatin1(name);
-        c.declaration = QString::fromLatin1(type);
-        c.bind = [value](const R &, const RowPlace &place, BoundValue &out) { out.setInteger(value(place)); };
-        m_columns.push_back(std::move(c));
+        at(member) = holding<typename ColumnKind::Natural<T>::type>(QString::fromLatin1(name), member);
         return *this;
     }
 
-    Columns &custom(Column<R> column)
-    {
-        m_columns.push_back(std::move(column));
-        return *this;
-    }
-
-    // A member kept in a table of its own (the lines of an invoice...).
+    // No column: the member has a table of its own (the lines of an invoice...).
     template<typename O, typename T>
     Columns &elsewhere(T O::*member)
     {
-        m_elsewhere.insert(memberOffset<R>(member));
+        m_columns.erase(m_columns.begin() + indexOf(member));
         return *this;
     }
 
-    // One column for each member of the record's field table that no
-    // column above holds, so that nothing the data file keeps is lost:
-    // first those the table places in the SQLite table, in their order and
-    // under their names there, then the others by their data-file keys.
-    // Members kept in memory only have no key.
-    Columns &rest()
+    // The members' columns moved to right behind the anchor's, in this order.
+    template<typename A, typename... M>
+    Columns &after(A anchor, M... members)
     {
-        QSet<std::ptrdiff_t> mapped = m_elsewhere;
-        QSet<QString> names;
-        for (const Column<R> &c : m_columns) {
-            if (c.offset >= 0)
-                mapped.insert(c.offset);
-            names.insert(c.name);
-        }
-        std::vector<std::pair<int, std::function<void()>>> placed;
-        std::apply([&](const auto &...field) {
-            ((void)(field.names.sqlite.at > 0
-                    && (placed.emplace_back(field.names.sqlite.at, [&] { addRest(field, mapped, names); }),
-                        true)),
-             ...);
-        }, FieldTable<R>::fields);
-        std::stable_sort(placed.begin(), placed.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &entry : placed)
-            entry.second();
-        std::apply([&](const auto &...field) {
-            ((void)(field.names.sqlite.at > 0 || (addRest(field, mapped, names), true)), ...);
-        }, FieldTable<R>::fields);
+        std::size_t to = indexOf(anchor);
+        const auto move = [&](std::size_t from) {
+            Column<R> c = std::move(m_columns[from]);
+            m_columns.erase(m_columns.begin() + std::ptrdiff_t(from));
+            if (from < to)
+                --to;
+            m_columns.insert(m_columns.begin() + std::ptrdiff_t(++to), std::move(c));
+        };
+        (move(indexOf(members)), ...);
         return *this;
     }
 
-    std::vector<Column<R>> take() { return std::move(m_columns); }
+    // The member's column bound and read by rules of its own.
+    template<typename O, typename T>
+    Columns &custom(T O::*member, typename Column<R>::Bind bind, typename Column<R>::Read read)
+    {
+        Column<R> &c = at(member);
+        c.bind = std::move(bind);
+        c.read = std::move(read);
+        return *this;
+    }
+
+    // A column of the layout that no field stands behind, right behind the
+    // anchor's: always NULL.
+    template<typename A>
+    Columns &blank(A anchor, const char *name, const char *type)
+    {
+        return insertAfter(anchor,
+                           extra(name, type, [](const R &, const RowPlace &, BoundValue &out) { out.setNull(); }));
+    }
+
+    // A column whose value comes from where the row stands, right behind
+    // the anchor's or, without one, last.
+    template<typename A>
+    Columns &placed(A anchor, const char *name, const char *type, int (*value)(const RowPlace &))
+    {
+        return insertAfter(anchor, fromPlace(name, type, value));
+    }
+    Columns &placed(const char *name, const char *type, int (*value)(const RowPlace &),
+                    const char *constraint = nullptr)
+    {
+        m_columns.push_back(fromPlace(name, type, value));
+        if (constraint)
+            m_columns.back().constraint = QString::fromLatin1(constraint);
+        return *this;
+    }
+
+    // The list without the members kept in memory only. Two columns of one
+    // name would fail the CREATE, so a later one takes "_value" behind it.
+    std::vector<Column<R>> take()
+    {
+        std::vector<Column<R>> columns;
+        QSet<QString> names;
+        for (Column<R> &c : m_columns) {
+            if (!c.bind)
+                continue;
+            if (names.contains(c.name))
+                c.name += QStringLiteral("_value");
+            names.insert(c.name);
+            columns.push_back(std::move(c));
+        }
+        m_columns.clear();
+        return columns;
+    }
 
 private:
-    static QString declaration(const char *type, const char *constraint)
+    template<typename Kind, typename O, typename T>
+    static Column<R> holding(QString name, T O::*member)
     {
-        QString text = QString::fromLatin1(type);
-        if (constraint)
-            text += QLatin1Char(' ') + QString::fromLatin1(constraint);
-        return text;
+        Column<R> c;
+        c.name = std::move(name);
+        c.type = QString::fromLatin1(Kind::type);
+        c.bind = [member](const R &r, const RowPlace &, BoundValue &out) { Kind::bind(r.*member, out); };
+        c.read = [member](R &r, const QVariant &v) { Kind::read(r.*member, v); };
+        c.offset = memberOffset<R>(member);
+        return c;
     }
 
+    // A member kept in memory only stands in the list without a binder,
+    // so that keep() finds its place.
     template<typename F>
-    void addRest(const F &field, const QSet<std::ptrdiff_t> &mapped, QSet<QString> &names)
+    static Column<R> generated(const F &field)
     {
-        if (field.key.empty() || mapped.contains(memberOffset<R>(field.member)))
-            return;
-        using T = std::remove_reference_t<decltype(std::declval<R &>().*field.member)>;
-        using Kind = typename ColumnKind::Natural<T>::type;
-        const std::string_view own = field.names.sqlite.name.empty() ? field.key : field.names.sqlite.name;
-        QString name = QString::fromUtf8(own.data(), qsizetype(own.size()));
-        if (names.contains(name))
-            name += QStringLiteral("_value");
-        names.insert(name);
-        const QByteArray latin = name.toLatin1();
-        add<Kind>(latin.constData(), field.member);
+        if constexpr (std::is_same_v<typename F::form, FieldForm::MemoryOnly>) {
+            Column<R> c;
+            c.offset = memberOffset<R>(field.member);
+            return c;
+        } else {
+            using T = typename F::value_type;
+            const std::string_view name = field.names.sqlite.name.empty() ? field.key : field.names.sqlite.name;
+            return holding<typename ColumnKind::Natural<T>::type>(
+                QString::fromUtf8(name.data(), qsizetype(name.size())), field.member);
+        }
+    }
+
+    static Column<R> extra(const char *name, const char *type, typename Column<R>::Bind bind)
+    {
+        Column<R> c;
+        c.name = QString::fromLatin1(name);
+        c.type = QString::fromLatin1(type);
+        c.bind = std::move(bind);
+        return c;
+    }
+
+    static Column<R> fromPlace(const char *name, const char *type, int (*value)(const RowPlace &))
+    {
+        return extra(name, type, [value](const R &, const RowPlace &place, BoundValue &out) {
+            out.setInteger(value(place));
+        });
+    }
+
+    template<typename A>
+    Columns &insertAfter(A anchor, Column<R> column)
+    {
+        m_columns.insert(m_columns.begin() + std::ptrdiff_t(indexOf(anchor) + 1), std::move(column));
+        return *this;
+    }
+
+    // A table that names a member the field table does not hold is wrong
+    // from the start; it stops at the first load or save.
+    template<typename O, typename T>
+    std::size_t indexOf(T O::*member) const
+    {
+        const std::ptrdiff_t offset = memberOffset<R>(member);
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_columns[i].offset == offset)
+                return i;
+        }
+        qFatal("SQLite table: a member without a field");
+    }
+
+    template<typename O, typename T>
+    Column<R> &at(T O::*member)
+    {
+        return m_columns[indexOf(member)];
     }
 
     std::vector<Column<R>> m_columns;
-    QSet<std::ptrdiff_t> m_elsewhere;
 };
 
 // One table: its name, its columns and, for a key over two columns or more,
@@ -441,7 +544,7 @@ struct Table {
     {
         QStringList parts;
         for (const Column<R> &c : columns)
-            parts << QStringLiteral("    %1 %2").arg(c.name, c.declaration);
+            parts << QStringLiteral("    %1 %2").arg(c.name, c.declaration());
         if (!key.isEmpty())
             parts << QStringLiteral("    ") + key;
         return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n)").arg(name, parts.join(QStringLiteral(",\n")));

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // The tables of the database file, one function per table, in file order.
-// Record tables hold the layout's columns first, then one column for every
-// further member the data file keeps, then the row's place in its list.
+// A record table holds a column for every member the data file keeps, as
+// the record's field table gives them (see Columns), then the row's place
+// in its list; where the first layout's columns came otherwise, they still do.
 namespace SqliteTables {
 
 // "2": the layout with the further columns, the list places and the keys

@@ -328,6 +328,19 @@ private slots:
                      check.expected);
     }
 
+    // The whole layout, constraints and column order with it, as the
+    // sqlite3 tool prints it: files written before keep being read, and
+    // files written now read elsewhere as before.
+    void schemaOfANewFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fresh.db"));
+        SQLiteStorage storage;
+        QString error;
+        QVERIFY2(storage.save(path, error), qPrintable(error));
+        QCOMPARE(cli(path, QStringLiteral(".schema")), readData(QStringLiteral("schema.sql")));
+    }
+
     // Every save writes the file anew: two saves of one model are the same
     // file for sqldiff, and a removed guest is gone.
     void saveReplacesTheWholeFile()
