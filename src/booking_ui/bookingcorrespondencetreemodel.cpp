@@ -206,6 +206,7 @@ namespace {
 RecordTableModel::Touch touchOf(Model::Group group, const ModelChange &change)
 {
     using Touch = RecordTableModel::Touch;
+    const Touch own = change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
     switch (change.kind) {
     // The money text, say.
     case ModelChange::Settings:
@@ -214,13 +215,13 @@ RecordTableModel::Touch touchOf(Model::Group group, const ModelChange &change)
     case ModelChange::Booking:
         return Touch::membership();
     case ModelChange::Offer:
-        return group == Model::Offers ? Touch::rows(change.ids) : Touch::nothing();
+        return group == Model::Offers ? own : Touch::nothing();
     case ModelChange::Confirmation:
-        return group == Model::Confirmations ? Touch::rows(change.ids) : Touch::nothing();
+        return group == Model::Confirmations ? own : Touch::nothing();
     case ModelChange::Invoice:
-        return group == Model::Invoices || group == Model::Corrections ? Touch::rows(change.ids) : Touch::nothing();
+        return group == Model::Invoices || group == Model::Corrections ? own : Touch::nothing();
     case ModelChange::Correspondence:
-        return group == Model::Letters ? Touch::rows(change.ids) : Touch::nothing();
+        return group == Model::Letters ? own : Touch::nothing();
     default:
         return Touch::nothing();
     }
@@ -238,8 +239,6 @@ BookingCorrespondenceTreeModel::BookingCorrespondenceTreeModel(QObject *parent) 
         forward(Group(group));
     }
 }
-
-BookingCorrespondenceTreeModel::~BookingCorrespondenceTreeModel() = default;
 
 void BookingCorrespondenceTreeModel::setDataStore(DataStore *store)
 {

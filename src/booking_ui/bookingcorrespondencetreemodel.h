@@ -29,7 +29,6 @@ public:
     enum Group { Offers, Confirmations, Invoices, Corrections, Letters, GroupCount };
 
     explicit BookingCorrespondenceTreeModel(QObject *parent = nullptr);
-    ~BookingCorrespondenceTreeModel() override;
 
     void setDataStore(DataStore *store);
     void setBooking(int bookingId);
