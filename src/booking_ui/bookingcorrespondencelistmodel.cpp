@@ -2,9 +2,7 @@
 
 #include "booking_ui/invoicepaidstate.h"
 #include "documents/currencyformat.h"
-#include "model/bookingrecords.h"
 #include "model/datastore.h"
-#include "model/invoiceservice.h"
 
 #include <algorithm>
 
@@ -52,25 +50,16 @@ QStringList BookingCorrespondenceListModel::headers() const
 
 QList<int> BookingCorrespondenceListModel::currentIds() const
 {
-    m_letters.clear();
-    m_invoices.clear();
+    m_records.read(dataStore(), m_bookingId);
     struct Entry {
         QDateTime when;
         int key;
     };
     QList<Entry> entries;
-    for (const Correspondence &letter : dataStore()->records().correspondencesForBooking(m_bookingId)) {
-        if (m_letters.contains(letterKey(letter.id)))
-            continue;
-        m_letters.insert(letterKey(letter.id), letter);
-        entries.append({letter.date, letterKey(letter.id)});
-    }
-    for (const Invoice &invoice : dataStore()->invoicing().invoicesForBooking(m_bookingId)) {
-        if (m_invoices.contains(invoiceKey(invoice.id)))
-            continue;
-        m_invoices.insert(invoiceKey(invoice.id), invoice);
-        entries.append({invoice.issue_date, invoiceKey(invoice.id)});
-    }
+    for (int id : m_records.letters.ids())
+        entries.append({m_records.letters.find(id)->date, letterKey(id)});
+    for (int id : m_records.invoices.ids())
+        entries.append({m_records.invoices.find(id)->issue_date, invoiceKey(id)});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.when > b.when; });
     QList<int> keys;
     keys.reserve(entries.size());
@@ -82,14 +71,17 @@ QList<int> BookingCorrespondenceListModel::currentIds() const
 BookingCorrespondenceListModel::Row BookingCorrespondenceListModel::row(int key) const
 {
     static const QString stampFormat = QStringLiteral("dd.MM.yyyy HH:mm");
-    if (const auto letter = m_letters.constFind(key); letter != m_letters.cend()) {
+    if (!isInvoiceKey(key)) {
+        const Correspondence *letter = m_records.letters.find(key / 2);
+        if (!letter)
+            return {};
         QString content = letter->content;
         if (content.size() > 100)
             content = content.left(100) + QStringLiteral("...");
         return {{letter->date.toString(stampFormat), letter->type, letter->subject, content, QString()}, QColor()};
     }
-    const auto invoice = m_invoices.constFind(key);
-    if (invoice == m_invoices.cend())
+    const Invoice *invoice = m_records.invoices.find(key / 2);
+    if (!invoice)
         return {};
     const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
     return {{invoice->issue_date.toString(stampFormat), tr("Rechnung"), invoice->invoice_number,

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "model/bookingitems.h"
-#include "model/documents.h"
+#include "booking_ui/bookingdocumentrecords.h"
 #include "ui/recordrowcache.h"
 #include "ui/recordtablemodel.h"
 
 #include <QColor>
-#include <QHash>
 
 // The letters and invoices of one booking, newest first: "Datum", "Typ",
 // "Betreff/Rechnungsnummer", "Inhalt/Betrag" and, for an invoice, its paid
@@ -40,9 +38,8 @@ private:
     Row row(int key) const;
 
     int m_bookingId = 0;
-    // Keyed as in the list: a letter by twice its id, an invoice by twice
-    // its id plus one, so the two never meet.
-    mutable QHash<int, Correspondence> m_letters;
-    mutable QHash<int, Invoice> m_invoices;
+    // The list keys a letter by twice its id, an invoice by twice its id
+    // plus one, so the two never meet.
+    mutable BookingDocumentRecords m_records;
     mutable RecordRowCache<Row> m_rows;
 };

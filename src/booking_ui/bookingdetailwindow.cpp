@@ -1,6 +1,7 @@
 #include "booking_ui/bookingdetailwindow.h"
 #include "booking_ui/bookingpaymentlistmodel.h"
-#include "booking_ui/bookingrecordswatch.h"
+#include "booking_ui/bookingcorrespondencetreemodel.h"
+#include "booking_ui/guesthistorylistmodel.h"
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
 #include "ui/recordwatch.h"
@@ -51,7 +52,8 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
 {
     updateWindowTitle();
     setMinimumSize(800, 600);
-    // The tables of payments and services follow the model row by row.
+    // The tables of payments and services and the correspondence tree
+    // follow the model row by row.
     const auto follow = [this](auto *model) {
         model->setDataStore(m_store);
         model->setBooking(m_booking.id);
@@ -62,6 +64,9 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
     m_extrasModel = follow(new BookingServiceListModel(BookingServiceListModel::Amounts::WithCurrency, this));
     m_extrasModel->setCellEdit(
         [this](int serviceId, int column, const QString &text) { return editExtraCell(serviceId, column, text); });
+    m_correspondenceModel = follow(new BookingCorrespondenceTreeModel(this));
+    m_historyModel = new GuestHistoryListModel(this);
+    m_historyModel->setDataStore(m_store);
     setupUi();
     if (m_store && m_booking.id > 0) {
         m_watch = new RecordWatch(m_store, ModelChange::Booking,
@@ -73,16 +78,17 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
         m_watch->follow<Booking>(id, [store = m_store, id] { return store->bookingService().bookingById(id); });
     }
     loadBooking();
-    // Letters and documents recorded anywhere show at once, and every
-    // record of the booking in the figures.
-    connect(new BookingRecordsWatch(m_store, this), &BookingRecordsWatch::tablesChanged, this,
-            [this](BookingRecordsWatch::Tables tables) {
-                if (tables & BookingRecordsWatch::Payments)
-                    updatePaymentFigures();
-                if (tables & BookingRecordsWatch::Correspondence)
-                    refreshCorrespondenceTable();
+    // A payment, an invoice or a service recorded anywhere counts in the
+    // figures at once; services count in what is open.
+    if (m_store) {
+        connect(m_store, &DataStore::changed, this, [this](const ModelChange &change) {
+            if (change.touches(ModelChange::Payment) || change.touches(ModelChange::Invoice)
+                || change.touches(ModelChange::Service)) {
+                updatePaymentFigures();
                 updateSummary();
-            });
+            }
+        });
+    }
 }
 
 void BookingDetailWindow::setupUi()
@@ -265,7 +271,9 @@ void BookingDetailWindow::loadBooking()
         else
             m_mainContactEdit->clear();
     }
-    refreshGuestHistory();
+    // The stays of the stored guest; a contact chosen in the form shows
+    // once saved.
+    m_historyModel->setGuest(m_booking.guest_id, m_booking.id);
 
     {
         // Filling the boxes must not run the checks before anyone edits.
@@ -287,7 +295,6 @@ void BookingDetailWindow::loadBooking()
     checkOverbooking();
     updatePaymentFigures();
     refreshServicesTable();
-    refreshCorrespondenceTable();
     m_formBase = formBooking();
     if (m_watch)
         m_watch->loaded();

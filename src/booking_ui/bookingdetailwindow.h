@@ -7,8 +7,10 @@
 #include "model/guest.h"
 #include "model/modelchange.h"
 
+class BookingCorrespondenceTreeModel;
 class BookingPaymentListModel;
 class BookingServiceListModel;
+class GuestHistoryListModel;
 class DataStore;
 class ExtraServicesView;
 class RecordWatch;
@@ -27,8 +29,8 @@ class QTableView;
 class QTableWidget;
 class QTextEdit;
 class QTimeEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 // The tabbed window of one booking. It works on its own copy of the
 // booking; only a save writes the form back into the store. Copy and split
@@ -64,7 +66,6 @@ private:
     QWidget *createGuestHistoryTab();
     QWidget *createNotesTab();
     void loadBooking();
-    void refreshGuestHistory();
     void updateWindowTitle();
     void updateSummary();
     void updateCheckInOutButtons();
@@ -105,7 +106,8 @@ private:
     static QDateEdit *dayField(const QDate &day, QWidget *parent);
     bool runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport);
 
-    // Payments; the tables follow the model, the figures below them are set here.
+    // Payments; the tables follow the model, the figures below them are set
+    // here, on every change of the booking's records.
     void updatePaymentFigures();
     void addPayment();
     void deletePayment();
@@ -122,12 +124,12 @@ private:
     void addService();
     void deleteService(int serviceId);
 
-    // Correspondence (bookingdetailwindow_correspondence.cpp).
-    void refreshCorrespondenceTable();
-    void openCorrespondenceEntry(QTreeWidgetItem *item);
+    // Correspondence (bookingdetailwindow_correspondence.cpp); the tree
+    // follows the model.
+    void openCorrespondenceEntry(const QModelIndex &index);
     // What the context menu offers for an entry, as (text, action); an
     // empty pair is a separator, an empty list no menu.
-    QList<QPair<QString, QString>> correspondenceMenuEntries(const QTreeWidgetItem *item) const;
+    QList<QPair<QString, QString>> correspondenceMenuEntries(const QModelIndex &index) const;
     void runCorrespondenceAction(int id, const QString &action);
     void showCorrespondenceMenu(const QPoint &position);
     void setInvoicePaidState(int invoiceId, const QString &action);
@@ -165,7 +167,9 @@ private:
     QLabel *m_servicesLabel = nullptr;
     QLabel *m_invoicesLabel = nullptr;
     QLabel *m_createdLabel = nullptr;
-    QTableWidget *m_historyTable = nullptr;
+    // The guest's other bookings.
+    GuestHistoryListModel *m_historyModel = nullptr;
+    QTableView *m_historyTable = nullptr;
     QPushButton *m_checkInButton = nullptr;
     QPushButton *m_checkOutButton = nullptr;
 
@@ -189,6 +193,7 @@ private:
     QLabel *m_cityTaxTotalLabel = nullptr;
     // Set while the services tab is filled: its handlers then do nothing.
     bool m_loadingServices = false;
-    QTreeWidget *m_correspondenceTree = nullptr;
+    BookingCorrespondenceTreeModel *m_correspondenceModel = nullptr;
+    QTreeView *m_correspondenceTree = nullptr;
 
 };

@@ -3,13 +3,12 @@
 // new documents, the viewers and the paid state of invoices.
 
 #include "booking_ui/bookingdetailwindow.h"
-#include "booking_ui/celltext.h"
+#include "booking_ui/bookingcorrespondencetreemodel.h"
 #include "ui/editaccess.h"
 
 #include "booking_ui/bookingdocuments.h"
 #include "booking_ui/invoicepaidstate.h"
 #include "ui/messageprompt.h"
-#include "documents/currencyformat.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -23,54 +22,12 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
-
-#include <cmath>
-
-namespace {
-
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kKindRole = Qt::UserRole + 1;
-
-QString dayText(const QDateTime &when)
-{
-    return when.date().toString(CellText::DateFormat);
-}
-
-QTreeWidgetItem *groupItem(QTreeWidget *tree, const QString &text)
-{
-    auto *item = new QTreeWidgetItem(tree, {text});
-    item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-    QFont font = item->font(0);
-    font.setBold(true);
-    font.setPointSize(10);
-    item->setFont(0, font);
-    item->setForeground(0, QColor(100, 181, 246));
-    item->setExpanded(true);
-    return item;
-}
-
-QTreeWidgetItem *entryItem(QTreeWidgetItem *group, const QString &text, int id, const QString &kind,
-                           const QColor &color = QColor())
-{
-    auto *item = new QTreeWidgetItem(group, {text});
-    // The text opens with an icon glyph.
-    item->setFont(0, IconFont::withIcons(group->treeWidget()->font()));
-    item->setData(0, kIdRole, id);
-    item->setData(0, kKindRole, kind);
-    if (color.isValid())
-        item->setForeground(0, color);
-    return item;
-}
-
-} // namespace
 
 QWidget *BookingDetailWindow::createCorrespondenceTab()
 {
@@ -79,16 +36,30 @@ QWidget *BookingDetailWindow::createCorrespondenceTab()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_correspondenceTree = new QTreeWidget(page);
+    m_correspondenceTree = new QTreeView(page);
     m_correspondenceTree->setObjectName(QStringLiteral("correspondenceTree"));
+    // The entries open with an icon glyph; the group rows bring their own font.
+    m_correspondenceTree->setFont(IconFont::withIcons(m_correspondenceTree->font()));
     m_correspondenceTree->setHeaderHidden(true);
     m_correspondenceTree->setRootIsDecorated(true);
     m_correspondenceTree->setAlternatingRowColors(false);
     m_correspondenceTree->setIndentation(20);
+    m_correspondenceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_correspondenceTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_correspondenceTree->setModel(m_correspondenceModel);
+    // Every group stands open, also one that shows up with its first document.
+    m_correspondenceTree->expandAll();
+    connect(m_correspondenceModel, &QAbstractItemModel::modelReset, m_correspondenceTree, &QTreeView::expandAll);
+    connect(m_correspondenceModel, &QAbstractItemModel::rowsInserted, m_correspondenceTree,
+            [tree = m_correspondenceTree](const QModelIndex &parent, int first, int last) {
+                if (parent.isValid())
+                    return;
+                for (int row = first; row <= last; ++row)
+                    tree->expand(tree->model()->index(row, 0));
+            });
     connect(m_correspondenceTree, &QWidget::customContextMenuRequested, this,
             &BookingDetailWindow::showCorrespondenceMenu);
-    connect(m_correspondenceTree, &QTreeWidget::itemDoubleClicked, this,
+    connect(m_correspondenceTree, &QAbstractItemView::doubleClicked, this,
             &BookingDetailWindow::openCorrespondenceEntry);
     layout->addWidget(m_correspondenceTree);
 
@@ -118,90 +89,15 @@ QWidget *BookingDetailWindow::createCorrespondenceTab()
     bar->addStretch();
     layout->addLayout(bar);
 
-    refreshCorrespondenceTable();
     return page;
 }
 
-void BookingDetailWindow::refreshCorrespondenceTable()
+void BookingDetailWindow::openCorrespondenceEntry(const QModelIndex &index)
 {
-    if (!m_store || !m_correspondenceTree)
+    if (!index.parent().isValid())
         return;
-    m_correspondenceTree->clear();
-    const int id = m_booking.id;
-    const QList<Correspondence> letters = m_store->records().correspondencesForBooking(id);
-    const QList<Offer> offers = m_store->invoicing().offersForBooking(id);
-    const QList<Confirmation> confirmations = m_store->invoicing().confirmationsForBooking(id);
-    const QList<Invoice> invoices = m_store->invoicing().invoicesForBooking(id);
-
-    if (!offers.isEmpty()) {
-        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Angebote"));
-        for (const Offer &offer : offers) {
-            const QString validUntil = offer.valid_until.date().isValid()
-                                           ? tr(" | Gültig bis: %1").arg(dayText(offer.valid_until))
-                                           : QString();
-            const QString text = IconFont::glyph(IconFont::Icon::Document)
-                                 + tr("  Nr. %1 vom %2%3").arg(offer.offer_number, dayText(offer.issue_date), validUntil)
-                                 + QStringLiteral(" | %1").arg(offer.is_accepted ? tr("Angenommen") : tr("Offen"));
-            entryItem(group, text, offer.id, QStringLiteral("Angebot"),
-                      offer.is_accepted ? QColor(129, 199, 132) : QColor(255, 193, 7));
-        }
-    }
-    if (!confirmations.isEmpty()) {
-        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Bestätigungen"));
-        for (const Confirmation &confirmation : confirmations)
-            entryItem(group,
-                      IconFont::glyph(IconFont::Icon::Check)
-                          + tr("  Nr. %1 vom %2").arg(confirmation.confirmation_number, dayText(confirmation.issue_date)),
-                      confirmation.id, QStringLiteral("bestätigung"), QColor(129, 199, 132));
-    }
-    if (!invoices.isEmpty()) {
-        QTreeWidgetItem *group = groupItem(m_correspondenceTree, tr("Rechnungen"));
-        QSet<int> seen;
-        for (const Invoice &invoice : invoices) {
-            if (seen.contains(invoice.id))
-                continue;
-            seen.insert(invoice.id);
-            const QString glyph =
-                IconFont::glyph(invoice.is_down_payment ? IconFont::Icon::Revenue : IconFont::Icon::InvoicesPaid)
-                + QStringLiteral("  ");
-            const QString text = tr("%1Nr. %2 vom %3").arg(glyph, invoice.invoice_number, dayText(invoice.issue_date))
-                                 + QStringLiteral(" | %1").arg(InvoicePaidState::text(invoice, CurrencyFormat::fromDataStore(m_store)));
-            entryItem(group, text, invoice.id,
-                      invoice.is_down_payment ? QStringLiteral("Anzahlungsrechnung") : QStringLiteral("Rechnung"),
-                      InvoicePaidState::color(invoice));
-        }
-    }
-    QTreeWidgetItem *corrections = groupItem(m_correspondenceTree, tr("Korrekturrechnung"));
-    for (const Invoice &invoice : invoices) {
-        if (invoice.total_amount >= 0)
-            continue;
-        const QString number = invoice.invoice_number.isEmpty() ? tr("Rechnung") : invoice.invoice_number;
-        entryItem(corrections,
-                  IconFont::glyph(IconFont::Icon::ArrowBack)
-                      + tr("  %1 vom %2 (Korrektur: %3)")
-                            .arg(number, dayText(invoice.issue_date),
-                                 CurrencyFormat::fromDataStore(m_store).format(std::abs(invoice.totalAmount()))),
-                  invoice.id, QStringLiteral("Korrekturrechnung"), QColor(QStringLiteral("#ff9800")));
-    }
-    QTreeWidgetItem *mail = groupItem(m_correspondenceTree, tr("Briefe / E-Mails"));
-    for (const Correspondence &letter : letters) {
-        const bool listed = letter.type.contains(QLatin1String("Brief"), Qt::CaseInsensitive)
-                            || letter.type.contains(QLatin1String("E-Mail"), Qt::CaseInsensitive)
-                            || letter.type.contains(QLatin1String("Mail"), Qt::CaseInsensitive);
-        if (listed)
-            entryItem(mail,
-                      IconFont::glyph(IconFont::Icon::Mail) + tr("  %1 vom %2").arg(letter.type, dayText(letter.date)),
-                      letter.id, QStringLiteral("Brief"));
-    }
-    m_correspondenceTree->expandAll();
-}
-
-void BookingDetailWindow::openCorrespondenceEntry(QTreeWidgetItem *item)
-{
-    if (!item || !item->parent())
-        return;
-    const int id = item->data(0, kIdRole).toInt();
-    const QString kind = item->data(0, kKindRole).toString();
+    const int id = index.data(BookingCorrespondenceTreeModel::IdRole).toInt();
+    const QString kind = index.data(BookingCorrespondenceTreeModel::KindRole).toString();
     if (id <= 0)
         return;
     // A correction is an invoice too; it opens in the invoice viewer.
@@ -215,13 +111,13 @@ void BookingDetailWindow::openCorrespondenceEntry(QTreeWidgetItem *item)
     runCorrespondenceAction(id, action);
 }
 
-QList<QPair<QString, QString>> BookingDetailWindow::correspondenceMenuEntries(const QTreeWidgetItem *item) const
+QList<QPair<QString, QString>> BookingDetailWindow::correspondenceMenuEntries(const QModelIndex &index) const
 {
     QList<QPair<QString, QString>> entries;
-    if (!m_store || !item || !item->parent() || item->data(0, kIdRole).toInt() <= 0)
+    const int id = index.data(BookingCorrespondenceTreeModel::IdRole).toInt();
+    if (!m_store || !index.parent().isValid() || id <= 0)
         return entries;
-    const int id = item->data(0, kIdRole).toInt();
-    const QString kind = item->data(0, kKindRole).toString();
+    const QString kind = index.data(BookingCorrespondenceTreeModel::KindRole).toString();
     if (InvoicePaidState::isInvoiceTypeName(kind)) {
         const Invoice *invoice = m_store->invoicing().invoiceById(id);
         if (!invoice)
@@ -262,11 +158,11 @@ void BookingDetailWindow::showCorrespondenceMenu(const QPoint &position)
 {
     if (!m_correspondenceTree || !m_store)
         return;
-    const QTreeWidgetItem *item = m_correspondenceTree->itemAt(position);
-    const QList<QPair<QString, QString>> entries = correspondenceMenuEntries(item);
+    const QModelIndex index = m_correspondenceTree->indexAt(position);
+    const QList<QPair<QString, QString>> entries = correspondenceMenuEntries(index);
     if (entries.isEmpty())
         return;
-    const int id = item->data(0, kIdRole).toInt();
+    const int id = index.data(BookingCorrespondenceTreeModel::IdRole).toInt();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("correspondenceMenu"));
     for (const auto &entry : entries) {
@@ -287,22 +183,18 @@ void BookingDetailWindow::setInvoicePaidState(int invoiceId, const QString &acti
     const Invoice *invoice = m_store->invoicing().invoiceById(invoiceId);
     if (!invoice)
         return;
-    bool done = false;
+    // The tree and the figures follow the invoice's change.
     if (action == QLatin1String("unpaid")) {
-        done = m_store->invoicing().markInvoiceUnpaid(invoiceId);
-    } else {
-        const QDate start = invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate();
-        const QDate chosen = InvoicePaidState::askPaidDate(this, start);
-        if (!chosen.isValid())
-            return;
-        // The model books only what is still open, and on a settled
-        // invoice only moves the date: a new date never pays twice.
-        done = m_store->invoicing().markInvoicePaid(invoiceId, chosen, 0);
-    }
-    if (!done)
+        m_store->invoicing().markInvoiceUnpaid(invoiceId);
         return;
-    refreshCorrespondenceTable();
-    updateSummary();
+    }
+    const QDate start = invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate();
+    const QDate chosen = InvoicePaidState::askPaidDate(this, start);
+    if (!chosen.isValid())
+        return;
+    // The model books only what is still open, and on a settled invoice
+    // only moves the date: a new date never pays twice.
+    m_store->invoicing().markInvoicePaid(invoiceId, chosen, 0);
 }
 
 void BookingDetailWindow::showInvoice(int invoiceId)
@@ -330,7 +222,6 @@ bool BookingDetailWindow::autoSaveOnCorrespondence() const
 
 void BookingDetailWindow::documentSaved(bool mayClose)
 {
-    refreshCorrespondenceTable();
     if (mayClose && autoSaveOnCorrespondence())
         saveAndClose();
 }
@@ -425,5 +316,4 @@ void BookingDetailWindow::editCorrespondence(int correspondenceId)
     entry->content = content->toPlainText();
     entry->date = QDateTime(date->date(), QTime(0, 0));
     m_store->records().updateCorrespondence(*entry);
-    refreshCorrespondenceTable();
 }

@@ -1,4 +1,5 @@
 #include "booking_ui/bookingdetailwindow.h"
+#include "booking_ui/guesthistorylistmodel.h"
 #include "booking_ui/recordview.h"
 #include "ui/editaccess.h"
 
@@ -22,10 +23,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -34,27 +33,6 @@ void selectRows(QAbstractItemView *table)
 {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
-QTableWidget *recordTable(const QStringList &headers, QWidget *parent)
-{
-    auto *table = new QTableWidget(0, headers.size(), parent);
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setStretchLastSection(true);
-    selectRows(table);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return table;
-}
-
-void addRow(QTableWidget *table, int id, const QStringList &cells)
-{
-    const int row = table->rowCount();
-    table->insertRow(row);
-    for (int column = 0; column < cells.size(); ++column) {
-        auto *item = new QTableWidgetItem(cells.at(column));
-        item->setData(Qt::UserRole, id);
-        table->setItem(row, column, item);
-    }
 }
 
 QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
@@ -165,8 +143,6 @@ void BookingDetailWindow::addPayment()
     if (!runFormDialog(dialog, form, true))
         return;
     m_store->records().addPayment(dialog.form->bookingPayment(m_booking.id));
-    updatePaymentFigures();
-    updateSummary();
 }
 
 void BookingDetailWindow::deletePayment()
@@ -177,8 +153,6 @@ void BookingDetailWindow::deletePayment()
     if (MessagePrompt::question(this, tr("Zahlung löschen"), tr("Diese Zahlung wirklich löschen?")) != QMessageBox::Yes)
         return;
     m_store->records().deletePayment(id);
-    updatePaymentFigures();
-    updateSummary();
 }
 
 QWidget *BookingDetailWindow::createGuestHistoryTab()
@@ -188,35 +162,8 @@ QWidget *BookingDetailWindow::createGuestHistoryTab()
     auto *caption = new QLabel(tr("Vorherige Aufenthalte dieses Gasts:"), page);
     caption->setStyleSheet(QStringLiteral("font-weight: bold; margin-bottom: 5px;"));
     layout->addWidget(caption);
-    m_historyTable = recordTable({tr("Buchung"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Nächte"),
-                                  tr("Status"), tr("Umsatz")},
-                                 page);
+    m_historyTable = RecordView::create(m_historyModel, RecordView::Columns::FitContents, page);
+    selectRows(m_historyTable);
     layout->addWidget(m_historyTable);
     return page;
-}
-
-void BookingDetailWindow::refreshGuestHistory()
-{
-    if (!m_store || !m_historyTable)
-        return;
-    m_historyTable->setRowCount(0);
-    if (!m_store->guestService().guestById(m_booking.guest_id))
-        return;
-    QList<Booking> stays;
-    for (const Booking &other : m_store->bookings()) {
-        if (other.guest_id == m_booking.guest_id && other.id != m_booking.id)
-            stays.append(other);
-    }
-    std::sort(stays.begin(), stays.end(),
-              [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
-    const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
-    for (const Booking &stay : stays) {
-        const Room *room = m_store->reference().roomById(stay.room_id);
-        addRow(m_historyTable, stay.id,
-               {QStringLiteral("#%1").arg(stay.id), room ? room->name : tr("Unbekannt"),
-                stay.start_date.date().toString(QStringLiteral("dd.MM.yyyy")),
-                stay.end_date.date().toString(QStringLiteral("dd.MM.yyyy")), QString::number(stay.nights()),
-                bookingStatusDisplayName(stay.status), money.format(BookingAccount::total(*m_store, stay))});
-    }
-    m_historyTable->resizeColumnsToContents();
 }

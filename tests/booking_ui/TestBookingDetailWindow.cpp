@@ -1,7 +1,9 @@
 #include "booking_ui/bookingdetailwindow.h"
+#include "booking_ui/bookingcorrespondencetreemodel.h"
 #include "booking_ui/bookingpaymentlistmodel.h"
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/extraservicesview.h"
+#include "booking_ui/recordview.h"
 #include "booking_ui/stayform.h"
 #include "ui/amountspinbox.h"
 #include "booking_ui/bookingdocuments.h"
@@ -25,6 +27,7 @@
 #include "icalcheck.h"
 #include "promptrecorder.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -33,7 +36,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <QTableView>
 #include <QTableWidget>
 #include <QLabel>
 #include <QProcess>
@@ -75,9 +79,11 @@ private slots:
     void icalHoldsThisBookingOnly();
     void pdfSummaryEscapesValues();
     void guestHistoryListsOtherStaysLatestFirst();
+    void guestHistoryFollowsStaysMadeElsewhere();
     void paymentsAreAddedAndDeleted();
     void recordsMadeElsewhereShowAtOnce();
     void recordsMadeElsewhereKeepTheSelection();
+    void serviceMadeElsewhereCountsAsOpen();
     void checkInSavesAndCloses();
     void mainContactChoiceAppliesDiscount_data();
     void mainContactChoiceAppliesDiscount();
@@ -88,6 +94,8 @@ private slots:
     void extrasAreAddedEditedAndDeleted();
     void downPaymentsAreDeletedWithoutQuestion();
     void correspondenceTreeGroupsDocuments();
+    void documentsMadeElsewhereFollowInTheTree_data();
+    void documentsMadeElsewhereFollowInTheTree();
     void invoicePaidStateNeverPaysTwice();
     void correspondenceEntryIsEdited_data();
     void correspondenceEntryIsEdited();
@@ -103,8 +111,11 @@ private:
     // Triggers the entry of the next popup menu that has this text.
     void onMenu(const QString &entry, QStringList *entries = nullptr);
     static QPushButton *buttonNamed(QWidget *parent, const QString &text);
-    QTreeWidgetItem *treeGroup(const QString &text) const;
-    void openMenuOn(QTreeWidgetItem *item);
+    // The group row of the correspondence tree with that text; invalid for none.
+    QModelIndex treeGroup(const QString &text) const;
+    QModelIndex treeEntry(const QString &group, int row) const;
+    QStringList treeGroups() const;
+    void openMenuOn(const QModelIndex &entry);
 
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PromptRecorder> prompts;
@@ -217,22 +228,37 @@ QPushButton *TestBookingDetailWindow::buttonNamed(QWidget *parent, const QString
     return nullptr;
 }
 
-QTreeWidgetItem *TestBookingDetailWindow::treeGroup(const QString &text) const
+QModelIndex TestBookingDetailWindow::treeGroup(const QString &text) const
 {
-    QTreeWidget *tree = window->m_correspondenceTree;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (tree->topLevelItem(i)->text(0) == text)
-            return tree->topLevelItem(i);
+    const QAbstractItemModel *model = window->m_correspondenceTree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->index(i, 0).data().toString() == text)
+            return model->index(i, 0);
     }
-    return nullptr;
+    return QModelIndex();
 }
 
-void TestBookingDetailWindow::openMenuOn(QTreeWidgetItem *item)
+QModelIndex TestBookingDetailWindow::treeEntry(const QString &group, int row) const
 {
-    QTreeWidget *tree = window->m_correspondenceTree;
+    const QModelIndex parent = treeGroup(group);
+    return parent.isValid() ? parent.model()->index(row, 0, parent) : QModelIndex();
+}
+
+QStringList TestBookingDetailWindow::treeGroups() const
+{
+    const QAbstractItemModel *model = window->m_correspondenceTree->model();
+    QStringList groups;
+    for (int i = 0; i < model->rowCount(); ++i)
+        groups << model->index(i, 0).data().toString();
+    return groups;
+}
+
+void TestBookingDetailWindow::openMenuOn(const QModelIndex &entry)
+{
+    QTreeView *tree = window->m_correspondenceTree;
     window->m_tabs->setCurrentIndex(3);
-    tree->scrollToItem(item);
-    emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
+    tree->scrollTo(entry);
+    emit tree->customContextMenuRequested(tree->visualRect(entry).center());
 }
 
 void TestBookingDetailWindow::loadAndSaveKeepTheBooking_data()
@@ -449,12 +475,37 @@ void TestBookingDetailWindow::guestHistoryListsOtherStaysLatestFirst()
     lost = stored(lost);
     const Booking mine = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
     open(mine);
-    QTableWidget *table = window->m_historyTable;
-    QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("#%1").arg(lost.id));
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Unbekannt"));
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Zimmer 1"));
-    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("2"));
+    const QTableView *table = window->m_historyTable;
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("#%1").arg(lost.id));
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Unbekannt"));
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Zimmer 1"));
+    QCOMPARE(cellText(table, 1, 4), QStringLiteral("2"));
+}
+
+// A stay booked or moved elsewhere takes its place in the history; the
+// chosen row stays chosen.
+void TestBookingDetailWindow::guestHistoryFollowsStaysMadeElsewhere()
+{
+    const Booking earlier = stored(Fixtures::stay(1, QDate(2026, 3, 1), 2));
+    const Booking mine = stored(Fixtures::stay(1, QDate(2027, 6, 10), 3));
+    open(mine);
+    QTableView *table = window->m_historyTable;
+    table->selectRow(0);
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+
+    const Booking later = stored(Fixtures::stay(2, QDate(2028, 1, 5), 1));
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("#%1").arg(later.id));
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Zimmer 2"));
+    Room renamed = *store->reference().roomById(roomA);
+    renamed.name = QStringLiteral("Gartenzimmer");
+    store->reference().updateRoom(renamed);
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Gartenzimmer"));
+
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(RecordView::currentId(table), earlier.id);
+    QVERIFY(table->selectionModel()->isRowSelected(1, QModelIndex()));
 }
 
 // A payment, a service and a letter recorded in another window (here
@@ -468,7 +519,7 @@ void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
     // Active before the records come, as a window the user looks at.
     QVERIFY(QTest::qWaitForWindowActive(window));
     const int extras = window->m_extrasModel->rowCount();
-    const int groups = window->m_correspondenceTree->topLevelItemCount();
+    const int groups = window->m_correspondenceTree->model()->rowCount();
 
     Payment payment;
     payment.booking_id = booking.id;
@@ -492,10 +543,10 @@ void TestBookingDetailWindow::recordsMadeElsewhereShowAtOnce()
     // The figures follow once the change notice is over.
     QTRY_VERIFY(window->m_paidLabel->text().startsWith(QStringLiteral("30,00 ")));
     QTRY_COMPARE(window->m_extrasModel->rowCount(), extras + 1);
-    QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
-    QVERIFY(letters);
-    QCOMPARE(window->m_correspondenceTree->topLevelItemCount(), groups);
-    QCOMPARE(letters->childCount(), 1);
+    const QModelIndex letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
+    QVERIFY(letters.isValid());
+    QCOMPARE(window->m_correspondenceTree->model()->rowCount(), groups);
+    QCOMPARE(window->m_correspondenceTree->model()->rowCount(letters), 1);
 }
 
 // A payment and a service recorded elsewhere join their tables without a
@@ -529,6 +580,24 @@ void TestBookingDetailWindow::recordsMadeElsewhereKeepTheSelection()
     QVERIFY(window->m_paymentsTable->selectionModel()->isRowSelected(0, QModelIndex()));
     QCOMPARE(window->m_extrasTable->indexWidget(window->m_extrasModel->index(0, 4)), unitCombo.data());
     QVERIFY(window->m_extrasTable->indexWidget(window->m_extrasModel->index(1, 4)));
+}
+
+// Extras count in what is still open on the payments tab.
+void TestBookingDetailWindow::serviceMadeElsewhereCountsAsOpen()
+{
+    Booking booking = Fixtures::stay(1, QDate(2027, 6, 10), 2);
+    booking.setPricePerNight(100.0);
+    booking = stored(booking);
+    open(booking);
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(store.get());
+    QCOMPARE(window->m_paymentsOpenLabel->text(), QStringLiteral("Offen: %1").arg(money.format(200.0)));
+
+    Service service;
+    service.booking_id = booking.id;
+    service.description = QStringLiteral("Frühstück");
+    service.unit_price = 1500;
+    store->records().addService(service);
+    QCOMPARE(window->m_paymentsOpenLabel->text(), QStringLiteral("Offen: %1").arg(money.format(215.0)));
 }
 
 void TestBookingDetailWindow::paymentsAreAddedAndDeleted()
@@ -854,10 +923,8 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
 {
     const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
     open(booking);
-    QTreeWidget *tree = window->m_correspondenceTree;
-    QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Korrekturrechnung"));
-    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Briefe / E-Mails"));
+    QTreeView *tree = window->m_correspondenceTree;
+    QCOMPARE(treeGroups(), (QStringList{"Korrekturrechnung", "Briefe / E-Mails"}));
 
     Offer offer;
     offer.booking_id = booking.id;
@@ -887,45 +954,140 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
         entry.date = offer.issue_date;
         store->records().addCorrespondence(entry);
     }
-    window->refreshCorrespondenceTable();
 
-    QStringList groups;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        groups << tree->topLevelItem(i)->text(0);
-    QCOMPARE(groups, (QStringList{"Angebote", "Bestätigungen", "Rechnungen", "Korrekturrechnung",
-                                  "Briefe / E-Mails"}));
-    QVERIFY(!(treeGroup(QStringLiteral("Angebote"))->flags() & Qt::ItemIsSelectable));
-    QCOMPARE(treeGroup(QStringLiteral("Angebote"))->child(0)->text(0),
+    // The documents join the open tree, each group showing with its first.
+    QCOMPARE(treeGroups(), (QStringList{"Angebote", "Bestätigungen", "Rechnungen", "Korrekturrechnung",
+                                        "Briefe / E-Mails"}));
+    QVERIFY(!(treeGroup(QStringLiteral("Angebote")).flags() & Qt::ItemIsSelectable));
+    QVERIFY(tree->isExpanded(treeGroup(QStringLiteral("Angebote"))));
+    QCOMPARE(treeEntry(QStringLiteral("Angebote"), 0).data().toString(),
              IconFont::glyph(IconFont::Icon::Document)
                  + QStringLiteral("  Nr. AN-1 vom 02.05.2027 | Gültig bis: 20.05.2027 | Offen"));
-    QCOMPARE(treeGroup(QStringLiteral("Bestätigungen"))->child(0)->data(0, Qt::UserRole + 1).toString(),
+    QCOMPARE(treeEntry(QStringLiteral("Bestätigungen"), 0).data(BookingCorrespondenceTreeModel::KindRole).toString(),
              QStringLiteral("bestätigung"));
-    QTreeWidgetItem *invoices = treeGroup(QStringLiteral("Rechnungen"));
-    QCOMPARE(invoices->childCount(), 2);
-    QCOMPARE(invoices->child(0)->text(0),
+    const QAbstractItemModel *model = tree->model();
+    const QModelIndex invoices = treeGroup(QStringLiteral("Rechnungen"));
+    QCOMPARE(model->rowCount(invoices), 2);
+    QCOMPARE(model->index(0, 0, invoices).data().toString(),
              IconFont::glyph(IconFont::Icon::InvoicesPaid) + QStringLiteral("  Nr. RE-1 vom 02.05.2027 | Offen"));
-    QCOMPARE(invoices->child(0)->foreground(0).color(), QColor(244, 67, 54));
-    QTreeWidgetItem *corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
-    QCOMPARE(corrections->childCount(), 1);
-    QCOMPARE(corrections->child(0)->text(0),
+    QCOMPARE(model->index(0, 0, invoices).data(Qt::ForegroundRole).value<QColor>(), QColor(244, 67, 54));
+    const QModelIndex corrections = treeGroup(QStringLiteral("Korrekturrechnung"));
+    QCOMPARE(model->rowCount(corrections), 1);
+    QCOMPARE(model->index(0, 0, corrections).data().toString(),
              IconFont::glyph(IconFont::Icon::ArrowBack) + QStringLiteral("  Rechnung vom 02.05.2027 (Korrektur: 25,00 €)"));
-    QTreeWidgetItem *letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
-    QCOMPARE(letters->childCount(), 2);
-    QCOMPARE(letters->child(1)->text(0), IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  mail vom 02.05.2027"));
+    // The correction is the second invoice, listed under both groups.
+    const int correctionId = model->index(0, 0, corrections).data(BookingCorrespondenceTreeModel::IdRole).toInt();
+    QCOMPARE(model->index(1, 0, invoices).data(BookingCorrespondenceTreeModel::IdRole).toInt(), correctionId);
+    const QModelIndex letters = treeGroup(QStringLiteral("Briefe / E-Mails"));
+    QCOMPARE(model->rowCount(letters), 2);
+    QCOMPARE(model->index(1, 0, letters).data().toString(), IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  mail vom 02.05.2027"));
 
     // Double-clicks open the viewers through the program's hook.
     QList<QPair<BookingDocuments::Stored, int>> viewed;
     window->m_services.documentViewer = [&](BookingDocuments::Stored kind, DataStore *, int id, QWidget *) {
         viewed.append({kind, id});
     };
-    for (QTreeWidgetItem *item : {invoices->child(0), corrections->child(0),
-                                  treeGroup(QStringLiteral("Angebote"))->child(0)})
-        emit tree->itemDoubleClicked(item, 0);
+    for (const QModelIndex &entry : {model->index(0, 0, invoices), model->index(0, 0, corrections),
+                                     treeEntry(QStringLiteral("Angebote"), 0)})
+        emit tree->doubleClicked(entry);
     window->m_services.documentViewer = {};
     QCOMPARE(viewed.size(), 3);
     QCOMPARE(viewed.at(0).first, BookingDocuments::Stored::Invoice);
-    QCOMPARE(viewed.at(1).second, corrections->child(0)->data(0, Qt::UserRole).toInt());
+    QCOMPARE(viewed.at(1).second, correctionId);
     QCOMPARE(viewed.at(2).first, BookingDocuments::Stored::Offer);
+}
+
+void TestBookingDetailWindow::documentsMadeElsewhereFollowInTheTree_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("chosenEnds");
+
+    const QStringList mine{"Angebote", "Rechnungen", "Korrekturrechnung", "Briefe / E-Mails"};
+    const QString open = QStringLiteral("| Offen");
+    QTest::newRow("letter added") << "add letter" << mine << "Briefe / E-Mails" << 2 << open;
+    QTest::newRow("letter retyped as a note") << "retype letter" << mine << "Briefe / E-Mails" << 0 << open;
+    QTest::newRow("correction added") << "add correction" << mine << "Korrekturrechnung" << 1 << open;
+    QTest::newRow("invoice paid") << "pay invoice" << mine << "Rechnungen" << 1
+                                  << QStringLiteral("Bezahlt am: 20.06.2027");
+    // A group above the chosen entry comes and goes.
+    QTest::newRow("confirmation added") << "add confirmation"
+                                        << QStringList{"Angebote", "Bestätigungen", "Rechnungen",
+                                                       "Korrekturrechnung", "Briefe / E-Mails"}
+                                        << "Bestätigungen" << 1 << open;
+    QTest::newRow("last offer removed") << "remove offer"
+                                        << QStringList{"Rechnungen", "Korrekturrechnung", "Briefe / E-Mails"}
+                                        << "Rechnungen" << 1 << open;
+}
+
+// A document made, changed or removed in another window shows in its group
+// at once, with no reset of the tree: the chosen invoice stays chosen.
+void TestBookingDetailWindow::documentsMadeElsewhereFollowInTheTree()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, groups);
+    QFETCH(QString, group);
+    QFETCH(int, entries);
+    QFETCH(QString, chosenEnds);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2));
+    const QDateTime issued(QDate(2027, 5, 2), QTime(9, 0));
+    Offer offer;
+    offer.booking_id = booking.id;
+    offer.offer_number = QStringLiteral("AN-1");
+    offer.issue_date = issued;
+    const int offerId = store->documents().addOffer(offer);
+    Invoice invoice;
+    invoice.booking_id = booking.id;
+    invoice.invoice_number = QStringLiteral("RE-1");
+    invoice.issue_date = issued;
+    invoice.setTotalAmount(100.0);
+    const int invoiceId = store->invoicing().addInvoice(invoice);
+    Correspondence letter;
+    letter.booking_id = booking.id;
+    letter.type = QStringLiteral("Brief");
+    letter.date = issued;
+    letter.id = store->records().addCorrespondence(letter);
+    open(booking);
+    QTreeView *tree = window->m_correspondenceTree;
+    const QAbstractItemModel *model = tree->model();
+    tree->setCurrentIndex(treeEntry(QStringLiteral("Rechnungen"), 0));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    // Rows and parents must agree through every signal.
+    QAbstractItemModelTester tester(window->m_correspondenceModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    if (change == QLatin1String("add letter")) {
+        store->records().addCorrespondence(letter);
+    } else if (change == QLatin1String("retype letter")) {
+        letter.type = QStringLiteral("Notiz");
+        store->records().updateCorrespondence(letter);
+    } else if (change == QLatin1String("add correction")) {
+        Invoice correction = invoice;
+        correction.invoice_number = QStringLiteral("KR-1");
+        correction.setTotalAmount(-20.0);
+        store->invoicing().addInvoice(correction);
+    } else if (change == QLatin1String("pay invoice")) {
+        store->invoicing().markInvoicePaid(invoiceId, QDate(2027, 6, 20));
+    } else if (change == QLatin1String("add confirmation")) {
+        Confirmation confirmation;
+        confirmation.booking_id = booking.id;
+        confirmation.confirmation_number = QStringLiteral("BE-1");
+        confirmation.issue_date = issued;
+        store->documents().addConfirmation(confirmation);
+    } else if (change == QLatin1String("remove offer")) {
+        store->documents().deleteOffer(offerId);
+    }
+
+    QCOMPARE(treeGroups(), groups);
+    QCOMPARE(model->rowCount(treeGroup(group)), entries);
+    QVERIFY(tree->isExpanded(treeGroup(group)));
+    QCOMPARE(resets.count(), 0);
+    const QModelIndex chosen = tree->currentIndex();
+    QCOMPARE(chosen.parent(), treeGroup(QStringLiteral("Rechnungen")));
+    QCOMPARE(chosen.data(BookingCorrespondenceTreeModel::IdRole).toInt(), invoiceId);
+    QVERIFY(tree->selectionModel()->isSelected(chosen));
+    QVERIFY2(chosen.data().toString().endsWith(chosenEnds), qPrintable(chosen.data().toString()));
 }
 
 void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
@@ -938,7 +1100,7 @@ void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
     invoice.setTotalAmount(200.0);
     const int id = store->invoicing().addInvoice(invoice);
     open(booking);
-    auto invoiceEntry = [this] { return treeGroup(QStringLiteral("Rechnungen"))->child(0); };
+    auto invoiceEntry = [this] { return treeEntry(QStringLiteral("Rechnungen"), 0); };
     auto answerDate = [this](const QDate &day) {
         onDialog(QStringLiteral("paidDateDialog"), [day](QDialog *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Zahlungsstatus"));
@@ -957,7 +1119,7 @@ void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
     openMenuOn(invoiceEntry());
     QCOMPARE(entries, (QStringList{"Als bezahlt markieren…", "-", "Rechnung anzeigen"}));
     QCOMPARE(store->invoicing().invoiceById(id)->payments.size(), 1);
-    QVERIFY(invoiceEntry()->text(0).endsWith(QStringLiteral("Bezahlt am: 20.06.2027")));
+    QVERIFY(invoiceEntry().data().toString().endsWith(QStringLiteral("Bezahlt am: 20.06.2027")));
     QCOMPARE(window->m_invoicesLabel->text(), QStringLiteral("1 von 1 Rechnung bezahlt"));
 
     // A new paid date moves the entry that settled the invoice.
@@ -979,7 +1141,7 @@ void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
 
     onMenu(QStringLiteral("Als offen markieren"));
     openMenuOn(invoiceEntry());
-    QVERIFY(invoiceEntry()->text(0).endsWith(QStringLiteral("| Offen")));
+    QVERIFY(invoiceEntry().data().toString().endsWith(QStringLiteral("| Offen")));
     QVERIFY(store->invoicing().invoiceById(id)->payments.isEmpty());
     QCOMPARE(window->m_invoicesLabel->text(), QStringLiteral("0 von 1 Rechnung bezahlt"));
 
@@ -987,7 +1149,6 @@ void TestBookingDetailWindow::invoicePaidStateNeverPaysTwice()
     Invoice almost = *store->invoicing().invoiceById(id);
     almost.paid_amount = almost.total_amount - 1;
     store->invoicing().updateInvoice(almost);
-    window->refreshCorrespondenceTable();
     entries.clear();
     int shown = 0;
     window->m_services.documentViewer = [&](BookingDocuments::Stored, DataStore *, int viewedId, QWidget *) {
@@ -1020,7 +1181,7 @@ void TestBookingDetailWindow::correspondenceEntryIsEdited()
     letter.date = QDateTime(QDate(2027, 5, 2), QTime(9, 30));
     const int id = store->records().addCorrespondence(letter);
     open(booking);
-    QTreeWidgetItem *entry = treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0);
+    const QModelIndex entry = treeEntry(QStringLiteral("Briefe / E-Mails"), 0);
 
     onDialog(QStringLiteral("correspondenceDialog"), [amount](QDialog *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Schriftverkehr bearbeiten"));
@@ -1040,7 +1201,7 @@ void TestBookingDetailWindow::correspondenceEntryIsEdited()
     QCOMPARE(saved.status, status);
     QCOMPARE(saved.content, QStringLiteral("Guten Tag"));
     QCOMPARE(saved.date, QDateTime(QDate(2027, 5, 2), QTime(0, 0)));
-    QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0)->text(0),
+    QCOMPARE(treeEntry(QStringLiteral("Briefe / E-Mails"), 0).data().toString(),
              IconFont::glyph(IconFont::Icon::Mail) + QStringLiteral("  E-Mail vom 02.05.2027"));
 
     // A double-click opens the same dialog; Cancel keeps the entry.
@@ -1048,7 +1209,7 @@ void TestBookingDetailWindow::correspondenceEntryIsEdited()
         dialog->findChild<QLineEdit *>()->setText(QStringLiteral("verworfen"));
         dialog->reject();
     });
-    emit window->m_correspondenceTree->itemDoubleClicked(treeGroup(QStringLiteral("Briefe / E-Mails"))->child(0), 0);
+    emit window->m_correspondenceTree->doubleClicked(treeEntry(QStringLiteral("Briefe / E-Mails"), 0));
     QCOMPARE(store->records().correspondencesForBooking(booking.id).first().subject, QStringLiteral("Ihre Anreise"));
 }
 
@@ -1082,7 +1243,7 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     for (const char *name : {"createOfferButton", "createConfirmationButton", "createLetterButton"})
         QTest::mouseClick(button(name), Qt::LeftButton);
     QVERIFY(window->isVisible());
-    QCOMPARE(treeGroup(QStringLiteral("Briefe / E-Mails"))->childCount(), 1);
+    QCOMPARE(window->m_correspondenceTree->model()->rowCount(treeGroup(QStringLiteral("Briefe / E-Mails"))), 1);
     // The invoice is made from the stored booking with the VAT box's rate.
     window->m_vatCombo->setCurrentIndex(window->m_vatCombo->findData(19.0));
     QTest::mouseClick(button("createInvoiceButton"), Qt::LeftButton);

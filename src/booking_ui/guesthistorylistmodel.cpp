@@ -1,0 +1,92 @@
+#include "booking_ui/guesthistorylistmodel.h"
+
+#include "booking_ui/celltext.h"
+#include "documents/currencyformat.h"
+#include "model/bookingaccount.h"
+#include "model/datastore.h"
+#include "model/guestservice.h"
+#include "model/referencedata.h"
+
+#include <algorithm>
+
+GuestHistoryListModel::GuestHistoryListModel(QObject *parent) : RecordTableModel(parent)
+{
+}
+
+void GuestHistoryListModel::setGuest(int guestId, int exceptBookingId)
+{
+    if (guestId == m_guestId && exceptBookingId == m_exceptBookingId)
+        return;
+    m_guestId = guestId;
+    m_exceptBookingId = exceptBookingId;
+    reload();
+}
+
+QStringList GuestHistoryListModel::headers() const
+{
+    return {tr("Buchung"), tr("Zimmer"), tr("Anreise"), tr("Abreise"), tr("Nächte"), tr("Status"), tr("Umsatz")};
+}
+
+QList<int> GuestHistoryListModel::currentIds() const
+{
+    m_stays.clear();
+    if (!dataStore()->guestService().guestById(m_guestId))
+        return {};
+    QList<Booking> stays;
+    for (const Booking &other : dataStore()->bookings()) {
+        if (other.guest_id == m_guestId && other.id != m_exceptBookingId && !m_stays.contains(other.id)) {
+            m_stays.insert(other.id, other);
+            stays.append(other);
+        }
+    }
+    std::stable_sort(stays.begin(), stays.end(),
+                     [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
+    QList<int> ids;
+    ids.reserve(stays.size());
+    for (const Booking &stay : std::as_const(stays))
+        ids.append(stay.id);
+    return ids;
+}
+
+QStringList GuestHistoryListModel::texts(int id) const
+{
+    const auto stay = m_stays.constFind(id);
+    if (stay == m_stays.cend())
+        return {};
+    const Room *room = dataStore()->reference().roomById(stay->room_id);
+    return {QStringLiteral("#%1").arg(stay->id), room ? room->name : tr("Unbekannt"),
+            stay->start_date.date().toString(CellText::DateFormat), stay->end_date.date().toString(CellText::DateFormat),
+            QString::number(stay->nights()), bookingStatusDisplayName(stay->status),
+            CurrencyFormat::fromDataStore(dataStore()).format(BookingAccount::total(*dataStore(), *stay))};
+}
+
+bool GuestHistoryListModel::refreshRow(int id)
+{
+    return m_rows.refresh(id, [this](int key) { return texts(key); });
+}
+
+QVariant GuestHistoryListModel::cell(int id, int column, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const QStringList &row = m_rows.get(id, [this](int key) { return texts(key); });
+    return column < row.size() ? QVariant(row.at(column)) : QVariant();
+}
+
+RecordTableModel::Touch GuestHistoryListModel::touchedBy(const ModelChange &change) const
+{
+    switch (change.kind) {
+    case ModelChange::Booking:
+        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+    // Room names, the rates and extras in the totals, the guest's discount
+    // and the house's money text.
+    case ModelChange::Guest:
+    case ModelChange::Room:
+    case ModelChange::RoomType:
+    case ModelChange::Service:
+    case ModelChange::Settings:
+        return Touch::everything();
+    default:
+        return Touch::nothing();
+    }
+}

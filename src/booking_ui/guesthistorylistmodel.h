@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/booking.h"
+#include "ui/recordrowcache.h"
+#include "ui/recordtablemodel.h"
+
+#include <QHash>
+
+// A guest's other bookings, the latest arrival first: "Buchung", "Zimmer",
+// "Anreise", "Abreise", "Nächte", "Status" and "Umsatz".
+class GuestHistoryListModel : public RecordTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit GuestHistoryListModel(QObject *parent = nullptr);
+
+    // The stays of this guest but the given booking; none for a guest not
+    // in the store.
+    void setGuest(int guestId, int exceptBookingId);
+
+protected:
+    QStringList headers() const override;
+    QList<int> currentIds() const override;
+    QVariant cell(int id, int column, int role) const override;
+    Touch touchedBy(const ModelChange &change) const override;
+    void forget(int id) override { m_rows.forget(id); }
+    void forgetAll() override { m_rows.clear(); }
+    bool refreshRow(int id) override;
+
+private:
+    QStringList texts(int id) const;
+
+    int m_guestId = 0;
+    int m_exceptBookingId = 0;
+    // The bookings as last read, for the cells.
+    mutable QHash<int, Booking> m_stays;
+    mutable RecordRowCache<QStringList> m_rows;
+};
