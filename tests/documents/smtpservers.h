@@ -37,7 +37,7 @@ inline QString pythonWithAiosmtpd()
 
 inline QString testServerScript()
 {
-    return QStringLiteral(QUELMONT_TEST_DATA_DIR "/smtp_test_server.py");
+    return QStringLiteral(QUELMONT_TESTS_DIR "/documents/data/smtp_test_server.py");
 }
 
 // A test CA with server certificates, made at test time.
