@@ -17,6 +17,7 @@
 #include "tenyearfixture.h"
 
 #include "app/bookingoverviewpanel.h"
+#include "app/bookinghistoryactions.h"
 #include "app/mainwindow.h"
 #include "ui/promptanswers.h"
 #include "calendar_ui/calendarview.h"
@@ -154,7 +155,7 @@ QUELMONT_BENCH(bench_window_edit)
 
         // And taken back.
         stalls[QStringLiteral("undo")] << timeToFreeLoopAndCpu([&] {
-            QMetaObject::invokeMethod(&window, "onUndoBooking");
+            window.findChild<BookingHistoryActions *>()->undo();
         });
         spin(50);
     }

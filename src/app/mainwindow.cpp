@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/bookingoverviewpanel.h"
+#include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
 
 #include "session/datafolder.h"
@@ -97,6 +98,7 @@ MainWindow::MainWindow(QWidget *parent)
             m_calendarView->viewport()->update();
     };
     m_records = new RecordWindows(*m_context, hooks, back);
+    m_history = new BookingHistoryActions(*m_context, hooks);
 
     setupCalendarPage();
     createCalendarView();
@@ -345,7 +347,8 @@ void MainWindow::onModelChanged(const ModelChange &change)
     // The docks follow the change themselves, row by row.
     if (rooms || bookings) {
         refreshDashboard();
-        updateUndoRedoActions();
+        if (m_history)
+            m_history->update();
     }
     updateStatusBar();
 }
@@ -392,10 +395,8 @@ void MainWindow::applyUserPermissions(User *user)
         return;
     if (m_newBookingAction)
         m_newBookingAction->setEnabled(user->canCreateBookings());
-    if (m_undoAction)
-        m_undoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->bookingService().canUndo());
-    if (m_redoAction)
-        m_redoAction->setEnabled(user->canEditBookings() && m_dataStore && m_dataStore->bookingService().canRedo());
+    if (m_history)
+        m_history->applyUser(*user);
     if (m_settingsAction)
         m_settingsAction->setEnabled(user->canChangeSettings());
     if (m_userManagementAction)

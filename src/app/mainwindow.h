@@ -27,6 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QDockWidget;
 class QLabel;
+class BookingHistoryActions;
 class BulkActions;
 class CalendarNavigation;
 class LocalApiHost;
@@ -169,7 +170,6 @@ public slots:
     void applyUserPermissions(User *user);
 
     void updateStatusBar();
-    void updateUndoRedoActions();
     void populateLanguageCombo();
     void onLanguageChanged(int index);
 
@@ -231,8 +231,6 @@ private slots:
     void onNewBooking();
     void onNewGuest();
     void onNewRoom();
-    void onUndoBooking();
-    void onRedoBooking();
     void onShowSettings();
     void onShowBookingsList();
     void onCheckInSelected();
@@ -279,9 +277,6 @@ private:
     void onModelReplaced(const std::shared_ptr<DataStore> &model);
     void onModelChanged(const ModelChange &change);
     void afterBookingsChanged();
-    // One step back or forward in the booking history; asks first when it
-    // would delete payments or services with a booking.
-    void replayBookingHistory(bool undoing);
     // Adds a tentative booking without guest for a stay drawn on the calendar.
     void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
     // The calendar's selected booking by id (0 for none); the second form
@@ -345,8 +340,6 @@ private:
     QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
-    QAction *m_undoAction = nullptr;
-    QAction *m_redoAction = nullptr;
     QAction *m_showRoomDockAction = nullptr;
     QAction *m_showGuestDockAction = nullptr;
     QAction *m_userManagementAction = nullptr;
@@ -414,6 +407,7 @@ private:
     OutputActions *m_output = nullptr; // reports, export, printed lists
     ProjectActions *m_project = nullptr; // the "Datei" menu
     RecordWindows *m_records = nullptr;  // the windows on the house's records
+    BookingHistoryActions *m_history = nullptr; // undo and redo
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

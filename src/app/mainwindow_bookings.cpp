@@ -46,61 +46,6 @@ void MainWindow::onNewBooking()
     onNewBookingRequested(0, QDate());
 }
 
-void MainWindow::onUndoBooking()
-{
-    if (!m_dataStore || !m_dataStore->bookingService().canUndo()) {
-        statusBar()->showMessage(tr("Nichts zum Rückgängig machen"), 2000);
-        return;
-    }
-    replayBookingHistory(true);
-}
-
-void MainWindow::onRedoBooking()
-{
-    if (!m_dataStore || !m_dataStore->bookingService().canRedo()) {
-        statusBar()->showMessage(tr("Nichts zum Wiederholen"), 2000);
-        return;
-    }
-    replayBookingHistory(false);
-}
-
-void MainWindow::replayBookingHistory(bool undoing)
-{
-    if (!EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
-        return;
-    // Removing a booking takes its payments and services with it: only
-    // after the user agreed.
-    const BookingUndoLoss loss = undoing ? m_dataStore->bookingService().undoLoss()
-                                         : m_dataStore->bookingService().redoLoss();
-    if (!loss.isEmpty()) {
-        const auto answer = MessagePrompt::question(
-            this, tr("Bestätigen"),
-            tr("Die Buchung #%1 hat %2 Zahlung(en) und %3 Leistung(en), die mit ihr gelöscht werden. "
-               "Trotzdem fortfahren?")
-                .arg(loss.bookingId)
-                .arg(loss.payments)
-                .arg(loss.services));
-        // The question ran an event loop; the model may have been replaced.
-        if (answer != QMessageBox::Yes || !m_dataStore)
-            return;
-    }
-    BookingService &bookings = m_dataStore->bookingService();
-    if (undoing ? !bookings.canUndo() : !bookings.canRedo())
-        return;
-    const BookingUndoResult result = undoing ? bookings.undo() : bookings.redo();
-    if (!result.applied) {
-        // The entry was dropped; the menu texts follow the history.
-        updateUndoRedoActions();
-        statusBar()->showMessage(undoing ? tr("Nicht rückgängig gemacht") : tr("Nicht wiederholt"), 3000);
-        MessagePrompt::warning(this, tr("Warnung"), result.message);
-        return;
-    }
-    afterBookingsChanged();
-    // After the refresh, which writes the status line's own summary.
-    statusBar()->showMessage((undoing ? tr("Rückgängig: %1") : tr("Wiederholt: %1")).arg(result.entry.description),
-                             3000);
-}
-
 void MainWindow::onShowBookingsList()
 {
     auto *dialog = new QDialog(this);

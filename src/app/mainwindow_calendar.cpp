@@ -9,6 +9,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
 
 #include "app/modelbounddialog.h"
@@ -52,7 +53,7 @@ void MainWindow::createCalendarView()
     connect(m_calendarView, &CalendarView::paymentRequested, this, &MainWindow::onPaymentRequested);
     connect(m_calendarView, &CalendarView::invoiceRequested, this, &MainWindow::onInvoiceRequested);
     connect(m_calendarView, &CalendarView::bookingsChanged, this, [this] {
-        updateUndoRedoActions();
+        m_history->update();
         saveData();
     });
 

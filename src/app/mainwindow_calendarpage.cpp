@@ -143,18 +143,6 @@ void MainWindow::updateStatusBar()
                                  .arg(bookings));
 }
 
-void MainWindow::updateUndoRedoActions()
-{
-    if (!m_dataStore || !m_undoAction || !m_redoAction)
-        return;
-    m_undoAction->setEnabled(m_dataStore->bookingService().canUndo());
-    m_redoAction->setEnabled(m_dataStore->bookingService().canRedo());
-    const QString undo = m_dataStore->bookingService().undoText();
-    const QString redo = m_dataStore->bookingService().redoText();
-    m_undoAction->setText(undo.isEmpty() ? tr("Rückgängig") : tr("Rückgängig: %1").arg(undo));
-    m_redoAction->setText(redo.isEmpty() ? tr("Wiederholen") : tr("Wiederholen: %1").arg(redo));
-}
-
 void MainWindow::onToggleDrawingMode()
 {
     const bool drawing = m_drawModeButton && m_drawModeButton->isChecked();

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
@@ -56,12 +57,7 @@ void MainWindow::setupMenus()
                                QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_newRoomAction, &QAction::triggered, this, &MainWindow::onNewRoom);
     edit->addSeparator();
-    m_undoAction = addEntry(edit, this, tr("Rückgängig"), QKeySequence::Undo);
-    m_undoAction->setEnabled(false);
-    connect(m_undoAction, &QAction::triggered, this, &MainWindow::onUndoBooking);
-    m_redoAction = addEntry(edit, this, tr("Wiederholen"), QKeySequence::Redo);
-    m_redoAction->setEnabled(false);
-    connect(m_redoAction, &QAction::triggered, this, &MainWindow::onRedoBooking);
+    edit->addActions({m_history->undoAction(), m_history->redoAction()});
     edit->addSeparator();
     m_settingsAction = addEntry(edit, this, tr("Einstellungen"));
     connect(m_settingsAction, &QAction::triggered, this, &MainWindow::onShowSettings);

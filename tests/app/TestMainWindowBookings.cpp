@@ -1,4 +1,5 @@
 #include "app/appcontext.h"
+#include "app/bookinghistoryactions.h"
 #include "app/mainwindow.h"
 #include "booking_ui/bookingdetailwindow.h"
 #include "booking_ui/bookingdialog.h"
@@ -475,10 +476,10 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_out"));
 
     // The window's undo walks the statuses back, and saves each step.
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
     QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_in"));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::Confirmed);
     QTRY_COMPARE(statusOnDisk(id), QStringLiteral("confirmed"));
 }
@@ -503,7 +504,7 @@ void TestMainWindowBookings::undoAndRedo()
     MainWindow window;
     prompts->attach(&window);
     fill(*window.dataStore());
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Rückgängig machen"));
     QVERIFY(!QFile::exists(dataFile())); // nothing to undo saves nothing
 
@@ -512,15 +513,15 @@ void TestMainWindowBookings::undoAndRedo()
     stay.start_date = QDateTime(QDate(2027, 2, 1), QTime(0, 0));
     stay.end_date = stay.start_date.addDays(1);
     const int id = window.dataStore()->bookingService().addBooking(stay);
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QVERIFY(!window.dataStore()->bookingService().bookingById(id));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rückgängig: Buchung #%1 angelegt").arg(id));
     QTRY_VERIFY(QFile::exists(dataFile()));
 
-    QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
+    window.findChild<BookingHistoryActions *>()->redo();
     QVERIFY(window.dataStore()->bookingService().bookingById(id));
     QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Wiederholt: ")));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
+    window.findChild<BookingHistoryActions *>()->redo();
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nichts zum Wiederholen"));
 }
 
@@ -541,7 +542,7 @@ void TestMainWindowBookings::undoOfAnAddAsksBeforePaymentsGo()
 
     // No: the booking and its payment stay.
     prompts->answers = {QMessageBox::No};
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Bestätigen")});
     QCOMPARE(prompts->lastText(),
              QStringLiteral("Die Buchung #%1 hat 1 Zahlung(en) und 0 Leistung(en), die mit ihr gelöscht werden. "
@@ -552,10 +553,10 @@ void TestMainWindowBookings::undoOfAnAddAsksBeforePaymentsGo()
 
     // Yes: both go, and the redo brings both back.
     prompts->answers = {QMessageBox::Yes};
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QVERIFY(!window.dataStore()->bookingService().bookingById(id));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rückgängig: Buchung #%1 angelegt").arg(id));
-    QVERIFY(QMetaObject::invokeMethod(&window, "onRedoBooking"));
+    window.findChild<BookingHistoryActions *>()->redo();
     QCOMPARE(window.dataStore()->records().totalPaidForBooking(id), 40.0);
 }
 
@@ -578,7 +579,7 @@ void TestMainWindowBookings::undoThatCannotBeAppliedSaysSo()
     QVERIFY(window.dataStore()->bookingService().updateBooking(changed));
     QVERIFY(window.dataStore()->reference().deleteAgent(agentId));
 
-    QVERIFY(QMetaObject::invokeMethod(&window, "onUndoBooking"));
+    window.findChild<BookingHistoryActions *>()->undo();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
     QVERIFY(prompts->lastText().startsWith(QStringLiteral("Den Vermittler #%1 gibt es nicht mehr.").arg(agentId)));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Nicht rückgängig gemacht"));
