@@ -173,7 +173,6 @@ public:
     ApiResponse handleV1GetBooking(const ModelCall &call);
     ApiResponse handleV1ListGuests(const ModelCall &call);
     ApiResponse handleV1GetGuest(const ModelCall &call);
-    ApiResponse handleV1ListRooms(const ModelCall &call);
     ApiResponse handleV1GetRoom(const ModelCall &call);
     ApiResponse handleV1RoomBookings(const ModelCall &call);
     // Report and export jobs (restapiserver_reports.cpp). Only the client

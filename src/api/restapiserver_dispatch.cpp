@@ -92,7 +92,8 @@ ApiResponse RestApiServer::runRoute(Id id, const ApiRequest &request, const QStr
     case Id::V1GetBooking: return onModel(&RestApiServer::handleV1GetBooking);
     case Id::V1ListGuests: return onModel(&RestApiServer::handleV1ListGuests);
     case Id::V1GetGuest: return onModel(&RestApiServer::handleV1GetGuest);
-    case Id::V1ListRooms: return onModel(&RestApiServer::handleV1ListRooms);
+    // Both versions list the rooms alike.
+    case Id::V1ListRooms: return onModel(&RestApiServer::handleListRooms);
     case Id::V1RoomBookings: return onModel(&RestApiServer::handleV1RoomBookings);
     case Id::V1GetRoom: return onModel(&RestApiServer::handleV1GetRoom);
     }

@@ -65,26 +65,12 @@ std::optional<Invoice> invoiceCopy(const std::shared_ptr<DataStore> &model, int 
     return std::nullopt;
 }
 
-// The frame a provider route shares: its service configured, a JSON body,
-// then the route's own call; a provider that fails answers 502.
-template<typename Service, typename Call>
-ApiResponse providerCall(const std::shared_ptr<Service> &service, ApiResponse (*missing)(), const ApiRequest &request,
-                         Call call)
-{
-    if (!service)
-        return missing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return RestHandlerKit::invalidBody();
-    return call(*service, *body);
-}
-
 // A route that names one provider object by a required text member.
 template<typename Service, typename Call>
 ApiResponse providerCallFor(const std::shared_ptr<Service> &service, ApiResponse (*missing)(),
                             const ApiRequest &request, const char *key, Call call)
 {
-    return providerCall(service, missing, request, [key, &call](Service &provider, const QJsonObject &body) {
+    return onServiceWithBody(service, missing, request, [key, &call](Service &provider, const QJsonObject &body) {
         const QString id = textField(body, key);
         if (id.isEmpty())
             return RestHandlerKit::missingMembers({QLatin1String(key)});
@@ -132,30 +118,30 @@ std::shared_ptr<PayPalGateway> RestApiServer::payPalPaymentService() const
 // get is a copy taken here: the model may change while the provider thinks.
 ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ModelCall &call)
 {
-    return providerCall(stripePaymentService(), stripeMissing, call.request,
-                        [&call](StripeGateway &stripe, const QJsonObject &body) {
-                            const int invoiceId = integerField(body, "invoice_id", 0);
-                            if (invoiceId <= 0)
-                                return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
-                            const std::optional<Invoice> invoice = invoiceCopy(call.model, invoiceId);
-                            if (!invoice)
-                                return fail(404, QStringLiteral("Invoice not found"));
-                            const QString currency = textField(body, "currency", QStringLiteral("EUR"));
-                            // What was asked of the provider: the invoice's open rest, which is
-                            // the total only while nothing has been paid.
-                            return providerAnswer(
-                                stripe.createPaymentIntent(*invoice, currency, textField(body, "description")),
-                                [&](const auto &result) {
-                                    return QJsonObject{
-                                        {QStringLiteral("client_secret"), result.clientSecret},
-                                        {QStringLiteral("payment_intent_id"), result.paymentIntentId},
-                                        {QStringLiteral("status"), result.status},
-                                        {QStringLiteral("amount"), double(result.amountCents) / 100.0},
-                                        {QStringLiteral("currency"), currency},
-                                        {QStringLiteral("invoice_id"), invoiceId},
-                                    };
-                                });
-                        });
+    return onServiceWithBody(stripePaymentService(), stripeMissing, call.request,
+                             [&call](StripeGateway &stripe, const QJsonObject &body) {
+                                 const int invoiceId = integerField(body, "invoice_id", 0);
+                                 if (invoiceId <= 0)
+                                     return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
+                                 const std::optional<Invoice> invoice = invoiceCopy(call.model, invoiceId);
+                                 if (!invoice)
+                                     return fail(404, QStringLiteral("Invoice not found"));
+                                 const QString currency = textField(body, "currency", QStringLiteral("EUR"));
+                                 // What was asked of the provider: the invoice's open rest, which is
+                                 // the total only while nothing has been paid.
+                                 return providerAnswer(
+                                     stripe.createPaymentIntent(*invoice, currency, textField(body, "description")),
+                                     [&](const auto &result) {
+                                         return QJsonObject{
+                                             {QStringLiteral("client_secret"), result.clientSecret},
+                                             {QStringLiteral("payment_intent_id"), result.paymentIntentId},
+                                             {QStringLiteral("status"), result.status},
+                                             {QStringLiteral("amount"), double(result.amountCents) / 100.0},
+                                             {QStringLiteral("currency"), currency},
+                                             {QStringLiteral("invoice_id"), invoiceId},
+                                         };
+                                     });
+                             });
 }
 
 ApiResponse RestApiServer::handleStripeWebhook(const ApiRequest &request)
@@ -196,27 +182,27 @@ ApiResponse RestApiServer::handleStripeRefund(const ApiRequest &request)
 
 ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
 {
-    return providerCall(payPalPaymentService(), payPalMissing, request,
-                        [this](PayPalGateway &payPal, const QJsonObject &body) {
-                            const int invoiceId = integerField(body, "invoice_id", -1);
-                            if (invoiceId < 0)
-                                return fail(400, QStringLiteral("Missing required field: invoice_id"));
-                            const std::shared_ptr<DataStore> model = dataStore();
-                            if (!model)
-                                return fail(500, QStringLiteral("DataStore not available"));
-                            const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
-                            if (!invoice)
-                                return fail(404, QStringLiteral("Invoice not found"));
-                            return providerAnswer(
-                                payPal.createOrder(*invoice, textField(body, "currency", QStringLiteral("EUR")),
-                                                   textField(body, "description")),
-                                [invoiceId](const auto &result) {
-                                    return QJsonObject{{QStringLiteral("order_id"), result.orderId},
-                                                       {QStringLiteral("status"), result.status},
-                                                       {QStringLiteral("approve_url"), result.approveUrl},
-                                                       {QStringLiteral("invoice_id"), invoiceId}};
-                                });
-                        });
+    return onServiceWithBody(payPalPaymentService(), payPalMissing, request,
+                             [this](PayPalGateway &payPal, const QJsonObject &body) {
+                                 const int invoiceId = integerField(body, "invoice_id", -1);
+                                 if (invoiceId < 0)
+                                     return fail(400, QStringLiteral("Missing required field: invoice_id"));
+                                 const std::shared_ptr<DataStore> model = dataStore();
+                                 if (!model)
+                                     return fail(500, QStringLiteral("DataStore not available"));
+                                 const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
+                                 if (!invoice)
+                                     return fail(404, QStringLiteral("Invoice not found"));
+                                 return providerAnswer(
+                                     payPal.createOrder(*invoice, textField(body, "currency", QStringLiteral("EUR")),
+                                                        textField(body, "description")),
+                                     [invoiceId](const auto &result) {
+                                         return QJsonObject{{QStringLiteral("order_id"), result.orderId},
+                                                            {QStringLiteral("status"), result.status},
+                                                            {QStringLiteral("approve_url"), result.approveUrl},
+                                                            {QStringLiteral("invoice_id"), invoiceId}};
+                                     });
+                             });
 }
 
 ApiResponse RestApiServer::handlePayPalCaptureOrder(const ApiRequest &request)

@@ -20,7 +20,8 @@
 namespace {
 
 using RestHandlerKit::fail;
-using RestHandlerKit::parseObject;
+using RestHandlerKit::missingMembers;
+using RestHandlerKit::onServiceWithBody;
 
 constexpr qint64 PhotoLimitBytes = 10485760;
 
@@ -203,48 +204,47 @@ ApiResponse RestApiServer::handleSync(const ModelCall &call)
 
 ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)
 {
-    const std::shared_ptr<PushNotificationManager> manager = pushNotificationManager();
-    if (!manager)
-        return noPushManager();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return RestHandlerKit::invalidBody();
-    const auto text = [&](const char *key) { return body.value(QLatin1String(key)).toString(); };
-    const QString token = text("token");
-    const QString platform = text("platform").toLower();
-    if (token.isEmpty() || platform.isEmpty())
-        return RestHandlerKit::missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
-    if (platform != QLatin1String("android") && platform != QLatin1String("ios") && platform != QLatin1String("web"))
-        return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
+    return onServiceWithBody(pushNotificationManager(), noPushManager, request,
+                             [](PushNotificationManager &manager, const QJsonObject &body) {
+                                 const auto text = [&](const char *key) {
+                                     return body.value(QLatin1String(key)).toString();
+                                 };
+                                 const QString token = text("token");
+                                 const QString platform = text("platform").toLower();
+                                 if (token.isEmpty() || platform.isEmpty())
+                                     return missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
+                                 if (platform != QLatin1String("android") && platform != QLatin1String("ios")
+                                     && platform != QLatin1String("web"))
+                                     return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
 
-    PushDevice device;
-    device.token = token;
-    device.platform = platform;
-    device.userId = text("user_id");
-    device.appVersion = text("app_version");
-    device.locale = text("locale");
-    device.active = true;
-    if (!manager->registerDevice(device))
-        return fail(500, QStringLiteral("Failed to register device"));
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("registered"), true},
-                                                    {QStringLiteral("token"), tokenPreview(token)},
-                                                    {QStringLiteral("platform"), platform}},
-                                        201);
+                                 PushDevice device;
+                                 device.token = token;
+                                 device.platform = platform;
+                                 device.userId = text("user_id");
+                                 device.appVersion = text("app_version");
+                                 device.locale = text("locale");
+                                 device.active = true;
+                                 if (!manager.registerDevice(device))
+                                     return fail(500, QStringLiteral("Failed to register device"));
+                                 return ApiEnvelope::successResponse(
+                                     QJsonObject{{QStringLiteral("registered"), true},
+                                                 {QStringLiteral("token"), tokenPreview(token)},
+                                                 {QStringLiteral("platform"), platform}},
+                                     201);
+                             });
 }
 
 ApiResponse RestApiServer::handlePushUnregister(const ApiRequest &request)
 {
-    const std::shared_ptr<PushNotificationManager> manager = pushNotificationManager();
-    if (!manager)
-        return noPushManager();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return RestHandlerKit::invalidBody();
-    const QString token = body.value(QStringLiteral("token")).toString();
-    if (token.isEmpty())
-        return RestHandlerKit::missingMembers({QStringLiteral("token")});
-    manager->unregisterDevice(token);
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("unregistered"), true}});
+    return onServiceWithBody(pushNotificationManager(), noPushManager, request,
+                             [](PushNotificationManager &manager, const QJsonObject &body) {
+                                 const QString token = body.value(QStringLiteral("token")).toString();
+                                 if (token.isEmpty())
+                                     return missingMembers({QStringLiteral("token")});
+                                 manager.unregisterDevice(token);
+                                 return ApiEnvelope::successResponse(
+                                     QJsonObject{{QStringLiteral("unregistered"), true}});
+                             });
 }
 
 ApiResponse RestApiServer::handlePushDevices(const ApiRequest &)

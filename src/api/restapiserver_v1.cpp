@@ -84,15 +84,6 @@ ApiResponse RestApiServer::handleV1GetGuest(const ModelCall &call)
         res.guestWithCount(*g, call.model->bookingService().bookingCountsForGuests({g->id}).value(g->id)));
 }
 
-ApiResponse RestApiServer::handleV1ListRooms(const ModelCall &call)
-{
-    const ResourceJson res = resources(call.model);
-    QJsonArray items;
-    for (const Room &r : res.data()->rooms)
-        items.append(res.room(r));
-    return ApiEnvelope::successResponse(items);
-}
-
 ApiResponse RestApiServer::handleV1GetRoom(const ModelCall &call)
 {
     const ResourceJson res = resources(call.model);

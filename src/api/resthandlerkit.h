@@ -57,6 +57,19 @@ inline bool parseObject(const ApiRequest &request, QJsonObject &out)
     return true;
 }
 
+// The opening of a route over a service the server may lack: the service
+// (else missing()), then a JSON object body, then the route's own work.
+template<typename Service, typename Missing, typename Work>
+ApiResponse onServiceWithBody(const Service &service, Missing missing, const ApiRequest &request, Work work)
+{
+    if (!service)
+        return missing();
+    QJsonObject body;
+    if (!parseObject(request, body))
+        return invalidBody();
+    return work(*service, body);
+}
+
 // A JSON number without a fractional part, in int range.
 inline bool wholeNumber(const QJsonValue &value, int &out)
 {
