@@ -10,7 +10,7 @@ ApiResponse RestApiServer::onModel(ModelHandler handler, const ApiRequest &reque
                                    Body body)
 {
     // The first parameter is the record id on the paths that have one.
-    ModelCall call{request, dataStore(), parameters.value(0).toInt()};
+    ModelCall call{request, dataStore(), parameters.value(0).toInt(), {}, false};
     if (!call.model)
         return RestHandlerKit::noModel();
     if (body != Body::Unread) {
