@@ -34,6 +34,17 @@ QString exportJobId(const ApiRequest &request)
     return routePath(request).mid(int(sizeof("/exports/")) - 1).section(QLatin1Char('/'), 0, 0);
 }
 
+// A CSV export of one list: its filters and the client that asked.
+template<typename Filter>
+QJsonObject exportParams(const QString &reportType, const QMap<QString, QString> &query, const QString &clientId)
+{
+    QJsonObject params{{QStringLiteral("report_type"), reportType},
+                       {QStringLiteral("format"), QStringLiteral("csv")},
+                       {QStringLiteral("client_id"), clientId}};
+    Filter::copyToParams(query, params);
+    return params;
+}
+
 struct FileType
 {
     QString contentType;
@@ -132,28 +143,20 @@ ApiResponse RestApiServer::handleReportDownload(const ApiRequest &request)
 ApiResponse RestApiServer::handleCreateBookingExport(const ModelCall &call)
 {
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
-    QJsonObject params;
     // The list's filters, refused as the list refuses them.
     InputRefusal refused;
     BookingFilter::fromQuery(query, &refused);
     if (refused)
         return refused.response();
-    params.insert(QStringLiteral("report_type"), QStringLiteral("bookings_export"));
-    params.insert(QStringLiteral("format"), QStringLiteral("csv"));
-    BookingFilter::copyToParams(query, params);
-    params.insert(QStringLiteral("client_id"), call.request.clientId);
-    return createReportJob(params, call);
+    return createReportJob(exportParams<BookingFilter>(QStringLiteral("bookings_export"), query, call.request.clientId),
+                           call);
 }
 
 ApiResponse RestApiServer::handleCreateGuestExport(const ModelCall &call)
 {
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
-    QJsonObject params;
-    params.insert(QStringLiteral("report_type"), QStringLiteral("guests_export"));
-    params.insert(QStringLiteral("format"), QStringLiteral("csv"));
-    GuestFilter::copyToParams(query, params);
-    params.insert(QStringLiteral("client_id"), call.request.clientId);
-    return createReportJob(params, call);
+    return createReportJob(exportParams<GuestFilter>(QStringLiteral("guests_export"), query, call.request.clientId),
+                           call);
 }
 
 ApiResponse RestApiServer::handleExportStatus(const ModelCall &call)
