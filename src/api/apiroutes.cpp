@@ -2,8 +2,8 @@
 
 #include "api/apiauthenticator.h"
 #include "api/apienvelope.h"
+#include "api/resthandlerkit.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -394,9 +394,9 @@ Access accessFor(const Route &route, const ApiRequest &request)
 {
     if (route.id != Id::BulkBookings)
         return route.access;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
-                                                                                  : request.bodyBytes);
-    const QString operation = doc.object().value(QStringLiteral("operation")).toString().toLower();
+    QJsonObject body;
+    RestHandlerKit::parseObject(request, body);
+    const QString operation = body.value(QStringLiteral("operation")).toString().toLower();
     if (operation == QLatin1String("delete") || operation == QLatin1String("cancel"))
         return Access::Admin;
     return route.access;

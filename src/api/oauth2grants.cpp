@@ -79,52 +79,50 @@ OAuth2Server::Caller OAuth2Server::authenticateClient(const ApiRequest &request,
     return caller;
 }
 
-ApiResponse OAuth2Server::checkAuthorizeRequest(const QMap<QString, QString> &params, OAuth2Client *client,
-                                                QString *redirectUri, QStringList *scopes,
-                                                QString *challenge, bool *ok) const
+OAuth2Server::Authorization OAuth2Server::checkAuthorizeRequest(const QMap<QString, QString> &params) const
 {
-    *ok = false;
+    Authorization asked;
+    const auto refuse = [&asked](const QString &error, const QString &description) {
+        asked.refusal = errorResponse(400, error, description);
+        return asked;
+    };
     if (params.value(QStringLiteral("response_type")) != QLatin1String("code"))
-        return errorResponse(400, QStringLiteral("unsupported_response_type"), QStringLiteral("Only 'code' response type is supported"));
+        return refuse(QStringLiteral("unsupported_response_type"), QStringLiteral("Only 'code' response type is supported"));
     {
         QMutexLocker locker(&m_registryMutex);
         const auto it = m_clients.constFind(params.value(QStringLiteral("client_id")));
         if (it == m_clients.constEnd() || !it->active)
-            return errorResponse(400, QStringLiteral("invalid_client"), QStringLiteral("Unknown or inactive client"));
-        *client = *it;
+            return refuse(QStringLiteral("invalid_client"), QStringLiteral("Unknown or inactive client"));
+        asked.client = *it;
     }
     const QString uri = params.value(QStringLiteral("redirect_uri"));
-    if (!uri.isEmpty() && !client->redirectUris.contains(uri))
-        return errorResponse(400, QStringLiteral("invalid_request"), QStringLiteral("Redirect URI not registered"));
-    *redirectUri = uri.isEmpty() ? client->redirectUris.value(0) : uri;
+    if (!uri.isEmpty() && !asked.client.redirectUris.contains(uri))
+        return refuse(QStringLiteral("invalid_request"), QStringLiteral("Redirect URI not registered"));
+    asked.redirectUri = uri.isEmpty() ? asked.client.redirectUris.value(0) : uri;
     // A code must go somewhere registered.
-    if (redirectUri->isEmpty())
-        return errorResponse(400, QStringLiteral("invalid_request"), QStringLiteral("Redirect URI not registered"));
-    *scopes = splitScopes(params.contains(QStringLiteral("scope")) ? params.value(QStringLiteral("scope"))
-                                                                   : QStringLiteral("read"));
-    for (const QString &scope : std::as_const(*scopes)) {
-        if (!client->scopes.contains(scope))
-            return errorResponse(400, QStringLiteral("invalid_scope"), QStringLiteral("Scope not allowed: ") + scope);
+    if (asked.redirectUri.isEmpty())
+        return refuse(QStringLiteral("invalid_request"), QStringLiteral("Redirect URI not registered"));
+    asked.scopes = splitScopes(params.contains(QStringLiteral("scope")) ? params.value(QStringLiteral("scope"))
+                                                                        : QStringLiteral("read"));
+    for (const QString &scope : std::as_const(asked.scopes)) {
+        if (!asked.client.scopes.contains(scope))
+            return refuse(QStringLiteral("invalid_scope"), QStringLiteral("Scope not allowed: ") + scope);
     }
     const QString sent = params.value(QStringLiteral("code_challenge"));
     const QString method = params.value(QStringLiteral("code_challenge_method"), QStringLiteral("plain"));
     if (!sent.isEmpty() && method != QLatin1String("S256") && method != QLatin1String("plain"))
-        return errorResponse(400, QStringLiteral("invalid_request"), QStringLiteral("Unsupported code_challenge_method"));
-    *challenge = sent.isEmpty() ? QString() : (method == QLatin1String("S256") ? sent : OAuth2Jwt::pkceS256(sent));
-    *ok = true;
-    return {};
+        return refuse(QStringLiteral("invalid_request"), QStringLiteral("Unsupported code_challenge_method"));
+    asked.challenge = sent.isEmpty() ? QString() : (method == QLatin1String("S256") ? sent : OAuth2Jwt::pkceS256(sent));
+    asked.ok = true;
+    return asked;
 }
 
 ApiResponse OAuth2Server::handleAuthorizeForm(const ApiRequest &request)
 {
     const QMap<QString, QString> params = parseQueryString(request.target);
-    OAuth2Client client;
-    QString uri, challenge;
-    QStringList scopes;
-    bool ok = false;
-    ApiResponse refusal = checkAuthorizeRequest(params, &client, &uri, &scopes, &challenge, &ok);
-    if (!ok)
-        return refusal;
+    const Authorization asked = checkAuthorizeRequest(params);
+    if (!asked.ok)
+        return asked.refusal;
     // Sign-in and approval page; the same parameters come back by POST.
     QString hidden;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
@@ -139,7 +137,7 @@ ApiResponse OAuth2Server::handleAuthorizeForm(const ApiRequest &request)
         "<label>Einmalcode <input name=\"totp\" autocomplete=\"one-time-code\"></label>\n"
         "<button name=\"approve\" value=\"yes\">Erlauben</button>\n"
         "<button name=\"approve\" value=\"no\">Ablehnen</button>\n</form></body></html>\n")
-        .arg(client.name.toHtmlEscaped(), scopes.join(QLatin1Char(' ')).toHtmlEscaped(), hidden);
+        .arg(asked.client.name.toHtmlEscaped(), asked.scopes.join(QLatin1Char(' ')).toHtmlEscaped(), hidden);
     ApiResponse response;
     response.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("text/html; charset=utf-8"));
     response.headers.insert(QStringLiteral("X-Frame-Options"), QStringLiteral("DENY"));
@@ -150,19 +148,15 @@ ApiResponse OAuth2Server::handleAuthorizeForm(const ApiRequest &request)
 ApiResponse OAuth2Server::handleAuthorizeSubmit(const ApiRequest &request)
 {
     const QMap<QString, QString> params = parseFormBody(request.body);
-    OAuth2Client client;
-    QString uri, challenge;
-    QStringList scopes;
-    bool ok = false;
-    ApiResponse refusal = checkAuthorizeRequest(params, &client, &uri, &scopes, &challenge, &ok);
-    if (!ok)
-        return refusal;
+    const Authorization asked = checkAuthorizeRequest(params);
+    if (!asked.ok)
+        return asked.refusal;
     const QString state = params.value(QStringLiteral("state"));
     const QString stateSuffix = state.isEmpty() ? QString() : QStringLiteral("&state=") + percentEncode(state);
     ApiResponse response;
     response.statusCode = 302;
     if (params.value(QStringLiteral("approve")) != QLatin1String("yes")) {
-        response.headers.insert(QStringLiteral("Location"), withQuery(uri, QStringLiteral("error=access_denied") + stateSuffix));
+        response.headers.insert(QStringLiteral("Location"), withQuery(asked.redirectUri, QStringLiteral("error=access_denied") + stateSuffix));
         return response;
     }
     // The accounts' own guarded path: the window may change them meanwhile.
@@ -172,9 +166,9 @@ ApiResponse OAuth2Server::handleAuthorizeSubmit(const ApiRequest &request)
                                      : QString();
     if (userName.isEmpty())
         return errorResponse(401, QStringLiteral("access_denied"), QStringLiteral("Anmeldung fehlgeschlagen"));
-    const QString code = createAuthorizationCode(client.id, userName, scopes, challenge, uri,
-                                                 params.contains(QStringLiteral("redirect_uri")));
-    response.headers.insert(QStringLiteral("Location"), withQuery(uri, QStringLiteral("code=") + percentEncode(code) + stateSuffix));
+    const QString code = createAuthorizationCode(asked.client.id, userName, asked.scopes, asked.challenge,
+                                                 asked.redirectUri, params.contains(QStringLiteral("redirect_uri")));
+    response.headers.insert(QStringLiteral("Location"), withQuery(asked.redirectUri, QStringLiteral("code=") + percentEncode(code) + stateSuffix));
     return response;
 }
 

@@ -134,10 +134,18 @@ private:
     ApiResponse adminGate(const ApiRequest &request, bool *ok) const;
 
     Caller authenticateClient(const ApiRequest &request, const QMap<QString, QString> &form) const;
-    // Checks of the authorization request shared by the form and its submission.
-    ApiResponse checkAuthorizeRequest(const QMap<QString, QString> &params, OAuth2Client *client,
-                                      QString *redirectUri, QStringList *scopes, QString *challenge,
-                                      bool *ok) const;
+    // What an authorization request asks for, once it passed the checks the
+    // form and its submission share.
+    struct Authorization
+    {
+        bool ok = false;
+        OAuth2Client client;
+        QString redirectUri;
+        QStringList scopes;
+        QString challenge;
+        ApiResponse refusal;
+    };
+    Authorization checkAuthorizeRequest(const QMap<QString, QString> &params) const;
 
     QString createAuthorizationCode(const QString &clientId, const QString &userId,
                                     const QStringList &scopes, const QString &challenge,

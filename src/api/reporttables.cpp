@@ -11,6 +11,7 @@
 #include <QMap>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -256,12 +257,8 @@ QString decimalText(double value)
     return QString::number(value, 'g', 15);
 }
 
-} // namespace
-
-namespace ReportTables {
-
-ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc,
-                     const QJsonObject &params)
+// The tables both formats take from the model alike; none for the others.
+std::optional<ReportTable> modelTable(const QString &reportType, const ModelData &data)
 {
     if (reportType == QLatin1String("booking_list"))
         return bookingList(data);
@@ -269,6 +266,18 @@ ReportTable csvTable(const QString &reportType, const ModelData &data, const QDa
         return revenue(data);
     if (reportType == QLatin1String("guest_origin"))
         return guestOrigin(data);
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace ReportTables {
+
+ReportTable csvTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc,
+                     const QJsonObject &params)
+{
+    if (std::optional<ReportTable> table = modelTable(reportType, data))
+        return *table;
     if (reportType == QLatin1String("bookings_export"))
         return bookingsExport(data, params);
     if (reportType == QLatin1String("guests_export"))
@@ -278,12 +287,8 @@ ReportTable csvTable(const QString &reportType, const ModelData &data, const QDa
 
 ReportTable sheetTable(const QString &reportType, const ModelData &data, const QDateTime &nowUtc)
 {
-    if (reportType == QLatin1String("booking_list"))
-        return bookingList(data);
-    if (reportType == QLatin1String("revenue"))
-        return revenue(data);
-    if (reportType == QLatin1String("guest_origin"))
-        return guestOrigin(data);
+    if (std::optional<ReportTable> table = modelTable(reportType, data))
+        return *table;
     return genericTable(reportType, nowUtc, true);
 }
 

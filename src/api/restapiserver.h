@@ -7,6 +7,7 @@
 #include "api/apiroutes.h"
 #include "api/bookingtextcache.h"
 #include "api/idpositioncache.h"
+#include "api/modelcall.h"
 #include "api/ratelimiter.h"
 #include "api/refusalsummary.h"
 
@@ -100,11 +101,11 @@ public:
     ApiResponse handleOpenApi(const ApiRequest &request);
 
     // Sync, push devices and the guest photo upload (restapiserver_sync.cpp).
-    ApiResponse handleSync(const ApiRequest &request);
+    ApiResponse handleSync(const ModelCall &call);
     ApiResponse handlePushRegister(const ApiRequest &request);
     ApiResponse handlePushUnregister(const ApiRequest &request);
     ApiResponse handlePushDevices(const ApiRequest &request);
-    ApiResponse handleGuestPhotoUpload(const ApiRequest &request);
+    ApiResponse handleGuestPhotoUpload(const ModelCall &call);
     // Null refuses the push routes.
     void setPushNotificationManager(std::shared_ptr<PushNotificationManager> manager);
     std::shared_ptr<PushNotificationManager> pushNotificationManager() const;
@@ -122,7 +123,7 @@ public:
     std::shared_ptr<StripeGateway> stripePaymentService() const;
     void setPayPalPaymentService(std::shared_ptr<PayPalGateway> service);
     std::shared_ptr<PayPalGateway> payPalPaymentService() const;
-    ApiResponse handleStripeCreatePaymentIntent(const ApiRequest &request);
+    ApiResponse handleStripeCreatePaymentIntent(const ModelCall &call);
     ApiResponse handleStripeWebhook(const ApiRequest &request);
     ApiResponse handleStripeRefund(const ApiRequest &request);
     ApiResponse handlePayPalCreateOrder(const ApiRequest &request);
@@ -135,57 +136,56 @@ public:
     std::shared_ptr<WebhookEventSink> webhookSink() const;
 
     // The booking routes (restapiserver_bookings.cpp).
-    ApiResponse handleListBookings(const ApiRequest &request);
-    ApiResponse handleGetBooking(const ApiRequest &request);
-    ApiResponse handleCreateBooking(const ApiRequest &request);
-    ApiResponse handleUpdateBooking(const ApiRequest &request);
-    ApiResponse handleDeleteBooking(const ApiRequest &request);
-    ApiResponse handleBulkBookings(const ApiRequest &request);
+    ApiResponse handleListBookings(const ModelCall &call);
+    ApiResponse handleGetBooking(const ModelCall &call);
+    ApiResponse handleCreateBooking(const ModelCall &call);
+    ApiResponse handleUpdateBooking(const ModelCall &call);
+    ApiResponse handleDeleteBooking(const ModelCall &call);
+    ApiResponse handleBulkBookings(const ModelCall &call);
 
     // The guest routes (restapiserver_guests.cpp).
-    ApiResponse handleListGuests(const ApiRequest &request);
-    ApiResponse handleCreateGuest(const ApiRequest &request);
-    ApiResponse handleGetGuest(const ApiRequest &request);
-    ApiResponse handleUpdateGuest(const ApiRequest &request);
-    ApiResponse handleDeleteGuest(const ApiRequest &request);
-    ApiResponse handleMergeGuests(const ApiRequest &request);
-    ApiResponse handleExportGuestsCsv(const ApiRequest &request);
+    ApiResponse handleListGuests(const ModelCall &call);
+    ApiResponse handleCreateGuest(const ModelCall &call);
+    ApiResponse handleGetGuest(const ModelCall &call);
+    ApiResponse handleUpdateGuest(const ModelCall &call);
+    ApiResponse handleDeleteGuest(const ModelCall &call);
+    ApiResponse handleMergeGuests(const ModelCall &call);
+    ApiResponse handleExportGuestsCsv(const ModelCall &call);
     // Quoted when it holds a comma, quote, CR or LF; a text a spreadsheet
     // would run as a formula gets a leading apostrophe.
     static QString escapeCsvField(const QString &value);
 
     // The room routes (restapiserver_rooms.cpp).
-    ApiResponse handleListRooms(const ApiRequest &request);
-    ApiResponse handleGetRoom(const ApiRequest &request);
-    ApiResponse handleRoomBookings(const ApiRequest &request);
+    ApiResponse handleListRooms(const ModelCall &call);
+    ApiResponse handleGetRoom(const ModelCall &call);
+    ApiResponse handleRoomBookings(const ModelCall &call);
 
     // The invoice routes (restapiserver_invoices.cpp).
-    ApiResponse handleListInvoices(const ApiRequest &request);
-    ApiResponse handleGetInvoice(const ApiRequest &request);
-    ApiResponse handleInvoicePdf(const ApiRequest &request);
-    ApiResponse handleInvoicePayment(const ApiRequest &request);
-    ApiResponse handleInvoiceReminder(const ApiRequest &request);
+    ApiResponse handleListInvoices(const ModelCall &call);
+    ApiResponse handleGetInvoice(const ModelCall &call);
+    ApiResponse handleInvoicePdf(const ModelCall &call);
+    ApiResponse handleInvoicePayment(const ModelCall &call);
+    ApiResponse handleInvoiceReminder(const ModelCall &call);
 
     // Version 1, read-only (restapiserver_v1.cpp).
     ApiResponse handleV1Health(const ApiRequest &request);
-    ApiResponse handleV1ListBookings(const ApiRequest &request);
-    ApiResponse handleV1GetBooking(const ApiRequest &request);
-    ApiResponse handleV1ListGuests(const ApiRequest &request);
-    ApiResponse handleV1GetGuest(const ApiRequest &request);
-    ApiResponse handleV1ListRooms(const ApiRequest &request);
-    ApiResponse handleV1GetRoom(const ApiRequest &request);
-    ApiResponse handleV1RoomBookings(const ApiRequest &request);
+    ApiResponse handleV1ListBookings(const ModelCall &call);
+    ApiResponse handleV1GetBooking(const ModelCall &call);
+    ApiResponse handleV1ListGuests(const ModelCall &call);
+    ApiResponse handleV1GetGuest(const ModelCall &call);
+    ApiResponse handleV1GetRoom(const ModelCall &call);
+    ApiResponse handleV1RoomBookings(const ModelCall &call);
     // Report and export jobs (restapiserver_reports.cpp). Only the client
     // that created a job sees its state and file.
-    ApiResponse handleCreateReport(const ApiRequest &request);
-    ApiResponse handleReportJobStatus(const ApiRequest &request);
+    ApiResponse handleCreateReport(const ModelCall &call);
+    ApiResponse handleReportJobStatus(const ModelCall &call);
     ApiResponse handleReportDownload(const ApiRequest &request);
-    ApiResponse handleCreateBookingExport(const ApiRequest &request);
-    ApiResponse handleCreateGuestExport(const ApiRequest &request);
-    ApiResponse handleExportStatus(const ApiRequest &request);
-    ApiResponse handleExportDownload(const ApiRequest &request);
+    ApiResponse handleCreateBookingExport(const ModelCall &call);
+    ApiResponse handleCreateGuestExport(const ModelCall &call);
+    ApiResponse handleExportStatus(const ModelCall &call);
+    ApiResponse handleExportDownload(const ModelCall &call);
     // Enters a job over one snapshot of the model and answers 202.
-    ApiResponse createReportJob(const QJsonObject &params, const ApiRequest &request);
+    ApiResponse createReportJob(const QJsonObject &params, const ModelCall &call);
     ReportJobRunner &reportJobs() const { return *m_reports; }
     // The subscription routes use this manager, which also becomes the event
     // sink. It must outlive the server (a child of it does).
@@ -197,8 +197,8 @@ public:
     ApiResponse handleDeleteWebhook(const ApiRequest &request);
 
     // The mobile routes (restapiserver_mobile.cpp).
-    ApiResponse handleMobileDashboard(const ApiRequest &request);
-    ApiResponse handleMobileCalendar(const ApiRequest &request);
+    ApiResponse handleMobileDashboard(const ModelCall &call);
+    ApiResponse handleMobileCalendar(const ModelCall &call);
     ApiResponse handleMobilePage(const ApiRequest &request);
     // A one-time pass that opens "/mobile" in a browser, and the address
     // with it; empty while the server does not listen.
@@ -210,6 +210,15 @@ signals:
     void listeningChanged(bool listening, quint16 port);
 
 private:
+    // How the dispatcher takes a model route's body: not at all; refused
+    // with 400 unless it is a JSON object; or read and left to the handler,
+    // which refuses it only once it has found its record.
+    enum class Body { Unread, Required, Read };
+    using ModelHandler = ApiResponse (RestApiServer::*)(const ModelCall &);
+    // The opening every model route shares: 500 without a model, then the
+    // body as the route takes it; the handler does only its own work.
+    ApiResponse onModel(ModelHandler handler, const ApiRequest &request, const QStringList &parameters,
+                        Body body = Body::Unread);
     ApiResponse runRoute(ApiRoutes::Id id, const ApiRequest &request, const QStringList &parameters);
     ApiResponse dispatch(const ApiRequest &request, const QString &requestId, const ApiRoutes::Match &found);
     ApiResponse refuseEarly(int status, const QString &message, const ApiRequest &request);

@@ -33,23 +33,13 @@
 namespace {
 
 using RestHandlerKit::fail;
-using RestHandlerKit::noModel;
-using RestHandlerKit::parseObject;
+using RestHandlerKit::invalidBody;
 using RestHandlerKit::wholeNumber;
 
 
 QString invalidDateText()
 {
     return QStringLiteral("Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)");
-}
-
-// The id segment after "/bookings/"; the dispatcher has checked it.
-int bookingIdOf(const ApiRequest &request)
-{
-    QString path = ApiPaths::stripVersionPrefix(request.path);
-    if (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.mid(int(sizeof("/bookings/")) - 1).toInt();
 }
 
 // Writes take storage keys only: a display name such as "Storniert" read
@@ -197,7 +187,9 @@ Refusal checkComplete(const QJsonObject &body, const Booking &booking)
     if (booking.room_id < 1 || booking.guest_id < 1
         || body.value(QStringLiteral("start_date")).toString().isEmpty()
         || body.value(QStringLiteral("end_date")).toString().isEmpty())
-        return {400, {}, QStringLiteral("Missing required fields: room_id, guest_id, start_date, end_date")};
+        return {400, {},
+                RestHandlerKit::missingMembersText({QStringLiteral("room_id"), QStringLiteral("guest_id"),
+                                                    QStringLiteral("start_date"), QStringLiteral("end_date")})};
     return {};
 }
 
@@ -277,12 +269,9 @@ QJsonObject RestApiServer::bookingWithLinks(const ResourceJson &resources, const
 
 // ---- Reads: on the connection's thread, over a snapshot ----
 
-ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
+ApiResponse RestApiServer::handleListBookings(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     const RestHandlerKit::PageRequest pageRequest = RestHandlerKit::PageRequest::fromQuery(query);
     const int page = pageRequest.page;
     const int pageSize = pageRequest.size;
@@ -302,8 +291,8 @@ ApiResponse RestApiServer::handleListBookings(const ApiRequest &request)
     // records are copied, and nothing of the model is kept past the call,
     // so a change on the GUI thread meanwhile copies no list and waits
     // for no more than these copies.
-    const Page found = model->read([&](const ModelData &d) {
-        const ResourceJson res(*model, d, m_guestPositions);
+    const Page found = call.model->read([&](const ModelData &d) {
+        const ResourceJson res(*call.model, d, m_guestPositions);
         Page p;
         p.rows.reserve(pageSize);
         const auto take = [&](const Booking &b) { p.rows.append(res.bookingRow(b)); };
@@ -409,12 +398,9 @@ bool RestApiServer::storedRow(const std::shared_ptr<DataStore> &model, int id, R
     });
 }
 
-ApiResponse RestApiServer::handleGetBooking(const ApiRequest &request)
+ApiResponse RestApiServer::handleGetBooking(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const BookingForms forms = bookingForms(model, bookingIdOf(request));
+    const BookingForms forms = bookingForms(call.model, call.id);
     if (!forms.found)
         return fail(404, QStringLiteral("Booking not found"));
     return ApiEnvelope::successResponse(forms.linked);
@@ -422,19 +408,12 @@ ApiResponse RestApiServer::handleGetBooking(const ApiRequest &request)
 
 // ---- Writes: through the model's services on the GUI thread ----
 
-ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
+ApiResponse RestApiServer::handleCreateBooking(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return fail(400, QStringLiteral("Invalid JSON body"));
-
     Booking booking;
-    if (Refusal r = readBookingMembers(body, booking, Reading::Create))
+    if (Refusal r = readBookingMembers(call.body, booking, Reading::Create))
         return r.response();
-    if (Refusal r = checkComplete(body, booking))
+    if (Refusal r = checkComplete(call.body, booking))
         return r.response();
 
     // The GUI thread only checks, stores and records the audit entry; it
@@ -451,7 +430,8 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
         std::atomic<int> state{0};
     };
     const auto created = std::make_shared<Created>();
-    const ApiResponse done = runOnOwnerThread([this, model, booking, created, clientId = request.clientId]() mutable {
+    const ApiResponse done = runOnOwnerThread([this, model = call.model, booking, created,
+                                               clientId = call.request.clientId]() mutable {
         if (Refusal r = checkStay(*model, booking, nullptr))
             return r.response();
         const int id = model->bookingService().addBooking(booking);
@@ -479,21 +459,15 @@ ApiResponse RestApiServer::handleCreateBooking(const ApiRequest &request)
     return ApiEnvelope::successResponseText(text.take(), 201);
 }
 
-ApiResponse RestApiServer::handleUpdateBooking(const ApiRequest &request)
+ApiResponse RestApiServer::handleUpdateBooking(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = bookingIdOf(request);
-    QJsonObject body;
-    const bool bodyOk = parseObject(request, body);
-
-    return runOnOwnerThread([this, model, id, bodyOk, body, clientId = request.clientId] {
+    return runOnOwnerThread([this, model = call.model, id = call.id, bodyOk = call.bodyIsObject, body = call.body,
+                             clientId = call.request.clientId] {
         const Booking *stored = model->bookingService().bookingById(id);
         if (!stored)
             return fail(404, QStringLiteral("Booking not found"));
         if (!bodyOk)
-            return fail(400, QStringLiteral("Invalid JSON body"));
+            return invalidBody();
         const Booking before = *stored;
         Booking copy = before;
         if (Refusal r = readBookingMembers(body, copy, Reading::Change))
@@ -510,16 +484,12 @@ ApiResponse RestApiServer::handleUpdateBooking(const ApiRequest &request)
     });
 }
 
-ApiResponse RestApiServer::handleDeleteBooking(const ApiRequest &request)
+ApiResponse RestApiServer::handleDeleteBooking(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = bookingIdOf(request);
-    const bool force = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("force"))
+    const bool force = ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("force"))
                        == QLatin1String("true");
 
-    return runOnOwnerThread([this, model, id, force, clientId = request.clientId] {
+    return runOnOwnerThread([this, model = call.model, id = call.id, force, clientId = call.request.clientId] {
         const Booking *stored = model->bookingService().bookingById(id);
         if (!stored)
             return fail(404, QStringLiteral("Booking not found"));
@@ -549,16 +519,10 @@ ApiResponse RestApiServer::handleDeleteBooking(const ApiRequest &request)
 
 // ---- Bulk ----
 
-ApiResponse RestApiServer::handleBulkBookings(const ApiRequest &request)
+ApiResponse RestApiServer::handleBulkBookings(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const QString operation = body.value(QStringLiteral("operation")).toString().toLower();
-    const QJsonArray items = body.value(QStringLiteral("items")).toArray();
+    const QString operation = call.body.value(QStringLiteral("operation")).toString().toLower();
+    const QJsonArray items = call.body.value(QStringLiteral("items")).toArray();
     if (items.isEmpty() || items.size() > 100)
         return fail(400, QStringLiteral("Bulk operations require 1-100 items"));
     const QStringList operations{QStringLiteral("create"), QStringLiteral("update"), QStringLiteral("delete"),
@@ -566,7 +530,7 @@ ApiResponse RestApiServer::handleBulkBookings(const ApiRequest &request)
     if (!operations.contains(operation))
         return fail(400, QStringLiteral("Invalid operation. Supported: create, update, delete, cancel"));
 
-    return runOnOwnerThread([this, model, operation, items, clientId = request.clientId] {
+    return runOnOwnerThread([this, model = call.model, operation, items, clientId = call.request.clientId] {
         BookingService &bookings = model->bookingService();
         QJsonArray created, updated, deleted, errors;
         const auto error = [&errors](int id, const QString &message, const QString &field = {}) {

@@ -2,65 +2,81 @@
 
 #include "api/apienvelope.h"
 #include "api/apiroutes.h"
+#include "api/resthandlerkit.h"
 
 using ApiRoutes::Id;
 
+ApiResponse RestApiServer::onModel(ModelHandler handler, const ApiRequest &request, const QStringList &parameters,
+                                   Body body)
+{
+    // The first parameter is the record id on the paths that have one.
+    ModelCall call{request, dataStore(), parameters.value(0).toInt(), {}, false};
+    if (!call.model)
+        return RestHandlerKit::noModel();
+    if (body != Body::Unread) {
+        call.bodyIsObject = RestHandlerKit::parseObject(request, call.body);
+        if (body == Body::Required && !call.bodyIsObject)
+            return RestHandlerKit::invalidBody();
+    }
+    return (this->*handler)(call);
+}
+
 ApiResponse RestApiServer::runRoute(Id id, const ApiRequest &request, const QStringList &parameters)
 {
+    const auto onModel = [&](ModelHandler handler, Body body = Body::Unread) {
+        return this->onModel(handler, request, parameters, body);
+    };
     switch (id) {
     case Id::Health: return handleHealth(request);
     case Id::Info: return handleInfo(request);
     case Id::Metrics: return handleMetrics(request);
     case Id::OpenApiJson:
     case Id::OpenApi: return handleOpenApi(request);
-    case Id::ListBookings: return handleListBookings(request);
-    case Id::CreateBooking: return handleCreateBooking(request);
-    case Id::BulkBookings: return handleBulkBookings(request);
+    case Id::ListBookings: return onModel(&RestApiServer::handleListBookings);
+    case Id::CreateBooking: return onModel(&RestApiServer::handleCreateBooking, Body::Required);
+    case Id::BulkBookings: return onModel(&RestApiServer::handleBulkBookings, Body::Required);
     case Id::ExportBookingsAsyncPost:
     case Id::ExportBookingsAsyncGet:
     case Id::ExportBookingsPost:
-    case Id::ExportBookingsGet: return handleCreateBookingExport(request);
-    case Id::GetBooking: return handleGetBooking(request);
-    case Id::UpdateBooking: return handleUpdateBooking(request);
-    case Id::DeleteBooking: return handleDeleteBooking(request);
-    case Id::ListGuests: return handleListGuests(request);
-    case Id::CreateGuest: return handleCreateGuest(request);
-    case Id::ExportGuestsCsv: return handleExportGuestsCsv(request);
+    case Id::ExportBookingsGet: return onModel(&RestApiServer::handleCreateBookingExport);
+    case Id::GetBooking: return onModel(&RestApiServer::handleGetBooking);
+    case Id::UpdateBooking: return onModel(&RestApiServer::handleUpdateBooking, Body::Read);
+    case Id::DeleteBooking: return onModel(&RestApiServer::handleDeleteBooking);
+    case Id::ListGuests: return onModel(&RestApiServer::handleListGuests);
+    case Id::CreateGuest: return onModel(&RestApiServer::handleCreateGuest, Body::Required);
+    case Id::ExportGuestsCsv: return onModel(&RestApiServer::handleExportGuestsCsv);
     case Id::ExportGuestsAsyncPost:
     case Id::ExportGuestsAsyncGet:
     case Id::ExportGuestsPost:
-    case Id::ExportGuestsGet: return handleCreateGuestExport(request);
-    case Id::GetGuest: return handleGetGuest(request);
-    case Id::UpdateGuest: return handleUpdateGuest(request);
-    case Id::DeleteGuest: return handleDeleteGuest(request);
-    case Id::MergeGuests: return handleMergeGuests(request);
-    case Id::ExportDownload: return handleExportDownload(request);
-    case Id::ExportStatus: return handleExportStatus(request);
-    case Id::ListRooms: return handleListRooms(request);
-    case Id::RoomBookings: return handleRoomBookings(request);
-    case Id::GetRoom: return handleGetRoom(request);
-    case Id::ListInvoices: return handleListInvoices(request);
-    case Id::GetInvoice: return handleGetInvoice(request);
-    case Id::InvoicePdf: return handleInvoicePdf(request);
-    case Id::InvoicePayment: return handleInvoicePayment(request);
-    case Id::InvoiceReminder: return handleInvoiceReminder(request);
-    case Id::CreateReport: return handleCreateReport(request);
-    case Id::ReportJobStatus: return handleReportJobStatus(request);
+    case Id::ExportGuestsGet: return onModel(&RestApiServer::handleCreateGuestExport);
+    case Id::GetGuest: return onModel(&RestApiServer::handleGetGuest);
+    case Id::UpdateGuest: return onModel(&RestApiServer::handleUpdateGuest, Body::Read);
+    case Id::DeleteGuest: return onModel(&RestApiServer::handleDeleteGuest);
+    case Id::MergeGuests: return onModel(&RestApiServer::handleMergeGuests, Body::Read);
+    case Id::ExportDownload: return onModel(&RestApiServer::handleExportDownload);
+    case Id::ExportStatus: return onModel(&RestApiServer::handleExportStatus);
+    case Id::ListRooms: return onModel(&RestApiServer::handleListRooms);
+    case Id::RoomBookings: return onModel(&RestApiServer::handleRoomBookings);
+    case Id::GetRoom: return onModel(&RestApiServer::handleGetRoom);
+    case Id::ListInvoices: return onModel(&RestApiServer::handleListInvoices);
+    case Id::GetInvoice: return onModel(&RestApiServer::handleGetInvoice);
+    case Id::InvoicePdf: return onModel(&RestApiServer::handleInvoicePdf);
+    case Id::InvoicePayment: return onModel(&RestApiServer::handleInvoicePayment, Body::Read);
+    case Id::InvoiceReminder: return onModel(&RestApiServer::handleInvoiceReminder, Body::Read);
+    case Id::CreateReport: return onModel(&RestApiServer::handleCreateReport, Body::Required);
+    case Id::ReportJobStatus: return onModel(&RestApiServer::handleReportJobStatus);
     case Id::ReportDownload: return handleReportDownload(request);
     case Id::ListWebhooks: return handleListWebhooks(request);
     case Id::CreateWebhook: return handleCreateWebhook(request);
     case Id::DeleteWebhook: return handleDeleteWebhook(request);
-    case Id::MobileDashboard: return handleMobileDashboard(request);
-    case Id::MobileCalendar: return handleMobileCalendar(request);
-    case Id::Sync:
-        if (!dataStore())
-            return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
-        return handleSync(request);
+    case Id::MobileDashboard: return onModel(&RestApiServer::handleMobileDashboard);
+    case Id::MobileCalendar: return onModel(&RestApiServer::handleMobileCalendar);
+    case Id::Sync: return onModel(&RestApiServer::handleSync, Body::Required);
     case Id::PushRegister: return handlePushRegister(request);
     case Id::PushUnregister: return handlePushUnregister(request);
     case Id::PushDevices: return handlePushDevices(request);
-    case Id::GuestPhotoUpload: return handleGuestPhotoUpload(request);
-    case Id::StripeIntent: return handleStripeCreatePaymentIntent(request);
+    case Id::GuestPhotoUpload: return onModel(&RestApiServer::handleGuestPhotoUpload);
+    case Id::StripeIntent: return onModel(&RestApiServer::handleStripeCreatePaymentIntent);
     case Id::StripeWebhook: return handleStripeWebhook(request);
     case Id::StripeRefund: return handleStripeRefund(request);
     case Id::PayPalOrder: return handlePayPalCreateOrder(request);
@@ -72,13 +88,14 @@ ApiResponse RestApiServer::runRoute(Id id, const ApiRequest &request, const QStr
         return handleGuestBookingAccess(request, parameters.value(0).toInt(), parameters.value(1));
     case Id::MobilePage: return handleMobilePage(request);
     case Id::V1Health: return handleV1Health(request);
-    case Id::V1ListBookings: return handleV1ListBookings(request);
-    case Id::V1GetBooking: return handleV1GetBooking(request);
-    case Id::V1ListGuests: return handleV1ListGuests(request);
-    case Id::V1GetGuest: return handleV1GetGuest(request);
-    case Id::V1ListRooms: return handleV1ListRooms(request);
-    case Id::V1RoomBookings: return handleV1RoomBookings(request);
-    case Id::V1GetRoom: return handleV1GetRoom(request);
+    case Id::V1ListBookings: return onModel(&RestApiServer::handleV1ListBookings);
+    case Id::V1GetBooking: return onModel(&RestApiServer::handleV1GetBooking);
+    case Id::V1ListGuests: return onModel(&RestApiServer::handleV1ListGuests);
+    case Id::V1GetGuest: return onModel(&RestApiServer::handleV1GetGuest);
+    // Both versions list the rooms alike.
+    case Id::V1ListRooms: return onModel(&RestApiServer::handleListRooms);
+    case Id::V1RoomBookings: return onModel(&RestApiServer::handleV1RoomBookings);
+    case Id::V1GetRoom: return onModel(&RestApiServer::handleV1GetRoom);
     }
     return ApiEnvelope::errorResponse(501, QStringLiteral("Not Implemented"));
 }

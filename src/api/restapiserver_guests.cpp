@@ -24,11 +24,6 @@ using namespace RestHandlerKit;
 
 namespace {
 
-int guestIdOf(const ApiRequest &request)
-{
-    return pathId(request, QStringLiteral("/guests/"));
-}
-
 int bookingCount(const DataStore &model, int guestId)
 {
     return model.bookingService().bookingCountsForGuests({guestId}).value(guestId);
@@ -113,12 +108,9 @@ QString RestApiServer::escapeCsvField(const QString &value)
 
 // ---- Reads: on the connection's thread, over a snapshot ----
 
-ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
+ApiResponse RestApiServer::handleListGuests(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     const PageRequest page = PageRequest::fromQuery(query);
     const int pageSize = page.size;
     const GuestFilter filter = GuestFilter::fromQuery(query);
@@ -132,12 +124,12 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
     // Under the read lock, over the model's own list: only the page's
     // guests are copied, so a change on the GUI thread meanwhile copies no
     // list.
-    const Page found = model->read([&](const ModelData &d) {
+    const Page found = call.model->read([&](const ModelData &d) {
         Page p;
         p.guests.reserve(pageSize);
         const auto take = [&](const Guest &g) {
             p.guests.append(g);
-            p.counts.append(model->bookingService().bookingCountForGuestNoLock(g.id));
+            p.counts.append(call.model->bookingService().bookingCountForGuestNoLock(g.id));
         };
         p.total = takePage(d.guests, page, !filter.isEmpty(), [&](const Guest &g) { return filter.matches(g); }, take);
         return p;
@@ -180,27 +172,20 @@ ApiResponse RestApiServer::handleListGuests(const ApiRequest &request)
     return ApiEnvelope::successResponseText(text.take());
 }
 
-ApiResponse RestApiServer::handleGetGuest(const ApiRequest &request)
+ApiResponse RestApiServer::handleGetGuest(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = guestIdOf(request);
-    const ResourceJson res = resources(model);
-    const Guest *g = res.findGuest(id);
+    const ResourceJson res = resources(call.model);
+    const Guest *g = res.findGuest(call.id);
     if (!g)
         return fail(404, QStringLiteral("Guest not found"));
     return ApiEnvelope::successResponse(
-        ApiRoutes::withGuestLinks(fullGuest(*model, *g), port(), true));
+        ApiRoutes::withGuestLinks(fullGuest(*call.model, *g), port(), true));
 }
 
-ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
+ApiResponse RestApiServer::handleExportGuestsCsv(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const GuestFilter filter = GuestFilter::fromQuery(ApiPaths::parseQueryParams(request.target));
-    const ResourceJson res = resources(model);
+    const GuestFilter filter = GuestFilter::fromQuery(ApiPaths::parseQueryParams(call.request.target));
+    const ResourceJson res = resources(call.model);
 
     QStringList headers;
     for (const ExportColumn &column : exportColumns())
@@ -227,23 +212,18 @@ ApiResponse RestApiServer::handleExportGuestsCsv(const ApiRequest &request)
 
 // ---- Writes: through the guest service on the GUI thread ----
 
-ApiResponse RestApiServer::handleCreateGuest(const ApiRequest &request)
+ApiResponse RestApiServer::handleCreateGuest(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return fail(400, QStringLiteral("Invalid JSON body"));
     Guest guest;
-    if (const InputRefusal r = readGuestMembers(body, guest))
+    if (const InputRefusal r = readGuestMembers(call.body, guest))
         return r.response();
-    if (!body.value(QStringLiteral("first_name")).isString() || !body.value(QStringLiteral("last_name")).isString()
-        || guest.first_name.isEmpty() || guest.last_name.isEmpty())
-        return fail(400, QStringLiteral("Missing required fields: first_name, last_name"));
+    if (!call.body.value(QStringLiteral("first_name")).isString()
+        || !call.body.value(QStringLiteral("last_name")).isString() || guest.first_name.isEmpty()
+        || guest.last_name.isEmpty())
+        return missingMembers({QStringLiteral("first_name"), QStringLiteral("last_name")});
     guest.created_at = guest.updated_at = QDateTime::currentDateTime();
 
-    return runOnOwnerThread([this, model, guest]() mutable {
+    return runOnOwnerThread([this, model = call.model, guest]() mutable {
         const int id = model->guestService().addGuest(guest);
         if (id <= 0)
             return fail(500, QStringLiteral("Failed to create guest"));
@@ -256,21 +236,14 @@ ApiResponse RestApiServer::handleCreateGuest(const ApiRequest &request)
     });
 }
 
-ApiResponse RestApiServer::handleUpdateGuest(const ApiRequest &request)
+ApiResponse RestApiServer::handleUpdateGuest(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = guestIdOf(request);
-    QJsonObject body;
-    const bool bodyOk = parseObject(request, body);
-
-    return runOnOwnerThread([this, model, id, bodyOk, body] {
+    return runOnOwnerThread([this, model = call.model, id = call.id, bodyOk = call.bodyIsObject, body = call.body] {
         const Guest *stored = model->guestService().guestById(id);
         if (!stored)
             return fail(404, QStringLiteral("Guest not found"));
         if (!bodyOk)
-            return fail(400, QStringLiteral("Invalid JSON body"));
+            return invalidBody();
         Guest copy = *stored;
         if (const InputRefusal r = readGuestMembers(body, copy))
             return r.response();
@@ -283,16 +256,12 @@ ApiResponse RestApiServer::handleUpdateGuest(const ApiRequest &request)
     });
 }
 
-ApiResponse RestApiServer::handleDeleteGuest(const ApiRequest &request)
+ApiResponse RestApiServer::handleDeleteGuest(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = guestIdOf(request);
-    const bool force = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("force"))
+    const bool force = ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("force"))
                        == QLatin1String("true");
 
-    return runOnOwnerThread([model, id, force, clientId = request.clientId] {
+    return runOnOwnerThread([model = call.model, id = call.id, force, clientId = call.request.clientId] {
         const Guest *stored = model->guestService().guestById(id);
         if (!stored)
             return fail(404, QStringLiteral("Guest not found"));
@@ -350,26 +319,20 @@ ApiResponse RestApiServer::handleDeleteGuest(const ApiRequest &request)
     });
 }
 
-ApiResponse RestApiServer::handleMergeGuests(const ApiRequest &request)
+ApiResponse RestApiServer::handleMergeGuests(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int targetId = guestIdOf(request);
-    QJsonObject body;
-    const bool bodyOk = parseObject(request, body);
-
-    return runOnOwnerThread([model, targetId, bodyOk, body, clientId = request.clientId] {
+    return runOnOwnerThread([model = call.model, targetId = call.id, bodyOk = call.bodyIsObject, body = call.body,
+                             clientId = call.request.clientId] {
         GuestService &guests = model->guestService();
         const Guest *target = guests.guestById(targetId);
         if (!target)
             return fail(404, QStringLiteral("Target guest not found"));
         if (!bodyOk)
-            return fail(400, QStringLiteral("Invalid JSON body"));
+            return invalidBody();
         int sourceId = 0;
         wholeNumber(body.value(QStringLiteral("source_guest_id")), sourceId);
         if (sourceId <= 0)
-            return fail(400, QStringLiteral("Missing required field: source_guest_id"));
+            return missingMembers({QStringLiteral("source_guest_id")});
         const Guest *source = guests.guestById(sourceId);
         if (!source)
             return fail(404, QStringLiteral("Source guest not found"));

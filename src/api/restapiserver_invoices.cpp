@@ -28,11 +28,6 @@ namespace {
 // Beyond any stay a guest house bills; also keeps the cents in range.
 constexpr double kMaxPaymentEuros = 1000000.0;
 
-int invoiceIdOf(const ApiRequest &request)
-{
-    return pathId(request, QStringLiteral("/invoices/"));
-}
-
 const Invoice *findInvoice(const ResourceJson &res, int id)
 {
     for (const Invoice &inv : res.data()->invoices)
@@ -76,12 +71,9 @@ void audit(AuditAction action, const Invoice &invoice, const QString &clientId, 
 
 // ---- Reads: on the connection's thread, over a snapshot ----
 
-ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
+ApiResponse RestApiServer::handleListInvoices(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     const PageRequest page = PageRequest::fromQuery(query);
     const QString status = query.value(QStringLiteral("status")).toLower();
     int bookingId = 0;
@@ -94,7 +86,7 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
         return in.refusal().response();
     const QDate today = QDate::currentDate();
 
-    const ResourceJson res = resources(model);
+    const ResourceJson res = resources(call.model);
     const auto matches = [&](const Invoice &inv) {
         return (status.isEmpty() || ResourceJson::invoiceStatus(inv, today) == status)
             && (bookingId <= 0 || inv.booking_id == bookingId)
@@ -108,25 +100,18 @@ ApiResponse RestApiServer::handleListInvoices(const ApiRequest &request)
     return ApiEnvelope::paginatedResponse(items, page.page, page.size, total);
 }
 
-ApiResponse RestApiServer::handleGetInvoice(const ApiRequest &request)
+ApiResponse RestApiServer::handleGetInvoice(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = invoiceIdOf(request);
-    const ResourceJson res = resources(model);
-    const Invoice *inv = findInvoice(res, id);
+    const ResourceJson res = resources(call.model);
+    const Invoice *inv = findInvoice(res, call.id);
     if (!inv)
         return fail(404, QStringLiteral("Invoice not found"));
     return ApiEnvelope::successResponse(ApiRoutes::withInvoiceLinks(res.invoice(*inv), port()));
 }
 
-ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
+ApiResponse RestApiServer::handleInvoicePdf(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = invoiceIdOf(request);
+    const int id = call.id;
 
     // The page is put together on the GUI thread, from copies of the
     // records (the style and design look-ups are the model's lock-free
@@ -138,7 +123,7 @@ ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
         DocumentPrinter printer;
     };
     auto page = std::make_shared<Page>();
-    const ApiResponse built = runOnOwnerThread([model, id, page] {
+    const ApiResponse built = runOnOwnerThread([model = call.model, id, page] {
         const Invoice *stored = model->invoicing().invoiceById(id);
         if (!stored)
             return fail(404, QStringLiteral("Invoice not found"));
@@ -170,22 +155,16 @@ ApiResponse RestApiServer::handleInvoicePdf(const ApiRequest &request)
 
 // ---- Writes: on the GUI thread ----
 
-ApiResponse RestApiServer::handleInvoicePayment(const ApiRequest &request)
+ApiResponse RestApiServer::handleInvoicePayment(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = invoiceIdOf(request);
-    QJsonObject body;
-    const bool bodyOk = parseObject(request, body);
-
-    return runOnOwnerThread([this, model, id, bodyOk, body, clientId = request.clientId] {
+    return runOnOwnerThread([this, model = call.model, id = call.id, bodyOk = call.bodyIsObject, body = call.body,
+                             clientId = call.request.clientId] {
         InvoiceService &invoicing = model->invoicing();
         const Invoice *stored = invoicing.invoiceById(id);
         if (!stored)
             return fail(404, QStringLiteral("Invoice not found"));
         if (!bodyOk)
-            return fail(400, QStringLiteral("Invalid JSON body"));
+            return invalidBody();
         const QJsonValue amountValue = body.value(QStringLiteral("amount"));
         const double amount = amountValue.isDouble() ? amountValue.toDouble() : 0.0;
         // A payment that rounds to no cent would be recorded as nothing.
@@ -262,16 +241,10 @@ ApiResponse RestApiServer::handleInvoicePayment(const ApiRequest &request)
     });
 }
 
-ApiResponse RestApiServer::handleInvoiceReminder(const ApiRequest &request)
+ApiResponse RestApiServer::handleInvoiceReminder(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = invoiceIdOf(request);
-    QJsonObject body;
-    parseObject(request, body); // anything but an object counts as {}
-
-    return runOnOwnerThread([model, id, body, clientId = request.clientId] {
+    // Anything but an object counts as {}.
+    return runOnOwnerThread([model = call.model, id = call.id, body = call.body, clientId = call.request.clientId] {
         InvoiceService &invoicing = model->invoicing();
         const Invoice *stored = invoicing.invoiceById(id);
         if (!stored)

@@ -30,26 +30,20 @@ QString loopbackBase(quint16 port)
 
 } // namespace
 
-ApiResponse RestApiServer::handleMobileDashboard(const ApiRequest &)
+ApiResponse RestApiServer::handleMobileDashboard(const ModelCall &call)
 {
-    const auto model = dataStore();
-    if (!model)
-        return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
-    const ModelData data = model->snapshot();
+    const ModelData data = call.model->snapshot();
     return ApiEnvelope::successResponse(MobileFigures::dashboard(data, QDate::currentDate()));
 }
 
-ApiResponse RestApiServer::handleMobileCalendar(const ApiRequest &request)
+ApiResponse RestApiServer::handleMobileCalendar(const ModelCall &call)
 {
-    const auto model = dataStore();
-    if (!model)
-        return ApiEnvelope::errorResponse(500, QStringLiteral("DataStore not available"));
-    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     const int year = queryInt(query, QStringLiteral("year"));
     const int month = queryInt(query, QStringLiteral("month"));
     if (year < 1 || year > 9999 || month < 1 || month > 12)
         return ApiEnvelope::errorResponse(400, QStringLiteral("Invalid year or month"));
-    const ModelData data = model->snapshot();
+    const ModelData data = call.model->snapshot();
     QJsonObject calendar;
     MobileFigures::calendar(data, year, month, QDate::currentDate(), &calendar);
     return ApiEnvelope::successResponse(calendar);

@@ -6,10 +6,6 @@
 
 #include "model/datastore.h"
 
-#include <QJsonDocument>
-
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -28,25 +24,18 @@ ApiResponse payPalMissing()
 
 std::optional<QJsonObject> bodyObject(const ApiRequest &request)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
-                                                                                  : request.bodyBytes,
-                                                      &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    QJsonObject body;
+    if (!RestHandlerKit::parseObject(request, body))
         return std::nullopt;
-    return doc.object();
+    return body;
 }
 
 // Only a JSON number with an integral value in range counts.
 int integerField(const QJsonObject &body, const char *key, int fallback)
 {
-    const QJsonValue value = body.value(QLatin1String(key));
-    if (!value.isDouble())
-        return fallback;
-    const double d = value.toDouble();
-    if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
-        return fallback;
-    return int(d);
+    int value = fallback;
+    RestHandlerKit::wholeNumber(body.value(QLatin1String(key)), value);
+    return value;
 }
 
 QString textField(const QJsonObject &body, const char *key, const QString &fallback = QString())
@@ -76,29 +65,15 @@ std::optional<Invoice> invoiceCopy(const std::shared_ptr<DataStore> &model, int 
     return std::nullopt;
 }
 
-// The frame a provider route shares: its service configured, a JSON body,
-// then the route's own call; a provider that fails answers 502.
-template<typename Service, typename Call>
-ApiResponse providerCall(const std::shared_ptr<Service> &service, ApiResponse (*missing)(), const ApiRequest &request,
-                         Call call)
-{
-    if (!service)
-        return missing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    return call(*service, *body);
-}
-
 // A route that names one provider object by a required text member.
 template<typename Service, typename Call>
 ApiResponse providerCallFor(const std::shared_ptr<Service> &service, ApiResponse (*missing)(),
                             const ApiRequest &request, const char *key, Call call)
 {
-    return providerCall(service, missing, request, [key, &call](Service &provider, const QJsonObject &body) {
+    return onServiceWithBody(service, missing, request, [key, &call](Service &provider, const QJsonObject &body) {
         const QString id = textField(body, key);
         if (id.isEmpty())
-            return fail(400, QStringLiteral("Missing required field: %1").arg(QLatin1String(key)));
+            return RestHandlerKit::missingMembers({QLatin1String(key)});
         return call(provider, body, id);
     });
 }
@@ -141,39 +116,32 @@ std::shared_ptr<PayPalGateway> RestApiServer::payPalPaymentService() const
 // The provider calls run on the connection's thread (the service itself
 // waits on a thread of its own), never on the GUI thread. The invoice they
 // get is a copy taken here: the model may change while the provider thinks.
-ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ApiRequest &request)
+ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return fail(500, QStringLiteral("DataStore not available"));
-    const std::shared_ptr<StripeGateway> stripe = stripePaymentService();
-    if (!stripe)
-        return stripeMissing();
-    const std::optional<QJsonObject> body = bodyObject(request);
-    if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const int invoiceId = integerField(*body, "invoice_id", 0);
-    if (invoiceId <= 0)
-        return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
-    const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
-    if (!invoice)
-        return fail(404, QStringLiteral("Invoice not found"));
-    const QString currency = textField(*body, "currency", QStringLiteral("EUR"));
-
-    const StripePaymentService::PaymentIntentResult result =
-        stripe->createPaymentIntent(*invoice, currency, textField(*body, "description"));
-    if (!result.success)
-        return fail(502, result.error);
-    // What was asked of the provider: the invoice's open rest, which is
-    // the total only while nothing has been paid.
-    return ApiEnvelope::successResponse(QJsonObject{
-        {QStringLiteral("client_secret"), result.clientSecret},
-        {QStringLiteral("payment_intent_id"), result.paymentIntentId},
-        {QStringLiteral("status"), result.status},
-        {QStringLiteral("amount"), double(result.amountCents) / 100.0},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("invoice_id"), invoiceId},
-    });
+    return onServiceWithBody(stripePaymentService(), stripeMissing, call.request,
+                             [&call](StripeGateway &stripe, const QJsonObject &body) {
+                                 const int invoiceId = integerField(body, "invoice_id", 0);
+                                 if (invoiceId <= 0)
+                                     return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
+                                 const std::optional<Invoice> invoice = invoiceCopy(call.model, invoiceId);
+                                 if (!invoice)
+                                     return fail(404, QStringLiteral("Invoice not found"));
+                                 const QString currency = textField(body, "currency", QStringLiteral("EUR"));
+                                 // What was asked of the provider: the invoice's open rest, which is
+                                 // the total only while nothing has been paid.
+                                 return providerAnswer(
+                                     stripe.createPaymentIntent(*invoice, currency, textField(body, "description")),
+                                     [&](const auto &result) {
+                                         return QJsonObject{
+                                             {QStringLiteral("client_secret"), result.clientSecret},
+                                             {QStringLiteral("payment_intent_id"), result.paymentIntentId},
+                                             {QStringLiteral("status"), result.status},
+                                             {QStringLiteral("amount"), double(result.amountCents) / 100.0},
+                                             {QStringLiteral("currency"), currency},
+                                             {QStringLiteral("invoice_id"), invoiceId},
+                                         };
+                                     });
+                             });
 }
 
 ApiResponse RestApiServer::handleStripeWebhook(const ApiRequest &request)
@@ -214,27 +182,27 @@ ApiResponse RestApiServer::handleStripeRefund(const ApiRequest &request)
 
 ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
 {
-    return providerCall(payPalPaymentService(), payPalMissing, request,
-                        [this](PayPalGateway &payPal, const QJsonObject &body) {
-                            const int invoiceId = integerField(body, "invoice_id", -1);
-                            if (invoiceId < 0)
-                                return fail(400, QStringLiteral("Missing required field: invoice_id"));
-                            const std::shared_ptr<DataStore> model = dataStore();
-                            if (!model)
-                                return fail(500, QStringLiteral("DataStore not available"));
-                            const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
-                            if (!invoice)
-                                return fail(404, QStringLiteral("Invoice not found"));
-                            return providerAnswer(
-                                payPal.createOrder(*invoice, textField(body, "currency", QStringLiteral("EUR")),
-                                                   textField(body, "description")),
-                                [invoiceId](const auto &result) {
-                                    return QJsonObject{{QStringLiteral("order_id"), result.orderId},
-                                                       {QStringLiteral("status"), result.status},
-                                                       {QStringLiteral("approve_url"), result.approveUrl},
-                                                       {QStringLiteral("invoice_id"), invoiceId}};
-                                });
-                        });
+    return onServiceWithBody(payPalPaymentService(), payPalMissing, request,
+                             [this](PayPalGateway &payPal, const QJsonObject &body) {
+                                 const int invoiceId = integerField(body, "invoice_id", -1);
+                                 if (invoiceId < 0)
+                                     return fail(400, QStringLiteral("Missing required field: invoice_id"));
+                                 const std::shared_ptr<DataStore> model = dataStore();
+                                 if (!model)
+                                     return fail(500, QStringLiteral("DataStore not available"));
+                                 const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
+                                 if (!invoice)
+                                     return fail(404, QStringLiteral("Invoice not found"));
+                                 return providerAnswer(
+                                     payPal.createOrder(*invoice, textField(body, "currency", QStringLiteral("EUR")),
+                                                        textField(body, "description")),
+                                     [invoiceId](const auto &result) {
+                                         return QJsonObject{{QStringLiteral("order_id"), result.orderId},
+                                                            {QStringLiteral("status"), result.status},
+                                                            {QStringLiteral("approve_url"), result.approveUrl},
+                                                            {QStringLiteral("invoice_id"), invoiceId}};
+                                     });
+                             });
 }
 
 ApiResponse RestApiServer::handlePayPalCaptureOrder(const ApiRequest &request)
@@ -266,7 +234,7 @@ ApiResponse RestApiServer::handlePayPalWebhook(const ApiRequest &request)
         return fail(400, QStringLiteral("Invalid webhook signature"));
     const std::optional<QJsonObject> body = bodyObject(request);
     if (!body)
-        return fail(400, QStringLiteral("Invalid JSON body"));
+        return RestHandlerKit::invalidBody();
     const PayPalPaymentService::WebhookResult result = payPal->handleWebhookEvent(*body);
     return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("received"), true},
                                                     {QStringLiteral("event_type"), result.eventType},

@@ -9,12 +9,10 @@
 #include "model/datastore.h"
 
 #include <QFile>
-#include <QJsonDocument>
 
 namespace {
 
 using RestHandlerKit::fail;
-using RestHandlerKit::noModel;
 
 const QStringList kReportTypes{QStringLiteral("occupancy"),       QStringLiteral("revenue"),
                                QStringLiteral("guest_origin"),    QStringLiteral("vat"),
@@ -34,6 +32,17 @@ QString routePath(const ApiRequest &request)
 QString exportJobId(const ApiRequest &request)
 {
     return routePath(request).mid(int(sizeof("/exports/")) - 1).section(QLatin1Char('/'), 0, 0);
+}
+
+// A CSV export of one list: its filters and the client that asked.
+template<typename Filter>
+QJsonObject exportParams(const QString &reportType, const QMap<QString, QString> &query, const QString &clientId)
+{
+    QJsonObject params{{QStringLiteral("report_type"), reportType},
+                       {QStringLiteral("format"), QStringLiteral("csv")},
+                       {QStringLiteral("client_id"), clientId}};
+    Filter::copyToParams(query, params);
+    return params;
 }
 
 struct FileType
@@ -87,30 +96,19 @@ ApiResponse download(const ReportJobRunner &jobs, const QString &id, const QStri
 
 } // namespace
 
-ApiResponse RestApiServer::createReportJob(const QJsonObject &params, const ApiRequest &request)
+ApiResponse RestApiServer::createReportJob(const QJsonObject &params, const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
     // One snapshot under the read lock; the job never sees the live model.
-    std::shared_ptr<const ModelData> data;
-    if (model)
-        data = std::make_shared<const ModelData>(model->snapshot());
+    auto data = std::make_shared<const ModelData>(call.model->snapshot());
     const QJsonObject job = m_reports->create(params.value(QStringLiteral("report_type")).toString(),
                                               params.value(QStringLiteral("format")).toString(), params,
-                                              request.clientId, std::move(data), port());
+                                              call.request.clientId, std::move(data), port());
     return ApiEnvelope::successResponse(job, 202);
 }
 
-ApiResponse RestApiServer::handleCreateReport(const ApiRequest &request)
+ApiResponse RestApiServer::handleCreateReport(const ModelCall &call)
 {
-    if (!dataStore())
-        return noModel();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.bodyBytes.isEmpty() ? request.body.toUtf8()
-                                                                                  : request.bodyBytes,
-                                                      &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    QJsonObject params = doc.object();
+    QJsonObject params = call.body;
     const QString type = params.value(QStringLiteral("report_type")).toString().toLower();
     QString format = params.value(QStringLiteral("format")).toString().toLower();
     if (!kReportTypes.contains(type))
@@ -119,15 +117,13 @@ ApiResponse RestApiServer::handleCreateReport(const ApiRequest &request)
         format = QStringLiteral("pdf");
     params.insert(QStringLiteral("report_type"), type);
     params.insert(QStringLiteral("format"), format);
-    return createReportJob(params, request);
+    return createReportJob(params, call);
 }
 
-ApiResponse RestApiServer::handleReportJobStatus(const ApiRequest &request)
+ApiResponse RestApiServer::handleReportJobStatus(const ModelCall &call)
 {
-    if (!dataStore())
-        return noModel();
-    const QString id = routePath(request).mid(int(sizeof("/reports/jobs/")) - 1);
-    const auto job = m_reports->statusOf(id, request.clientId, port());
+    const QString id = routePath(call.request).mid(int(sizeof("/reports/jobs/")) - 1);
+    const auto job = m_reports->statusOf(id, call.request.clientId, port());
     if (!job)
         return fail(404, QStringLiteral("Report job not found"));
     return ApiEnvelope::successResponse(*job);
@@ -144,53 +140,37 @@ ApiResponse RestApiServer::handleReportDownload(const ApiRequest &request)
                     });
 }
 
-ApiResponse RestApiServer::handleCreateBookingExport(const ApiRequest &request)
+ApiResponse RestApiServer::handleCreateBookingExport(const ModelCall &call)
 {
-    if (!dataStore())
-        return noModel();
-    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
-    QJsonObject params;
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     // The list's filters, refused as the list refuses them.
     InputRefusal refused;
     BookingFilter::fromQuery(query, &refused);
     if (refused)
         return refused.response();
-    params.insert(QStringLiteral("report_type"), QStringLiteral("bookings_export"));
-    params.insert(QStringLiteral("format"), QStringLiteral("csv"));
-    BookingFilter::copyToParams(query, params);
-    params.insert(QStringLiteral("client_id"), request.clientId);
-    return createReportJob(params, request);
+    return createReportJob(exportParams<BookingFilter>(QStringLiteral("bookings_export"), query, call.request.clientId),
+                           call);
 }
 
-ApiResponse RestApiServer::handleCreateGuestExport(const ApiRequest &request)
+ApiResponse RestApiServer::handleCreateGuestExport(const ModelCall &call)
 {
-    if (!dataStore())
-        return noModel();
-    const QMap<QString, QString> query = ApiPaths::parseQueryParams(request.target);
-    QJsonObject params;
-    params.insert(QStringLiteral("report_type"), QStringLiteral("guests_export"));
-    params.insert(QStringLiteral("format"), QStringLiteral("csv"));
-    GuestFilter::copyToParams(query, params);
-    params.insert(QStringLiteral("client_id"), request.clientId);
-    return createReportJob(params, request);
+    const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
+    return createReportJob(exportParams<GuestFilter>(QStringLiteral("guests_export"), query, call.request.clientId),
+                           call);
 }
 
-ApiResponse RestApiServer::handleExportStatus(const ApiRequest &request)
+ApiResponse RestApiServer::handleExportStatus(const ModelCall &call)
 {
-    if (!dataStore())
-        return noModel();
-    const auto job = m_reports->statusOf(exportJobId(request), request.clientId, port());
+    const auto job = m_reports->statusOf(exportJobId(call.request), call.request.clientId, port());
     if (!job)
         return fail(404, QStringLiteral("Export job not found"));
     return ApiEnvelope::successResponse(*job);
 }
 
-ApiResponse RestApiServer::handleExportDownload(const ApiRequest &request)
+ApiResponse RestApiServer::handleExportDownload(const ModelCall &call)
 {
-    if (!dataStore())
-        return noModel();
-    const QString id = exportJobId(request);
-    return download(*m_reports, id, request.clientId,
+    const QString id = exportJobId(call.request);
+    return download(*m_reports, id, call.request.clientId,
                     {QStringLiteral("Export job not found"), QStringLiteral("Export not ready. Status: %1"),
                      QStringLiteral("Export file not found on server"), QStringLiteral("Cannot read export file")},
                     [&id](const QString &ext, const QString &) {

@@ -12,39 +12,28 @@ using namespace RestHandlerKit;
 
 // Reads only: on the connection's thread, over a snapshot.
 
-ApiResponse RestApiServer::handleListRooms(const ApiRequest &)
+ApiResponse RestApiServer::handleListRooms(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const ResourceJson res = resources(model);
+    const ResourceJson res = resources(call.model);
     QJsonArray rooms;
     for (const Room &r : res.data()->rooms)
         rooms.append(res.room(r));
     return ApiEnvelope::successResponse(rooms);
 }
 
-ApiResponse RestApiServer::handleGetRoom(const ApiRequest &request)
+ApiResponse RestApiServer::handleGetRoom(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = pathId(request, QStringLiteral("/rooms/"));
-    const ResourceJson res = resources(model);
-    const Room *room = res.findRoom(id);
+    const ResourceJson res = resources(call.model);
+    const Room *room = res.findRoom(call.id);
     if (!room)
         return fail(404, QStringLiteral("Room not found"));
     return ApiEnvelope::successResponse(ApiRoutes::withRoomLinks(res.room(*room), port()));
 }
 
-ApiResponse RestApiServer::handleRoomBookings(const ApiRequest &request)
+ApiResponse RestApiServer::handleRoomBookings(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const int id = pathId(request, QStringLiteral("/rooms/"));
     // The room index of the model, whatever the status; no room, no bookings.
-    const QList<Booking> bookings = model->bookingService().bookingsForRoom(id);
+    const QList<Booking> bookings = call.model->bookingService().bookingsForRoom(call.id);
     const ResourceJson res;
     QJsonArray items;
     for (const Booking &b : bookings)

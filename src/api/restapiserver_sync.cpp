@@ -20,7 +20,8 @@
 namespace {
 
 using RestHandlerKit::fail;
-using RestHandlerKit::parseObject;
+using RestHandlerKit::missingMembers;
+using RestHandlerKit::onServiceWithBody;
 
 constexpr qint64 PhotoLimitBytes = 10485760;
 
@@ -136,16 +137,9 @@ void RestApiServer::setPhotoStorage(std::shared_ptr<FileStorageBackend> storage)
 }
 
 // Reads a snapshot on the connection's thread; the GUI thread never waits.
-ApiResponse RestApiServer::handleSync(const ApiRequest &request)
+ApiResponse RestApiServer::handleSync(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return fail(500, QStringLiteral("DataStore not available"));
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return fail(400, QStringLiteral("Invalid JSON body"));
-
-    const QJsonValue stamp = body.value(QStringLiteral("last_sync_timestamp"));
+    const QJsonValue stamp = call.body.value(QStringLiteral("last_sync_timestamp"));
     const QString lastSyncText = stamp.isString() ? stamp.toString() : QString();
     qint64 sinceMs = 0;
     if (!lastSyncText.isEmpty()) {
@@ -155,7 +149,7 @@ ApiResponse RestApiServer::handleSync(const ApiRequest &request)
     }
     const bool firstSync = sinceMs == 0;
 
-    const ResourceJson res = resources(model);
+    const ResourceJson res = resources(call.model);
     // Builds the lazy indexes now, so the pool threads below only read.
     res.findGuest(0);
     res.findBooking(0);
@@ -210,48 +204,47 @@ ApiResponse RestApiServer::handleSync(const ApiRequest &request)
 
 ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)
 {
-    const std::shared_ptr<PushNotificationManager> manager = pushNotificationManager();
-    if (!manager)
-        return noPushManager();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const auto text = [&](const char *key) { return body.value(QLatin1String(key)).toString(); };
-    const QString token = text("token");
-    const QString platform = text("platform").toLower();
-    if (token.isEmpty() || platform.isEmpty())
-        return fail(400, QStringLiteral("Missing required fields: token, platform"));
-    if (platform != QLatin1String("android") && platform != QLatin1String("ios") && platform != QLatin1String("web"))
-        return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
+    return onServiceWithBody(pushNotificationManager(), noPushManager, request,
+                             [](PushNotificationManager &manager, const QJsonObject &body) {
+                                 const auto text = [&](const char *key) {
+                                     return body.value(QLatin1String(key)).toString();
+                                 };
+                                 const QString token = text("token");
+                                 const QString platform = text("platform").toLower();
+                                 if (token.isEmpty() || platform.isEmpty())
+                                     return missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
+                                 if (platform != QLatin1String("android") && platform != QLatin1String("ios")
+                                     && platform != QLatin1String("web"))
+                                     return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
 
-    PushDevice device;
-    device.token = token;
-    device.platform = platform;
-    device.userId = text("user_id");
-    device.appVersion = text("app_version");
-    device.locale = text("locale");
-    device.active = true;
-    if (!manager->registerDevice(device))
-        return fail(500, QStringLiteral("Failed to register device"));
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("registered"), true},
-                                                    {QStringLiteral("token"), tokenPreview(token)},
-                                                    {QStringLiteral("platform"), platform}},
-                                        201);
+                                 PushDevice device;
+                                 device.token = token;
+                                 device.platform = platform;
+                                 device.userId = text("user_id");
+                                 device.appVersion = text("app_version");
+                                 device.locale = text("locale");
+                                 device.active = true;
+                                 if (!manager.registerDevice(device))
+                                     return fail(500, QStringLiteral("Failed to register device"));
+                                 return ApiEnvelope::successResponse(
+                                     QJsonObject{{QStringLiteral("registered"), true},
+                                                 {QStringLiteral("token"), tokenPreview(token)},
+                                                 {QStringLiteral("platform"), platform}},
+                                     201);
+                             });
 }
 
 ApiResponse RestApiServer::handlePushUnregister(const ApiRequest &request)
 {
-    const std::shared_ptr<PushNotificationManager> manager = pushNotificationManager();
-    if (!manager)
-        return noPushManager();
-    QJsonObject body;
-    if (!parseObject(request, body))
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const QString token = body.value(QStringLiteral("token")).toString();
-    if (token.isEmpty())
-        return fail(400, QStringLiteral("Missing required field: token"));
-    manager->unregisterDevice(token);
-    return ApiEnvelope::successResponse(QJsonObject{{QStringLiteral("unregistered"), true}});
+    return onServiceWithBody(pushNotificationManager(), noPushManager, request,
+                             [](PushNotificationManager &manager, const QJsonObject &body) {
+                                 const QString token = body.value(QStringLiteral("token")).toString();
+                                 if (token.isEmpty())
+                                     return missingMembers({QStringLiteral("token")});
+                                 manager.unregisterDevice(token);
+                                 return ApiEnvelope::successResponse(
+                                     QJsonObject{{QStringLiteral("unregistered"), true}});
+                             });
 }
 
 ApiResponse RestApiServer::handlePushDevices(const ApiRequest &)
@@ -276,19 +269,16 @@ ApiResponse RestApiServer::handlePushDevices(const ApiRequest &)
         QJsonObject{{QStringLiteral("devices"), entries}, {QStringLiteral("count"), entries.size()}});
 }
 
-ApiResponse RestApiServer::handleGuestPhotoUpload(const ApiRequest &request)
+ApiResponse RestApiServer::handleGuestPhotoUpload(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return fail(500, QStringLiteral("DataStore not available"));
-    const QString boundary = multipartBoundary(request.header(QStringLiteral("content-type")));
+    const QString boundary = multipartBoundary(call.request.header(QStringLiteral("content-type")));
     if (boundary.isEmpty())
         return fail(400, QStringLiteral("Missing multipart boundary in Content-Type header"));
     const int guestId =
-        positiveQueryId(ApiPaths::parseQueryParams(request.target).value(QStringLiteral("guest_id")));
+        positiveQueryId(ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("guest_id")));
     if (guestId <= 0)
         return fail(400, QStringLiteral("Missing required query parameter: guest_id"));
-    const ModelData data = model->snapshot();
+    const ModelData data = call.model->snapshot();
     const bool known = std::any_of(data.guests.cbegin(), data.guests.cend(),
                                    [&](const Guest &g) { return g.id == guestId; });
     if (!known)
@@ -305,7 +295,7 @@ ApiResponse RestApiServer::handleGuestPhotoUpload(const ApiRequest &request)
             }
             m_photoUpload = std::make_unique<GuestPhotoUpload>(storage.get());
         }
-        result = m_photoUpload->process(request.bodyBytes, boundary, guestId, PhotoLimitBytes);
+        result = m_photoUpload->process(call.request.bodyBytes, boundary, guestId, PhotoLimitBytes);
     }
     if (!result.success)
         return fail(400, result.error);

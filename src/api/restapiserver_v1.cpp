@@ -27,35 +27,26 @@ ApiResponse RestApiServer::handleV1Health(const ApiRequest &)
     });
 }
 
-ApiResponse RestApiServer::handleV1ListBookings(const ApiRequest &)
+ApiResponse RestApiServer::handleV1ListBookings(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const ResourceJson res = resources(model);
+    const ResourceJson res = resources(call.model);
     QJsonArray items;
     for (const Booking &b : res.data()->bookings)
         items.append(res.booking(b, false));
     return ApiEnvelope::successResponse(items);
 }
 
-ApiResponse RestApiServer::handleV1GetBooking(const ApiRequest &request)
+ApiResponse RestApiServer::handleV1GetBooking(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const ResourceJson res = resources(model);
-    const Booking *b = res.findBooking(pathId(request, QStringLiteral("/bookings/")));
+    const ResourceJson res = resources(call.model);
+    const Booking *b = res.findBooking(call.id);
     if (!b)
         return fail(404, QStringLiteral("Booking not found"));
     return ApiEnvelope::successResponse(res.booking(*b, false));
 }
 
-ApiResponse RestApiServer::handleV1ListGuests(const ApiRequest &)
+ApiResponse RestApiServer::handleV1ListGuests(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
     struct All
     {
         QList<Guest> guests;
@@ -63,13 +54,13 @@ ApiResponse RestApiServer::handleV1ListGuests(const ApiRequest &)
     };
     // Copies taken under the read lock (the strings are shared, not
     // copied); the text is written after it is released.
-    const All all = model->read([&](const ModelData &d) {
+    const All all = call.model->read([&](const ModelData &d) {
         All a;
         a.guests = QList<Guest>(d.guests.cbegin(), d.guests.cend());
         a.counts.reserve(a.guests.size());
         // Counted by the model's guest index, not by a pass per guest.
         for (const Guest &g : a.guests)
-            a.counts.append(model->bookingService().bookingCountForGuestNoLock(g.id));
+            a.counts.append(call.model->bookingService().bookingCountForGuestNoLock(g.id));
         return a;
     });
     JsonText text(all.guests.size() * 600 + 16);
@@ -83,51 +74,29 @@ ApiResponse RestApiServer::handleV1ListGuests(const ApiRequest &)
     return ApiEnvelope::successResponseText(text.take());
 }
 
-ApiResponse RestApiServer::handleV1GetGuest(const ApiRequest &request)
+ApiResponse RestApiServer::handleV1GetGuest(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const ResourceJson res = resources(model);
-    const Guest *g = res.findGuest(pathId(request, QStringLiteral("/guests/")));
+    const ResourceJson res = resources(call.model);
+    const Guest *g = res.findGuest(call.id);
     if (!g)
         return fail(404, QStringLiteral("Guest not found"));
     return ApiEnvelope::successResponse(
-        res.guestWithCount(*g, model->bookingService().bookingCountsForGuests({g->id}).value(g->id)));
+        res.guestWithCount(*g, call.model->bookingService().bookingCountsForGuests({g->id}).value(g->id)));
 }
 
-ApiResponse RestApiServer::handleV1ListRooms(const ApiRequest &)
+ApiResponse RestApiServer::handleV1GetRoom(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const ResourceJson res = resources(model);
-    QJsonArray items;
-    for (const Room &r : res.data()->rooms)
-        items.append(res.room(r));
-    return ApiEnvelope::successResponse(items);
-}
-
-ApiResponse RestApiServer::handleV1GetRoom(const ApiRequest &request)
-{
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const ResourceJson res = resources(model);
-    const Room *r = res.findRoom(pathId(request, QStringLiteral("/rooms/")));
+    const ResourceJson res = resources(call.model);
+    const Room *r = res.findRoom(call.id);
     if (!r)
         return fail(404, QStringLiteral("Room not found"));
     return ApiEnvelope::successResponse(res.room(*r));
 }
 
-ApiResponse RestApiServer::handleV1RoomBookings(const ApiRequest &request)
+ApiResponse RestApiServer::handleV1RoomBookings(const ModelCall &call)
 {
-    const std::shared_ptr<DataStore> model = dataStore();
-    if (!model)
-        return noModel();
-    const QList<Booking> bookings =
-        model->bookingService().bookingsForRoom(pathId(request, QStringLiteral("/rooms/")));
-    const ResourceJson res = resources(model);
+    const QList<Booking> bookings = call.model->bookingService().bookingsForRoom(call.id);
+    const ResourceJson res = resources(call.model);
     QJsonArray items;
     for (const Booking &b : bookings)
         items.append(res.booking(b, false));

@@ -13,7 +13,6 @@
 
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QSettings>
@@ -22,6 +21,8 @@
 namespace {
 
 using RestHandlerKit::fail;
+using RestHandlerKit::invalidBody;
+using RestHandlerKit::parseObject;
 
 // Events reach the manager on its own thread, where its network lives.
 class ManagerSink : public WebhookEventSink
@@ -118,12 +119,9 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     WebhooksManager *manager = webhooksManager();
     if (!manager)
         return fail(500, QStringLiteral("WebhooksManager not available"));
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        request.bodyBytes.isEmpty() ? request.body.toUtf8() : request.bodyBytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return fail(400, QStringLiteral("Invalid JSON body"));
-    const QJsonObject body = doc.object();
+    QJsonObject body;
+    if (!parseObject(request, body))
+        return invalidBody();
 
     WebhookSubscription subscription;
     subscription.url = body.value(QStringLiteral("url")).toString();

@@ -8,13 +8,14 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 // Small pieces the resource handlers share: error answers, body and
-// query reading, the id of a path.
+// query reading, paging.
 namespace RestHandlerKit {
 
 inline ApiResponse fail(int status, const QString &message)
@@ -27,6 +28,23 @@ inline ApiResponse noModel()
     return fail(500, QStringLiteral("DataStore not available"));
 }
 
+inline ApiResponse invalidBody()
+{
+    return fail(400, QStringLiteral("Invalid JSON body"));
+}
+
+// "Missing required field: a", or "fields: a, b" for more than one.
+inline QString missingMembersText(const QStringList &names)
+{
+    return QStringLiteral("Missing required field%1: %2")
+        .arg(names.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
+}
+
+inline ApiResponse missingMembers(const QStringList &names)
+{
+    return fail(400, missingMembersText(names));
+}
+
 // A UTF-8 JSON object, nothing else.
 inline bool parseObject(const ApiRequest &request, QJsonObject &out)
 {
@@ -37,6 +55,19 @@ inline bool parseObject(const ApiRequest &request, QJsonObject &out)
         return false;
     out = doc.object();
     return true;
+}
+
+// The opening of a route over a service the server may lack: the service
+// (else missing()), then a JSON object body, then the route's own work.
+template<typename Service, typename Missing, typename Work>
+ApiResponse onServiceWithBody(const Service &service, Missing missing, const ApiRequest &request, Work work)
+{
+    if (!service)
+        return missing();
+    QJsonObject body;
+    if (!parseObject(request, body))
+        return invalidBody();
+    return work(*service, body);
 }
 
 // A JSON number without a fractional part, in int range.
@@ -100,19 +131,6 @@ qint64 takePage(const Records &records, const PageRequest &page, bool filtered, 
         ++total;
     }
     return total;
-}
-
-// The number right after `prefix` ("/guests/") in the version-less path;
-// the dispatcher has checked it.
-inline int pathId(const ApiRequest &request, const QString &prefix)
-{
-    QString path = ApiPaths::stripVersionPrefix(request.path);
-    const int at = path.indexOf(prefix);
-    if (at < 0)
-        return 0;
-    path = path.mid(at + prefix.size());
-    const int slash = path.indexOf(QLatin1Char('/'));
-    return (slash < 0 ? path : path.left(slash)).toInt();
 }
 
 // Invalid dates count as lying before every valid one.

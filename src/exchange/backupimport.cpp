@@ -7,6 +7,8 @@
 #include "model/invoiceservice.h"
 #include "persistence/jsonpersistence.h"
 
+#include <optional>
+
 namespace {
 
 enum class Kind { Json, Zqdb, Other };
@@ -31,6 +33,12 @@ bool checkPath(DataStore &store, const QString &path, Kind &kind)
     return true;
 }
 
+// The reader's reason, else the file that could not be read.
+void setJsonError(DataStore &store, const QString &error, const QString &file)
+{
+    store.setLastError(error.isEmpty() ? QStringLiteral("JSON konnte nicht geladen werden:\n%1").arg(file) : error);
+}
+
 // Reads the companion of a ".zqdb" without touching the model.
 bool readCompanion(DataStore &store, const QString &legacyPath, QString &companion, ModelData &content)
 {
@@ -41,21 +49,34 @@ bool readCompanion(DataStore &store, const QString &legacyPath, QString &compani
     }
     QString error;
     if (!JsonPersistence::readContentFile(companion, content, error, store.secretCodec().get())) {
-        store.setLastError(error.isEmpty()
-                               ? QStringLiteral("JSON konnte nicht geladen werden:\n%1").arg(companion)
-                               : error);
+        setJsonError(store, error, companion);
         return false;
     }
     return true;
+}
+
+// The opening both imports share: a JSON file is loaded whole, a ".zqdb"
+// has its companion read. A value when the import is over with it (false
+// on a refusal), none when the ".zqdb" itself is to be read next.
+std::optional<bool> openImport(DataStore &store, const QString &path, QString &companion, ModelData &content)
+{
+    Kind kind = Kind::Other;
+    if (!checkPath(store, path, kind))
+        return false;
+    if (kind == Kind::Json) {
+        QString error;
+        return JsonPersistence::loadFromFileWithError(store, path, error);
+    }
+    if (!readCompanion(store, path, companion, content))
+        return false;
+    return std::nullopt;
 }
 
 bool takeCompanion(DataStore &store, ModelData &&content, const QString &companion)
 {
     QString error;
     if (!JsonPersistence::loadContent(store, std::move(content), error, companion)) {
-        store.setLastError(error.isEmpty()
-                               ? QStringLiteral("JSON konnte nicht geladen werden:\n%1").arg(companion)
-                               : error);
+        setJsonError(store, error, companion);
         return false;
     }
     store.setLastError(QString());
@@ -74,18 +95,10 @@ QString BackupImport::missingCompanionMessage()
 
 bool BackupImport::importBackup(DataStore &store, const QString &path)
 {
-    Kind kind = Kind::Other;
-    if (!checkPath(store, path, kind))
-        return false;
-    if (kind == Kind::Json) {
-        QString error;
-        return JsonPersistence::loadFromFileWithError(store, path, error);
-    }
-
     QString companion;
     ModelData content;
-    if (!readCompanion(store, path, companion, content))
-        return false;
+    if (const std::optional<bool> over = openImport(store, path, companion, content))
+        return *over;
     // The older file is read before anything is replaced: an unreadable
     // one must not leave the model half imported.
     const ZqdbImporter::Result legacy = ZqdbImporter().run(path);
@@ -105,18 +118,10 @@ bool BackupImport::importFromZqdbParallel(DataStore &store, const QString &path,
 {
     if (invoicesChanged)
         *invoicesChanged = false;
-    Kind kind = Kind::Other;
-    if (!checkPath(store, path, kind))
-        return false;
-    if (kind == Kind::Json) {
-        QString error;
-        return JsonPersistence::loadFromFileWithError(store, path, error);
-    }
-
     QString companion;
     ModelData content;
-    if (!readCompanion(store, path, companion, content))
-        return false;
+    if (const std::optional<bool> over = openImport(store, path, companion, content))
+        return *over;
 
     ParallelZqdbImporter importer;
     if (progress) {

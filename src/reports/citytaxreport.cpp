@@ -43,7 +43,7 @@ QList<CityTaxPeriodRow> emptyPeriods(int year, int month, int grouping)
 {
     QList<ReportTerms::LabelledPeriod> periods;
     if (grouping == Yearly) {
-        const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+        const Period range = Period::monthOrYear(year, month);
         periods.append({QString::number(year), range});
     } else if (grouping == Quarterly) {
         periods = ReportTerms::quarters(year, 1, 4);

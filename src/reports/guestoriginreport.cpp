@@ -58,7 +58,7 @@ int nightsInPeriod(const Booking &booking, const Period &period)
 
 QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
-    const Period period = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+    const Period period = Period::monthOrYear(year, month);
     const RecordList<Booking> bookings = store.bookings();
     const QHash<int, double> totals = BookingAccount::totals(store, bookings);
     const RecordList<Guest> guests = store.guests();

@@ -71,7 +71,7 @@ void book(PaymentMethodRow &row, const QDate &date, double amount)
 
 QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, int grouping, int methodFilter)
 {
-    const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+    const Period range = Period::monthOrYear(year, month);
     const QList<PaymentMethod> methods = store.paymentMethods();
     const QList<PaymentPeriodCell> cells = periods(range, year, month, grouping);
 

@@ -16,6 +16,11 @@ Period Period::year(int year)
     return {QDate(year, 1, 1), QDate(year, 12, 31)};
 }
 
+Period Period::monthOrYear(int year, int month)
+{
+    return month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+}
+
 QList<LabelledPeriod> months(int year, int month)
 {
     QList<LabelledPeriod> list;

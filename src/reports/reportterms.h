@@ -17,7 +17,20 @@ struct Period {
 
     static Period month(int year, int month);
     static Period year(int year);
+    // The month a report asks for (1..12), the whole year for any other.
+    static Period monthOrYear(int year, int month);
 };
+
+// An empty row of a report over the period from start to end.
+template<typename Row>
+Row periodRow(const QString &label, const QDate &start, const QDate &end)
+{
+    Row row;
+    row.label = label;
+    row.start = start;
+    row.end = end;
+    return row;
+}
 
 // A period with the label a report shows for it.
 struct LabelledPeriod {

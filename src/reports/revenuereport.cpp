@@ -7,6 +7,7 @@
 #include <algorithm>
 
 using ReportTerms::Period;
+using ReportTerms::periodRow;
 
 double RevenueRow::averageBookingValue() const
 {
@@ -17,37 +18,28 @@ namespace RevenueReport {
 
 namespace {
 
-RevenueRow emptyRow(const QString &label, const QDate &start, const QDate &end)
-{
-    RevenueRow row;
-    row.label = label;
-    row.start = start;
-    row.end = end;
-    return row;
-}
-
 QList<RevenueRow> periods(const Period &range, int year, int month, int grouping)
 {
     QList<RevenueRow> rows;
     switch (grouping) {
     case Yearly:
-        rows.append(emptyRow(QString::number(year), range.first, range.last));
+        rows.append(periodRow<RevenueRow>(QString::number(year), range.first, range.last));
         break;
     case Monthly:
         for (const ReportTerms::LabelledPeriod &p : ReportTerms::months(year, month))
-            rows.append(emptyRow(p.label, p.period.first, p.period.last));
+            rows.append(periodRow<RevenueRow>(p.label, p.period.first, p.period.last));
         break;
     case Weekly:
         for (QDate start = range.first; start <= range.last;) {
             const QDate sunday = start.addDays(7 - start.dayOfWeek());
             const QDate end = std::min(sunday, range.last);
-            rows.append(emptyRow(QStringLiteral("KW %1").arg(start.weekNumber()), start, end));
+            rows.append(periodRow<RevenueRow>(QStringLiteral("KW %1").arg(start.weekNumber()), start, end));
             start = sunday.addDays(1);
         }
         break;
     default:
         for (QDate day = range.first; day <= range.last; day = day.addDays(1))
-            rows.append(emptyRow(day.toString(QStringLiteral("dd.MM.yyyy")), day, day));
+            rows.append(periodRow<RevenueRow>(day.toString(QStringLiteral("dd.MM.yyyy")), day, day));
         break;
     }
     return rows;
@@ -57,7 +49,7 @@ QList<RevenueRow> periods(const Period &range, int year, int month, int grouping
 
 QList<RevenueRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
-    const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+    const Period range = Period::monthOrYear(year, month);
     const RecordList<Booking> all = store.bookings();
     QList<const Booking *> kept;
     QList<Booking> keptCopies;

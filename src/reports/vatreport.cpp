@@ -13,6 +13,7 @@
 #include <cmath>
 
 using ReportTerms::Period;
+using ReportTerms::periodRow;
 
 namespace VatReport {
 
@@ -158,20 +159,11 @@ void add(VatReportRow &row, const QList<InvoicePosition> &lines)
     }
 }
 
-VatReportRow emptyRow(const QString &label, const QDate &start, const QDate &end)
-{
-    VatReportRow row;
-    row.label = label;
-    row.start = start;
-    row.end = end;
-    return row;
-}
-
 } // namespace
 
 QList<VatReportRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
-    const Period range = month >= 1 && month <= 12 ? Period::month(year, month) : Period::year(year);
+    const Period range = Period::monthOrYear(year, month);
     // One consistent view of the model.
     const ModelData data = store.snapshot();
     QList<const Invoice *> kept;
@@ -183,12 +175,12 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
 
     QList<VatReportRow> rows;
     if (grouping == Yearly) {
-        rows.append(emptyRow(QString::number(year), range.first, range.last));
+        rows.append(periodRow<VatReportRow>(QString::number(year), range.first, range.last));
     } else {
         const QList<ReportTerms::LabelledPeriod> periods =
             grouping == Quarterly ? ReportTerms::quarters(year, 1, 4) : ReportTerms::months(year, month);
         for (const ReportTerms::LabelledPeriod &p : periods)
-            rows.append(emptyRow(p.label, p.period.first, p.period.last));
+            rows.append(periodRow<VatReportRow>(p.label, p.period.first, p.period.last));
     }
 
     for (VatReportRow &row : rows) {

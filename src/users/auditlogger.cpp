@@ -563,13 +563,7 @@ void AuditLogger::log(AuditAction action, AuditEntity entity, int entityId,
                       const QString &entityName, const QString &description,
                       const QString &oldValue, const QString &newValue)
 {
-    QMutexLocker locker(&m_mutex);
-    AuditLogEntry entry = makeEntry(action, entity, entityId, entityName, description, oldValue, newValue);
-    entry.username = m_currentUsername;
-    entry.userId = m_currentUserId;
-    appendLocked(entry);
-    locker.unlock();
-    emit m_notifier.entriesChanged();
+    record(makeEntry(action, entity, entityId, entityName, description, oldValue, newValue), nullptr, 0);
 }
 
 void AuditLogger::logForUser(AuditAction action, AuditEntity entity, int entityId,
@@ -577,10 +571,14 @@ void AuditLogger::logForUser(AuditAction action, AuditEntity entity, int entityI
                              const QString &username, int userId,
                              const QString &oldValue, const QString &newValue)
 {
+    record(makeEntry(action, entity, entityId, entityName, description, oldValue, newValue), &username, userId);
+}
+
+void AuditLogger::record(AuditLogEntry entry, const QString *username, int userId)
+{
     QMutexLocker locker(&m_mutex);
-    AuditLogEntry entry = makeEntry(action, entity, entityId, entityName, description, oldValue, newValue);
-    entry.username = username;
-    entry.userId = userId;
+    entry.username = username ? *username : m_currentUsername;
+    entry.userId = username ? userId : m_currentUserId;
     appendLocked(entry);
     locker.unlock();
     emit m_notifier.entriesChanged();

@@ -159,6 +159,9 @@ private:
     AuditLogger &operator=(const AuditLogger &) = delete;
 
     static QString generateSessionId();
+    // Names the current user unless username is given, appends under the
+    // lock and tells the watchers after it.
+    void record(AuditLogEntry entry, const QString *username, int userId);
     void appendLocked(AuditLogEntry entry);
     bool loadLocked();
     // Adds the journal's entries the file did not hold; cuts off a torn
