@@ -18,6 +18,7 @@
 
 #include "app/bookingoverviewpanel.h"
 #include "app/bookinghistoryactions.h"
+#include "app/bookingcommands.h"
 #include "app/mainwindow.h"
 #include "ui/promptanswers.h"
 #include "calendar_ui/calendarview.h"
@@ -124,7 +125,7 @@ QUELMONT_BENCH(bench_window_edit)
         changed.adults = 1 + i % 3;
         stalls[QStringLiteral("editor save")] << timeToFreeLoopAndCpu([&] {
             model->bookingService().updateBooking(changed);
-            QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, changed));
+            window.findChild<BookingCommands *>()->bookingSaved();
         });
         spin(50);
 
@@ -149,7 +150,7 @@ QUELMONT_BENCH(bench_window_edit)
         }
         calendar->selectBooking(drawn);
         stalls[QStringLiteral("check-in")] << timeToFreeLoopAndCpu([&] {
-            QMetaObject::invokeMethod(&window, "onCheckInSelected");
+            window.findChild<BookingCommands *>()->action(BookingCommands::Command::CheckIn)->trigger();
         });
         spin(50);
 
@@ -208,7 +209,7 @@ QUELMONT_BENCH(bench_window_edit)
         changed.adults = 1 + (changed.adults % 3);
         busySaves << timeToFreeLoopAndCpu([&] {
             model->bookingService().updateBooking(changed);
-            QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, changed));
+            window.findChild<BookingCommands *>()->bookingSaved();
         });
         spin(50);
     }

@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/bookingoverviewpanel.h"
+#include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
 
@@ -90,8 +91,8 @@ MainWindow::MainWindow(QWidget *parent)
     hooks.saveAndWait = [this] { return saveDataAndWait(); };
     m_project = new ProjectActions(*m_context, hooks);
     RecordWindows::Hooks back;
-    back.openBooking = [this](int bookingId, QWidget *parent) { return openBookingDetailWindow(bookingId, parent); };
-    back.editBooking = [this](int bookingId) { onBookingDoubleClicked(bookingId); };
+    back.openBooking = [this](int bookingId, QWidget *parent) { return m_bookings->openDetails(bookingId, parent); };
+    back.editBooking = [this](int bookingId) { m_bookings->editBooking(bookingId); };
     back.refreshAll = [this] { refreshAllViews(); };
     back.repaintCalendar = [this] {
         if (m_calendarView)
@@ -102,6 +103,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     setupCalendarPage();
     createCalendarView();
+    if (m_calendarView)
+        m_bookings = new BookingCommands(*m_context, *m_calendarView, hooks);
     setupMenus();
     setupToolbars();
     setupStatusBar();
@@ -329,12 +332,6 @@ void MainWindow::scheduleRefreshAllViews()
     });
 }
 
-void MainWindow::afterBookingsChanged()
-{
-    // The views followed the model's change signal already.
-    saveData();
-}
-
 void MainWindow::onModelChanged(const ModelChange &change)
 {
     using K = ModelChange;
@@ -393,8 +390,8 @@ void MainWindow::applyUserPermissions(User *user)
 {
     if (!user)
         return;
-    if (m_newBookingAction)
-        m_newBookingAction->setEnabled(user->canCreateBookings());
+    if (m_bookings)
+        m_bookings->action(BookingCommands::Command::NewBooking)->setEnabled(user->canCreateBookings());
     if (m_history)
         m_history->applyUser(*user);
     if (m_settingsAction)

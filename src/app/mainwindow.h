@@ -27,6 +27,7 @@ class QComboBox;
 class QDateEdit;
 class QDockWidget;
 class QLabel;
+class BookingCommands;
 class BookingHistoryActions;
 class BulkActions;
 class CalendarNavigation;
@@ -130,9 +131,6 @@ public:
     // the guest of that id in its card when it is above 0; null without a
     // model.
     GuestManagementWindow *openGuestManagementWindow(int guestId);
-    // The one opener of the booking detail window, for the booking of that
-    // id (null when there is none); parent defaults to the main window.
-    BookingDetailWindow *openBookingDetailWindow(int bookingId, QWidget *parent = nullptr);
 
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
@@ -199,22 +197,12 @@ private slots:
     void onRoomSelected(const QModelIndex &index);
     void onGuestSelected(const QModelIndex &index);
 
-    // Calendar signals and saved-record slots.
-    void onBookingSaved(const Booking &booking);
+    // Saved-record slots.
     void onRoomSaved(const Room &room);
-    void onPaymentSaved(const Payment &payment);
-    void onBookingSplit(int bookingId, const QDateTime &splitDate);
-    void onInvoiceSaved(const Invoice &invoice);
     void onGuestSaved(const Guest &guest);
-    // Calendar signals (mainwindow_calendar.cpp). They carry booking ids;
-    // a booking that is gone by then is passed over.
-    void onBookingSelected(int bookingId);
-    void onBookingDoubleClicked(int bookingId);
-    void onNewBookingRequested(int roomId, const QDate &date);
+    // A stay drawn on the calendar (mainwindow_calendar.cpp): booked, and
+    // the mode buttons follow the calendar's end of drawing.
     void onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate);
-    void onSplitBookingRequested(int bookingId);
-    void onPaymentRequested(int bookingId);
-    void onInvoiceRequested(int bookingId);
 
     // View commands.
     void onToggleLeftDock(bool visible);
@@ -228,17 +216,9 @@ private slots:
 
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
-    void onNewBooking();
     void onNewGuest();
     void onNewRoom();
     void onShowSettings();
-    void onShowBookingsList();
-    void onCheckInSelected();
-    void onCheckOutSelected();
-    void onSplitSelectedBooking();
-    void onShowBookingDetails();
-    void onAddPaymentToBooking();
-    void onCreateInvoiceForBooking();
     void onManageGuests();
     void onShowAllGuests();
     void onPrintCalendar();
@@ -276,23 +256,6 @@ private:
     // its changes, dialogs opened on the old one close.
     void onModelReplaced(const std::shared_ptr<DataStore> &model);
     void onModelChanged(const ModelChange &change);
-    void afterBookingsChanged();
-    // Adds a tentative booking without guest for a stay drawn on the calendar.
-    void createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate);
-    // The calendar's selected booking by id (0 for none); the second form
-    // tells the user when there is none.
-    int selectedBookingId() const;
-    int requireSelectedBooking();
-    // Refreshes and the success box after a check-in or check-out.
-    void afterStayChanged(int bookingId, const QString &successText);
-    // The split and payment dialogs for a booking of the model (none when
-    // the id is not in the model).
-    void openSplitDialog(int bookingId);
-    void openPaymentDialog(int bookingId);
-    // Asks first when the booking or its group has an invoice already.
-    void openInvoiceDialog(int bookingId);
-    // The plain invoice form for a stored booking, modal.
-    void runInvoiceForm(int bookingId);
     // Refills the view-profile combo without applying what it selects.
     void populateViewProfileCombo();
     int currentViewProfileId() const;
@@ -336,7 +299,6 @@ private:
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
 
-    QAction *m_newBookingAction = nullptr;
     QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
@@ -408,6 +370,7 @@ private:
     ProjectActions *m_project = nullptr; // the "Datei" menu
     RecordWindows *m_records = nullptr;  // the windows on the house's records
     BookingHistoryActions *m_history = nullptr; // undo and redo
+    BookingCommands *m_bookings = nullptr; // the commands on one booking
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

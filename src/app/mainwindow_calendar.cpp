@@ -9,6 +9,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
 
@@ -45,13 +46,7 @@ void MainWindow::createCalendarView()
 
     m_calendarView = new CalendarView(m_dataStore.get(), this);
     m_navigation = new CalendarNavigation(*m_calendarView, this);
-    connect(m_calendarView, &CalendarView::bookingDoubleClicked, this, &MainWindow::onBookingDoubleClicked);
-    connect(m_calendarView, &CalendarView::bookingSelected, this, &MainWindow::onBookingSelected);
-    connect(m_calendarView, &CalendarView::newBookingRequested, this, &MainWindow::onNewBookingRequested);
     connect(m_calendarView, &CalendarView::bookingDrawn, this, &MainWindow::onBookingDrawn);
-    connect(m_calendarView, &CalendarView::splitBookingRequested, this, &MainWindow::onSplitBookingRequested);
-    connect(m_calendarView, &CalendarView::paymentRequested, this, &MainWindow::onPaymentRequested);
-    connect(m_calendarView, &CalendarView::invoiceRequested, this, &MainWindow::onInvoiceRequested);
     connect(m_calendarView, &CalendarView::bookingsChanged, this, [this] {
         m_history->update();
         saveData();
@@ -60,40 +55,10 @@ void MainWindow::createCalendarView()
     layout->insertWidget(position >= 0 ? position : 1, m_calendarView, 1);
 }
 
-void MainWindow::onBookingSelected(int)
-{
-}
-
-void MainWindow::onBookingDoubleClicked(int bookingId)
-{
-    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
-    if (!booking)
-        return;
-    // The editor copies the booking at once; the pointer is not kept.
-    auto *dialog = new BookingDialog(m_dataStore.get(), booking, this, m_context->bookingWindows());
-    bindDialogToModel(dialog, *m_context);
-    connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
-}
-
-void MainWindow::onNewBookingRequested(int roomId, const QDate &date)
-{
-    if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
-        return;
-    auto *dialog = new BookingDialog(m_dataStore.get(), nullptr, this, m_context->bookingWindows());
-    bindDialogToModel(dialog, *m_context);
-    if (roomId > 0 && date.isValid())
-        dialog->setInitialValues(roomId, date, date.addDays(1));
-    connect(dialog, &BookingDialog::bookingSaved, this, &MainWindow::onBookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
-}
-
 void MainWindow::onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate)
 {
-    createBookingFromDrawnRange(roomId, startDate, endDate);
-    afterBookingsChanged();
+    m_bookings->createFromDrawnRange(roomId, startDate, endDate);
+    saveData();
     // A range drawn without Shift ends the calendar's drawing mode; the two
     // mode buttons follow it.
     if (m_calendarView && !m_calendarView->drawMode()) {
@@ -104,36 +69,3 @@ void MainWindow::onBookingDrawn(int roomId, const QDate &startDate, const QDate 
     }
 }
 
-void MainWindow::createBookingFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate)
-{
-    if (!m_dataStore || !EditAccess::allowed(this, m_dataStore.get(), EditArea::Bookings))
-        return;
-    // A drawn stay starts and ends at the house's times, as every new stay.
-    Booking booking = newStay(m_dataStore.get(), roomId, startDate, endDate);
-    // Drawn like a move: a stay in the way refuses it, as on a drag.
-    if (const int blocking = m_dataStore->bookingService().blockingBookingId(roomId, booking.start_date,
-                                                                              booking.end_date)) {
-        const Room *room = m_dataStore->reference().roomById(roomId);
-        MessagePrompt::warning(this, tr("Nicht verfügbar"),
-                               tr("Zimmer '%1' ist im gewählten Zeitraum bereits belegt (Buchung #%2).")
-                                   .arg(room ? room->name : tr("Unbekannt"))
-                                   .arg(blocking));
-        return;
-    }
-    m_dataStore->bookingService().addBooking(booking);
-}
-
-void MainWindow::onSplitBookingRequested(int bookingId)
-{
-    openSplitDialog(bookingId);
-}
-
-void MainWindow::onPaymentRequested(int bookingId)
-{
-    openPaymentDialog(bookingId);
-}
-
-void MainWindow::onInvoiceRequested(int bookingId)
-{
-    openInvoiceDialog(bookingId);
-}

@@ -197,11 +197,6 @@ void MainWindow::onGuestSelected(const QModelIndex &index)
     openGuestManagementWindow(guestId.toInt());
 }
 
-void MainWindow::onBookingSaved(const Booking &)
-{
-    afterBookingsChanged();
-}
-
 void MainWindow::onGuestSaved(const Guest &)
 {
     saveData();

@@ -4,6 +4,8 @@
 #include "app/dashboardfigures.h"
 #include "app/mainwindow.h"
 
+#include "app/bookingcommands.h"
+
 #include "app/appcontext.h"
 
 #include "documents/currencyformat.h"
@@ -42,7 +44,10 @@ void MainWindow::setupDashboard()
     header->addWidget(refresh);
     auto *newBooking = new QPushButton(tr("+ Buchung"), m_dashboardWidget);
     newBooking->setProperty("variant", QStringLiteral("primary"));
-    connect(newBooking, &QPushButton::clicked, this, &MainWindow::onNewBooking);
+    connect(newBooking, &QPushButton::clicked, this, [this] {
+        if (m_bookings)
+            m_bookings->newBooking();
+    });
     header->addWidget(newBooking);
     auto *newGuest = new QPushButton(tr("+ Gast"), m_dashboardWidget);
     connect(newGuest, &QPushButton::clicked, this, &MainWindow::onNewGuest);

@@ -18,18 +18,6 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 
-void MainWindow::runInvoiceForm(int bookingId)
-{
-    const Booking *booking = m_dataStore ? m_dataStore->bookingService().bookingById(bookingId) : nullptr;
-    if (!booking)
-        return;
-    auto *dialog = new InvoiceDialog(m_dataStore.get(), *booking, this);
-    bindDialogToModel(dialog, *m_context);
-    connect(dialog, &InvoiceDialog::invoiceSaved, this, &MainWindow::onInvoiceSaved);
-    dialog->exec();
-    dialog->deleteLater();
-}
-
 void MainWindow::installBookingDocuments()
 {
     // The editor has stored its booking already; it refreshes when a

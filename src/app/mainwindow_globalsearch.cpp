@@ -4,6 +4,8 @@
 #include "app/globalsearchdialog.h"
 #include "app/mainwindow.h"
 
+#include "app/bookingcommands.h"
+
 #include "app/appcontext.h"
 #include "app/modelbounddialog.h"
 
@@ -43,7 +45,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
     if (m_dataStore)
         bindDialogToModel(dialog, *m_context);
     connect(dialog, &GlobalSearchDialog::guestSelected, this, [this](int id) { openGuestManagementWindow(id); });
-    connect(dialog, &GlobalSearchDialog::bookingSelected, this, &MainWindow::onBookingDoubleClicked);
+    connect(dialog, &GlobalSearchDialog::bookingSelected, m_bookings, &BookingCommands::editBooking);
     connect(dialog, &GlobalSearchDialog::roomSelected, this, [this](int id) {
         const Room *room = m_dataStore ? m_dataStore->reference().roomById(id) : nullptr;
         if (!room)

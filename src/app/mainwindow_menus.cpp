@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
 #include "app/localapihost.h"
@@ -47,9 +48,7 @@ void MainWindow::setupMenus()
     QMenu *edit = bar->addMenu(tr("Bearbeiten"));
     connect(addEntry(edit, this, tr("Suchen..."), QKeySequence::Find),
             &QAction::triggered, this, &MainWindow::onGlobalSearch);
-    m_newBookingAction = addEntry(edit, this, tr("Neue Buchung"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_B));
-    connect(m_newBookingAction, &QAction::triggered, this, &MainWindow::onNewBooking);
+    edit->addAction(m_bookings->action(BookingCommands::Command::NewBooking));
     m_newGuestAction = addEntry(edit, this, tr("Neuer Gast"),
                                 QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(m_newGuestAction, &QAction::triggered, this, &MainWindow::onNewGuest);
@@ -64,25 +63,18 @@ void MainWindow::setupMenus()
 
     // ---- Buchungen ----
     QMenu *bookings = bar->addMenu(tr("Buchungen"));
-    connect(addEntry(bookings, this, tr("Buchungsliste")), &QAction::triggered, this,
-            &MainWindow::onShowBookingsList);
+    using Command = BookingCommands::Command;
+    const auto bookingEntries = [this, bookings](std::initializer_list<Command> commands) {
+        for (Command command : commands)
+            bookings->addAction(m_bookings->action(command));
+    };
+    bookingEntries({Command::List});
     bookings->addSeparator();
-    connect(addEntry(bookings, this, tr("Einchecken"),
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)),
-            &QAction::triggered, this, &MainWindow::onCheckInSelected);
-    connect(addEntry(bookings, this, tr("Auschecken"),
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
-            &QAction::triggered, this, &MainWindow::onCheckOutSelected);
+    bookingEntries({Command::CheckIn, Command::CheckOut});
     bookings->addSeparator();
-    connect(addEntry(bookings, this, tr("Buchung teilen")), &QAction::triggered, this,
-            &MainWindow::onSplitSelectedBooking);
-    connect(addEntry(bookings, this, tr("Buchungsdetails")), &QAction::triggered, this,
-            &MainWindow::onShowBookingDetails);
+    bookingEntries({Command::Split, Command::Details});
     bookings->addSeparator();
-    connect(addEntry(bookings, this, tr("Zahlung hinzufügen")), &QAction::triggered, this,
-            &MainWindow::onAddPaymentToBooking);
-    connect(addEntry(bookings, this, tr("Rechnung erstellen")), &QAction::triggered,
-            this, &MainWindow::onCreateInvoiceForBooking);
+    bookingEntries({Command::Payment, Command::Invoice});
 
     // ---- Verwaltung ----
     QMenu *admin = bar->addMenu(tr("Verwaltung"));

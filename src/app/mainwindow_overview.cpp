@@ -4,6 +4,7 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
 
+#include "app/bookingcommands.h"
 #include "app/calendarnavigation.h"
 
 #include "model/datastore.h"
@@ -11,13 +12,19 @@
 void MainWindow::setupBookingOverview()
 {
     m_bookingOverviewPanel = new BookingOverviewPanel(this);
-    connect(m_bookingOverviewPanel, &BookingOverviewPanel::bookingActivated, this,
-            &MainWindow::onBookingDoubleClicked);
+    // The booking commands come with the calendar, after this panel.
+    connect(m_bookingOverviewPanel, &BookingOverviewPanel::bookingActivated, this, [this](int bookingId) {
+        if (m_bookings)
+            m_bookings->editBooking(bookingId);
+    });
     connect(m_bookingOverviewPanel, &BookingOverviewPanel::dateFocused, this, [this](const QDate &date) {
         if (m_navigation)
             m_navigation->scrollTo(date);
     });
-    connect(m_bookingOverviewPanel, &BookingOverviewPanel::newBookingRequested, this, &MainWindow::onNewBooking);
+    connect(m_bookingOverviewPanel, &BookingOverviewPanel::newBookingRequested, this, [this] {
+        if (m_bookings)
+            m_bookings->newBooking();
+    });
     // Through the settings command, so its right is checked there.
     connect(m_bookingOverviewPanel, &BookingOverviewPanel::settingsRequested, this, &MainWindow::onShowSettings);
     m_bookingOverviewPanel->setDataStore(m_dataStore.get());

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/bookingcommands.h"
 #include "app/bulkactions.h"
 #include "app/calendarnavigation.h"
 #include "app/recordwindows.h"
@@ -84,19 +85,19 @@ void MainWindow::setupToolbars()
 
     m_splitButton = makeButton(this, tr("Teilen"), "subtle",
         tr("Ausgewählte Buchung an einem Datum teilen (Stornierung/Umbuchung)"));
-    connect(m_splitButton, &QPushButton::clicked, this, &MainWindow::onSplitSelectedBooking);
+    connect(m_splitButton, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::Split), &QAction::trigger);
     commandBar->addWidget(m_splitButton);
 
     commandBar->addSeparator();
 
     QPushButton *checkIn = makeButton(this, tr("Einchecken"), "primary",
         tr("Ausgewählte Buchung einchecken (Ctrl+Shift+I)"));
-    connect(checkIn, &QPushButton::clicked, this, &MainWindow::onCheckInSelected);
+    connect(checkIn, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::CheckIn), &QAction::trigger);
     commandBar->addWidget(checkIn);
 
     QPushButton *checkOut = makeButton(this, tr("Auschecken"), nullptr,
         tr("Ausgewählte Buchung auschecken (Ctrl+Shift+O)"));
-    connect(checkOut, &QPushButton::clicked, this, &MainWindow::onCheckOutSelected);
+    connect(checkOut, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::CheckOut), &QAction::trigger);
     commandBar->addWidget(checkOut);
 
     m_roomDockButton = makeButton(this, tr("Objekte"), "subtle",

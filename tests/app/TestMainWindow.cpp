@@ -1,5 +1,6 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/calendarnavigation.h"
+#include "app/bookingcommands.h"
 #include "app/mainwindow.h"
 #include "calendar_ui/calendarview.h"
 #include "support/testmain.h"
@@ -803,7 +804,7 @@ void TestMainWindow::bookingChangeRefreshesFiguresAndSaves()
 
     Booking arriving = makeStay(f.room102, f.guestTomorrow, 0, 2, BookingStatus::Confirmed);
     window.dataStore()->bookingService().addBooking(arriving);
-    QVERIFY(QMetaObject::invokeMethod(&window, "onBookingSaved", Q_ARG(Booking, arriving)));
+    window.findChild<BookingCommands *>()->bookingSaved();
     QCOMPARE(cards.at(0)->valueLabel()->text(), QStringLiteral("1"));
     QCOMPARE(cards.at(3)->valueLabel()->text(), QStringLiteral("180,00 \u20AC"));
     QTRY_VERIFY(QFile::exists(dataFile()));

@@ -1,4 +1,5 @@
 #include "app/appcontext.h"
+#include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
 #include "app/mainwindow.h"
 #include "booking_ui/bookingdetailwindow.h"
@@ -374,7 +375,7 @@ void TestMainWindowBookings::bookingListOpensTheEditor()
         priceShown = table->model()->index(0, 5).data().toString();
         list->close();
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::List)->trigger();
     QVERIFY(editorOpened);
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->price_per_night, 6000);
     QCOMPARE(priceShown, QStringLiteral("120,00 €")); // the list shows what was saved
@@ -433,7 +434,7 @@ void TestMainWindowBookings::bookingListFollowsChangesMadeElsewhere()
         resets = int(reset.size());
         list->close();
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::List)->trigger();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(0), QStringLiteral("Muster, Erika|Zimmer 1|03.05.2027|05.05.2027|Bestätigt|100,00 €\n"
                                         "Muster, Erika|Zimmer 1|01.06.2027|02.06.2027|Bestätigt|80,00 €"));
@@ -459,17 +460,17 @@ void TestMainWindowBookings::checkInAndOutOfTheSelectedBooking()
     calendar->reloadRooms();
     calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
 
-    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::CheckIn)->trigger();
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedIn);
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Erfolg")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich eingecheckt."));
     // Saved at once, not with some later save.
     QTRY_COMPARE(statusOnDisk(id), QStringLiteral("checked_in"));
 
-    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckInSelected"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::CheckIn)->trigger();
     QCOMPARE(prompts->lastText(), QStringLiteral("Diese Buchung ist bereits eingecheckt."));
 
-    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::CheckOut)->trigger();
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(prompts->lastText(), QStringLiteral("Gast Muster, Erika wurde erfolgreich ausgecheckt."));
     QVERIFY(!prompts->titles().contains(QStringLiteral("Bestätigen")));
@@ -490,10 +491,10 @@ void TestMainWindowBookings::commandsWithoutSelection()
     prompts->attach(&window);
     fill(*window.dataStore());
     calendarOn(window, QDate::currentDate());
-    for (const char *slot : {"onCheckInSelected", "onCheckOutSelected", "onSplitSelectedBooking",
-                             "onAddPaymentToBooking", "onCreateInvoiceForBooking"}) {
+    using Command = BookingCommands::Command;
+    for (Command command : {Command::CheckIn, Command::CheckOut, Command::Split, Command::Payment, Command::Invoice}) {
         prompts->requests.clear();
-        QVERIFY(QMetaObject::invokeMethod(&window, slot));
+        window.findChild<BookingCommands *>()->action(command)->trigger();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie zuerst eine Buchung aus."));
     }
@@ -614,7 +615,7 @@ void TestMainWindowBookings::bookingListLeavesOutCancelled()
                 cells << rows->index(row, column).data().toString();
         dialog->accept();
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onShowBookingsList"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::List)->trigger();
     QCOMPARE(cells, (QStringList{"Muster, Erika", "Unbekannt", "01.02.2027", "03.02.2027", "Ausgecheckt",
                                  "91,00 €"}));
 }
@@ -748,14 +749,14 @@ void TestMainWindowBookings::splitAndPaymentOfTheSelectedBooking()
     acceptNextDialog<PaymentDialog>(this, &seen, [](PaymentDialog *dialog) {
         dialog->findChild<QDoubleSpinBox *>()->setValue(50.0);
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onAddPaymentToBooking"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::Payment)->trigger();
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->records().totalPaidForBooking(id), 50.0);
     QCOMPARE(prompts->lastText(), QStringLiteral("Zahlung von 50,00 € wurde hinzugefügt."));
 
     seen = false;
     acceptNextDialog<SplitBookingDialog>(this, &seen);
-    QVERIFY(QMetaObject::invokeMethod(&window, "onSplitSelectedBooking"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::Split)->trigger();
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->bookingCount(), 2);
     const RecordList<Booking> parts = window.dataStore()->bookings();
@@ -818,7 +819,7 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     bool seen = false;
     QString title;
     saveNextInvoice(this, &seen, [&](InvoiceDialog *dialog) { title = dialog->windowTitle(); });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::Invoice)->trigger();
     QVERIFY(seen);
     QCOMPARE(title, QStringLiteral("Rechnung"));
     const QList<Invoice> invoices = window.dataStore()->invoicing().invoicesForBooking(id);
@@ -839,7 +840,7 @@ void TestMainWindowBookings::invoiceCommandAsksWhenOneExists()
     // Now one exists: the question comes first, and No leaves everything.
     prompts->requests.clear();
     prompts->answers = {QMessageBox::No};
-    QVERIFY(QMetaObject::invokeMethod(&window, "onCreateInvoiceForBooking"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::Invoice)->trigger();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
     QCOMPARE(prompts->requests.first().defaultButton, QMessageBox::NoButton);
     QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);
@@ -862,7 +863,7 @@ void TestMainWindowBookings::checkOutOpensTheInvoiceForm()
     calendar->selectBooking(window.dataStore()->bookingService().bookingById(id));
     bool seen = false;
     saveNextInvoice(this, &seen);
-    QVERIFY(QMetaObject::invokeMethod(&window, "onCheckOutSelected"));
+    window.findChild<BookingCommands *>()->action(BookingCommands::Command::CheckOut)->trigger();
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->bookingService().bookingById(id)->status, BookingStatus::CheckedOut);
     QCOMPARE(window.dataStore()->invoicing().invoicesForBooking(id).size(), 1);

@@ -4,6 +4,7 @@
 // import validation report.
 
 #include "app/appcontext.h"
+#include "app/bookingcommands.h"
 #include "app/mainwindow.h"
 #include "app/projectactions.h"
 #include "support/testmain.h"
@@ -424,7 +425,7 @@ void TestMainWindowData::replacingTheModelClosesRecordDialogs()
                 dialog->reject();
         });
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
+    window.findChild<BookingCommands *>()->newBooking();
     QVERIFY(sawEditor);
     QVERIFY(!stillOpen);
 }
@@ -451,7 +452,7 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
         if (auto *editor = qobject_cast<BookingDialog *>(QApplication::activeModalWidget()))
             editor->acceptBooking();
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
+    window.findChild<BookingCommands *>()->newBooking();
     QCOMPARE(roomsSeen, QStringList{QStringLiteral("Alt")});
     QCOMPARE(window.dataStore()->roomCount(), 0);
 }

@@ -1,3 +1,4 @@
+#include "app/bookingcommands.h"
 #include "app/mainwindow.h"
 #include "booking_ui/bookingdialog.h"
 #include "masterdata_ui/guestmanagementwindow.h"
@@ -232,7 +233,7 @@ void TestMainWindowGuests::bookingEditorChoosesMainContactInTheWindow()
         shownContact = editor->mainContact().first_name + QLatin1Char(' ') + editor->mainContact().last_name;
         editor->reject();
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onNewBooking"));
+    window.findChild<BookingCommands *>()->newBooking();
     QCOMPARE(guestWindowTitle, QStringLiteral("Gast auswählen"));
     QVERIFY(!addToBookingShown); // a new booking has no id to add a guest to
     QCOMPARE(shownContact, QStringLiteral("Anna Muster"));

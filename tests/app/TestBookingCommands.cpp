@@ -1,0 +1,101 @@
+// The booking commands without the main window: their entries, the
+// question for a selection where none is, and the editor over the window.
+
+#include "app/appcontext.h"
+#include "app/bookingcommands.h"
+#include "calendar_ui/calendarview.h"
+#include "fixtures/stays.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "support/testappdata.h"
+#include "support/testmain.h"
+
+#include "../ui/promptrecorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+struct CommandsFixture {
+    AppContext context;
+    QWidget window;
+    PromptRecorder prompts;
+    std::unique_ptr<CalendarView> calendar;
+    std::unique_ptr<BookingCommands> commands;
+    int saves = 0;
+
+    CommandsFixture()
+    {
+        context.setModel(std::make_shared<DataStore>());
+        prompts.attach(&window);
+        calendar = std::make_unique<CalendarView>(context.model().get(), &window);
+        WindowHooks hooks;
+        hooks.window = &window;
+        hooks.save = [this] { return ++saves > 0; };
+        commands = std::make_unique<BookingCommands>(context, *calendar, hooks);
+    }
+};
+
+} // namespace
+
+class TestBookingCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        TestSupport::clearAppData();
+    }
+
+    void entries()
+    {
+        CommandsFixture f;
+        using Command = BookingCommands::Command;
+        QStringList texts;
+        for (Command command : {Command::NewBooking, Command::List, Command::CheckIn, Command::CheckOut,
+                                Command::Split, Command::Details, Command::Payment, Command::Invoice}) {
+            QAction *action = f.commands->action(command);
+            texts << action->text() + QLatin1Char('|') + action->shortcut().toString(QKeySequence::PortableText);
+        }
+        QCOMPARE(texts, (QStringList{"Neue Buchung|Ctrl+B", "Buchungsliste|", "Einchecken|Ctrl+Shift+I",
+                                     "Auschecken|Ctrl+Shift+O", "Buchung teilen|", "Buchungsdetails|",
+                                     "Zahlung hinzufügen|", "Rechnung erstellen|"}));
+    }
+
+    // A stored booking opens the editor over the window, one that is gone
+    // nothing; the editor's save goes through the window.
+    void editorOnAStoredBooking()
+    {
+        CommandsFixture f;
+        Booking booking = Fixtures::stay(0, QDate(2026, 7, 1), 2);
+        const int id = f.context.model()->bookingService().addBooking(booking);
+        QString opened;
+        QWidget *parent = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            parent = dialog->parentWidget();
+            dialog->reject();
+        });
+        f.commands->editBooking(id);
+        QCOMPARE(opened, QStringLiteral("BookingDialog"));
+        QCOMPARE(parent, &f.window);
+
+        f.commands->editBooking(id + 100);
+        QVERIFY(!QApplication::activeModalWidget());
+        f.commands->bookingSaved();
+        QCOMPARE(f.saves, 1);
+    }
+};
+
+QUELMONT_TEST_MAIN(TestBookingCommands)
+#include "TestBookingCommands.moc"
