@@ -11,7 +11,7 @@
 #include "model/stayrules.h"
 
 BookingListModel::BookingListModel(QObject *parent)
-    : RecordTableModel(parent)
+    : CachedTextTableModel(parent)
 {
 }
 
@@ -54,13 +54,7 @@ QVariant BookingListModel::cell(int id, int column, int role) const
         return column == 0 ? QVariant(id) : QVariant();
     if (role != Qt::DisplayRole)
         return QVariant();
-    const auto &row = m_rows.get(id, [this](int which) { return buildRow(which); });
-    return row.value(column);
-}
-
-bool BookingListModel::refreshRow(int id)
-{
-    return m_rows.refresh(id, [this](int row) { return buildRow(row); });
+    return row(id).value(column);
 }
 
 RecordTableModel::Touch BookingListModel::touchedBy(const ModelChange &change) const

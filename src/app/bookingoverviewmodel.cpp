@@ -8,7 +8,7 @@
 #include <QLocale>
 
 BookingOverviewModel::BookingOverviewModel(QObject *parent)
-    : RecordTableModel(parent)
+    : CachedRecordTableModel(parent)
 {
 }
 
@@ -52,7 +52,7 @@ QList<int> BookingOverviewModel::currentIds() const
     return ids;
 }
 
-BookingOverviewModel::Row BookingOverviewModel::buildRow(int id) const
+BookingOverviewRow BookingOverviewModel::buildRow(int id) const
 {
     const Booking *booking = dataStore()->bookingService().bookingById(id);
     if (!booking)
@@ -68,15 +68,10 @@ QVariant BookingOverviewModel::cell(int id, int column, int role) const
         return statusColumn ? QVariant(id) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
         return QVariant();
-    const auto &row = m_rows.get(id, [this](int which) { return buildRow(which); });
+    const BookingOverviewRow &shown = row(id);
     if (role == Qt::ForegroundRole)
-        return statusColumn ? QVariant(QBrush(bookingStatusColor(row.status))) : QVariant();
-    return row.cells.value(column);
-}
-
-bool BookingOverviewModel::refreshRow(int id)
-{
-    return m_rows.refresh(id, [this](int row) { return buildRow(row); });
+        return statusColumn ? QVariant(QBrush(bookingStatusColor(shown.status))) : QVariant();
+    return shown.cells.value(column);
 }
 
 RecordTableModel::Touch BookingOverviewModel::touchedBy(const ModelChange &change) const

@@ -1,17 +1,27 @@
 #pragma once
 
 #include "model/bookingoverview.h"
-#include "ui/recordrowcache.h"
-#include "ui/recordtablemodel.h"
+#include "ui/cachedrecordtablemodel.h"
 
 #include <QStringList>
+
+// What a row of the booking overview shows: its cells and the status whose
+// colour the status column takes.
+struct BookingOverviewRow {
+    QStringList cells;
+    int status = 0;
+    bool operator==(const BookingOverviewRow &other) const
+    {
+        return cells == other.cells && status == other.status;
+    }
+};
 
 // The rows of the booking overview: one page of the bookings a query
 // keeps, with the columns of BookingOverview. The status column carries
 // the booking id under Qt::UserRole and the status colour as foreground.
 // While the model changes, the page follows the booking that headed it,
 // so that outside changes do not shift what is shown.
-class BookingOverviewModel : public RecordTableModel
+class BookingOverviewModel : public CachedRecordTableModel<BookingOverviewRow>
 {
     Q_OBJECT
 
@@ -32,18 +42,9 @@ protected:
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
-    bool refreshRow(int id) override;
-    void forget(int id) override { m_rows.forget(id); }
-    void forgetAll() override { m_rows.clear(); }
+    BookingOverviewRow buildRow(int id) const override;
 
 private:
-    struct Row {
-        QStringList cells;
-        int status = 0;
-        bool operator==(const Row &other) const { return cells == other.cells && status == other.status; }
-    };
-    Row buildRow(int id) const;
-
     BookingOverview::Query m_query;
     mutable int m_requestedPage = 1;
     // Read with the ids; the next read of a change starts from them.
@@ -51,5 +52,4 @@ private:
     mutable BookingOverview::Page m_page;
     mutable int m_pageFirstBooking = 0;
     mutable int m_found = 0;
-    mutable RecordRowCache<Row> m_rows;
 };

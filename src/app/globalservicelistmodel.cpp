@@ -5,8 +5,9 @@
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 
+// Every touched service's row is reported, drawn yet or not.
 GlobalServiceListModel::GlobalServiceListModel(QObject *parent)
-    : RecordTableModel(parent)
+    : CachedTextTableModel(parent, Tell::Touched)
 {
 }
 
@@ -23,28 +24,15 @@ QList<int> GlobalServiceListModel::currentIds() const
     return ids;
 }
 
-QVariant GlobalServiceListModel::cell(int id, int column, int role) const
+QStringList GlobalServiceListModel::buildRow(int id) const
 {
-    if (role != Qt::DisplayRole)
-        return QVariant();
     DataStore *store = dataStore();
     const Service *service = store->records().globalServiceById(id);
     if (!service)
-        return QVariant();
-    switch (column) {
-    case IdColumn:
-        return QString::number(id);
-    case NameColumn:
-        return service->description;
-    case PriceColumn:
-        return CurrencyFormat::fromDataStore(store).format(service->unitPrice());
-    case UnitColumn:
-        return service->price_unit;
-    case CategoryColumn:
-        return service->category;
-    default:
-        return QVariant();
-    }
+        return {};
+    // In Column order.
+    return {QString::number(id), service->description,
+            CurrencyFormat::fromDataStore(store).format(service->unitPrice()), service->price_unit, service->category};
 }
 
 RecordTableModel::Touch GlobalServiceListModel::touchedBy(const ModelChange &change) const

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/recordtablemodel.h"
+#include "ui/cachedrecordtablemodel.h"
 
 // The rows of the extras window: the global services in model order, with
 // the columns "ID" (the service id), "Bezeichnung", "Preis", "Einheit" and
 // "Kategorie".
-class GlobalServiceListModel : public RecordTableModel
+class GlobalServiceListModel : public CachedTextTableModel
 {
     Q_OBJECT
 
@@ -19,6 +19,6 @@ public:
 protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
-    QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
+    QStringList buildRow(int id) const override;
 };

@@ -25,7 +25,7 @@ bool isInvoiceKey(int key)
 
 } // namespace
 
-BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : RecordTableModel(parent)
+BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : CachedRecordTableModel(parent)
 {
 }
 
@@ -68,7 +68,7 @@ QList<int> BookingCorrespondenceListModel::currentIds() const
     return keys;
 }
 
-BookingCorrespondenceListModel::Row BookingCorrespondenceListModel::row(int key) const
+BookingCorrespondenceRow BookingCorrespondenceListModel::buildRow(int key) const
 {
     static const QString stampFormat = QStringLiteral("dd.MM.yyyy HH:mm");
     if (!isInvoiceKey(key)) {
@@ -89,14 +89,9 @@ BookingCorrespondenceListModel::Row BookingCorrespondenceListModel::row(int key)
             InvoicePaidState::color(*invoice)};
 }
 
-bool BookingCorrespondenceListModel::refreshRow(int id)
-{
-    return m_rows.refresh(id, [this](int key) { return row(key); });
-}
-
 QVariant BookingCorrespondenceListModel::cell(int id, int column, int role) const
 {
-    const Row &shown = m_rows.get(id, [this](int key) { return row(key); });
+    const BookingCorrespondenceRow &shown = row(id);
     if (role == Qt::DisplayRole)
         return column < shown.texts.size() ? QVariant(shown.texts.at(column)) : QVariant();
     if (role == Qt::ForegroundRole && column == 4 && shown.status.isValid())

@@ -1,15 +1,26 @@
 #pragma once
 
 #include "booking_ui/bookingdocumentrecords.h"
-#include "ui/recordrowcache.h"
-#include "ui/recordtablemodel.h"
+#include "ui/cachedrecordtablemodel.h"
 
 #include <QColor>
+#include <QStringList>
+
+// What a row of the correspondence list shows; the status colour only for
+// an invoice.
+struct BookingCorrespondenceRow {
+    QStringList texts;
+    QColor status;
+    bool operator==(const BookingCorrespondenceRow &other) const
+    {
+        return texts == other.texts && status == other.status;
+    }
+};
 
 // The letters and invoices of one booking, newest first: "Datum", "Typ",
 // "Betreff/Rechnungsnummer", "Inhalt/Betrag" and, for an invoice, its paid
 // state in its colour.
-class BookingCorrespondenceListModel : public RecordTableModel
+class BookingCorrespondenceListModel : public CachedRecordTableModel<BookingCorrespondenceRow>
 {
     Q_OBJECT
 
@@ -25,21 +36,11 @@ protected:
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
-    void forget(int id) override { m_rows.forget(id); }
-    void forgetAll() override { m_rows.clear(); }
-    bool refreshRow(int id) override;
+    BookingCorrespondenceRow buildRow(int key) const override;
 
 private:
-    struct Row {
-        QStringList texts;
-        QColor status;
-        bool operator==(const Row &other) const { return texts == other.texts && status == other.status; }
-    };
-    Row row(int key) const;
-
     int m_bookingId = 0;
     // The list keys a letter by twice its id, an invoice by twice its id
     // plus one, so the two never meet.
     mutable BookingDocumentRecords m_records;
-    mutable RecordRowCache<Row> m_rows;
 };

@@ -4,9 +4,8 @@
 #include "booking_ui/invoicepaidstate.h"
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
+#include "ui/cachedrecordtablemodel.h"
 #include "ui/iconfont.h"
-#include "ui/recordrowcache.h"
-#include "ui/recordtablemodel.h"
 
 #include <QColor>
 #include <QFont>
@@ -104,11 +103,11 @@ Entry letterEntry(const Correspondence &letter)
 
 // The entries of one group as a list of one column, read from the tree's
 // records; the base finds the rows that come, go and change.
-class CorrespondenceGroupModel : public RecordTableModel
+class CorrespondenceGroupModel : public CachedRecordTableModel<Entry>
 {
 public:
     CorrespondenceGroupModel(Model::Group group, const BookingDocumentRecords &records, QObject *parent)
-        : RecordTableModel(parent), m_group(group), m_records(records)
+        : CachedRecordTableModel(parent), m_group(group), m_records(records)
     {
         setOwnSource(true);
     }
@@ -143,7 +142,7 @@ protected:
         Q_UNUSED(column)
         if (role == Model::IdRole)
             return id;
-        const Entry &entry = m_entries.get(id, [this](int key) { return read(key); });
+        const Entry &entry = row(id);
         switch (role) {
         case Qt::DisplayRole:
             return entry.text;
@@ -158,15 +157,8 @@ protected:
 
     // The tree tells each group what a change means for it.
     Touch touchedBy(const ModelChange &) const override { return Touch::nothing(); }
-    void forget(int id) override { m_entries.forget(id); }
-    void forgetAll() override { m_entries.clear(); }
-    bool refreshRow(int id) override
-    {
-        return m_entries.refresh(id, [this](int key) { return read(key); });
-    }
 
-private:
-    Entry read(int id) const
+    Entry buildRow(int id) const override
     {
         switch (m_group) {
         case Model::Offers:
@@ -194,10 +186,10 @@ private:
         return {};
     }
 
+private:
     const Model::Group m_group;
     const BookingDocumentRecords &m_records;
     DataStore *m_store = nullptr;
-    mutable RecordRowCache<Entry> m_entries;
 };
 
 namespace {

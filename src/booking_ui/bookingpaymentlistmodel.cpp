@@ -6,7 +6,7 @@
 #include "model/datastore.h"
 
 BookingPaymentListModel::BookingPaymentListModel(const QString &notesHeader, QObject *parent)
-    : RecordTableModel(parent), m_notesHeader(notesHeader)
+    : CachedTextTableModel(parent), m_notesHeader(notesHeader)
 {
 }
 
@@ -36,26 +36,13 @@ QList<int> BookingPaymentListModel::currentIds() const
     return ids;
 }
 
-QStringList BookingPaymentListModel::texts(int id) const
+QStringList BookingPaymentListModel::buildRow(int id) const
 {
     const auto it = m_payments.constFind(id);
     if (it == m_payments.cend())
         return {};
     return {CellText::dateText(it->payment_date.date()), CurrencyFormat::fromDataStore(dataStore()).format(it->amount()),
             it->method, it->notes};
-}
-
-bool BookingPaymentListModel::refreshRow(int id)
-{
-    return m_rows.refresh(id, [this](int row) { return texts(row); });
-}
-
-QVariant BookingPaymentListModel::cell(int id, int column, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    const QStringList &row = m_rows.get(id, [this](int key) { return texts(key); });
-    return column < row.size() ? QVariant(row.at(column)) : QVariant();
 }
 
 RecordTableModel::Touch BookingPaymentListModel::touchedBy(const ModelChange &change) const

@@ -16,7 +16,7 @@ bool isExtra(const Service &service)
 } // namespace
 
 BookingServiceListModel::BookingServiceListModel(Amounts amounts, QObject *parent)
-    : RecordTableModel(parent), m_amounts(amounts)
+    : CachedTextTableModel(parent), m_amounts(amounts)
 {
 }
 
@@ -46,7 +46,7 @@ QList<int> BookingServiceListModel::currentIds() const
     return ids;
 }
 
-QStringList BookingServiceListModel::texts(int id) const
+QStringList BookingServiceListModel::buildRow(int id) const
 {
     const auto it = m_services.constFind(id);
     if (it == m_services.cend())
@@ -59,19 +59,12 @@ QStringList BookingServiceListModel::texts(int id) const
             amount(it->discountAmount()), it->price_unit, it->description};
 }
 
-bool BookingServiceListModel::refreshRow(int id)
-{
-    return m_rows.refresh(id, [this](int row) { return texts(row); });
-}
-
 QVariant BookingServiceListModel::cell(int id, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const QStringList &row = m_rows.get(id, [this](int key) { return texts(key); });
-        return column < row.size() ? QVariant(row.at(column)) : QVariant();
-    }
+    case Qt::EditRole:
+        return text(id, column);
     case Qt::TextAlignmentRole:
         return column == PriceTable::Amount || column == PriceTable::Discount
                    ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "model/bookingitems.h"
-#include "ui/recordrowcache.h"
-#include "ui/recordtablemodel.h"
+#include "ui/cachedrecordtablemodel.h"
 
 #include <QHash>
 
@@ -13,7 +12,7 @@
 // stay's row and are left out. A typed cell goes to the window's edit
 // function, which stores it or refuses it; a refused cell shows the stored
 // value again.
-class BookingServiceListModel : public RecordTableModel
+class BookingServiceListModel : public CachedTextTableModel
 {
     Q_OBJECT
 
@@ -36,16 +35,11 @@ protected:
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
-    void forget(int id) override { m_rows.forget(id); }
-    void forgetAll() override { m_rows.clear(); }
-    bool refreshRow(int id) override;
+    QStringList buildRow(int id) const override;
 
 private:
-    QStringList texts(int id) const;
-
     Amounts m_amounts;
     int m_bookingId = 0;
     CellEdit m_edit;
     mutable QHash<int, Service> m_services;
-    mutable RecordRowCache<QStringList> m_rows;
 };

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-GuestHistoryListModel::GuestHistoryListModel(QObject *parent) : RecordTableModel(parent)
+GuestHistoryListModel::GuestHistoryListModel(QObject *parent) : CachedTextTableModel(parent)
 {
 }
 
@@ -48,7 +48,7 @@ QList<int> GuestHistoryListModel::currentIds() const
     return ids;
 }
 
-QStringList GuestHistoryListModel::texts(int id) const
+QStringList GuestHistoryListModel::buildRow(int id) const
 {
     const auto stay = m_stays.constFind(id);
     if (stay == m_stays.cend())
@@ -58,19 +58,6 @@ QStringList GuestHistoryListModel::texts(int id) const
             stay->start_date.date().toString(CellText::DateFormat), stay->end_date.date().toString(CellText::DateFormat),
             QString::number(stay->nights()), bookingStatusDisplayName(stay->status),
             CurrencyFormat::fromDataStore(dataStore()).format(BookingAccount::total(*dataStore(), *stay))};
-}
-
-bool GuestHistoryListModel::refreshRow(int id)
-{
-    return m_rows.refresh(id, [this](int key) { return texts(key); });
-}
-
-QVariant GuestHistoryListModel::cell(int id, int column, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    const QStringList &row = m_rows.get(id, [this](int key) { return texts(key); });
-    return column < row.size() ? QVariant(row.at(column)) : QVariant();
 }
 
 RecordTableModel::Touch GuestHistoryListModel::touchedBy(const ModelChange &change) const

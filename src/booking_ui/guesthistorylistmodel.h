@@ -1,14 +1,13 @@
 #pragma once
 
 #include "model/booking.h"
-#include "ui/recordrowcache.h"
-#include "ui/recordtablemodel.h"
+#include "ui/cachedrecordtablemodel.h"
 
 #include <QHash>
 
 // A guest's other bookings, the latest arrival first: "Buchung", "Zimmer",
 // "Anreise", "Abreise", "Nächte", "Status" and "Umsatz".
-class GuestHistoryListModel : public RecordTableModel
+class GuestHistoryListModel : public CachedTextTableModel
 {
     Q_OBJECT
 
@@ -22,18 +21,12 @@ public:
 protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
-    QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
-    void forget(int id) override { m_rows.forget(id); }
-    void forgetAll() override { m_rows.clear(); }
-    bool refreshRow(int id) override;
+    QStringList buildRow(int id) const override;
 
 private:
-    QStringList texts(int id) const;
-
     int m_guestId = 0;
     int m_exceptBookingId = 0;
     // The bookings as last read, for the cells.
     mutable QHash<int, Booking> m_stays;
-    mutable RecordRowCache<QStringList> m_rows;
 };

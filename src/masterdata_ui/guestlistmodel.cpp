@@ -5,8 +5,9 @@
 #include "model/guestservice.h"
 #include "ui/iconfont.h"
 
+// Every touched guest's row is reported, drawn yet or not.
 GuestListModel::GuestListModel(QObject *parent)
-    : RecordTableModel(parent)
+    : CachedRecordTableModel(parent, Tell::Touched)
 {
 }
 
@@ -66,15 +67,19 @@ QList<int> GuestListModel::currentIds() const
     return ids;
 }
 
-GuestListModel::Row GuestListModel::buildRow(const Guest &guest) const
+GuestListRow GuestListModel::buildRow(int id) const
 {
-    Row row;
-    row.name = (guest.is_company && !guest.company_name.isEmpty()) ? guest.company_name : guest.last_name;
-    row.firstName = guest.first_name;
-    if (guest.birthday.isValid()) {
+    GuestListRow row;
+    const Guest *guest = dataStore()->guestService().guestById(id);
+    if (!guest)
+        return row;
+    row.known = true;
+    row.name = (guest->is_company && !guest->company_name.isEmpty()) ? guest->company_name : guest->last_name;
+    row.firstName = guest->first_name;
+    if (guest->birthday.isValid()) {
         const QDate today = QDate::currentDate();
-        const int days = GuestRepository::daysUntilBirthday(guest.birthday, today);
-        const int age = ageOn(guest.birthday, today);
+        const int days = GuestRepository::daysUntilBirthday(guest->birthday, today);
+        const int age = ageOn(guest->birthday, today);
         if (days == 0) {
             row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
             row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
@@ -93,16 +98,12 @@ QVariant GuestListModel::cell(int id, int column, int role) const
     const bool nameColumn = column == 0;
     if (role == Qt::UserRole)
         return nameColumn ? QVariant(id) : QVariant();
-    auto it = m_rows.find(id);
-    if (it == m_rows.end()) {
-        const Guest *guest = dataStore()->guestService().guestById(id);
-        if (!guest)
-            return QVariant();
-        it = m_rows.insert(id, buildRow(*guest));
-    }
+    const GuestListRow &shown = row(id);
+    if (!shown.known)
+        return QVariant();
     if (role == Qt::DisplayRole)
-        return nameColumn ? it->name : it->firstName;
-    return (nameColumn && !it->toolTip.isEmpty()) ? QVariant(it->toolTip) : QVariant();
+        return nameColumn ? shown.name : shown.firstName;
+    return (nameColumn && !shown.toolTip.isEmpty()) ? QVariant(shown.toolTip) : QVariant();
 }
 
 RecordTableModel::Touch GuestListModel::touchedBy(const ModelChange &change) const

@@ -1,19 +1,31 @@
 #pragma once
 
-#include "ui/recordtablemodel.h"
+#include "ui/cachedrecordtablemodel.h"
 
 #include <QDate>
 #include <QFont>
-#include <QHash>
 #include <QString>
 
 struct Guest;
+
+// What a row of the guest list shows; nothing for a guest not in the store.
+struct GuestListRow {
+    bool known = false;
+    QString name;
+    QString firstName;
+    QString toolTip;
+    bool operator==(const GuestListRow &other) const
+    {
+        return known == other.known && name == other.name && firstName == other.firstName
+               && toolTip == other.toolTip;
+    }
+};
 
 // The rows of the guest window's list ("Name", "Vorname"): the guests of
 // the chosen group that match the search. Column 0 carries the guest id
 // under Qt::UserRole. Follows the model's changes row by row; a new group
 // or search rebuilds the list.
-class GuestListModel : public RecordTableModel
+class GuestListModel : public CachedRecordTableModel<GuestListRow>
 {
     Q_OBJECT
 
@@ -36,20 +48,12 @@ protected:
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
-    void forget(int id) override { m_rows.remove(id); }
-    void forgetAll() override { m_rows.clear(); }
+    GuestListRow buildRow(int id) const override;
 
 private:
-    struct Row {
-        QString name;
-        QString firstName;
-        QString toolTip;
-    };
     bool matches(const Guest &guest) const;
-    Row buildRow(const Guest &guest) const;
 
     int m_groupId = 0;
     QString m_search; // trimmed, lower case
     QFont m_font;
-    mutable QHash<int, Row> m_rows; // built when first shown
 };
