@@ -15,6 +15,7 @@
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
+#include "app/viewactions.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
@@ -100,6 +101,7 @@ MainWindow::MainWindow(QWidget *parent)
     };
     m_records = new RecordWindows(*m_context, hooks, back);
     m_history = new BookingHistoryActions(*m_context, hooks);
+    m_view = new ViewActions(*this);
 
     setupCalendarPage();
     createCalendarView();

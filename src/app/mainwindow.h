@@ -35,6 +35,7 @@ class LocalApiHost;
 class OutputActions;
 class ProjectActions;
 class RecordWindows;
+class ViewActions;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -204,16 +205,6 @@ private slots:
     // the mode buttons follow the calendar's end of drawing.
     void onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate);
 
-    // View commands.
-    void onToggleLeftDock(bool visible);
-    void onToggleRightDock(bool visible);
-    void onShowAbout();
-    void onToggleTheme();
-    void onZoomIn();
-    void onZoomOut();
-    void onZoomReset();
-    void onToggleCommandBar(bool visible);
-
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
     void onNewGuest();
@@ -243,8 +234,8 @@ private:
     void setupDocks();
     void setupSessionEnd();
     QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
-    // Interface zoom (mainwindow_zoom.cpp): the zoom keys for the whole
-    // program, and the window's fixed sizes scaled from their unscaled base.
+    // Interface zoom (mainwindow_zoom.cpp): the window's fixed sizes scaled
+    // from their unscaled base whenever the scale changes.
     void setupViewZoomShortcuts();
     void applyViewZoom();
     // Widens the guest dock where it is too narrow to show its status
@@ -279,7 +270,6 @@ private:
     void installGuestChooser();
     // How the booking editor opens the document dialogs.
     void installBookingDocuments();
-    void updateThemeAction();
     bool closeGuardActive() const;
 
     // Members in declaration order.
@@ -302,11 +292,8 @@ private:
     QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
-    QAction *m_showRoomDockAction = nullptr;
-    QAction *m_showGuestDockAction = nullptr;
     QAction *m_userManagementAction = nullptr;
     QAction *m_logoutAction = nullptr;
-    QAction *m_themeAction = nullptr;
 
     QPushButton *m_selectModeButton = nullptr;
     QPushButton *m_drawModeButton = nullptr;
@@ -314,8 +301,6 @@ private:
     QComboBox *m_viewProfileCombo = nullptr;
     QPushButton *m_viewProfilesButton = nullptr;
     ViewProfileManager *m_viewProfileManager = nullptr;
-    QPushButton *m_roomDockButton = nullptr;
-    QPushButton *m_guestDockButton = nullptr;
     QPushButton *m_archiveButton = nullptr;
     QPushButton *m_cashBookButton = nullptr;
     QPushButton *m_pricesButton = nullptr;
@@ -371,6 +356,7 @@ private:
     RecordWindows *m_records = nullptr;  // the windows on the house's records
     BookingHistoryActions *m_history = nullptr; // undo and redo
     BookingCommands *m_bookings = nullptr; // the commands on one booking
+    ViewActions *m_view = nullptr; // theme, zoom, panels, about box
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

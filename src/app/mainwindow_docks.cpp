@@ -2,6 +2,7 @@
 
 #include "app/guestdockmodel.h"
 #include "app/mainwindow.h"
+#include "app/viewactions.h"
 #include "app/roomdockmodel.h"
 
 #include "ui/iconfont.h"
@@ -57,6 +58,7 @@ void MainWindow::setupDocks()
     roomLayout->addWidget(m_occupancyInfoLabel);
     m_roomDock->setWidget(roomContent);
     addDockWidget(Qt::LeftDockWidgetArea, m_roomDock);
+    m_view->setPanel(ViewActions::Panel::Rooms, m_roomDock);
 
     // ---- Guests ----
     m_guestDock = new QDockWidget(tr("Gäste"), this);
@@ -100,6 +102,7 @@ void MainWindow::setupDocks()
     guestLayout->addWidget(m_guestStatusFilter);
     m_guestDock->setWidget(guestContent);
     addDockWidget(Qt::RightDockWidgetArea, m_guestDock);
+    m_view->setPanel(ViewActions::Panel::Guests, m_guestDock);
 
     connect(m_roomSearchEdit, &QLineEdit::textChanged, this, &MainWindow::onFilterRooms);
     connect(m_roomTree, &QTreeView::clicked, this, &MainWindow::onRoomSelected);

@@ -9,8 +9,7 @@
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
-
-#include "ui/thememanager.h"
+#include "app/viewactions.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -106,35 +105,15 @@ void MainWindow::setupMenus()
 
     // ---- Ansicht ----
     QMenu *view = bar->addMenu(tr("Ansicht"));
-    m_themeAction = addEntry(view, this, tr("Dunkler Modus"));
-    m_themeAction->setCheckable(true);
-    connect(m_themeAction, &QAction::triggered, this, &MainWindow::onToggleTheme);
-    // The theme may also change elsewhere (settings), the tick follows it.
-    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &MainWindow::updateThemeAction);
-    updateThemeAction();
+    view->addAction(m_view->darkModeAction());
     view->addSeparator();
-    connect(view->addAction(tr("Ansicht vergrößern\tStrg++")), &QAction::triggered, this,
-            &MainWindow::onZoomIn);
-    connect(view->addAction(tr("Ansicht verkleinern\tStrg+-")), &QAction::triggered, this,
-            &MainWindow::onZoomOut);
-    connect(view->addAction(tr("Ansicht zurücksetzen (100 %)\tStrg+0")), &QAction::triggered,
-            this, &MainWindow::onZoomReset);
+    view->addActions({m_view->zoomInAction(), m_view->zoomOutAction(), m_view->zoomResetAction()});
     view->addSeparator();
     view->addAction(m_navigation->todayAction());
     view->addSeparator();
-    m_showRoomDockAction = view->addAction(tr("Objekte anzeigen"));
-    m_showRoomDockAction->setCheckable(true);
-    m_showRoomDockAction->setChecked(true);
-    connect(m_showRoomDockAction, &QAction::triggered, this, &MainWindow::onToggleLeftDock);
-    m_showGuestDockAction = view->addAction(tr("Gäste anzeigen"));
-    m_showGuestDockAction->setCheckable(true);
-    m_showGuestDockAction->setChecked(true);
-    connect(m_showGuestDockAction, &QAction::triggered, this, &MainWindow::onToggleRightDock);
+    view->addActions({m_view->panelAction(ViewActions::Panel::Rooms), m_view->panelAction(ViewActions::Panel::Guests)});
     view->addSeparator();
-    QAction *toolbar = view->addAction(tr("Werkzeugleiste anzeigen"));
-    toolbar->setCheckable(true);
-    toolbar->setChecked(true);
-    connect(toolbar, &QAction::triggered, this, &MainWindow::onToggleCommandBar);
+    view->addAction(m_view->panelAction(ViewActions::Panel::CommandBar));
 
     // ---- Benutzer ----
     QMenu *users = bar->addMenu(tr("Benutzer"));
@@ -150,5 +129,5 @@ void MainWindow::setupMenus()
     connect(addEntry(help, this, tr("Hilfe-Overlay anzeigen"), QKeySequence(Qt::Key_F1)),
             &QAction::triggered, this, &MainWindow::onShowHelpOverlay);
     help->addSeparator();
-    connect(addEntry(help, this, tr("Über")), &QAction::triggered, this, &MainWindow::onShowAbout);
+    help->addAction(m_view->aboutAction());
 }

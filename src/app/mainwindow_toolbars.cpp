@@ -1,6 +1,7 @@
 // The command bar and the multi-selection bar.
 
 #include "app/mainwindow.h"
+#include "app/viewactions.h"
 
 #include "app/bookingcommands.h"
 #include "app/bulkactions.h"
@@ -62,6 +63,7 @@ void MainWindow::setupToolbars()
     commandBar->setMovable(false);
     commandBar->setObjectName(QStringLiteral("commandBar"));
     addToolBar(Qt::TopToolBarArea, commandBar);
+    m_view->setPanel(ViewActions::Panel::CommandBar, commandBar);
     // On a small screen the bar ends in its overflow button, whose arrows
     // hardly show on the dark bar; the icon font's glyph does.
     if (auto *more = commandBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
@@ -100,17 +102,15 @@ void MainWindow::setupToolbars()
     connect(checkOut, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::CheckOut), &QAction::trigger);
     commandBar->addWidget(checkOut);
 
-    m_roomDockButton = makeButton(this, tr("Objekte"), "subtle",
-        tr("Objekt-Panel ein-/ausblenden (Zimmer-Liste links)"), true);
-    m_roomDockButton->setChecked(true);
-    connect(m_roomDockButton, &QPushButton::toggled, this, &MainWindow::onToggleLeftDock);
-    commandBar->addWidget(m_roomDockButton);
+    QPushButton *roomDockButton = makeButton(this, tr("Objekte"), "subtle",
+        tr("Objekt-Panel ein-/ausblenden (Zimmer-Liste links)"));
+    m_view->addPanelButton(ViewActions::Panel::Rooms, roomDockButton);
+    commandBar->addWidget(roomDockButton);
 
-    m_guestDockButton = makeButton(this, tr("Gäste"), "subtle",
-        tr("Gäste-Panel ein-/ausblenden (Gäste-Liste rechts)"), true);
-    m_guestDockButton->setChecked(true);
-    connect(m_guestDockButton, &QPushButton::toggled, this, &MainWindow::onToggleRightDock);
-    commandBar->addWidget(m_guestDockButton);
+    QPushButton *guestDockButton = makeButton(this, tr("Gäste"), "subtle",
+        tr("Gäste-Panel ein-/ausblenden (Gäste-Liste rechts)"));
+    m_view->addPanelButton(ViewActions::Panel::Guests, guestDockButton);
+    commandBar->addWidget(guestDockButton);
 
     m_archiveButton = makeButton(this, tr("Archiv"), "subtle",
         tr("Archivierte Buchungen anzeigen"));

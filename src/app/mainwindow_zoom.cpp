@@ -1,11 +1,10 @@
-// The interface zoom on the window: the zoom keys for the whole program,
-// and the window's own fixed sizes re-applied whenever the scale changes.
+// The interface zoom on the window: its own fixed sizes re-applied
+// whenever the scale changes.
 
 #include "app/mainwindow.h"
 
 #include "app/calendarnavigation.h"
 
-#include "app/appzoomkeyfilter.h"
 #include "app/guestdockmodel.h"
 #include "app/bookingoverviewpanel.h"
 #include "calendar_ui/calendarview.h"
@@ -75,9 +74,6 @@ void MainWindow::setupViewZoomShortcuts()
         if (m_statusBar)
             m_statusBar->showMessage(tr("Ansicht: %1 %").arg(percent), 2000);
     });
-    auto *filter = new AppZoomKeyFilter([this] { onZoomIn(); }, [this] { onZoomOut(); },
-                                        [this] { onZoomReset(); }, this);
-    qApp->installEventFilter(filter);
 }
 
 void MainWindow::rescaleIconButtons(QObject *container, int basePointSize)
