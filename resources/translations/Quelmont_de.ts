@@ -77,13 +77,6 @@
 <context>
     <name>MainWindow</name>
     <message numerus="yes">
-        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
-        <translation>
-            <numerusform>Der Gast &apos;%1&apos; hat %n Buchung. Trotzdem löschen?</numerusform>
-            <numerusform>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).
 Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
         <translation>
@@ -98,6 +91,16 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
         <translation>
             <numerusform>%n Rechnung aus %1 abgeglichen.</numerusform>
             <numerusform>%n Rechnungen aus %1 abgeglichen.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GuestWindows</name>
+    <message numerus="yes">
+        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
+        <translation>
+            <numerusform>Der Gast &apos;%1&apos; hat %n Buchung. Trotzdem löschen?</numerusform>
+            <numerusform>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</numerusform>
         </translation>
     </message>
 </context>

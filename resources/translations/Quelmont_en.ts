@@ -8,13 +8,6 @@
         <translation>Quelmont</translation>
     </message>
     <message numerus="yes">
-        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
-        <translation>
-            <numerusform>The guest &apos;%1&apos; has %n booking. Delete anyway?</numerusform>
-            <numerusform>The guest &apos;%1&apos; has %n bookings. Delete anyway?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).
 Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
         <translation>
@@ -29,6 +22,16 @@ Take these invoices over from the ZQDB now?</numerusform>
         <translation>
             <numerusform>%n invoice reconciled from %1.</numerusform>
             <numerusform>%n invoices reconciled from %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GuestWindows</name>
+    <message numerus="yes">
+        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
+        <translation>
+            <numerusform>The guest &apos;%1&apos; has %n booking. Delete anyway?</numerusform>
+            <numerusform>The guest &apos;%1&apos; has %n bookings. Delete anyway?</numerusform>
         </translation>
     </message>
 </context>

@@ -8,13 +8,6 @@
         <translation>Quelmont</translation>
     </message>
     <message numerus="yes">
-        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Die ältere Datendatei %1 weicht bei %n Rechnungen ab (Zahlungen, Storno oder Bezahlt-Status).
 Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
         <translation type="unfinished">
@@ -24,6 +17,16 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</source>
     </message>
     <message numerus="yes">
         <source>%n Rechnungen aus %1 abgeglichen.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GuestWindows</name>
+    <message numerus="yes">
+        <source>Der Gast &apos;%1&apos; hat %n Buchungen. Trotzdem löschen?</source>
         <translation type="unfinished">
             <numerusform></numerusform>
             <numerusform></numerusform>

@@ -10,6 +10,7 @@
 
 #include "session/datafolder.h"
 #include "app/guestdockmodel.h"
+#include "app/guestwindows.h"
 #include "app/helpoverlay.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_records = new RecordWindows(*m_context, hooks, back);
     m_history = new BookingHistoryActions(*m_context, hooks);
     m_view = new ViewActions(*this);
+    m_guests = new GuestWindows(*m_context, hooks, {[this] { updateStatusBar(); }});
 
     setupCalendarPage();
     createCalendarView();
@@ -112,7 +114,6 @@ MainWindow::MainWindow(QWidget *parent)
     setupStatusBar();
     setupDocks();
     setupViewZoomShortcuts();
-    installGuestChooser();
     installBookingDocuments();
 
     configureAutoBackupTimer();
@@ -244,7 +245,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
 
-    if (!closeGuestWindows()) {
+    if (!m_guests->closeGuestWindows()) {
         event->ignore();
         return;
     }

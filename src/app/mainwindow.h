@@ -30,6 +30,7 @@ class QLabel;
 class BookingCommands;
 class BookingHistoryActions;
 class BulkActions;
+class GuestWindows;
 class CalendarNavigation;
 class LocalApiHost;
 class OutputActions;
@@ -58,7 +59,6 @@ class CalendarView;
 class GlobalSearchDialog;
 class GuestDockFilter;
 class GuestDockModel;
-class GuestManagementWindow;
 class RoomDockFilter;
 class RoomDockModel;
 class ViewProfileManager;
@@ -124,14 +124,9 @@ public:
     // the data file on disk is the only good copy).
     bool saveData();
 
-    // Record commands for callers that hold a list position: deactivate a
-    // room, delete a guest, each after confirmation.
+    // For callers that hold a list position: deactivates a room after
+    // confirmation.
     void deleteRoom(int position);
-    void deleteGuest(int position);
-    // The guest window on the current model (mainwindow_guests.cpp), with
-    // the guest of that id in its card when it is above 0; null without a
-    // model.
-    GuestManagementWindow *openGuestManagementWindow(int guestId);
 
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
@@ -200,18 +195,14 @@ private slots:
 
     // Saved-record slots.
     void onRoomSaved(const Room &room);
-    void onGuestSaved(const Guest &guest);
     // A stay drawn on the calendar (mainwindow_calendar.cpp): booked, and
     // the mode buttons follow the calendar's end of drawing.
     void onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate);
 
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
-    void onNewGuest();
     void onNewRoom();
     void onShowSettings();
-    void onManageGuests();
-    void onShowAllGuests();
     void onPrintCalendar();
     void onUserManagement();
     void onShowAuditLog();
@@ -260,14 +251,9 @@ private:
     // The right of the logged-in account to run a command; a refusal is
     // shown ("Keine Berechtigung") and the command must change nothing.
     bool mayRun(Right right);
-    void connectGuestManagementWindow(GuestManagementWindow *window);
-    // Closes the open guest windows; false when one of them stays open.
-    bool closeGuestWindows();
     // Closes every window of this session but the main window and its
     // docks; false when one stays open (it asks about unsaved input).
     bool closeSessionWindows();
-    // The booking editor's guest choice opens the guest window.
-    void installGuestChooser();
     // How the booking editor opens the document dialogs.
     void installBookingDocuments();
     bool closeGuardActive() const;
@@ -289,7 +275,6 @@ private:
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
 
-    QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
     QAction *m_userManagementAction = nullptr;
@@ -357,9 +342,9 @@ private:
     BookingHistoryActions *m_history = nullptr; // undo and redo
     BookingCommands *m_bookings = nullptr; // the commands on one booking
     ViewActions *m_view = nullptr; // theme, zoom, panels, about box
+    GuestWindows *m_guests = nullptr; // the guest management windows
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
-    QList<QPointer<GuestManagementWindow>> m_guestWindows;
     // The global search opened by typing into the command bar's field.
     GlobalSearchDialog *openGlobalSearchDialog();
     QPointer<GlobalSearchDialog> m_commandBarSearch;

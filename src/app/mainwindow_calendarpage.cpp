@@ -4,6 +4,7 @@
 
 #include "app/bookingoverviewpanel.h"
 #include "app/guestdockmodel.h"
+#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 
 #include "app/calendarnavigation.h"
@@ -194,12 +195,7 @@ void MainWindow::onGuestSelected(const QModelIndex &index)
     const QVariant guestId = index.siblingAtColumn(0).data(Qt::UserRole);
     if (!guestId.isValid() || guestId.toInt() <= 0)
         return;
-    openGuestManagementWindow(guestId.toInt());
-}
-
-void MainWindow::onGuestSaved(const Guest &)
-{
-    saveData();
+    m_guests->openGuestManagementWindow(guestId.toInt());
 }
 
 void MainWindow::populateLanguageCombo()

@@ -7,6 +7,7 @@
 #include "app/bookingcommands.h"
 
 #include "app/appcontext.h"
+#include "app/guestwindows.h"
 
 #include "documents/currencyformat.h"
 #include "model/datastore.h"
@@ -15,6 +16,7 @@
 #include "ui/iconfont.h"
 #include "ui/kpicard.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -50,7 +52,7 @@ void MainWindow::setupDashboard()
     });
     header->addWidget(newBooking);
     auto *newGuest = new QPushButton(tr("+ Gast"), m_dashboardWidget);
-    connect(newGuest, &QPushButton::clicked, this, &MainWindow::onNewGuest);
+    connect(newGuest, &QPushButton::clicked, m_guests->newGuestAction(), &QAction::trigger);
     header->addWidget(newGuest);
     layout->addLayout(header);
 

@@ -1,12 +1,14 @@
 // The room dock on the left and the guest dock on the right.
 
 #include "app/guestdockmodel.h"
+#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 #include "app/viewactions.h"
 #include "app/roomdockmodel.h"
 
 #include "ui/iconfont.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -109,7 +111,7 @@ void MainWindow::setupDocks()
     connect(m_roomTree, &QTreeView::doubleClicked, this, &MainWindow::onRoomSelected);
     connect(m_onlyAvailableCheck, &QCheckBox::stateChanged, this, &MainWindow::onFilterRooms);
     connect(m_showInactiveCheck, &QCheckBox::stateChanged, this, &MainWindow::onFilterRooms);
-    connect(m_newGuestButton, &QPushButton::clicked, this, &MainWindow::onNewGuest);
+    connect(m_newGuestButton, &QPushButton::clicked, m_guests->newGuestAction(), &QAction::trigger);
     connect(m_guestSearchEdit, &QLineEdit::textChanged, this, &MainWindow::onFilterGuests);
     connect(m_guestTree, &QTreeView::doubleClicked, this, &MainWindow::onGuestSelected);
     connect(m_guestStatusFilter, &QComboBox::currentTextChanged, this, &MainWindow::onFilterGuests);

@@ -7,6 +7,7 @@
 #include "app/bookingcommands.h"
 
 #include "app/appcontext.h"
+#include "app/guestwindows.h"
 #include "app/modelbounddialog.h"
 
 #include "booking_ui/roomdialog.h"
@@ -44,7 +45,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
     // that is gone.
     if (m_dataStore)
         bindDialogToModel(dialog, *m_context);
-    connect(dialog, &GlobalSearchDialog::guestSelected, this, [this](int id) { openGuestManagementWindow(id); });
+    connect(dialog, &GlobalSearchDialog::guestSelected, m_guests, &GuestWindows::openGuestManagementWindow);
     connect(dialog, &GlobalSearchDialog::bookingSelected, m_bookings, &BookingCommands::editBooking);
     connect(dialog, &GlobalSearchDialog::roomSelected, this, [this](int id) {
         const Room *room = m_dataStore ? m_dataStore->reference().roomById(id) : nullptr;

@@ -5,6 +5,7 @@
 #include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
+#include "app/guestwindows.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
 #include "app/projectactions.h"
@@ -48,9 +49,7 @@ void MainWindow::setupMenus()
     connect(addEntry(edit, this, tr("Suchen..."), QKeySequence::Find),
             &QAction::triggered, this, &MainWindow::onGlobalSearch);
     edit->addAction(m_bookings->action(BookingCommands::Command::NewBooking));
-    m_newGuestAction = addEntry(edit, this, tr("Neuer Gast"),
-                                QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(m_newGuestAction, &QAction::triggered, this, &MainWindow::onNewGuest);
+    edit->addAction(m_guests->newGuestAction());
     m_newRoomAction = addEntry(edit, this, tr("Neues Zimmer"),
                                QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_newRoomAction, &QAction::triggered, this, &MainWindow::onNewRoom);
@@ -78,8 +77,7 @@ void MainWindow::setupMenus()
     // ---- Verwaltung ----
     QMenu *admin = bar->addMenu(tr("Verwaltung"));
     admin->addAction(m_records->propertiesAction());
-    connect(addEntry(admin, this, tr("Gäste verwalten")), &QAction::triggered, this,
-            &MainWindow::onManageGuests);
+    admin->addAction(m_guests->manageGuestsAction());
     admin->addSeparator();
     for (auto report : {OutputActions::Report::Occupancy, OutputActions::Report::Revenue,
                         OutputActions::Report::PaymentMethods, OutputActions::Report::Vat,
@@ -93,8 +91,7 @@ void MainWindow::setupMenus()
 
     // ---- Listen ----
     QMenu *lists = bar->addMenu(tr("Listen"));
-    connect(addEntry(lists, this, tr("Alle Gäste")), &QAction::triggered, this,
-            &MainWindow::onShowAllGuests);
+    lists->addAction(m_guests->allGuestsAction());
     lists->addAction(m_records->allRoomsAction());
     lists->addSeparator();
     lists->addActions({m_records->openInvoicesAction(), m_records->remindersAction()});

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/guestwindows.h"
 #include "app/rightcheck.h"
 #include "app/startup.h"
 #include "onboarding_ui/firstadmindialog.h"
@@ -159,7 +160,7 @@ void MainWindow::onLogout()
 
 bool MainWindow::closeSessionWindows()
 {
-    if (!closeGuestWindows())
+    if (!m_guests->closeGuestWindows())
         return false;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget == this || !widget->isVisible() || qobject_cast<QDockWidget *>(widget)

@@ -1,3 +1,4 @@
+#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 #include "booking_ui/bookingdetailwindow.h"
 #include "documents_ui/confirmationviewerdialog.h"
@@ -166,7 +167,7 @@ void TestIconGlyphs::noEmptyBoxes()
         shown = &main;
         break;
     case Guests:
-        shown = main.openGuestManagementWindow(ids.guest);
+        shown = main.findChild<GuestWindows *>()->openGuestManagementWindow(ids.guest);
         break;
     case Objects:
         owned = std::make_unique<ObjectManagementWindow>(&store);

@@ -1,6 +1,7 @@
 #include "app/appcontext.h"
 #include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
+#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 #include "booking_ui/bookingdetailwindow.h"
 #include "booking_ui/bookingdialog.h"
@@ -652,7 +653,7 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
         ids << window.dataStore()->bookingService().addBooking(stay);
     }
     prompts->answers = {QMessageBox::Yes, QMessageBox::No};
-    window.deleteGuest(0);
+    window.findChild<GuestWindows *>()->deleteGuest(0);
     QVERIFY(window.dataStore()->guestService().guestById(guestId));
     QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Gast hat Buchungen"));
     QCOMPARE(prompts->lastText(), QStringLiteral("Der Gast 'Muster, Erika' hat 3 Buchungen. Trotzdem löschen?\n"
@@ -660,7 +661,7 @@ void TestMainWindowBookings::deleteGuestAsksTwice()
 
     prompts->requests.clear();
     prompts->answers = {QMessageBox::Yes, QMessageBox::Yes};
-    window.deleteGuest(0);
+    window.findChild<GuestWindows *>()->deleteGuest(0);
     QVERIFY(!window.dataStore()->guestService().guestById(guestId));
     QCOMPARE(prompts->titles(),
              (QStringList{"Gast löschen", "Gast hat Buchungen", "Erfolg"}));

@@ -1,4 +1,5 @@
 #include "app/bookingcommands.h"
+#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 #include "booking_ui/bookingdialog.h"
 #include "masterdata_ui/guestmanagementwindow.h"
@@ -178,7 +179,7 @@ void TestMainWindowGuests::savesAndDeletionsReachTheDataFile()
     window.initializeData();
     QTRY_COMPARE(window.dataStore()->guestCount(), 1);
     QTRY_VERIFY(window.isDataReady());
-    GuestManagementWindow *guests = window.openGuestManagementWindow(anna);
+    GuestManagementWindow *guests = window.findChild<GuestWindows *>()->openGuestManagementWindow(anna);
     QVERIFY(guests);
     // Saving the card writes the data file through the main window's save.
     for (QLineEdit *edit : guests->findChildren<QLineEdit *>()) {
@@ -244,7 +245,7 @@ void TestMainWindowGuests::windowFollowsReplacedModel()
     MainWindow window;
     prompts->attach(&window);
     addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
-    GuestManagementWindow *guests = window.openGuestManagementWindow(0);
+    GuestManagementWindow *guests = window.findChild<GuestWindows *>()->openGuestManagementWindow(0);
     auto *table = guests->findChild<QTableView *>(QStringLiteral("guestTable"));
     QCOMPARE(table->model()->rowCount(), 1);
     auto *next = new DataStore;
@@ -263,7 +264,7 @@ void TestMainWindowGuests::closingAsksTheGuestWindowFirst()
     prompts->attach(&window);
     window.show();
     const int anna = addGuest(*window.dataStore(), QStringLiteral("Anna"), QStringLiteral("Muster"));
-    GuestManagementWindow *guests = window.openGuestManagementWindow(anna);
+    GuestManagementWindow *guests = window.findChild<GuestWindows *>()->openGuestManagementWindow(anna);
     for (QLineEdit *edit : guests->findChildren<QLineEdit *>()) {
         if (edit->placeholderText() == QStringLiteral("Ort"))
             edit->setText(QStringLiteral("Seestadt"));

@@ -3,6 +3,7 @@
 // from the menu, and the logout with the next login.
 
 #include "app/appcontext.h"
+#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 #include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
@@ -364,7 +365,7 @@ private slots:
         window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
         window.show();
         QVERIFY(window.requireLogin());
-        QWidget *guests = window.openGuestManagementWindow(0);
+        QWidget *guests = window.findChild<GuestWindows *>()->openGuestManagementWindow(0);
         QVERIFY(guests && guests->isVisible());
         QPointer<QWidget> guestWindow = guests;
         auto *dock = window.findChild<QDockWidget *>();
