@@ -38,8 +38,10 @@ struct GuestScene {
     GuestScene()
     {
         context.setModel(std::make_shared<DataStore>());
-        anna = store().guestService().addGuest(Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Muster")));
-        store().guestService().addGuest(Fixtures::namedGuest(QStringLiteral("Ben"), QStringLiteral("Berger")));
+        Guest first = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Muster"));
+        Guest second = Fixtures::namedGuest(QStringLiteral("Ben"), QStringLiteral("Berger"));
+        anna = store().guestService().addGuest(first);
+        store().guestService().addGuest(second);
         WindowHooks hooks;
         hooks.window = &window;
         hooks.save = [this] { return ++saves > 0; };
@@ -102,11 +104,14 @@ private slots:
 
     void nothingOpensWithoutAModel()
     {
-        GuestScene scene;
-        scene.context.setModel(nullptr);
-        QVERIFY(!scene.guests->openGuestManagementWindow(scene.anna));
-        scene.guests->newGuestAction()->trigger();
-        QVERIFY(scene.opened().isEmpty());
+        AppContext context;
+        QWidget window;
+        WindowHooks hooks;
+        hooks.window = &window;
+        GuestWindows guests(context, hooks, {});
+        QVERIFY(!guests.openGuestManagementWindow(1));
+        guests.newGuestAction()->trigger();
+        QVERIFY(window.findChildren<GuestManagementWindow *>().isEmpty());
     }
 
     void windowEditsAreSaved()
@@ -160,30 +165,30 @@ private slots:
     {
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("bookings");
-        QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+        QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("bookingQuestion");
         QTest::addColumn<bool>("removed");
         const QString gone = QStringLiteral("Gast löschen");
         const QString hasBookings = QStringLiteral("Gast hat Buchungen");
         const QString keep = QStringLiteral("\nDie Buchungen bleiben erhalten, aber der Gast wird entfernt.");
-        QTest::newRow("declined") << 0 << 0 << QList{QMessageBox::No} << QStringList{gone} << QString() << false;
-        QTest::newRow("no bookings") << 0 << 0 << QList{QMessageBox::Yes} << QStringList{gone, "Erfolg"} << QString()
+        QTest::newRow("declined") << 0 << 0 << QList<int>{QMessageBox::No} << QStringList{gone} << QString() << false;
+        QTest::newRow("no bookings") << 0 << 0 << QList<int>{QMessageBox::Yes} << QStringList{gone, "Erfolg"} << QString()
                                      << true;
         QTest::newRow("one booking, kept")
-            << 0 << 1 << QList{QMessageBox::Yes, QMessageBox::No} << QStringList{gone, hasBookings}
+            << 0 << 1 << QList<int>{QMessageBox::Yes, QMessageBox::No} << QStringList{gone, hasBookings}
             << "Der Gast 'Muster, Anna' hat 1 Buchung. Trotzdem löschen?" + keep << false;
         QTest::newRow("two bookings, deleted")
-            << 0 << 2 << QList{QMessageBox::Yes, QMessageBox::Yes} << QStringList{gone, hasBookings, "Erfolg"}
+            << 0 << 2 << QList<int>{QMessageBox::Yes, QMessageBox::Yes} << QStringList{gone, hasBookings, "Erfolg"}
             << "Der Gast 'Muster, Anna' hat 2 Buchungen. Trotzdem löschen?" + keep << true;
-        QTest::newRow("outside the list") << 2 << 0 << QList{QMessageBox::Yes} << QStringList() << QString() << false;
+        QTest::newRow("outside the list") << 2 << 0 << QList<int>{QMessageBox::Yes} << QStringList() << QString() << false;
     }
 
     void deleteGuestAsksFirst()
     {
         QFETCH(int, position);
         QFETCH(int, bookings);
-        QFETCH(QList<QMessageBox::StandardButton>, answers);
+        QFETCH(QList<int>, answers);
         QFETCH(QString, bookingQuestion);
         QFETCH(bool, removed);
         GuestScene scene;
@@ -194,7 +199,8 @@ private slots:
             stay.guest_id = scene.anna;
             stays << scene.store().bookingService().addBooking(stay);
         }
-        scene.prompts.answers = answers;
+        for (int answer : std::as_const(answers))
+            scene.prompts.answers << QMessageBox::StandardButton(answer);
         scene.guests->deleteGuest(position);
         QTEST(scene.prompts.titles(), "titles");
         if (!bookingQuestion.isEmpty())
