@@ -17,6 +17,7 @@
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
 #include "app/viewactions.h"
+#include "app/viewprofileactions.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
@@ -76,7 +77,6 @@ MainWindow::MainWindow(QWidget *parent)
     m_context->setModel(std::make_shared<DataStore>());
     // The program-wide money format joins here once its area is part of
     // the build.
-    m_viewProfileManager = new ViewProfileManager(this);
 
     // Before the menus, which carry its entry; its status line joins the
     // status bar after the others.
@@ -109,6 +109,8 @@ MainWindow::MainWindow(QWidget *parent)
     createCalendarView();
     if (m_calendarView)
         m_bookings = new BookingCommands(*m_context, *m_calendarView, hooks);
+    if (m_calendarView)
+        m_viewProfiles = new ViewProfileActions(*m_calendarView, ViewProfileManager::defaultFilePath(), this);
     setupMenus();
     setupToolbars();
     setupStatusBar();
@@ -144,7 +146,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.
     QTimer::singleShot(600, this, [this] {
-        applyStartViewProfile();
+        if (m_viewProfiles)
+            m_viewProfiles->applyStartViewProfile();
         m_startViewSettled = true;
     });
     QTimer::singleShot(500, this, [this] {

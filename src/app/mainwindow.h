@@ -37,6 +37,7 @@ class OutputActions;
 class ProjectActions;
 class RecordWindows;
 class ViewActions;
+class ViewProfileActions;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -61,7 +62,6 @@ class GuestDockFilter;
 class GuestDockModel;
 class RoomDockFilter;
 class RoomDockModel;
-class ViewProfileManager;
 class CloudBackupService;
 class User;
 class UserManager;
@@ -79,7 +79,6 @@ enum class Right;
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
 // mainwindow_docks.cpp, mainwindow_view.cpp (small view commands),
-// mainwindow_calendarviews.cpp (saved calendar views, the printed plan),
 // mainwindow_exchange.cpp (iCalendar import), mainwindow_export.cpp
 // (data export), mainwindow_listprint.cpp, mainwindow_bulk.cpp (actions on
 // the multi-selection) and mainwindow_zoom.cpp.
@@ -203,16 +202,10 @@ private slots:
     void onGlobalSearch();
     void onNewRoom();
     void onShowSettings();
-    void onPrintCalendar();
     void onUserManagement();
     void onShowAuditLog();
     void onLogout();
     void onShowHelpOverlay();
-    // Saved calendar views (mainwindow_calendarviews.cpp).
-    void onViewProfileChanged(int index);
-    void onShowViewProfiles();
-    void onViewProfileSelected(int profileId);
-    void saveCurrentViewProfile();
 
 private:
     void setupCalendarPage();
@@ -238,11 +231,6 @@ private:
     // its changes, dialogs opened on the old one close.
     void onModelReplaced(const std::shared_ptr<DataStore> &model);
     void onModelChanged(const ModelChange &change);
-    // Refills the view-profile combo without applying what it selects.
-    void populateViewProfileCombo();
-    int currentViewProfileId() const;
-    // The view the window starts with: the last applied, else the default.
-    void applyStartViewProfile();
     // The settings window (mainwindow_settings.cpp): what follows saved
     // settings, and the window's write of the data file through the one
     // save path, without a box of its own (the window reports).
@@ -283,9 +271,6 @@ private:
     QPushButton *m_selectModeButton = nullptr;
     QPushButton *m_drawModeButton = nullptr;
     QPushButton *m_splitButton = nullptr;
-    QComboBox *m_viewProfileCombo = nullptr;
-    QPushButton *m_viewProfilesButton = nullptr;
-    ViewProfileManager *m_viewProfileManager = nullptr;
     QPushButton *m_archiveButton = nullptr;
     QPushButton *m_cashBookButton = nullptr;
     QPushButton *m_pricesButton = nullptr;
@@ -343,6 +328,7 @@ private:
     BookingCommands *m_bookings = nullptr; // the commands on one booking
     ViewActions *m_view = nullptr; // theme, zoom, panels, about box
     GuestWindows *m_guests = nullptr; // the guest management windows
+    ViewProfileActions *m_viewProfiles = nullptr; // saved views, the printed plan
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     // The global search opened by typing into the command bar's field.

@@ -11,6 +11,7 @@
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
 #include "app/viewactions.h"
+#include "app/viewprofileactions.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -96,9 +97,7 @@ void MainWindow::setupMenus()
     lists->addSeparator();
     lists->addActions({m_records->openInvoicesAction(), m_records->remindersAction()});
     lists->addAction(m_output->printListAction());
-    connect(addEntry(lists, this, tr("Kalender drucken..."),
-                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
-            &QAction::triggered, this, &MainWindow::onPrintCalendar);
+    lists->addAction(m_viewProfiles->printAction());
 
     // ---- Ansicht ----
     QMenu *view = bar->addMenu(tr("Ansicht"));

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/viewactions.h"
+#include "app/viewprofileactions.h"
 
 #include "app/bookingcommands.h"
 #include "app/bulkactions.h"
@@ -139,19 +140,8 @@ void MainWindow::setupToolbars()
 
     commandBar->addSeparator();
 
-    m_viewProfileCombo = new QComboBox(this);
-    m_viewProfileCombo->setMinimumWidth(120);
-    m_viewProfileCombo->setMaximumWidth(180);
-    m_viewProfileCombo->setToolTip(tr("Gespeicherte Kalender-Ansicht laden"));
-    populateViewProfileCombo();
-    connect(m_viewProfileCombo, &QComboBox::currentIndexChanged, this,
-            &MainWindow::onViewProfileChanged);
-    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Ansicht:")), m_viewProfileCombo));
-
-    m_viewProfilesButton = makeButton(this, tr("Profile..."), "subtle",
-        tr("Ansichts-Profile verwalten (speichern, löschen, bearbeiten)"));
-    connect(m_viewProfilesButton, &QPushButton::clicked, this, &MainWindow::onShowViewProfiles);
-    commandBar->addWidget(m_viewProfilesButton);
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Ansicht:")), m_viewProfiles->profileCombo()));
+    commandBar->addWidget(m_viewProfiles->profilesButton());
 
     commandBar->addSeparator();
 

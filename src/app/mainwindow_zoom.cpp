@@ -129,10 +129,6 @@ void MainWindow::applyViewZoom()
             edit->setMaximumWidth(std::max(s(120), fit));
         }
     }
-    if (m_viewProfileCombo) {
-        m_viewProfileCombo->setMinimumWidth(s(120));
-        m_viewProfileCombo->setMaximumWidth(s(180));
-    }
     if (m_searchEdit) {
         m_searchEdit->setMinimumWidth(s(180));
         m_searchEdit->setMaximumWidth(s(240));

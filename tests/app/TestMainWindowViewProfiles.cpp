@@ -3,6 +3,7 @@
 // window starts with, the last state, and "Kalender drucken...".
 
 #include "app/mainwindow.h"
+#include "app/viewprofileactions.h"
 #include "calendar_ui/calendarview.h"
 #include "calendar_ui/viewprofile.h"
 #include "calendar_ui/viewprofiledialog.h"
@@ -10,6 +11,7 @@
 
 #include "../booking_ui/promptrecorder.h"
 #include "menulookup.h"
+#include "savedviews.h"
 #include "support/testbuttons.h"
 #include "support/testappdata.h"
 
@@ -36,33 +38,21 @@ using TestSupport::buttonWithText;
 
 ViewProfile profile(int id, const QString &name, int zoom, const QDate &date, bool isDefault = false)
 {
-    ViewProfile p;
-    p.id = id;
-    p.name = name;
-    p.zoomLevel = zoom;
-    p.visibleDate = date;
-    p.isDefault = isDefault;
-    return p;
+    return SavedViews::view(id, name, zoom, date, isDefault);
 }
 
 // The profiles file the window finds when it starts.
 void writeProfiles(const QList<ViewProfile> &profiles)
 {
     QDir().mkpath(appDataDir());
-    QJsonArray array;
-    for (const ViewProfile &p : profiles)
-        array.append(p.toJson());
     QFile file(appDataDir() + QStringLiteral("/view_profiles.json"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(array).toJson());
+    file.write(SavedViews::fileContent(profiles));
 }
 
 QStringList comboTexts(QComboBox *combo)
 {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
+    return SavedViews::entryTexts(*combo);
 }
 
 QComboBox *profileCombo(MainWindow &window)
@@ -208,7 +198,7 @@ private slots:
         auto *calendar = window.findChild<CalendarView *>();
         QCOMPARE(calendar->currentProfileId(), 2);
         calendar->setZoomLevel(-1);
-        QVERIFY(QMetaObject::invokeMethod(&window, "saveCurrentViewProfile"));
+        QVERIFY(QMetaObject::invokeMethod(window.findChild<ViewProfileActions *>(), "saveCurrentViewProfile"));
         QSettings settings;
         QCOMPARE(settings.value("viewProfile/lastProfileId").toInt(), 2);
         const QVariantMap state = settings.value("viewProfile/lastState").toMap();
