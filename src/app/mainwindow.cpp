@@ -9,14 +9,14 @@
 #include "app/calendarnavigation.h"
 
 #include "session/datafolder.h"
-#include "app/guestdockmodel.h"
 #include "app/helpoverlay.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
+#include "app/roomcommands.h"
+#include "app/sidepanels.h"
 #include "app/viewactions.h"
-#include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
 #include "booking_ui/roomdialog.h"
@@ -102,6 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_records = new RecordWindows(*m_context, hooks, back);
     m_history = new BookingHistoryActions(*m_context, hooks);
     m_view = new ViewActions(*this);
+    m_rooms = new RoomCommands(*m_context, hooks);
 
     setupCalendarPage();
     createCalendarView();
@@ -110,7 +111,18 @@ MainWindow::MainWindow(QWidget *parent)
     setupMenus();
     setupToolbars();
     setupStatusBar();
-    setupDocks();
+    SidePanels::Hooks panelHooks;
+    panelHooks.showRoom = [this](int roomId) {
+        if (m_calendarView)
+            m_calendarView->scrollToRoom(roomId);
+    };
+    panelHooks.openGuest = [this](int guestId) { openGuestManagementWindow(guestId); };
+    panelHooks.newGuest = [this] { onNewGuest(); };
+    m_panels = new SidePanels(*m_context, hooks, panelHooks);
+    addDockWidget(Qt::LeftDockWidgetArea, m_panels->roomDock());
+    m_view->setPanel(ViewActions::Panel::Rooms, m_panels->roomDock());
+    addDockWidget(Qt::RightDockWidgetArea, m_panels->guestDock());
+    m_view->setPanel(ViewActions::Panel::Guests, m_panels->guestDock());
     setupViewZoomShortcuts();
     installGuestChooser();
     installBookingDocuments();
@@ -184,7 +196,7 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     // Dock sizes set before the window is laid out do not hold.
-    fitGuestDockWidth();
+    m_panels->fitGuestDockWidth();
     // The calendar is laid out but not painted yet: its first picture is
     // already the days around today, not the start of its range.
     if (m_navigation)
@@ -196,7 +208,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     // A window made larger gives the guest dock the width it lacked.
     if (m_shownOnce)
-        fitGuestDockWidth();
+        m_panels->fitGuestDockWidth();
 }
 
 void MainWindow::setupSessionEnd()
@@ -284,10 +296,6 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         m_localApi->setModel(m_dataStore);
     if (m_calendarView)
         m_calendarView->setDataStore(m_dataStore.get());
-    if (m_roomModel)
-        m_roomModel->setDataStore(m_dataStore.get());
-    if (m_guestModel)
-        m_guestModel->setDataStore(m_dataStore.get());
     if (m_bookingOverviewPanel)
         m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }

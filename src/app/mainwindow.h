@@ -21,11 +21,9 @@ class BookingOverviewPanel;
 class DataStore;
 class KpiCard;
 class QAction;
-class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QDateEdit;
-class QDockWidget;
 class QLabel;
 class BookingCommands;
 class BookingHistoryActions;
@@ -35,6 +33,8 @@ class LocalApiHost;
 class OutputActions;
 class ProjectActions;
 class RecordWindows;
+class RoomCommands;
+class SidePanels;
 class ViewActions;
 class QLineEdit;
 class QPushButton;
@@ -42,8 +42,6 @@ class QStatusBar;
 class QTableWidget;
 class QTimer;
 class QToolBar;
-class QModelIndex;
-class QTreeView;
 class QWidget;
 struct Booking;
 enum class BookingStatus : int;
@@ -56,11 +54,7 @@ struct Room;
 // exist in the build.
 class CalendarView;
 class GlobalSearchDialog;
-class GuestDockFilter;
-class GuestDockModel;
 class GuestManagementWindow;
-class RoomDockFilter;
-class RoomDockModel;
 class ViewProfileManager;
 class CloudBackupService;
 class User;
@@ -69,8 +63,9 @@ enum class Right;
 
 // The program's one top-level window: it decides where the data live and
 // opens that data file as the session's HouseFile, shows its model, builds the
-// calendar page with its dashboard, menus, toolbars, side lists and status
-// line, drives the periodic work and saves everything when it closes.
+// calendar page with its dashboard, menus, toolbars and status line, places
+// the side lists (SidePanels), drives the periodic work and saves everything
+// when it closes.
 //
 // The definition is split by concern: mainwindow.cpp (life cycle, model
 // hand-over, window state, proxy), mainwindow_data.cpp (the questions and
@@ -78,7 +73,7 @@ enum class Right;
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
-// mainwindow_docks.cpp, mainwindow_view.cpp (small view commands),
+// mainwindow_view.cpp (small view commands),
 // mainwindow_calendarviews.cpp (saved calendar views, the printed plan),
 // mainwindow_exchange.cpp (iCalendar import), mainwindow_export.cpp
 // (data export), mainwindow_listprint.cpp, mainwindow_bulk.cpp (actions on
@@ -124,9 +119,7 @@ public:
     // the data file on disk is the only good copy).
     bool saveData();
 
-    // Record commands for callers that hold a list position: deactivate a
-    // room, delete a guest, each after confirmation.
-    void deleteRoom(int position);
+    // Deletes a guest by list position, after confirmation.
     void deleteGuest(int position);
     // The guest window on the current model (mainwindow_guests.cpp), with
     // the guest of that id in its card when it is above 0; null without a
@@ -173,9 +166,6 @@ public slots:
     void onLanguageChanged(int index);
 
     void refreshDashboard();
-    void updateOccupancyInfo();
-    void refreshRoomTree();
-    void refreshGuestList();
 
     // Ends the program through the close handling, past the close guard.
     void onQuit();
@@ -189,17 +179,12 @@ private slots:
     void onAutoSave();
     void onHourlyTimer();
 
-    // Calendar page, command bar and side lists.
+    // Calendar page and command bar.
     void onToggleDrawingMode();
     void onToggleSelectMode();
     void onSearchChanged(const QString &text);
-    void onFilterRooms();
-    void onFilterGuests();
-    void onRoomSelected(const QModelIndex &index);
-    void onGuestSelected(const QModelIndex &index);
 
     // Saved-record slots.
-    void onRoomSaved(const Room &room);
     void onGuestSaved(const Guest &guest);
     // A stay drawn on the calendar (mainwindow_calendar.cpp): booked, and
     // the mode buttons follow the calendar's end of drawing.
@@ -208,7 +193,6 @@ private slots:
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
     void onNewGuest();
-    void onNewRoom();
     void onShowSettings();
     void onManageGuests();
     void onShowAllGuests();
@@ -231,17 +215,12 @@ private:
     void setupMenus();
     void setupToolbars();
     void setupStatusBar();
-    void setupDocks();
     void setupSessionEnd();
     QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
     // Interface zoom (mainwindow_zoom.cpp): the window's fixed sizes scaled
     // from their unscaled base whenever the scale changes.
     void setupViewZoomShortcuts();
     void applyViewZoom();
-    // Widens the guest dock where it is too narrow to show its status
-    // column whole.
-    void fitGuestDockWidth();
-    void rescaleIconButtons(QObject *container, int basePointSize);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.
@@ -290,7 +269,6 @@ private:
     QWidget *m_navigationBar = nullptr;
 
     QAction *m_newGuestAction = nullptr;
-    QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
     QAction *m_userManagementAction = nullptr;
     QAction *m_logoutAction = nullptr;
@@ -308,21 +286,7 @@ private:
     QLineEdit *m_searchEdit = nullptr;
     QComboBox *m_languageCombo = nullptr;
 
-    QDockWidget *m_roomDock = nullptr;
-    QDockWidget *m_guestDock = nullptr;
-    QTreeView *m_roomTree = nullptr;
-    QTreeView *m_guestTree = nullptr;
-    RoomDockModel *m_roomModel = nullptr;
-    RoomDockFilter *m_roomFilter = nullptr;
-    GuestDockModel *m_guestModel = nullptr;
-    GuestDockFilter *m_guestFilter = nullptr;
-    QLineEdit *m_roomSearchEdit = nullptr;
-    QLineEdit *m_guestSearchEdit = nullptr;
-    QCheckBox *m_onlyAvailableCheck = nullptr;
-    QCheckBox *m_showInactiveCheck = nullptr;
-    QLabel *m_occupancyInfoLabel = nullptr;
-    QComboBox *m_guestStatusFilter = nullptr;
-    QPushButton *m_newGuestButton = nullptr;
+    SidePanels *m_panels = nullptr; // the room and guest docks
 
     BookingOverviewPanel *m_bookingOverviewPanel = nullptr;
 
@@ -357,6 +321,7 @@ private:
     BookingHistoryActions *m_history = nullptr; // undo and redo
     BookingCommands *m_bookings = nullptr; // the commands on one booking
     ViewActions *m_view = nullptr; // theme, zoom, panels, about box
+    RoomCommands *m_rooms = nullptr; // new room, room dialog, deactivation
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

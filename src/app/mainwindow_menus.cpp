@@ -9,6 +9,7 @@
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
+#include "app/roomcommands.h"
 #include "app/viewactions.h"
 
 #include <QAction>
@@ -51,9 +52,7 @@ void MainWindow::setupMenus()
     m_newGuestAction = addEntry(edit, this, tr("Neuer Gast"),
                                 QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(m_newGuestAction, &QAction::triggered, this, &MainWindow::onNewGuest);
-    m_newRoomAction = addEntry(edit, this, tr("Neues Zimmer"),
-                               QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(m_newRoomAction, &QAction::triggered, this, &MainWindow::onNewRoom);
+    edit->addAction(m_rooms->newRoomAction());
     edit->addSeparator();
     edit->addActions({m_history->undoAction(), m_history->redoAction()});
     edit->addSeparator();
