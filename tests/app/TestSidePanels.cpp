@@ -39,13 +39,13 @@ struct PanelHouse {
     int guestAnna = 0;
 };
 
-int addRoom(DataStore &store, const QString &name, int typeId, bool active = true)
+int addPanelRoom(DataStore &store, const QString &name, int typeId, bool active = true)
 {
     Room room;
     room.name = name;
     room.room_type_id = typeId;
     room.is_active = active;
-    return store.reference().addRoom(room);
+    return store.reference().addPanelRoom(room);
 }
 
 PanelHouse fillPanelHouse(DataStore &store)
@@ -55,9 +55,9 @@ PanelHouse fillPanelHouse(DataStore &store)
     type.name = QStringLiteral("Doppelzimmer");
     type.max_capacity = 2;
     const int typeId = store.reference().addRoomType(type);
-    h.room101 = addRoom(store, QStringLiteral("101"), typeId);
-    h.room102 = addRoom(store, QStringLiteral("102"), typeId);
-    addRoom(store, QStringLiteral("103"), typeId, false);
+    h.room101 = addPanelRoom(store, QStringLiteral("101"), typeId);
+    h.room102 = addPanelRoom(store, QStringLiteral("102"), typeId);
+    addPanelRoom(store, QStringLiteral("103"), typeId, false);
 
     Guest anna = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
     h.guestAnna = store.guestService().addGuest(anna);
@@ -286,13 +286,13 @@ private slots:
         RoomType suite;
         suite.name = QStringLiteral("Suite");
         suite.max_capacity = 4;
-        addRoom(*f.context.model(), QStringLiteral("201"), f.context.model()->reference().addRoomType(suite));
+        addPanelRoom(*f.context.model(), QStringLiteral("201"), f.context.model()->reference().addRoomType(suite));
         QCOMPARE(f.shownRoomNames(), (QStringList{"101", "104", "201"}));
 
         // A replaced model is followed; the old one no longer reaches the lists.
         const std::shared_ptr<DataStore> old = f.context.model();
         auto replacement = std::make_shared<DataStore>();
-        addRoom(*replacement, QStringLiteral("301"), 0);
+        addPanelRoom(*replacement, QStringLiteral("301"), 0);
         Guest new_ = Fixtures::namedGuest(QStringLiteral("Finn"), QStringLiteral("Weber"));
         replacement->guestService().addGuest(new_);
         f.context.setModel(replacement);
