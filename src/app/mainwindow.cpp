@@ -17,6 +17,8 @@
 #include "app/roomcommands.h"
 #include "app/sidepanels.h"
 #include "app/viewactions.h"
+
+#include <QDockWidget>
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
 #include "booking_ui/roomdialog.h"
