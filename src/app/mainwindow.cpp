@@ -9,16 +9,18 @@
 #include "app/calendarnavigation.h"
 
 #include "session/datafolder.h"
-#include "app/guestdockmodel.h"
 #include "app/guestwindows.h"
 #include "app/helpoverlay.h"
 #include "app/localapihost.h"
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
+#include "app/roomcommands.h"
+#include "app/sidepanels.h"
 #include "app/viewactions.h"
 #include "app/viewprofileactions.h"
-#include "app/roomdockmodel.h"
+
+#include <QDockWidget>
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/paymentdialog.h"
 #include "booking_ui/roomdialog.h"
@@ -104,6 +106,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_history = new BookingHistoryActions(*m_context, hooks);
     m_view = new ViewActions(*this);
     m_guests = new GuestWindows(*m_context, hooks, {[this] { updateStatusBar(); }});
+    m_rooms = new RoomCommands(*m_context, hooks);
 
     setupCalendarPage();
     createCalendarView();
@@ -114,7 +117,18 @@ MainWindow::MainWindow(QWidget *parent)
     setupMenus();
     setupToolbars();
     setupStatusBar();
-    setupDocks();
+    SidePanels::Hooks panelHooks;
+    panelHooks.showRoom = [this](int roomId) {
+        if (m_calendarView)
+            m_calendarView->scrollToRoom(roomId);
+    };
+    panelHooks.openGuest = [this](int guestId) { m_guests->openGuestManagementWindow(guestId); };
+    panelHooks.newGuest = [this] { m_guests->newGuestAction()->trigger(); };
+    m_panels = new SidePanels(*m_context, hooks, panelHooks);
+    addDockWidget(Qt::LeftDockWidgetArea, m_panels->roomDock());
+    m_view->setPanel(ViewActions::Panel::Rooms, m_panels->roomDock());
+    addDockWidget(Qt::RightDockWidgetArea, m_panels->guestDock());
+    m_view->setPanel(ViewActions::Panel::Guests, m_panels->guestDock());
     setupViewZoomShortcuts();
     installBookingDocuments();
 
@@ -188,7 +202,7 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     // Dock sizes set before the window is laid out do not hold.
-    fitGuestDockWidth();
+    m_panels->fitGuestDockWidth();
     // The calendar is laid out but not painted yet: its first picture is
     // already the days around today, not the start of its range.
     if (m_navigation)
@@ -200,7 +214,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     // A window made larger gives the guest dock the width it lacked.
     if (m_shownOnce)
-        fitGuestDockWidth();
+        m_panels->fitGuestDockWidth();
 }
 
 void MainWindow::setupSessionEnd()
@@ -288,10 +302,6 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         m_localApi->setModel(m_dataStore);
     if (m_calendarView)
         m_calendarView->setDataStore(m_dataStore.get());
-    if (m_roomModel)
-        m_roomModel->setDataStore(m_dataStore.get());
-    if (m_guestModel)
-        m_guestModel->setDataStore(m_dataStore.get());
     if (m_bookingOverviewPanel)
         m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }

@@ -21,11 +21,9 @@ class BookingOverviewPanel;
 class DataStore;
 class KpiCard;
 class QAction;
-class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QDateEdit;
-class QDockWidget;
 class QLabel;
 class BookingCommands;
 class BookingHistoryActions;
@@ -36,6 +34,8 @@ class LocalApiHost;
 class OutputActions;
 class ProjectActions;
 class RecordWindows;
+class RoomCommands;
+class SidePanels;
 class ViewActions;
 class ViewProfileActions;
 class QLineEdit;
@@ -44,8 +44,6 @@ class QStatusBar;
 class QTableWidget;
 class QTimer;
 class QToolBar;
-class QModelIndex;
-class QTreeView;
 class QWidget;
 struct Booking;
 enum class BookingStatus : int;
@@ -58,10 +56,6 @@ struct Room;
 // exist in the build.
 class CalendarView;
 class GlobalSearchDialog;
-class GuestDockFilter;
-class GuestDockModel;
-class RoomDockFilter;
-class RoomDockModel;
 class CloudBackupService;
 class User;
 class UserManager;
@@ -69,8 +63,9 @@ enum class Right;
 
 // The program's one top-level window: it decides where the data live and
 // opens that data file as the session's HouseFile, shows its model, builds the
-// calendar page with its dashboard, menus, toolbars, side lists and status
-// line, drives the periodic work and saves everything when it closes.
+// calendar page with its dashboard, menus, toolbars and status line, places
+// the side lists (SidePanels), drives the periodic work and saves everything
+// when it closes.
 //
 // The definition is split by concern: mainwindow.cpp (life cycle, model
 // hand-over, window state, proxy), mainwindow_data.cpp (the questions and
@@ -78,7 +73,7 @@ enum class Right;
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
 // mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
-// mainwindow_docks.cpp, mainwindow_view.cpp (small view commands),
+// mainwindow_view.cpp (small view commands),
 // mainwindow_exchange.cpp (iCalendar import), mainwindow_export.cpp
 // (data export), mainwindow_listprint.cpp, mainwindow_bulk.cpp (actions on
 // the multi-selection) and mainwindow_zoom.cpp.
@@ -123,9 +118,6 @@ public:
     // the data file on disk is the only good copy).
     bool saveData();
 
-    // For callers that hold a list position: deactivates a room after
-    // confirmation.
-    void deleteRoom(int position);
 
     // Data file, start-up and backups (mainwindow_data.cpp).
     // False until the data file found at start was taken over (or the user
@@ -167,9 +159,6 @@ public slots:
     void onLanguageChanged(int index);
 
     void refreshDashboard();
-    void updateOccupancyInfo();
-    void refreshRoomTree();
-    void refreshGuestList();
 
     // Ends the program through the close handling, past the close guard.
     void onQuit();
@@ -183,24 +172,18 @@ private slots:
     void onAutoSave();
     void onHourlyTimer();
 
-    // Calendar page, command bar and side lists.
+    // Calendar page and command bar.
     void onToggleDrawingMode();
     void onToggleSelectMode();
     void onSearchChanged(const QString &text);
-    void onFilterRooms();
-    void onFilterGuests();
-    void onRoomSelected(const QModelIndex &index);
-    void onGuestSelected(const QModelIndex &index);
 
     // Saved-record slots.
-    void onRoomSaved(const Room &room);
     // A stay drawn on the calendar (mainwindow_calendar.cpp): booked, and
     // the mode buttons follow the calendar's end of drawing.
     void onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate);
 
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
-    void onNewRoom();
     void onShowSettings();
     void onUserManagement();
     void onShowAuditLog();
@@ -215,17 +198,12 @@ private:
     void setupMenus();
     void setupToolbars();
     void setupStatusBar();
-    void setupDocks();
     void setupSessionEnd();
     QPushButton *createNavigationButton(IconFont::Icon icon, const QString &toolTip);
     // Interface zoom (mainwindow_zoom.cpp): the window's fixed sizes scaled
     // from their unscaled base whenever the scale changes.
     void setupViewZoomShortcuts();
     void applyViewZoom();
-    // Widens the guest dock where it is too narrow to show its status
-    // column whole.
-    void fitGuestDockWidth();
-    void rescaleIconButtons(QObject *container, int basePointSize);
     // Refreshes that follow every change of bookings, in their order.
     // Follows the context's model: the calendar gets it, the views follow
     // its changes, dialogs opened on the old one close.
@@ -263,7 +241,6 @@ private:
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
 
-    QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
     QAction *m_userManagementAction = nullptr;
     QAction *m_logoutAction = nullptr;
@@ -278,21 +255,7 @@ private:
     QLineEdit *m_searchEdit = nullptr;
     QComboBox *m_languageCombo = nullptr;
 
-    QDockWidget *m_roomDock = nullptr;
-    QDockWidget *m_guestDock = nullptr;
-    QTreeView *m_roomTree = nullptr;
-    QTreeView *m_guestTree = nullptr;
-    RoomDockModel *m_roomModel = nullptr;
-    RoomDockFilter *m_roomFilter = nullptr;
-    GuestDockModel *m_guestModel = nullptr;
-    GuestDockFilter *m_guestFilter = nullptr;
-    QLineEdit *m_roomSearchEdit = nullptr;
-    QLineEdit *m_guestSearchEdit = nullptr;
-    QCheckBox *m_onlyAvailableCheck = nullptr;
-    QCheckBox *m_showInactiveCheck = nullptr;
-    QLabel *m_occupancyInfoLabel = nullptr;
-    QComboBox *m_guestStatusFilter = nullptr;
-    QPushButton *m_newGuestButton = nullptr;
+    SidePanels *m_panels = nullptr; // the room and guest docks
 
     BookingOverviewPanel *m_bookingOverviewPanel = nullptr;
 
@@ -329,6 +292,7 @@ private:
     ViewActions *m_view = nullptr; // theme, zoom, panels, about box
     GuestWindows *m_guests = nullptr; // the guest management windows
     ViewProfileActions *m_viewProfiles = nullptr; // saved views, the printed plan
+    RoomCommands *m_rooms = nullptr; // new room, room dialog, deactivation
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     // The global search opened by typing into the command bar's field.

@@ -1,14 +1,11 @@
 // The central page (dashboard, calendar place, navigation bar), the status
 // line, the undo/redo texts, the two drawing modes, the shown date range,
-// the language combo and the selections of the side lists.
+// and the language combo.
 
 #include "app/bookingoverviewpanel.h"
-#include "app/guestdockmodel.h"
-#include "app/guestwindows.h"
 #include "app/mainwindow.h"
 
 #include "app/calendarnavigation.h"
-#include "app/roomdockmodel.h"
 
 #include "calendar_ui/calendarview.h"
 #include "model/booking.h"
@@ -22,7 +19,6 @@
 #include "ui/thememanager.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -160,42 +156,6 @@ void MainWindow::onToggleSelectMode()
         m_calendarView->setDrawMode(!selecting);
     if (m_drawModeButton)
         m_drawModeButton->setChecked(!selecting);
-}
-
-void MainWindow::onFilterRooms()
-{
-    if (m_roomFilter)
-        m_roomFilter->setFilter(m_roomSearchEdit ? m_roomSearchEdit->text() : QString(),
-                                m_onlyAvailableCheck && m_onlyAvailableCheck->isChecked(),
-                                m_showInactiveCheck && m_showInactiveCheck->isChecked());
-}
-
-void MainWindow::onFilterGuests()
-{
-    if (m_guestFilter)
-        m_guestFilter->setFilter(m_guestSearchEdit ? m_guestSearchEdit->text() : QString(),
-                                 m_guestStatusFilter ? m_guestStatusFilter->currentData().toString() : QString());
-}
-
-void MainWindow::onRoomSelected(const QModelIndex &index)
-{
-    // Brings the room's row into view; the calendar keeps the dates it
-    // shows. Without the calendar there is nothing to scroll.
-    if (!index.isValid() || !m_dataStore || !m_calendarView)
-        return;
-    const QVariant roomId = index.siblingAtColumn(0).data(Qt::UserRole);
-    if (roomId.isValid())
-        m_calendarView->scrollToRoom(roomId.toInt());
-}
-
-void MainWindow::onGuestSelected(const QModelIndex &index)
-{
-    if (!index.isValid() || !m_dataStore)
-        return;
-    const QVariant guestId = index.siblingAtColumn(0).data(Qt::UserRole);
-    if (!guestId.isValid() || guestId.toInt() <= 0)
-        return;
-    m_guests->openGuestManagementWindow(guestId.toInt());
 }
 
 void MainWindow::populateLanguageCombo()

@@ -1,10 +1,10 @@
-// The dashboard strip above the calendar and the occupancy text of the
-// room dock.
+// The dashboard strip above the calendar.
 
 #include "app/dashboardfigures.h"
 #include "app/mainwindow.h"
 
 #include "app/bookingcommands.h"
+#include "app/sidepanels.h"
 
 #include "app/appcontext.h"
 #include "app/guestwindows.h"
@@ -99,56 +99,6 @@ void MainWindow::refreshDashboard()
         m_dashboardSubtitle->setText(
             tr("Heute %1").arg(QLocale().toString(today, QLocale::LongFormat)));
 
-    updateOccupancyInfo();
-}
-
-void MainWindow::updateOccupancyInfo()
-{
-    if (!m_occupancyInfoLabel || !m_dataStore)
-        return;
-    const QVariantMap settings = m_dataStore->settings(ModelData::OccupancySettings);
-    const bool showEval = settings.value(QStringLiteral("show_occupancy_eval"), true).toBool();
-    const bool showByType = settings.value(QStringLiteral("show_available_by_type"), true).toBool();
-    if (!showEval && !showByType) {
-        m_occupancyInfoLabel->hide();
-        return;
-    }
-
-    const QDate today = QDate::currentDate();
-    const QList<Room> rooms = m_dataStore->rooms();
-    // The same rooms the dashboard's "Belegung" counts.
-    const QSet<int> occupiedRooms = DashboardFigures::occupiedRoomsTonight(*m_dataStore, today);
-    int total = 0;
-    int occupied = 0;
-    QMap<QString, int> totalByType;    // sorted by name
-    QMap<QString, int> occupiedByType;
-    for (const Room &room : rooms) {
-        if (!room.is_active)
-            continue;
-        ++total;
-        QString typeName;
-        if (const RoomType *type = m_dataStore->reference().roomTypeById(room.room_type_id))
-            typeName = type->name;
-        if (typeName.isEmpty())
-            typeName = tr("Standard");
-        ++totalByType[typeName];
-
-        if (occupiedRooms.contains(room.id)) {
-            ++occupied;
-            ++occupiedByType[typeName];
-        }
-    }
-
-    QStringList lines;
-    if (showEval && total > 0)
-        lines << tr("Auslastung: %1/%2 (%3)")
-                     .arg(occupied)
-                     .arg(total)
-                     .arg(wholePercent(100.0 * occupied / total));
-    if (showByType) {
-        for (auto it = totalByType.cbegin(); it != totalByType.cend(); ++it)
-            lines << tr("%1: %2 frei").arg(it.key()).arg(it.value() - occupiedByType.value(it.key()));
-    }
-    m_occupancyInfoLabel->setText(lines.join(QLatin1Char('\n')));
-    m_occupancyInfoLabel->setVisible(!lines.isEmpty());
+    if (m_panels)
+        m_panels->updateOccupancyInfo();
 }

@@ -5,12 +5,13 @@
 #include "app/mainwindow.h"
 
 #include "app/bookingcommands.h"
+#include "app/roomcommands.h"
+#include "app/sidepanels.h"
 
 #include "app/appcontext.h"
 #include "app/guestwindows.h"
 #include "app/modelbounddialog.h"
 
-#include "booking_ui/roomdialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
@@ -23,8 +24,8 @@ void MainWindow::onGlobalSearch()
 
 void MainWindow::onSearchChanged(const QString &text)
 {
-    onFilterRooms();
-    onFilterGuests();
+    m_panels->onFilterRooms();
+    m_panels->onFilterGuests();
     // From the first letter on, the text goes to one search dialog, which
     // searches once typing pauses; blanks alone open none.
     if (!m_commandBarSearch) {
@@ -47,16 +48,7 @@ GlobalSearchDialog *MainWindow::openGlobalSearchDialog()
         bindDialogToModel(dialog, *m_context);
     connect(dialog, &GlobalSearchDialog::guestSelected, m_guests, &GuestWindows::openGuestManagementWindow);
     connect(dialog, &GlobalSearchDialog::bookingSelected, m_bookings, &BookingCommands::editBooking);
-    connect(dialog, &GlobalSearchDialog::roomSelected, this, [this](int id) {
-        const Room *room = m_dataStore ? m_dataStore->reference().roomById(id) : nullptr;
-        if (!room)
-            return;
-        auto *roomDialog = new RoomDialog(m_dataStore.get(), room, this);
-        bindDialogToModel(roomDialog, *m_context);
-        connect(roomDialog, &RoomDialog::roomSaved, this, &MainWindow::onRoomSaved);
-        roomDialog->exec();
-        roomDialog->deleteLater();
-    });
+    connect(dialog, &GlobalSearchDialog::roomSelected, m_rooms, &RoomCommands::editRoom);
     connect(dialog, &GlobalSearchDialog::invoiceSelected, this, [this](int id) {
         if (!m_dataStore)
             return;

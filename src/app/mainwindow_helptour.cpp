@@ -3,6 +3,7 @@
 #include "app/bookingoverviewpanel.h"
 #include "app/helpoverlay.h"
 #include "app/mainwindow.h"
+#include "app/sidepanels.h"
 
 #include "calendar_ui/calendarview.h"
 
@@ -26,10 +27,10 @@ void MainWindow::onShowHelpOverlay()
         {m_calendarView, QT_TR_NOOP("Kalender"),
          QT_TR_NOOP("Hier sehen Sie alle Zimmer und Buchungen über die Zeit.\nDoppelklick öffnet Details, "
                     "Rechtsklick zeigt das Kontextmenü.\nZiehen Sie Buchungen, um sie zu verschieben.")},
-        {m_roomTree, QT_TR_NOOP("Zimmer-Liste"),
+        {m_panels->roomTree(), QT_TR_NOOP("Zimmer-Liste"),
          QT_TR_NOOP("Liste aller Zimmer und Kategorien. Filter nach Verfügbarkeit oder Status.\nDoppelklick "
                     "öffnet die Zimmerdetails.")},
-        {m_guestTree, QT_TR_NOOP("Gäste-Liste"),
+        {m_panels->guestTree(), QT_TR_NOOP("Gäste-Liste"),
          QT_TR_NOOP("Liste aller Gäste mit aktuellem Status. Suchen und filtern nach Check-in-Status.\n"
                     "Doppelklick öffnet die Gastdetails.")},
         {m_bookingOverviewPanel, QT_TR_NOOP("Buchungsübersicht"),

@@ -10,6 +10,7 @@
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
+#include "app/roomcommands.h"
 #include "app/viewactions.h"
 #include "app/viewprofileactions.h"
 
@@ -51,9 +52,7 @@ void MainWindow::setupMenus()
             &QAction::triggered, this, &MainWindow::onGlobalSearch);
     edit->addAction(m_bookings->action(BookingCommands::Command::NewBooking));
     edit->addAction(m_guests->newGuestAction());
-    m_newRoomAction = addEntry(edit, this, tr("Neues Zimmer"),
-                               QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(m_newRoomAction, &QAction::triggered, this, &MainWindow::onNewRoom);
+    edit->addAction(m_rooms->newRoomAction());
     edit->addSeparator();
     edit->addActions({m_history->undoAction(), m_history->redoAction()});
     edit->addSeparator();

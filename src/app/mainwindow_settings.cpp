@@ -7,6 +7,7 @@
 #include "app/modelbounddialog.h"
 
 #include "app/localapihost.h"
+#include "app/sidepanels.h"
 
 #include "api/restapiserver.h"
 #include "calendar_ui/calendarview.h"
@@ -46,7 +47,7 @@ void MainWindow::onShowSettings()
 void MainWindow::onSettingsSaved()
 {
     refreshDashboard();
-    refreshGuestList();
+    m_panels->refreshGuestList();
     if (m_calendarView)
         m_calendarView->refreshBookings();
     configureAutoBackupTimer();

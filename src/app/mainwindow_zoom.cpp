@@ -1,71 +1,25 @@
 // The interface zoom on the window: its own fixed sizes re-applied
-// whenever the scale changes.
+// whenever the scale changes (the side panels keep theirs themselves).
 
 #include "app/mainwindow.h"
 
 #include "app/calendarnavigation.h"
 
-#include "app/guestdockmodel.h"
 #include "app/bookingoverviewpanel.h"
+#include "app/iconbuttonscale.h"
 #include "calendar_ui/calendarview.h"
-#include "ui/iconfont.h"
-#include "model/bookingstatus.h"
 #include "ui/uiscalemanager.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDockWidget>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
-#include <QTreeView>
 
 #include <algorithm>
-
-namespace {
-
-// Width the guest dock needs to show its status column whole beside the
-// name and room columns at their set widths.
-int guestDockFitWidth(QDockWidget *dock, QTreeView *tree, int cellPadding)
-{
-    tree->ensurePolished();
-    int longest = 0;
-    const QFontMetrics metrics(tree->font());
-    for (int status = 0; status <= int(BookingStatus::CancelledOnline); ++status) {
-        if (status != int(BookingStatus::Cancelled) && status != int(BookingStatus::CancelledOnline))
-            longest = std::max(longest, metrics.horizontalAdvance(bookingStatusDisplayName(status)));
-    }
-    const int status = std::max(tree->header()->sectionSizeHint(GuestDockModel::StatusColumn), longest + cellPadding);
-    const int content = tree->columnWidth(GuestDockModel::NameColumn) + tree->columnWidth(GuestDockModel::RoomsColumn)
-        + status;
-    int frame = 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
-    if (QWidget *holder = dock->widget(); holder && holder->layout()) {
-        const QMargins margins = holder->layout()->contentsMargins();
-        frame += margins.left() + margins.right();
-    }
-    frame += 2 * dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dock);
-    return content + frame;
-}
-
-} // namespace
-
-void MainWindow::fitGuestDockWidth()
-{
-    if (!m_guestDock || !m_guestTree)
-        return;
-    // The padding is the cells' padding of the style sheet, the text
-    // margins and the room of a sort indicator.
-    const int width = guestDockFitWidth(m_guestDock, m_guestTree, UiScaleManager::instance()->scaled(40));
-    if (m_guestDock->width() < width)
-        resizeDocks({m_guestDock}, {width}, Qt::Horizontal);
-}
 
 void MainWindow::setupViewZoomShortcuts()
 {
@@ -74,30 +28,6 @@ void MainWindow::setupViewZoomShortcuts()
         if (m_statusBar)
             m_statusBar->showMessage(tr("Ansicht: %1 %").arg(percent), 2000);
     });
-}
-
-void MainWindow::rescaleIconButtons(QObject *container, int basePointSize)
-{
-    if (!container)
-        return;
-    const UiScaleManager *scale = UiScaleManager::instance();
-    const int pointSize = scale->scaled(basePointSize);
-    for (QPushButton *button : container->findChildren<QPushButton *>()) {
-        if (button->property("variant").toString() != QLatin1String("icon"))
-            continue;
-        int width = button->property("baseIconW").toInt();
-        int height = button->property("baseIconH").toInt();
-        // First seen unscaled: always scale from that base, never from the
-        // size the last zoom left.
-        if (width <= 0 || height <= 0) {
-            width = button->width();
-            height = button->height();
-            button->setProperty("baseIconW", width);
-            button->setProperty("baseIconH", height);
-        }
-        button->setFont(IconFont::font(pointSize));
-        button->setFixedSize(scale->scaled(width), scale->scaled(height));
-    }
 }
 
 void MainWindow::applyViewZoom()
@@ -136,17 +66,6 @@ void MainWindow::applyViewZoom()
     if (m_languageCombo) {
         m_languageCombo->setMinimumWidth(s(100));
         m_languageCombo->setMaximumWidth(s(140));
-    }
-    for (QLineEdit *edit : {m_roomSearchEdit, m_guestSearchEdit}) {
-        if (edit)
-            edit->setMinimumHeight(s(28));
-    }
-    if (m_newGuestButton)
-        rescaleIconButtons(m_newGuestButton->parentWidget(), 11);
-    if (m_guestTree) {
-        m_guestTree->setColumnWidth(0, s(140));
-        m_guestTree->setColumnWidth(1, s(90));
-        fitGuestDockWidth();
     }
     for (QToolBar *toolbar : findChildren<QToolBar *>())
         rescaleIconButtons(toolbar, 11);

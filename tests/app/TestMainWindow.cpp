@@ -2,6 +2,7 @@
 #include "app/calendarnavigation.h"
 #include "app/bookingcommands.h"
 #include "app/mainwindow.h"
+#include "app/sidepanels.h"
 #include "calendar_ui/calendarview.h"
 #include "support/testmain.h"
 
@@ -493,7 +494,7 @@ void TestMainWindow::roomTreeGroupsAndFilters()
 {
     MainWindow window;
     fillHouse(*window.dataStore());
-    window.refreshRoomTree();
+    window.findChild<SidePanels *>()->refreshRoomTree();
     QTreeView *tree = roomTree(window);
     QCOMPARE(topLevelTexts(tree), (QStringList{"Haus am See", "Sonstige"}));
 
@@ -535,7 +536,7 @@ void TestMainWindow::guestListFilters()
 {
     MainWindow window;
     fillHouse(*window.dataStore());
-    window.refreshGuestList();
+    window.findChild<SidePanels *>()->refreshGuestList();
     QTreeView *tree = guestTree(window);
     QCOMPARE(topLevelCount(tree), 3);
     QCOMPARE(text(topLevel(tree, 0, 0)), QStringLiteral("Berg, Anna"));

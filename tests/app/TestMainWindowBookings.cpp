@@ -3,6 +3,7 @@
 #include "app/bookinghistoryactions.h"
 #include "app/guestwindows.h"
 #include "app/mainwindow.h"
+#include "app/roomcommands.h"
 #include "booking_ui/bookingdetailwindow.h"
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/guestchooser.h"
@@ -627,14 +628,14 @@ void TestMainWindowBookings::deleteRoomDeactivates()
     prompts->attach(&window);
     fill(*window.dataStore());
     prompts->answers = {QMessageBox::No, QMessageBox::Yes};
-    window.deleteRoom(0);
+    window.findChild<RoomCommands *>()->deleteRoom(0);
     QVERIFY(window.dataStore()->reference().roomById(roomId)->is_active);
-    window.deleteRoom(0);
+    window.findChild<RoomCommands *>()->deleteRoom(0);
     QCOMPARE(prompts->requests.at(1).title, QStringLiteral("Zimmer löschen"));
     QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie das Zimmer 'Zimmer 1' wirklich löschen?"));
     QCOMPARE(window.dataStore()->roomCount(), 1);
     QVERIFY(!window.dataStore()->reference().roomById(roomId)->is_active);
-    window.deleteRoom(5); // outside the list: nothing asked
+    window.findChild<RoomCommands *>()->deleteRoom(5); // outside the list: nothing asked
     QCOMPARE(prompts->requests.size(), 2);
 }
 
@@ -722,7 +723,7 @@ void TestMainWindowBookings::newRoomIsAddedAndSaved()
     acceptNextDialog<RoomDialog>(this, &seen, [](RoomDialog *dialog) {
         dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Zimmer 2"));
     });
-    QVERIFY(QMetaObject::invokeMethod(&window, "onNewRoom"));
+    QVERIFY(QMetaObject::invokeMethod(window.findChild<RoomCommands *>(), "onNewRoom"));
     QVERIFY(seen);
     QCOMPARE(window.dataStore()->roomCount(), 2);
     QCOMPARE(window.dataStore()->rooms().last().name, QStringLiteral("Zimmer 2"));
