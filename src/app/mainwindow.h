@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class AccountActions;
 class AppContext;
 class BookingDetailWindow;
 class BookingOverviewPanel;
@@ -63,9 +64,6 @@ class RoomDockFilter;
 class RoomDockModel;
 class ViewProfileManager;
 class CloudBackupService;
-class User;
-class UserManager;
-enum class Right;
 
 // The program's one top-level window: it decides where the data live and
 // opens that data file as the session's HouseFile, shows its model, builds the
@@ -156,18 +154,11 @@ public:
     // changes any invoice, and uses the link once either way.
     void resyncInvoicesFromLinkedZqdb();
 
-    // Accounts and rights (mainwindow_users.cpp).
-    // Where accounts exist and nobody is logged in, asks for a login (an
-    // unreadable users file is first offered to be set aside). True when
-    // work may go on: logged in, or no accounts at all.
-    bool requireLogin();
-    // "Angemeldet: <name>" in the status line, "(nur Lesen)" for a role
-    // that may change nothing; empty while nobody is signed in.
-    void updateSignedInStatus();
+    // The login, the status line's signed-in account, the "Benutzer" menu
+    // and the commands the signed-in role leaves enabled.
+    AccountActions &accounts() const { return *m_accounts; }
 
 public slots:
-    void applyUserPermissions(User *user);
-
     void updateStatusBar();
     void populateLanguageCombo();
     void onLanguageChanged(int index);
@@ -213,9 +204,6 @@ private slots:
     void onManageGuests();
     void onShowAllGuests();
     void onPrintCalendar();
-    void onUserManagement();
-    void onShowAuditLog();
-    void onLogout();
     void onShowHelpOverlay();
     // Saved calendar views (mainwindow_calendarviews.cpp).
     void onViewProfileChanged(int index);
@@ -257,15 +245,9 @@ private:
     // save path, without a box of its own (the window reports).
     void onSettingsSaved();
     bool saveForSettings(QString *error, bool *notActivated);
-    // The right of the logged-in account to run a command; a refusal is
-    // shown ("Keine Berechtigung") and the command must change nothing.
-    bool mayRun(Right right);
     void connectGuestManagementWindow(GuestManagementWindow *window);
     // Closes the open guest windows; false when one of them stays open.
     bool closeGuestWindows();
-    // Closes every window of this session but the main window and its
-    // docks; false when one stays open (it asks about unsaved input).
-    bool closeSessionWindows();
     // The booking editor's guest choice opens the guest window.
     void installGuestChooser();
     // How the booking editor opens the document dialogs.
@@ -292,8 +274,6 @@ private:
     QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
     QAction *m_settingsAction = nullptr;
-    QAction *m_userManagementAction = nullptr;
-    QAction *m_logoutAction = nullptr;
 
     QPushButton *m_selectModeButton = nullptr;
     QPushButton *m_drawModeButton = nullptr;
@@ -357,7 +337,7 @@ private:
     BookingHistoryActions *m_history = nullptr; // undo and redo
     BookingCommands *m_bookings = nullptr; // the commands on one booking
     ViewActions *m_view = nullptr; // theme, zoom, panels, about box
-    QLabel *m_signedInStatus = nullptr;
+    AccountActions *m_accounts = nullptr; // login, rights, "Benutzer" menu
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;
     // The global search opened by typing into the command bar's field.
