@@ -1,3 +1,4 @@
+#include "app/accountactions.h"
 #include "app/appcontext.h"
 #include "app/firststart.h"
 #include "app/mainwindow.h"
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     // Where accounts exist, nothing is loaded or shown before a login.
-    if (!window.requireLogin())
+    if (!window.accounts().requireLogin())
         return 0;
     if (!firstStart) {
         // A first administrator put off at the first start is asked for

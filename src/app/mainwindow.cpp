@@ -2,6 +2,7 @@
 
 #include "api/restapiserver.h"
 
+#include "app/accountactions.h"
 #include "app/appcontext.h"
 #include "app/bookingoverviewpanel.h"
 #include "app/bookingcommands.h"
@@ -107,6 +108,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_view = new ViewActions(*this);
     m_guests = new GuestWindows(*m_context, hooks, {[this] { updateStatusBar(); }});
     m_rooms = new RoomCommands(*m_context, hooks);
+    AccountActions::Hooks accountHooks;
+    accountHooks.closeGuestWindows = [this] { return m_guests->closeGuestWindows(); };
+    accountHooks.quit = [this] { onQuit(); };
+    m_accounts = new AccountActions(*m_context, hooks, accountHooks);
 
     setupCalendarPage();
     createCalendarView();
@@ -115,6 +120,11 @@ MainWindow::MainWindow(QWidget *parent)
     if (m_calendarView)
         m_viewProfiles = new ViewProfileActions(*m_calendarView, ViewProfileManager::defaultFilePath(), this);
     setupMenus();
+    // The commands of the other parts that the signed-in role switches.
+    if (m_bookings)
+        m_accounts->enableFor(m_bookings->action(BookingCommands::Command::NewBooking), &User::canCreateBookings);
+    m_accounts->enableFor(m_settingsAction, &User::canChangeSettings);
+    m_accounts->followUser([this](const User &user) { m_history->applyUser(user); });
     setupToolbars();
     setupStatusBar();
     SidePanels::Hooks panelHooks;
@@ -400,20 +410,6 @@ void MainWindow::restoreWindowState()
     }
     if (settings.contains(QStringLiteral("windowState")))
         restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
-}
-
-void MainWindow::applyUserPermissions(User *user)
-{
-    if (!user)
-        return;
-    if (m_bookings)
-        m_bookings->action(BookingCommands::Command::NewBooking)->setEnabled(user->canCreateBookings());
-    if (m_history)
-        m_history->applyUser(*user);
-    if (m_settingsAction)
-        m_settingsAction->setEnabled(user->canChangeSettings());
-    if (m_userManagementAction)
-        m_userManagementAction->setEnabled(user->canManageUsers());
 }
 
 void MainWindow::applyProxySettings()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class AccountActions;
 class AppContext;
 class BookingDetailWindow;
 class BookingOverviewPanel;
@@ -57,9 +58,6 @@ struct Room;
 class CalendarView;
 class GlobalSearchDialog;
 class CloudBackupService;
-class User;
-class UserManager;
-enum class Right;
 
 // The program's one top-level window: it decides where the data live and
 // opens that data file as the session's HouseFile, shows its model, builds the
@@ -142,18 +140,11 @@ public:
     // changes any invoice, and uses the link once either way.
     void resyncInvoicesFromLinkedZqdb();
 
-    // Accounts and rights (mainwindow_users.cpp).
-    // Where accounts exist and nobody is logged in, asks for a login (an
-    // unreadable users file is first offered to be set aside). True when
-    // work may go on: logged in, or no accounts at all.
-    bool requireLogin();
-    // "Angemeldet: <name>" in the status line, "(nur Lesen)" for a role
-    // that may change nothing; empty while nobody is signed in.
-    void updateSignedInStatus();
+    // The login, the status line's signed-in account, the "Benutzer" menu
+    // and the commands the signed-in role leaves enabled.
+    AccountActions &accounts() const { return *m_accounts; }
 
 public slots:
-    void applyUserPermissions(User *user);
-
     void updateStatusBar();
     void populateLanguageCombo();
     void onLanguageChanged(int index);
@@ -185,9 +176,6 @@ private slots:
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
     void onShowSettings();
-    void onUserManagement();
-    void onShowAuditLog();
-    void onLogout();
     void onShowHelpOverlay();
 
 private:
@@ -214,12 +202,6 @@ private:
     // save path, without a box of its own (the window reports).
     void onSettingsSaved();
     bool saveForSettings(QString *error, bool *notActivated);
-    // The right of the logged-in account to run a command; a refusal is
-    // shown ("Keine Berechtigung") and the command must change nothing.
-    bool mayRun(Right right);
-    // Closes every window of this session but the main window and its
-    // docks; false when one stays open (it asks about unsaved input).
-    bool closeSessionWindows();
     // How the booking editor opens the document dialogs.
     void installBookingDocuments();
     bool closeGuardActive() const;
@@ -242,8 +224,6 @@ private:
     QWidget *m_navigationBar = nullptr;
 
     QAction *m_settingsAction = nullptr;
-    QAction *m_userManagementAction = nullptr;
-    QAction *m_logoutAction = nullptr;
 
     QPushButton *m_selectModeButton = nullptr;
     QPushButton *m_drawModeButton = nullptr;
@@ -293,7 +273,7 @@ private:
     GuestWindows *m_guests = nullptr; // the guest management windows
     ViewProfileActions *m_viewProfiles = nullptr; // saved views, the printed plan
     RoomCommands *m_rooms = nullptr; // new room, room dialog, deactivation
-    QLabel *m_signedInStatus = nullptr;
+    AccountActions *m_accounts = nullptr; // login, rights, "Benutzer" menu
     bool m_quickStartOffered = false;
     // The global search opened by typing into the command bar's field.
     GlobalSearchDialog *openGlobalSearchDialog();

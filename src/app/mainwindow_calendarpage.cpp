@@ -2,6 +2,7 @@
 // line, the undo/redo texts, the two drawing modes, the shown date range,
 // and the language combo.
 
+#include "app/accountactions.h"
 #include "app/bookingoverviewpanel.h"
 #include "app/mainwindow.h"
 
@@ -118,10 +119,7 @@ void MainWindow::setupStatusBar()
 {
     m_statusBar = statusBar();
     m_statusBar->showMessage(tr("Bereit"));
-    m_signedInStatus = new QLabel(this);
-    m_signedInStatus->setObjectName(QStringLiteral("signedInStatus"));
-    m_statusBar->addPermanentWidget(m_signedInStatus);
-    m_signedInStatus->setVisible(false); // until somebody signs in
+    m_statusBar->addPermanentWidget(m_accounts->signedInStatus());
 }
 
 void MainWindow::updateStatusBar()

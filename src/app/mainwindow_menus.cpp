@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/accountactions.h"
 #include "app/bookingcommands.h"
 #include "app/bookinghistoryactions.h"
 #include "app/calendarnavigation.h"
@@ -112,12 +113,8 @@ void MainWindow::setupMenus()
 
     // ---- Benutzer ----
     QMenu *users = bar->addMenu(tr("Benutzer"));
-    m_userManagementAction = addEntry(users, this, tr("Benutzerverwaltung..."));
-    connect(m_userManagementAction, &QAction::triggered, this, &MainWindow::onUserManagement);
-    connect(addEntry(users, this, tr("Audit-Log...")), &QAction::triggered, this,
-            &MainWindow::onShowAuditLog);
-    m_logoutAction = addEntry(users, this, tr("Abmelden"));
-    connect(m_logoutAction, &QAction::triggered, this, &MainWindow::onLogout);
+    users->addActions({m_accounts->userManagementAction(), m_accounts->auditLogAction(),
+                       m_accounts->logoutAction()});
 
     // ---- Hilfe ----
     QMenu *help = bar->addMenu(tr("Hilfe"));

@@ -5,6 +5,7 @@
 
 #include "app/appcontext.h"
 #include "app/modelbounddialog.h"
+#include "app/rightcheck.h"
 
 #include "app/localapihost.h"
 #include "app/sidepanels.h"
@@ -21,7 +22,7 @@
 
 void MainWindow::onShowSettings()
 {
-    if (!m_dataStore || !mayRun(Right::ChangeSettings))
+    if (!m_dataStore || !::mayRun(m_context->users(), Right::ChangeSettings, this))
         return;
     const DataStore *edited = m_dataStore.get();
     auto *window = new SettingsWindow(

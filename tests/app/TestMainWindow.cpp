@@ -1,3 +1,4 @@
+#include "app/accountactions.h"
 #include "app/bookingoverviewpanel.h"
 #include "app/calendarnavigation.h"
 #include "app/bookingcommands.h"
@@ -725,19 +726,19 @@ void TestMainWindow::permissionsFollowTheUser()
     QAction *settings = menuEntry(window, "Bearbeiten", "Einstellungen");
     QAction *newBooking = menuEntry(window, "Bearbeiten", "Neue Buchung");
     QAction *users = menuEntry(window, "Benutzer", "Benutzerverwaltung...");
-    window.applyUserPermissions(nullptr);
+    window.accounts().applyUserPermissions(nullptr);
     QVERIFY(settings->isEnabled() && newBooking->isEnabled() && users->isEnabled());
 
     User reader;
     reader.role = User::ReadOnly;
-    window.applyUserPermissions(&reader);
+    window.accounts().applyUserPermissions(&reader);
     QVERIFY(!settings->isEnabled());
     QVERIFY(!newBooking->isEnabled());
     QVERIFY(!users->isEnabled());
     // Nothing to undo: stays off even for an administrator.
     User admin;
     admin.role = User::Admin;
-    window.applyUserPermissions(&admin);
+    window.accounts().applyUserPermissions(&admin);
     QVERIFY(settings->isEnabled() && newBooking->isEnabled() && users->isEnabled());
     QVERIFY(!menuEntry(window, "Bearbeiten", "Rückgängig")->isEnabled());
 }

@@ -2,6 +2,7 @@
 // checks of the guarded commands, the user administration and audit log
 // from the menu, and the logout with the next login.
 
+#include "app/accountactions.h"
 #include "app/appcontext.h"
 #include "app/guestwindows.h"
 #include "app/mainwindow.h"
@@ -239,7 +240,7 @@ private slots:
         QVERIFY(status);
         QVERIFY(!status->isVisible()); // nobody yet
         window.context().setLoginPrompt(loginAs(account));
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), shown);
         QVERIFY(window.statusBar()->isAncestorOf(status));
@@ -251,7 +252,7 @@ private slots:
         MainWindow window;
         prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QString(), &asked));
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QCOMPARE(asked, 0);
         // Nobody to name: the status line says nothing of accounts.
         QVERIFY(window.findChild<QLabel *>(QStringLiteral("signedInStatus"))->text().isEmpty());
@@ -270,7 +271,7 @@ private slots:
             MainWindow window;
             prompts->attach(&window);
             window.context().setLoginPrompt(loginAs(QString(), &asked));
-            QVERIFY(!window.requireLogin()); // refused: the program does not go on
+            QVERIFY(!window.accounts().requireLogin()); // refused: the program does not go on
             QCOMPARE(asked, 1);
             QVERIFY(!window.context().users().currentUser());
         }
@@ -278,13 +279,13 @@ private slots:
         prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("theke"), &asked));
         const int before = AuditLogger::instance().entryCount();
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("theke"));
         QCOMPARE(AuditLogger::instance().entryCount(), before + 1);
         QVERIFY(!menuEntry(window, QStringLiteral("Bearbeiten"), QStringLiteral("Einstellungen"))->isEnabled());
         QVERIFY(!menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Benutzerverwaltung..."))->isEnabled());
         // Logged in already: no second question.
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QCOMPARE(asked, 2);
 
         // What the model reports is written under the logged-in account.
@@ -310,7 +311,7 @@ private slots:
                 if (button->text() == QStringLiteral("Anmelden"))
                     button->click();
         });
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QVERIFY(driver.unexpected.isEmpty());
         QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("chefin"));
     }
@@ -322,7 +323,7 @@ private slots:
         prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
         window.show();
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QAction *logout = menuEntry(window, QStringLiteral("Benutzer"), QStringLiteral("Abmelden"));
 
         // No: still logged in.
@@ -364,7 +365,7 @@ private slots:
         prompts->attach(&window);
         window.context().setLoginPrompt(loginAs(QStringLiteral("chefin")));
         window.show();
-        QVERIFY(window.requireLogin());
+        QVERIFY(window.accounts().requireLogin());
         QWidget *guests = window.findChild<GuestWindows *>()->openGuestManagementWindow(0);
         QVERIFY(guests && guests->isVisible());
         QPointer<QWidget> guestWindow = guests;

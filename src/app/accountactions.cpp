@@ -1,8 +1,4 @@
-// Accounts and rights in the main window: the login where accounts exist,
-// the right checks of the guarded commands, the user administration, the
-// audit log and the logout.
-
-#include "app/mainwindow.h"
+#include "app/accountactions.h"
 
 #include "app/appcontext.h"
 #include "app/guestwindows.h"
@@ -12,17 +8,18 @@
 #include "ui/messageprompt.h"
 #include "users/auditlogger.h"
 #include "users/rights.h"
+#include "users/user.h"
 #include "users/usermanager.h"
 #include "users/usersession.h"
 #include "users_ui/auditlogdialog.h"
 #include "users_ui/logindialog.h"
 #include "users_ui/usermanagementdialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPointer>
-#include <QStatusBar>
 
 namespace {
 
@@ -45,17 +42,58 @@ bool runLoginDialog(UserManager &users, QWidget *parent)
 
 } // namespace
 
-bool MainWindow::requireLogin()
+AccountActions::AccountActions(AppContext &context, WindowHooks window, Hooks hooks)
+    : QObject(window.window)
+    , m_context(context)
+    , m_hooks(std::move(window))
+    , m_back(std::move(hooks))
 {
-    UserManager &users = m_context->users();
+    m_userManagement = new QAction(tr("Benutzerverwaltung..."), this);
+    connect(m_userManagement, &QAction::triggered, this, &AccountActions::onUserManagement);
+    enableFor(m_userManagement, &User::canManageUsers);
+    m_auditLog = new QAction(tr("Audit-Log..."), this);
+    connect(m_auditLog, &QAction::triggered, this, &AccountActions::onShowAuditLog);
+    m_logout = new QAction(tr("Abmelden"), this);
+    connect(m_logout, &QAction::triggered, this, &AccountActions::onLogout);
+
+    m_signedInStatus = new QLabel(m_hooks.window);
+    m_signedInStatus->setObjectName(QStringLiteral("signedInStatus"));
+    m_signedInStatus->setVisible(false); // until somebody signs in
+}
+
+void AccountActions::enableFor(QAction *action, Permission permission)
+{
+    m_guarded.append({action, permission});
+}
+
+void AccountActions::followUser(std::function<void(const User &)> follower)
+{
+    m_followers.append(std::move(follower));
+}
+
+void AccountActions::applyUserPermissions(User *user)
+{
+    if (!user)
+        return;
+    for (const Guarded &guarded : std::as_const(m_guarded)) {
+        if (guarded.action)
+            guarded.action->setEnabled((user->*guarded.permission)());
+    }
+    for (const auto &follower : std::as_const(m_followers))
+        follower(*user);
+}
+
+bool AccountActions::requireLogin()
+{
+    UserManager &users = m_context.users();
     // An unreadable users file is never written over; the operator may set
     // it aside and start with a new administrator, or keep it and log in
     // once it is repaired.
     if (users.isUsersFileUnreadable())
-        FirstAdminDialog::offer(users, this);
+        FirstAdminDialog::offer(users, m_hooks.window);
     if (Rights::loginRequired(users) && !users.currentUser()) {
-        const AppContext::LoginPrompt &prompt = m_context->loginPrompt();
-        const bool accepted = prompt ? prompt(users, this) : runLoginDialog(users, this);
+        const AppContext::LoginPrompt &prompt = m_context.loginPrompt();
+        const bool accepted = prompt ? prompt(users, m_hooks.window) : runLoginDialog(users, m_hooks.window);
         if (!accepted || !users.currentUser()) {
             updateSignedInStatus();
             return false;
@@ -66,12 +104,10 @@ bool MainWindow::requireLogin()
     return true;
 }
 
-void MainWindow::updateSignedInStatus()
+void AccountActions::updateSignedInStatus()
 {
-    if (!m_signedInStatus)
-        return;
     // A copy: sign-ins over the REST API may change the stored account.
-    const UserManager &users = m_context->users();
+    const UserManager &users = m_context.users();
     const std::optional<User> user = users.findUser(users.currentUserId());
     if (!user) {
         m_signedInStatus->clear();
@@ -86,59 +122,59 @@ void MainWindow::updateSignedInStatus()
     m_signedInStatus->setVisible(true);
 }
 
-bool MainWindow::mayRun(Right right)
+bool AccountActions::mayRun(Right right)
 {
-    return ::mayRun(m_context->users(), right, this);
+    return ::mayRun(m_context.users(), right, m_hooks.window);
 }
 
-void MainWindow::onUserManagement()
+void AccountActions::onUserManagement()
 {
-    if (!m_dataStore || !mayRun(Right::ManageUsers))
+    if (!m_context.model() || !mayRun(Right::ManageUsers))
         return;
-    UserManagementDialog dialog(&m_context->users(), this);
+    UserManagementDialog dialog(&m_context.users(), m_hooks.window);
     dialog.exec();
     // The signed-in account's own name or role may have changed.
     updateSignedInStatus();
 }
 
-void MainWindow::onShowAuditLog()
+void AccountActions::onShowAuditLog()
 {
-    if (!m_dataStore || !mayRun(Right::ViewAuditLog))
+    if (!m_context.model() || !mayRun(Right::ViewAuditLog))
         return;
-    AuditLogDialog dialog(this);
+    AuditLogDialog dialog(m_hooks.window);
     dialog.exec();
 }
 
-void MainWindow::onLogout()
+void AccountActions::onLogout()
 {
-    if (!m_dataStore)
+    if (!m_context.model())
         return;
-    if (MessagePrompt::question(this, tr("Abmelden"), tr("Möchten Sie sich wirklich abmelden?"))
+    if (MessagePrompt::question(m_hooks.window, tr("Abmelden"), tr("Möchten Sie sich wirklich abmelden?"))
         != QMessageBox::Yes)
         return;
     // What this session changed is on disk before anybody else logs in.
-    if (!saveDataAndWait()
-        && MessagePrompt::question(this, tr("Abmelden"),
+    if (!m_hooks.saveAndWait()
+        && MessagePrompt::question(m_hooks.window, tr("Abmelden"),
                                    tr("Die Daten konnten nicht gespeichert werden.\nTrotzdem abmelden?"))
                != QMessageBox::Yes)
         return;
     // The next person at the desk sees nothing of this session before
     // signing in: its windows closed, the main window and its docks hidden.
     if (!closeSessionWindows()) {
-        statusBar()->showMessage(tr("Abmelden abgebrochen: ein Fenster ist noch geöffnet."), 5000);
+        m_hooks.showStatus(tr("Abmelden abgebrochen: ein Fenster ist noch geöffnet."), 5000);
         return;
     }
-    UserSession::end(m_context->users(), m_context->auditTrail());
+    UserSession::end(m_context.users(), m_context.auditTrail());
     updateSignedInStatus();
     QList<QPointer<QWidget>> covered;
-    for (QDockWidget *dock : findChildren<QDockWidget *>()) {
+    for (QDockWidget *dock : m_hooks.window->findChildren<QDockWidget *>()) {
         if (dock->isFloating() && dock->isVisible())
             covered.append(dock);
     }
-    const bool wasShown = isVisible();
+    const bool wasShown = m_hooks.window->isVisible();
     for (const QPointer<QWidget> &widget : std::as_const(covered))
         widget->hide();
-    hide();
+    m_hooks.window->hide();
     // Only the sign-in is on screen now; closing it must not end the program.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -147,23 +183,23 @@ void MainWindow::onLogout()
     // Nobody works on without logging in again: a refused login ends the
     // program.
     if (!signedIn) {
-        onQuit();
+        m_back.quit();
         return;
     }
     if (wasShown)
-        show();
+        m_hooks.window->show();
     for (const QPointer<QWidget> &widget : std::as_const(covered)) {
         if (widget)
             widget->show();
     }
 }
 
-bool MainWindow::closeSessionWindows()
+bool AccountActions::closeSessionWindows()
 {
-    if (!m_guests->closeGuestWindows())
+    if (!m_back.closeGuestWindows())
         return false;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget == this || !widget->isVisible() || qobject_cast<QDockWidget *>(widget)
+        if (widget == m_hooks.window || !widget->isVisible() || qobject_cast<QDockWidget *>(widget)
             || (widget->windowType() != Qt::Window && widget->windowType() != Qt::Dialog))
             continue;
         if (!widget->close())
