@@ -47,7 +47,8 @@ void GuestOriginReportDialog::fillTable()
 
 void GuestOriginReportDialog::fillChart()
 {
-    setCharts(m_rows, [](const GuestOriginRow &row) { return ChartPoint{row.origin, double(row.guests), row.revenue}; });
+    setCharts(m_rows,
+              [](const GuestOriginRow &row) { return ChartPoint{row.origin, double(row.guests), row.revenue}; });
 }
 
 QString GuestOriginReportDialog::summaryText() const

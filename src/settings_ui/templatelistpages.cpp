@@ -235,7 +235,8 @@ void InvoiceTemplatePage::add()
 
 void InvoiceTemplatePage::edit()
 {
-    editTemplate<InvoiceTemplateEditDialog>(&DocumentRecords::invoiceTemplateById, &DocumentRecords::updateInvoiceTemplate);
+    editTemplate<InvoiceTemplateEditDialog>(&DocumentRecords::invoiceTemplateById,
+                                            &DocumentRecords::updateInvoiceTemplate);
 }
 
 void InvoiceTemplatePage::remove()
