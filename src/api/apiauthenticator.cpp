@@ -1,5 +1,7 @@
 #include "api/apiauthenticator.h"
 
+#include "api/guarded.h"
+
 #include <algorithm>
 
 #include "users/cryptoutil.h"
@@ -22,20 +24,17 @@ void ApiAuthenticator::setApiKey(const QString &key)
 
 QString ApiAuthenticator::apiKey() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_apiKey;
+    return guardedRead(m_mutex, m_apiKey);
 }
 
 void ApiAuthenticator::setValidator(std::shared_ptr<const AccessTokenValidator> validator)
 {
-    QMutexLocker locker(&m_mutex);
-    m_validator = std::move(validator);
+    guardedWrite(m_mutex, m_validator, std::move(validator));
 }
 
 std::shared_ptr<const AccessTokenValidator> ApiAuthenticator::validator() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_validator;
+    return guardedRead(m_mutex, m_validator);
 }
 
 QString ApiAuthenticator::extractBearerToken(const ApiRequest &request)

@@ -1,5 +1,7 @@
 #include "api/apilogger.h"
 
+#include "api/guarded.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,14 +107,12 @@ void ApiLogger::log(const ApiLogEntry &entry)
 
 QString ApiLogger::folder() const
 {
-    QMutexLocker locker(&m_writeLock);
-    return m_folder;
+    return guardedRead(m_writeLock, m_folder);
 }
 
 QString ApiLogger::currentFile() const
 {
-    QMutexLocker locker(&m_writeLock);
-    return m_currentFile;
+    return guardedRead(m_writeLock, m_currentFile);
 }
 
 void ApiLogger::flushBuffer()

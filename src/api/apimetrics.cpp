@@ -1,5 +1,7 @@
 #include "api/apimetrics.h"
 
+#include "api/guarded.h"
+
 ApiMetrics::ApiMetrics()
 {
     m_uptime.start();
@@ -26,20 +28,17 @@ void ApiMetrics::markStarted()
 
 qint64 ApiMetrics::totalRequests() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_requests;
+    return guardedRead(m_mutex, m_requests);
 }
 
 qint64 ApiMetrics::totalErrors() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_errors;
+    return guardedRead(m_mutex, m_errors);
 }
 
 qint64 ApiMetrics::totalDurationMs() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_durationMs;
+    return guardedRead(m_mutex, m_durationMs);
 }
 
 double ApiMetrics::averageDurationMs() const

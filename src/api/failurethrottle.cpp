@@ -1,5 +1,7 @@
 #include "api/failurethrottle.h"
 
+#include "api/guarded.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 
@@ -7,8 +9,7 @@
 
 void FailureThrottle::setClock(std::function<qint64()> clock)
 {
-    QMutexLocker locker(&m_mutex);
-    m_clock = std::move(clock);
+    guardedWrite(m_mutex, m_clock, std::move(clock));
 }
 
 qint64 FailureThrottle::now() const

@@ -1,5 +1,6 @@
 #include "api/oauth2server.h"
 
+#include "api/guarded.h"
 #include "api/httpserver.h"
 #include "api/oauth2jwt.h"
 #include "users/secretprotector.h"
@@ -173,8 +174,7 @@ void OAuth2Server::setJwtSecret(const QString &secret)
 
 QString OAuth2Server::jwtSecret() const
 {
-    QMutexLocker locker(&m_secretMutex);
-    return m_jwtSecret;
+    return guardedRead(m_secretMutex, m_jwtSecret);
 }
 
 bool OAuth2Server::isAcceptableRedirectUri(const QString &uri)

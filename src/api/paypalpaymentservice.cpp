@@ -1,5 +1,6 @@
 #include "api/paypalpaymentservice.h"
 
+#include "api/guarded.h"
 #include "api/paymentsettings.h"
 #include "api/invoicecharge.h"
 #include "api/providerrequest.h"
@@ -98,8 +99,7 @@ void PayPalPaymentService::setEnvironment(Environment environment)
 
 PayPalPaymentService::Environment PayPalPaymentService::environment() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_environment;
+    return guardedRead(m_mutex, m_environment);
 }
 
 QString PayPalPaymentService::apiBaseUrl() const

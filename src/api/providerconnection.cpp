@@ -1,5 +1,7 @@
 #include "api/providerconnection.h"
 
+#include "api/guarded.h"
+
 void ProviderConnection::setBaseUrl(const QString &url)
 {
     QMutexLocker lock(&m_mutex);
@@ -10,8 +12,7 @@ void ProviderConnection::setBaseUrl(const QString &url)
 
 QString ProviderConnection::baseUrl() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_baseUrl;
+    return guardedRead(m_mutex, m_baseUrl);
 }
 
 void ProviderConnection::setTimeoutMs(int ms)
@@ -21,6 +22,5 @@ void ProviderConnection::setTimeoutMs(int ms)
 
 int ProviderConnection::timeoutMs() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_timeoutMs;
+    return guardedRead(m_mutex, m_timeoutMs);
 }

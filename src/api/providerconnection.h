@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/guarded.h"
 #include "api/providerrequest.h"
 
 #include <QMutex>
@@ -24,8 +25,7 @@ protected:
     template<typename T>
     void setGuarded(T &setting, const T &value)
     {
-        QMutexLocker lock(&m_mutex);
-        setting = value;
+        guardedWrite(m_mutex, setting, value);
     }
 
     mutable QMutex m_mutex;

@@ -1,5 +1,6 @@
 #include "api/pushnotificationmanager.h"
 
+#include "api/guarded.h"
 #include "api/storedregistry.h"
 #include "users/secretprotector.h"
 
@@ -172,8 +173,7 @@ bool PushNotificationManager::touchDevice(const QString &token)
 
 QList<PushDevice> PushNotificationManager::devices() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_devices;
+    return guardedRead(m_mutex, m_devices);
 }
 
 QList<PushDevice> PushNotificationManager::devicesForPlatform(const QString &platform) const
@@ -261,8 +261,7 @@ PushDeviceStatistics PushNotificationManager::statistics(qint32 days) const
 
 QString PushNotificationManager::fcmProjectId() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_fcmProjectId;
+    return guardedRead(m_mutex, m_fcmProjectId);
 }
 
 void PushNotificationManager::setFcmProjectId(const QString &projectId)
@@ -276,8 +275,7 @@ void PushNotificationManager::setFcmProjectId(const QString &projectId)
 
 QString PushNotificationManager::fcmServiceAccount() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_fcmServiceAccount;
+    return guardedRead(m_mutex, m_fcmServiceAccount);
 }
 
 void PushNotificationManager::setFcmServiceAccount(const QString &serviceAccountJson)

@@ -1,5 +1,7 @@
 #include "api/pushnotificationmanager.h"
 
+#include "api/guarded.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -370,12 +372,10 @@ void PushNotificationManager::archiveLocked(const PushMessage &message)
 
 QList<PushMessage> PushNotificationManager::pendingMessages() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_queue;
+    return guardedRead(m_mutex, m_queue);
 }
 
 QList<PushMessage> PushNotificationManager::deliveryHistory() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_history;
+    return guardedRead(m_mutex, m_history);
 }

@@ -1,6 +1,7 @@
 #include "api/ratelimiter.h"
 
 #include "api/apienvelope.h"
+#include "api/guarded.h"
 #include "api/tokenbucket.h"
 
 #include <algorithm>
@@ -22,8 +23,7 @@ void RateLimiter::setTier(int tier)
 
 int RateLimiter::tier() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_tier;
+    return guardedRead(m_mutex, m_tier);
 }
 
 bool RateLimiter::checkRateLimit(const QString &key, ApiResponse &response)

@@ -5,6 +5,7 @@
 #include "api/apipaths.h"
 #include "api/apisettings.h"
 #include "api/filestoragebackend.h"
+#include "api/guarded.h"
 #include "api/guestphotoupload.h"
 #include "api/httpserver.h"
 #include "api/reportjobrunner.h"
@@ -114,26 +115,22 @@ bool RestApiServer::isListening() const
 
 quint16 RestApiServer::port() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_port;
+    return guardedRead(m_mutex, m_port);
 }
 
 QString RestApiServer::lastError() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_lastError;
+    return guardedRead(m_mutex, m_lastError);
 }
 
 void RestApiServer::setDataStore(std::shared_ptr<DataStore> model)
 {
-    QMutexLocker locker(&m_mutex);
-    m_model = std::move(model);
+    guardedWrite(m_mutex, m_model, std::move(model));
 }
 
 std::shared_ptr<DataStore> RestApiServer::dataStore() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_model;
+    return guardedRead(m_mutex, m_model);
 }
 
 void RestApiServer::setDataReady(bool ready)
@@ -194,8 +191,7 @@ void RestApiServer::reloadSettings()
 
 bool RestApiServer::isEnabled() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_enabled;
+    return guardedRead(m_mutex, m_enabled);
 }
 
 void RestApiServer::setRateLimitTier(int tier)

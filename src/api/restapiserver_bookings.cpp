@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
+#include "api/guarded.h"
 #include "api/jsontext.h"
 #include "api/resourcejson.h"
 #include "api/recordfilters.h"
@@ -233,14 +234,12 @@ void audit(AuditAction action, const Booking &booking, const QString &clientId, 
 
 void RestApiServer::setWebhookSink(std::shared_ptr<WebhookEventSink> sink)
 {
-    QMutexLocker locker(&m_mutex);
-    m_webhooks = std::move(sink);
+    guardedWrite(m_mutex, m_webhooks, std::move(sink));
 }
 
 std::shared_ptr<WebhookEventSink> RestApiServer::webhookSink() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_webhooks;
+    return guardedRead(m_mutex, m_webhooks);
 }
 
 void RestApiServer::raise(const QString &event, const QJsonObject &payload)

@@ -1,6 +1,7 @@
 #include "api/restapiserver.h"
 
 #include "api/apienvelope.h"
+#include "api/guarded.h"
 #include "api/paymentgateway.h"
 #include "api/resthandlerkit.h"
 
@@ -91,26 +92,22 @@ ApiResponse providerAnswer(const Result &result, Fields fields)
 
 void RestApiServer::setStripePaymentService(std::shared_ptr<StripeGateway> service)
 {
-    QMutexLocker locker(&m_mutex);
-    m_stripe = std::move(service);
+    guardedWrite(m_mutex, m_stripe, std::move(service));
 }
 
 std::shared_ptr<StripeGateway> RestApiServer::stripePaymentService() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_stripe;
+    return guardedRead(m_mutex, m_stripe);
 }
 
 void RestApiServer::setPayPalPaymentService(std::shared_ptr<PayPalGateway> service)
 {
-    QMutexLocker locker(&m_mutex);
-    m_payPal = std::move(service);
+    guardedWrite(m_mutex, m_payPal, std::move(service));
 }
 
 std::shared_ptr<PayPalGateway> RestApiServer::payPalPaymentService() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_payPal;
+    return guardedRead(m_mutex, m_payPal);
 }
 
 // The provider calls run on the connection's thread (the service itself

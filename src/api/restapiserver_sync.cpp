@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
+#include "api/guarded.h"
 #include "api/guestphotoupload.h"
 #include "api/pushnotificationmanager.h"
 #include "api/resourcejson.h"
@@ -117,14 +118,12 @@ QByteArray arrayText(const List &records, const Pick &pick)
 
 void RestApiServer::setPushNotificationManager(std::shared_ptr<PushNotificationManager> manager)
 {
-    QMutexLocker locker(&m_mutex);
-    m_push = std::move(manager);
+    guardedWrite(m_mutex, m_push, std::move(manager));
 }
 
 std::shared_ptr<PushNotificationManager> RestApiServer::pushNotificationManager() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_push;
+    return guardedRead(m_mutex, m_push);
 }
 
 void RestApiServer::setPhotoStorage(std::shared_ptr<FileStorageBackend> storage)

@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/apipaths.h"
+#include "api/guarded.h"
 #include "api/oauth2server.h"
 #include "api/requestinput.h"
 #include "api/resthandlerkit.h"
@@ -99,8 +100,7 @@ void RestApiServer::setWebhooksManager(WebhooksManager *manager)
 
 WebhooksManager *RestApiServer::webhooksManager() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_webhooksManager;
+    return guardedRead(m_mutex, m_webhooksManager);
 }
 
 ApiResponse RestApiServer::handleListWebhooks(const ApiRequest &)

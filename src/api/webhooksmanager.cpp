@@ -1,5 +1,6 @@
 #include "api/webhooksmanager.h"
 
+#include "api/guarded.h"
 #include "api/storedregistry.h"
 #include "api/webhooktarget.h"
 #include "users/secretprotector.h"
@@ -72,8 +73,7 @@ QDateTime WebhooksManager::now() const
 
 QList<WebhookSubscription> WebhooksManager::subscriptions() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_subscriptions;
+    return guardedRead(m_mutex, m_subscriptions);
 }
 
 std::optional<WebhookSubscription> WebhooksManager::subscription(qint32 id) const
@@ -442,20 +442,17 @@ void WebhooksManager::recordLocked(const WebhookDelivery &delivery)
 
 QList<WebhookDelivery> WebhooksManager::pendingDeliveries() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_queue;
+    return guardedRead(m_mutex, m_queue);
 }
 
 QList<WebhookDelivery> WebhooksManager::deliveryHistory() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_history;
+    return guardedRead(m_mutex, m_history);
 }
 
 int WebhooksManager::inFlightCount() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_inFlight;
+    return guardedRead(m_mutex, m_inFlight);
 }
 
 QString WebhooksManager::sign(const QByteArray &payload, const QByteArray &secret)

@@ -1,11 +1,9 @@
 #include "documents_ui/confirmationviewerdialog.h"
 #include "documents/documentfilename.h"
 
-#include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
 #include "ui/iconfont.h"
-#include "ui/thememanager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,26 +59,12 @@ void ConfirmationViewerDialog::loadConfirmation()
 
 QString ConfirmationViewerDialog::generateHtml() const
 {
-    ConfirmationDocumentHtml::Records records = m_records;
-    records.dark = false;
-    return ConfirmationDocumentHtml::generate(records);
+    return DocumentViewerFrame::paperPage(m_records);
 }
 
 QString ConfirmationViewerDialog::screenHtml() const
 {
-    ConfirmationDocumentHtml::Records records = m_records;
-    records.dark = ThemeManager::instance()->isDark();
-    return ConfirmationDocumentHtml::generate(records);
-}
-
-QString ConfirmationViewerDialog::formatAmount(double euros) const
-{
-    return ConfirmationDocumentHtml::formatAmount(m_records, euros);
-}
-
-QString ConfirmationViewerDialog::stripRtf(const QString &text)
-{
-    return InvoiceDocumentHtml::stripRtf(text);
+    return DocumentViewerFrame::screenPage(m_records);
 }
 
 void ConfirmationViewerDialog::printConfirmation()

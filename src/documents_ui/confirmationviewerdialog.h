@@ -25,8 +25,6 @@ public:
     // The paper page, always light; the view's page follows the theme.
     QString generateHtml() const;
     QString screenHtml() const;
-    QString formatAmount(double euros) const;
-    static QString stripRtf(const QString &text);
 
     void printConfirmation();
     void exportPdf();

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace DocumentEditorFrame {
 
@@ -16,6 +18,25 @@ QString tr(const char *text)
 }
 
 } // namespace
+
+QVBoxLayout *tabbedLayout(QDialog *dialog, const Pages &pages)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(pages.services, QStringLiteral("Leistungen"));
+    tabs->addTab(pages.texts, QStringLiteral("Texte"));
+    tabs->addTab(pages.options, QStringLiteral("Optionen"));
+    layout->addWidget(tabs);
+    return layout;
+}
+
+QVBoxLayout *pageLayout(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(15);
+    layout->setContentsMargins(15, 15, 15, 15);
+    return layout;
+}
 
 QMenu *actionMenu(QWidget *parent, const Actions &actions)
 {

@@ -8,6 +8,7 @@ class QDialog;
 class QHBoxLayout;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // The frame the document editors (invoice, offer, letter) share: the
@@ -32,6 +33,18 @@ struct ActionButton {
     QString text; // "Aktion ▼" or "Aktion ▾", as each editor has it
     bool styledAsAction = true; // the "action-button" class of the style sheet
 };
+
+// The pages of an editor with tabs (invoice, offer).
+struct Pages {
+    QWidget *services = nullptr; // "Leistungen"
+    QWidget *texts = nullptr; // "Texte"
+    QWidget *options = nullptr; // "Optionen"
+};
+
+// The dialog's layout with the tabs on it; the button row goes below.
+QVBoxLayout *tabbedLayout(QDialog *dialog, const Pages &pages);
+// A page's layout, 15 px between its parts and around them.
+QVBoxLayout *pageLayout(QWidget *page);
 
 // The action button carrying `menu`, a stretch, "Vorschau" and "Abbrechen"
 // (which rejects the dialog); the action button is handed back.

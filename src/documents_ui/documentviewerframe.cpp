@@ -1,5 +1,7 @@
 #include "documents_ui/documentviewerframe.h"
 
+#include "ui/thememanager.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +31,11 @@ void showStatus(QLabel *label, const QColor &colour, const QString &text)
 {
     label->setText(QStringLiteral("<b>Status:</b> <span style='color: %1;'>%2</span>").arg(colour.name(), text));
     label->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
+}
+
+bool screenIsDark()
+{
+    return ThemeManager::instance()->isDark();
 }
 
 } // namespace DocumentViewerFrame

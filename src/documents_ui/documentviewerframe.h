@@ -23,4 +23,22 @@ Widgets build(QDialog *dialog);
 // strip; the text is rich text already.
 void showStatus(QLabel *label, const QColor &colour, const QString &text);
 
+bool screenIsDark();
+
+// A document's page from a copy of its records: on paper always light, in
+// the view in the theme's colours. generate is the one next to Records.
+template<typename Records>
+QString paperPage(Records records)
+{
+    records.dark = false;
+    return generate(records);
+}
+
+template<typename Records>
+QString screenPage(Records records)
+{
+    records.dark = screenIsDark();
+    return generate(records);
+}
+
 } // namespace DocumentViewerFrame

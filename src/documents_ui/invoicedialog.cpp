@@ -44,7 +44,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -203,12 +202,8 @@ InvoiceDialog::~InvoiceDialog() = default;
 
 void InvoiceDialog::setupUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *tabs = new QTabWidget;
-    tabs->addTab(createServicesTab(), QStringLiteral("Leistungen"));
-    tabs->addTab(createTextsTab(), QStringLiteral("Texte"));
-    tabs->addTab(createOptionsTab(), QStringLiteral("Optionen"));
-    layout->addWidget(tabs);
+    QVBoxLayout *layout =
+        DocumentEditorFrame::tabbedLayout(this, {createServicesTab(), createTextsTab(), createOptionsTab()});
 
     layout->addLayout(DocumentEditorFrame::buttonRow(this, {QStringLiteral("Aktion ▼")}, createActionMenu(),
                                                      [this] { previewInvoice(); }, &m_actionButton));
@@ -224,9 +219,7 @@ QMenu *InvoiceDialog::createActionMenu()
 QWidget *InvoiceDialog::createServicesTab()
 {
     auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setSpacing(15);
-    layout->setContentsMargins(15, 15, 15, 15);
+    QVBoxLayout *layout = DocumentEditorFrame::pageLayout(tab);
 
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     auto *recipientRow = new QHBoxLayout;

@@ -11,7 +11,6 @@
 #include "ui/bankdetailscheck.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
-#include "ui/thememanager.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -114,26 +113,12 @@ QString InvoiceViewerDialog::html() const
 
 QString InvoiceViewerDialog::generateHtml() const
 {
-    InvoiceDocumentHtml::Records records = m_records;
-    records.dark = false;
-    return InvoiceDocumentHtml::generate(records);
+    return DocumentViewerFrame::paperPage(m_records);
 }
 
 QString InvoiceViewerDialog::screenHtml() const
 {
-    InvoiceDocumentHtml::Records records = m_records;
-    records.dark = ThemeManager::instance()->isDark();
-    return InvoiceDocumentHtml::generate(records);
-}
-
-QString InvoiceViewerDialog::formatAmount(double euros) const
-{
-    return InvoiceDocumentHtml::formatAmount(m_records, euros);
-}
-
-QString InvoiceViewerDialog::stripRtf(const QString &text)
-{
-    return InvoiceDocumentHtml::stripRtf(text);
+    return DocumentViewerFrame::screenPage(m_records);
 }
 
 void InvoiceViewerDialog::printInvoice()

@@ -39,8 +39,6 @@ public:
     QString generateHtml() const;
     // The page as the view shows it, in the window theme's colours.
     QString screenHtml() const;
-    QString formatAmount(double euros) const;
-    static QString stripRtf(const QString &text);
 
     void printInvoice();
     void exportPdf();

@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -93,12 +92,8 @@ OfferDialog::OfferDialog(DataStore *store, const Booking &booking, QWidget *pare
     setWindowTitle(m_editing ? QStringLiteral("Angebot bearbeiten")
                              : QStringLiteral("Angebot erstellen für Buchung Nr. '%1'").arg(booking.id));
     setMinimumSize(900, 700);
-    auto *layout = new QVBoxLayout(this);
-    auto *tabs = new QTabWidget;
-    tabs->addTab(createServicesTab(), QStringLiteral("Leistungen"));
-    tabs->addTab(createTextsTab(), QStringLiteral("Texte"));
-    tabs->addTab(createOptionsTab(), QStringLiteral("Optionen"));
-    layout->addWidget(tabs);
+    QVBoxLayout *layout =
+        DocumentEditorFrame::tabbedLayout(this, {createServicesTab(), createTextsTab(), createOptionsTab()});
 
     layout->addLayout(DocumentEditorFrame::buttonRow(this, {QStringLiteral("Aktion ▾")}, createActionMenu(),
                                                      [this] { previewOffer(); }));
@@ -119,9 +114,7 @@ QMenu *OfferDialog::createActionMenu()
 QWidget *OfferDialog::createServicesTab()
 {
     auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    layout->setSpacing(15);
-    layout->setContentsMargins(15, 15, 15, 15);
+    QVBoxLayout *layout = DocumentEditorFrame::pageLayout(tab);
     const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     QLabel *heading = subtitle(QStringLiteral("Buchung: Nr. %1 / %2 / %3")

@@ -1,11 +1,9 @@
 #include "documents_ui/offerviewerdialog.h"
 #include "documents/documentfilename.h"
 
-#include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/documentviewerframe.h"
 #include "ui/iconfont.h"
-#include "ui/thememanager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,26 +70,12 @@ void OfferViewerDialog::loadOffer()
 
 QString OfferViewerDialog::buildOfferHtml() const
 {
-    OfferDocumentHtml::Records records = m_records;
-    records.dark = false;
-    return OfferDocumentHtml::generate(records);
+    return DocumentViewerFrame::paperPage(m_records);
 }
 
 QString OfferViewerDialog::screenHtml() const
 {
-    OfferDocumentHtml::Records records = m_records;
-    records.dark = ThemeManager::instance()->isDark();
-    return OfferDocumentHtml::generate(records);
-}
-
-QString OfferViewerDialog::formatAmount(double euros) const
-{
-    return OfferDocumentHtml::formatAmount(m_records, euros);
-}
-
-QString OfferViewerDialog::stripRtf(const QString &text)
-{
-    return InvoiceDocumentHtml::stripRtf(text);
+    return DocumentViewerFrame::screenPage(m_records);
 }
 
 void OfferViewerDialog::printOffer()

@@ -25,8 +25,6 @@ public:
     // The paper page, always light; the view's page follows the theme.
     QString buildOfferHtml() const;
     QString screenHtml() const;
-    QString formatAmount(double euros) const;
-    static QString stripRtf(const QString &text);
 
     void printOffer();
     void exportPdf();

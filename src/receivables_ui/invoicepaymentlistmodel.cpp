@@ -28,16 +28,8 @@ QList<int> entryKeys(const QList<InvoicePayment> &payments)
 } // namespace
 
 InvoicePaymentListModel::InvoicePaymentListModel(QObject *parent)
-    : RecordTableModel(parent)
+    : InvoiceRowsModel(parent)
 {
-}
-
-void InvoicePaymentListModel::setInvoice(int invoiceId)
-{
-    if (invoiceId == m_invoiceId)
-        return;
-    m_invoiceId = invoiceId;
-    reload();
 }
 
 QStringList InvoicePaymentListModel::headers() const
@@ -47,13 +39,13 @@ QStringList InvoicePaymentListModel::headers() const
 
 QList<int> InvoicePaymentListModel::currentIds() const
 {
-    const Invoice *invoice = dataStore()->invoicing().invoiceById(m_invoiceId);
+    const Invoice *invoice = dataStore()->invoicing().invoiceById(invoiceId());
     return invoice ? entryKeys(invoice->payments) : QList<int>();
 }
 
 const InvoicePayment *InvoicePaymentListModel::entry(int id, int *index) const
 {
-    const Invoice *invoice = dataStore() ? dataStore()->invoicing().invoiceById(m_invoiceId) : nullptr;
+    const Invoice *invoice = dataStore() ? dataStore()->invoicing().invoiceById(invoiceId()) : nullptr;
     if (!invoice)
         return nullptr;
     const int place = int(entryKeys(invoice->payments).indexOf(id));
@@ -69,7 +61,7 @@ int InvoicePaymentListModel::entryIndexAt(int row) const
     return id != 0 && entry(id, &place) ? place : -1;
 }
 
-QStringList InvoicePaymentListModel::texts(int id) const
+QStringList InvoicePaymentListModel::buildRow(int id) const
 {
     const InvoicePayment *payment = entry(id);
     if (!payment)
@@ -84,23 +76,12 @@ QStringList InvoicePaymentListModel::texts(int id) const
             IconFont::glyph(IconFont::Icon::Delete)};
 }
 
-bool InvoicePaymentListModel::refreshRow(int id)
-{
-    const auto old = m_rows.constFind(id);
-    const QStringList now = texts(id);
-    const bool changed = old == m_rows.cend() || *old != now;
-    m_rows.insert(id, now);
-    return changed;
-}
-
 QVariant InvoicePaymentListModel::cell(int id, int column, int role) const
 {
     switch (role) {
     case Qt::DisplayRole: {
-        auto it = m_rows.find(id);
-        if (it == m_rows.end())
-            it = m_rows.insert(id, texts(id));
-        return column < it->size() ? QVariant(it->at(column)) : QVariant();
+        const QStringList &texts = row(id);
+        return column < texts.size() ? QVariant(texts.at(column)) : QVariant();
     }
     case Qt::TextAlignmentRole:
         if (column == 1)
@@ -115,8 +96,7 @@ QVariant InvoicePaymentListModel::cell(int id, int column, int role) const
 
 RecordTableModel::Touch InvoicePaymentListModel::touchedBy(const ModelChange &change) const
 {
-    if ((change.kind == ModelChange::Invoice && (change.ids.isEmpty() || change.ids.contains(m_invoiceId)))
-        || change.kind == ModelChange::PaymentMethod)
+    if (touchesInvoice(change) || change.kind == ModelChange::PaymentMethod)
         return Touch::everything();
     return Touch::nothing();
 }

@@ -18,16 +18,8 @@ QString dayText(const QDate &day)
 } // namespace
 
 PaymentPlanListModel::PaymentPlanListModel(QObject *parent)
-    : RecordTableModel(parent)
+    : InvoiceRowsModel(parent)
 {
-}
-
-void PaymentPlanListModel::setInvoice(int invoiceId)
-{
-    if (invoiceId == m_invoiceId)
-        return;
-    m_invoiceId = invoiceId;
-    reload();
 }
 
 QStringList PaymentPlanListModel::headers() const
@@ -38,19 +30,19 @@ QStringList PaymentPlanListModel::headers() const
 QList<int> PaymentPlanListModel::currentIds() const
 {
     QList<int> ids;
-    if (const PaymentPlan *plan = dataStore()->invoicing().activePaymentPlanForInvoice(m_invoiceId)) {
+    if (const PaymentPlan *plan = dataStore()->invoicing().activePaymentPlanForInvoice(invoiceId())) {
         for (const PaymentPlanEntry &entry : plan->entries)
             ids.append(entry.id);
     }
     return ids;
 }
 
-PaymentPlanListModel::Row PaymentPlanListModel::buildRow(int id) const
+PaymentPlanListRow PaymentPlanListModel::buildRow(int id) const
 {
-    Row row;
+    PaymentPlanListRow row;
     const DataStore *store = dataStore();
-    const PaymentPlan *plan = store ? store->invoicing().activePaymentPlanForInvoice(m_invoiceId) : nullptr;
-    const Invoice *invoice = store ? store->invoicing().invoiceById(m_invoiceId) : nullptr;
+    const PaymentPlan *plan = store ? store->invoicing().activePaymentPlanForInvoice(invoiceId()) : nullptr;
+    const Invoice *invoice = store ? store->invoicing().invoiceById(invoiceId()) : nullptr;
     if (!plan || !invoice)
         return row;
     int place = -1;
@@ -81,26 +73,9 @@ PaymentPlanListModel::Row PaymentPlanListModel::buildRow(int id) const
     return row;
 }
 
-const PaymentPlanListModel::Row &PaymentPlanListModel::row(int id) const
-{
-    auto it = m_rows.find(id);
-    if (it == m_rows.end())
-        it = m_rows.insert(id, buildRow(id));
-    return *it;
-}
-
-bool PaymentPlanListModel::refreshRow(int id)
-{
-    const auto old = m_rows.constFind(id);
-    const Row now = buildRow(id);
-    const bool changed = old == m_rows.cend() || !(*old == now);
-    m_rows.insert(id, now);
-    return changed;
-}
-
 QVariant PaymentPlanListModel::cell(int id, int column, int role) const
 {
-    const Row &shown = row(id);
+    const PaymentPlanListRow &shown = row(id);
     switch (role) {
     case Qt::DisplayRole:
         return column < shown.texts.size() ? QVariant(shown.texts.at(column)) : QVariant();
@@ -115,8 +90,7 @@ QVariant PaymentPlanListModel::cell(int id, int column, int role) const
 
 RecordTableModel::Touch PaymentPlanListModel::touchedBy(const ModelChange &change) const
 {
-    if (change.kind == ModelChange::PaymentPlan
-        || (change.kind == ModelChange::Invoice && (change.ids.isEmpty() || change.ids.contains(m_invoiceId))))
+    if (change.kind == ModelChange::PaymentPlan || touchesInvoice(change))
         return Touch::everything();
     return Touch::nothing();
 }

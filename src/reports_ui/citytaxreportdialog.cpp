@@ -1,6 +1,5 @@
 #include "reports_ui/citytaxreportdialog.h"
 
-#include "reports_ui/chartgenerator.h"
 
 #include <algorithm>
 
@@ -33,10 +32,7 @@ CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
     m_view->addItem(tr("Nach Periode"), ByPeriod);
     m_view->addItem(tr("Nach Stadt"), ByCity);
     addSelector(tr("Ansicht:"), m_view);
-    leftChart()->setTitle(tr("CityTax (€)"));
-    leftChart()->setChartType(0);
-    rightChart()->setTitle(tr("Beherbergungs-Umsatz (€)"));
-    rightChart()->setChartType(2);
+    setUpCharts(tr("CityTax (€)"), 0, tr("Beherbergungs-Umsatz (€)"), 2);
     finishConstruction();
 }
 
@@ -80,14 +76,9 @@ void CityTaxReportDialog::fillTable()
 
 void CityTaxReportDialog::fillChart()
 {
-    QList<QPair<QString, double>> tax;
-    QList<QPair<QString, double>> lodging;
-    for (const auto &[label, f] : viewRows()) {
-        tax.append({label, f.cityTax});
-        lodging.append({label, f.grossLodging});
-    }
-    setChartData(leftChart(), tax);
-    setChartData(rightChart(), lodging);
+    setCharts(viewRows(), [](const QPair<QString, CityTaxFigures> &row) {
+        return ChartPoint{row.first, row.second.cityTax, row.second.grossLodging};
+    });
 }
 
 QString CityTaxReportDialog::noDataText() const
@@ -108,11 +99,8 @@ QString CityTaxReportDialog::summaryText() const
     }
     static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
     const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
-    const QString head = computedMonth() == 0
-                             ? tr("Jahr %1").arg(computedYear())
-                             : QStringLiteral("%1 %2").arg(monthName(computedMonth())).arg(computedYear());
     return tr("%1 — %2: %3 Buchungen, %4 Übernachtungen, %5 Gäste, CityTax %6, Netto %7, Brutto %8")
-        .arg(head, tr(words[grouping]))
+        .arg(periodHeading(), tr(words[grouping]))
         .arg(sum.bookings)
         .arg(sum.nights)
         .arg(sum.guests)

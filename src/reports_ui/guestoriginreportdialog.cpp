@@ -1,7 +1,6 @@
 #include "reports_ui/guestoriginreportdialog.h"
 
 #include "foundation/numbertext.h"
-#include "reports_ui/chartgenerator.h"
 
 namespace {
 
@@ -28,10 +27,7 @@ GuestOriginReportDialog::GuestOriginReportDialog(DataStore *store, QWidget *pare
     m_grouping->addItem(tr("Bundesland (nur DE)"), GuestOriginReport::FederalState);
     m_grouping->addItem(tr("Land + Bundesland"), GuestOriginReport::CountryAndState);
     addSelector(tr("Gruppierung:"), m_grouping);
-    leftChart()->setTitle(tr("Gäste"));
-    leftChart()->setChartType(0);
-    rightChart()->setTitle(tr("Umsatz (€)"));
-    rightChart()->setChartType(1);
+    setUpCharts(tr("Gäste"), 0, tr("Umsatz (€)"), 1);
     finishConstruction();
 }
 
@@ -51,14 +47,8 @@ void GuestOriginReportDialog::fillTable()
 
 void GuestOriginReportDialog::fillChart()
 {
-    QList<QPair<QString, double>> guests;
-    QList<QPair<QString, double>> revenue;
-    for (const GuestOriginRow &row : m_rows) {
-        guests.append({row.origin, double(row.guests)});
-        revenue.append({row.origin, row.revenue});
-    }
-    setChartData(leftChart(), guests);
-    setChartData(rightChart(), revenue);
+    setCharts(m_rows,
+              [](const GuestOriginRow &row) { return ChartPoint{row.origin, double(row.guests), row.revenue}; });
 }
 
 QString GuestOriginReportDialog::summaryText() const
@@ -70,11 +60,8 @@ QString GuestOriginReportDialog::summaryText() const
         sum.stays += row.stays;
         sum.revenue += row.revenue;
     }
-    const QString head = computedMonth() == 0
-                             ? tr("Jahr %1").arg(computedYear())
-                             : QStringLiteral("%1 %2").arg(monthName(computedMonth())).arg(computedYear());
     return tr("%1 — %2 Herkunftsbereiche, %3 Gäste, %4 Buchungen, %5 Übernachtungen, Umsatz %6")
-        .arg(head)
+        .arg(periodHeading())
         .arg(m_rows.size())
         .arg(sum.guests)
         .arg(sum.bookings)

@@ -1,7 +1,6 @@
 #include "reports_ui/occupancyreportdialog.h"
 
 #include "foundation/numbertext.h"
-#include "reports_ui/chartgenerator.h"
 
 
 namespace {
@@ -33,10 +32,7 @@ OccupancyReportDialog::OccupancyReportDialog(DataStore *store, QWidget *parent)
     m_view->addItem(tr("Nach Zimmer"), 0);
     m_view->addItem(tr("Nach Monat"), 1);
     addSelector(tr("Ansicht:"), m_view);
-    leftChart()->setTitle(tr("Belegungsrate (%)"));
-    leftChart()->setChartType(0);
-    rightChart()->setTitle(tr("Umsatz (€)"));
-    rightChart()->setChartType(0);
+    setUpCharts(tr("Belegungsrate (%)"), 0, tr("Umsatz (€)"), 0);
     finishConstruction();
 }
 
@@ -73,14 +69,7 @@ void OccupancyReportDialog::fillTable()
 
 void OccupancyReportDialog::fillChart()
 {
-    QList<QPair<QString, double>> rates;
-    QList<QPair<QString, double>> revenue;
-    for (const OccupancyRow &row : m_rows) {
-        rates.append({row.label, row.rate()});
-        revenue.append({row.label, row.revenue});
-    }
-    setChartData(leftChart(), rates);
-    setChartData(rightChart(), revenue);
+    setCharts(m_rows, [](const OccupancyRow &row) { return ChartPoint{row.label, row.rate(), row.revenue}; });
 }
 
 QString OccupancyReportDialog::summaryText() const

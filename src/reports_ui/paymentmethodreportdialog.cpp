@@ -3,7 +3,6 @@
 #include "foundation/money.h"
 
 #include "model/datastore.h"
-#include "reports_ui/chartgenerator.h"
 
 #include <QFont>
 
@@ -42,10 +41,7 @@ PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *
         }
     }
     addSelector(tr("Zahlungsart:"), m_filter);
-    leftChart()->setTitle(tr("Umsatz pro Zahlungsart (€)"));
-    leftChart()->setChartType(0);
-    rightChart()->setTitle(tr("Anzahl Zahlungen"));
-    rightChart()->setChartType(0);
+    setUpCharts(tr("Umsatz pro Zahlungsart (€)"), 0, tr("Anzahl Zahlungen"), 0);
     finishConstruction();
 }
 
@@ -108,14 +104,7 @@ void PaymentMethodReportDialog::fillTable()
 
 void PaymentMethodReportDialog::fillChart()
 {
-    QList<QPair<QString, double>> amounts;
-    QList<QPair<QString, double>> counts;
-    for (const PaymentMethodRow &row : m_rows) {
-        amounts.append({row.name, row.total});
-        counts.append({row.name, double(row.count)});
-    }
-    setChartData(leftChart(), amounts);
-    setChartData(rightChart(), counts);
+    setCharts(m_rows, [](const PaymentMethodRow &row) { return ChartPoint{row.name, row.total, double(row.count)}; });
 }
 
 QString PaymentMethodReportDialog::summaryText() const

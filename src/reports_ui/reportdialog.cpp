@@ -147,6 +147,12 @@ QString ReportDialog::monthName(int month)
     return name.isEmpty() ? QString::number(month) : name;
 }
 
+QString ReportDialog::periodHeading() const
+{
+    return m_computedMonth == 0 ? tr("Jahr %1").arg(m_computedYear)
+                                : QStringLiteral("%1 %2").arg(monthName(m_computedMonth)).arg(m_computedYear);
+}
+
 void ReportDialog::refreshReport()
 {
     clearRows();
@@ -184,10 +190,28 @@ void ReportDialog::setLastRowRole(int column, int role, const QVariant &value)
     m_model->setFillRole(column, role, value);
 }
 
-void ReportDialog::setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data)
+void ReportDialog::setUpCharts(const QString &leftTitle, int leftType, const QString &rightTitle, int rightType)
 {
-    chart->setData(data);
-    chart->setVisible(!data.isEmpty());
+    m_leftChart->setTitle(leftTitle);
+    m_leftChart->setChartType(leftType);
+    m_rightChart->setTitle(rightTitle);
+    m_rightChart->setChartType(rightType);
+}
+
+void ReportDialog::setCharts(const QList<ChartPoint> &points)
+{
+    QList<QPair<QString, double>> left;
+    QList<QPair<QString, double>> right;
+    for (const ChartPoint &point : points) {
+        left.append({point.label, point.left});
+        right.append({point.label, point.right});
+    }
+    const auto show = [](ChartGenerator *chart, const QList<QPair<QString, double>> &data) {
+        chart->setData(data);
+        chart->setVisible(!data.isEmpty());
+    };
+    show(m_leftChart, left);
+    show(m_rightChart, right);
 }
 
 QString ReportDialog::formatAmount(double amount) const

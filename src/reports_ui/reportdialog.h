@@ -100,9 +100,27 @@ protected:
     // A role (a colour, a font) on a cell of the row added last; column -1:
     // every cell.
     void setLastRowRole(int column, int role, const QVariant &value);
-    void setChartData(ChartGenerator *chart, const QList<QPair<QString, double>> &data);
+    // Chart types as ChartGenerator takes them.
+    void setUpCharts(const QString &leftTitle, int leftType, const QString &rightTitle, int rightType);
+    // A row on both charts: its label and the value each chart shows.
+    struct ChartPoint {
+        QString label;
+        double left = 0.0;
+        double right = 0.0;
+    };
+    void setCharts(const QList<ChartPoint> &points);
+    template<typename Range, typename Point>
+    void setCharts(const Range &rows, Point point)
+    {
+        QList<ChartPoint> points;
+        for (const auto &row : rows)
+            points.append(point(row));
+        setCharts(points);
+    }
     QString formatAmount(double amount) const;
     static QString monthName(int month);
+    // "Jahr 2024" for the whole year, else "März 2024".
+    QString periodHeading() const;
 
     DataStore *store() const { return m_store; }
 

@@ -1,6 +1,5 @@
 #include "reports_ui/revenuereportdialog.h"
 
-#include "reports_ui/chartgenerator.h"
 
 namespace {
 
@@ -29,10 +28,7 @@ RevenueReportDialog::RevenueReportDialog(DataStore *store, QWidget *parent)
     m_period->addItem(tr("Jährlich"), RevenueReport::Yearly);
     m_period->setCurrentIndex(m_period->findData(RevenueReport::Monthly));
     addSelector(tr("Periode:"), m_period);
-    leftChart()->setTitle(tr("Umsatz (€)"));
-    leftChart()->setChartType(0);
-    rightChart()->setTitle(tr("Buchungen / Übernachtungen"));
-    rightChart()->setChartType(2);
+    setUpCharts(tr("Umsatz (€)"), 0, tr("Buchungen / Übernachtungen"), 2);
     finishConstruction();
 }
 
@@ -54,14 +50,7 @@ void RevenueReportDialog::fillTable()
 
 void RevenueReportDialog::fillChart()
 {
-    QList<QPair<QString, double>> revenue;
-    QList<QPair<QString, double>> bookings;
-    for (const RevenueRow &row : m_rows) {
-        revenue.append({row.label, row.revenue});
-        bookings.append({row.label, double(row.bookings)});
-    }
-    setChartData(leftChart(), revenue);
-    setChartData(rightChart(), bookings);
+    setCharts(m_rows, [](const RevenueRow &row) { return ChartPoint{row.label, row.revenue, double(row.bookings)}; });
 }
 
 QString RevenueReportDialog::summaryText() const

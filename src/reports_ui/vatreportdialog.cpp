@@ -2,7 +2,6 @@
 
 #include "foundation/money.h"
 
-#include "reports_ui/chartgenerator.h"
 
 #include <algorithm>
 
@@ -43,10 +42,7 @@ VatReportDialog::VatReportDialog(DataStore *store, QWidget *parent)
     m_period->addItem(tr("Quartalsweise"), VatReport::Quarterly);
     m_period->addItem(tr("Jährlich"), VatReport::Yearly);
     addSelector(tr("Periode:"), m_period);
-    leftChart()->setTitle(tr("Umsatzsteuer (€)"));
-    leftChart()->setChartType(0);
-    rightChart()->setTitle(tr("Netto-Umsatz (€)"));
-    rightChart()->setChartType(2);
+    setUpCharts(tr("Umsatzsteuer (€)"), 0, tr("Netto-Umsatz (€)"), 2);
     finishConstruction();
 }
 
@@ -71,14 +67,9 @@ void VatReportDialog::fillTable()
 
 void VatReportDialog::fillChart()
 {
-    QList<QPair<QString, double>> vat;
-    QList<QPair<QString, double>> net;
-    for (const VatReportRow &row : m_rows) {
-        vat.append({row.label, row.totalVat});
-        net.append({row.label, row.net19 + row.net7 + row.taxFree});
-    }
-    setChartData(leftChart(), vat);
-    setChartData(rightChart(), net);
+    setCharts(m_rows, [](const VatReportRow &row) {
+        return ChartPoint{row.label, row.totalVat, row.net19 + row.net7 + row.taxFree};
+    });
 }
 
 QString VatReportDialog::summaryText() const
@@ -96,12 +87,9 @@ QString VatReportDialog::summaryText() const
     }
     static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
     const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
-    const QString head = computedMonth() == 0
-                             ? tr("Jahr %1").arg(computedYear())
-                             : QStringLiteral("%1 %2").arg(monthName(computedMonth())).arg(computedYear());
     return tr("%1 — %2: %3 Rechnungen, Netto (19%) %4, Netto (7%) %5, Steuerfrei %6, MwSt 19% %7, MwSt 7% %8, "
               "Gesamt-MwSt %9, Brutto %10")
-        .arg(head, tr(words[grouping]))
+        .arg(periodHeading(), tr(words[grouping]))
         .arg(sum.invoiceCount)
         .arg(formatAmount(sum.net19), formatAmount(sum.net7), formatAmount(sum.taxFree), formatAmount(sum.vat19),
              formatAmount(sum.vat7), formatAmount(sum.totalVat), formatAmount(sum.gross));

@@ -82,36 +82,12 @@ QWidget *BookingsPage::createDisplayTab()
     auto *labelling = new QGroupBox(tr("Buchungsbeschriftung im Belegungsplan"));
     auto *box = new QVBoxLayout(labelling);
     box->addWidget(PageLayout::wrappedLabel(tr("Standardeinstellung beim Anlegen einer neuen Buchung:")));
-    const QList<QPair<QString, QString>> choices{
-        {QStringLiteral("main_contact"), tr("Name des Hauptkontaktes")},
-        {QStringLiteral("guest_names"), tr("Die Namen der anreisenden Gäste")},
-        {QStringLiteral("individual"), tr("Individueller Text")},
-    };
-    auto *group = new QButtonGroup(labelling);
-    QList<QRadioButton *> radios;
-    for (const auto &choice : choices) {
-        auto *radio = new QRadioButton(choice.second);
-        radio->setObjectName(QStringLiteral("default_labeling_") + choice.first);
-        group->addButton(radio, int(radios.size()));
-        radios.append(radio);
-        box->addWidget(radio);
-    }
-    radios.first()->setChecked(true);
-    const QString key = QStringLiteral("default_labeling");
-    bind(key, [group, choices] { return QVariant(choices.at(qMax(0, group->checkedId())).first); },
-         [radios, choices](const QVariant &value) {
-             // Any text but the first two is an individual text.
-             int index = int(choices.size()) - 1;
-             for (int i = 0; i < index; ++i) {
-                 if (value.toString() == choices.at(i).first)
-                     index = i;
-             }
-             radios.at(index)->setChecked(true);
-         });
-    connect(group, &QButtonGroup::idToggled, this, [this, key](int, bool on) {
-        if (on)
-            touch(key);
-    });
+    // Any text but the first two is an individual text.
+    bindRadios(box, QStringLiteral("default_labeling"),
+               {{QStringLiteral("main_contact"), tr("Name des Hauptkontaktes")},
+                {QStringLiteral("guest_names"), tr("Die Namen der anreisenden Gäste")},
+                {QStringLiteral("individual"), tr("Individueller Text")}},
+               2);
     auto *countRow = new QHBoxLayout;
     auto *count = new QCheckBox(tr("Zusätzlich die Anzahl der Gäste darstellen"));
     count->setChecked(true);
@@ -244,34 +220,11 @@ QWidget *BookingsPage::createEditingTab()
                QStringLiteral("standard"));
     splitBox->addSpacing(15);
     splitBox->addWidget(PageLayout::wrappedLabel(tr("Modus für das Teilen von Buchungen festlegen (Leere Pakete):")));
-    const QList<QPair<QString, QString>> modes{
-        {QStringLiteral("keep"), tr("In der originalbuchung behalten")},
-        {QStringLiteral("move"), tr("in die splittet out booking verschieben")},
-        {QStringLiteral("both"), tr("Beiden zuweisen")},
-    };
-    auto *emptyGroup = new QButtonGroup(splits);
-    QList<QRadioButton *> emptyRadios;
-    for (const auto &mode : modes) {
-        auto *radio = new QRadioButton(mode.second);
-        radio->setObjectName(QStringLiteral("split_empty_packages_") + mode.first);
-        emptyGroup->addButton(radio, int(emptyRadios.size()));
-        emptyRadios.append(radio);
-        splitBox->addWidget(radio);
-    }
-    emptyRadios.first()->setChecked(true);
-    const QString emptyKey = QStringLiteral("split_empty_packages");
-    bind(emptyKey, [emptyGroup, modes] { return QVariant(modes.at(qMax(0, emptyGroup->checkedId())).first); },
-         [emptyRadios, modes](const QVariant &value) {
-             // An unknown text keeps the mode shown.
-             for (int i = 0; i < modes.size(); ++i) {
-                 if (value.toString() == modes.at(i).first)
-                     emptyRadios.at(i)->setChecked(true);
-             }
-         });
-    connect(emptyGroup, &QButtonGroup::idToggled, this, [this, emptyKey](int, bool on) {
-        if (on)
-            touch(emptyKey);
-    });
+    // An unknown text keeps the mode shown.
+    bindRadios(splitBox, QStringLiteral("split_empty_packages"),
+               {{QStringLiteral("keep"), tr("In der originalbuchung behalten")},
+                {QStringLiteral("move"), tr("in die splittet out booking verschieben")},
+                {QStringLiteral("both"), tr("Beiden zuweisen")}});
     column->addWidget(splits);
     column->addStretch();
     return tab;

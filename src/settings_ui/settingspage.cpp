@@ -3,6 +3,7 @@
 #include "model/datastore.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -78,47 +80,32 @@ void SettingsPage::whileLoading(const std::function<void()> &fill)
 
 QCheckBox *SettingsPage::bindCheck(QCheckBox *box, const QString &key)
 {
-    box->setObjectName(key);
-    bind(key, [box] { return QVariant(box->isChecked()); },
-         [box](const QVariant &value) { box->setChecked(value.toBool()); });
-    connect(box, &QCheckBox::toggled, this, [this, key] { touch(key); });
-    return box;
+    return bindControl(box, key, &QCheckBox::toggled, [box] { return QVariant(box->isChecked()); },
+                       [box](const QVariant &value) { box->setChecked(value.toBool()); });
 }
 
 QSpinBox *SettingsPage::bindSpin(QSpinBox *spin, const QString &key)
 {
-    spin->setObjectName(key);
-    bind(key, [spin] { return QVariant(spin->value()); },
-         [spin](const QVariant &value) { spin->setValue(value.toInt()); });
-    connect(spin, &QSpinBox::valueChanged, this, [this, key] { touch(key); });
-    return spin;
+    return bindControl(spin, key, &QSpinBox::valueChanged, [spin] { return QVariant(spin->value()); },
+                       [spin](const QVariant &value) { spin->setValue(value.toInt()); });
 }
 
 QDoubleSpinBox *SettingsPage::bindDouble(QDoubleSpinBox *spin, const QString &key)
 {
-    spin->setObjectName(key);
-    bind(key, [spin] { return QVariant(spin->value()); },
-         [spin](const QVariant &value) { spin->setValue(value.toDouble()); });
-    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, key] { touch(key); });
-    return spin;
+    return bindControl(spin, key, &QDoubleSpinBox::valueChanged, [spin] { return QVariant(spin->value()); },
+                       [spin](const QVariant &value) { spin->setValue(value.toDouble()); });
 }
 
 QPlainTextEdit *SettingsPage::bindText(QPlainTextEdit *edit, const QString &key)
 {
-    edit->setObjectName(key);
-    bind(key, [edit] { return QVariant(edit->toPlainText()); },
-         [edit](const QVariant &value) { edit->setPlainText(value.toString()); });
-    connect(edit, &QPlainTextEdit::textChanged, this, [this, key] { touch(key); });
-    return edit;
+    return bindControl(edit, key, &QPlainTextEdit::textChanged, [edit] { return QVariant(edit->toPlainText()); },
+                       [edit](const QVariant &value) { edit->setPlainText(value.toString()); });
 }
 
 QSlider *SettingsPage::bindSlider(QSlider *slider, const QString &key)
 {
-    slider->setObjectName(key);
-    bind(key, [slider] { return QVariant(slider->value()); },
-         [slider](const QVariant &value) { slider->setValue(value.toInt()); });
-    connect(slider, &QSlider::valueChanged, this, [this, key] { touch(key); });
-    return slider;
+    return bindControl(slider, key, &QSlider::valueChanged, [slider] { return QVariant(slider->value()); },
+                       [slider](const QVariant &value) { slider->setValue(value.toInt()); });
 }
 
 QLineEdit *SettingsPage::bindLine(QLineEdit *edit, const QString &key)
@@ -137,18 +124,15 @@ QLineEdit *SettingsPage::bindLine(QLineEdit *edit, const QString &key)
 
 QComboBox *SettingsPage::bindComboText(QComboBox *combo, const QString &key)
 {
-    combo->setObjectName(key);
-    bind(key, [combo] { return QVariant(combo->currentText()); },
-         [combo](const QVariant &value) {
-             const QString text = value.toString();
-             if (text.isEmpty())
-                 return;
-             const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-             if (index >= 0)
-                 combo->setCurrentIndex(index);
-         });
-    connect(combo, &QComboBox::currentTextChanged, this, [this, key] { touch(key); });
-    return combo;
+    return bindControl(combo, key, &QComboBox::currentTextChanged, [combo] { return QVariant(combo->currentText()); },
+                       [combo](const QVariant &value) {
+                           const QString text = value.toString();
+                           if (text.isEmpty())
+                               return;
+                           const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                           if (index >= 0)
+                               combo->setCurrentIndex(index);
+                       });
 }
 
 void SettingsPage::bindChoice(QAbstractButton *first, QAbstractButton *second, const QString &key,
@@ -165,6 +149,35 @@ void SettingsPage::bindChoice(QAbstractButton *first, QAbstractButton *second, c
          });
     // Either button's toggle is the one edit of the key.
     connect(first, &QAbstractButton::toggled, this, [this, key] { touch(key); });
+}
+
+void SettingsPage::bindRadios(QBoxLayout *box, const QString &key, const QList<QPair<QString, QString>> &choices,
+                              int fallback)
+{
+    auto *group = new QButtonGroup(this);
+    QList<QRadioButton *> radios;
+    for (const auto &choice : choices) {
+        auto *radio = new QRadioButton(choice.second);
+        radio->setObjectName(key + QLatin1Char('_') + choice.first);
+        group->addButton(radio, int(radios.size()));
+        radios.append(radio);
+        box->addWidget(radio);
+    }
+    radios.first()->setChecked(true);
+    bind(key, [group, choices] { return QVariant(choices.at(qMax(0, group->checkedId())).first); },
+         [radios, choices, fallback](const QVariant &value) {
+             int index = fallback;
+             for (int i = 0; i < choices.size(); ++i) {
+                 if (value.toString() == choices.at(i).first)
+                     index = i;
+             }
+             if (index >= 0)
+                 radios.at(index)->setChecked(true);
+         });
+    connect(group, &QButtonGroup::idToggled, this, [this, key](int, bool on) {
+        if (on)
+            touch(key);
+    });
 }
 
 QFormLayout *SettingsPage::addFormBox(const QString &title)

@@ -4,6 +4,7 @@
 #include "settings/settingscatalogue.h"
 
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,7 @@
 
 class DataStore;
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -80,10 +82,27 @@ protected:
     // The item with exactly the stored text; another text leaves the combo
     // where it is.
     QComboBox *bindComboText(QComboBox *combo, const QString &key);
+    // One radio button per choice (the stored text, the label) for a text
+    // key, added to `box`, the first checked. A text no choice stands for
+    // checks the `fallback` button; with -1 it leaves the buttons as they are.
+    void bindRadios(QBoxLayout *box, const QString &key, const QList<QPair<QString, QString>> &choices,
+                    int fallback = -1);
     // Two exclusive buttons for one text key: `first` stands for
     // `firstValue`, anything else shows `second` and is read as `secondValue`.
     void bindChoice(QAbstractButton *first, QAbstractButton *second, const QString &key,
                     const QString &firstValue, const QString &secondValue);
+
+    // Names the control after its key, binds it and takes `changed` as the
+    // user's edit.
+    template<typename Control, typename Signal>
+    Control *bindControl(Control *control, const QString &key, Signal changed, std::function<QVariant()> read,
+                         std::function<void(const QVariant &)> show)
+    {
+        control->setObjectName(key);
+        bind(key, std::move(read), std::move(show));
+        connect(control, changed, this, [this, key] { touch(key); });
+        return control;
+    }
 
     // Runs `fill` as a load: control changes on the way are no edits.
     void whileLoading(const std::function<void()> &fill);

@@ -98,6 +98,34 @@ void TemplateListPage::changed()
     touch(recordsKey);
 }
 
+template<typename Dialog, typename Record>
+void TemplateListPage::editTemplate(const Record *(DocumentRecords::*find)(int) const,
+                                    bool (DocumentRecords::*update)(const Record &))
+{
+    const int id = currentId();
+    if (!store() || id <= 0)
+        return;
+    const Record *found = (store()->documents().*find)(id);
+    if (!found)
+        return;
+    Record copy = *found;
+    Dialog dialog(&copy, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.getTemplate(&copy);
+    (store()->documents().*update)(copy);
+    changed();
+}
+
+void TemplateListPage::removeTemplate(bool (DocumentRecords::*remove)(int))
+{
+    const int id = currentId();
+    if (!store() || id <= 0)
+        return;
+    (store()->documents().*remove)(id);
+    changed();
+}
+
 void TemplateListPage::selectionChanged()
 {
     const bool current = m_table->currentRow() >= 0 && !m_table->selectedItems().isEmpty();
@@ -207,28 +235,13 @@ void InvoiceTemplatePage::add()
 
 void InvoiceTemplatePage::edit()
 {
-    const int id = currentId();
-    if (!store() || id <= 0)
-        return;
-    const InvoiceTemplate *found = store()->documents().invoiceTemplateById(id);
-    if (!found)
-        return;
-    InvoiceTemplate copy = *found;
-    InvoiceTemplateEditDialog dialog(&copy, window());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    dialog.getTemplate(&copy);
-    store()->documents().updateInvoiceTemplate(copy);
-    changed();
+    editTemplate<InvoiceTemplateEditDialog>(&DocumentRecords::invoiceTemplateById,
+                                            &DocumentRecords::updateInvoiceTemplate);
 }
 
 void InvoiceTemplatePage::remove()
 {
-    const int id = currentId();
-    if (!store() || id <= 0)
-        return;
-    store()->documents().deleteInvoiceTemplate(id);
-    changed();
+    removeTemplate(&DocumentRecords::deleteInvoiceTemplate);
 }
 
 EmailTemplatePage::EmailTemplatePage(DataStore *store, QWidget *parent)
@@ -276,26 +289,10 @@ void EmailTemplatePage::add()
 
 void EmailTemplatePage::edit()
 {
-    const int id = currentId();
-    if (!store() || id <= 0)
-        return;
-    const EmailTemplate *found = store()->documents().emailTemplateById(id);
-    if (!found)
-        return;
-    EmailTemplate copy = *found;
-    EmailTemplateEditDialog dialog(&copy, window());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    dialog.getTemplate(&copy);
-    store()->documents().updateEmailTemplate(copy);
-    changed();
+    editTemplate<EmailTemplateEditDialog>(&DocumentRecords::emailTemplateById, &DocumentRecords::updateEmailTemplate);
 }
 
 void EmailTemplatePage::remove()
 {
-    const int id = currentId();
-    if (!store() || id <= 0)
-        return;
-    store()->documents().deleteEmailTemplate(id);
-    changed();
+    removeTemplate(&DocumentRecords::deleteEmailTemplate);
 }

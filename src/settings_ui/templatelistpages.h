@@ -2,6 +2,7 @@
 
 #include "settings_ui/settingspage.h"
 
+class DocumentRecords;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
@@ -27,6 +28,13 @@ protected:
     void setRow(int row, const QStringList &cells, int id);
     // A record changed in the store: the window is to save it.
     void changed();
+
+    // The current row's document template, edited in its dialog and stored
+    // when accepted, or deleted.
+    template<typename Dialog, typename Record>
+    void editTemplate(const Record *(DocumentRecords::*find)(int) const,
+                      bool (DocumentRecords::*update)(const Record &));
+    void removeTemplate(bool (DocumentRecords::*remove)(int));
 
     virtual void refresh() = 0;
     virtual void add() = 0;

@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/promptanswers.h"
+#include "ui/thememanager.h"
 
 #include "pdftools.h"
 #include "support/testbuttons.h"
@@ -64,6 +65,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void status_data();
     void status();
+    void pagesFollowTheme();
     void unknownConfirmation();
     void printAndPdfBuildAnew();
 };
@@ -89,6 +91,20 @@ void TestConfirmationViewerDialog::status()
     QCOMPARE(label->styleSheet(), QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
     QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Bestätigungsnummer: BE-1/2025")));
     QCOMPARE(viewer.minimumSize(), QSize(800, 900));
+}
+
+// The view's page in the dark theme's colours, the paper page light.
+void TestConfirmationViewerDialog::pagesFollowTheme()
+{
+    ConfirmationViewerFixture f;
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    ConfirmationViewerDialog viewer(&f.store, f.confirmation(1));
+    const QString screen = viewer.screenHtml();
+    const QString paper = viewer.generateHtml();
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    QVERIFY(screen.contains(QStringLiteral("#1e1e1e")));
+    QVERIFY(!paper.isEmpty());
+    QVERIFY(!paper.contains(QStringLiteral("#1e1e1e")));
 }
 
 void TestConfirmationViewerDialog::unknownConfirmation()

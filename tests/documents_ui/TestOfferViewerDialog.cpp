@@ -6,6 +6,7 @@
 #include "support/testmain.h"
 #include "ui/iconfont.h"
 #include "ui/promptanswers.h"
+#include "ui/thememanager.h"
 
 #include "pdftools.h"
 #include "support/testbuttons.h"
@@ -72,6 +73,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void status_data();
     void status();
+    void pagesFollowTheme();
     void printAndPdfKeepTheOpenedText();
     void unknownOffer();
 };
@@ -97,6 +99,20 @@ void TestOfferViewerDialog::status()
     QVERIFY(viewer.findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Angebotsnummer: AN-1-20250301")));
     QVERIFY(buttonWithText(viewer, QStringLiteral("Drucken"))->isEnabled());
     QVERIFY(buttonWithText(viewer, QStringLiteral("PDF Export"))->isEnabled());
+}
+
+// The view's page in the dark theme's colours, the paper page light.
+void TestOfferViewerDialog::pagesFollowTheme()
+{
+    OfferViewerFixture f;
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    OfferViewerDialog viewer(&f.store, f.offer(1));
+    const QString screen = viewer.screenHtml();
+    const QString paper = viewer.buildOfferHtml();
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    QVERIFY(screen.contains(QStringLiteral("#1e1e1e")));
+    QVERIFY(!paper.isEmpty());
+    QVERIFY(!paper.contains(QStringLiteral("#1e1e1e")));
 }
 
 void TestOfferViewerDialog::printAndPdfKeepTheOpenedText()
