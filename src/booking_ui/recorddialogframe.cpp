@@ -1,9 +1,12 @@
 #include "booking_ui/recorddialogframe.h"
 
+#include "ui/amountspinbox.h"
+
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace RecordDialogFrame {
@@ -27,6 +30,23 @@ QDateEdit *dateField(const QDate &date, QWidget *parent)
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return edit;
+}
+
+QTextEdit *textField(int maxHeight, QWidget *parent)
+{
+    auto *edit = new QTextEdit(parent);
+    edit->setMaximumHeight(maxHeight);
+    return edit;
+}
+
+AmountSpinBox *euroField(double minimum, double value, QWidget *parent)
+{
+    auto *spin = new AmountSpinBox(parent);
+    spin->setRange(minimum, 100000.0);
+    spin->setDecimals(2);
+    spin->setSuffix(QStringLiteral(" €"));
+    spin->setValue(value);
+    return spin;
 }
 
 } // namespace RecordDialogFrame
