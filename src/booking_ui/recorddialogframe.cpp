@@ -1,10 +1,10 @@
 #include "booking_ui/recorddialogframe.h"
 
 #include "ui/amountspinbox.h"
+#include "ui/widgethelpers.h"
 
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -17,10 +17,7 @@ QFormLayout *build(QDialog *dialog, const std::function<void()> &onAccept)
     auto *layout = new QVBoxLayout(dialog);
     auto *form = new QFormLayout;
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, onAccept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(dialog, onAccept));
     return form;
 }
 
