@@ -34,7 +34,7 @@ bool isListedLetter(const Correspondence &letter)
 }
 
 template<typename Record, typename Keep>
-QList<int> idsWhere(const BookingDocumentRecords::Records<Record> &records, const Keep &keep)
+QList<int> idsWhere(const RecordSnapshot<Record> &records, const Keep &keep)
 {
     QList<int> ids;
     for (int id : records.ids()) {

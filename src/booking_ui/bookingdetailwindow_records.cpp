@@ -13,6 +13,7 @@
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 #include "ui/paymentform.h"
+#include "ui/widgethelpers.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -117,14 +118,12 @@ QDateEdit *BookingDetailWindow::dayField(const QDate &day, QWidget *parent)
 
 bool BookingDetailWindow::runFormDialog(QDialog &dialog, QFormLayout *form, bool pdfExport)
 {
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QDialogButtonBox *buttons = okCancelButtons(&dialog);
     if (pdfExport) {
         // The booking's summary; the dialog stays open.
         QPushButton *pdf = buttons->addButton(tr("PDF Export"), QDialogButtonBox::ActionRole);
         connect(pdf, &QPushButton::clicked, this, &BookingDetailWindow::exportPdf);
     }
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -378,11 +378,7 @@ void BookingDetailWindow::addService()
     form->addRow(tr("Einheit:"), unit);
     form->addRow(tr("Rabatt:"), discount);
     form->addRow(tr("Beschreibung:"), description);
-    auto *vatRate = new QComboBox(&dialog);
-    vatRate->setObjectName(QStringLiteral("serviceVatRate"));
-    TableStyleHelpers::fillVatRateCombo(vatRate, m_store->reference().vatRates());
-    TableStyleHelpers::selectVatRate(
-        vatRate, m_store->reference().defaultServiceVatRate(QStringLiteral("extra"), m_booking));
+    QComboBox *vatRate = PriceTable::extraVatCombo(*m_store, m_booking, &dialog);
     form->addRow(tr("MwSt.-Satz:"), vatRate);
     if (!runFormDialog(dialog, form, false))
         return;

@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -117,6 +118,17 @@ void BookingDialog::createGeneralTab()
         layout->addWidget(bookingTabs);
     }
     tabWidget->addTab(generalTab, tr("Allgemein"));
+}
+
+QWidget *BookingDialog::storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(10, 10, 10, 10);
+    *layout = stored ? column : nullptr;
+    if (!stored)
+        column->addWidget(new QLabel(unsavedHint, page));
+    return page;
 }
 
 void BookingDialog::setInitialValues(int roomId, const QDate &arrival, const QDate &departure)

@@ -30,6 +30,7 @@ class QTableWidget;
 class QTabWidget;
 class QTextEdit;
 class QTimeEdit;
+class QVBoxLayout;
 class QWidget;
 class StayForm;
 struct StayValues;
@@ -124,6 +125,10 @@ private:
     void followStay();
     // The models of the booking's records for the pages of a stored booking.
     void followRecords();
+    // A page of the stored booking's tabs: `layout` gets its column. Until
+    // the booking is stored `unsavedHint` alone fills it, and `layout`
+    // stays null.
+    static QWidget *storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout);
     QWidget *createServicesTab();
     QWidget *createGuestsTab();
     QWidget *createCorrespondenceTab();

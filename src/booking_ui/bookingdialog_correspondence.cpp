@@ -16,6 +16,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "ui/widgethelpers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -67,10 +68,7 @@ QDate BookingDialog::askInvoicePaidDate(QWidget *parent, const QDate &initial)
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     form->addRow(tr("Bezahlt am:"), dateEdit);
     layout->addLayout(form);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(box);
+    layout->addWidget(okCancelButtons(&dialog));
     return dialog.exec() == QDialog::Accepted ? dateEdit->date() : QDate();
 }
 
@@ -78,13 +76,11 @@ QWidget *BookingDialog::createCorrespondenceTab()
 {
     correspondenceTable = nullptr;
 
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(10, 10, 10, 10);
-    if (!editMode) {
-        layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."), page));
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = storedBookingPage(
+        editMode, tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."), &layout);
+    if (!layout)
         return page;
-    }
     followRecords();
 
     correspondenceTable = RecordView::create(correspondenceModel, RecordView::Columns::FitContents, page);
@@ -256,13 +252,10 @@ void BookingDialog::createInvoice()
 
 QWidget *BookingDialog::createOverviewTab()
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(10, 10, 10, 10);
-    if (!editMode || !dataStore) {
-        layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung."), page));
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = storedBookingPage(editMode && dataStore, tr("Bitte speichern Sie zuerst die Buchung."), &layout);
+    if (!layout)
         return page;
-    }
 
     const Guest *guest = dataStore->guestService().guestById(booking.guest_id);
     const Room *room = dataStore->reference().roomById(booking.room_id);

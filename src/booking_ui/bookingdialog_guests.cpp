@@ -11,6 +11,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "ui/widgethelpers.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -43,13 +44,10 @@ QWidget *BookingDialog::createGuestsTab()
 {
     additionalGuestsTable = nullptr;
 
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(10, 10, 10, 10);
-    if (!editMode) {
-        layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung."), page));
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = storedBookingPage(editMode, tr("Bitte speichern Sie zuerst die Buchung."), &layout);
+    if (!layout)
         return page;
-    }
 
     if (const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr) {
         auto *mainBox = new QGroupBox(tr("Hauptgast"), page);
@@ -189,10 +187,7 @@ void BookingDialog::editAdditionalGuest()
     form->addRow(tr("Abreise:"), departure);
     form->addRow(tr("Notizen:"), notes);
     layout->addLayout(form);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(box);
+    layout->addWidget(okCancelButtons(&dialog));
 
     if (dialog.exec() != QDialog::Accepted)
         return;

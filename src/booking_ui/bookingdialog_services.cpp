@@ -22,6 +22,7 @@
 #include "model/referencedata.h"
 #include "ui/amountspinbox.h"
 #include "ui/tablestylehelpers.h"
+#include "ui/widgethelpers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -131,13 +132,11 @@ QWidget *BookingDialog::createServicesTab()
     cityTaxPerNightSpinBox = nullptr;
     cityTaxTotalLabel = nullptr;
 
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(10, 10, 10, 10);
-    if (!editMode) {
-        layout->addWidget(new QLabel(tr("Bitte speichern Sie zuerst die Buchung, um Leistungen hinzuzufügen."), page));
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = storedBookingPage(
+        editMode, tr("Bitte speichern Sie zuerst die Buchung, um Leistungen hinzuzufügen."), &layout);
+    if (!layout)
         return page;
-    }
     followRecords();
 
     servicesTabs = new QTabWidget(page);
@@ -496,19 +495,12 @@ void BookingDialog::addService()
     toEdit->setObjectName(QStringLiteral("serviceTo"));
     toEdit->setCalendarPopup(true);
     form->addRow(tr("Bis:"), toEdit);
-    auto *vatRateCombo = new QComboBox(&dialog);
-    vatRateCombo->setObjectName(QStringLiteral("serviceVatRate"));
-    TableStyleHelpers::fillVatRateCombo(vatRateCombo, dataStore->reference().vatRates());
-    TableStyleHelpers::selectVatRate(
-        vatRateCombo, dataStore->reference().defaultServiceVatRate(QStringLiteral("extra"), booking));
+    QComboBox *vatRateCombo = PriceTable::extraVatCombo(*dataStore, booking, &dialog);
     form->addRow(tr("MwSt.-Satz:"), vatRateCombo);
 
     auto *layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(&dialog));
     if (dialog.exec() != QDialog::Accepted)
         return;
 

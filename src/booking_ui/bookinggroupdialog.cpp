@@ -28,8 +28,7 @@ void BookingGroupDialog::setupUi()
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptGroup(); });
     m_nameEdit = new QLineEdit(this);
     form->addRow(tr("Name:"), m_nameEdit);
-    m_descriptionEdit = new QTextEdit(this);
-    m_descriptionEdit->setMaximumHeight(100);
+    m_descriptionEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Beschreibung:"), m_descriptionEdit);
     m_typeCombo = new QComboBox(this);
     // The type is stored as the text shown.
@@ -46,8 +45,7 @@ void BookingGroupDialog::setupUi()
     form->addRow(tr("Startdatum:"), m_startDateEdit);
     m_endDateEdit = RecordDialogFrame::dateField(today.addDays(7), this);
     form->addRow(tr("Enddatum:"), m_endDateEdit);
-    m_notesEdit = new QTextEdit(this);
-    m_notesEdit->setMaximumHeight(100);
+    m_notesEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Notizen:"), m_notesEdit);
 }
 

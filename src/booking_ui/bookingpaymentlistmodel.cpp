@@ -25,24 +25,17 @@ QStringList BookingPaymentListModel::headers() const
 
 QList<int> BookingPaymentListModel::currentIds() const
 {
-    m_payments.clear();
-    QList<int> ids;
-    for (const Payment &payment : dataStore()->records().paymentsForBooking(m_bookingId)) {
-        if (m_payments.contains(payment.id))
-            continue;
-        m_payments.insert(payment.id, payment);
-        ids.append(payment.id);
-    }
-    return ids;
+    m_payments.assign(dataStore()->records().paymentsForBooking(m_bookingId));
+    return m_payments.ids();
 }
 
 QStringList BookingPaymentListModel::buildRow(int id) const
 {
-    const auto it = m_payments.constFind(id);
-    if (it == m_payments.cend())
+    const Payment *payment = m_payments.find(id);
+    if (!payment)
         return {};
-    return {CellText::dateText(it->payment_date.date()), CurrencyFormat::fromDataStore(dataStore()).format(it->amount()),
-            it->method, it->notes};
+    return {CellText::dateText(payment->payment_date.date()),
+            CurrencyFormat::fromDataStore(dataStore()).format(payment->amount()), payment->method, payment->notes};
 }
 
 RecordTableModel::Touch BookingPaymentListModel::touchedBy(const ModelChange &change) const

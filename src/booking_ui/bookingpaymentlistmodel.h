@@ -1,9 +1,8 @@
 #pragma once
 
+#include "booking_ui/recordsnapshot.h"
 #include "model/bookingitems.h"
 #include "ui/cachedrecordtablemodel.h"
-
-#include <QHash>
 
 // The payments of one booking in the model's order: "Datum", "Betrag",
 // "Zahlungsart" and the notes, whose header each table names itself.
@@ -26,5 +25,5 @@ private:
     QString m_notesHeader;
     int m_bookingId = 0;
     // The payments as last read, for the cells.
-    mutable QHash<int, Payment> m_payments;
+    mutable RecordSnapshot<Payment> m_payments;
 };

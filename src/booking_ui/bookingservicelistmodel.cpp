@@ -35,28 +35,21 @@ QStringList BookingServiceListModel::headers() const
 
 QList<int> BookingServiceListModel::currentIds() const
 {
-    m_services.clear();
-    QList<int> ids;
-    for (const Service &service : dataStore()->records().servicesForBooking(m_bookingId)) {
-        if (!isExtra(service) || m_services.contains(service.id))
-            continue;
-        m_services.insert(service.id, service);
-        ids.append(service.id);
-    }
-    return ids;
+    m_services.assign(dataStore()->records().servicesForBooking(m_bookingId), isExtra);
+    return m_services.ids();
 }
 
 QStringList BookingServiceListModel::buildRow(int id) const
 {
-    const auto it = m_services.constFind(id);
-    if (it == m_services.cend())
+    const Service *service = m_services.find(id);
+    if (!service)
         return {};
     const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
     const auto amount = [&](double euros) {
         return m_amounts == Amounts::WithCurrency ? money.format(euros) : CellText::amountText(euros);
     };
-    return {CellText::dateText(it->from_date), CellText::dateText(it->to_date), amount(it->unitPrice()),
-            amount(it->discountAmount()), it->price_unit, it->description};
+    return {CellText::dateText(service->from_date), CellText::dateText(service->to_date), amount(service->unitPrice()),
+            amount(service->discountAmount()), service->price_unit, service->description};
 }
 
 QVariant BookingServiceListModel::cell(int id, int column, int role) const

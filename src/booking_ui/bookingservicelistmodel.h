@@ -1,9 +1,8 @@
 #pragma once
 
+#include "booking_ui/recordsnapshot.h"
 #include "model/bookingitems.h"
 #include "ui/cachedrecordtablemodel.h"
-
-#include <QHash>
 
 #include <functional>
 
@@ -41,5 +40,5 @@ private:
     Amounts m_amounts;
     int m_bookingId = 0;
     CellEdit m_edit;
-    mutable QHash<int, Service> m_services;
+    mutable RecordSnapshot<Service> m_services;
 };

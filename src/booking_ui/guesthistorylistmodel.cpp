@@ -29,29 +29,23 @@ QStringList GuestHistoryListModel::headers() const
 
 QList<int> GuestHistoryListModel::currentIds() const
 {
-    m_stays.clear();
-    if (!dataStore()->guestService().guestById(m_guestId))
+    if (!dataStore()->guestService().guestById(m_guestId)) {
+        m_stays.clear();
         return {};
-    QList<Booking> stays;
-    for (const Booking &other : dataStore()->bookings()) {
-        if (other.guest_id == m_guestId && other.id != m_exceptBookingId && !m_stays.contains(other.id)) {
-            m_stays.insert(other.id, other);
-            stays.append(other);
-        }
     }
-    std::stable_sort(stays.begin(), stays.end(),
-                     [](const Booking &a, const Booking &b) { return a.start_date > b.start_date; });
-    QList<int> ids;
-    ids.reserve(stays.size());
-    for (const Booking &stay : std::as_const(stays))
-        ids.append(stay.id);
+    m_stays.assign(dataStore()->bookings(), [this](const Booking &other) {
+        return other.guest_id == m_guestId && other.id != m_exceptBookingId;
+    });
+    QList<int> ids = m_stays.ids();
+    std::stable_sort(ids.begin(), ids.end(),
+                     [this](int a, int b) { return m_stays.find(a)->start_date > m_stays.find(b)->start_date; });
     return ids;
 }
 
 QStringList GuestHistoryListModel::buildRow(int id) const
 {
-    const auto stay = m_stays.constFind(id);
-    if (stay == m_stays.cend())
+    const Booking *stay = m_stays.find(id);
+    if (!stay)
         return {};
     const Room *room = dataStore()->reference().roomById(stay->room_id);
     return {QStringLiteral("#%1").arg(stay->id), room ? room->name : tr("Unbekannt"),

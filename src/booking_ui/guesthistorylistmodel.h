@@ -1,9 +1,8 @@
 #pragma once
 
+#include "booking_ui/recordsnapshot.h"
 #include "model/booking.h"
 #include "ui/cachedrecordtablemodel.h"
-
-#include <QHash>
 
 // A guest's other bookings, the latest arrival first: "Buchung", "Zimmer",
 // "Anreise", "Abreise", "Nächte", "Status" and "Umsatz".
@@ -28,5 +27,5 @@ private:
     int m_guestId = 0;
     int m_exceptBookingId = 0;
     // The bookings as last read, for the cells.
-    mutable QHash<int, Booking> m_stays;
+    mutable RecordSnapshot<Booking> m_stays;
 };

@@ -2,6 +2,7 @@
 
 #include "documents/currencyformat.h"
 #include "model/documents.h"
+#include "ui/widgethelpers.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -66,10 +67,7 @@ QDate askPaidDate(QWidget *parent, const QDate &initial)
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     form->addRow(tr("Bezahlt am:"), dateEdit);
     layout->addLayout(form);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(box);
+    layout->addWidget(okCancelButtons(&dialog));
     return dialog.exec() == QDialog::Accepted ? dateEdit->date() : QDate();
 }
 

@@ -25,14 +25,9 @@ void PackageDialog::setupUi()
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptPackage(); });
     m_nameEdit = new QLineEdit(this);
     form->addRow(tr("Name:"), m_nameEdit);
-    m_descriptionEdit = new QTextEdit(this);
-    m_descriptionEdit->setMaximumHeight(100);
+    m_descriptionEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Beschreibung:"), m_descriptionEdit);
-    m_basePriceSpin = new AmountSpinBox(this);
-    m_basePriceSpin->setRange(0.0, 100000.0);
-    m_basePriceSpin->setDecimals(2);
-    m_basePriceSpin->setSuffix(QStringLiteral(" €"));
-    m_basePriceSpin->setValue(0.0);
+    m_basePriceSpin = RecordDialogFrame::euroField(0.0, 0.0, this);
     form->addRow(tr("Grundpreis:"), m_basePriceSpin);
 }
 

@@ -1,7 +1,10 @@
 #include "booking_ui/pricetable.h"
 
+#include "model/datastore.h"
+#include "model/referencedata.h"
 #include "ui/tablestylehelpers.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTableWidget>
 
@@ -26,6 +29,15 @@ QTableWidget *create(QWidget *parent)
     table->setHorizontalHeaderLabels(headers());
     setUp(table);
     return table;
+}
+
+QComboBox *extraVatCombo(const DataStore &store, const Booking &booking, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("serviceVatRate"));
+    TableStyleHelpers::fillVatRateCombo(combo, store.reference().vatRates());
+    TableStyleHelpers::selectVatRate(combo, store.reference().defaultServiceVatRate(QStringLiteral("extra"), booking));
+    return combo;
 }
 
 } // namespace PriceTable

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+struct Booking;
+class DataStore;
+class QComboBox;
 class QTableView;
 class QTableWidget;
 class QWidget;
@@ -16,5 +19,8 @@ QStringList headers();
 // The look and edit triggers of a price table, for a view with its model set.
 void setUp(QTableView *table);
 QTableWidget *create(QWidget *parent);
+// The VAT rate of a new extra service of `booking`, preset to the house's
+// rate for extras.
+QComboBox *extraVatCombo(const DataStore &store, const Booking &booking, QWidget *parent);
 
 } // namespace PriceTable

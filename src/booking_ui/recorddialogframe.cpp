@@ -1,9 +1,12 @@
 #include "booking_ui/recorddialogframe.h"
 
+#include "ui/amountspinbox.h"
+#include "ui/widgethelpers.h"
+
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace RecordDialogFrame {
@@ -14,10 +17,7 @@ QFormLayout *build(QDialog *dialog, const std::function<void()> &onAccept)
     auto *layout = new QVBoxLayout(dialog);
     auto *form = new QFormLayout;
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, onAccept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(dialog, onAccept));
     return form;
 }
 
@@ -27,6 +27,23 @@ QDateEdit *dateField(const QDate &date, QWidget *parent)
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return edit;
+}
+
+QTextEdit *textField(int maxHeight, QWidget *parent)
+{
+    auto *edit = new QTextEdit(parent);
+    edit->setMaximumHeight(maxHeight);
+    return edit;
+}
+
+AmountSpinBox *euroField(double minimum, double value, QWidget *parent)
+{
+    auto *spin = new AmountSpinBox(parent);
+    spin->setRange(minimum, 100000.0);
+    spin->setDecimals(2);
+    spin->setSuffix(QStringLiteral(" €"));
+    spin->setValue(value);
+    return spin;
 }
 
 } // namespace RecordDialogFrame

@@ -32,8 +32,7 @@ RoomDialog::RoomDialog(DataStore *store, const Room *room, QWidget *parent)
     form->addRow(tr("Stockwerk:"), m_floorEdit);
     m_buildingEdit = new QLineEdit(this);
     form->addRow(tr("Gebäude:"), m_buildingEdit);
-    m_descriptionEdit = new QTextEdit(this);
-    m_descriptionEdit->setMaximumHeight(100);
+    m_descriptionEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Beschreibung:"), m_descriptionEdit);
 
     if (m_editing) {

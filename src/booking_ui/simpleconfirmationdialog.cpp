@@ -23,8 +23,7 @@ void SimpleConfirmationDialog::setupUi()
     form->addRow(tr("Bestätigungsnummer:"), m_numberEdit);
     m_issueDateEdit = RecordDialogFrame::dateField(QDate::currentDate(), this);
     form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
-    m_notesEdit = new QTextEdit(this);
-    m_notesEdit->setMaximumHeight(100);
+    m_notesEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Notizen:"), m_notesEdit);
 }
 

@@ -33,14 +33,9 @@ void SimpleInvoiceDialog::setupUi()
     form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
     m_dueDateEdit = RecordDialogFrame::dateField(today.addDays(14), this);
     form->addRow(tr("Fälligkeitsdatum:"), m_dueDateEdit);
-    m_totalSpin = new AmountSpinBox(this);
-    m_totalSpin->setRange(0.01, 100000.0);
-    m_totalSpin->setDecimals(2);
-    m_totalSpin->setSuffix(QStringLiteral(" €"));
-    m_totalSpin->setValue(m_booking.totalPrice());
+    m_totalSpin = RecordDialogFrame::euroField(0.01, m_booking.totalPrice(), this);
     form->addRow(tr("Gesamtbetrag:"), m_totalSpin);
-    m_notesEdit = new QTextEdit(this);
-    m_notesEdit->setMaximumHeight(100);
+    m_notesEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Notizen:"), m_notesEdit);
 }
 

@@ -53,14 +53,9 @@ void SimpleOfferDialog::setupUi()
     form->addRow(tr("Angebotsdatum:"), m_issueDateEdit);
     m_validUntilEdit = RecordDialogFrame::dateField(today.addDays(14), this);
     form->addRow(tr("Gültig bis:"), m_validUntilEdit);
-    m_totalSpin = new AmountSpinBox(this);
-    m_totalSpin->setRange(0.01, 100000.0);
-    m_totalSpin->setDecimals(2);
-    m_totalSpin->setSuffix(QStringLiteral(" €"));
-    m_totalSpin->setValue(InvoiceLineBuilder::bookingTotal(m_store, m_booking));
+    m_totalSpin = RecordDialogFrame::euroField(0.01, InvoiceLineBuilder::bookingTotal(m_store, m_booking), this);
     form->addRow(tr("Gesamtbetrag:"), m_totalSpin);
-    m_notesEdit = new QTextEdit(this);
-    m_notesEdit->setMaximumHeight(80);
+    m_notesEdit = RecordDialogFrame::textField(80, this);
     form->addRow(tr("Notizen:"), m_notesEdit);
 }
 

@@ -10,27 +10,44 @@
 
 namespace {
 
-QString auditGuestName(const DataStore *store, const Booking &booking)
+using Outcome = StayCommands::Outcome;
+
+// The booking a command may change; null, with the outcome, when there is
+// none or the user may not edit bookings.
+const Booking *bookingToChange(DataStore *store, int bookingId, QWidget *parent, Outcome &refusal)
 {
-    const Guest *guest = store->guestService().guestById(booking.guest_id);
-    return guest ? guestDisplayName(*guest) : QStringLiteral("(unbekannt)");
+    const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
+    if (!booking) {
+        refusal = Outcome::NotFound;
+        return nullptr;
+    }
+    if (!EditAccess::allowed(parent, store, EditArea::Bookings)) {
+        refusal = Outcome::Refused;
+        return nullptr;
+    }
+    return booking;
+}
+
+// This booking alone: the rest of its group keeps its statuses. The audit
+// entry names the guest as stored after the change.
+Outcome changeStatus(DataStore *store, int bookingId, BookingStatus status,
+                     void (AuditLogger::*log)(int, const QString &))
+{
+    store->bookingService().setBookingStatus(bookingId, status);
+    const Booking *stored = store->bookingService().bookingById(bookingId);
+    const Guest *guest = store->guestService().guestById(stored->guest_id);
+    (AuditLogger::instance().*log)(bookingId, guest ? guestDisplayName(*guest) : QStringLiteral("(unbekannt)"));
+    return Outcome::Done;
 }
 
 } // namespace
 
-void StayCommands::setStatus(DataStore *store, int bookingId, int status)
-{
-    // This booking alone: the rest of its group keeps its statuses.
-    store->bookingService().setBookingStatus(bookingId, static_cast<BookingStatus>(status));
-}
-
 StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWidget *parent)
 {
-    const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
+    Outcome refusal = Outcome::Refused;
+    const Booking *booking = bookingToChange(store, bookingId, parent, refusal);
     if (!booking)
-        return Outcome::NotFound;
-    if (!EditAccess::allowed(parent, store, EditArea::Bookings))
-        return Outcome::Refused;
+        return refusal;
     const auto status = booking->status;
     if (status == BookingStatus::CheckedIn) {
         MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits eingecheckt."));
@@ -40,19 +57,15 @@ StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWi
         MessagePrompt::warning(parent, tr("Warnung"), tr("Diese Buchung kann nicht mehr eingecheckt werden."));
         return Outcome::Refused;
     }
-    setStatus(store, bookingId, int(BookingStatus::CheckedIn));
-    const Booking *stored = store->bookingService().bookingById(bookingId);
-    AuditLogger::instance().logCheckIn(bookingId, auditGuestName(store, *stored));
-    return Outcome::Done;
+    return changeStatus(store, bookingId, BookingStatus::CheckedIn, &AuditLogger::logCheckIn);
 }
 
 StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QWidget *parent)
 {
-    const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
+    Outcome refusal = Outcome::Refused;
+    const Booking *booking = bookingToChange(store, bookingId, parent, refusal);
     if (!booking)
-        return Outcome::NotFound;
-    if (!EditAccess::allowed(parent, store, EditArea::Bookings))
-        return Outcome::Refused;
+        return refusal;
     const auto status = booking->status;
     if (status == BookingStatus::CheckedOut) {
         MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits ausgecheckt."));
@@ -70,8 +83,5 @@ StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QW
         if (booking->status == BookingStatus::CheckedOut)
             return Outcome::Refused;
     }
-    setStatus(store, bookingId, int(BookingStatus::CheckedOut));
-    const Booking *stored = store->bookingService().bookingById(bookingId);
-    AuditLogger::instance().logCheckOut(bookingId, auditGuestName(store, *stored));
-    return Outcome::Done;
+    return changeStatus(store, bookingId, BookingStatus::CheckedOut, &AuditLogger::logCheckOut);
 }

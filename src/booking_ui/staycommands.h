@@ -33,7 +33,4 @@ public:
     // Checked in becomes checked out at once; any other status but checked
     // out only after the user confirms.
     static Outcome checkOut(DataStore *store, int bookingId, QWidget *parent);
-
-private:
-    static void setStatus(DataStore *store, int bookingId, int status);
 };

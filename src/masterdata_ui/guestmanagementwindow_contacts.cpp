@@ -8,6 +8,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "ui/iconfont.h"
+#include "ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,10 +217,7 @@ void GuestManagementWindow::onAddressFormatClicked()
                               dialog);
     sample->setObjectName(QStringLiteral("card"));
     layout->addWidget(sample);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog->exec() == QDialog::Accepted)
         chosenAddressFormat = country->currentText();
     delete dialog;

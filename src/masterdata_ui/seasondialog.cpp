@@ -3,6 +3,7 @@
 #include "masterdata_ui/pricefields.h"
 
 #include "ui/messageprompt.h"
+#include "ui/widgethelpers.h"
 #include "foundation/money.h"
 
 #include <QDateEdit>
@@ -41,10 +42,7 @@ void SeasonDialog::setupUi()
     form->addRow(tr("Min. Nächte:"), m_minNightsSpin);
     form->addRow(tr("Notizen:"), m_notesEdit);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SeasonDialog::onAccept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    form->addRow(okCancelButtons(this, [this] { onAccept(); }));
 }
 
 SeasonalPrice SeasonDialog::entered() const

@@ -1,5 +1,7 @@
 #include "ui/widgethelpers.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QStyle>
@@ -31,4 +33,15 @@ QFormLayout *formTab(QWidget **tab)
     layout->addLayout(form);
     layout->addStretch();
     return form;
+}
+
+QDialogButtonBox *okCancelButtons(QDialog *dialog, const std::function<void()> &onAccept)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    if (onAccept)
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, onAccept);
+    else
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }

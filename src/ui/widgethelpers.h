@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QDialog;
+class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QString;
@@ -14,3 +18,7 @@ void setTextShown(QLabel *label, const QString &text);
 
 // A new tab page holding a form with room below it; *tab gets the page.
 QFormLayout *formTab(QWidget **tab);
+
+// OK and Cancel below a dialog's fields: OK runs `onAccept` (accepts the
+// dialog when there is none), Cancel rejects it.
+QDialogButtonBox *okCancelButtons(QDialog *dialog, const std::function<void()> &onAccept = {});

@@ -117,19 +117,12 @@ void AuditLogDialog::setupUi()
     setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_exportButton = new QPushButton(tr("CSV exportieren"), this);
     m_clearOldButton = new QPushButton(tr("Alte Einträge löschen..."), this);
     m_closeButton = new QPushButton(tr("Schließen"), this);
-    for (QPushButton *button : {m_applyButton, m_resetButton, m_exportButton, m_clearOldButton})
-        button->setAutoDefault(false);
-    m_closeButton->setDefault(true);
-    buttons->addWidget(m_exportButton);
-    buttons->addWidget(m_clearOldButton);
-    buttons->addSpacing(16);
-    buttons->addWidget(m_closeButton);
-    layout->addLayout(buttons);
+    m_applyButton->setAutoDefault(false);
+    m_resetButton->setAutoDefault(false);
+    layout->addLayout(listButtonRow({m_exportButton, m_clearOldButton}, m_closeButton));
 
     connect(m_applyButton, &QPushButton::clicked, this, &AuditLogDialog::applyFilters);
     connect(m_resetButton, &QPushButton::clicked, this, &AuditLogDialog::clearFilters);

@@ -1,6 +1,8 @@
 #include "users_ui/listtable.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 
 void setupReadOnlyList(QTableView *table)
@@ -12,4 +14,18 @@ void setupReadOnlyList(QTableView *table)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     table->setSortingEnabled(false);
+}
+
+QHBoxLayout *listButtonRow(const QList<QPushButton *> &actions, QPushButton *close)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : actions) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    close->setDefault(true);
+    row->addSpacing(16);
+    row->addWidget(close);
+    return row;
 }

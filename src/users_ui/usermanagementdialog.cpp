@@ -51,23 +51,13 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_newButton = new QPushButton(tr("+ Neu"), this);
     m_editButton = new QPushButton(tr("Bearbeiten"), this);
     m_deleteButton = new QPushButton(tr("Löschen"), this);
     m_unlockButton = new QPushButton(tr("Entsperren"), this);
     m_closeButton = new QPushButton(tr("Schließen"), this);
-    for (QPushButton *button : {m_newButton, m_editButton, m_deleteButton, m_unlockButton})
-        button->setAutoDefault(false);
-    m_closeButton->setDefault(true);
-    buttons->addWidget(m_newButton);
-    buttons->addWidget(m_editButton);
-    buttons->addWidget(m_deleteButton);
-    buttons->addWidget(m_unlockButton);
-    buttons->addSpacing(16);
-    buttons->addWidget(m_closeButton);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        listButtonRow({m_newButton, m_editButton, m_deleteButton, m_unlockButton}, m_closeButton));
 
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &UserManagementDialog::onSelectionChanged);
     connect(m_newButton, &QPushButton::clicked, this, &UserManagementDialog::addUser);

@@ -1,6 +1,10 @@
+#include "booking_ui/bookinggroupdialog.h"
+#include "booking_ui/packagedialog.h"
 #include "booking_ui/paymentdialog.h"
 #include "booking_ui/roomdialog.h"
+#include "booking_ui/simpleconfirmationdialog.h"
 #include "booking_ui/simpleinvoicedialog.h"
+#include "booking_ui/simpleofferdialog.h"
 #include "booking_ui/splitbookingdialog.h"
 #include "fixtures/stays.h"
 #include "foundation/money.h"
@@ -48,6 +52,8 @@ private slots:
     void splitDate();
     void simpleInvoice_data();
     void simpleInvoice();
+    void amountAndTextFields_data();
+    void amountAndTextFields();
 
 private:
     Booking stay(int nights, double pricePerNight, const QTime &arrivalTime = QTime(0, 0));
@@ -319,4 +325,54 @@ void TestRecordDialogs::simpleInvoice()
 }
 
 QUELMONT_TEST_MAIN(TestRecordDialogs)
+// The small dialogs' euro amount and their description and notes boxes.
+void TestRecordDialogs::amountAndTextFields_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<double>("minimum"); // negative: no amount field
+    QTest::addColumn<QList<int>>("textHeights");
+
+    QTest::newRow("room") << QStringLiteral("room") << -1.0 << QList<int>{100};
+    QTest::newRow("group") << QStringLiteral("group") << -1.0 << QList<int>{100, 100};
+    QTest::newRow("package") << QStringLiteral("package") << 0.0 << QList<int>{100};
+    QTest::newRow("confirmation") << QStringLiteral("confirmation") << -1.0 << QList<int>{100};
+    QTest::newRow("offer") << QStringLiteral("offer") << 0.01 << QList<int>{80};
+    QTest::newRow("invoice") << QStringLiteral("invoice") << 0.01 << QList<int>{100};
+}
+
+void TestRecordDialogs::amountAndTextFields()
+{
+    QFETCH(QString, dialog);
+    QFETCH(double, minimum);
+    QFETCH(QList<int>, textHeights);
+
+    const Booking booking = stay(3, 80.0);
+    std::unique_ptr<QDialog> shown;
+    if (dialog == QLatin1String("room"))
+        shown = std::make_unique<RoomDialog>(store.get(), nullptr);
+    else if (dialog == QLatin1String("group"))
+        shown = std::make_unique<BookingGroupDialog>(store.get(), nullptr);
+    else if (dialog == QLatin1String("package"))
+        shown = std::make_unique<PackageDialog>(store.get(), nullptr);
+    else if (dialog == QLatin1String("confirmation"))
+        shown = std::make_unique<SimpleConfirmationDialog>(store.get(), booking);
+    else if (dialog == QLatin1String("offer"))
+        shown = std::make_unique<SimpleOfferDialog>(store.get(), booking);
+    else
+        shown = std::make_unique<SimpleInvoiceDialog>(store.get(), booking, false);
+
+    const QList<QDoubleSpinBox *> amounts = shown->findChildren<QDoubleSpinBox *>();
+    QCOMPARE(amounts.size(), minimum < 0 ? 0 : 1);
+    if (minimum >= 0) {
+        QCOMPARE(amounts.first()->minimum(), minimum);
+        QCOMPARE(amounts.first()->maximum(), 100000.0);
+        QCOMPARE(amounts.first()->decimals(), 2);
+        QCOMPARE(amounts.first()->suffix(), QStringLiteral(" €"));
+    }
+    QList<int> heights;
+    for (const QTextEdit *edit : shown->findChildren<QTextEdit *>())
+        heights.append(edit->maximumHeight());
+    QCOMPARE(heights, textHeights);
+}
+
 #include "TestRecordDialogs.moc"

@@ -1,4 +1,5 @@
 #include "support/testmain.h"
+#include "users_ui/auditlogdialog.h"
 #include "users_ui/usermanagementdialog.h"
 #include "users_ui/userformdialog.h"
 
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QTableWidget>
 #include <QTest>
 
@@ -77,6 +79,27 @@ void fillNextForm(QObject *context, const FormInput &input, bool save = true, QS
     });
 }
 
+// The button row holding `close`, item by item: a stretch, a gap's width,
+// or a button's text with "default" or "auto" where it takes Enter.
+QStringList buttonRowOf(QWidget *dialog, QPushButton *close)
+{
+    for (QLayout *row : dialog->findChildren<QLayout *>()) {
+        if (row->indexOf(close) < 0)
+            continue;
+        QStringList items;
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem *item = row->itemAt(i);
+            if (auto *button = qobject_cast<QPushButton *>(item->widget()))
+                items << button->text() + (button->isDefault() ? "|default" : button->autoDefault() ? "|auto" : "");
+            else if (item->spacerItem())
+                items << (item->sizeHint().width() > 0 ? QString::number(item->sizeHint().width())
+                                                       : QStringLiteral("stretch"));
+        }
+        return items;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestUserManagementDialog : public QObject
@@ -91,6 +114,37 @@ private slots:
         prompts = std::make_unique<PromptRecorder>();
     }
     void cleanup() { prompts.reset(); }
+
+    // The lists' button rows: actions, a gap, then Close, the one button
+    // Enter presses.
+    void listButtonRows_data()
+    {
+        QTest::addColumn<bool>("auditLog");
+        QTest::addColumn<QStringList>("row");
+        QTest::newRow("users") << false
+                               << QStringList{"stretch", "+ Neu", "Bearbeiten", "Löschen", "Entsperren", "16",
+                                              "Schließen|default"};
+        QTest::newRow("audit log") << true
+                                   << QStringList{"stretch", "CSV exportieren", "Alte Einträge löschen...", "16",
+                                                  "Schließen|default"};
+    }
+    void listButtonRows()
+    {
+        QFETCH(bool, auditLog);
+        QFETCH(QStringList, row);
+        UserManager users;
+        std::unique_ptr<QDialog> dialog;
+        if (auditLog)
+            dialog = std::make_unique<AuditLogDialog>();
+        else
+            dialog = std::make_unique<UserManagementDialog>(&users);
+        QCOMPARE(buttonRowOf(dialog.get(), buttonWithText(dialog.get(), QStringLiteral("Schließen"))), row);
+        if (auditLog) {
+            // Nor do the filter's buttons.
+            for (const char *text : {"Anwenden", "Zurücksetzen"})
+                QVERIFY(!buttonWithText(dialog.get(), QString::fromUtf8(text))->autoDefault());
+        }
+    }
 
     void tableShowsTheAccounts()
     {
