@@ -249,21 +249,11 @@ QList<Package> BookingRecords::packages(bool activeOnly) const
     QReadLocker locker(lock());
     if (!activeOnly)
         return d().packages;
-    QList<Package> result;
-    for (const Package &package : d().packages) {
-        if (package.is_active)
-            result.append(package);
-    }
-    return result;
+    return recordsWith(d().packages, &Package::is_active, true);
 }
 
 QList<Booking> BookingRecords::bookingsWithPackage(int packageId) const
 {
     QReadLocker locker(lock());
-    QList<Booking> result;
-    for (const Booking &booking : d().bookings) {
-        if (booking.package_id == packageId)
-            result.append(booking);
-    }
-    return result;
+    return recordsWith(d().bookings, &Booking::package_id, packageId);
 }

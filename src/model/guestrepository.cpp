@@ -79,12 +79,7 @@ bool removeById(L<T> &list, int id)
 template<template<typename> class L, typename T>
 QList<T> recordsOfGuest(const L<T> &list, int guestId)
 {
-    QList<T> result;
-    for (const T &record : list) {
-        if (record.guest_id == guestId)
-            result.append(record);
-    }
-    return result;
+    return DataStoreLookup::recordsWith(list, &T::guest_id, guestId);
 }
 
 template<typename T>
@@ -323,12 +318,7 @@ const BookingGuest *GuestRepository::bookingGuestById(int id) const
 
 QList<BookingGuest> GuestRepository::bookingGuestsForBooking(int bookingId) const
 {
-    QList<BookingGuest> result;
-    for (const BookingGuest &entry : std::as_const(*m_bookingGuests)) {
-        if (entry.booking_id == bookingId)
-            result.append(entry);
-    }
-    return result;
+    return RecordListOps::recordsOfBooking(*m_bookingGuests, bookingId);
 }
 
 void GuestRepository::migrateGuestData(const RecordList<Booking> &bookings)

@@ -15,6 +15,7 @@ namespace RecordListOps {
 
 using DataStoreLookup::find;
 using DataStoreLookup::indexOf;
+using DataStoreLookup::recordsWith;
 
 // Adds a copy of the record with the next id; the caller's record stays.
 // 0, and nothing added, when no id is left.
@@ -62,12 +63,7 @@ bool removeRecord(L<T> &list, int id)
 template<template<typename> class L, typename T>
 QList<T> recordsOfBooking(const L<T> &list, int bookingId)
 {
-    QList<T> result;
-    for (const T &record : list) {
-        if (record.booking_id == bookingId)
-            result.append(record);
-    }
-    return result;
+    return recordsWith(list, &T::booking_id, bookingId);
 }
 
 inline void stampIfUnset(QDateTime &stamp, const QDateTime &now)

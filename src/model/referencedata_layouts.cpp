@@ -148,12 +148,7 @@ int ReferenceData::nextSeasonalPriceId() const
 QList<SeasonalPrice> ReferenceData::seasonalPricesForRoomType(int roomTypeId) const
 {
     QReadLocker locker(lock());
-    QList<SeasonalPrice> result;
-    for (const SeasonalPrice &season : d().seasonal_prices) {
-        if (season.room_type_id == roomTypeId)
-            result.append(season);
-    }
-    return result;
+    return recordsWith(d().seasonal_prices, &SeasonalPrice::room_type_id, roomTypeId);
 }
 
 void ReferenceData::setSeasonalPricesForRoomType(int roomTypeId, const QList<SeasonalPrice> &prices)

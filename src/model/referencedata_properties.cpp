@@ -62,12 +62,7 @@ const Room *ReferenceData::roomById(int id) const
 QList<Room> ReferenceData::roomsOfProperty(int propertyId) const
 {
     QReadLocker locker(lock());
-    QList<Room> result;
-    for (const Room &room : d().rooms) {
-        if (room.property_id == propertyId)
-            result.append(room);
-    }
-    return result;
+    return recordsWith(d().rooms, &Room::property_id, propertyId);
 }
 
 // ---- Properties -------------------------------------------------------------
