@@ -1,14 +1,11 @@
-// Payments, services, correspondence, booking groups and packages. One
-// pattern for all: adds take the next id, updates replace by id, deletes
-// remove by id.
+// Payments, services, correspondence, booking groups and packages.
 
 #include "model/bookingrecords.h"
 
 #include "model/bookingrepository.h"
 #include "model/guestrepository.h"
 #include "model/modelaudit.h"
-#include "model/recordids.h"
-#include "model/recordlistops.h"
+#include "model/recordwrites.h"
 #include "foundation/money.h"
 
 #include <QReadLocker>
@@ -49,37 +46,31 @@ double BookingRecords::totalPaidForBooking(int bookingId) const
 
 int BookingRecords::addPayment(const Payment &payment)
 {
-    ChangeNotice notice(m_store, ModelChange::Payment, ModelChange::Added);
-    QWriteLocker locker(lock());
-    const int id = appendWithNextId(d().payments, payment, d().next_id);
-    if (id == 0)
-        return 0; // no id left
-    m_store.resetCaches();
-    if (const Booking *booking = bookingRepo().bookingById(payment.booking_id)) {
-        if (ModelAudit *audit = m_store.audit())
-            audit->paymentReceived(payment.booking_id, auditGuestNameNoLock(booking),
-                                   payment.amount());
-    }
-    return notice.added(id);
+    return writeAdded(ModelChange::Payment, [&] {
+        const int id = appendWithNextId(d().payments, payment, d().next_id);
+        if (id == 0)
+            return 0; // no id left
+        m_store.resetCaches();
+        if (const Booking *booking = bookingRepo().bookingById(payment.booking_id)) {
+            if (ModelAudit *audit = m_store.audit())
+                audit->paymentReceived(payment.booking_id, auditGuestNameNoLock(booking),
+                                       payment.amount());
+        }
+        return id;
+    });
 }
 
 bool BookingRecords::deletePayment(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Payment, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int position = indexOf(d().payments, &Payment::id, id);
-    if (position < 0)
-        return false;
-    const Payment &payment = d().payments.at(position);
-    if (const Booking *booking = bookingRepo().bookingById(payment.booking_id)) {
-        if (ModelAudit *audit = m_store.audit())
-            audit->paymentDeleted(payment.id, auditGuestNameNoLock(booking), payment.amount());
-    }
-    d().payments.removeAt(position);
-    m_store.resetCaches();
-
-    notice.add(id);
-    return true;
+    return removeFrom(ModelChange::Payment, &ModelData::payments, id, Allow(),
+                      [this](const Payment &payment) {
+                          if (const Booking *booking = bookingRepo().bookingById(payment.booking_id)) {
+                              if (ModelAudit *audit = m_store.audit())
+                                  audit->paymentDeleted(payment.id, auditGuestNameNoLock(booking),
+                                                        payment.amount());
+                          }
+                          m_store.resetCaches();
+                      });
 }
 
 // ---- Services ---------------------------------------------------------------
@@ -98,23 +89,17 @@ RecordList<Service> BookingRecords::allServices() const
 
 int BookingRecords::addService(const Service &service)
 {
-    ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(appendWithNextId(d().services, service, d().next_id));
+    return addCopyTo(ModelChange::Service, &ModelData::services, service);
 }
 
 bool BookingRecords::updateService(const Service &service)
 {
-    ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(replaceRecord(d().services, service) != nullptr, service.id);
+    return updateIn(ModelChange::Service, &ModelData::services, service);
 }
 
 bool BookingRecords::deleteService(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().services, id), id);
+    return removeFrom(ModelChange::Service, &ModelData::services, id);
 }
 
 QList<Service> BookingRecords::globalServices() const
@@ -125,25 +110,18 @@ QList<Service> BookingRecords::globalServices() const
 
 int BookingRecords::addGlobalService(const Service &service)
 {
-    ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Added);
-    QWriteLocker locker(lock());
-    Service global = service;
-    global.booking_id = 0;
-    return notice.added(appendWithNextId(d().global_services, global, d().next_id));
+    return addCopyTo(ModelChange::Service, &ModelData::global_services, service,
+                     [](Service &global) { global.booking_id = 0; });
 }
 
 bool BookingRecords::updateGlobalService(const Service &service)
 {
-    ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(replaceRecord(d().global_services, service) != nullptr, service.id);
+    return updateIn(ModelChange::Service, &ModelData::global_services, service);
 }
 
 bool BookingRecords::deleteGlobalService(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Service, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().global_services, id), id);
+    return removeFrom(ModelChange::Service, &ModelData::global_services, id);
 }
 
 Service *BookingRecords::globalServiceById(int id)
@@ -161,54 +139,34 @@ QList<Correspondence> BookingRecords::correspondencesForBooking(int bookingId) c
 
 int BookingRecords::addCorrespondence(const Correspondence &correspondence)
 {
-    ChangeNotice notice(m_store, ModelChange::Correspondence, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(appendWithNextId(d().correspondences, correspondence, d().next_id));
+    return addCopyTo(ModelChange::Correspondence, &ModelData::correspondences, correspondence);
 }
 
 bool BookingRecords::updateCorrespondence(const Correspondence &correspondence)
 {
-    ChangeNotice notice(m_store, ModelChange::Correspondence, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(replaceRecord(d().correspondences, correspondence) != nullptr, correspondence.id);
+    return updateIn(ModelChange::Correspondence, &ModelData::correspondences, correspondence);
 }
 
 bool BookingRecords::deleteCorrespondence(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Correspondence, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().correspondences, id), id);
+    return removeFrom(ModelChange::Correspondence, &ModelData::correspondences, id);
 }
 
 // ---- Booking groups ---------------------------------------------------------
 
 int BookingRecords::saveBookingGroup(BookingGroup &group)
 {
-    ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    if (group.id == 0)
-        group.id = RecordIds::take(d().next_id);
-    else
-        RecordIds::keepAbove(d().next_id, group.id);
-    if (group.id == 0)
-        return 0; // no id left
-    if (!replaceRecord(d().booking_groups, group))
-        d().booking_groups.append(group);
-    return notice.added(group.id);
+    return saveTo(ModelChange::BookingGroup, &ModelData::booking_groups, group);
 }
 
 bool BookingRecords::updateBookingGroup(const BookingGroup &group)
 {
-    ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(replaceRecord(d().booking_groups, group) != nullptr, group.id);
+    return updateIn(ModelChange::BookingGroup, &ModelData::booking_groups, group);
 }
 
 bool BookingRecords::deleteBookingGroup(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().booking_groups, id), id);
+    return removeFrom(ModelChange::BookingGroup, &ModelData::booking_groups, id);
 }
 
 BookingGroup *BookingRecords::bookingGroupById(int id)
@@ -262,49 +220,18 @@ void BookingRecords::updateBookingGroupDates(int groupId)
 
 int BookingRecords::addPackage(Package &package)
 {
-    ChangeNotice notice(m_store, ModelChange::Package, ModelChange::Added);
-    QWriteLocker locker(lock());
-    package.id = RecordIds::take(d().next_id);
-    if (package.id == 0)
-        return 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    stampIfUnset(package.created_at, now);
-    package.updated_at = now;
-    d().packages.append(package);
-    return notice.added(package.id);
+    return addTo(ModelChange::Package, &ModelData::packages, package, stampSaved);
 }
 
 bool BookingRecords::updatePackage(const Package &package)
 {
-    ChangeNotice notice(m_store, ModelChange::Package, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    Package *stored = replaceRecord(d().packages, package);
-    if (!stored)
-        return false;
-    stored->updated_at = QDateTime::currentDateTime();
-
-    notice.add(package.id);
-    return true;
+    return updateIn(ModelChange::Package, &ModelData::packages, package, stampUpdated);
 }
 
 bool BookingRecords::deletePackage(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Package, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int position = indexOf(d().packages, &Package::id, id);
-    if (position < 0)
-        return false;
-    const bool bookingsChanged = d().bookings.changeWhere(
-        [id](const Booking &booking) { return booking.package_id == id; },
-        [](Booking &booking) { booking.package_id = 0; }) > 0;
-    // The range cache holds copies of bookings; they must not keep the
-    // removed package.
-    if (bookingsChanged)
-        bookingRepo().invalidateIndexes();
-    d().packages.removeAt(position);
-
-    notice.add(id);
-    return true;
+    return removeFrom(ModelChange::Package, &ModelData::packages, id, Allow(),
+                      [this, id](const Package &) { unlinkBookings(&Booking::package_id, id); });
 }
 
 Package *BookingRecords::packageById(int id)
@@ -322,21 +249,11 @@ QList<Package> BookingRecords::packages(bool activeOnly) const
     QReadLocker locker(lock());
     if (!activeOnly)
         return d().packages;
-    QList<Package> result;
-    for (const Package &package : d().packages) {
-        if (package.is_active)
-            result.append(package);
-    }
-    return result;
+    return recordsWith(d().packages, &Package::is_active, true);
 }
 
 QList<Booking> BookingRecords::bookingsWithPackage(int packageId) const
 {
     QReadLocker locker(lock());
-    QList<Booking> result;
-    for (const Booking &booking : d().bookings) {
-        if (booking.package_id == packageId)
-            result.append(booking);
-    }
-    return result;
+    return recordsWith(d().bookings, &Booking::package_id, packageId);
 }

@@ -1,5 +1,6 @@
 #include "model/bookingrepository.h"
 
+#include "model/datastore_lookup.h"
 #include "model/guestrepository.h"
 #include "model/recordids.h"
 #include "model/stayrules.h"
@@ -748,12 +749,7 @@ QList<Booking> BookingRepository::bookingsNearDays(const QDate &from, const QDat
 
 QList<Booking> BookingRepository::bookingsInGroup(int groupId) const
 {
-    QList<Booking> result;
-    for (const Booking &b : std::as_const(*m_bookings)) {
-        if (b.group_id == groupId)
-            result.append(b);
-    }
-    return result;
+    return DataStoreLookup::recordsWith(*m_bookings, &Booking::group_id, groupId);
 }
 
 bool BookingRepository::isRoomAvailable(int roomId, const QDateTime &start,

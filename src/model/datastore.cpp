@@ -53,6 +53,15 @@ DocumentRecords::DocumentRecords(DataStore &store) : ModelService(store) {}
 InvoiceService::InvoiceService(DataStore &store) : ModelService(store) {}
 ReferenceData::ReferenceData(DataStore &store) : ModelService(store) {}
 
+void ModelService::unlinkBookings(int Booking::*link, int id)
+{
+    const qsizetype unlinked = d().bookings.changeWhere(
+        [link, id](const Booking &booking) { return booking.*link == id; },
+        [link](Booking &booking) { booking.*link = 0; });
+    if (unlinked > 0)
+        bookingRepo().invalidateIndexes();
+}
+
 // ---- The whole content -----------------------------------------------------
 
 ModelData DataStore::snapshot() const

@@ -36,6 +36,18 @@ int indexOf(const RecordList<T> &list, M Owner::*member, const K &key)
     return int(list.indexWhere([&](const T &record) { return record.*member == key; }));
 }
 
+// Copies of the records whose member equals the key, in list order.
+template<typename L, typename Owner, typename M, typename K>
+auto recordsWith(const L &list, M Owner::*member, const K &key)
+{
+    QList<std::decay_t<decltype(*list.begin())>> result;
+    for (const auto &record : list) {
+        if (record.*member == key)
+            result.append(record);
+    }
+    return result;
+}
+
 template<typename L, typename Owner, typename M, typename K>
 auto find(L &list, M Owner::*member, const K &key) -> decltype(&list[0])
 {

@@ -4,7 +4,7 @@
 
 #include "model/bookingrepository.h"
 #include "model/guestrepository.h"
-#include "model/recordlistops.h"
+#include "model/recordwrites.h"
 #include "foundation/money.h"
 
 #include <QReadLocker>
@@ -16,25 +16,17 @@ using namespace RecordListOps;
 
 int DocumentRecords::addOffer(const Offer &offer)
 {
-    ChangeNotice notice(m_store, ModelChange::Offer, ModelChange::Added);
-    QWriteLocker locker(lock());
-    Offer copy = offer;
-    stampIfUnset(copy.created_at, QDateTime::currentDateTime());
-    return notice.added(appendWithNextId(d().offers, copy, d().next_id));
+    return addCopyTo(ModelChange::Offer, &ModelData::offers, offer, stampCreated);
 }
 
 bool DocumentRecords::updateOffer(const Offer &offer)
 {
-    ChangeNotice notice(m_store, ModelChange::Offer, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(replaceRecord(d().offers, offer) != nullptr, offer.id);
+    return updateIn(ModelChange::Offer, &ModelData::offers, offer);
 }
 
 bool DocumentRecords::deleteOffer(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Offer, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().offers, id), id);
+    return removeFrom(ModelChange::Offer, &ModelData::offers, id);
 }
 
 Offer *DocumentRecords::offerById(int id)
@@ -51,13 +43,13 @@ const Offer *DocumentRecords::offerById(int id) const
 
 int DocumentRecords::addConfirmation(const Confirmation &confirmation)
 {
-    ChangeNotice notice(m_store, ModelChange::Confirmation, ModelChange::Added);
-    QWriteLocker locker(lock());
-    Confirmation copy = confirmation;
-    if (!copy.confirmation_number.isEmpty())
-        copy.confirmation_number = freeConfirmationNumberNoLock(copy.confirmation_number, 0);
-    stampIfUnset(copy.created_at, QDateTime::currentDateTime());
-    return notice.added(appendWithNextId(d().confirmations, copy, d().next_id));
+    return addCopyTo(ModelChange::Confirmation, &ModelData::confirmations, confirmation,
+                     [this](Confirmation &added) {
+                         if (!added.confirmation_number.isEmpty())
+                             added.confirmation_number =
+                                 freeConfirmationNumberNoLock(added.confirmation_number, 0);
+                         stampCreated(added);
+                     });
 }
 
 QString DocumentRecords::freeConfirmationNumber(const QString &base, int exceptId) const
@@ -83,16 +75,12 @@ QString DocumentRecords::freeConfirmationNumberNoLock(const QString &base, int e
 
 bool DocumentRecords::updateConfirmation(const Confirmation &confirmation)
 {
-    ChangeNotice notice(m_store, ModelChange::Confirmation, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(replaceRecord(d().confirmations, confirmation) != nullptr, confirmation.id);
+    return updateIn(ModelChange::Confirmation, &ModelData::confirmations, confirmation);
 }
 
 bool DocumentRecords::deleteConfirmation(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Confirmation, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().confirmations, id), id);
+    return removeFrom(ModelChange::Confirmation, &ModelData::confirmations, id);
 }
 
 Confirmation *DocumentRecords::confirmationById(int id)
@@ -109,41 +97,24 @@ const Confirmation *DocumentRecords::confirmationById(int id) const
 
 int DocumentRecords::addInvoiceTemplate(InvoiceTemplate &invoiceTemplate)
 {
-    ChangeNotice notice(m_store, ModelChange::InvoiceTemplate, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(addInvoiceTemplateNoLock(invoiceTemplate));
+    return writeAdded(ModelChange::InvoiceTemplate,
+                      [&] { return addInvoiceTemplateNoLock(invoiceTemplate); });
 }
 
 int DocumentRecords::addInvoiceTemplateNoLock(InvoiceTemplate &invoiceTemplate)
 {
-    invoiceTemplate.id = RecordIds::take(d().next_id);
-    if (invoiceTemplate.id == 0)
-        return 0; // no id left
-    const QDateTime now = QDateTime::currentDateTime();
-    stampIfUnset(invoiceTemplate.created_at, now);
-    stampIfUnset(invoiceTemplate.updated_at, now);
-    d().invoice_templates.append(invoiceTemplate);
-    return invoiceTemplate.id;
+    return addWithNextId(d().invoice_templates, invoiceTemplate, d().next_id, stampAdded);
 }
 
 bool DocumentRecords::updateInvoiceTemplate(const InvoiceTemplate &invoiceTemplate)
 {
-    ChangeNotice notice(m_store, ModelChange::InvoiceTemplate, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    InvoiceTemplate *stored = replaceRecord(d().invoice_templates, invoiceTemplate);
-    if (!stored)
-        return false;
-    stored->updated_at = QDateTime::currentDateTime();
-
-    notice.add(invoiceTemplate.id);
-    return true;
+    return updateIn(ModelChange::InvoiceTemplate, &ModelData::invoice_templates, invoiceTemplate,
+                    stampUpdated);
 }
 
 bool DocumentRecords::deleteInvoiceTemplate(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::InvoiceTemplate, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().invoice_templates, id), id);
+    return removeFrom(ModelChange::InvoiceTemplate, &ModelData::invoice_templates, id);
 }
 
 InvoiceTemplate *DocumentRecords::invoiceTemplateById(int id)
@@ -176,40 +147,27 @@ const InvoiceTemplate *DocumentRecords::activeInvoiceTemplate() const
 
 int DocumentRecords::addEmailTemplate(EmailTemplate &emailTemplate)
 {
-    ChangeNotice notice(m_store, ModelChange::EmailTemplate, ModelChange::Added);
-    QWriteLocker locker(lock());
-    emailTemplate.id = RecordIds::take(d().next_id);
-    if (emailTemplate.id == 0)
-        return 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    stampIfUnset(emailTemplate.created_at, now);
-    stampIfUnset(emailTemplate.updated_at, now);
-    if (emailTemplate.is_default)
-        clearOtherDefaults(d().email_templates, emailTemplate.type, emailTemplate.id);
-    d().email_templates.append(emailTemplate);
-    return notice.added(emailTemplate.id);
+    return addTo(ModelChange::EmailTemplate, &ModelData::email_templates, emailTemplate,
+                 [this](EmailTemplate &added) {
+                     stampAdded(added);
+                     if (added.is_default)
+                         clearOtherDefaults(d().email_templates, added.type, added.id);
+                 });
 }
 
 bool DocumentRecords::updateEmailTemplate(const EmailTemplate &emailTemplate)
 {
-    ChangeNotice notice(m_store, ModelChange::EmailTemplate, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    EmailTemplate *stored = replaceRecord(d().email_templates, emailTemplate);
-    if (!stored)
-        return false;
-    stored->updated_at = QDateTime::currentDateTime();
-    if (emailTemplate.is_default)
-        clearOtherDefaults(d().email_templates, emailTemplate.type, emailTemplate.id);
-
-    notice.add(emailTemplate.id);
-    return true;
+    return updateIn(ModelChange::EmailTemplate, &ModelData::email_templates, emailTemplate,
+                    [this](EmailTemplate &stored) {
+                        stampUpdated(stored);
+                        if (stored.is_default)
+                            clearOtherDefaults(d().email_templates, stored.type, stored.id);
+                    });
 }
 
 bool DocumentRecords::deleteEmailTemplate(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::EmailTemplate, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(removeRecord(d().email_templates, id), id);
+    return removeFrom(ModelChange::EmailTemplate, &ModelData::email_templates, id);
 }
 
 EmailTemplate *DocumentRecords::emailTemplateById(int id)

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+using RecordListOps::addWithNextId;
+using RecordListOps::stampIfUnset;
+using RecordListOps::stampSaved;
+
 // ---- Names and duplicates ---------------------------------------------------
 
 QString guestFullName(const Guest &guest)
@@ -39,6 +43,8 @@ QString guestDisplayName(const Guest &guest)
 }
 
 namespace {
+
+constexpr auto stampCreatedNow = [](auto &record) { record.created_at = QDateTime::currentDateTime(); };
 
 // An empty text never matches, not even another empty one.
 bool sameText(const QString &a, const QString &b)
@@ -73,12 +79,7 @@ bool removeById(L<T> &list, int id)
 template<template<typename> class L, typename T>
 QList<T> recordsOfGuest(const L<T> &list, int guestId)
 {
-    QList<T> result;
-    for (const T &record : list) {
-        if (record.guest_id == guestId)
-            result.append(record);
-    }
-    return result;
+    return DataStoreLookup::recordsWith(list, &T::guest_id, guestId);
 }
 
 template<typename T>
@@ -145,14 +146,8 @@ int GuestRepository::takeNextId()
 
 int GuestRepository::addGuest(Guest &guest)
 {
-    guest.id = takeNextId();
-    if (guest.id == 0)
+    if (addWithNextId(*m_guests, guest, *m_nextId, stampSaved) == 0)
         return 0; // no id left
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!guest.created_at.isValid())
-        guest.created_at = now;
-    guest.updated_at = now;
-    m_guests->append(guest);
     invalidateBirthdayCache();
     if (m_audit)
         m_audit->guestCreated(guest.id, guestDisplayName(guest));
@@ -182,12 +177,8 @@ bool GuestRepository::deleteGuest(int id)
     if (m_audit)
         m_audit->guestDeleted(id, name);
 
-    for (auto it = m_memberships->begin(); it != m_memberships->end();) {
-        if (it.key().guest_id == id)
-            it = m_memberships->erase(it);
-        else
-            ++it;
-    }
+    m_memberships->removeIf(
+        [id](const GuestGroupMemberships::iterator &it) { return it.key().guest_id == id; });
     removeRecordsOfGuest(*m_communications, id);
     removeRecordsOfGuest(*m_notes, id);
     invalidateBirthdayCache();
@@ -249,12 +240,7 @@ double GuestRepository::guestPaymentTotal(int guestId, const RecordList<Payment>
 
 int GuestRepository::addGuestCommunication(GuestCommunication &communication)
 {
-    communication.id = takeNextId();
-    if (communication.id == 0)
-        return 0;
-    communication.created_at = QDateTime::currentDateTime();
-    m_communications->append(communication);
-    return communication.id;
+    return addWithNextId(*m_communications, communication, *m_nextId, stampCreatedNow);
 }
 
 bool GuestRepository::updateGuestCommunication(const GuestCommunication &communication)
@@ -274,15 +260,10 @@ QList<GuestCommunication> GuestRepository::guestCommunications(int guestId) cons
 
 int GuestRepository::addGuestNote(GuestNote &note)
 {
-    note.id = takeNextId();
-    if (note.id == 0)
-        return 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    note.created_at = now;
-    if (!note.date.isValid())
-        note.date = now;
-    m_notes->append(note);
-    return note.id;
+    return addWithNextId(*m_notes, note, *m_nextId, [](GuestNote &added) {
+        added.created_at = QDateTime::currentDateTime();
+        stampIfUnset(added.date, added.created_at);
+    });
 }
 
 bool GuestRepository::updateGuestNote(const GuestNote &note)
@@ -312,12 +293,7 @@ QString GuestRepository::noteAuthor(const QString &loggedInUser)
 
 int GuestRepository::addBookingGuest(BookingGuest &bookingGuest)
 {
-    bookingGuest.id = takeNextId();
-    if (bookingGuest.id == 0)
-        return 0;
-    bookingGuest.created_at = QDateTime::currentDateTime();
-    m_bookingGuests->append(bookingGuest);
-    return bookingGuest.id;
+    return addWithNextId(*m_bookingGuests, bookingGuest, *m_nextId, stampCreatedNow);
 }
 
 bool GuestRepository::updateBookingGuest(const BookingGuest &bookingGuest)
@@ -342,12 +318,7 @@ const BookingGuest *GuestRepository::bookingGuestById(int id) const
 
 QList<BookingGuest> GuestRepository::bookingGuestsForBooking(int bookingId) const
 {
-    QList<BookingGuest> result;
-    for (const BookingGuest &entry : std::as_const(*m_bookingGuests)) {
-        if (entry.booking_id == bookingId)
-            result.append(entry);
-    }
-    return result;
+    return RecordListOps::recordsOfBooking(*m_bookingGuests, bookingId);
 }
 
 void GuestRepository::migrateGuestData(const RecordList<Booking> &bookings)
@@ -482,14 +453,10 @@ QStringList GuestRepository::systemGroupNames()
 
 int GuestRepository::addGuestGroup(GuestGroup &group)
 {
-    group.id = takeNextId();
-    if (group.id == 0)
-        return 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    group.created_at = now;
-    group.updated_at = now;
-    m_guestGroups->append(group);
-    return group.id;
+    return addWithNextId(*m_guestGroups, group, *m_nextId, [](GuestGroup &added) {
+        added.created_at = QDateTime::currentDateTime();
+        added.updated_at = added.created_at;
+    });
 }
 
 bool GuestRepository::updateGuestGroup(const GuestGroup &group)
@@ -508,12 +475,8 @@ bool GuestRepository::deleteGuestGroup(int id)
     if (!group || group->type == systemGroupType())
         return false;
     removeById(*m_guestGroups, id);
-    for (auto it = m_memberships->begin(); it != m_memberships->end();) {
-        if (it.key().group_id == id)
-            it = m_memberships->erase(it);
-        else
-            ++it;
-    }
+    m_memberships->removeIf(
+        [id](const GuestGroupMemberships::iterator &it) { return it.key().group_id == id; });
     return true;
 }
 

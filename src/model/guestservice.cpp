@@ -7,6 +7,7 @@
 #include "model/bookingservice.h"
 #include "model/guestrepository.h"
 #include "model/modelaudit.h"
+#include "model/recordwrites.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -15,9 +16,7 @@
 
 int GuestService::addGuest(Guest &guest)
 {
-    ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(guestRepo().addGuest(guest));
+    return writeAdded(ModelChange::Guest, [&] { return guestRepo().addGuest(guest); });
 }
 
 int GuestService::addGuests(QList<Guest> &guests)
@@ -41,16 +40,14 @@ int GuestService::addGuests(QList<Guest> &guests)
 
 bool GuestService::updateGuest(const Guest &guest)
 {
-    ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().updateGuest(guest), guest.id);
+    return writeDone(ModelChange::Guest, ModelChange::Changed, guest.id,
+                     [&] { return guestRepo().updateGuest(guest); });
 }
 
 bool GuestService::deleteGuest(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().deleteGuest(id), id);
+    return writeDone(ModelChange::Guest, ModelChange::Removed, id,
+                     [&] { return guestRepo().deleteGuest(id); });
 }
 
 bool GuestService::mergeGuests(int keepId, int removeId)
@@ -109,23 +106,19 @@ void GuestService::migrateGuestData()
 
 int GuestService::addGuestGroup(GuestGroup &group)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(guestRepo().addGuestGroup(group));
+    return writeAdded(ModelChange::GuestGroup, [&] { return guestRepo().addGuestGroup(group); });
 }
 
 bool GuestService::updateGuestGroup(const GuestGroup &group)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().updateGuestGroup(group), group.id);
+    return writeDone(ModelChange::GuestGroup, ModelChange::Changed, group.id,
+                     [&] { return guestRepo().updateGuestGroup(group); });
 }
 
 bool GuestService::deleteGuestGroup(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().deleteGuestGroup(id), id);
+    return writeDone(ModelChange::GuestGroup, ModelChange::Removed, id,
+                     [&] { return guestRepo().deleteGuestGroup(id); });
 }
 
 GuestGroup *GuestService::guestGroupById(int id)
@@ -146,16 +139,14 @@ QList<GuestGroup> GuestService::guestGroups() const
 
 bool GuestService::addGuestToGroup(int guestId, int groupId)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().addGuestToGroup(guestId, groupId), groupId);
+    return writeDone(ModelChange::GuestGroup, ModelChange::Changed, groupId,
+                     [&] { return guestRepo().addGuestToGroup(guestId, groupId); });
 }
 
 bool GuestService::removeGuestFromGroup(int guestId, int groupId)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().removeGuestFromGroup(guestId, groupId), groupId);
+    return writeDone(ModelChange::GuestGroup, ModelChange::Changed, groupId,
+                     [&] { return guestRepo().removeGuestFromGroup(guestId, groupId); });
 }
 
 QList<Guest> GuestService::guestsInGroup(int groupId) const
@@ -196,23 +187,19 @@ int GuestService::daysUntilBirthday(const QDate &birthday)
 
 int GuestService::addGuestCommunication(GuestCommunication &communication)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestCommunication, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(guestRepo().addGuestCommunication(communication));
+    return writeAdded(ModelChange::GuestCommunication, [&] { return guestRepo().addGuestCommunication(communication); });
 }
 
 bool GuestService::updateGuestCommunication(const GuestCommunication &communication)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestCommunication, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().updateGuestCommunication(communication), communication.id);
+    return writeDone(ModelChange::GuestCommunication, ModelChange::Changed, communication.id,
+                     [&] { return guestRepo().updateGuestCommunication(communication); });
 }
 
 bool GuestService::deleteGuestCommunication(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestCommunication, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().deleteGuestCommunication(id), id);
+    return writeDone(ModelChange::GuestCommunication, ModelChange::Removed, id,
+                     [&] { return guestRepo().deleteGuestCommunication(id); });
 }
 
 QList<GuestCommunication> GuestService::guestCommunications(int guestId) const
@@ -238,16 +225,14 @@ int GuestService::addGuestNote(GuestNote &note)
 
 bool GuestService::updateGuestNote(const GuestNote &note)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestNote, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().updateGuestNote(note), note.id);
+    return writeDone(ModelChange::GuestNote, ModelChange::Changed, note.id,
+                     [&] { return guestRepo().updateGuestNote(note); });
 }
 
 bool GuestService::deleteGuestNote(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::GuestNote, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().deleteGuestNote(id), id);
+    return writeDone(ModelChange::GuestNote, ModelChange::Removed, id,
+                     [&] { return guestRepo().deleteGuestNote(id); });
 }
 
 QList<GuestNote> GuestService::guestNotes(int guestId) const
@@ -260,23 +245,19 @@ QList<GuestNote> GuestService::guestNotes(int guestId) const
 
 int GuestService::addBookingGuest(BookingGuest &bookingGuest)
 {
-    ChangeNotice notice(m_store, ModelChange::BookingGuest, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(guestRepo().addBookingGuest(bookingGuest));
+    return writeAdded(ModelChange::BookingGuest, [&] { return guestRepo().addBookingGuest(bookingGuest); });
 }
 
 bool GuestService::updateBookingGuest(const BookingGuest &bookingGuest)
 {
-    ChangeNotice notice(m_store, ModelChange::BookingGuest, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().updateBookingGuest(bookingGuest), bookingGuest.id);
+    return writeDone(ModelChange::BookingGuest, ModelChange::Changed, bookingGuest.id,
+                     [&] { return guestRepo().updateBookingGuest(bookingGuest); });
 }
 
 bool GuestService::deleteBookingGuest(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::BookingGuest, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    return notice.done(guestRepo().deleteBookingGuest(id), id);
+    return writeDone(ModelChange::BookingGuest, ModelChange::Removed, id,
+                     [&] { return guestRepo().deleteBookingGuest(id); });
 }
 
 BookingGuest *GuestService::bookingGuestById(int id)

@@ -8,7 +8,7 @@
 #include "model/guestrepository.h"
 #include "model/invoicerecipient.h"
 #include "model/modelaudit.h"
-#include "model/recordlistops.h"
+#include "model/recordwrites.h"
 #include "foundation/money.h"
 
 #include <QReadLocker>
@@ -65,36 +65,23 @@ int InvoiceService::storeInvoice(Invoice &copy, bool giveNumber)
 
 bool InvoiceService::updateInvoice(const Invoice &invoice)
 {
-    ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    Invoice copy = invoice;
-    fillRecipientNoLock(copy);
-    Invoice *stored = replaceRecord(d().invoices, copy);
-    if (!stored)
-        return false;
-    stored->updated_at = QDateTime::currentDateTime();
-
-    notice.add(invoice.id);
-    return true;
+    return updateIn(ModelChange::Invoice, &ModelData::invoices, invoice, [this](Invoice &stored) {
+        fillRecipientNoLock(stored);
+        stampUpdated(stored);
+    });
 }
 
 bool InvoiceService::deleteInvoice(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int position = indexOf(d().invoices, &Invoice::id, id);
-    if (position < 0)
-        return false;
-    const Invoice &invoice = d().invoices.at(position);
-    if (ModelAudit *audit = m_store.audit()) {
-        audit->invoiceDeleted(
-            id, m_store.records().auditGuestNameNoLock(bookingRepo().bookingById(invoice.booking_id)),
-            invoice.invoice_number);
-    }
-    d().invoices.removeAt(position);
-
-    notice.add(id);
-    return true;
+    return removeFrom(ModelChange::Invoice, &ModelData::invoices, id, Allow(),
+                      [this](const Invoice &invoice) {
+                          if (ModelAudit *audit = m_store.audit()) {
+                              audit->invoiceDeleted(invoice.id,
+                                                    m_store.records().auditGuestNameNoLock(
+                                                        bookingRepo().bookingById(invoice.booking_id)),
+                                                    invoice.invoice_number);
+                          }
+                      });
 }
 
 Invoice *InvoiceService::invoiceById(int id)

@@ -28,6 +28,50 @@ protected:
     GuestRepository &guestRepo() { return *m_store.m_guestRepository; }
     const GuestRepository &guestRepo() const { return *m_store.m_guestRepository; }
 
+    // The writes every record list shares, defined in recordwrites.h. Each
+    // takes the write lock behind a ChangeNotice, so the change goes out
+    // after the lock is released, and reports the id when the write took
+    // place. The hooks bring each record type's own rules and run under
+    // the lock.
+    struct NoStep {
+        template<typename... Args>
+        void operator()(Args &&...) const {}
+    };
+    struct Allow {
+        template<typename R>
+        bool operator()(const R &) const { return true; }
+    };
+
+    // `write` returns the id it added, 0 for none.
+    template<typename Write>
+    int writeAdded(ModelChange::Kind kind, Write write, ModelChange::Action action = ModelChange::Added);
+    // `write` returns whether it changed or removed the record with this id.
+    template<typename Write>
+    bool writeDone(ModelChange::Kind kind, ModelChange::Action action, int id, Write write);
+
+    // Gives the record the next id, lets `prepare` finish it and appends it.
+    template<typename T, template<typename> class L, typename Prepare = NoStep>
+    int addTo(ModelChange::Kind kind, L<T> ModelData::*list, T &record, Prepare prepare = {});
+    // The same for a copy; the caller's record stays as it is.
+    template<typename T, template<typename> class L, typename Prepare = NoStep>
+    int addCopyTo(ModelChange::Kind kind, L<T> ModelData::*list, const T &record, Prepare prepare = {});
+    // Id 0 draws the next id, a given one stays and keeps next_id above it;
+    // replaces the record with that id, else appends.
+    template<typename T, template<typename> class L, typename Prepare = NoStep>
+    int saveTo(ModelChange::Kind kind, L<T> ModelData::*list, T &record, Prepare prepare = {});
+    // Replaces the record with the same id; `after` gets it as stored.
+    template<typename T, template<typename> class L, typename After = NoStep>
+    bool updateIn(ModelChange::Kind kind, L<T> ModelData::*list, const T &record, After after = {});
+    // Removes the record with this id unless `allow` refuses it; `after`
+    // gets the removed record.
+    template<template<typename> class L, typename T, typename Check = Allow, typename After = NoStep>
+    bool removeFrom(ModelChange::Kind kind, L<T> ModelData::*list, int id, Check allow = {},
+                      After after = {});
+
+    // Clears this link (an agent, a package) in every booking that has it.
+    // The range cache holds copies of bookings, so it goes too.
+    void unlinkBookings(int Booking::*link, int id);
+
     DataStore &m_store;
 };
 

@@ -1,64 +1,36 @@
 // VAT rates, city-tax configurations, agents and payment methods.
 #include "model/referencedata.h"
 #include "model/bookingrepository.h"
-#include "model/datastore_lookup.h"
-#include "model/recordids.h"
+#include "model/recordwrites.h"
 
 #include <QReadLocker>
 #include <QWriteLocker>
 
 #include <algorithm>
 
-using DataStoreLookup::find;
-using DataStoreLookup::indexOf;
+using namespace RecordListOps;
 
 // ---------------------------------------------------------------- VAT rates
 
 int ReferenceData::saveVatRate(VatRate &rate)
 {
-    ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    if (rate.id == 0)
-        rate.id = RecordIds::take(d().next_id);
-    else
-        RecordIds::keepAbove(d().next_id, rate.id);
-    if (rate.id == 0)
-        return 0; // no id left
-    const int i = indexOf(d().vat_rates, &VatRate::id, rate.id);
-    if (i >= 0)
-        d().vat_rates[i] = rate;
-    else
-        d().vat_rates.append(rate);
-    m_store.resetCaches(); // city tax may carry this rate
-    return notice.added(rate.id);
+    // City tax may carry this rate.
+    return saveTo(ModelChange::VatRate, &ModelData::vat_rates, rate,
+                      [this](VatRate &) { m_store.resetCaches(); });
 }
 
 bool ReferenceData::updateVatRate(const VatRate &rate)
 {
-    ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().vat_rates, &VatRate::id, rate.id);
-    if (i < 0)
-        return false;
-    d().vat_rates[i] = rate;
-    m_store.resetCaches(); // city tax may carry this rate
-
-    notice.add(rate.id);
-    return true;
+    return updateIn(ModelChange::VatRate, &ModelData::vat_rates, rate,
+                        [this](VatRate &) { m_store.resetCaches(); });
 }
 
 bool ReferenceData::deleteVatRate(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().vat_rates, &VatRate::id, id);
-    if (i < 0 || d().vat_rates.at(i).is_locked)
-        return false;
-    d().vat_rates.removeAt(i);
-    m_store.resetCaches(); // city tax may have carried this rate
-
-    notice.add(id);
-    return true;
+    return removeFrom(
+        ModelChange::VatRate, &ModelData::vat_rates, id,
+        [](const VatRate &rate) { return !rate.is_locked; },
+        [this](const VatRate &) { m_store.resetCaches(); });
 }
 
 VatRate *ReferenceData::vatRateById(int id)
@@ -81,8 +53,7 @@ void ReferenceData::setDefaultVatRate(int id)
 {
     ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Changed);
     QWriteLocker locker(lock());
-    for (VatRate &rate : d().vat_rates)
-        rate.is_default = (rate.id == id);
+    makeOnlyDefault(d().vat_rates, id);
     notice.commit();
 }
 
@@ -172,56 +143,23 @@ QList<CityTaxConfig> ReferenceData::cityTaxConfigs() const
 
 int ReferenceData::saveAgent(Agent &agent)
 {
-    ChangeNotice notice(m_store, ModelChange::Agent, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    if (agent.id == 0)
-        agent.id = RecordIds::take(d().next_id);
-    else
-        RecordIds::keepAbove(d().next_id, agent.id);
-    if (agent.id == 0)
-        return 0;
-    agent.created_at = QDateTime::currentDateTime();
-    const int i = indexOf(d().agents, &Agent::id, agent.id);
-    if (i >= 0)
-        d().agents[i] = agent;
-    else
-        d().agents.append(agent);
-    return notice.added(agent.id);
+    return saveTo(ModelChange::Agent, &ModelData::agents, agent,
+                      [](Agent &saved) { saved.created_at = QDateTime::currentDateTime(); });
 }
 
 bool ReferenceData::updateAgent(const Agent &agent)
 {
-    ChangeNotice notice(m_store, ModelChange::Agent, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().agents, &Agent::id, agent.id);
-    if (i < 0)
-        return false;
-    d().agents[i] = agent;
-
-    notice.add(agent.id);
-    return true;
+    return updateIn(ModelChange::Agent, &ModelData::agents, agent);
 }
 
 bool ReferenceData::deleteAgent(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Agent, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    // Unlink first, so bookings never point at an agent that is gone,
-    // even when the agent itself was already removed.
-    const bool bookingsChanged = d().bookings.changeWhere(
-        [id](const Booking &booking) { return booking.agent_id == id; },
-        [](Booking &booking) { booking.agent_id = 0; }) > 0;
-    // The range cache holds copies of bookings; they must not keep the
-    // removed agent.
-    if (bookingsChanged)
-        bookingRepo().invalidateIndexes();
-    const int i = indexOf(d().agents, &Agent::id, id);
-    if (i < 0)
-        return false;
-    d().agents.removeAt(i);
-
-    notice.add(id);
-    return true;
+    return writeDone(ModelChange::Agent, ModelChange::Removed, id, [this, id] {
+        // Unlink first, so bookings never point at an agent that is gone,
+        // even when the agent itself was already removed.
+        unlinkBookings(&Booking::agent_id, id);
+        return removeRecord(d().agents, id);
+    });
 }
 
 Agent *ReferenceData::agentById(int id)
@@ -238,55 +176,30 @@ const Agent *ReferenceData::agentById(int id) const
 
 int ReferenceData::addPaymentMethod(PaymentMethod &method)
 {
-    ChangeNotice notice(m_store, ModelChange::PaymentMethod, ModelChange::Added);
-    QWriteLocker locker(lock());
-    method.id = RecordIds::take(d().next_id);
-    if (method.id == 0)
-        return 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!method.created_at.isValid())
-        method.created_at = now;
-    method.updated_at = now;
-    if (method.is_default) {
-        for (PaymentMethod &other : d().payment_methods)
-            other.is_default = false;
-    }
-    d().payment_methods.append(method);
-    return notice.added(method.id);
+    return addTo(ModelChange::PaymentMethod, &ModelData::payment_methods, method,
+                     [this](PaymentMethod &added) {
+                         stampSaved(added);
+                         if (added.is_default)
+                             clearDefaults(d().payment_methods);
+                     });
 }
 
 bool ReferenceData::updatePaymentMethod(const PaymentMethod &method)
 {
-    ChangeNotice notice(m_store, ModelChange::PaymentMethod, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().payment_methods, &PaymentMethod::id, method.id);
-    if (i < 0)
-        return false;
-    if (method.is_default) {
-        for (PaymentMethod &other : d().payment_methods)
-            other.is_default = (other.id == method.id);
-    }
-    d().payment_methods[i] = method;
-    d().payment_methods[i].updated_at = QDateTime::currentDateTime();
-
-    notice.add(method.id);
-    return true;
+    return updateIn(ModelChange::PaymentMethod, &ModelData::payment_methods, method,
+                        [this](PaymentMethod &stored) {
+                            if (stored.is_default)
+                                makeOnlyDefault(d().payment_methods, stored.id);
+                            stored.updated_at = QDateTime::currentDateTime();
+                        });
 }
 
 bool ReferenceData::deletePaymentMethod(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::PaymentMethod, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().payment_methods, &PaymentMethod::id, id);
-    if (i < 0)
-        return false;
-    const bool wasDefault = d().payment_methods.at(i).is_default;
-    d().payment_methods.removeAt(i);
-    if (wasDefault && !d().payment_methods.isEmpty())
-        d().payment_methods.first().is_default = true;
-
-    notice.add(id);
-    return true;
+    return removeFrom(ModelChange::PaymentMethod, &ModelData::payment_methods, id, Allow(),
+                        [this](const PaymentMethod &removed) {
+                            keepADefault(d().payment_methods, removed);
+                        });
 }
 
 PaymentMethod *ReferenceData::paymentMethodById(int id)

@@ -1,7 +1,6 @@
 // Letter layouts, document designs, seasonal prices and room-type updates.
 #include "model/referencedata.h"
-#include "model/datastore_lookup.h"
-#include "model/recordids.h"
+#include "model/recordwrites.h"
 #include "model/stayrate.h"
 
 #include <QReadLocker>
@@ -9,52 +8,43 @@
 
 #include <algorithm>
 
-using DataStoreLookup::find;
-using DataStoreLookup::indexOf;
+using namespace RecordListOps;
 
 // ----------------------------------------------------------- letter layouts
 
+// Keyed by uid, so the shared writes by id do not fit.
 int ReferenceData::addLetterLayout(LetterLayout &layout)
 {
-    ChangeNotice notice(m_store, ModelChange::LetterLayout, ModelChange::Added);
-    QWriteLocker locker(lock());
-    layout.uid = RecordIds::take(d().next_id);
-    if (layout.uid == 0)
-        return 0; // no id left
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!layout.created_at.isValid())
-        layout.created_at = now;
-    if (!layout.updated_at.isValid())
-        layout.updated_at = now;
-    d().letter_layouts.append(layout);
-    return notice.added(layout.uid);
+    return writeAdded(ModelChange::LetterLayout, [&] {
+        layout.uid = RecordIds::take(d().next_id);
+        if (layout.uid == 0)
+            return 0; // no id left
+        stampAdded(layout);
+        d().letter_layouts.append(layout);
+        return layout.uid;
+    });
 }
 
 bool ReferenceData::updateLetterLayout(const LetterLayout &layout)
 {
-    ChangeNotice notice(m_store, ModelChange::LetterLayout, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().letter_layouts, &LetterLayout::uid, layout.uid);
-    if (i < 0)
-        return false;
-    d().letter_layouts[i] = layout;
-    d().letter_layouts[i].updated_at = QDateTime::currentDateTime();
-
-    notice.add(layout.uid);
-    return true;
+    return writeDone(ModelChange::LetterLayout, ModelChange::Changed, layout.uid, [&] {
+        LetterLayout *stored = find(d().letter_layouts, &LetterLayout::uid, layout.uid);
+        if (stored) {
+            *stored = layout;
+            stored->updated_at = QDateTime::currentDateTime();
+        }
+        return stored != nullptr;
+    });
 }
 
 bool ReferenceData::deleteLetterLayout(int uid)
 {
-    ChangeNotice notice(m_store, ModelChange::LetterLayout, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().letter_layouts, &LetterLayout::uid, uid);
-    if (i < 0)
-        return false;
-    d().letter_layouts.removeAt(i);
-
-    notice.add(uid);
-    return true;
+    return writeDone(ModelChange::LetterLayout, ModelChange::Removed, uid, [&] {
+        const int i = indexOf(d().letter_layouts, &LetterLayout::uid, uid);
+        if (i >= 0)
+            d().letter_layouts.removeAt(i);
+        return i >= 0;
+    });
 }
 
 LetterLayout *ReferenceData::letterLayoutByUid(int uid)
@@ -81,61 +71,43 @@ const LetterLayout *ReferenceData::letterLayoutById(const QString &id) const
 
 int ReferenceData::addDocumentTemplate(DocumentDesign &design)
 {
-    ChangeNotice notice(m_store, ModelChange::DocumentDesign, ModelChange::Added);
-    QWriteLocker locker(lock());
-    design.id = RecordIds::take(d().next_id);
-    if (design.id == 0)
-        return 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!design.created_at.isValid())
-        design.created_at = now;
-    if (!design.updated_at.isValid())
-        design.updated_at = now;
-    // The first design is always the default one.
-    if (design.is_default || d().document_defaults.isEmpty()) {
-        for (DocumentDesign &other : d().document_defaults)
-            other.is_default = false;
-        design.is_default = true;
-    }
-    d().document_defaults.append(design);
-    return notice.added(design.id);
+    return addTo(ModelChange::DocumentDesign, &ModelData::document_defaults, design,
+                 [this](DocumentDesign &added) {
+                     stampAdded(added);
+                     // The first design is always the default one.
+                     if (added.is_default || d().document_defaults.isEmpty()) {
+                         clearDefaults(d().document_defaults);
+                         added.is_default = true;
+                     }
+                 });
 }
 
 bool ReferenceData::updateDocumentTemplate(const DocumentDesign &design)
 {
-    ChangeNotice notice(m_store, ModelChange::DocumentDesign, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().document_defaults, &DocumentDesign::id, design.id);
-    if (i < 0)
-        return false;
-    const bool wasDefault = d().document_defaults.at(i).is_default;
-    d().document_defaults[i] = design;
-    d().document_defaults[i].updated_at = QDateTime::currentDateTime();
-    if (design.is_default && !wasDefault) {
-        for (int j = 0; j < d().document_defaults.size(); ++j) {
-            if (j != i)
-                d().document_defaults[j].is_default = false;
+    return writeDone(ModelChange::DocumentDesign, ModelChange::Changed, design.id, [&] {
+        QList<DocumentDesign> &designs = d().document_defaults;
+        const int i = indexOf(designs, &DocumentDesign::id, design.id);
+        if (i < 0)
+            return false;
+        const bool wasDefault = designs.at(i).is_default;
+        designs[i] = design;
+        designs[i].updated_at = QDateTime::currentDateTime();
+        if (design.is_default && !wasDefault) {
+            for (int j = 0; j < designs.size(); ++j) {
+                if (j != i)
+                    designs[j].is_default = false;
+            }
         }
-    }
-
-    notice.add(design.id);
-    return true;
+        return true;
+    });
 }
 
 bool ReferenceData::deleteDocumentTemplate(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::DocumentDesign, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().document_defaults, &DocumentDesign::id, id);
-    if (i < 0)
-        return false;
-    const bool wasDefault = d().document_defaults.at(i).is_default;
-    d().document_defaults.removeAt(i);
-    if (wasDefault && !d().document_defaults.isEmpty())
-        d().document_defaults.first().is_default = true;
-
-    notice.add(id);
-    return true;
+    return removeFrom(ModelChange::DocumentDesign, &ModelData::document_defaults, id, Allow(),
+                      [this](const DocumentDesign &removed) {
+                          keepADefault(d().document_defaults, removed);
+                      });
 }
 
 DocumentDesign *ReferenceData::documentTemplateById(int id)
@@ -176,12 +148,7 @@ int ReferenceData::nextSeasonalPriceId() const
 QList<SeasonalPrice> ReferenceData::seasonalPricesForRoomType(int roomTypeId) const
 {
     QReadLocker locker(lock());
-    QList<SeasonalPrice> result;
-    for (const SeasonalPrice &season : d().seasonal_prices) {
-        if (season.room_type_id == roomTypeId)
-            result.append(season);
-    }
-    return result;
+    return recordsWith(d().seasonal_prices, &SeasonalPrice::room_type_id, roomTypeId);
 }
 
 void ReferenceData::setSeasonalPricesForRoomType(int roomTypeId, const QList<SeasonalPrice> &prices)
@@ -224,13 +191,5 @@ qint64 ReferenceData::stayRateCents(int roomId, const QDate &arrival, const QDat
 
 bool ReferenceData::updateRoomType(const RoomType &roomType)
 {
-    ChangeNotice notice(m_store, ModelChange::RoomType, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    const int i = indexOf(d().room_types, &RoomType::id, roomType.id);
-    if (i < 0)
-        return false;
-    d().room_types[i] = roomType;
-
-    notice.add(roomType.id);
-    return true;
+    return updateIn(ModelChange::RoomType, &ModelData::room_types, roomType);
 }

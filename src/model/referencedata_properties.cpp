@@ -4,28 +4,20 @@
 
 #include "model/referencedata.h"
 
-#include "model/datastore_lookup.h"
-#include "model/recordids.h"
+#include "model/recordwrites.h"
 
 #include <QHash>
 #include <QReadLocker>
 #include <QSet>
 #include <QWriteLocker>
 
-using DataStoreLookup::find;
-using DataStoreLookup::indexOf;
+using namespace RecordListOps;
 
 // ---- Room types -------------------------------------------------------------
 
 int ReferenceData::addRoomType(RoomType &roomType)
 {
-    ChangeNotice notice(m_store, ModelChange::RoomType, ModelChange::Added);
-    QWriteLocker locker(lock());
-    roomType.id = RecordIds::take(d().next_id);
-    if (roomType.id == 0)
-        return 0; // no id left
-    d().room_types.append(roomType);
-    return notice.added(roomType.id);
+    return addTo(ModelChange::RoomType, &ModelData::room_types, roomType);
 }
 
 RoomType *ReferenceData::roomTypeById(int id)
@@ -42,31 +34,19 @@ const RoomType *ReferenceData::roomTypeById(int id) const
 
 int ReferenceData::addRoom(Room &room)
 {
-    ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Added);
-    QWriteLocker locker(lock());
-    room.id = RecordIds::take(d().next_id);
-    if (room.id == 0)
-        return 0;
-    if (room.property_id > 0) {
-        if (const Property *property = find(d().properties, &Property::id, room.property_id))
-            room.building = property->name;
-    }
-    d().rooms.append(room);
-    return notice.added(room.id);
+    return addTo(ModelChange::Room, &ModelData::rooms, room, [this](Room &added) {
+        if (added.property_id > 0) {
+            if (const Property *property = find(d().properties, &Property::id, added.property_id))
+                added.building = property->name;
+        }
+    });
 }
 
 bool ReferenceData::updateRoom(const Room &room)
 {
-    ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    Room *stored = find(d().rooms, &Room::id, room.id);
-    if (!stored)
-        return false;
-    *stored = room;
-    m_store.resetCaches(); // its property, so the city of its stays, may change
-
-    notice.add(room.id);
-    return true;
+    // Its property, so the city of its stays, may change.
+    return updateIn(ModelChange::Room, &ModelData::rooms, room,
+                    [this](Room &) { m_store.resetCaches(); });
 }
 
 Room *ReferenceData::roomById(int id)
@@ -82,12 +62,7 @@ const Room *ReferenceData::roomById(int id) const
 QList<Room> ReferenceData::roomsOfProperty(int propertyId) const
 {
     QReadLocker locker(lock());
-    QList<Room> result;
-    for (const Room &room : d().rooms) {
-        if (room.property_id == propertyId)
-            result.append(room);
-    }
-    return result;
+    return recordsWith(d().rooms, &Room::property_id, propertyId);
 }
 
 // ---- Properties -------------------------------------------------------------
@@ -103,9 +78,7 @@ QString ReferenceData::defaultPropertyColor(int index)
 
 int ReferenceData::addProperty(Property &property)
 {
-    ChangeNotice notice(m_store, ModelChange::Property, ModelChange::Added);
-    QWriteLocker locker(lock());
-    return notice.added(addPropertyNoLock(property));
+    return writeAdded(ModelChange::Property, [&] { return addPropertyNoLock(property); });
 }
 
 int ReferenceData::addPropertyNoLock(Property &property)
@@ -125,32 +98,17 @@ int ReferenceData::addPropertyNoLock(Property &property)
 
 bool ReferenceData::updateProperty(const Property &property)
 {
-    ChangeNotice notice(m_store, ModelChange::Property, ModelChange::Changed);
-    QWriteLocker locker(lock());
-    Property *stored = find(d().properties, &Property::id, property.id);
-    if (!stored)
-        return false;
-    *stored = property;
-    applyPropertyNameToRoomsNoLock(property.id);
-    m_store.resetCaches(); // its city decides the city tax of its stays
-
-    notice.add(property.id);
-    return true;
+    return updateIn(ModelChange::Property, &ModelData::properties, property,
+                    [this](Property &stored) {
+                        applyPropertyNameToRoomsNoLock(stored.id);
+                        m_store.resetCaches(); // its city decides the city tax of its stays
+                    });
 }
 
 bool ReferenceData::deleteProperty(int id)
 {
-    ChangeNotice notice(m_store, ModelChange::Property, ModelChange::Removed);
-    QWriteLocker locker(lock());
-    if (indexOf(d().rooms, &Room::property_id, id) >= 0)
-        return false;
-    const int position = indexOf(d().properties, &Property::id, id);
-    if (position < 0)
-        return false;
-    d().properties.removeAt(position);
-
-    notice.add(id);
-    return true;
+    return removeFrom(ModelChange::Property, &ModelData::properties, id,
+                      [this, id](const Property &) { return indexOf(d().rooms, &Room::property_id, id) < 0; });
 }
 
 Property *ReferenceData::propertyById(int id)

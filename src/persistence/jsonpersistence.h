@@ -173,27 +173,16 @@ public:
     static BookingGroup bookingGroupFromJson(const QJsonObject &object);
     static QJsonObject packageToJson(const Package &package);
     static Package packageFromJson(const QJsonObject &object);
-    static QJsonObject bookingLabelToJson(const BookingLabel &label);
-    static BookingLabel bookingLabelFromJson(const QJsonObject &object);
     static QJsonObject vatRateToJson(const VatRate &rate);
     static VatRate vatRateFromJson(const QJsonObject &object);
 
     static QJsonObject paymentMethodToJson(const PaymentMethod &method);
     static PaymentMethod paymentMethodFromJson(const QJsonObject &object);
-    // Every field of the layout is kept.
-    static QJsonObject letterLayoutToJson(const LetterLayout &layout);
-    static LetterLayout letterLayoutFromJson(const QJsonObject &object);
     static QJsonObject agentToJson(const Agent &agent);
     static Agent agentFromJson(const QJsonObject &object);
 
     static QJsonObject bookingGuestToJson(const BookingGuest &guest);
     static BookingGuest bookingGuestFromJson(const QJsonObject &object);
-    static QJsonObject guestGroupToJson(const GuestGroup &group);
-    static GuestGroup guestGroupFromJson(const QJsonObject &object);
-    static QJsonObject guestCommunicationToJson(const GuestCommunication &communication);
-    static GuestCommunication guestCommunicationFromJson(const QJsonObject &object);
-    static QJsonObject guestNoteToJson(const GuestNote &note);
-    static GuestNote guestNoteFromJson(const QJsonObject &object);
     // Pairs with a guest or group id of 0 or less are dropped on reading.
     static QJsonArray membershipsToJson(const GuestGroupMemberships &memberships);
     static GuestGroupMemberships membershipsFromJson(const QJsonArray &array);
@@ -203,8 +192,6 @@ public:
     static EmailTemplate emailTemplateFromJson(const QJsonObject &object);
     static QJsonObject paymentPlanToJson(const PaymentPlan &plan);
     static PaymentPlan paymentPlanFromJson(const QJsonObject &object);
-    static QJsonObject seasonalPriceToJson(const SeasonalPrice &price);
-    static SeasonalPrice seasonalPriceFromJson(const QJsonObject &object);
 
 private:
     static void writeMembers(JsonMembers &root, const ModelData &content, const SecretCodec *codec);

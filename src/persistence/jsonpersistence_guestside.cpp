@@ -19,36 +19,6 @@ BookingGuest JsonPersistence::bookingGuestFromJson(const QJsonObject &o)
     return RecordReaders::bookingGuest(o);
 }
 
-QJsonObject JsonPersistence::guestGroupToJson(const GuestGroup &g)
-{
-    return JsonFields::toJson(g);
-}
-
-GuestGroup JsonPersistence::guestGroupFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<GuestGroup>(o);
-}
-
-QJsonObject JsonPersistence::guestCommunicationToJson(const GuestCommunication &c)
-{
-    return JsonFields::toJson(c);
-}
-
-GuestCommunication JsonPersistence::guestCommunicationFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<GuestCommunication>(o);
-}
-
-QJsonObject JsonPersistence::guestNoteToJson(const GuestNote &n)
-{
-    return JsonFields::toJson(n);
-}
-
-GuestNote JsonPersistence::guestNoteFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<GuestNote>(o);
-}
-
 QJsonArray JsonPersistence::membershipsToJson(const GuestGroupMemberships &memberships)
 {
     QJsonArray array;
@@ -106,37 +76,27 @@ PaymentPlan JsonPersistence::paymentPlanFromJson(const QJsonObject &o)
     return p;
 }
 
-QJsonObject JsonPersistence::seasonalPriceToJson(const SeasonalPrice &s)
-{
-    return JsonFields::toJson(s);
-}
-
-SeasonalPrice JsonPersistence::seasonalPriceFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<SeasonalPrice>(o);
-}
-
 void JsonPersistence::writeGuestSide(JsonMembers &root, const ModelData &c)
 {
     root.insertRecords(QStringLiteral("booking_guests"), c.booking_guests, bookingGuestToJson);
-    root.insertRecords(QStringLiteral("guest_groups"), c.guest_groups, guestGroupToJson);
-    root.insertRecords(QStringLiteral("guest_communications"), c.guest_communications, guestCommunicationToJson);
-    root.insertRecords(QStringLiteral("guest_notes"), c.guest_notes, guestNoteToJson);
+    root.insertRecords(QStringLiteral("guest_groups"), c.guest_groups, JsonFields::toJson<GuestGroup>);
+    root.insertRecords(QStringLiteral("guest_communications"), c.guest_communications, JsonFields::toJson<GuestCommunication>);
+    root.insertRecords(QStringLiteral("guest_notes"), c.guest_notes, JsonFields::toJson<GuestNote>);
     root.insert(QStringLiteral("guest_group_memberships"), membershipsToJson(c.guest_group_memberships));
     root.insertRecords(QStringLiteral("invoice_templates"), c.invoice_templates, invoiceTemplateToJson);
     root.insertRecords(QStringLiteral("email_templates"), c.email_templates, emailTemplateToJson);
     root.insertRecords(QStringLiteral("payment_plans"), c.payment_plans, paymentPlanToJson);
-    root.insertRecords(QStringLiteral("seasonal_prices"), c.seasonal_prices, seasonalPriceToJson);
+    root.insertRecords(QStringLiteral("seasonal_prices"), c.seasonal_prices, JsonFields::toJson<SeasonalPrice>);
 }
 
 void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)
 {
     c.booking_guests =
         recordsFromJsonArray<BookingGuest>(root.value(QStringLiteral("booking_guests")), bookingGuestFromJson);
-    c.guest_groups = recordsFromJsonArray<GuestGroup>(root.value(QStringLiteral("guest_groups")), guestGroupFromJson);
+    c.guest_groups = recordsFromJsonArray<GuestGroup>(root.value(QStringLiteral("guest_groups")), JsonFields::fromJson<GuestGroup>);
     c.guest_communications = recordsFromJsonArray<GuestCommunication>(
-        root.value(QStringLiteral("guest_communications")), guestCommunicationFromJson);
-    c.guest_notes = recordsFromJsonArray<GuestNote>(root.value(QStringLiteral("guest_notes")), guestNoteFromJson);
+        root.value(QStringLiteral("guest_communications")), JsonFields::fromJson<GuestCommunication>);
+    c.guest_notes = recordsFromJsonArray<GuestNote>(root.value(QStringLiteral("guest_notes")), JsonFields::fromJson<GuestNote>);
     c.guest_group_memberships = membershipsFromJson(readJsonArray(root, QStringLiteral("guest_group_memberships")));
     c.payment_plans =
         recordsFromJsonArray<PaymentPlan>(root.value(QStringLiteral("payment_plans")), paymentPlanFromJson);
@@ -146,5 +106,5 @@ void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)
         recordsFromJsonArray<EmailTemplate>(root.value(QStringLiteral("email_templates")), emailTemplateFromJson);
     c.has_seasonal_prices = root.value(QStringLiteral("seasonal_prices")).isArray();
     c.seasonal_prices =
-        recordsFromJsonArray<SeasonalPrice>(root.value(QStringLiteral("seasonal_prices")), seasonalPriceFromJson);
+        recordsFromJsonArray<SeasonalPrice>(root.value(QStringLiteral("seasonal_prices")), JsonFields::fromJson<SeasonalPrice>);
 }

@@ -17,16 +17,6 @@ PaymentMethod JsonPersistence::paymentMethodFromJson(const QJsonObject &o)
     return JsonFields::fromJson<PaymentMethod>(o);
 }
 
-QJsonObject JsonPersistence::letterLayoutToJson(const LetterLayout &l)
-{
-    return JsonFields::toJson(l);
-}
-
-LetterLayout JsonPersistence::letterLayoutFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<LetterLayout>(o);
-}
-
 QJsonObject JsonPersistence::agentToJson(const Agent &a)
 {
     return JsonFields::toJson(a);
@@ -43,7 +33,7 @@ void JsonPersistence::writeLayoutsAndAgents(JsonMembers &root, const ModelData &
     QJsonArray layouts;
     for (const LetterLayout &layout : c.letter_layouts) {
         if (!layout.deleted)
-            layouts.append(letterLayoutToJson(layout));
+            layouts.append(JsonFields::toJson(layout)); // every field of the layout is kept
     }
     root.insert(QStringLiteral("letter_layouts"), layouts);
     root.insertRecords(QStringLiteral("document_defaults"), c.document_defaults,
@@ -56,7 +46,7 @@ void JsonPersistence::readLayoutsAndAgents(const QJsonObject &root, ModelData &c
     c.payment_methods =
         recordsFromJsonArray<PaymentMethod>(root.value(QStringLiteral("payment_methods")), paymentMethodFromJson);
     c.letter_layouts =
-        recordsFromJsonArray<LetterLayout>(root.value(QStringLiteral("letter_layouts")), letterLayoutFromJson);
+        recordsFromJsonArray<LetterLayout>(root.value(QStringLiteral("letter_layouts")), JsonFields::fromJson<LetterLayout>);
     c.document_defaults = recordsFromJsonArray<DocumentDesign>(root.value(QStringLiteral("document_defaults")),
                                                                DocumentDesign::fromJson);
     c.agents = recordsFromJsonArray<Agent>(root.value(QStringLiteral("agents")), agentFromJson);

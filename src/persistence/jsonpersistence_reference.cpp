@@ -27,16 +27,6 @@ Package JsonPersistence::packageFromJson(const QJsonObject &o)
     return JsonFields::fromJson<Package>(o);
 }
 
-QJsonObject JsonPersistence::bookingLabelToJson(const BookingLabel &l)
-{
-    return JsonFields::toJson(l);
-}
-
-BookingLabel JsonPersistence::bookingLabelFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<BookingLabel>(o);
-}
-
 QJsonObject JsonPersistence::vatRateToJson(const VatRate &r)
 {
     return JsonFields::toJson(r);
@@ -69,7 +59,7 @@ void JsonPersistence::writeReferenceRecords(JsonMembers &root, const ModelData &
 {
     root.insertRecords(QStringLiteral("booking_groups"), c.booking_groups, bookingGroupToJson);
     root.insertRecords(QStringLiteral("packages"), c.packages, packageToJson);
-    root.insertRecords(QStringLiteral("booking_labels"), c.booking_labels, bookingLabelToJson);
+    root.insertRecords(QStringLiteral("booking_labels"), c.booking_labels, JsonFields::toJson<BookingLabel>);
     root.insertRecords(QStringLiteral("vat_rates"), c.vat_rates, vatRateToJson);
     root.insert(QStringLiteral("city_tax_configs"), cityTaxConfigsToJson(c.city_tax_configs));
 }
@@ -80,7 +70,7 @@ void JsonPersistence::readReferenceRecords(const QJsonObject &root, ModelData &c
         recordsFromJsonArray<BookingGroup>(root.value(QStringLiteral("booking_groups")), bookingGroupFromJson);
     c.packages = recordsFromJsonArray<Package>(root.value(QStringLiteral("packages")), packageFromJson);
     c.booking_labels =
-        recordsFromJsonArray<BookingLabel>(root.value(QStringLiteral("booking_labels")), bookingLabelFromJson);
+        recordsFromJsonArray<BookingLabel>(root.value(QStringLiteral("booking_labels")), JsonFields::fromJson<BookingLabel>);
     c.vat_rates = recordsFromJsonArray<VatRate>(root.value(QStringLiteral("vat_rates")), vatRateFromJson);
     cityTaxConfigsFromJson(readJsonArray(root, QStringLiteral("city_tax_configs")), c.city_tax_configs);
 }

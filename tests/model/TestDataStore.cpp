@@ -5,6 +5,8 @@
 #include "model/bookingservice.h"
 #include "model/guestservice.h"
 #include "model/bookingrecords.h"
+#include "model/documentrecords.h"
+#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "model/stayrules.h"
 #include "support/testmain.h"
@@ -59,7 +61,42 @@ const QList<Group> &allGroups()
     return groups;
 }
 
+// One record type's writes through the model's shared path.
+struct RecordWrites {
+    std::function<int(DataStore &)> add;
+    std::function<bool(DataStore &, int)> update; // none for payments
+    std::function<bool(DataStore &, int)> remove;
+};
+
+template<typename T, typename Service>
+RecordWrites writesOf(Service &(DataStore::*service)(), int (Service::*add)(T &),
+                      bool (Service::*update)(const T &), bool (Service::*remove)(int))
+{
+    return {[=](DataStore &s) {
+                T record;
+                return ((s.*service)().*add)(record);
+            },
+            [=](DataStore &s, int id) {
+                T record;
+                record.id = id;
+                return ((s.*service)().*update)(record);
+            },
+            [=](DataStore &s, int id) { return ((s.*service)().*remove)(id); }};
+}
+
+template<typename T, typename Service>
+RecordWrites writesOf(Service &(DataStore::*service)(), int (Service::*add)(const T &),
+                      bool (Service::*update)(const T &), bool (Service::*remove)(int))
+{
+    using NoAdd = int (Service::*)(T &);
+    RecordWrites writes = writesOf<T, Service>(service, NoAdd(nullptr), update, remove);
+    writes.add = [=](DataStore &s) { return ((s.*service)().*add)(T()); };
+    return writes;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(RecordWrites)
 
 class TestDataStore : public QObject
 {
@@ -79,6 +116,8 @@ private slots:
     void settingsGroupsAreIndependent();
     void changeSignalOncePerCommittedOperation();
     void changeSignalComesAfterTheLock();
+    void recordWritesReportTheirChange_data();
+    void recordWritesReportTheirChange();
 
     void addBookingFillsPortalCode();
     void splitUsesBookingSettings();
@@ -294,6 +333,74 @@ void TestDataStore::changeSignalOncePerCommittedOperation()
     store.replaceContent(ModelData());
     QCOMPARE(spy.count(), 5);
     QCOMPARE(last().kind, ModelChange::All);
+}
+
+void TestDataStore::recordWritesReportTheirChange_data()
+{
+    QTest::addColumn<RecordWrites>("writes");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("addAction");
+
+    BookingRecords &(DataStore::*records)() = &DataStore::records;
+    DocumentRecords &(DataStore::*documents)() = &DataStore::documents;
+    ReferenceData &(DataStore::*reference)() = &DataStore::reference;
+    InvoiceService &(DataStore::*invoicing)() = &DataStore::invoicing;
+    const int added = ModelChange::Added;
+    QTest::newRow("service") << writesOf<Service>(records, &BookingRecords::addService, &BookingRecords::updateService, &BookingRecords::deleteService) << int(ModelChange::Service) << int(added);
+    QTest::newRow("global service") << writesOf<Service>(records, &BookingRecords::addGlobalService, &BookingRecords::updateGlobalService, &BookingRecords::deleteGlobalService) << int(ModelChange::Service) << int(added);
+    QTest::newRow("correspondence") << writesOf<Correspondence>(records, &BookingRecords::addCorrespondence, &BookingRecords::updateCorrespondence, &BookingRecords::deleteCorrespondence) << int(ModelChange::Correspondence) << int(added);
+    QTest::newRow("booking group") << writesOf<BookingGroup>(records, &BookingRecords::saveBookingGroup, &BookingRecords::updateBookingGroup, &BookingRecords::deleteBookingGroup) << int(ModelChange::BookingGroup) << int(ModelChange::Changed);
+    QTest::newRow("package") << writesOf<Package>(records, &BookingRecords::addPackage, &BookingRecords::updatePackage, &BookingRecords::deletePackage) << int(ModelChange::Package) << int(added);
+    QTest::newRow("offer") << writesOf<Offer>(documents, &DocumentRecords::addOffer, &DocumentRecords::updateOffer, &DocumentRecords::deleteOffer) << int(ModelChange::Offer) << int(added);
+    QTest::newRow("confirmation") << writesOf<Confirmation>(documents, &DocumentRecords::addConfirmation, &DocumentRecords::updateConfirmation, &DocumentRecords::deleteConfirmation) << int(ModelChange::Confirmation) << int(added);
+    QTest::newRow("invoice template") << writesOf<InvoiceTemplate>(documents, &DocumentRecords::addInvoiceTemplate, &DocumentRecords::updateInvoiceTemplate, &DocumentRecords::deleteInvoiceTemplate) << int(ModelChange::InvoiceTemplate) << int(added);
+    QTest::newRow("e-mail template") << writesOf<EmailTemplate>(documents, &DocumentRecords::addEmailTemplate, &DocumentRecords::updateEmailTemplate, &DocumentRecords::deleteEmailTemplate) << int(ModelChange::EmailTemplate) << int(added);
+    QTest::newRow("invoice") << writesOf<Invoice>(invoicing, &InvoiceService::addInvoice, &InvoiceService::updateInvoice, &InvoiceService::deleteInvoice) << int(ModelChange::Invoice) << int(added);
+    RecordWrites payment = writesOf<Payment, BookingRecords>(records, &BookingRecords::addPayment, nullptr, &BookingRecords::deletePayment);
+    payment.update = nullptr;
+    QTest::newRow("payment") << payment << int(ModelChange::Payment) << int(added);
+    QTest::newRow("VAT rate") << writesOf<VatRate>(reference, &ReferenceData::saveVatRate, &ReferenceData::updateVatRate, &ReferenceData::deleteVatRate) << int(ModelChange::VatRate) << int(ModelChange::Changed);
+    QTest::newRow("agent") << writesOf<Agent>(reference, &ReferenceData::saveAgent, &ReferenceData::updateAgent, &ReferenceData::deleteAgent) << int(ModelChange::Agent) << int(ModelChange::Changed);
+    QTest::newRow("payment method") << writesOf<PaymentMethod>(reference, &ReferenceData::addPaymentMethod, &ReferenceData::updatePaymentMethod, &ReferenceData::deletePaymentMethod) << int(ModelChange::PaymentMethod) << int(added);
+    QTest::newRow("document design") << writesOf<DocumentDesign>(reference, &ReferenceData::addDocumentTemplate, &ReferenceData::updateDocumentTemplate, &ReferenceData::deleteDocumentTemplate) << int(ModelChange::DocumentDesign) << int(added);
+    QTest::newRow("property") << writesOf<Property>(reference, &ReferenceData::addProperty, &ReferenceData::updateProperty, &ReferenceData::deleteProperty) << int(ModelChange::Property) << int(added);
+    RecordWrites room = writesOf<Room, ReferenceData>(reference, &ReferenceData::addRoom, &ReferenceData::updateRoom, nullptr);
+    room.remove = nullptr;
+    QTest::newRow("room") << room << int(ModelChange::Room) << int(added);
+}
+
+// Each write reports its kind, its action and the record's id once, after
+// the lock; refused writes say nothing.
+void TestDataStore::recordWritesReportTheirChange()
+{
+    QFETCH(RecordWrites, writes);
+    QFETCH(int, kind);
+    QFETCH(int, addAction);
+    DataStore store;
+    QSignalSpy spy(&store, &DataStore::changed);
+    const auto expect = [&](ModelChange::Action action, int id) {
+        QCOMPARE(spy.count(), 1);
+        const ModelChange change = spy.takeFirst().first().value<ModelChange>();
+        QCOMPARE(int(change.kind), kind);
+        QCOMPARE(int(change.action), int(action));
+        QCOMPARE(change.ids, QList<int>{id});
+    };
+
+    const int id = writes.add(store);
+    QVERIFY(id > 0);
+    expect(ModelChange::Action(addAction), id);
+    if (writes.update) {
+        QVERIFY(!writes.update(store, 4711));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(writes.update(store, id));
+        expect(ModelChange::Changed, id);
+    }
+    if (writes.remove) {
+        QVERIFY(writes.remove(store, id));
+        expect(ModelChange::Removed, id);
+        QVERIFY(!writes.remove(store, id));
+        QCOMPARE(spy.count(), 0);
+    }
 }
 
 void TestDataStore::changeSignalComesAfterTheLock()
