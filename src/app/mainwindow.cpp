@@ -15,6 +15,7 @@
 #include "app/outputactions.h"
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
+#include "app/settingsactions.h"
 #include "app/viewactions.h"
 #include "app/roomdockmodel.h"
 #include "booking_ui/bookingdialog.h"
@@ -28,7 +29,6 @@
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "ui/screenfit.h"
-#include "ui/settingsnotifier.h"
 #include "users/user.h"
 
 #include <algorithm>
@@ -39,7 +39,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QNetworkProxy>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
@@ -102,6 +101,18 @@ MainWindow::MainWindow(QWidget *parent)
     m_records = new RecordWindows(*m_context, hooks, back);
     m_history = new BookingHistoryActions(*m_context, hooks);
     m_view = new ViewActions(*this);
+    SettingsActions::Hooks settingsHooks;
+    settingsHooks.refreshViews = [this] {
+        refreshDashboard();
+        refreshGuestList();
+        if (m_calendarView)
+            m_calendarView->refreshBookings();
+    };
+    settingsHooks.reloadApi = [this] {
+        if (m_localApi)
+            m_localApi->reloadSettings();
+    };
+    m_settings = new SettingsActions(*m_context, hooks, settingsHooks);
 
     setupCalendarPage();
     createCalendarView();
@@ -114,10 +125,6 @@ MainWindow::MainWindow(QWidget *parent)
     setupViewZoomShortcuts();
     installGuestChooser();
     installBookingDocuments();
-
-    configureAutoBackupTimer();
-
-    applyProxySettings();
 
     m_hourlyTimer = new QTimer(this);
     connect(m_hourlyTimer, &QTimer::timeout, this, &MainWindow::onHourlyTimer);
@@ -136,9 +143,6 @@ MainWindow::MainWindow(QWidget *parent)
     updateStatusBar();
     setupSessionEnd();
     applyViewZoom();
-
-    // Saved settings change what the window shows and how it saves.
-    connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, &MainWindow::onSettingsSaved);
 
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.
@@ -396,32 +400,7 @@ void MainWindow::applyUserPermissions(User *user)
         m_bookings->action(BookingCommands::Command::NewBooking)->setEnabled(user->canCreateBookings());
     if (m_history)
         m_history->applyUser(*user);
-    if (m_settingsAction)
-        m_settingsAction->setEnabled(user->canChangeSettings());
+    m_settings->settingsAction()->setEnabled(user->canChangeSettings());
     if (m_userManagementAction)
         m_userManagementAction->setEnabled(user->canManageUsers());
-}
-
-void MainWindow::applyProxySettings()
-{
-    if (!m_dataStore) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    const QVariantMap proxy = m_dataStore->settings(ModelData::ProxySettings);
-    const QString host = proxy.value(QStringLiteral("host")).toString().trimmed();
-    if (host.isEmpty()) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    QNetworkProxy httpProxy(QNetworkProxy::HttpProxy);
-    httpProxy.setHostName(host);
-    httpProxy.setPort(static_cast<quint16>(proxy.value(QStringLiteral("port"), 8080).toInt()));
-    const QString user = proxy.value(QStringLiteral("username")).toString();
-    if (!user.isEmpty()) {
-        httpProxy.setUser(user);
-        const QByteArray encoded = proxy.value(QStringLiteral("password")).toString().toLatin1();
-        httpProxy.setPassword(QString::fromUtf8(QByteArray::fromBase64(encoded)));
-    }
-    QNetworkProxy::setApplicationProxy(httpProxy);
 }

@@ -35,6 +35,7 @@ class LocalApiHost;
 class OutputActions;
 class ProjectActions;
 class RecordWindows;
+class SettingsActions;
 class ViewActions;
 class QLineEdit;
 class QPushButton;
@@ -73,7 +74,7 @@ enum class Right;
 // line, drives the periodic work and saves everything when it closes.
 //
 // The definition is split by concern: mainwindow.cpp (life cycle, model
-// hand-over, window state, proxy), mainwindow_data.cpp (the questions and
+// hand-over, window state), mainwindow_data.cpp (the questions and
 // messages around the HouseFile),
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
@@ -109,7 +110,6 @@ public:
     void scheduleRefreshAllViews();
     void saveWindowState();
     void restoreWindowState();
-    void applyProxySettings();
 
     // Data file.
     void initializeData();
@@ -119,7 +119,6 @@ public:
     // The quick start was shown in this session, finished or skipped: the
     // data initialisation does not show it a second time.
     void setQuickStartOffered() { m_quickStartOffered = true; }
-    void configureAutoBackupTimer();
     // True when the write succeeded (or was deliberately skipped because
     // the data file on disk is the only good copy).
     bool saveData();
@@ -169,8 +168,6 @@ public slots:
     void applyUserPermissions(User *user);
 
     void updateStatusBar();
-    void populateLanguageCombo();
-    void onLanguageChanged(int index);
 
     void refreshDashboard();
     void updateOccupancyInfo();
@@ -209,7 +206,6 @@ private slots:
     void onGlobalSearch();
     void onNewGuest();
     void onNewRoom();
-    void onShowSettings();
     void onManageGuests();
     void onShowAllGuests();
     void onPrintCalendar();
@@ -252,11 +248,6 @@ private:
     int currentViewProfileId() const;
     // The view the window starts with: the last applied, else the default.
     void applyStartViewProfile();
-    // The settings window (mainwindow_settings.cpp): what follows saved
-    // settings, and the window's write of the data file through the one
-    // save path, without a box of its own (the window reports).
-    void onSettingsSaved();
-    bool saveForSettings(QString *error, bool *notActivated);
     // The right of the logged-in account to run a command; a refusal is
     // shown ("Keine Berechtigung") and the command must change nothing.
     bool mayRun(Right right);
@@ -291,7 +282,6 @@ private:
 
     QAction *m_newGuestAction = nullptr;
     QAction *m_newRoomAction = nullptr;
-    QAction *m_settingsAction = nullptr;
     QAction *m_userManagementAction = nullptr;
     QAction *m_logoutAction = nullptr;
 
@@ -306,7 +296,6 @@ private:
     QPushButton *m_pricesButton = nullptr;
     QPushButton *m_extrasButton = nullptr;
     QLineEdit *m_searchEdit = nullptr;
-    QComboBox *m_languageCombo = nullptr;
 
     QDockWidget *m_roomDock = nullptr;
     QDockWidget *m_guestDock = nullptr;
@@ -357,6 +346,7 @@ private:
     BookingHistoryActions *m_history = nullptr; // undo and redo
     BookingCommands *m_bookings = nullptr; // the commands on one booking
     ViewActions *m_view = nullptr; // theme, zoom, panels, about box
+    SettingsActions *m_settings = nullptr; // settings, proxy, auto-save, language
     QLabel *m_signedInStatus = nullptr;
     bool m_quickStartOffered = false;
     QList<QPointer<GuestManagementWindow>> m_guestWindows;

@@ -137,10 +137,6 @@ void MainWindow::applyViewZoom()
         m_searchEdit->setMinimumWidth(s(180));
         m_searchEdit->setMaximumWidth(s(240));
     }
-    if (m_languageCombo) {
-        m_languageCombo->setMinimumWidth(s(100));
-        m_languageCombo->setMaximumWidth(s(140));
-    }
     for (QLineEdit *edit : {m_roomSearchEdit, m_guestSearchEdit}) {
         if (edit)
             edit->setMinimumHeight(s(28));
