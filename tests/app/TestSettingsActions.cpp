@@ -46,6 +46,22 @@ QList<int> runningAutoSaves(HouseFile &file)
     return intervals;
 }
 
+// The handler over a window of its own.
+struct SettingsOnWindow {
+    explicit SettingsOnWindow(AppContext &context, SettingsActions::Hooks back = {})
+        : actions(context, hooksOn(&window), std::move(back))
+    {
+    }
+    static WindowHooks hooksOn(QWidget *window)
+    {
+        WindowHooks hooks;
+        hooks.window = window;
+        return hooks;
+    }
+    QWidget window;
+    SettingsActions actions;
+};
+
 int comboRow(QComboBox *combo, const char *code)
 {
     return combo->findData(QString::fromLatin1(code));
@@ -73,10 +89,8 @@ private slots:
     void entry()
     {
         AppContext context;
-        QWidget window;
-        WindowHooks hooks;
-        hooks.window = &window;
-        SettingsActions settings(context, hooks, {});
+        SettingsOnWindow fixture(context);
+        SettingsActions &settings = fixture.actions;
         QCOMPARE(settings.settingsAction()->text(), QStringLiteral("Einstellungen"));
         QVERIFY(settings.settingsAction()->shortcut().isEmpty());
         QCOMPARE(settings.languageCombo()->toolTip(), QStringLiteral("Anzeigesprache ändern"));
@@ -126,12 +140,9 @@ private slots:
         auto model = std::make_shared<DataStore>();
         model->setSettings(ModelData::ProxySettings, proxy);
         context.setModel(model);
-        QWidget window;
-        WindowHooks hooks;
-        hooks.window = &window;
 
         QNetworkProxy::setApplicationProxy(kLeftOver);
-        SettingsActions settings(context, hooks, {});
+        const SettingsOnWindow fixture(context);
         check();
         if (QTest::currentTestFailed())
             return;
@@ -150,10 +161,7 @@ private slots:
         auto model = std::make_shared<DataStore>();
         model->setSettings(ModelData::BackupSettings, {{"auto_backup", false}});
         file.setModel(model);
-        QWidget window;
-        WindowHooks hooks;
-        hooks.window = &window;
-        SettingsActions settings(context, hooks, {});
+        const SettingsOnWindow fixture(context);
         QCOMPARE(runningAutoSaves(file), QList<int>());
 
         const struct {
@@ -176,14 +184,11 @@ private slots:
         QSettings().setValue(QString::fromLatin1(ApiAccessKeys::showClientsDialog), true);
         AppContext context;
         context.setModel(std::make_shared<DataStore>());
-        QWidget window;
-        WindowHooks hooks;
-        hooks.window = &window;
         QStringList calls;
         SettingsActions::Hooks back;
         back.refreshViews = [&calls] { calls << QStringLiteral("views"); };
         back.reloadApi = [&calls] { calls << QStringLiteral("api"); };
-        SettingsActions settings(context, hooks, back);
+        const SettingsOnWindow fixture(context, back);
         QVERIFY(calls.isEmpty());
 
         announceSavedSettings();
@@ -196,10 +201,8 @@ private slots:
         LanguageManager *languages = LanguageManager::instance();
         QVERIFY(languages->setLanguage(QStringLiteral("fr")));
         AppContext context;
-        QWidget window;
-        WindowHooks hooks;
-        hooks.window = &window;
-        SettingsActions settings(context, hooks, {});
+        SettingsOnWindow fixture(context);
+        SettingsActions &settings = fixture.actions;
         QComboBox *combo = settings.languageCombo();
 
         QStringList codes;
@@ -227,10 +230,8 @@ private slots:
     void languageComboFollowsTheZoom()
     {
         AppContext context;
-        QWidget window;
-        WindowHooks hooks;
-        hooks.window = &window;
-        SettingsActions settings(context, hooks, {});
+        SettingsOnWindow fixture(context);
+        SettingsActions &settings = fixture.actions;
         QComboBox *combo = settings.languageCombo();
         QCOMPARE(combo->minimumWidth(), 100);
         QCOMPARE(combo->maximumWidth(), 140);
