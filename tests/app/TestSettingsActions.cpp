@@ -164,13 +164,14 @@ private slots:
         const SettingsOnWindow fixture(context);
         QCOMPARE(runningAutoSaves(file), QList<int>());
 
+        // Each step's keys go over the ones before.
         const struct {
             QVariantMap backup;
             QList<int> running;
         } steps[] = {
-            {{{"backup_interval", 7}}, {7 * 60000}},
+            {{{"auto_backup", true}, {"backup_interval", 7}}, {7 * 60000}},
             {{{"backup_interval", 12}}, {12 * 60000}},
-            {{{"auto_backup", false}, {"backup_interval", 12}}, {}},
+            {{{"auto_backup", false}}, {}},
         };
         for (const auto &step : steps) {
             model->setSettings(ModelData::BackupSettings, step.backup);
