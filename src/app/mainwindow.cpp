@@ -18,6 +18,7 @@
 #include "app/recordwindows.h"
 #include "app/roomcommands.h"
 #include "app/sidepanels.h"
+#include "app/settingsactions.h"
 #include "app/viewactions.h"
 #include "app/viewprofileactions.h"
 
@@ -33,7 +34,6 @@
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "ui/screenfit.h"
-#include "ui/settingsnotifier.h"
 #include "users/user.h"
 
 #include <algorithm>
@@ -44,7 +44,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QNetworkProxy>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
@@ -112,6 +111,19 @@ MainWindow::MainWindow(QWidget *parent)
     accountHooks.closeGuestWindows = [this] { return m_guests->closeGuestWindows(); };
     accountHooks.quit = [this] { onQuit(); };
     m_accounts = new AccountActions(*m_context, hooks, accountHooks);
+    SettingsActions::Hooks settingsHooks;
+    settingsHooks.refreshViews = [this] {
+        refreshDashboard();
+        if (m_panels)
+            m_panels->refreshGuestList();
+        if (m_calendarView)
+            m_calendarView->refreshBookings();
+    };
+    settingsHooks.reloadApi = [this] {
+        if (m_localApi)
+            m_localApi->reloadSettings();
+    };
+    m_settings = new SettingsActions(*m_context, hooks, settingsHooks);
 
     setupCalendarPage();
     createCalendarView();
@@ -123,7 +135,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The commands of the other parts that the signed-in role switches.
     if (m_bookings)
         m_accounts->enableFor(m_bookings->action(BookingCommands::Command::NewBooking), &User::canCreateBookings);
-    m_accounts->enableFor(m_settingsAction, &User::canChangeSettings);
+    m_accounts->enableFor(m_settings->settingsAction(), &User::canChangeSettings);
     m_accounts->followUser([this](const User &user) { m_history->applyUser(user); });
     setupToolbars();
     setupStatusBar();
@@ -142,10 +154,6 @@ MainWindow::MainWindow(QWidget *parent)
     setupViewZoomShortcuts();
     installBookingDocuments();
 
-    configureAutoBackupTimer();
-
-    applyProxySettings();
-
     m_hourlyTimer = new QTimer(this);
     connect(m_hourlyTimer, &QTimer::timeout, this, &MainWindow::onHourlyTimer);
     m_hourlyTimer->start(3600000);
@@ -163,9 +171,6 @@ MainWindow::MainWindow(QWidget *parent)
     updateStatusBar();
     setupSessionEnd();
     applyViewZoom();
-
-    // Saved settings change what the window shows and how it saves.
-    connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this, &MainWindow::onSettingsSaved);
 
     // Deferred start-up work, counted from now. Each acts on the model the
     // window holds when it fires.
@@ -410,28 +415,4 @@ void MainWindow::restoreWindowState()
     }
     if (settings.contains(QStringLiteral("windowState")))
         restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
-}
-
-void MainWindow::applyProxySettings()
-{
-    if (!m_dataStore) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    const QVariantMap proxy = m_dataStore->settings(ModelData::ProxySettings);
-    const QString host = proxy.value(QStringLiteral("host")).toString().trimmed();
-    if (host.isEmpty()) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    QNetworkProxy httpProxy(QNetworkProxy::HttpProxy);
-    httpProxy.setHostName(host);
-    httpProxy.setPort(static_cast<quint16>(proxy.value(QStringLiteral("port"), 8080).toInt()));
-    const QString user = proxy.value(QStringLiteral("username")).toString();
-    if (!user.isEmpty()) {
-        httpProxy.setUser(user);
-        const QByteArray encoded = proxy.value(QStringLiteral("password")).toString().toLatin1();
-        httpProxy.setPassword(QString::fromUtf8(QByteArray::fromBase64(encoded)));
-    }
-    QNetworkProxy::setApplicationProxy(httpProxy);
 }

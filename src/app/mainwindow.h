@@ -37,6 +37,7 @@ class ProjectActions;
 class RecordWindows;
 class RoomCommands;
 class SidePanels;
+class SettingsActions;
 class ViewActions;
 class ViewProfileActions;
 class QLineEdit;
@@ -66,7 +67,7 @@ class CloudBackupService;
 // when it closes.
 //
 // The definition is split by concern: mainwindow.cpp (life cycle, model
-// hand-over, window state, proxy), mainwindow_data.cpp (the questions and
+// hand-over, window state), mainwindow_data.cpp (the questions and
 // messages around the HouseFile),
 // mainwindow_calendarpage.cpp (central page, status line, modes, range),
 // mainwindow_calendar.cpp (the calendar view and its signals),
@@ -101,7 +102,6 @@ public:
     void scheduleRefreshAllViews();
     void saveWindowState();
     void restoreWindowState();
-    void applyProxySettings();
 
     // Data file.
     void initializeData();
@@ -111,7 +111,6 @@ public:
     // The quick start was shown in this session, finished or skipped: the
     // data initialisation does not show it a second time.
     void setQuickStartOffered() { m_quickStartOffered = true; }
-    void configureAutoBackupTimer();
     // True when the write succeeded (or was deliberately skipped because
     // the data file on disk is the only good copy).
     bool saveData();
@@ -146,8 +145,6 @@ public:
 
 public slots:
     void updateStatusBar();
-    void populateLanguageCombo();
-    void onLanguageChanged(int index);
 
     void refreshDashboard();
 
@@ -175,7 +172,6 @@ private slots:
 
     // Commands whose windows and dialogs join the program later.
     void onGlobalSearch();
-    void onShowSettings();
     void onShowHelpOverlay();
 
 private:
@@ -197,11 +193,6 @@ private:
     // its changes, dialogs opened on the old one close.
     void onModelReplaced(const std::shared_ptr<DataStore> &model);
     void onModelChanged(const ModelChange &change);
-    // The settings window (mainwindow_settings.cpp): what follows saved
-    // settings, and the window's write of the data file through the one
-    // save path, without a box of its own (the window reports).
-    void onSettingsSaved();
-    bool saveForSettings(QString *error, bool *notActivated);
     // How the booking editor opens the document dialogs.
     void installBookingDocuments();
     bool closeGuardActive() const;
@@ -223,7 +214,6 @@ private:
     QLabel *m_calendarPlaceholder = nullptr;
     QWidget *m_navigationBar = nullptr;
 
-    QAction *m_settingsAction = nullptr;
 
     QPushButton *m_selectModeButton = nullptr;
     QPushButton *m_drawModeButton = nullptr;
@@ -233,7 +223,6 @@ private:
     QPushButton *m_pricesButton = nullptr;
     QPushButton *m_extrasButton = nullptr;
     QLineEdit *m_searchEdit = nullptr;
-    QComboBox *m_languageCombo = nullptr;
 
     SidePanels *m_panels = nullptr; // the room and guest docks
 
@@ -274,6 +263,7 @@ private:
     ViewProfileActions *m_viewProfiles = nullptr; // saved views, the printed plan
     RoomCommands *m_rooms = nullptr; // new room, room dialog, deactivation
     AccountActions *m_accounts = nullptr; // login, rights, "Benutzer" menu
+    SettingsActions *m_settings = nullptr; // settings, proxy, auto-save, language
     bool m_quickStartOffered = false;
     // The global search opened by typing into the command bar's field.
     GlobalSearchDialog *openGlobalSearchDialog();

@@ -1,6 +1,6 @@
 // The central page (dashboard, calendar place, navigation bar), the status
-// line, the undo/redo texts, the two drawing modes, the shown date range,
-// and the language combo.
+// line, the undo/redo texts, the two drawing modes and the shown date
+// range.
 
 #include "app/accountactions.h"
 #include "app/bookingoverviewpanel.h"
@@ -16,13 +16,11 @@
 #include "model/bookingservice.h"
 #include "model/stayrules.h"
 #include "ui/iconfont.h"
-#include "ui/languagemanager.h"
 #include "ui/thememanager.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,33 +152,4 @@ void MainWindow::onToggleSelectMode()
         m_calendarView->setDrawMode(!selecting);
     if (m_drawModeButton)
         m_drawModeButton->setChecked(!selecting);
-}
-
-void MainWindow::populateLanguageCombo()
-{
-    if (!m_languageCombo)
-        return;
-    m_languageCombo->clear();
-    LanguageManager *languages = LanguageManager::instance();
-    // Without an emoji font a flag is two empty boxes: the name stands in.
-    const QFontMetrics metrics(m_languageCombo->font());
-    for (const LanguageInfo &language : languages->availableLanguages()) {
-        const QList<uint> flag = language.flag.toUcs4();
-        const bool drawable = std::all_of(flag.cbegin(), flag.cend(),
-                                          [&metrics](uint c) { return metrics.inFontUcs4(c); });
-        m_languageCombo->addItem(drawable ? language.flag + QLatin1Char(' ') : language.name, language.code);
-    }
-    const int current = m_languageCombo->findData(languages->currentLanguage());
-    if (current >= 0)
-        m_languageCombo->setCurrentIndex(current);
-}
-
-void MainWindow::onLanguageChanged(int)
-{
-    if (!m_languageCombo)
-        return;
-    LanguageManager *languages = LanguageManager::instance();
-    const QString code = m_languageCombo->currentData().toString();
-    if (code != languages->currentLanguage() && languages->setLanguage(code))
-        languages->updateAllWindows();
 }

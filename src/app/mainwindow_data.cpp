@@ -320,11 +320,6 @@ void MainWindow::reportSaveProblem(const QString &title, const QString &text)
         m_statusBar->showMessage(tr("%1: %2").arg(title, text), 15000);
 }
 
-void MainWindow::configureAutoBackupTimer()
-{
-    m_houseFile->configureAutoSave();
-}
-
 void MainWindow::onAutoSave()
 {
     m_houseFile->autoSave();

@@ -12,6 +12,7 @@
 #include "app/projectactions.h"
 #include "app/recordwindows.h"
 #include "app/roomcommands.h"
+#include "app/settingsactions.h"
 #include "app/viewactions.h"
 #include "app/viewprofileactions.h"
 
@@ -57,8 +58,7 @@ void MainWindow::setupMenus()
     edit->addSeparator();
     edit->addActions({m_history->undoAction(), m_history->redoAction()});
     edit->addSeparator();
-    m_settingsAction = addEntry(edit, this, tr("Einstellungen"));
-    connect(m_settingsAction, &QAction::triggered, this, &MainWindow::onShowSettings);
+    edit->addAction(m_settings->settingsAction());
 
     // ---- Buchungen ----
     QMenu *bookings = bar->addMenu(tr("Buchungen"));

@@ -6,6 +6,7 @@
 
 #include "app/bookingcommands.h"
 #include "app/calendarnavigation.h"
+#include "app/settingsactions.h"
 
 #include "model/datastore.h"
 
@@ -26,6 +27,6 @@ void MainWindow::setupBookingOverview()
             m_bookings->newBooking();
     });
     // Through the settings command, so its right is checked there.
-    connect(m_bookingOverviewPanel, &BookingOverviewPanel::settingsRequested, this, &MainWindow::onShowSettings);
+    connect(m_bookingOverviewPanel, &BookingOverviewPanel::settingsRequested, m_settings, &SettingsActions::onShowSettings);
     m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }

@@ -8,6 +8,7 @@
 #include "app/bulkactions.h"
 #include "app/calendarnavigation.h"
 #include "app/recordwindows.h"
+#include "app/settingsactions.h"
 
 #include "ui/iconfont.h"
 
@@ -154,13 +155,7 @@ void MainWindow::setupToolbars()
 
     commandBar->addSeparator();
 
-    m_languageCombo = new QComboBox(this);
-    m_languageCombo->setMinimumWidth(100);
-    m_languageCombo->setMaximumWidth(140);
-    m_languageCombo->setToolTip(tr("Anzeigesprache ändern"));
-    populateLanguageCombo();
-    connect(m_languageCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onLanguageChanged);
-    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Sprache:")), m_languageCombo));
+    commandBar->addWidget(labelledField(this, makeFieldLabel(this, tr("Sprache:")), m_settings->languageCombo()));
 
     commandBar->addSeparator();
 

@@ -63,10 +63,6 @@ void MainWindow::applyViewZoom()
         m_searchEdit->setMinimumWidth(s(180));
         m_searchEdit->setMaximumWidth(s(240));
     }
-    if (m_languageCombo) {
-        m_languageCombo->setMinimumWidth(s(100));
-        m_languageCombo->setMaximumWidth(s(140));
-    }
     for (QToolBar *toolbar : findChildren<QToolBar *>())
         rescaleIconButtons(toolbar, 11);
     // The window's and the docks' minimum sizes stay unscaled: they are

@@ -4,6 +4,7 @@
 #include "app/bookingcommands.h"
 #include "app/mainwindow.h"
 #include "app/sidepanels.h"
+#include "app/settingsactions.h"
 #include "calendar_ui/calendarview.h"
 #include "support/testmain.h"
 
@@ -567,7 +568,7 @@ void TestMainWindow::proxyFromSettings()
     MainWindow window;
     window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("host"), QStringLiteral("  proxy.local ")},
                                           {QStringLiteral("password"), QStringLiteral("Z2VoZWlt")}});
-    window.applyProxySettings();
+    window.findChild<SettingsActions *>()->applyProxySettings();
     QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
     QCOMPARE(proxy.hostName(), QStringLiteral("proxy.local"));
@@ -577,14 +578,14 @@ void TestMainWindow::proxyFromSettings()
 
     window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("port"), 3128},
                                           {QStringLiteral("username"), QStringLiteral("anna")}});
-    window.applyProxySettings();
+    window.findChild<SettingsActions *>()->applyProxySettings();
     proxy = QNetworkProxy::applicationProxy();
     QCOMPARE(proxy.port(), quint16(3128));
     QCOMPARE(proxy.user(), QStringLiteral("anna"));
     QCOMPARE(proxy.password(), QStringLiteral("geheim"));
 
     window.dataStore()->setSettings(ModelData::ProxySettings, {{QStringLiteral("host"), QStringLiteral(" ")}});
-    window.applyProxySettings();
+    window.findChild<SettingsActions *>()->applyProxySettings();
     QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
 }
 
