@@ -1,8 +1,10 @@
 // Bank statement timings on the ten-year fixture (100,000 invoices): a
 // statement of 5,000 lines read and matched through the import dialog,
 // from the click on "Importieren" to an idle event loop, and booked from
-// the click on "Zahlungen übernehmen" to an idle event loop. Each must stay
-// under 1 s; the machine's load is printed beside the figures.
+// the click on "Zahlungen übernehmen" to an idle event loop. Read and match
+// must stay under 0.5 s on a calm machine and under 1 s with eight other
+// processes spinning; booking under 1 s. Bare Qt reading the same file is
+// timed in the same rounds.
 
 #include "benchmain.h"
 #include "foundation/localtimezone.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -77,11 +80,13 @@ QString physicalLines(const QString &value, bool perSubfield)
 }
 
 // 5,000 lines as German banks send them, in the Sparkasse and the
-// Volksbank layout. Of the credits, most pay an open invoice in full by
-// its number (in the purpose, cut by the line width where it falls, or
-// only in the end-to-end reference), some pay part of one, some name only
-// the guest, some send a paid invoice's money again, and the rest match
-// nothing: unknown payers, numbers that do not exist. A third are debits.
+// Volksbank layout; about a third of them match. Of the credits, some pay
+// an open invoice in full by its number (in the purpose, cut by the line
+// width where it falls, or only in the end-to-end reference), some pay part
+// of one, some name only the guest, some send a paid invoice's money
+// again, and the rest match nothing: guests of the house paying for
+// something else, unknown payers, numbers that do not exist. Nearly half
+// are debits.
 // The invoices referred to lean to the recent years, as payments do.
 QByteArray statement(const DataStore &store)
 {
@@ -113,7 +118,7 @@ QByteArray statement(const DataStore &store)
         QString info;
         qint64 cents = 0;
         char mark = 'C';
-        if (kind < 30) {
+        if (kind < 12) {
             const Invoice &invoice = pick(true);
             cents = invoice.total_amount;
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHR. UEBERWEISUNG"),
@@ -121,20 +126,20 @@ QByteArray statement(const DataStore &store)
                             {QStringLiteral("SVWZ+"), QStringLiteral("Rechnung %1 Zimmer %2 vielen Dank")
                                                           .arg(invoice.invoice_number).arg(101 + i % 100)}},
                            payer(guestOf(invoice)), QStringLiteral("DE75640901000098765432"));
-        } else if (kind < 38) {
+        } else if (kind < 16) {
             const Invoice &invoice = pick(true);
             cents = invoice.total_amount;
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
                            {{QStringLiteral("EREF+"), invoice.invoice_number},
                             {QStringLiteral("SVWZ+"), QStringLiteral("Uebernachtung")}},
                            payer(guestOf(invoice)), QStringLiteral("DE89370400440532013000"));
-        } else if (kind < 46) {
+        } else if (kind < 20) {
             const Invoice &invoice = pick(true);
             cents = invoice.total_amount * 9 / 10;
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
                            {{QStringLiteral("SVWZ+"), QStringLiteral("Teilzahlung %1").arg(invoice.invoice_number)}},
                            payer(guestOf(invoice)), QString());
-        } else if (kind < 56) {
+        } else if (kind < 33) {
             // The stay's total by name only: the booking pass finds it.
             const Invoice &invoice = pick(true);
             const Booking *booking = store.bookingService().bookingById(invoice.booking_id);
@@ -142,23 +147,30 @@ QByteArray statement(const DataStore &store)
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
                            {{QStringLiteral("SVWZ+"), QStringLiteral("Urlaub Familie")}}, payer(guestOf(invoice)),
                            QStringLiteral("DE02700515400000123456"));
-        } else if (kind < 61) {
+        } else if (kind < 36) {
             const Invoice &invoice = pick(false);
             cents = invoice.total_amount;
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
                            {{QStringLiteral("SVWZ+"), QStringLiteral("RG %1").arg(invoice.invoice_number)}},
                            payer(guestOf(invoice)), QString());
-        } else if (kind < 67) {
+        } else if (kind < 44) {
+            // A guest of the house sends money for something else: the name
+            // has hundreds of candidates, the amount fits none of them.
+            cents = (5000 + next(40000)) | 1;
+            info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
+                           {{QStringLiteral("SVWZ+"), QStringLiteral("Gutschein Weihnachten %1").arg(i)}},
+                           payer(guestOf(pick(false))), QString());
+        } else if (kind < 50) {
             cents = 5000 + next(40000);
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
                            {{QStringLiteral("SVWZ+"), QStringLiteral("Gutschein Weihnachten %1").arg(i)}},
                            QStringLiteral("UNBEKANNT, PETRA"), QString());
-        } else if (kind < 70) {
+        } else if (kind < 53) {
             cents = 5000 + next(40000);
             info = field86(QStringLiteral("166"), QStringLiteral("GUTSCHRIFT"),
                            {{QStringLiteral("SVWZ+"), QStringLiteral("Rechnung RE-9%1").arg(next(100000), 6, 10, QLatin1Char('0'))}},
                            QStringLiteral("MEIER, KARL"), QString());
-        } else if (kind < 95) {
+        } else if (kind < 90) {
             mark = 'D';
             cents = 2000 + next(90000);
             info = field86(QStringLiteral("105"), QStringLiteral("FOLGELASTSCHRIFT"),
@@ -191,6 +203,20 @@ QUELMONT_BENCH(bench_bankstatement)
     DataStore store;
     BenchFixture::buildTenYearModel(store);
     std::printf("fixture: %d invoices, %d bookings\n", store.invoiceCount(), store.bookingCount());
+    {
+        QHash<QString, int> bySurname;
+        for (const Guest &guest : store.guests())
+            ++bySurname[guest.last_name];
+        QList<QPair<int, QString>> ranked;
+        for (auto it = bySurname.cbegin(); it != bySurname.cend(); ++it)
+            ranked.append({it.value(), it.key()});
+        std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList top;
+        for (int i = 0; i < 8 && i < ranked.size(); ++i)
+            top << QStringLiteral("%1 %2").arg(ranked.at(i).second).arg(ranked.at(i).first);
+        std::printf("guests: %d surnames; most frequent: %s; rarest %d\n", int(bySurname.size()),
+                    qPrintable(top.join(QStringLiteral(", "))), ranked.isEmpty() ? 0 : ranked.last().first);
+    }
     std::printf("load average (1, 5, 15 min) before: %s on %d cores\n", qPrintable(loadAverage()),
                 QThread::idealThreadCount());
 
@@ -213,34 +239,68 @@ QUELMONT_BENCH(bench_bankstatement)
                     read, marks, invoices, bookings);
     }
 
-    std::vector<double> imports;
+    // The floor in the same rounds: bare Qt reads the file, splits it into
+    // lines and words and looks every word up in a set of the invoice
+    // numbers and surnames.
+    QSet<QString> keys;
+    for (const Invoice &invoice : store.invoices())
+        keys.insert(invoice.invoice_number);
+    for (const Guest &guest : store.guests())
+        keys.insert(guest.last_name.toUpper());
+    const auto anchor = [&] {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        const QString text = QString::fromLatin1(in.readAll());
+        int hits = 0;
+        for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+            for (const QStringView word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                hits += keys.contains(word.toString()) ? 1 : 0;
+        return hits;
+    };
+
     double apply = 0.0;
-    for (int run = 0; run < 3; ++run) {
-        BankStatementImportDialog dialog(&store);
-        PromptAnswers::attach(&dialog)->message = [](const MessagePrompt::Request &request) {
-            std::printf("message: %s\n", qPrintable(request.text));
-            return QMessageBox::Ok;
-        };
-        dialog.setFileChooser([path](QWidget *) { return path; });
-        dialog.show();
-        QCoreApplication::processEvents();
-        button(&dialog, QStringLiteral("Datei auswählen..."))->click();
-        imports.push_back(timeToIdle([&] { button(&dialog, QStringLiteral("Importieren"))->click(); }));
-        int matched = 0, settled = 0, named = 0;
-        for (const BankTransaction &t : dialog.parser().transactions()) {
-            matched += t.isMatched ? 1 : 0;
-            settled += !t.isMatched && t.isAlreadyPaid() ? 1 : 0;
-            named += t.counterparty.isEmpty() ? 0 : 1;
+    const auto round = [&](const char *label, double limitMs, bool book) {
+        std::vector<double> imports, floors;
+        for (int run = 0; run < 5; ++run) {
+            floors.push_back(timeToIdle([&] { anchor(); }));
+            BankStatementImportDialog dialog(&store);
+            PromptAnswers::attach(&dialog)->message = [](const MessagePrompt::Request &request) {
+                std::printf("message: %s\n", qPrintable(request.text));
+                return QMessageBox::Ok;
+            };
+            dialog.setFileChooser([path](QWidget *) { return path; });
+            dialog.show();
+            QCoreApplication::processEvents();
+            button(&dialog, QStringLiteral("Datei auswählen..."))->click();
+            imports.push_back(timeToIdle([&] { button(&dialog, QStringLiteral("Importieren"))->click(); }));
+            if (run == 0) {
+                int matched = 0, settled = 0, named = 0;
+                for (const BankTransaction &t : dialog.parser().transactions()) {
+                    matched += t.isMatched ? 1 : 0;
+                    settled += !t.isMatched && t.isAlreadyPaid() ? 1 : 0;
+                    named += t.counterparty.isEmpty() ? 0 : 1;
+                }
+                std::printf("%s: %d lines (%d with a counterparty), %d matched, %d already paid\n", label,
+                            dialog.parser().count(), named, matched, settled);
+            }
+            if (book && run == 4)
+                apply = timeToIdle([&] { button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click(); });
         }
-        std::printf("run %d: %d lines (%d with a counterparty), %d matched, %d already paid, read and match %.1f ms\n",
-                    run + 1, dialog.parser().count(), named, matched, settled, imports.back());
-        if (run == 2)
-            apply = timeToIdle([&] { button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click(); });
+        const double ms = BenchTiming::median(imports);
+        const double floor = BenchTiming::median(floors);
+        std::printf("%s: read and match 5,000 lines: median %.1f ms, max %.1f ms (n=5); bare Qt %.1f ms (%.1fx); "
+                    "limit %.0f ms -> %s\n",
+                    label, ms, *std::max_element(imports.begin(), imports.end()), floor, floor > 0 ? ms / floor : 0.0,
+                    limitMs, BenchTiming::verdict(ms < limitMs));
+    };
+    round("calm", 500, false);
+    {
+        BenchTiming::BusyMachine hogs(8);
+        std::printf("busy: 8 processes spinning; load average %s\n", qPrintable(loadAverage()));
+        round("busy", 1000, false);
     }
-    std::sort(imports.begin(), imports.end());
-    std::printf("read and match 5,000 lines: median %.1f ms (n=3), limit 1000 ms -> %s\n", imports[1],
-                imports[1] < 1000 ? "ok" : "OVER THE LIMIT");
-    std::printf("apply: %.1f ms, limit 1000 ms -> %s\n", apply, apply < 1000 ? "ok" : "OVER THE LIMIT");
+    round("calm, booked", 500, true);
+    std::printf("apply: %.1f ms, limit 1000 ms -> %s\n", apply, BenchTiming::verdict(apply < 1000));
     std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
     return 0;
 }

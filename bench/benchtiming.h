@@ -12,9 +12,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace BenchTiming {
 
@@ -59,6 +64,45 @@ inline QString loadAverage()
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
                                           : QStringLiteral("?");
+}
+
+// A busy machine while it lives: `count` processes that spin at normal
+// priority, as other programs on the user's machine do.
+class BusyMachine
+{
+public:
+    explicit BusyMachine(int count)
+    {
+        std::fflush(stdout);
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+    }
+    ~BusyMachine()
+    {
+        for (const pid_t pid : m_children)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : m_children)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyMachine(const BusyMachine &) = delete;
+    BusyMachine &operator=(const BusyMachine &) = delete;
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+// "met" or "NOT MET", for the verdict each limit prints.
+inline const char *verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
 }
 
 } // namespace BenchTiming

@@ -6,12 +6,15 @@
 // services, the guests' contact entries and notes, and every settings
 // group. Each stay has its own arrival and departure time to the minute;
 // the created and changed stamps of the records are distinct to the
-// second. Everything is drawn from a fixed seed, so every run builds the
-// same house.
+// second. The guests carry the names and towns of a real register
+// (fixturenames.h), a third of the stays are the regulars'. Everything is
+// drawn from a fixed seed, so every run builds the same house.
 
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
+
+#include "fixturenames.h"
 
 #include <QSet>
 
@@ -76,7 +79,7 @@ inline QString sentence(Draw &draw, int words)
     for (int i = 0; i < words; ++i) {
         if (i > 0)
             text += QLatin1Char(' ');
-        text += QLatin1String(draw.pick(vocabulary));
+        text += QString::fromUtf8(draw.pick(vocabulary));
     }
     text += QLatin1Char('.');
     return text;
@@ -201,26 +204,36 @@ inline void buildTenYearModel(DataStore &store)
     int nextId = store.nextId();
     fillSettings(data);
 
-    static const std::array<const char *, 12> streets = {"Musterstraße", "Hauptstraße", "Bahnhofstraße", "Gartenweg",
-                                                         "Lindenallee", "Schulstraße", "Am Markt", "Bergstraße",
-                                                         "Kirchplatz", "Seeweg", "Waldstraße", "Ringstraße"};
+    // Guests as a register has them: common surnames hundreds of times,
+    // first names by gender, real towns; a tenth are companies.
+    const Names::RankDraw surnameDraw(std::size(Names::surnames), 25);
+    const Names::RankDraw womanDraw(std::size(Names::womenFirstNames), 8);
+    const Names::RankDraw manDraw(std::size(Names::menFirstNames), 8);
+    static const std::array<const char *, 8> trades = {"Bau", "Elektro", "Consulting", "Logistik",
+                                                       "Gerätebau", "Software", "Sanitär", "Messebau"};
     data.guests.reserve(50000);
     QList<int> guestIds;
     for (int i = 0; i < 50000; ++i) {
         Guest guest;
         guest.id = nextId++;
-        guest.first_name = QStringLiteral("Vorname%1").arg(i);
-        guest.last_name = QStringLiteral("Nachname%1").arg(i);
-        guest.gender = i % 2 ? QStringLiteral("Herr") : QStringLiteral("Frau");
-        guest.salutation = i % 2 ? QStringLiteral("Sehr geehrter Herr") : QStringLiteral("Sehr geehrte Frau");
+        const bool woman = draw.below(2) == 0;
+        guest.first_name = QString::fromUtf8(woman ? Names::womenFirstNames[womanDraw.rankOf(draw.next() % womanDraw.total())]
+                                                   : Names::menFirstNames[manDraw.rankOf(draw.next() % manDraw.total())]);
+        guest.last_name = QString::fromUtf8(Names::surnames[surnameDraw.rankOf(draw.next() % surnameDraw.total())]);
+        guest.gender = woman ? QStringLiteral("Frau") : QStringLiteral("Herr");
+        guest.salutation = woman ? QStringLiteral("Sehr geehrte Frau") : QStringLiteral("Sehr geehrter Herr");
         if (i % 10 == 0) {
             guest.is_company = true;
-            guest.company_name = QStringLiteral("Firma %1 GmbH").arg(i);
+            guest.company_name = guest.last_name + QLatin1Char(' ') + QString::fromUtf8(draw.pick(trades))
+                                 + QStringLiteral(" GmbH");
             guest.department = QStringLiteral("Einkauf");
         }
-        guest.street = QStringLiteral("%1 %2").arg(QLatin1String(draw.pick(streets))).arg(1 + draw.below(120));
-        guest.zip = QString::number(10000 + i % 89999);
-        guest.city = QStringLiteral("Stadt %1").arg(i % 500);
+        const Names::Town &town = Names::towns[std::size_t(draw.below(int(std::size(Names::towns))))];
+        guest.street = QStringLiteral("%1 %2")
+                           .arg(QString::fromUtf8(Names::streets[std::size_t(draw.below(int(std::size(Names::streets))))]))
+                           .arg(1 + draw.below(120));
+        guest.zip = QString::fromUtf8(town.zip);
+        guest.city = QString::fromUtf8(town.name);
         guest.country = QStringLiteral("DE");
         guest.email = QStringLiteral("gast%1@example.org").arg(i);
         guest.phone = QStringLiteral("+49 30 %1").arg(1000000 + i);
@@ -234,6 +247,11 @@ inline void buildTenYearModel(DataStore &store)
         guestIds << guest.id;
         data.guests << guest;
     }
+    const int firstGuestId = guestIds.first();
+    const auto fullName = [&data, firstGuestId](int guestId) {
+        const Guest &guest = data.guests.at(guestId - firstGuestId);
+        return guest.first_name + QLatin1Char(' ') + guest.last_name;
+    };
 
     // 110,000 stays of one to five nights, one after the other in each room
     // over ten years, each arriving and leaving at its own minute.
@@ -245,7 +263,9 @@ inline void buildTenYearModel(DataStore &store)
         Booking booking;
         booking.id = nextId++;
         booking.room_id = roomIds.at(room);
-        booking.guest_id = guestIds.at(i % guestIds.size());
+        // A third of the stays are the regulars' (the first 3,000 guests),
+        // the rest spread over everybody: most guests come once or twice.
+        booking.guest_id = guestIds.at(draw.below(3) == 0 ? draw.below(3000) : draw.below(int(guestIds.size())));
         const QDate arrival = roomFree[std::size_t(room)].addDays(draw.below(2));
         const QDate departure = arrival.addDays(1 + draw.below(5));
         roomFree[std::size_t(room)] = departure;
@@ -282,7 +302,7 @@ inline void buildTenYearModel(DataStore &store)
         invoice.issue_date = timeOn(booking.end_date.date(), 7, 5);
         invoice.due_date = invoice.issue_date.addDays(14);
         invoice.created_at = stamps.take(invoice.issue_date.toSecsSinceEpoch());
-        invoice.recipient_name = QStringLiteral("Vorname%1 Nachname%1").arg(i % 50000);
+        invoice.recipient_name = fullName(booking.guest_id);
         const int nights = int(booking.start_date.date().daysTo(booking.end_date.date()));
         InvoicePosition lodging(QStringLiteral("Übernachtung"), nights * booking.pricePerNight(), 7.0, nights,
                                 booking.pricePerNight(), booking.adults, booking.start_date.date(),
@@ -315,8 +335,9 @@ inline void buildTenYearModel(DataStore &store)
         letter.booking_id = booking.id;
         letter.issue_date = issued;
         letter.created_at = stamps.take(issued.toSecsSinceEpoch());
-        letter.recipient_name = QStringLiteral("Vorname%1 Nachname%1").arg(bookingIndex % guestIds.size());
-        letter.recipient_address = QStringLiteral("Musterstraße 1\n10000 Stadt");
+        const Guest &guest = data.guests.at(booking.guest_id - firstGuestId);
+        letter.recipient_name = fullName(booking.guest_id);
+        letter.recipient_address = guest.street + QLatin1Char('\n') + guest.zip + QLatin1Char(' ') + guest.city;
         letter.correspondence_language = QStringLiteral("de");
         letter.status = draw.below(3);
     };
@@ -382,7 +403,7 @@ inline void buildTenYearModel(DataStore &store)
         Correspondence letter;
         letter.id = nextId++;
         letter.booking_id = booking.id;
-        letter.type = QLatin1String(draw.pick(letterTypes));
+        letter.type = QString::fromUtf8(draw.pick(letterTypes));
         letter.subject = QStringLiteral("Ihre Buchung %1").arg(booking.id);
         letter.content = QStringLiteral("Guten Tag,\n\n") + sentence(draw, 5 + draw.below(20))
                          + QStringLiteral("\n\nMit freundlichen Grüßen\nHotel am See");
@@ -400,7 +421,7 @@ inline void buildTenYearModel(DataStore &store)
         payment.booking_id = booking.id;
         payment.payment_date = stamps.take(booking.start_date.toSecsSinceEpoch() - 86400 * 7 + draw.below(86400 * 14));
         payment.amount_cents = 5000 + draw.below(40000);
-        payment.method = QLatin1String(draw.pick(methods));
+        payment.method = QString::fromUtf8(draw.pick(methods));
         payment.notes = i % 6 == 0 ? QStringLiteral("Anzahlung") : QString();
         data.payments << payment;
     }
@@ -414,7 +435,7 @@ inline void buildTenYearModel(DataStore &store)
         service.booking_id = booking.id;
         service.from_date = booking.start_date.date();
         service.to_date = booking.end_date.date();
-        service.description = QLatin1String(draw.pick(extras));
+        service.description = QString::fromUtf8(draw.pick(extras));
         service.unit_price = 500 + 100 * draw.below(30);
         service.price_unit = i % 2 ? QStringLiteral("pro Nacht") : QStringLiteral("pauschal");
         service.quantity = 1 + draw.below(3);
@@ -445,7 +466,7 @@ inline void buildTenYearModel(DataStore &store)
         note.guest_id = guest.id;
         note.date = stamps.take(guest.created_at.toSecsSinceEpoch() + 1 + draw.below(86400 * 1500));
         note.content = sentence(draw, 4 + draw.below(10));
-        note.author = QLatin1String(draw.pick(authors));
+        note.author = QString::fromUtf8(draw.pick(authors));
         note.created_at = stamps.take(note.date.toSecsSinceEpoch() + draw.below(3600));
         data.guest_notes << note;
     }

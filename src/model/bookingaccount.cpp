@@ -123,17 +123,21 @@ double paidOf(double total, double bookingPayments, double invoicePayments)
 
 QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bookingIds)
 {
-    QHash<int, PaymentSums> result;
-    QHash<int, qint64> byBooking, byInvoices;
-    for (const int id : bookingIds) {
-        result.insert(id, PaymentSums());
-        byBooking.insert(id, 0);
-        byInvoices.insert(id, 0);
-    }
+    // One lookup table from booking id to a slot in flat lists: asked for
+    // every booking of a house, four tables of that size were most of the
+    // cost.
+    QHash<int, qsizetype> slotOf;
+    slotOf.reserve(bookingIds.size());
+    for (const int id : bookingIds)
+        slotOf.insert(id, slotOf.size());
+    const qsizetype count = slotOf.size();
+    QList<qint64> byBooking(count, 0), byInvoices(count, 0);
     for (const Payment &payment : store.paymentList()) {
-        auto it = byBooking.find(payment.booking_id);
-        if (payment.booking_id > 0 && it != byBooking.end())
-            *it = Money::addCents(*it, payment.amount_cents);
+        if (payment.booking_id <= 0)
+            continue;
+        const auto it = slotOf.constFind(payment.booking_id);
+        if (it != slotOf.cend())
+            byBooking[*it] = Money::addCents(byBooking.at(*it), payment.amount_cents);
     }
     // As invoicePayments(): cancelled invoices left out, an invoice number
     // counted once per booking. Most bookings have one invoice, so the ones
@@ -144,15 +148,16 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
             return false;
         return a.invoice_number.isEmpty() ? a.id == b.id : a.invoice_number == b.invoice_number;
     };
-    QHash<int, qsizetype> lastCounted;
-    lastCounted.reserve(byInvoices.size());
+    QList<qsizetype> lastCounted(count, 0); // one past the index, 0 for none
     QList<qsizetype> counted(invoices.size(), -1); // the one counted before, same booking
     for (qsizetype i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
-        auto it = byInvoices.find(invoice.booking_id);
-        if (invoice.booking_id <= 0 || it == byInvoices.end() || invoice.storno_date.isValid())
+        if (invoice.booking_id <= 0 || invoice.storno_date.isValid())
             continue;
-        qsizetype &last = lastCounted[invoice.booking_id]; // one past the index, 0 for none
+        const auto it = slotOf.constFind(invoice.booking_id);
+        if (it == slotOf.cend())
+            continue;
+        qsizetype &last = lastCounted[*it];
         bool seen = false;
         for (qsizetype j = last - 1; j >= 0 && !seen; j = counted.at(j))
             seen = sameDocument(invoices.at(j), invoice);
@@ -160,11 +165,14 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
             continue;
         counted[i] = last - 1;
         last = i + 1;
-        *it = Money::addCents(*it, invoice.paid_amount);
+        byInvoices[*it] = Money::addCents(byInvoices.at(*it), invoice.paid_amount);
     }
-    for (auto it = result.begin(); it != result.end(); ++it) {
-        it->byBooking = Money::toEuros(byBooking.value(it.key()));
-        it->byInvoices = Money::toEuros(byInvoices.value(it.key()));
+    QHash<int, PaymentSums> result;
+    result.reserve(count);
+    for (auto it = slotOf.cbegin(); it != slotOf.cend(); ++it) {
+        PaymentSums &sums = result[it.key()];
+        sums.byBooking = Money::toEuros(byBooking.at(it.value()));
+        sums.byInvoices = Money::toEuros(byInvoices.at(it.value()));
     }
     return result;
 }

@@ -1,8 +1,10 @@
 #include "model/invoiceservice.h"
 
 #include "model/bookingrepository.h"
+#include "model/modelservice.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWriteLocker>
 
 #include <algorithm>
@@ -15,24 +17,102 @@
 
 namespace {
 
-// Keeps the first document of each key at the place it first appeared and
-// merges every later one with that key into it.
-template<typename Doc, typename KeyOf, typename Merge>
-RecordList<Doc> mergeByKey(const RecordList<Doc> &documents, KeyOf keyOf, Merge merge)
+// What documents are folded by: the booking they hang on, their number (or
+// their id when they have none) and, for invoices, the down-payment mark.
+struct FoldKey {
+    int booking = 0;
+    QString number;
+    int id = 0;
+    bool downPayment = false;
+    bool operator==(const FoldKey &other) const
+    {
+        return booking == other.booking && id == other.id && downPayment == other.downPayment
+            && number == other.number;
+    }
+};
+
+size_t qHash(const FoldKey &key, size_t seed = 0)
 {
-    RecordList<Doc> kept;
-    QHash<QString, qsizetype> positionOfKey;
+    return qHashMulti(seed, key.booking, key.number, key.id, key.downPayment);
+}
+
+FoldKey foldKey(int booking, const QString &number, int id, bool downPayment = false)
+{
+    // Without a number a document is told apart by its id, so two unnumbered
+    // ones are never taken for one.
+    return FoldKey{booking, number, number.isEmpty() ? id : 0, downPayment};
+}
+
+FoldKey keyOf(const Invoice &i, int booking)
+{
+    return foldKey(booking, i.invoice_number, i.id, i.is_down_payment);
+}
+FoldKey keyOf(const Confirmation &c, int booking)
+{
+    return foldKey(booking, c.confirmation_number, c.id);
+}
+FoldKey keyOf(const Offer &o, int booking)
+{
+    return foldKey(booking, o.offer_number, o.id);
+}
+
+// The ids a pass changed and folded away, for the change notices.
+struct Folded {
+    QList<int> changed;
+    QList<int> removed;
+    bool isEmpty() const { return changed.isEmpty() && removed.isEmpty(); }
+};
+
+// Whether any document is to move or fold; reads only, so that on the
+// usual start, with nothing to do, no list is copied.
+template<typename Doc>
+bool needsWork(const RecordList<Doc> &documents, const BookingRepository &bookings)
+{
+    QSet<FoldKey> seen;
+    seen.reserve(documents.size());
     for (const Doc &doc : documents) {
-        const QString key = keyOf(doc);
+        const int main = bookings.mainBookingId(doc.booking_id);
+        if (main != doc.booking_id)
+            return true;
+        const FoldKey key = keyOf(doc, main);
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+    }
+    return false;
+}
+
+// Moves every document to its main booking, keeps the first of each key at
+// the place it first appeared and merges every later one into it.
+template<typename Doc, typename Merge>
+Folded fold(RecordList<Doc> &documents, const BookingRepository &bookings, Merge merge)
+{
+    Folded folded;
+    RecordList<Doc> kept;
+    kept.reserve(documents.size());
+    QHash<FoldKey, qsizetype> positionOfKey;
+    for (const Doc &doc : std::as_const(documents)) {
+        const int main = bookings.mainBookingId(doc.booking_id);
+        const FoldKey key = keyOf(doc, main);
         const auto it = positionOfKey.constFind(key);
         if (it == positionOfKey.cend()) {
             positionOfKey.insert(key, kept.size());
             kept.append(doc);
+            if (main != doc.booking_id) {
+                kept.last().booking_id = main;
+                folded.changed << doc.id;
+            }
         } else {
             merge(kept[*it], doc);
+            folded.changed << kept.at(*it).id;
+            folded.removed << doc.id;
         }
     }
-    return kept;
+    if (!folded.isEmpty())
+        documents = kept;
+    std::sort(folded.changed.begin(), folded.changed.end());
+    folded.changed.erase(std::unique(folded.changed.begin(), folded.changed.end()), folded.changed.end());
+    return folded;
 }
 
 // The longer list wins; of two equally long ones the kept one stays.
@@ -43,17 +123,6 @@ void takeLongerList(QList<T> &kept, const QList<T> &later)
         kept = later;
 }
 
-// Writes only the documents that move, so the others stay shared.
-template<typename Doc>
-void moveToMainBookings(RecordList<Doc> &documents, const BookingRepository &bookings)
-{
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        const int main = bookings.mainBookingId(documents.at(i).booking_id);
-        if (main != documents.at(i).booking_id)
-            documents[i].booking_id = main;
-    }
-}
-
 template<typename T>
 void takeIfEmpty(T &kept, const T &later, bool keptIsEmpty)
 {
@@ -61,26 +130,31 @@ void takeIfEmpty(T &kept, const T &later, bool keptIsEmpty)
         kept = later;
 }
 
+void tell(ChangeNotice &changed, ChangeNotice &removed, const Folded &folded)
+{
+    for (const int id : folded.changed)
+        changed.add(id);
+    for (const int id : folded.removed)
+        removed.add(id);
+}
+
 } // namespace
 
 void InvoiceService::consolidateGroupDocuments()
 {
-    ChangeNotice notice(m_store, ModelChange::All, ModelChange::Changed);
+    // Only what moved or folded is told, and nothing on a start where all
+    // is in place already: a change of everything redraws every window.
+    ChangeNotice invoicesChanged(m_store, ModelChange::Invoice, ModelChange::Changed);
+    ChangeNotice invoicesRemoved(m_store, ModelChange::Invoice, ModelChange::Removed);
+    ChangeNotice confirmationsChanged(m_store, ModelChange::Confirmation, ModelChange::Changed);
+    ChangeNotice confirmationsRemoved(m_store, ModelChange::Confirmation, ModelChange::Removed);
+    ChangeNotice offersChanged(m_store, ModelChange::Offer, ModelChange::Changed);
+    ChangeNotice offersRemoved(m_store, ModelChange::Offer, ModelChange::Removed);
     QWriteLocker locker(lock());
 
-    moveToMainBookings(d().invoices, bookingRepo());
-    moveToMainBookings(d().confirmations, bookingRepo());
-    moveToMainBookings(d().offers, bookingRepo());
-
-    d().invoices = mergeByKey(
-        d().invoices,
-        [](const Invoice &i) {
-            return QStringLiteral("%1|%2|%3")
-                .arg(i.booking_id)
-                .arg(documentKey(i.invoice_number, i.id))
-                .arg(i.is_down_payment ? 1 : 0);
-        },
-        [](Invoice &kept, const Invoice &later) {
+    const BookingRepository &bookings = bookingRepo();
+    if (needsWork(d().invoices, bookings)) {
+        tell(invoicesChanged, invoicesRemoved, fold(d().invoices, bookings, [](Invoice &kept, const Invoice &later) {
             takeLongerList(kept.positions, later.positions);
             takeLongerList(kept.payments, later.payments);
             kept.total_amount = std::max(kept.total_amount, later.total_amount);
@@ -90,31 +164,26 @@ void InvoiceService::consolidateGroupDocuments()
             takeIfEmpty(kept.zq_key, later.zq_key, kept.zq_key.isEmpty());
             takeIfEmpty(kept.storno_date, later.storno_date, !kept.storno_date.isValid());
             takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
-        });
-
-    d().confirmations = mergeByKey(
-        d().confirmations,
-        [](const Confirmation &c) {
-            return QStringLiteral("%1|%2").arg(c.booking_id).arg(
-                documentKey(c.confirmation_number, c.id));
-        },
-        [](Confirmation &kept, const Confirmation &later) {
-            takeLongerList(kept.positions, later.positions);
-            kept.total_amount = std::max(kept.total_amount, later.total_amount);
-            takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
-        });
-
-    d().offers = mergeByKey(
-        d().offers,
-        [](const Offer &o) {
-            return QStringLiteral("%1|%2").arg(o.booking_id).arg(documentKey(o.offer_number, o.id));
-        },
-        [](Offer &kept, const Offer &later) {
+        }));
+    }
+    if (needsWork(d().confirmations, bookings)) {
+        tell(confirmationsChanged, confirmationsRemoved,
+             fold(d().confirmations, bookings, [](Confirmation &kept, const Confirmation &later) {
+                 takeLongerList(kept.positions, later.positions);
+                 kept.total_amount = std::max(kept.total_amount, later.total_amount);
+                 takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
+             }));
+    }
+    if (needsWork(d().offers, bookings)) {
+        tell(offersChanged, offersRemoved, fold(d().offers, bookings, [](Offer &kept, const Offer &later) {
             takeLongerList(kept.positions, later.positions);
             kept.total_amount = std::max(kept.total_amount, later.total_amount);
             kept.is_accepted = kept.is_accepted || later.is_accepted;
-        });
+        }));
+    }
 
-    recomputeAllInvoicePaymentStates();
-    notice.commit();
+    // Every invoice's paid state from its entries, as after a fold; only
+    // those whose state moves are told.
+    locker.unlock();
+    updateInvoicePaymentStates();
 }

@@ -14,19 +14,23 @@
 #include <new>
 
 #ifdef Q_OS_LINUX
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// Ordinary threads have no priorities on Linux; their nice value does the
-// same, and threads started from this one inherit it.
-void lowerThisThreadsPriority()
+// The saver keeps its share of the processor, so an edit reaches the disk
+// in seconds on a busy machine too; its writes yield to other programs'
+// instead (the lowest step of the ordinary I/O class). Threads started from
+// this one inherit it.
+void lowerThisThreadsIoPriority()
 {
 #ifdef Q_OS_LINUX
-    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+    constexpr int whoProcess = 1;  // IOPRIO_WHO_PROCESS: one thread, by its id
+    constexpr int classBestEffort = 2;
+    constexpr int classShift = 13;
+    syscall(SYS_ioprio_set, whoProcess, int(syscall(SYS_gettid)), (classBestEffort << classShift) | 7);
 #endif
 }
 
@@ -35,8 +39,6 @@ void lowerThisThreadsPriority()
 AsyncDataSaver::AsyncDataSaver(QObject *parent)
     : QObject(parent)
 {
-    m_pool.setThreadPriority(QThread::LowPriority);
-    m_batchPool.setThreadPriority(QThread::LowPriority);
     m_pool.setMaxThreadCount(1);
     // The worker stays alive between saves; a fresh thread per save would
     // cost more than the wait.
@@ -139,7 +141,7 @@ void AsyncDataSaver::waitForIdle()
 void AsyncDataSaver::runTask()
 {
     // The batch threads are started from this one, so they inherit it.
-    lowerThisThreadsPriority();
+    lowerThisThreadsIoPriority();
     Outcome outcome;
     try {
         outcome = writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get());

@@ -29,8 +29,9 @@ class SecretCodec;
 // changed list whole. So while a save is written, only the first change
 // pays that copy, not every change that asks for a save.
 //
-// The worker and the threads it makes the text on run below normal
-// priority, so a long save never takes the processor from the window.
+// The worker and the threads it makes the text on run at normal priority,
+// so a save is not starved on a busy machine, with the lowest ordinary I/O
+// priority, so its writes give way to the rest of the system.
 //
 // The data file is replaced by a rename over it, never removed first: at
 // every moment it holds either the previous save or the new one.

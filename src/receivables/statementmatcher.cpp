@@ -316,26 +316,45 @@ private:
     QList<bool> m_lengths; // by length: whether a key has it
 };
 
-// Positions in a list by the guest's surname, looked up by the folded
-// words of a statement line.
-class NameIndex
+// Positions in a list by the first word of the guest's surname and an
+// amount in cents, looked up by the folded words and the amount of a
+// statement line. With real names a surname alone has hundreds of
+// candidates; a match needs the amount too, and with it there are few.
+// The keys are kept only as hashes in one sorted list: a position may come
+// back for another key of the same hash, so the caller checks name and
+// amount of every candidate, as it must anyway.
+class NameAmountIndex
 {
 public:
-    void reserve(qsizetype size) { m_index.reserve(size); }
-    void add(const QStringList &surname, int position)
+    void reserve(qsizetype size) { m_entries.reserve(size); }
+    void add(const QStringList &surname, qint64 cents, int position)
     {
         if (!surname.isEmpty())
-            m_index.add(surname.first(), position);
+            m_entries.append(Entry{hashOf(surname.first(), cents), position});
     }
-    void build() { m_index.build(); }
-    void collect(const QStringList &words, QList<int> &into) const
+    // After the last add, before the first lookup.
+    void build() { std::sort(m_entries.begin(), m_entries.end()); }
+    void collect(const QStringList &words, qint64 cents, QList<int> &into) const
     {
-        for (const QString &word : words)
-            m_index.collect(word, into);
+        for (const QString &word : words) {
+            const size_t hash = hashOf(word, cents);
+            auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), Entry{hash, -1});
+            for (; it != m_entries.cend() && it->hash == hash; ++it)
+                into.append(it->position);
+        }
     }
 
 private:
-    KeyIndex m_index;
+    struct Entry {
+        size_t hash;
+        int position;
+        bool operator<(const Entry &other) const
+        {
+            return hash != other.hash ? hash < other.hash : position < other.position;
+        }
+    };
+    static size_t hashOf(const QString &word, qint64 cents) { return qHashMulti(0, word, cents); }
+    QList<Entry> m_entries;
 };
 
 void sortUnique(QList<int> &positions)
@@ -344,30 +363,32 @@ void sortUnique(QList<int> &positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
-// Folded surnames by guest id, each folded once per pass: the model looks
-// guests up one by one through the whole list.
+// Folded surnames by guest id. A house has a few hundred surnames among
+// tens of thousands of guests, so each text is folded once.
 class Surnames
 {
 public:
     explicit Surnames(const DataStore &store)
     {
         const RecordList<Guest> guests = store.guests();
-        m_raw.reserve(guests.size());
+        QHash<QString, QStringList> folded;
         m_names.reserve(guests.size());
-        for (const Guest &guest : guests)
-            m_raw.insert(guest.id, guest.last_name);
+        for (const Guest &guest : guests) {
+            auto it = folded.constFind(guest.last_name);
+            if (it == folded.cend())
+                it = folded.insert(guest.last_name, PersonName::words(guest.last_name));
+            m_names.insert(guest.id, *it);
+        }
     }
-    const QStringList &of(int guestId)
+    const QStringList &of(int guestId) const
     {
-        auto it = m_names.find(guestId);
-        if (it == m_names.end())
-            it = m_names.insert(guestId, PersonName::words(m_raw.value(guestId)));
-        return *it;
+        const auto it = m_names.constFind(guestId);
+        return it == m_names.cend() ? m_none : *it;
     }
 
 private:
-    QHash<int, QString> m_raw;
     QHash<int, QStringList> m_names;
+    const QStringList m_none;
 };
 
 // The words a line names its payer with: the account holder, the payer on
@@ -418,9 +439,7 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     QList<QStringList> surnames(invoices.size());
     QHash<int, QList<int>> openByPaidBooking;
     WordIndex byNumber;
-    NameIndex byName;
     byNumber.reserve(invoices.size());
-    byName.reserve(invoices.size());
     Surnames names(*store);
     for (int i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
@@ -436,14 +455,11 @@ void BankStatementParser::matchInvoices(const DataStore *store)
             continue;
         if (paidBookings.contains(invoice.booking_id))
             openByPaidBooking[invoice.booking_id] << i;
-        if (const Booking *booking = store->bookingService().bookingById(invoice.booking_id)) {
+        if (const Booking *booking = store->bookingService().bookingById(invoice.booking_id))
             surnames[i] = names.of(booking->guest_id);
-            byName.add(surnames.at(i), i);
-        }
     }
 
     byNumber.build();
-    byName.build();
 
     // Money paid on the booking itself, beyond what its invoices show,
     // settles its open invoices in model order.
@@ -475,6 +491,20 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         }
     }
 
+    // By name a line pays an invoice only with its total or what is open
+    // on it; what a line pays changes the latter, so the invoices it
+    // changed are looked at again for every later line.
+    NameAmountIndex byName;
+    byName.reserve(2 * invoices.size());
+    for (int i = 0; i < invoices.size(); ++i) {
+        if (surnames.at(i).isEmpty())
+            continue;
+        byName.add(surnames.at(i), invoices.at(i).total_amount, i);
+        byName.add(surnames.at(i), open.at(i), i);
+    }
+    byName.build();
+    QList<int> paidHere;
+
     for (BankTransaction &t : m_transactions) {
         if (!isCandidateLine(t))
             continue;
@@ -483,16 +513,22 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         const qint64 cents = toCents(t.amount);
         const QString search = searchText(t);
         const QStringList payer = payerWords(t);
-        QList<int> candidates;
-        byNumber.collect(search, candidates);
-        byName.collect(payer, candidates);
+        // An invoice whose number stands in the line is always among the
+        // number index's hits, so only those are searched for it.
+        QList<int> numberHits;
+        byNumber.collect(search, numberHits);
+        sortUnique(numberHits);
+        QList<int> candidates = numberHits;
+        byName.collect(payer, cents, candidates);
+        candidates += paidHere;
         sortUnique(candidates);
 
         int settled = -1;
         for (const int i : std::as_const(candidates)) {
             const qint64 left = open.at(i);
             const Invoice &invoice = invoices.at(i);
-            const bool numberFound = containsWord(search, invoice.invoice_number, Qt::CaseSensitive);
+            const bool numberFound = std::binary_search(numberHits.cbegin(), numberHits.cend(), i)
+                && containsWord(search, invoice.invoice_number, Qt::CaseSensitive);
             if (left <= 0) {
                 // A second transfer of what the invoice was paid with.
                 if (settled < 0 && numberFound && paysAgain(invoice, cents))
@@ -518,6 +554,7 @@ void BankStatementParser::matchInvoices(const DataStore *store)
             t.matchType = type;
             // What this line pays is no longer open for the next one.
             open[i] = left - amount;
+            paidHere << i;
             break;
         }
         if (!t.isMatched && settled >= 0)
@@ -530,28 +567,38 @@ void BankStatementParser::matchBookings(const DataStore *store)
     if (!store)
         return;
     const RecordList<Booking> bookings = store->bookings();
-    NameIndex byName;
-    byName.reserve(bookings.size());
     Surnames names(*store);
-    for (int i = 0; i < bookings.size(); ++i)
-        byName.add(names.of(bookings.at(i).guest_id), i);
-    byName.build();
 
-    // The candidates of every line first, so the payments are summed once
-    // for all of them.
-    QList<QList<int>> candidatesOf(m_transactions.size());
+    // The lines still open and the words they name their payer with.
+    QList<int> lines;
     QList<QStringList> payerOf(m_transactions.size());
-    QList<int> wanted;
+    QSet<QString> named;
     for (int l = 0; l < m_transactions.size(); ++l) {
         const BankTransaction &t = m_transactions.at(l);
         if (!isCandidateLine(t) || t.settledInvoiceId > 0)
             continue;
+        lines << l;
         payerOf[l] = payerWords(t);
-        byName.collect(payerOf.at(l), candidatesOf[l]);
-        sortUnique(candidatesOf[l]);
-        for (const int i : std::as_const(candidatesOf.at(l)))
-            wanted << bookings.at(i).id;
+        for (const QString &word : std::as_const(payerOf.at(l)))
+            named.insert(word);
     }
+    if (lines.isEmpty())
+        return;
+
+    // The bookings of a guest whose surname some line names, each with its
+    // surname and total once per pass.
+    QList<QStringList> surnameOf(bookings.size());
+    QList<qint64> totals(bookings.size(), 0);
+    QList<int> wanted;
+    for (int i = 0; i < bookings.size(); ++i) {
+        const QStringList &surname = names.of(bookings.at(i).guest_id);
+        if (surname.isEmpty() || !named.contains(surname.first()))
+            continue;
+        surnameOf[i] = surname;
+        totals[i] = bookings.at(i).totalPriceCents();
+        wanted << bookings.at(i).id;
+    }
+
     // What this statement's matches already pay counts as paid as well.
     QHash<int, qint64> matchedByBooking, matchedByInvoices, matchedInvoices;
     for (const BankTransaction &t : std::as_const(m_transactions)) {
@@ -570,47 +617,57 @@ void BankStatementParser::matchBookings(const DataStore *store)
     }
     sortUnique(wanted);
     const QHash<int, BookingAccount::PaymentSums> sums = BookingAccount::paymentSums(*store, wanted);
-    QHash<int, qint64> rest;
-    const auto restOf = [&](int i) -> qint64 & {
-        const Booking &booking = bookings.at(i);
-        auto it = rest.find(i);
-        if (it == rest.end()) {
-            const BookingAccount::PaymentSums paid = sums.value(booking.id);
-            const double paidEuros = BookingAccount::paidOf(
-                booking.totalPrice(), paid.byBooking + Money::toEuros(matchedByBooking.value(booking.id)),
-                paid.byInvoices + Money::toEuros(matchedByInvoices.value(booking.id)));
-            it = rest.insert(i, booking.totalPriceCents() - toCents(paidEuros));
-        }
-        return *it;
-    };
 
-    for (int l = 0; l < m_transactions.size(); ++l) {
-        BankTransaction &t = m_transactions[l];
-        if (!isCandidateLine(t) || t.settledInvoiceId > 0)
+    // A name alone is too weak: the amount must be the stay's total or what
+    // is still unpaid on it. The index finds the bookings by both; what a
+    // line pays changes the latter, so the bookings it changed are looked
+    // at again for every later line.
+    QList<qint64> rest(bookings.size(), 0);
+    NameAmountIndex byName;
+    byName.reserve(2 * wanted.size());
+    for (int i = 0; i < bookings.size(); ++i) {
+        if (surnameOf.at(i).isEmpty())
             continue;
+        const Booking &booking = bookings.at(i);
+        const BookingAccount::PaymentSums paid = sums.value(booking.id);
+        const double paidEuros = BookingAccount::paidOf(
+            Money::toEuros(totals.at(i)), paid.byBooking + Money::toEuros(matchedByBooking.value(booking.id)),
+            paid.byInvoices + Money::toEuros(matchedByInvoices.value(booking.id)));
+        rest[i] = totals.at(i) - toCents(paidEuros);
+        byName.add(surnameOf.at(i), totals.at(i), i);
+        byName.add(surnameOf.at(i), rest.at(i), i);
+    }
+    byName.build();
+    QList<int> paidHere;
+
+    for (const int l : std::as_const(lines)) {
+        BankTransaction &t = m_transactions[l];
         t.settledBookingId = 0;
         const qint64 cents = toCents(t.amount);
+        QList<int> candidates;
+        byName.collect(payerOf.at(l), cents, candidates);
+        candidates += paidHere;
+        sortUnique(candidates);
         int settled = -1;
-        for (const int i : std::as_const(candidatesOf.at(l))) {
-            const Booking &booking = bookings.at(i);
-            if (!PersonName::matches(payerOf.at(l), names.of(booking.guest_id)))
+        for (const int i : std::as_const(candidates)) {
+            const qint64 total = totals.at(i);
+            qint64 &left = rest[i];
+            if (cents != total && cents != left)
                 continue;
-            // A name alone is too weak: the amount must be the stay's total
-            // or what is still unpaid on it.
-            qint64 &left = restOf(i);
+            if (!PersonName::matches(payerOf.at(l), surnameOf.at(i)))
+                continue;
             if (left <= 0) {
-                if (settled < 0 && cents == booking.totalPriceCents())
+                if (settled < 0 && cents == total)
                     settled = i;
                 continue;
             }
-            if (cents != booking.totalPriceCents() && cents != left)
-                continue;
             const qint64 amount = std::min(cents, left);
             t.isMatched = true;
-            t.matchedBookingId = booking.id;
+            t.matchedBookingId = bookings.at(i).id;
             t.matchedAmount = Money::toEuros(amount);
             t.matchType = QStringLiteral("auto_booking");
             left -= amount;
+            paidHere << i;
             break;
         }
         if (!t.isMatched && settled >= 0)

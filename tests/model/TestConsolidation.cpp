@@ -5,6 +5,7 @@
 #include "model/invoiceservice.h"
 #include "support/testmain.h"
 
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -45,6 +46,7 @@ private slots:
     void unnumberedInvoicesStayApart();
     void offersAndConfirmations();
     void runningTwiceEqualsOnce();
+    void tellsOnlyWhatMoved();
 };
 
 void TestConsolidation::invoicesMoveToTheMainBookingAndMerge()
@@ -201,6 +203,39 @@ void TestConsolidation::runningTwiceEqualsOnce()
     QCOMPARE(store.invoices(), invoicesOnce);
     QCOMPARE(store.invoicing().offersForBooking(30) + store.invoicing().offersForBooking(10), offersOnce);
     QCOMPARE(store.invoicing().confirmationsForBooking(10), confirmationsOnce);
+}
+
+// A start with every document in place tells nothing; a fold tells the
+// documents it moved, merged and removed, not a change of everything.
+void TestConsolidation::tellsOnlyWhatMoved()
+{
+    DataStore store;
+    addGroup(store);
+    const int kept = store.invoicing().addInvoice(invoice(10, "R1/2025", 100, 1));
+    const int other = store.invoicing().addInvoice(invoice(30, "R2/2025", 50, 1));
+    Offer offer;
+    offer.booking_id = 10;
+    offer.offer_number = "AN-1";
+    store.documents().addOffer(offer);
+
+    QList<ModelChange> heard;
+    connect(&store, &DataStore::changed, this, [&heard](const ModelChange &change) { heard << change; });
+    store.invoicing().consolidateGroupDocuments();
+    QCOMPARE(heard.size(), 0);
+
+    const int later = store.invoicing().addInvoice(invoice(12, "R1/2025", 150, 2));
+    heard.clear();
+    store.invoicing().consolidateGroupDocuments();
+    QCOMPARE(store.invoices().size(), 2);
+    QSet<int> changed, removed;
+    for (const ModelChange &change : std::as_const(heard)) {
+        QCOMPARE(change.kind, ModelChange::Invoice);
+        for (const int id : change.ids)
+            (change.action == ModelChange::Removed ? removed : changed).insert(id);
+    }
+    QCOMPARE(removed, QSet<int>{later});
+    QVERIFY(changed.contains(kept));
+    QVERIFY(!changed.contains(other));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestConsolidation)
