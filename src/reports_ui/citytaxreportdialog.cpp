@@ -1,8 +1,5 @@
 #include "reports_ui/citytaxreportdialog.h"
 
-
-#include <algorithm>
-
 namespace {
 
 ReportDialog::Texts cityTaxTexts()
@@ -23,10 +20,7 @@ ReportDialog::Texts cityTaxTexts()
 CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
     : ReportDialogWithRows(store, cityTaxTexts(), parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Monatlich"), CityTaxReport::Monthly);
-    m_period->addItem(tr("Quartalsweise"), CityTaxReport::Quarterly);
-    m_period->addItem(tr("Jährlich"), CityTaxReport::Yearly);
+    m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);
     m_view = new QComboBox(this);
     m_view->addItem(tr("Nach Periode"), ByPeriod);
@@ -38,7 +32,7 @@ CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
 
 void CityTaxReportDialog::calculateRows(const DataStore &store, int year, int month)
 {
-    m_rows = CityTaxReport::calculate(store, year, month, m_period->currentData().toInt());
+    m_rows = CityTaxReport::calculate(store, year, month, m_period->grouping());
 }
 
 bool CityTaxReportDialog::byCity() const
@@ -97,10 +91,8 @@ QString CityTaxReportDialog::summaryText() const
         sum.netLodging += row.netLodging;
         sum.grossLodging += row.grossLodging;
     }
-    static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
-    const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
     return tr("%1 — %2: %3 Buchungen, %4 Übernachtungen, %5 Gäste, CityTax %6, Netto %7, Brutto %8")
-        .arg(periodHeading(), tr(words[grouping]))
+        .arg(periodHeading(), m_period->rowWord())
         .arg(sum.bookings)
         .arg(sum.nights)
         .arg(sum.guests)

@@ -26,10 +26,7 @@ ReportDialog::Texts paymentMethodTexts()
 PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *parent)
     : ReportDialogWithRows(store, paymentMethodTexts(), parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Monatlich"), PaymentMethodReport::Monthly);
-    m_period->addItem(tr("Quartalsweise"), PaymentMethodReport::Quarterly);
-    m_period->addItem(tr("Jährlich"), PaymentMethodReport::Yearly);
+    m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);
     // The filter offers the methods active when the window opens.
     m_filter = new QComboBox(this);
@@ -47,7 +44,7 @@ PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *
 
 void PaymentMethodReportDialog::calculateRows(const DataStore &store, int year, int month)
 {
-    m_rows = PaymentMethodReport::calculate(store, year, month, m_period->currentData().toInt(),
+    m_rows = PaymentMethodReport::calculate(store, year, month, m_period->grouping(),
                                             m_filter->currentData().toInt());
 }
 
