@@ -4,13 +4,11 @@ namespace {
 
 ReportDialog::Texts cityTaxTexts()
 {
-    ReportDialog::Texts texts;
+    auto texts = ReportDialog::Texts::named(
+        CityTaxReportDialog::tr("CityTax-Report"), QStringLiteral("citytax"),
+        CityTaxReportDialog::tr("Der CityTax-Report wurde erfolgreich nach %1 exportiert."));
     texts.windowTitle = CityTaxReportDialog::tr("CityTax / Kurtaxe");
     texts.csvPattern = QStringLiteral("CityTax_Report_%1.csv");
-    texts.xlsxTitle = CityTaxReportDialog::tr("CityTax-Report als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("citytax_%1.xlsx");
-    texts.sheetName = CityTaxReportDialog::tr("CityTax-Report");
-    texts.successText = CityTaxReportDialog::tr("Der CityTax-Report wurde erfolgreich nach %1 exportiert.");
     texts.decimalComma = true;
     return texts;
 }

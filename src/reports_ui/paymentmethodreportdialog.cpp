@@ -6,25 +6,11 @@
 
 #include <QFont>
 
-namespace {
-
-ReportDialog::Texts paymentMethodTexts()
-{
-    ReportDialog::Texts texts;
-    texts.windowTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report");
-    texts.csvTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report exportieren");
-    texts.csvPattern = QStringLiteral("zahlungsarten_%1.csv");
-    texts.xlsxTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("zahlungsarten_%1.xlsx");
-    texts.sheetName = PaymentMethodReportDialog::tr("Zahlungsarten-Report");
-    texts.successText = PaymentMethodReportDialog::tr("Der Zahlungsarten-Report wurde erfolgreich nach %1 exportiert.");
-    return texts;
-}
-
-} // namespace
-
 PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialogWithRows(store, paymentMethodTexts(), parent)
+    : ReportDialogWithRows(store,
+                           Texts::named(tr("Zahlungsarten-Report"), QStringLiteral("zahlungsarten"),
+                                        tr("Der Zahlungsarten-Report wurde erfolgreich nach %1 exportiert.")),
+                           parent)
 {
     m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);

@@ -21,6 +21,19 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+ReportDialog::Texts ReportDialog::Texts::named(const QString &name, const QString &fileStem, const QString &successText)
+{
+    Texts texts;
+    texts.windowTitle = name;
+    texts.csvTitle = tr("%1 exportieren").arg(name);
+    texts.csvPattern = fileStem + QStringLiteral("_%1.csv");
+    texts.xlsxTitle = tr("%1 als Excel exportieren").arg(name);
+    texts.xlsxPattern = fileStem + QStringLiteral("_%1.xlsx");
+    texts.sheetName = name;
+    texts.successText = successText;
+    return texts;
+}
+
 ReportDialog::ReportDialog(DataStore *store, const Texts &texts, QWidget *parent)
     : QDialog(parent)
     , m_store(store)

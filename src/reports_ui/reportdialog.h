@@ -39,6 +39,10 @@ public:
         QString successText;
         // The VAT and city-tax files write a decimal comma.
         bool decimalComma = false;
+
+        // The titles after the report's name, the files after a stem
+        // ("umsatz": umsatz_2025.csv and umsatz_2025.xlsx).
+        static Texts named(const QString &name, const QString &fileStem, const QString &successText);
     };
 
     ~ReportDialog() override;

@@ -6,13 +6,10 @@ namespace {
 
 ReportDialog::Texts vatTexts()
 {
-    ReportDialog::Texts texts;
-    texts.windowTitle = VatReportDialog::tr("USt-Voranmeldung");
+    auto texts = ReportDialog::Texts::named(
+        VatReportDialog::tr("USt-Voranmeldung"), QStringLiteral("ust_voranmeldung"),
+        VatReportDialog::tr("Die USt-Voranmeldung wurde erfolgreich nach %1 exportiert."));
     texts.csvPattern = QStringLiteral("USt_Voranmeldung_%1.csv");
-    texts.xlsxTitle = VatReportDialog::tr("USt-Voranmeldung als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("ust_voranmeldung_%1.xlsx");
-    texts.sheetName = VatReportDialog::tr("USt-Voranmeldung");
-    texts.successText = VatReportDialog::tr("Die USt-Voranmeldung wurde erfolgreich nach %1 exportiert.");
     texts.decimalComma = true;
     return texts;
 }
