@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QLabel *createHardwareApiHint(QWidget *parent)
 {
     auto *hint = new QLabel(QObject::tr("Hinweis: Die Hardware-API ist derzeit ein Stub. Eine echte Anbindung "
@@ -53,22 +55,30 @@ AccountingExportPage::AccountingExportPage(DataStore *store, QWidget *parent)
     form()->addRow(tr("Export-Verzeichnis:"), bindLine(new QLineEdit, QStringLiteral("export_path")));
 }
 
-TsePage::TsePage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::TseSettings, OptionKeys::tseKeys(), tr("KassenSichV TSE"), parent)
+DeviceConnectionPage::DeviceConnectionPage(DataStore *store, ModelData::SettingsGroup group,
+                                           QList<SettingsKey> catalogue, const QString &title,
+                                           const QString &switchText, const QString &idLabel, const QString &idKey,
+                                           QWidget *parent)
+    : OptionPage(store, group, std::move(catalogue), title, parent)
 {
     pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(tr("TSE-Anbindung aktivieren")), QStringLiteral("enabled")));
-    form()->addRow(tr("Seriennummer:"), bindLine(new QLineEdit, QStringLiteral("serial_number")));
+    form()->addRow(QString(), bindCheck(new QCheckBox(switchText), QStringLiteral("enabled")));
+    form()->addRow(idLabel, bindLine(new QLineEdit, idKey));
     form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
 }
 
-RksvPage::RksvPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::RksvSettings, OptionKeys::rksvKeys(), tr("Kassa Austria RKSV"), parent)
+TsePage::TsePage(DataStore *store, QWidget *parent)
+    : DeviceConnectionPage(store, ModelData::TseSettings, OptionKeys::tseKeys(), tr("KassenSichV TSE"),
+                           tr("TSE-Anbindung aktivieren"), tr("Seriennummer:"), QStringLiteral("serial_number"),
+                           parent)
 {
-    pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(tr("RKSV-Anbindung aktivieren")), QStringLiteral("enabled")));
-    form()->addRow(tr("Kassen-ID:"), bindLine(new QLineEdit, QStringLiteral("cash_register_id")));
-    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+}
+
+RksvPage::RksvPage(DataStore *store, QWidget *parent)
+    : DeviceConnectionPage(store, ModelData::RksvSettings, OptionKeys::rksvKeys(), tr("Kassa Austria RKSV"),
+                           tr("RKSV-Anbindung aktivieren"), tr("Kassen-ID:"), QStringLiteral("cash_register_id"),
+                           parent)
+{
 }
 
 LockSystemPage::LockSystemPage(DataStore *store, QWidget *parent)
@@ -101,12 +111,8 @@ PosSystemPage::PosSystemPage(DataStore *store, QWidget *parent)
 }
 
 MeldescheinPage::MeldescheinPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::MeldescheinSettings, OptionKeys::meldescheinKeys(), tr("Elektr. Meldeschein"),
-                 parent)
+    : DeviceConnectionPage(store, ModelData::MeldescheinSettings, OptionKeys::meldescheinKeys(),
+                           tr("Elektr. Meldeschein"), tr("Elektronischen Meldeschein aktivieren"), tr("Objekt-ID:"),
+                           QStringLiteral("property_id"), parent)
 {
-    pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(tr("Elektronischen Meldeschein aktivieren")),
-                                        QStringLiteral("enabled")));
-    form()->addRow(tr("Objekt-ID:"), bindLine(new QLineEdit, QStringLiteral("property_id")));
-    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
 }

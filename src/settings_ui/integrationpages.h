@@ -16,14 +16,25 @@ public:
     explicit AccountingExportPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class TsePage : public OptionPage
+// A device whose connection is only stored: the hint that none is made
+// yet, the switch, the device's own id and the API URL.
+class DeviceConnectionPage : public OptionPage
+{
+    Q_OBJECT
+protected:
+    DeviceConnectionPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
+                         const QString &title, const QString &switchText, const QString &idLabel,
+                         const QString &idKey, QWidget *parent);
+};
+
+class TsePage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:
     explicit TsePage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class RksvPage : public OptionPage
+class RksvPage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:
@@ -44,7 +55,7 @@ public:
     explicit PosSystemPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class MeldescheinPage : public OptionPage
+class MeldescheinPage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:
