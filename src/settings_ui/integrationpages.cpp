@@ -81,33 +81,33 @@ RksvPage::RksvPage(DataStore *store, QWidget *parent)
 {
 }
 
-LockSystemPage::LockSystemPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::LockSystemSettings, OptionKeys::lockSystemKeys(), tr("Hotelschließsysteme"),
-                 parent)
+void OutsideSystemPage::addSystemRows(const QStringList &vendors, const QString &fileInterface,
+                                      const QString &mappingLabel, const QString &mappingExample,
+                                      const QString &mappingKey)
 {
-    form()->addRow(tr("Systemtyp:"), bindComboText(combo({tr("Keines"), QStringLiteral("Salto"),
-                                                           QStringLiteral("Assa Abloy"), tr("Andere")}),
-                                                    QStringLiteral("system_type")));
-    form()->addRow(tr("Schnittstelle:"),
-                   bindComboText(combo({QStringLiteral("REST API"), QStringLiteral("Datei-Export"),
-                                        QStringLiteral("PMS-Schnittstelle")}),
-                                 QStringLiteral("interface_type")));
-    form()->addRow(tr("Zimmer-Zuordnung:"), bindPlainText(mapping(QStringLiteral("101=Zimmer-101\n102=Zimmer-102")),
-                                                          QStringLiteral("room_mapping")));
+    form()->addRow(tr("Systemtyp:"),
+                   bindComboText(combo(QStringList{tr("Keines")} + vendors + QStringList{tr("Andere")}),
+                                 QStringLiteral("system_type")));
+    const QStringList interfaces{QStringLiteral("REST API"), fileInterface, QStringLiteral("PMS-Schnittstelle")};
+    form()->addRow(tr("Schnittstelle:"), bindComboText(combo(interfaces), QStringLiteral("interface_type")));
+    form()->addRow(mappingLabel, bindPlainText(mapping(mappingExample), mappingKey));
+}
+
+LockSystemPage::LockSystemPage(DataStore *store, QWidget *parent)
+    : OutsideSystemPage(store, ModelData::LockSystemSettings, OptionKeys::lockSystemKeys(), tr("Hotelschließsysteme"),
+                        parent)
+{
+    addSystemRows({QStringLiteral("Salto"), QStringLiteral("Assa Abloy")}, QStringLiteral("Datei-Export"),
+                  tr("Zimmer-Zuordnung:"), QStringLiteral("101=Zimmer-101\n102=Zimmer-102"),
+                  QStringLiteral("room_mapping"));
 }
 
 PosSystemPage::PosSystemPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::PosSystemSettings, OptionKeys::posSystemKeys(), tr("Kassensysteme"), parent)
+    : OutsideSystemPage(store, ModelData::PosSystemSettings, OptionKeys::posSystemKeys(), tr("Kassensysteme"), parent)
 {
-    form()->addRow(tr("Systemtyp:"), bindComboText(combo({tr("Keines"), QStringLiteral("Lightspeed"),
-                                                           QStringLiteral("Gastrofix"), tr("Andere")}),
-                                                    QStringLiteral("system_type")));
-    form()->addRow(tr("Schnittstelle:"),
-                   bindComboText(combo({QStringLiteral("REST API"), QStringLiteral("Datei-Import"),
-                                        QStringLiteral("PMS-Schnittstelle")}),
-                                 QStringLiteral("interface_type")));
-    form()->addRow(tr("Artikel-Mapping:"), bindPlainText(mapping(QStringLiteral("Frühstück=ART001\nMinibar=ART002")),
-                                                         QStringLiteral("article_mapping")));
+    addSystemRows({QStringLiteral("Lightspeed"), QStringLiteral("Gastrofix")}, QStringLiteral("Datei-Import"),
+                  tr("Artikel-Mapping:"), QStringLiteral("Frühstück=ART001\nMinibar=ART002"),
+                  QStringLiteral("article_mapping"));
 }
 
 MeldescheinPage::MeldescheinPage(DataStore *store, QWidget *parent)

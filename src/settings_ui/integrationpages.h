@@ -41,14 +41,28 @@ public:
     explicit RksvPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class LockSystemPage : public OptionPage
+// An outside system picked by vendor, with the way it is reached and the
+// mapping of our names to its own.
+class OutsideSystemPage : public OptionPage
+{
+    Q_OBJECT
+protected:
+    using OptionPage::OptionPage;
+
+    // The vendors between "Keines" and "Andere"; the file interface between
+    // "REST API" and "PMS-Schnittstelle".
+    void addSystemRows(const QStringList &vendors, const QString &fileInterface, const QString &mappingLabel,
+                       const QString &mappingExample, const QString &mappingKey);
+};
+
+class LockSystemPage : public OutsideSystemPage
 {
     Q_OBJECT
 public:
     explicit LockSystemPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class PosSystemPage : public OptionPage
+class PosSystemPage : public OutsideSystemPage
 {
     Q_OBJECT
 public:
