@@ -20,10 +20,7 @@ CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
 {
     m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);
-    m_view = new QComboBox(this);
-    m_view->addItem(tr("Nach Periode"), ByPeriod);
-    m_view->addItem(tr("Nach Stadt"), ByCity);
-    addSelector(tr("Ansicht:"), m_view);
+    m_view = addSelector(tr("Ansicht:"), {{tr("Nach Periode"), ByPeriod}, {tr("Nach Stadt"), ByCity}});
     setUpCharts(tr("CityTax (€)"), 0, tr("Beherbergungs-Umsatz (€)"), 2);
     finishConstruction();
 }

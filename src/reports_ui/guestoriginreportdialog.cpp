@@ -8,11 +8,9 @@ GuestOriginReportDialog::GuestOriginReportDialog(DataStore *store, QWidget *pare
                                         tr("Die Gast-Herkunft wurde erfolgreich nach %1 exportiert.")),
                            parent)
 {
-    m_grouping = new QComboBox(this);
-    m_grouping->addItem(tr("Land"), GuestOriginReport::Country);
-    m_grouping->addItem(tr("Bundesland (nur DE)"), GuestOriginReport::FederalState);
-    m_grouping->addItem(tr("Land + Bundesland"), GuestOriginReport::CountryAndState);
-    addSelector(tr("Gruppierung:"), m_grouping);
+    m_grouping = addSelector(tr("Gruppierung:"), {{tr("Land"), GuestOriginReport::Country},
+                                                  {tr("Bundesland (nur DE)"), GuestOriginReport::FederalState},
+                                                  {tr("Land + Bundesland"), GuestOriginReport::CountryAndState}});
     setUpCharts(tr("Gäste"), 0, tr("Umsatz (€)"), 1);
     finishConstruction();
 }

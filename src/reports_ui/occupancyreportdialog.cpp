@@ -19,10 +19,7 @@ OccupancyReportDialog::OccupancyReportDialog(DataStore *store, QWidget *parent)
                                         tr("Die Statistik wurde erfolgreich nach %1 exportiert.")),
                            parent)
 {
-    m_view = new QComboBox(this);
-    m_view->addItem(tr("Nach Zimmer"), 0);
-    m_view->addItem(tr("Nach Monat"), 1);
-    addSelector(tr("Ansicht:"), m_view);
+    m_view = addSelector(tr("Ansicht:"), {{tr("Nach Zimmer"), 0}, {tr("Nach Monat"), 1}});
     setUpCharts(tr("Belegungsrate (%)"), 0, tr("Umsatz (€)"), 0);
     finishConstruction();
 }

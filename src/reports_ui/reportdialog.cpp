@@ -140,6 +140,15 @@ void ReportDialog::addSelector(const QString &label, QComboBox *selector)
     m_ownSelectors.append(selector);
 }
 
+QComboBox *ReportDialog::addSelector(const QString &label, const QList<QPair<QString, int>> &items)
+{
+    auto *selector = new QComboBox(this);
+    for (const auto &[text, data] : items)
+        selector->addItem(text, data);
+    addSelector(label, selector);
+    return selector;
+}
+
 void ReportDialog::finishConstruction()
 {
     for (QComboBox *selector : {m_year, m_month})

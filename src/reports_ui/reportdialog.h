@@ -79,6 +79,8 @@ protected:
     // Adds a label and selector of the report's own after the month
     // selector; call before finishConstruction.
     void addSelector(const QString &label, QComboBox *selector);
+    // The same for a new selector of these texts and their data.
+    QComboBox *addSelector(const QString &label, const QList<QPair<QString, int>> &items);
     // Every selector recomputes the report from here on; computes the first.
     void finishConstruction();
 

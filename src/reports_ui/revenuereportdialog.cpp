@@ -6,13 +6,11 @@ RevenueReportDialog::RevenueReportDialog(DataStore *store, QWidget *parent)
                                         tr("Der Umsatz-Report wurde erfolgreich nach %1 exportiert.")),
                            parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Täglich"), RevenueReport::Daily);
-    m_period->addItem(tr("Wöchentlich"), RevenueReport::Weekly);
-    m_period->addItem(tr("Monatlich"), RevenueReport::Monthly);
-    m_period->addItem(tr("Jährlich"), RevenueReport::Yearly);
+    m_period = addSelector(tr("Periode:"), {{tr("Täglich"), RevenueReport::Daily},
+                                            {tr("Wöchentlich"), RevenueReport::Weekly},
+                                            {tr("Monatlich"), RevenueReport::Monthly},
+                                            {tr("Jährlich"), RevenueReport::Yearly}});
     m_period->setCurrentIndex(m_period->findData(RevenueReport::Monthly));
-    addSelector(tr("Periode:"), m_period);
     setUpCharts(tr("Umsatz (€)"), 0, tr("Buchungen / Übernachtungen"), 2);
     finishConstruction();
 }
