@@ -1,19 +1,14 @@
 #include "reports_ui/citytaxreportdialog.h"
 
-
-#include <algorithm>
-
 namespace {
 
 ReportDialog::Texts cityTaxTexts()
 {
-    ReportDialog::Texts texts;
+    auto texts = ReportDialog::Texts::named(
+        CityTaxReportDialog::tr("CityTax-Report"), QStringLiteral("citytax"),
+        CityTaxReportDialog::tr("Der CityTax-Report wurde erfolgreich nach %1 exportiert."));
     texts.windowTitle = CityTaxReportDialog::tr("CityTax / Kurtaxe");
     texts.csvPattern = QStringLiteral("CityTax_Report_%1.csv");
-    texts.xlsxTitle = CityTaxReportDialog::tr("CityTax-Report als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("citytax_%1.xlsx");
-    texts.sheetName = CityTaxReportDialog::tr("CityTax-Report");
-    texts.successText = CityTaxReportDialog::tr("Der CityTax-Report wurde erfolgreich nach %1 exportiert.");
     texts.decimalComma = true;
     return texts;
 }
@@ -23,22 +18,16 @@ ReportDialog::Texts cityTaxTexts()
 CityTaxReportDialog::CityTaxReportDialog(DataStore *store, QWidget *parent)
     : ReportDialogWithRows(store, cityTaxTexts(), parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Monatlich"), CityTaxReport::Monthly);
-    m_period->addItem(tr("Quartalsweise"), CityTaxReport::Quarterly);
-    m_period->addItem(tr("Jährlich"), CityTaxReport::Yearly);
+    m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);
-    m_view = new QComboBox(this);
-    m_view->addItem(tr("Nach Periode"), ByPeriod);
-    m_view->addItem(tr("Nach Stadt"), ByCity);
-    addSelector(tr("Ansicht:"), m_view);
+    m_view = addSelector(tr("Ansicht:"), {{tr("Nach Periode"), ByPeriod}, {tr("Nach Stadt"), ByCity}});
     setUpCharts(tr("CityTax (€)"), 0, tr("Beherbergungs-Umsatz (€)"), 2);
     finishConstruction();
 }
 
 void CityTaxReportDialog::calculateRows(const DataStore &store, int year, int month)
 {
-    m_rows = CityTaxReport::calculate(store, year, month, m_period->currentData().toInt());
+    m_rows = CityTaxReport::calculate(store, year, month, m_period->grouping());
 }
 
 bool CityTaxReportDialog::byCity() const
@@ -97,10 +86,8 @@ QString CityTaxReportDialog::summaryText() const
         sum.netLodging += row.netLodging;
         sum.grossLodging += row.grossLodging;
     }
-    static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
-    const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
     return tr("%1 — %2: %3 Buchungen, %4 Übernachtungen, %5 Gäste, CityTax %6, Netto %7, Brutto %8")
-        .arg(periodHeading(), tr(words[grouping]))
+        .arg(periodHeading(), m_period->rowWord())
         .arg(sum.bookings)
         .arg(sum.nights)
         .arg(sum.guests)

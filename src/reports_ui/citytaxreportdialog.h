@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/citytaxreport.h"
+#include "reports_ui/periodselector.h"
 #include "reports_ui/reportdialog.h"
 
 // "CityTax / Kurtaxe": stays, nights, guests, city tax and lodging revenue
@@ -30,6 +31,6 @@ private:
     // The rows of the current view: the label or city and its figures.
     QList<QPair<QString, CityTaxFigures>> viewRows() const;
 
-    QComboBox *m_period = nullptr;
+    PeriodSelector *m_period = nullptr;
     QComboBox *m_view = nullptr;
 };

@@ -2,31 +2,15 @@
 
 #include "foundation/numbertext.h"
 
-namespace {
-
-ReportDialog::Texts guestOriginTexts()
-{
-    ReportDialog::Texts texts;
-    texts.windowTitle = GuestOriginReportDialog::tr("Gast-Herkunft");
-    texts.csvTitle = GuestOriginReportDialog::tr("Gast-Herkunft exportieren");
-    texts.csvPattern = QStringLiteral("gastherkunft_%1.csv");
-    texts.xlsxTitle = GuestOriginReportDialog::tr("Gast-Herkunft als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("gastherkunft_%1.xlsx");
-    texts.sheetName = GuestOriginReportDialog::tr("Gast-Herkunft");
-    texts.successText = GuestOriginReportDialog::tr("Die Gast-Herkunft wurde erfolgreich nach %1 exportiert.");
-    return texts;
-}
-
-} // namespace
-
 GuestOriginReportDialog::GuestOriginReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialogWithRows(store, guestOriginTexts(), parent)
+    : ReportDialogWithRows(store,
+                           Texts::named(tr("Gast-Herkunft"), QStringLiteral("gastherkunft"),
+                                        tr("Die Gast-Herkunft wurde erfolgreich nach %1 exportiert.")),
+                           parent)
 {
-    m_grouping = new QComboBox(this);
-    m_grouping->addItem(tr("Land"), GuestOriginReport::Country);
-    m_grouping->addItem(tr("Bundesland (nur DE)"), GuestOriginReport::FederalState);
-    m_grouping->addItem(tr("Land + Bundesland"), GuestOriginReport::CountryAndState);
-    addSelector(tr("Gruppierung:"), m_grouping);
+    m_grouping = addSelector(tr("Gruppierung:"), {{tr("Land"), GuestOriginReport::Country},
+                                                  {tr("Bundesland (nur DE)"), GuestOriginReport::FederalState},
+                                                  {tr("Land + Bundesland"), GuestOriginReport::CountryAndState}});
     setUpCharts(tr("Gäste"), 0, tr("Umsatz (€)"), 1);
     finishConstruction();
 }

@@ -10,28 +10,16 @@ QString percent(double rate)
     return NumberText::percent(rate, 1);
 }
 
-ReportDialog::Texts occupancyTexts()
-{
-    ReportDialog::Texts texts;
-    texts.windowTitle = OccupancyReportDialog::tr("Belegungsstatistik");
-    texts.csvTitle = OccupancyReportDialog::tr("Belegungsstatistik exportieren");
-    texts.csvPattern = QStringLiteral("belegungsstatistik_%1.csv");
-    texts.xlsxTitle = OccupancyReportDialog::tr("Belegungsstatistik als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("belegungsstatistik_%1.xlsx");
-    texts.sheetName = OccupancyReportDialog::tr("Belegungsstatistik");
-    texts.successText = OccupancyReportDialog::tr("Die Statistik wurde erfolgreich nach %1 exportiert.");
-    return texts;
-}
 
 } // namespace
 
 OccupancyReportDialog::OccupancyReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialogWithRows(store, occupancyTexts(), parent)
+    : ReportDialogWithRows(store,
+                           Texts::named(tr("Belegungsstatistik"), QStringLiteral("belegungsstatistik"),
+                                        tr("Die Statistik wurde erfolgreich nach %1 exportiert.")),
+                           parent)
 {
-    m_view = new QComboBox(this);
-    m_view->addItem(tr("Nach Zimmer"), 0);
-    m_view->addItem(tr("Nach Monat"), 1);
-    addSelector(tr("Ansicht:"), m_view);
+    m_view = addSelector(tr("Ansicht:"), {{tr("Nach Zimmer"), 0}, {tr("Nach Monat"), 1}});
     setUpCharts(tr("Belegungsrate (%)"), 0, tr("Umsatz (€)"), 0);
     finishConstruction();
 }

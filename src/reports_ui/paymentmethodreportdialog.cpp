@@ -6,30 +6,13 @@
 
 #include <QFont>
 
-namespace {
-
-ReportDialog::Texts paymentMethodTexts()
-{
-    ReportDialog::Texts texts;
-    texts.windowTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report");
-    texts.csvTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report exportieren");
-    texts.csvPattern = QStringLiteral("zahlungsarten_%1.csv");
-    texts.xlsxTitle = PaymentMethodReportDialog::tr("Zahlungsarten-Report als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("zahlungsarten_%1.xlsx");
-    texts.sheetName = PaymentMethodReportDialog::tr("Zahlungsarten-Report");
-    texts.successText = PaymentMethodReportDialog::tr("Der Zahlungsarten-Report wurde erfolgreich nach %1 exportiert.");
-    return texts;
-}
-
-} // namespace
-
 PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialogWithRows(store, paymentMethodTexts(), parent)
+    : ReportDialogWithRows(store,
+                           Texts::named(tr("Zahlungsarten-Report"), QStringLiteral("zahlungsarten"),
+                                        tr("Der Zahlungsarten-Report wurde erfolgreich nach %1 exportiert.")),
+                           parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Monatlich"), PaymentMethodReport::Monthly);
-    m_period->addItem(tr("Quartalsweise"), PaymentMethodReport::Quarterly);
-    m_period->addItem(tr("Jährlich"), PaymentMethodReport::Yearly);
+    m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);
     // The filter offers the methods active when the window opens.
     m_filter = new QComboBox(this);
@@ -47,7 +30,7 @@ PaymentMethodReportDialog::PaymentMethodReportDialog(DataStore *store, QWidget *
 
 void PaymentMethodReportDialog::calculateRows(const DataStore &store, int year, int month)
 {
-    m_rows = PaymentMethodReport::calculate(store, year, month, m_period->currentData().toInt(),
+    m_rows = PaymentMethodReport::calculate(store, year, month, m_period->grouping(),
                                             m_filter->currentData().toInt());
 }
 

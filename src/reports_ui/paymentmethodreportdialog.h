@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/paymentmethodreport.h"
+#include "reports_ui/periodselector.h"
 #include "reports_ui/reportdialog.h"
 
 // "Zahlungsarten-Report": payments and their sum per payment method, per
@@ -26,6 +27,6 @@ private:
     // The totals row: the rows' cells summed period by period.
     PaymentMethodRow totals() const;
 
-    QComboBox *m_period = nullptr;
+    PeriodSelector *m_period = nullptr;
     QComboBox *m_filter = nullptr;
 };

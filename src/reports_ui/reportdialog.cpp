@@ -21,6 +21,19 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+ReportDialog::Texts ReportDialog::Texts::named(const QString &name, const QString &fileStem, const QString &successText)
+{
+    Texts texts;
+    texts.windowTitle = name;
+    texts.csvTitle = tr("%1 exportieren").arg(name);
+    texts.csvPattern = fileStem + QStringLiteral("_%1.csv");
+    texts.xlsxTitle = tr("%1 als Excel exportieren").arg(name);
+    texts.xlsxPattern = fileStem + QStringLiteral("_%1.xlsx");
+    texts.sheetName = name;
+    texts.successText = successText;
+    return texts;
+}
+
 ReportDialog::ReportDialog(DataStore *store, const Texts &texts, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
@@ -125,6 +138,15 @@ void ReportDialog::addSelector(const QString &label, QComboBox *selector)
     m_selectorRow->insertWidget(m_ownSelectorPosition++, new QLabel(label, this));
     m_selectorRow->insertWidget(m_ownSelectorPosition++, selector);
     m_ownSelectors.append(selector);
+}
+
+QComboBox *ReportDialog::addSelector(const QString &label, const QList<QPair<QString, int>> &items)
+{
+    auto *selector = new QComboBox(this);
+    for (const auto &[text, data] : items)
+        selector->addItem(text, data);
+    addSelector(label, selector);
+    return selector;
 }
 
 void ReportDialog::finishConstruction()

@@ -39,6 +39,10 @@ public:
         QString successText;
         // The VAT and city-tax files write a decimal comma.
         bool decimalComma = false;
+
+        // The titles after the report's name, the files after a stem
+        // ("umsatz": umsatz_2025.csv and umsatz_2025.xlsx).
+        static Texts named(const QString &name, const QString &fileStem, const QString &successText);
     };
 
     ~ReportDialog() override;
@@ -75,6 +79,8 @@ protected:
     // Adds a label and selector of the report's own after the month
     // selector; call before finishConstruction.
     void addSelector(const QString &label, QComboBox *selector);
+    // The same for a new selector of these texts and their data.
+    QComboBox *addSelector(const QString &label, const QList<QPair<QString, int>> &items);
     // Every selector recomputes the report from here on; computes the first.
     void finishConstruction();
 

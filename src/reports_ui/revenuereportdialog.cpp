@@ -1,33 +1,16 @@
 #include "reports_ui/revenuereportdialog.h"
 
-
-namespace {
-
-ReportDialog::Texts revenueTexts()
-{
-    ReportDialog::Texts texts;
-    texts.windowTitle = RevenueReportDialog::tr("Umsatz-Report");
-    texts.csvTitle = RevenueReportDialog::tr("Umsatz-Report exportieren");
-    texts.csvPattern = QStringLiteral("umsatz_%1.csv");
-    texts.xlsxTitle = RevenueReportDialog::tr("Umsatz-Report als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("umsatz_%1.xlsx");
-    texts.sheetName = RevenueReportDialog::tr("Umsatz-Report");
-    texts.successText = RevenueReportDialog::tr("Der Umsatz-Report wurde erfolgreich nach %1 exportiert.");
-    return texts;
-}
-
-} // namespace
-
 RevenueReportDialog::RevenueReportDialog(DataStore *store, QWidget *parent)
-    : ReportDialogWithRows(store, revenueTexts(), parent)
+    : ReportDialogWithRows(store,
+                           Texts::named(tr("Umsatz-Report"), QStringLiteral("umsatz"),
+                                        tr("Der Umsatz-Report wurde erfolgreich nach %1 exportiert.")),
+                           parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Täglich"), RevenueReport::Daily);
-    m_period->addItem(tr("Wöchentlich"), RevenueReport::Weekly);
-    m_period->addItem(tr("Monatlich"), RevenueReport::Monthly);
-    m_period->addItem(tr("Jährlich"), RevenueReport::Yearly);
+    m_period = addSelector(tr("Periode:"), {{tr("Täglich"), RevenueReport::Daily},
+                                            {tr("Wöchentlich"), RevenueReport::Weekly},
+                                            {tr("Monatlich"), RevenueReport::Monthly},
+                                            {tr("Jährlich"), RevenueReport::Yearly}});
     m_period->setCurrentIndex(m_period->findData(RevenueReport::Monthly));
-    addSelector(tr("Periode:"), m_period);
     setUpCharts(tr("Umsatz (€)"), 0, tr("Buchungen / Übernachtungen"), 2);
     finishConstruction();
 }

@@ -2,20 +2,14 @@
 
 #include "foundation/money.h"
 
-
-#include <algorithm>
-
 namespace {
 
 ReportDialog::Texts vatTexts()
 {
-    ReportDialog::Texts texts;
-    texts.windowTitle = VatReportDialog::tr("USt-Voranmeldung");
+    auto texts = ReportDialog::Texts::named(
+        VatReportDialog::tr("USt-Voranmeldung"), QStringLiteral("ust_voranmeldung"),
+        VatReportDialog::tr("Die USt-Voranmeldung wurde erfolgreich nach %1 exportiert."));
     texts.csvPattern = QStringLiteral("USt_Voranmeldung_%1.csv");
-    texts.xlsxTitle = VatReportDialog::tr("USt-Voranmeldung als Excel exportieren");
-    texts.xlsxPattern = QStringLiteral("ust_voranmeldung_%1.xlsx");
-    texts.sheetName = VatReportDialog::tr("USt-Voranmeldung");
-    texts.successText = VatReportDialog::tr("Die USt-Voranmeldung wurde erfolgreich nach %1 exportiert.");
     texts.decimalComma = true;
     return texts;
 }
@@ -37,10 +31,7 @@ QList<double> amounts(const VatReportRow &row)
 VatReportDialog::VatReportDialog(DataStore *store, QWidget *parent)
     : ReportDialogWithRows(store, vatTexts(), parent)
 {
-    m_period = new QComboBox(this);
-    m_period->addItem(tr("Monatlich"), VatReport::Monthly);
-    m_period->addItem(tr("Quartalsweise"), VatReport::Quarterly);
-    m_period->addItem(tr("Jährlich"), VatReport::Yearly);
+    m_period = new PeriodSelector(this);
     addSelector(tr("Periode:"), m_period);
     setUpCharts(tr("Umsatzsteuer (€)"), 0, tr("Netto-Umsatz (€)"), 2);
     finishConstruction();
@@ -48,7 +39,7 @@ VatReportDialog::VatReportDialog(DataStore *store, QWidget *parent)
 
 void VatReportDialog::calculateRows(const DataStore &store, int year, int month)
 {
-    m_rows = VatReport::calculate(store, year, month, m_period->currentData().toInt());
+    m_rows = VatReport::calculate(store, year, month, m_period->grouping());
 }
 
 void VatReportDialog::fillTable()
@@ -85,11 +76,9 @@ QString VatReportDialog::summaryText() const
         sum.totalVat += row.totalVat;
         sum.gross += row.gross;
     }
-    static const char *const words[] = {QT_TR_NOOP("Monat"), QT_TR_NOOP("Quartal"), QT_TR_NOOP("Jahr")};
-    const int grouping = std::clamp(m_period->currentData().toInt(), 0, 2);
     return tr("%1 — %2: %3 Rechnungen, Netto (19%) %4, Netto (7%) %5, Steuerfrei %6, MwSt 19% %7, MwSt 7% %8, "
               "Gesamt-MwSt %9, Brutto %10")
-        .arg(periodHeading(), tr(words[grouping]))
+        .arg(periodHeading(), m_period->rowWord())
         .arg(sum.invoiceCount)
         .arg(formatAmount(sum.net19), formatAmount(sum.net7), formatAmount(sum.taxFree), formatAmount(sum.vat19),
              formatAmount(sum.vat7), formatAmount(sum.totalVat), formatAmount(sum.gross));

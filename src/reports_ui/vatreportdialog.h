@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/vatreport.h"
+#include "reports_ui/periodselector.h"
 #include "reports_ui/reportdialog.h"
 
 // "USt-Voranmeldung": net revenue and VAT of the invoices by rate column,
@@ -22,5 +23,5 @@ private:
     QStringList csvHeader() const override;
     QList<QList<ReportCsv::Cell>> csvRecords() const override;
 
-    QComboBox *m_period = nullptr;
+    PeriodSelector *m_period = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QLabel *createHardwareApiHint(QWidget *parent)
 {
     auto *hint = new QLabel(QObject::tr("Hinweis: Die Hardware-API ist derzeit ein Stub. Eine echte Anbindung "
@@ -53,60 +55,64 @@ AccountingExportPage::AccountingExportPage(DataStore *store, QWidget *parent)
     form()->addRow(tr("Export-Verzeichnis:"), bindLine(new QLineEdit, QStringLiteral("export_path")));
 }
 
-TsePage::TsePage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::TseSettings, OptionKeys::tseKeys(), tr("KassenSichV TSE"), parent)
+DeviceConnectionPage::DeviceConnectionPage(DataStore *store, ModelData::SettingsGroup group,
+                                           QList<SettingsKey> catalogue, const QString &title,
+                                           const QString &switchText, const QString &idLabel, const QString &idKey,
+                                           QWidget *parent)
+    : OptionPage(store, group, std::move(catalogue), title, parent)
 {
     pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(tr("TSE-Anbindung aktivieren")), QStringLiteral("enabled")));
-    form()->addRow(tr("Seriennummer:"), bindLine(new QLineEdit, QStringLiteral("serial_number")));
+    form()->addRow(QString(), bindCheck(new QCheckBox(switchText), QStringLiteral("enabled")));
+    form()->addRow(idLabel, bindLine(new QLineEdit, idKey));
     form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+}
+
+TsePage::TsePage(DataStore *store, QWidget *parent)
+    : DeviceConnectionPage(store, ModelData::TseSettings, OptionKeys::tseKeys(), tr("KassenSichV TSE"),
+                           tr("TSE-Anbindung aktivieren"), tr("Seriennummer:"), QStringLiteral("serial_number"),
+                           parent)
+{
 }
 
 RksvPage::RksvPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::RksvSettings, OptionKeys::rksvKeys(), tr("Kassa Austria RKSV"), parent)
+    : DeviceConnectionPage(store, ModelData::RksvSettings, OptionKeys::rksvKeys(), tr("Kassa Austria RKSV"),
+                           tr("RKSV-Anbindung aktivieren"), tr("Kassen-ID:"), QStringLiteral("cash_register_id"),
+                           parent)
 {
-    pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(tr("RKSV-Anbindung aktivieren")), QStringLiteral("enabled")));
-    form()->addRow(tr("Kassen-ID:"), bindLine(new QLineEdit, QStringLiteral("cash_register_id")));
-    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+}
+
+void OutsideSystemPage::addSystemRows(const QStringList &vendors, const QString &fileInterface,
+                                      const QString &mappingLabel, const QString &mappingExample,
+                                      const QString &mappingKey)
+{
+    form()->addRow(tr("Systemtyp:"),
+                   bindComboText(combo(QStringList{tr("Keines")} + vendors + QStringList{tr("Andere")}),
+                                 QStringLiteral("system_type")));
+    const QStringList interfaces{QStringLiteral("REST API"), fileInterface, QStringLiteral("PMS-Schnittstelle")};
+    form()->addRow(tr("Schnittstelle:"), bindComboText(combo(interfaces), QStringLiteral("interface_type")));
+    form()->addRow(mappingLabel, bindPlainText(mapping(mappingExample), mappingKey));
 }
 
 LockSystemPage::LockSystemPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::LockSystemSettings, OptionKeys::lockSystemKeys(), tr("Hotelschließsysteme"),
-                 parent)
+    : OutsideSystemPage(store, ModelData::LockSystemSettings, OptionKeys::lockSystemKeys(), tr("Hotelschließsysteme"),
+                        parent)
 {
-    form()->addRow(tr("Systemtyp:"), bindComboText(combo({tr("Keines"), QStringLiteral("Salto"),
-                                                           QStringLiteral("Assa Abloy"), tr("Andere")}),
-                                                    QStringLiteral("system_type")));
-    form()->addRow(tr("Schnittstelle:"),
-                   bindComboText(combo({QStringLiteral("REST API"), QStringLiteral("Datei-Export"),
-                                        QStringLiteral("PMS-Schnittstelle")}),
-                                 QStringLiteral("interface_type")));
-    form()->addRow(tr("Zimmer-Zuordnung:"), bindPlainText(mapping(QStringLiteral("101=Zimmer-101\n102=Zimmer-102")),
-                                                          QStringLiteral("room_mapping")));
+    addSystemRows({QStringLiteral("Salto"), QStringLiteral("Assa Abloy")}, QStringLiteral("Datei-Export"),
+                  tr("Zimmer-Zuordnung:"), QStringLiteral("101=Zimmer-101\n102=Zimmer-102"),
+                  QStringLiteral("room_mapping"));
 }
 
 PosSystemPage::PosSystemPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::PosSystemSettings, OptionKeys::posSystemKeys(), tr("Kassensysteme"), parent)
+    : OutsideSystemPage(store, ModelData::PosSystemSettings, OptionKeys::posSystemKeys(), tr("Kassensysteme"), parent)
 {
-    form()->addRow(tr("Systemtyp:"), bindComboText(combo({tr("Keines"), QStringLiteral("Lightspeed"),
-                                                           QStringLiteral("Gastrofix"), tr("Andere")}),
-                                                    QStringLiteral("system_type")));
-    form()->addRow(tr("Schnittstelle:"),
-                   bindComboText(combo({QStringLiteral("REST API"), QStringLiteral("Datei-Import"),
-                                        QStringLiteral("PMS-Schnittstelle")}),
-                                 QStringLiteral("interface_type")));
-    form()->addRow(tr("Artikel-Mapping:"), bindPlainText(mapping(QStringLiteral("Frühstück=ART001\nMinibar=ART002")),
-                                                         QStringLiteral("article_mapping")));
+    addSystemRows({QStringLiteral("Lightspeed"), QStringLiteral("Gastrofix")}, QStringLiteral("Datei-Import"),
+                  tr("Artikel-Mapping:"), QStringLiteral("Frühstück=ART001\nMinibar=ART002"),
+                  QStringLiteral("article_mapping"));
 }
 
 MeldescheinPage::MeldescheinPage(DataStore *store, QWidget *parent)
-    : OptionPage(store, ModelData::MeldescheinSettings, OptionKeys::meldescheinKeys(), tr("Elektr. Meldeschein"),
-                 parent)
+    : DeviceConnectionPage(store, ModelData::MeldescheinSettings, OptionKeys::meldescheinKeys(),
+                           tr("Elektr. Meldeschein"), tr("Elektronischen Meldeschein aktivieren"), tr("Objekt-ID:"),
+                           QStringLiteral("property_id"), parent)
 {
-    pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(tr("Elektronischen Meldeschein aktivieren")),
-                                        QStringLiteral("enabled")));
-    form()->addRow(tr("Objekt-ID:"), bindLine(new QLineEdit, QStringLiteral("property_id")));
-    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
 }

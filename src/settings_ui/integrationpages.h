@@ -16,35 +16,60 @@ public:
     explicit AccountingExportPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class TsePage : public OptionPage
+// A device whose connection is only stored: the hint that none is made
+// yet, the switch, the device's own id and the API URL.
+class DeviceConnectionPage : public OptionPage
+{
+    Q_OBJECT
+protected:
+    DeviceConnectionPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
+                         const QString &title, const QString &switchText, const QString &idLabel,
+                         const QString &idKey, QWidget *parent);
+};
+
+class TsePage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:
     explicit TsePage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class RksvPage : public OptionPage
+class RksvPage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:
     explicit RksvPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class LockSystemPage : public OptionPage
+// An outside system picked by vendor, with the way it is reached and the
+// mapping of our names to its own.
+class OutsideSystemPage : public OptionPage
+{
+    Q_OBJECT
+protected:
+    using OptionPage::OptionPage;
+
+    // The vendors between "Keines" and "Andere"; the file interface between
+    // "REST API" and "PMS-Schnittstelle".
+    void addSystemRows(const QStringList &vendors, const QString &fileInterface, const QString &mappingLabel,
+                       const QString &mappingExample, const QString &mappingKey);
+};
+
+class LockSystemPage : public OutsideSystemPage
 {
     Q_OBJECT
 public:
     explicit LockSystemPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class PosSystemPage : public OptionPage
+class PosSystemPage : public OutsideSystemPage
 {
     Q_OBJECT
 public:
     explicit PosSystemPage(DataStore *store, QWidget *parent = nullptr);
 };
 
-class MeldescheinPage : public OptionPage
+class MeldescheinPage : public DeviceConnectionPage
 {
     Q_OBJECT
 public:

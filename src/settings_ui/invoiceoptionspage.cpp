@@ -51,22 +51,25 @@ InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
     standardForm->addRow(tr("Rechnungsbetreff:"), bindLine(subject, QStringLiteral("invoice_subject")));
     column->addWidget(standard);
 
-    auto *footerBox = new QGroupBox(tr("Rechnungsfußzeile / Hinweistext"));
-    auto *footerLayout = new QVBoxLayout(footerBox);
-    auto *footer = new QPlainTextEdit;
-    footer->setMaximumHeight(120);
-    footer->setPlaceholderText(tr("z.B.: Bitte überweisen Sie den Betrag innerhalb von 14 Tagen auf das unten "
-                                  "angegebene Konto.\n\nMit freundlichen Grüßen\nIhr Team"));
-    footerLayout->addWidget(bindText(footer, QStringLiteral("invoice_footer")));
-    column->addWidget(footerBox);
-
-    auto *bankBox = new QGroupBox(tr("Bankverbindung (für Rechnungen)"));
-    auto *bankLayout = new QVBoxLayout(bankBox);
-    auto *bank = new QPlainTextEdit;
-    bank->setMaximumHeight(100);
-    bank->setPlaceholderText(tr("Bank: Sparkasse Musterstadt\nIBAN: DE89 3704 0044 0532 0130 00\n"
-                                "BIC: COBADEFFXXX\nKontoinhaber: Muster Hotel GmbH"));
-    bankLayout->addWidget(bindText(bank, QStringLiteral("bank_details")));
-    column->addWidget(bankBox);
+    column->addWidget(textBox(tr("Rechnungsfußzeile / Hinweistext"), 120,
+                              tr("z.B.: Bitte überweisen Sie den Betrag innerhalb von 14 Tagen auf das unten "
+                                 "angegebene Konto.\n\nMit freundlichen Grüßen\nIhr Team"),
+                              QStringLiteral("invoice_footer")));
+    column->addWidget(textBox(tr("Bankverbindung (für Rechnungen)"), 100,
+                              tr("Bank: Sparkasse Musterstadt\nIBAN: DE89 3704 0044 0532 0130 00\n"
+                                 "BIC: COBADEFFXXX\nKontoinhaber: Muster Hotel GmbH"),
+                              QStringLiteral("bank_details")));
     column->addStretch();
+}
+
+QGroupBox *InvoiceOptionsPage::textBox(const QString &title, int maximumHeight, const QString &placeholder,
+                                       const QString &key)
+{
+    auto *box = new QGroupBox(title);
+    auto *boxLayout = new QVBoxLayout(box);
+    auto *edit = new QPlainTextEdit;
+    edit->setMaximumHeight(maximumHeight);
+    edit->setPlaceholderText(placeholder);
+    boxLayout->addWidget(bindText(edit, key));
+    return box;
 }

@@ -2,6 +2,8 @@
 
 #include "settings_ui/settingspage.h"
 
+class QGroupBox;
+
 // "Rechnungsoptionen": what invoices show, their standard values, footer
 // and bank details.
 class InvoiceOptionsPage : public SettingsPage
@@ -10,4 +12,8 @@ class InvoiceOptionsPage : public SettingsPage
 
 public:
     explicit InvoiceOptionsPage(DataStore *store, QWidget *parent = nullptr);
+
+private:
+    // A titled box with one multi-line text bound to key.
+    QGroupBox *textBox(const QString &title, int maximumHeight, const QString &placeholder, const QString &key);
 };

@@ -9,7 +9,10 @@
 
 #include "../masterdata_ui/dialogtesting.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +45,27 @@ QPushButton *applyButton(SettingsFixture &f)
     return buttonWithText(f.window.get(), QStringLiteral("Anwenden"));
 }
 
+// A form row as "label=key", with a check box's text, a combo box's items
+// or a text's placeholder after a further "=".
+QString rowText(QFormLayout *form, int row)
+{
+    QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+    QWidget *field = form->itemAt(row, QFormLayout::FieldRole)->widget();
+    QString text = label && label->widget() ? qobject_cast<QLabel *>(label->widget())->text() : QString();
+    text += QLatin1Char('=') + field->objectName();
+    if (auto *check = qobject_cast<QCheckBox *>(field))
+        text += QLatin1Char('=') + check->text();
+    if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        text += QLatin1Char('=') + items.join(QLatin1Char(','));
+    }
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        text += QLatin1Char('=') + plain->placeholderText();
+    return text;
+}
+
 QVariantMap b64(const char *password)
 {
     return {{QStringLiteral("password"), QString::fromLatin1(QByteArray(password).toBase64())}};
@@ -64,6 +88,8 @@ private slots:
     void lineFieldsMarkDirtyOnlyWhenEditingEnds();
     void proxyPasswordIsNeverShownNorWrittenReadable();
     void hintOnlyOnThePagesWithoutRealConnection();
+    void outsideSystemPagesShowTheirRows_data();
+    void outsideSystemPagesShowTheirRows();
 };
 
 void TestOptionPage::loadShowsStoredOrDefaultsAndStoresNothing_data()
@@ -323,6 +349,43 @@ void TestOptionPage::hintOnlyOnThePagesWithoutRealConnection()
             QCOMPARE(hint->property("variant").toString(), QStringLiteral("secondary"));
         }
     }
+}
+
+void TestOptionPage::outsideSystemPagesShowTheirRows_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("tse") << "KassenSichV TSE"
+                         << QStringList{"=enabled=TSE-Anbindung aktivieren", "Seriennummer:=serial_number",
+                                        "API-URL:=api_url"};
+    QTest::newRow("rksv") << "Kassa Austria RKSV"
+                          << QStringList{"=enabled=RKSV-Anbindung aktivieren", "Kassen-ID:=cash_register_id",
+                                         "API-URL:=api_url"};
+    QTest::newRow("meldeschein") << "Elektr. Meldeschein"
+                                 << QStringList{"=enabled=Elektronischen Meldeschein aktivieren",
+                                                "Objekt-ID:=property_id", "API-URL:=api_url"};
+    QTest::newRow("lock") << "Hotelschließsysteme"
+                          << QStringList{"Systemtyp:=system_type=Keines,Salto,Assa Abloy,Andere",
+                                         "Schnittstelle:=interface_type=REST API,Datei-Export,PMS-Schnittstelle",
+                                         "Zimmer-Zuordnung:=room_mapping=101=Zimmer-101\n102=Zimmer-102"};
+    QTest::newRow("pos") << "Kassensysteme"
+                         << QStringList{"Systemtyp:=system_type=Keines,Lightspeed,Gastrofix,Andere",
+                                        "Schnittstelle:=interface_type=REST API,Datei-Import,PMS-Schnittstelle",
+                                        "Artikel-Mapping:=article_mapping=Frühstück=ART001\nMinibar=ART002"};
+}
+
+void TestOptionPage::outsideSystemPagesShowTheirRows()
+{
+    QFETCH(QString, category);
+    QFETCH(QStringList, rows);
+    SettingsFixture f;
+    f.open(60000);
+    auto *form = f.choose(category.toUtf8().constData())->findChild<QFormLayout *>();
+    QVERIFY(form);
+    QStringList shown;
+    for (int row = 0; row < form->rowCount(); ++row)
+        shown << rowText(form, row);
+    QCOMPARE(shown, rows);
 }
 
 QUELMONT_TEST_MAIN(TestOptionPage)
