@@ -55,6 +55,16 @@ void reportMedianAgainst(const char *what, const std::vector<double> &values, do
                 limitMs > 0 ? (met ? " met" : " NOT MET") : "");
 }
 
+// limitMs: every run must stay below it, as every step is felt on its own.
+void reportMaxAgainst(const char *what, const std::vector<double> &values, double limitMs)
+{
+    const double worst = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    const bool met = worst < limitMs;
+    s_allMet = s_allMet && met;
+    std::printf("%-44s median %8.3f ms  max %8.3f ms  (n=%zu, limit %g ms on each) %s\n", what, median(values), worst,
+                values.size(), limitMs, met ? "met" : "NOT MET");
+}
+
 // Counts the paints of a widget, to wait for the one an action asked for.
 class PaintCounter : public QObject
 {
@@ -226,7 +236,7 @@ QUELMONT_BENCH(bench_calendar)
         view.horizontalHeader()->viewport()->repaint();
         zoom.push_back(msSince(timer));
     }
-    reportMedianAgainst("one zoom step (with repaint)", zoom, 50);
+    reportMaxAgainst("one zoom step (with repaint)", zoom, 50);
 
     // Out and in again step by step, as the wheel does: each level's bar
     // texts are met afresh on the way out.
@@ -241,7 +251,7 @@ QUELMONT_BENCH(bench_calendar)
             sweep.push_back(msSince(timer));
         }
     }
-    reportMedianAgainst("zoom steps through the levels (with repaint)", sweep, 50);
+    reportMaxAgainst("zoom steps through the levels (with repaint)", sweep, 50);
 
     std::vector<double> scroll;
     for (int i = 0; i < 41; ++i) {
