@@ -1,5 +1,6 @@
 // Timing of the cloud backup over the local folder provider: a backup of
-// the ten-year fixture's data file beside `cp` of the same file, and the
+// the ten-year fixture's data file beside `cp` and `sync` of the same file
+// (at most as long), and the
 // listing and pruning of a folder that holds 5,000 backups. Each figure is
 // the median of several runs; the data file and the folders are on the
 // temporary-files disk.
@@ -103,8 +104,11 @@ QUELMONT_BENCH(bench_cloudbackup)
     BenchTiming::report("cp of the data file", cp);
     BenchTiming::report("cp and sync of the data file", cpSynced);
     BenchTiming::report("backup of the data file", backup);
-    std::printf("backup / cp: %.2f (at most 2)\n", BenchTiming::median(backup) / BenchTiming::median(cp));
-    std::printf("backup / (cp and sync): %.2f\n", BenchTiming::median(backup) / BenchTiming::median(cpSynced));
+    // A backup is on disk when it is done, so its anchor is cp followed by
+    // sync; plain cp ends in the page cache and is printed for reference.
+    const double ratio = BenchTiming::median(backup) / BenchTiming::median(cpSynced);
+    std::printf("backup / cp: %.2f (reference)\n", BenchTiming::median(backup) / BenchTiming::median(cp));
+    std::printf("backup / (cp and sync): %.2f, limit 1.0 -> %s\n", ratio, BenchTiming::verdict(ratio <= 1.0));
 
     // 5,000 backups in one folder: list them, then one backup that prunes
     // the folder down to the keep count.
