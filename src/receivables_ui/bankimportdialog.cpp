@@ -1,4 +1,5 @@
 #include "receivables_ui/bankimportdialog.h"
+#include "receivables_ui/statementlinetablemodel.h"
 
 #include "receivables/statementmatcher.h"
 
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QBrush>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,9 +93,13 @@ void BankStatementImportDialog::setupUi()
     }
     layout->addLayout(filterRow);
 
-    m_table = new QTableWidget(0, 7);
-    m_table->setHorizontalHeaderLabels({tr("Datum"), tr("Betrag"), tr("Gegenpartei"), tr("Verwendungszweck"),
-                                        tr("Referenz"), tr("Status"), tr("Rechnung / Buchung")});
+    m_rows = new StatementLineTableModel({tr("Datum"), tr("Betrag"), tr("Gegenpartei"), tr("Verwendungszweck"),
+                                          tr("Referenz"), tr("Status"), tr("Rechnung / Buchung")},
+                                         [this](int line, int column, int role) { return cell(line, column, role); },
+                                         this);
+    m_table = new QTableView;
+    m_table->setModel(m_rows);
+    m_table->verticalHeader()->setVisible(true);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (const int column : {0, 1, 5})
@@ -101,8 +108,9 @@ void BankStatementImportDialog::setupUi()
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
-    connect(m_table, &QTableWidget::cellClicked, this, &BankStatementImportDialog::onPreviewRow);
-    connect(m_table, &QTableWidget::currentCellChanged, this,
+    connect(m_table, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { onPreviewRow(index.row(), index.column()); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &BankStatementImportDialog::onTransactionSelectionChanged);
     layout->addWidget(m_table, 1);
 
@@ -208,12 +216,8 @@ void BankStatementImportDialog::onAutoMatch()
 
 void BankStatementImportDialog::onClearMatch()
 {
-    const int row = m_table->currentRow();
-    if (row < 0 || !m_table->item(row, 0))
-        return;
-    bool ok = false;
-    const int index = m_table->item(row, 0)->data(Qt::UserRole).toInt(&ok);
-    if (!ok)
+    const int index = currentLine();
+    if (index < 0)
         return;
     m_parser.clearMatch(index);
     populateTable();
@@ -238,7 +242,7 @@ void BankStatementImportDialog::onFilterIndexChanged(int)
 
 void BankStatementImportDialog::onSelectAllMatched()
 {
-    for (int row = 0; row < m_table->rowCount(); ++row)
+    for (int row = 0; row < m_rows->rowCount(); ++row)
         m_table->selectRow(row);
 }
 
@@ -299,9 +303,6 @@ QString BankStatementImportDialog::targetText(const BankTransaction &t)
 
 void BankStatementImportDialog::populateTable()
 {
-    m_table->setRowCount(0);
-    if (m_parser.count() == 0)
-        return;
     const int filter = m_filter->currentIndex();
     const auto admits = [filter](const BankTransaction &t) {
         switch (filter) {
@@ -319,27 +320,43 @@ void BankStatementImportDialog::populateTable()
         if (admits(m_parser.transaction(i)))
             shown << i;
     }
-    m_table->setUpdatesEnabled(false);
-    m_table->setRowCount(static_cast<int>(shown.size()));
-    for (int row = 0; row < shown.size(); ++row) {
-        const int i = shown.at(row);
-        const BankTransaction &t = m_parser.transaction(i);
-        auto *date = new QTableWidgetItem(formatDate(t.date));
-        date->setData(Qt::UserRole, i);
-        m_table->setItem(row, 0, date);
-        auto *amount = new QTableWidgetItem(formatAmount(t.amount));
-        amount->setForeground(t.amount >= 0 ? QColor(46, 125, 50) : QColor(198, 40, 40));
-        m_table->setItem(row, 1, amount);
-        m_table->setItem(row, 2, new QTableWidgetItem(t.counterparty));
-        m_table->setItem(row, 3, new QTableWidgetItem(t.purpose));
-        m_table->setItem(row, 4, new QTableWidgetItem(t.reference));
-        auto *status = new QTableWidgetItem(statusText(t));
-        status->setBackground(statusColor(t));
-        m_table->setItem(row, 5, status);
-        m_table->setItem(row, 6, new QTableWidgetItem(targetText(t)));
+    m_rows->setLines(shown);
+    // The rows are new: no line is the current one any more.
+    onTransactionSelectionChanged();
+    if (m_parser.count() == 0)
+        return;
+    m_statusLabel->setText(tr("%1 Transaktionen angezeigt").arg(m_rows->rowCount()));
+}
+
+QVariant BankStatementImportDialog::cell(int line, int column, int role) const
+{
+    if (line < 0 || line >= m_parser.count())
+        return QVariant();
+    const BankTransaction &t = m_parser.transaction(line);
+    if (role == Qt::UserRole && column == 0)
+        return line;
+    if (role == Qt::ForegroundRole && column == 1)
+        return QBrush(t.amount >= 0 ? QColor(46, 125, 50) : QColor(198, 40, 40));
+    if (role == Qt::BackgroundRole && column == 5)
+        return QBrush(statusColor(t));
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (column) {
+    case 0: return formatDate(t.date);
+    case 1: return formatAmount(t.amount);
+    case 2: return t.counterparty;
+    case 3: return t.purpose;
+    case 4: return t.reference;
+    case 5: return statusText(t);
+    case 6: return targetText(t);
+    default: return QVariant();
     }
-    m_table->setUpdatesEnabled(true);
-    m_statusLabel->setText(tr("%1 Transaktionen angezeigt").arg(m_table->rowCount()));
+}
+
+int BankStatementImportDialog::currentLine() const
+{
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() ? m_rows->lineAt(current.row()) : -1;
 }
 
 void BankStatementImportDialog::updateSummary()
@@ -367,17 +384,14 @@ void BankStatementImportDialog::updateSummary()
 
 void BankStatementImportDialog::onTransactionSelectionChanged()
 {
-    const int row = m_table->currentRow();
-    if (row < 0) {
+    const int index = currentLine();
+    if (index < 0) {
         m_shownIndex = -1;
         for (QLabel *label : std::as_const(m_details))
             label->setText(QStringLiteral("-"));
         return;
     }
-    const QTableWidgetItem *item = m_table->item(row, 0);
-    bool ok = false;
-    const int index = item ? item->data(Qt::UserRole).toInt(&ok) : -1;
-    if (!ok || index < 0 || index >= m_parser.count())
+    if (index >= m_parser.count())
         return;
     m_shownIndex = index;
     if (!m_invoiceComboFilled)
@@ -439,12 +453,8 @@ void BankStatementImportDialog::onManualMatch()
     m_parser.setManualMatch(shown, invoiceId, cents / 100.0);
     populateTable();
     updateSummary();
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        if (m_table->item(row, 0)->data(Qt::UserRole).toInt() == shown) {
-            m_table->setCurrentCell(row, 0);
-            break;
-        }
-    }
+    if (const int row = m_rows->rowOf(shown); row >= 0)
+        m_table->setCurrentIndex(m_rows->index(row, 0));
 }
 
 void BankStatementImportDialog::onApplyMatches()

@@ -13,7 +13,8 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class StatementLineTableModel;
 
 // Reads a bank statement, shows which incoming lines pay which invoice or
 // booking, lets the user correct that and books the matches as payments.
@@ -51,6 +52,10 @@ private:
 
     void setupUi();
     void populateTable();
+    // What the table shows of a line in a column for a role.
+    QVariant cell(int line, int column, int role) const;
+    // The statement index of the current row, -1 for none.
+    int currentLine() const;
     void updateSummary();
     void populateInvoiceCombo();
     void runMatchers();
@@ -72,7 +77,8 @@ private:
     QPushButton *m_importButton = nullptr;
     QLabel *m_summaryLabel = nullptr;
     QComboBox *m_filter = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    StatementLineTableModel *m_rows = nullptr;
     QList<QLabel *> m_details;
     QComboBox *m_invoiceCombo = nullptr;
     QPushButton *m_manualButton = nullptr;

@@ -15,7 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QBrush>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,12 +56,27 @@ struct Fixture {
     }
 };
 
-QStringList column(const QTableWidget *table, int c)
+QStringList column(const QAbstractItemModel *table, int c)
 {
     QStringList result;
     for (int row = 0; row < table->rowCount(); ++row)
-        result << table->item(row, c)->text();
+        result << table->index(row, c).data().toString();
     return result;
+}
+
+QColor colour(const QAbstractItemModel *table, int row, int c, int role)
+{
+    return table->index(row, c).data(role).value<QBrush>().color();
+}
+
+QString text(const QAbstractItemModel *table, int row, int c)
+{
+    return table->index(row, c).data().toString();
+}
+
+void setCurrentRow(QTableView *table, int row)
+{
+    table->setCurrentIndex(table->model()->index(row, 0));
 }
 
 void importFile(BankStatementImportDialog &dialog, const QString &path)
@@ -108,16 +124,16 @@ void TestBankImportDialog::importProposesMatches()
     TestSupport::buttonWithText(&dialog, QStringLiteral("Importieren"))->click();
     QVERIFY(prompts.requests.isEmpty());
 
-    const QTableWidget *table = dialog.m_table;
+    const QAbstractItemModel *table = dialog.m_table->model();
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(column(table, 5), (QStringList{"Auto", "Offen", "Manuell", "Offen"}));
     QCOMPARE(column(table, 6),
              (QStringList{QStringLiteral("Rechnung #%1").arg(f.invoiceId), "",
                           QStringLiteral("Buchung #%1").arg(f.bookingId), ""}));
-    QCOMPARE(table->item(0, 5)->background().color(), QColor(232, 245, 233));
-    QCOMPARE(table->item(2, 5)->background().color(), QColor(255, 255, 255));
-    QCOMPARE(table->item(1, 1)->foreground().color(), QColor(198, 40, 40));
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("02.01.2024"));
+    QCOMPARE(colour(table, 0, 5, Qt::BackgroundRole), QColor(232, 245, 233));
+    QCOMPARE(colour(table, 2, 5, Qt::BackgroundRole), QColor(255, 255, 255));
+    QCOMPARE(colour(table, 1, 1, Qt::ForegroundRole), QColor(198, 40, 40));
+    QCOMPARE(text(table, 0, 0), QStringLiteral("02.01.2024"));
     QCOMPARE(dialog.m_statusLabel->text(), QStringLiteral("4 Transaktionen angezeigt"));
     QVERIFY(dialog.m_summaryLabel->text().startsWith(QStringLiteral("Zeitraum: 02.01.2024 – 05.01.2024 | Transaktionen: 4 |")));
     QVERIFY(dialog.m_summaryLabel->text().contains(QStringLiteral("Zuordnung: 2/4")));
@@ -126,14 +142,14 @@ void TestBankImportDialog::importProposesMatches()
     // The detail pane follows the current row; the invoice list is made
     // when the first line is shown.
     QCOMPARE(dialog.m_invoiceCombo->count(), 0);
-    dialog.m_table->setCurrentCell(0, 0);
+    setCurrentRow(dialog.m_table, 0);
     QCOMPARE(dialog.m_invoiceCombo->count(), 3);
     QCOMPARE(dialog.m_invoiceCombo->itemData(0).toInt(), 0);
     QVERIFY(dialog.m_invoiceCombo->itemText(1).startsWith(QStringLiteral("#RE-2024-001 — ")));
     QCOMPARE(dialog.m_details.at(2)->text(), QStringLiteral("Müller, Jürgen"));
     QVERIFY(dialog.m_details.at(6)->text().startsWith(QStringLiteral("Automatisch: ")));
     QVERIFY(dialog.m_details.at(6)->text().endsWith(QStringLiteral(" → Rechnung #%1").arg(f.invoiceId)));
-    dialog.m_table->setCurrentCell(1, 0);
+    setCurrentRow(dialog.m_table, 1);
     QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Nicht zugeordnet"));
 }
 
@@ -158,7 +174,7 @@ void TestBankImportDialog::filters()
     BankStatementImportDialog dialog(&f.store);
     importFile(dialog, statement("statement_semicolon.csv"));
     dialog.m_filter->setCurrentIndex(filter);
-    QCOMPARE(dialog.m_table->rowCount(), rows);
+    QCOMPARE(dialog.m_table->model()->rowCount(), rows);
     QCOMPARE(dialog.m_statusLabel->text(), QStringLiteral("%1 Transaktionen angezeigt").arg(rows));
 }
 
@@ -169,30 +185,30 @@ void TestBankImportDialog::manualMatchClearAndAutoMatch()
     importFile(dialog, statement("statement_semicolon.csv"));
 
     // Schmidt's 89.90 goes to the 50.00 invoice for what is open on it.
-    dialog.m_table->setCurrentCell(3, 0);
+    setCurrentRow(dialog.m_table, 3);
     dialog.m_invoiceCombo->setCurrentIndex(dialog.m_invoiceCombo->findData(f.smallInvoiceId));
     TestSupport::buttonWithText(&dialog, QStringLiteral("Manuell zuordnen"))->click();
     const BankTransaction &manual = dialog.parser().transaction(3);
     QCOMPARE(manual.matchType, QStringLiteral("manual"));
     QCOMPARE(manual.matchedInvoiceId, f.smallInvoiceId);
     QCOMPARE(manual.matchedAmount, 50.0);
-    QCOMPARE(dialog.m_table->item(3, 5)->text(), QStringLiteral("Manuell"));
-    QCOMPARE(dialog.m_table->item(3, 5)->background().color(), QColor(227, 242, 253));
+    QCOMPARE(text(dialog.m_table->model(), 3, 5), QStringLiteral("Manuell"));
+    QCOMPARE(colour(dialog.m_table->model(), 3, 5, Qt::BackgroundRole), QColor(227, 242, 253));
     dialog.m_filter->setCurrentIndex(3);
-    QCOMPARE(dialog.m_table->rowCount(), 1);
+    QCOMPARE(dialog.m_table->model()->rowCount(), 1);
     dialog.m_filter->setCurrentIndex(0);
 
     // An outgoing line takes no invoice.
-    dialog.m_table->setCurrentCell(1, 0);
+    setCurrentRow(dialog.m_table, 1);
     TestSupport::buttonWithText(&dialog, QStringLiteral("Manuell zuordnen"))->click();
     QVERIFY(!dialog.parser().transaction(1).isMatched);
 
     // Without a current row clearing does nothing.
-    dialog.m_table->setCurrentCell(-1, -1);
+    dialog.m_table->setCurrentIndex(QModelIndex());
     TestSupport::buttonWithText(&dialog, QStringLiteral("Zuordnung löschen"))->click();
     QVERIFY(dialog.parser().transaction(0).isMatched);
 
-    dialog.m_table->setCurrentCell(0, 0);
+    setCurrentRow(dialog.m_table, 0);
     TestSupport::buttonWithText(&dialog, QStringLiteral("Zuordnung löschen"))->click();
     QVERIFY(!dialog.parser().transaction(0).isMatched);
     QCOMPARE(dialog.m_details.at(0)->text(), QStringLiteral("-"));
@@ -244,8 +260,8 @@ void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
     BankStatementImportDialog again(&f.store);
     prompts.attach(&again);
     importFile(again, statement("statement_semicolon.csv"));
-    QCOMPARE(column(again.m_table, 5), (QStringList{"Bereits importiert", "Offen", "Bereits importiert", "Offen"}));
-    again.m_table->setCurrentCell(0, 0);
+    QCOMPARE(column(again.m_table->model(), 5), (QStringList{"Bereits importiert", "Offen", "Bereits importiert", "Offen"}));
+    setCurrentRow(again.m_table, 0);
     QCOMPARE(again.m_details.at(6)->text(), QStringLiteral("Bereits importiert"));
     TestSupport::buttonWithText(&again, QStringLiteral("Zahlungen übernehmen"))->click();
     QCOMPARE(prompts.requests.last().title, QStringLiteral("Keine Zahlungen"));
@@ -270,7 +286,7 @@ void TestBankImportDialog::importErrors()
     importFile(dialog, sta);
     QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Import-Fehler")});
     QCOMPARE(prompts.lastText(), QStringLiteral("Keine Transaktionen im MT940-Format gefunden"));
-    QCOMPARE(dialog.m_table->rowCount(), 4);
+    QCOMPARE(dialog.m_table->model()->rowCount(), 4);
 
     importFile(dialog, dir.filePath(QStringLiteral("fehlt.csv")));
     QCOMPARE(prompts.lastText(), QStringLiteral("Datei kann nicht geöffnet werden: %1").arg(dir.filePath("fehlt.csv")));
@@ -279,7 +295,7 @@ void TestBankImportDialog::importErrors()
     const QString mt = dir.filePath(QStringLiteral("auszug.txt"));
     QVERIFY(QFile::copy(statement("statement_lf.sta"), mt));
     importFile(dialog, mt);
-    QCOMPARE(dialog.m_table->rowCount(), 5);
+    QCOMPARE(dialog.m_table->model()->rowCount(), 5);
 }
 
 void TestBankImportDialog::structuredStatementAndAlreadyPaid()
@@ -301,7 +317,7 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
     prompts.attach(&dialog);
     importFile(dialog, statement("volksbank_utf8.mt940"));
     QVERIFY(prompts.requests.isEmpty());
-    const QTableWidget *table = dialog.m_table;
+    const QAbstractItemModel *table = dialog.m_table->model();
     QCOMPARE(column(table, 2), (QStringList{"Özkan, Ömer", "Strauss, Björn", "Özkan, Ömer"}));
     QCOMPARE(column(table, 3), (QStringList{"Buchung 4711 Zimmer 12 Özkan Silvester", "Restzahlung RE-2024-0830 Strauß",
                                             "Rueckgabe Konto erloschen"}));
@@ -310,9 +326,9 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
     QCOMPARE(column(table, 5), (QStringList{"Manuell", "Bereits bezahlt", "Offen"}));
     QCOMPARE(column(table, 6), (QStringList{QStringLiteral("Buchung #%1").arg(bookingId),
                                             QStringLiteral("Rechnung #%1").arg(paidId), ""}));
-    QCOMPARE(table->item(1, 5)->background().color(), QColor(238, 238, 238));
+    QCOMPARE(colour(table, 1, 5, Qt::BackgroundRole), QColor(238, 238, 238));
 
-    dialog.m_table->setCurrentCell(1, 0);
+    setCurrentRow(dialog.m_table, 1);
     QCOMPARE(dialog.m_details.at(2)->text(), QStringLiteral("Strauss, Björn"));
     QCOMPARE(dialog.m_details.at(5)->text(), QStringLiteral("DE89370400440532013000"));
     QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Bereits bezahlt → Rechnung #%1").arg(paidId));
