@@ -120,30 +120,27 @@ void BookingCommands::showList()
     dialog->deleteLater();
 }
 
-void BookingCommands::checkIn()
+int BookingCommands::stayBookingId()
 {
     if (!m_context.model()) {
         MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Daten nicht initialisiert."));
-        return;
+        return 0;
     }
-    const int id = requireSelected();
-    if (id <= 0)
-        return;
-    if (StayCommands::checkIn(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
+    return requireSelected();
+}
+
+void BookingCommands::checkIn()
+{
+    const int id = stayBookingId();
+    if (id <= 0 || StayCommands::checkIn(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
         return;
     afterStayChanged(id, tr("Gast %1 wurde erfolgreich eingecheckt."));
 }
 
 void BookingCommands::checkOut()
 {
-    if (!m_context.model()) {
-        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Daten nicht initialisiert."));
-        return;
-    }
-    const int id = requireSelected();
-    if (id <= 0)
-        return;
-    if (StayCommands::checkOut(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
+    const int id = stayBookingId();
+    if (id <= 0 || StayCommands::checkOut(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
         return;
     if (CheckOutInvoice::wanted(*m_context.model(), id))
         runInvoiceForm(id);

@@ -56,6 +56,9 @@ private:
     // the user when there is none.
     int selectedBookingId() const;
     int requireSelected();
+    // The booking a check-in or check-out works on: the selected one once
+    // the data are there; 0 after telling the user why there is none.
+    int stayBookingId();
     // The success box after a check-in or check-out.
     void afterStayChanged(int bookingId, const QString &successText);
     void splitAt(int bookingId, const QDateTime &splitDate);
