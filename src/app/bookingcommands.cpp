@@ -152,7 +152,7 @@ void BookingCommands::afterStayChanged(int bookingId, const QString &successText
     // Saved at once like every other booking change: a stay's status is
     // not to be lost to a crash. The views followed the change signal.
     m_hooks.save();
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     const Guest *guest = booking ? m_context.model()->guestService().guestById(booking->guest_id) : nullptr;
     // Named as the user knows the guest, not by the record's number.
     MessagePrompt::information(m_hooks.window, tr("Erfolg"), successText.arg(guest ? guestDisplayName(*guest) : tr("Unbekannt")));
@@ -160,22 +160,23 @@ void BookingCommands::afterStayChanged(int bookingId, const QString &successText
 
 void BookingCommands::editBooking(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
-    // The editor copies the booking at once; the pointer is not kept.
-    auto *dialog = new BookingDialog(m_context.model().get(), booking, m_hooks.window, m_context.bookingWindows());
-    bindDialogToModel(dialog, m_context);
-    connect(dialog, &BookingDialog::bookingSaved, this, &BookingCommands::bookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    runEditor(booking, 0, QDate());
 }
 
 void BookingCommands::newBookingAt(int roomId, const QDate &date)
 {
-    if (!m_context.model() || !EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings))
+    if (!mayEditBookings())
         return;
-    auto *dialog = new BookingDialog(m_context.model().get(), nullptr, m_hooks.window, m_context.bookingWindows());
+    runEditor(nullptr, roomId, date);
+}
+
+void BookingCommands::runEditor(const Booking *stored, int roomId, const QDate &date)
+{
+    // The editor copies the booking at once; the pointer is not kept.
+    auto *dialog = new BookingDialog(m_context.model().get(), stored, m_hooks.window, m_context.bookingWindows());
     bindDialogToModel(dialog, m_context);
     if (roomId > 0 && date.isValid())
         dialog->setInitialValues(roomId, date, date.addDays(1));
@@ -184,10 +185,20 @@ void BookingCommands::newBookingAt(int roomId, const QDate &date)
     dialog->deleteLater();
 }
 
+const Booking *BookingCommands::storedBooking(int bookingId) const
+{
+    return m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+}
+
+bool BookingCommands::mayEditBookings()
+{
+    return m_context.model() && EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings);
+}
+
 
 void BookingCommands::createFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate)
 {
-    if (!m_context.model() || !EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings))
+    if (!mayEditBookings())
         return;
     // A drawn stay starts and ends at the house's times, as every new stay.
     Booking booking = newStay(m_context.model().get(), roomId, startDate, endDate);
@@ -206,7 +217,7 @@ void BookingCommands::createFromDrawnRange(int roomId, const QDate &startDate, c
 
 void BookingCommands::split(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
     auto *dialog = new SplitBookingDialog(m_context.model().get(), booking, m_hooks.window);
@@ -218,7 +229,7 @@ void BookingCommands::split(int bookingId)
 
 void BookingCommands::splitAt(int bookingId, const QDateTime &splitDate)
 {
-    if (!m_context.model() || !EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings))
+    if (!mayEditBookings())
         return;
     const Booking *booking = m_context.model()->bookingService().bookingById(bookingId);
     if (booking && m_context.model()->bookingService().blockingBookingId(booking->room_id, splitDate, booking->end_date,
@@ -241,7 +252,7 @@ void BookingCommands::splitAt(int bookingId, const QDateTime &splitDate)
 
 void BookingCommands::pay(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
     auto *dialog = new PaymentDialog(m_context.model().get(), booking, m_hooks.window);
@@ -258,7 +269,7 @@ void BookingCommands::pay(int bookingId)
 
 void BookingCommands::invoice(int bookingId)
 {
-    if (!m_context.model() || !m_context.model()->bookingService().bookingById(bookingId))
+    if (!storedBooking(bookingId))
         return;
     // The question runs an event loop; the form looks the booking up again.
     if (!m_context.model()->invoicing().invoicesForBooking(bookingId).isEmpty()
@@ -271,7 +282,7 @@ void BookingCommands::invoice(int bookingId)
 
 void BookingCommands::runInvoiceForm(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
     auto *dialog = new InvoiceDialog(m_context.model().get(), *booking, m_hooks.window);
@@ -285,8 +296,7 @@ void BookingCommands::runInvoiceForm(int bookingId)
 
 BookingDetailWindow *BookingCommands::openDetails(int bookingId, QWidget *parent)
 {
-    const Booking *booking = bookingId > 0 && m_context.model() ? m_context.model()->bookingService().bookingById(bookingId)
-                                                          : nullptr;
+    const Booking *booking = bookingId > 0 ? storedBooking(bookingId) : nullptr;
     if (!booking)
         return nullptr;
     auto *window = new BookingDetailWindow(m_context.model().get(), *booking, parent ? parent : m_hooks.window,

@@ -6,6 +6,7 @@
 
 class AppContext;
 class BookingDetailWindow;
+struct Booking;
 class CalendarView;
 class QAction;
 class QDate;
@@ -62,6 +63,13 @@ private:
     // The success box after a check-in or check-out.
     void afterStayChanged(int bookingId, const QString &successText);
     void splitAt(int bookingId, const QDateTime &splitDate);
+    // The booking editor, modal: on a stored booking, or a new one (on a
+    // room and day when both are given).
+    void runEditor(const Booking *stored, int roomId, const QDate &date);
+    // Null without data or when the booking is gone.
+    const Booking *storedBooking(int bookingId) const;
+    // Data there and the user allowed to change bookings (told otherwise).
+    bool mayEditBookings();
 
     AppContext &m_context;
     CalendarView &m_calendar;
