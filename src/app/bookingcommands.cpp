@@ -177,12 +177,10 @@ void BookingCommands::runEditor(const Booking *stored, int roomId, const QDate &
 {
     // The editor copies the booking at once; the pointer is not kept.
     auto *dialog = new BookingDialog(m_context.model().get(), stored, m_hooks.window, m_context.bookingWindows());
-    bindDialogToModel(dialog, m_context);
     if (roomId > 0 && date.isValid())
         dialog->setInitialValues(roomId, date, date.addDays(1));
     connect(dialog, &BookingDialog::bookingSaved, this, &BookingCommands::bookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 const Booking *BookingCommands::storedBooking(int bookingId) const
@@ -221,10 +219,8 @@ void BookingCommands::split(int bookingId)
     if (!booking)
         return;
     auto *dialog = new SplitBookingDialog(m_context.model().get(), booking, m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     connect(dialog, &SplitBookingDialog::bookingSplitRequested, this, &BookingCommands::splitAt);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void BookingCommands::splitAt(int bookingId, const QDateTime &splitDate)
@@ -256,15 +252,13 @@ void BookingCommands::pay(int bookingId)
     if (!booking)
         return;
     auto *dialog = new PaymentDialog(m_context.model().get(), booking, m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     connect(dialog, &PaymentDialog::paymentSaved, this, [this](const Payment &payment) {
         // The dialog has stored the payment already.
         m_hooks.save();
         MessagePrompt::information(m_hooks.window, tr("Erfolg"),
                                    tr("Zahlung von %1 wurde hinzugefügt.").arg(m_context.currency().format(payment.amount())));
     });
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void BookingCommands::invoice(int bookingId)
@@ -286,11 +280,9 @@ void BookingCommands::runInvoiceForm(int bookingId)
     if (!booking)
         return;
     auto *dialog = new InvoiceDialog(m_context.model().get(), *booking, m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     // The form has told the user already.
     connect(dialog, &InvoiceDialog::invoiceSaved, this, &BookingCommands::bookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 

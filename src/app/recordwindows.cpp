@@ -94,39 +94,28 @@ void RecordWindows::showPrices()
     if (!m_context.model())
         return;
     auto *dialog = new PriceManagementDialog(m_context.model().get(), m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     // Seasons and base prices are part of the data file.
     connect(dialog, &PriceManagementDialog::pricesSaved, this, [this] { m_hooks.save(); });
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showArchive()
 {
     auto *dialog = new ArchiveDialog(m_context.model().get(), m_context.houseFile()->dataDir(), m_hooks.window);
-    if (m_context.model())
-        bindDialogToModel(dialog, m_context);
     connect(dialog, &ArchiveDialog::bookingOpened, this, [this](int bookingId) { m_back.editBooking(bookingId); });
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showCashBook()
 {
     auto *dialog = new CashBookDialog(m_context.model().get(), m_context.houseFile()->dataDir(), m_hooks.window);
-    if (m_context.model())
-        bindDialogToModel(dialog, m_context);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showExtras()
 {
     auto *dialog = new ExtrasDialog(m_context.model().get(), m_hooks.window);
-    if (m_context.model())
-        bindDialogToModel(dialog, m_context);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showReminders()
