@@ -120,30 +120,27 @@ void BookingCommands::showList()
     dialog->deleteLater();
 }
 
-void BookingCommands::checkIn()
+int BookingCommands::stayBookingId()
 {
     if (!m_context.model()) {
         MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Daten nicht initialisiert."));
-        return;
+        return 0;
     }
-    const int id = requireSelected();
-    if (id <= 0)
-        return;
-    if (StayCommands::checkIn(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
+    return requireSelected();
+}
+
+void BookingCommands::checkIn()
+{
+    const int id = stayBookingId();
+    if (id <= 0 || StayCommands::checkIn(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
         return;
     afterStayChanged(id, tr("Gast %1 wurde erfolgreich eingecheckt."));
 }
 
 void BookingCommands::checkOut()
 {
-    if (!m_context.model()) {
-        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Daten nicht initialisiert."));
-        return;
-    }
-    const int id = requireSelected();
-    if (id <= 0)
-        return;
-    if (StayCommands::checkOut(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
+    const int id = stayBookingId();
+    if (id <= 0 || StayCommands::checkOut(m_context.model().get(), id, m_hooks.window) != StayCommands::Outcome::Done)
         return;
     if (CheckOutInvoice::wanted(*m_context.model(), id))
         runInvoiceForm(id);
@@ -155,7 +152,7 @@ void BookingCommands::afterStayChanged(int bookingId, const QString &successText
     // Saved at once like every other booking change: a stay's status is
     // not to be lost to a crash. The views followed the change signal.
     m_hooks.save();
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     const Guest *guest = booking ? m_context.model()->guestService().guestById(booking->guest_id) : nullptr;
     // Named as the user knows the guest, not by the record's number.
     MessagePrompt::information(m_hooks.window, tr("Erfolg"), successText.arg(guest ? guestDisplayName(*guest) : tr("Unbekannt")));
@@ -163,34 +160,43 @@ void BookingCommands::afterStayChanged(int bookingId, const QString &successText
 
 void BookingCommands::editBooking(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
-    // The editor copies the booking at once; the pointer is not kept.
-    auto *dialog = new BookingDialog(m_context.model().get(), booking, m_hooks.window, m_context.bookingWindows());
-    bindDialogToModel(dialog, m_context);
-    connect(dialog, &BookingDialog::bookingSaved, this, &BookingCommands::bookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    runEditor(booking, 0, QDate());
 }
 
 void BookingCommands::newBookingAt(int roomId, const QDate &date)
 {
-    if (!m_context.model() || !EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings))
+    if (!mayEditBookings())
         return;
-    auto *dialog = new BookingDialog(m_context.model().get(), nullptr, m_hooks.window, m_context.bookingWindows());
-    bindDialogToModel(dialog, m_context);
+    runEditor(nullptr, roomId, date);
+}
+
+void BookingCommands::runEditor(const Booking *stored, int roomId, const QDate &date)
+{
+    // The editor copies the booking at once; the pointer is not kept.
+    auto *dialog = new BookingDialog(m_context.model().get(), stored, m_hooks.window, m_context.bookingWindows());
     if (roomId > 0 && date.isValid())
         dialog->setInitialValues(roomId, date, date.addDays(1));
     connect(dialog, &BookingDialog::bookingSaved, this, &BookingCommands::bookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
+}
+
+const Booking *BookingCommands::storedBooking(int bookingId) const
+{
+    return m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+}
+
+bool BookingCommands::mayEditBookings()
+{
+    return m_context.model() && EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings);
 }
 
 
 void BookingCommands::createFromDrawnRange(int roomId, const QDate &startDate, const QDate &endDate)
 {
-    if (!m_context.model() || !EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings))
+    if (!mayEditBookings())
         return;
     // A drawn stay starts and ends at the house's times, as every new stay.
     Booking booking = newStay(m_context.model().get(), roomId, startDate, endDate);
@@ -209,19 +215,17 @@ void BookingCommands::createFromDrawnRange(int roomId, const QDate &startDate, c
 
 void BookingCommands::split(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
     auto *dialog = new SplitBookingDialog(m_context.model().get(), booking, m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     connect(dialog, &SplitBookingDialog::bookingSplitRequested, this, &BookingCommands::splitAt);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void BookingCommands::splitAt(int bookingId, const QDateTime &splitDate)
 {
-    if (!m_context.model() || !EditAccess::allowed(m_hooks.window, m_context.model().get(), EditArea::Bookings))
+    if (!mayEditBookings())
         return;
     const Booking *booking = m_context.model()->bookingService().bookingById(bookingId);
     if (booking && m_context.model()->bookingService().blockingBookingId(booking->room_id, splitDate, booking->end_date,
@@ -244,24 +248,22 @@ void BookingCommands::splitAt(int bookingId, const QDateTime &splitDate)
 
 void BookingCommands::pay(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
     auto *dialog = new PaymentDialog(m_context.model().get(), booking, m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     connect(dialog, &PaymentDialog::paymentSaved, this, [this](const Payment &payment) {
         // The dialog has stored the payment already.
         m_hooks.save();
         MessagePrompt::information(m_hooks.window, tr("Erfolg"),
                                    tr("Zahlung von %1 wurde hinzugefügt.").arg(m_context.currency().format(payment.amount())));
     });
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void BookingCommands::invoice(int bookingId)
 {
-    if (!m_context.model() || !m_context.model()->bookingService().bookingById(bookingId))
+    if (!storedBooking(bookingId))
         return;
     // The question runs an event loop; the form looks the booking up again.
     if (!m_context.model()->invoicing().invoicesForBooking(bookingId).isEmpty()
@@ -274,22 +276,19 @@ void BookingCommands::invoice(int bookingId)
 
 void BookingCommands::runInvoiceForm(int bookingId)
 {
-    const Booking *booking = m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;
     auto *dialog = new InvoiceDialog(m_context.model().get(), *booking, m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     // The form has told the user already.
     connect(dialog, &InvoiceDialog::invoiceSaved, this, &BookingCommands::bookingSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 
 BookingDetailWindow *BookingCommands::openDetails(int bookingId, QWidget *parent)
 {
-    const Booking *booking = bookingId > 0 && m_context.model() ? m_context.model()->bookingService().bookingById(bookingId)
-                                                          : nullptr;
+    const Booking *booking = bookingId > 0 ? storedBooking(bookingId) : nullptr;
     if (!booking)
         return nullptr;
     auto *window = new BookingDetailWindow(m_context.model().get(), *booking, parent ? parent : m_hooks.window,

@@ -6,6 +6,7 @@
 
 class AppContext;
 class BookingDetailWindow;
+struct Booking;
 class CalendarView;
 class QAction;
 class QDate;
@@ -56,9 +57,19 @@ private:
     // the user when there is none.
     int selectedBookingId() const;
     int requireSelected();
+    // The booking a check-in or check-out works on: the selected one once
+    // the data are there; 0 after telling the user why there is none.
+    int stayBookingId();
     // The success box after a check-in or check-out.
     void afterStayChanged(int bookingId, const QString &successText);
     void splitAt(int bookingId, const QDateTime &splitDate);
+    // The booking editor, modal: on a stored booking, or a new one (on a
+    // room and day when both are given).
+    void runEditor(const Booking *stored, int roomId, const QDate &date);
+    // Null without data or when the booking is gone.
+    const Booking *storedBooking(int bookingId) const;
+    // Data there and the user allowed to change bookings (told otherwise).
+    bool mayEditBookings();
 
     AppContext &m_context;
     CalendarView &m_calendar;

@@ -59,21 +59,10 @@ QVariant BookingListModel::cell(int id, int column, int role) const
 
 RecordTableModel::Touch BookingListModel::touchedBy(const ModelChange &change) const
 {
-    switch (change.kind) {
-    case ModelChange::Booking:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
     // Names, rooms and whatever goes into the price; each row is compared
     // with what it showed, so only the rows that differ are reported.
-    case ModelChange::Guest:
-    case ModelChange::Room:
-    case ModelChange::Service:
-    case ModelChange::Settings:
-    case ModelChange::Package:
-    case ModelChange::SeasonalPrice:
-    case ModelChange::VatRate:
-    case ModelChange::CityTax:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
+    return Touch::following(change, ModelChange::Booking,
+                            {ModelChange::Guest, ModelChange::Room, ModelChange::Service, ModelChange::Settings,
+                             ModelChange::Package, ModelChange::SeasonalPrice, ModelChange::VatRate,
+                             ModelChange::CityTax});
 }

@@ -76,17 +76,8 @@ QVariant BookingOverviewModel::cell(int id, int column, int role) const
 
 RecordTableModel::Touch BookingOverviewModel::touchedBy(const ModelChange &change) const
 {
-    switch (change.kind) {
-    case ModelChange::Booking:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
     // Names the rows show, and which the search finds; each row is
     // compared with what it showed.
-    case ModelChange::Guest:
-    case ModelChange::BookingGuest:
-    case ModelChange::Room:
-    case ModelChange::RoomType:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
+    return Touch::following(change, ModelChange::Booking,
+                            {ModelChange::Guest, ModelChange::BookingGuest, ModelChange::Room, ModelChange::RoomType});
 }

@@ -37,13 +37,6 @@ QStringList GlobalServiceListModel::buildRow(int id) const
 
 RecordTableModel::Touch GlobalServiceListModel::touchedBy(const ModelChange &change) const
 {
-    switch (change.kind) {
     // The ids of a booking's services are never listed here.
-    case ModelChange::Service:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
+    return Touch::following(change, ModelChange::Service, {ModelChange::Settings});
 }

@@ -18,6 +18,21 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 
+namespace {
+
+// One document form on a booking, modal; true when it saved its document.
+template <typename Dialog, typename SavedSignal>
+bool runDocumentDialog(DataStore *store, const Booking &booking, QWidget *parent, SavedSignal saved)
+{
+    bool wasSaved = false;
+    Dialog dialog(store, booking, parent);
+    QObject::connect(&dialog, saved, &dialog, [&wasSaved] { wasSaved = true; });
+    dialog.exec();
+    return wasSaved;
+}
+
+} // namespace
+
 void MainWindow::installBookingDocuments()
 {
     // The editor has stored its booking already; it refreshes when a
@@ -25,29 +40,20 @@ void MainWindow::installBookingDocuments()
     BookingWindowServices &services = m_context->bookingWindows();
     services.documentOpener = [](BookingDocuments::Kind kind, DataStore *store, const Booking &booking,
                                  QWidget *parent) {
-        bool saved = false;
-        if (kind == BookingDocuments::Kind::Invoice) {
-            InvoiceDialog dialog(store, booking, parent);
-            QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
-            dialog.exec();
-        } else if (kind == BookingDocuments::Kind::DownPaymentInvoice) {
-            DownPaymentInvoiceDialog dialog(store, booking, parent);
-            QObject::connect(&dialog, &InvoiceDialog::invoiceSaved, &dialog, [&saved] { saved = true; });
-            dialog.exec();
-        } else if (kind == BookingDocuments::Kind::Letter) {
-            LetterDialog dialog(store, booking, parent);
-            QObject::connect(&dialog, &LetterDialog::letterSaved, &dialog, [&saved] { saved = true; });
-            dialog.exec();
-        } else if (kind == BookingDocuments::Kind::Confirmation) {
-            ConfirmationDialog dialog(store, booking, parent);
-            QObject::connect(&dialog, &ConfirmationDialog::confirmationSaved, &dialog, [&saved] { saved = true; });
-            dialog.exec();
-        } else if (kind == BookingDocuments::Kind::Offer) {
-            OfferDialog dialog(store, booking, parent);
-            QObject::connect(&dialog, &OfferDialog::offerSaved, &dialog, [&saved] { saved = true; });
-            dialog.exec();
+        switch (kind) {
+        case BookingDocuments::Kind::Invoice:
+            return runDocumentDialog<InvoiceDialog>(store, booking, parent, &InvoiceDialog::invoiceSaved);
+        case BookingDocuments::Kind::DownPaymentInvoice:
+            return runDocumentDialog<DownPaymentInvoiceDialog>(store, booking, parent, &InvoiceDialog::invoiceSaved);
+        case BookingDocuments::Kind::Letter:
+            return runDocumentDialog<LetterDialog>(store, booking, parent, &LetterDialog::letterSaved);
+        case BookingDocuments::Kind::Confirmation:
+            return runDocumentDialog<ConfirmationDialog>(store, booking, parent,
+                                                         &ConfirmationDialog::confirmationSaved);
+        case BookingDocuments::Kind::Offer:
+            return runDocumentDialog<OfferDialog>(store, booking, parent, &OfferDialog::offerSaved);
         }
-        return saved;
+        return false;
     };
     // Stored documents of the booking detail window.
     services.documentViewer = [](BookingDocuments::Stored kind, DataStore *store, int documentId,

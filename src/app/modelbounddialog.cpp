@@ -10,3 +10,11 @@ void bindDialogToModel(QDialog *dialog, HouseSession &session)
     QObject::connect(dialog, &QObject::destroyed, dialog, [model] {});
     QObject::connect(&session, &HouseSession::modelReplaced, dialog, &QDialog::reject);
 }
+
+void execBoundDialog(QDialog *dialog, HouseSession &session)
+{
+    if (session.model())
+        bindDialogToModel(dialog, session);
+    dialog->exec();
+    dialog->deleteLater();
+}

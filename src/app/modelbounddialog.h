@@ -7,3 +7,7 @@ class QDialog;
 // is replaced, and that model lives at least as long as the dialog (which
 // may still be inside its own save, a question open, when it goes).
 void bindDialogToModel(QDialog *dialog, HouseSession &session);
+
+// Runs a dialog made with new modally, tied as above while open (when the
+// session has a model), and lets it go after.
+void execBoundDialog(QDialog *dialog, HouseSession &session);

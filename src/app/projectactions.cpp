@@ -36,7 +36,13 @@ ProjectActions::ProjectActions(AppContext &context, WindowHooks hooks)
 
 bool ProjectActions::mayRun(Right right)
 {
-    return ::mayRun(m_context.users(), right, m_hooks.window);
+    return !m_context.houseFile()->isLoading() && ::mayRun(m_context.users(), right, m_hooks.window);
+}
+
+bool ProjectActions::confirmed(const QString &title, const QString &question)
+{
+    return QMessageBox::question(m_hooks.window, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 QString ProjectActions::dataDir() const
@@ -52,31 +58,22 @@ void ProjectActions::save()
 
 void ProjectActions::newProject()
 {
-    HouseFile &file = *m_context.houseFile();
-    if (file.isLoading())
-        return;
-    if (!mayRun(Right::NewProject))
-        return;
-    const auto answer = QMessageBox::question(
-        m_hooks.window, tr("Neues Projekt"),
-        tr("Möchten Sie ein neues Projekt erstellen? Nicht gespeicherte Änderungen gehen verloren."),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (!mayRun(Right::NewProject)
+        || !confirmed(tr("Neues Projekt"),
+                      tr("Möchten Sie ein neues Projekt erstellen? Nicht gespeicherte Änderungen gehen verloren.")))
         return;
     // The previous project's file is left alone: the new project has no
     // file until the user picks one (the next save asks for it, auto-save
     // waits for it).
-    file.newProject();
+    m_context.houseFile()->newProject();
     m_hooks.showStatus(tr("Neues Projekt erstellt"), 0);
 }
 
 void ProjectActions::open()
 {
-    HouseFile &file = *m_context.houseFile();
-    if (file.isLoading())
-        return;
     if (!mayRun(Right::OpenProject))
         return;
+    HouseFile &file = *m_context.houseFile();
     const QString path = QFileDialog::getOpenFileName(m_hooks.window, tr("Projekt öffnen"), dataDir(),
                                                       tr("JSON-Dateien (*.json)"));
     if (path.isEmpty())

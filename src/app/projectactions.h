@@ -39,7 +39,11 @@ private:
     // Loads a ".zqdb" with its JSON data file into the current model, with
     // a progress window; false with the reason in `error`.
     bool importZqdbBackup(const QString &path, QString &error);
+    // The commands that replace the project: none while a file loads, and
+    // only with the right (asked for, or refused with a word).
     bool mayRun(Right right);
+    // A yes/no question over the window, "No" the default.
+    bool confirmed(const QString &title, const QString &question);
     QString dataDir() const;
 
     AppContext &m_context;

@@ -33,17 +33,11 @@ void ProjectActions::cloudBackup()
 
 void ProjectActions::importBackup()
 {
+    if (!mayRun(Right::ImportBackup)
+        || !confirmed(tr("Backup importieren"),
+                      tr("Bestehende Daten werden durch die importierten Daten ersetzt.\nMöchten Sie fortfahren?")))
+        return;
     HouseFile &file = *m_context.houseFile();
-    if (file.isLoading())
-        return;
-    if (!mayRun(Right::ImportBackup))
-        return;
-    const auto answer = QMessageBox::question(
-        m_hooks.window, tr("Backup importieren"),
-        tr("Bestehende Daten werden durch die importierten Daten ersetzt.\nMöchten Sie fortfahren?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
 
     QString startDir = dataDir() + QStringLiteral("/backups");
     const QDir beside(QDir::cleanPath(dataDir() + QStringLiteral("/../backups")));
@@ -81,11 +75,9 @@ void ProjectActions::importBackup()
 
 void ProjectActions::restoreBackup()
 {
-    HouseFile &file = *m_context.houseFile();
-    if (file.isLoading())
-        return;
     if (!mayRun(Right::ImportBackup))
         return;
+    HouseFile &file = *m_context.houseFile();
     const QFileInfoList copies = file.backupCopies();
     if (copies.isEmpty()) {
         QMessageBox::information(m_hooks.window, tr("Info"), tr("Keine Backups verfügbar."));

@@ -44,6 +44,24 @@ RecordWindows::RecordWindows(AppContext &context, WindowHooks window, Hooks hook
     m_bankImport = make(tr("Kontoauszug importieren..."), QKeySequence(), [this] { importBankStatement(); });
 }
 
+// A modal window that needs loaded data, over the window and bound to the
+// model while open; without data the user is told `missing` and nothing
+// opens (false).
+template <typename Dialog>
+bool RecordWindows::runOnModel(const QString &missing, const std::function<void(Dialog &)> &prepare)
+{
+    if (!m_context.model()) {
+        MessagePrompt::warning(m_hooks.window, tr("Fehler"), missing);
+        return false;
+    }
+    Dialog dialog(m_context.model().get(), m_hooks.window);
+    bindDialogToModel(&dialog, m_context);
+    if (prepare)
+        prepare(dialog);
+    dialog.exec();
+    return true;
+}
+
 namespace {
 // Typing a name changes the model once per keystroke; the file is written
 // when the edits pause this long.
@@ -76,66 +94,40 @@ void RecordWindows::showPrices()
     if (!m_context.model())
         return;
     auto *dialog = new PriceManagementDialog(m_context.model().get(), m_hooks.window);
-    bindDialogToModel(dialog, m_context);
     // Seasons and base prices are part of the data file.
     connect(dialog, &PriceManagementDialog::pricesSaved, this, [this] { m_hooks.save(); });
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showArchive()
 {
     auto *dialog = new ArchiveDialog(m_context.model().get(), m_context.houseFile()->dataDir(), m_hooks.window);
-    if (m_context.model())
-        bindDialogToModel(dialog, m_context);
     connect(dialog, &ArchiveDialog::bookingOpened, this, [this](int bookingId) { m_back.editBooking(bookingId); });
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showCashBook()
 {
     auto *dialog = new CashBookDialog(m_context.model().get(), m_context.houseFile()->dataDir(), m_hooks.window);
-    if (m_context.model())
-        bindDialogToModel(dialog, m_context);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showExtras()
 {
     auto *dialog = new ExtrasDialog(m_context.model().get(), m_hooks.window);
-    if (m_context.model())
-        bindDialogToModel(dialog, m_context);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RecordWindows::showReminders()
 {
-    if (!m_context.model()) {
-        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Daten nicht geladen."));
-        return;
-    }
-    PaymentReminderDialog dialog(m_context.model().get(), m_hooks.window);
-    bindDialogToModel(&dialog, m_context);
-    dialog.exec();
     // Recorded reminders reach the file with the next save, like every
     // other change of the model.
+    runOnModel<PaymentReminderDialog>(tr("Daten nicht geladen."));
 }
 
 void RecordWindows::importBankStatement()
 {
-    if (!m_context.model()) {
-        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Keine Daten verfügbar."));
-        return;
-    }
-    {
-        BankStatementImportDialog dialog(m_context.model().get(), m_hooks.window);
-        bindDialogToModel(&dialog, m_context);
-        dialog.exec();
-    }
-    if (!m_context.model())
+    if (!runOnModel<BankStatementImportDialog>(tr("Keine Daten verfügbar.")) || !m_context.model())
         return;
     m_context.model()->invoicing().updateInvoicePaymentStates();
     m_back.refreshAll();
@@ -143,31 +135,19 @@ void RecordWindows::importBankStatement()
 
 void RecordWindows::showOpenInvoices()
 {
-    if (!m_context.model()) {
-        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Keine Daten verfügbar."));
-        return;
-    }
-    OpenInvoicesDialog dialog(m_context.model().get(), m_hooks.window);
-    bindDialogToModel(&dialog, m_context);
-    // Over the modal list, so the booking window is a child of it.
-    connect(&dialog, &OpenInvoicesDialog::bookingRequested, this, [this, &dialog](int bookingId) {
-        if (BookingDetailWindow *window = m_back.openBooking(bookingId, &dialog))
-            connect(window, &BookingDetailWindow::bookingUpdated, &dialog, &OpenInvoicesDialog::refreshTable);
+    runOnModel<OpenInvoicesDialog>(tr("Keine Daten verfügbar."), [this](OpenInvoicesDialog &dialog) {
+        // Over the modal list, so the booking window is a child of it.
+        connect(&dialog, &OpenInvoicesDialog::bookingRequested, this, [this, &dialog](int bookingId) {
+            if (BookingDetailWindow *window = m_back.openBooking(bookingId, &dialog))
+                connect(window, &BookingDetailWindow::bookingUpdated, &dialog, &OpenInvoicesDialog::refreshTable);
+        });
     });
-    dialog.exec();
 }
 
 void RecordWindows::importICal()
 {
-    if (!m_context.model()) {
-        MessagePrompt::warning(m_hooks.window, tr("Fehler"), tr("Keine Daten verfügbar."));
+    if (!runOnModel<ICalImportDialog>(tr("Keine Daten verfügbar.")))
         return;
-    }
-    {
-        ICalImportDialog dialog(m_context.model().get(), m_hooks.window);
-        bindDialogToModel(&dialog, m_context);
-        dialog.exec();
-    }
     // The views followed the model's change signals already; the file is
     // saved by the next save as usual.
     m_context.auditTrail().logImport(QStringLiteral("iCal"), QString(), 0);

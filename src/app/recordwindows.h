@@ -59,6 +59,9 @@ public:
     void importBankStatement();
 
 private:
+    template <typename Dialog>
+    bool runOnModel(const QString &missing, const std::function<void(Dialog &)> &prepare = {});
+
     AppContext &m_context;
     WindowHooks m_hooks;
     Hooks m_back;

@@ -54,10 +54,8 @@ void RoomCommands::onNewRoom()
 void RoomCommands::openRoomDialog(const Room *room)
 {
     auto *dialog = new RoomDialog(m_context.model().get(), room, m_window.window);
-    bindDialogToModel(dialog, m_context);
     connect(dialog, &RoomDialog::roomSaved, this, &RoomCommands::onRoomSaved);
-    dialog->exec();
-    dialog->deleteLater();
+    execBoundDialog(dialog, m_context);
 }
 
 void RoomCommands::onRoomSaved(const Room &room)

@@ -89,20 +89,21 @@ void ViewActions::showDarkModeState()
 
 void ViewActions::zoomIn()
 {
-    UiScaleManager *scale = UiScaleManager::instance();
-    if (scale->zoomIn())
-        scale->apply();
-    else
-        m_window.statusBar()->showMessage(tr("Maximale Ansicht (150 %) erreicht"), 2000);
+    zoomStep(&UiScaleManager::zoomIn, tr("Maximale Ansicht (150 %) erreicht"));
 }
 
 void ViewActions::zoomOut()
 {
+    zoomStep(&UiScaleManager::zoomOut, tr("Minimale Ansicht (75 %) erreicht"));
+}
+
+void ViewActions::zoomStep(bool (UiScaleManager::*step)(), const QString &atLimit)
+{
     UiScaleManager *scale = UiScaleManager::instance();
-    if (scale->zoomOut())
+    if ((scale->*step)())
         scale->apply();
     else
-        m_window.statusBar()->showMessage(tr("Minimale Ansicht (75 %) erreicht"), 2000);
+        m_window.statusBar()->showMessage(atLimit, 2000);
 }
 
 void ViewActions::resetZoom()

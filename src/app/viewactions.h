@@ -5,6 +5,7 @@
 
 class QAction;
 class QAbstractButton;
+class UiScaleManager;
 class QMainWindow;
 class QWidget;
 
@@ -46,6 +47,8 @@ public:
 
 private:
     void setPanelVisible(Panel panel, bool visible);
+    // `step` is false at the limit; then `atLimit` shows in the status line.
+    void zoomStep(bool (UiScaleManager::*step)(), const QString &atLimit);
     void showDarkModeState();
 
     QMainWindow &m_window;

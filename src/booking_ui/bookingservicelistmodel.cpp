@@ -83,12 +83,5 @@ bool BookingServiceListModel::setData(const QModelIndex &index, const QVariant &
 
 RecordTableModel::Touch BookingServiceListModel::touchedBy(const ModelChange &change) const
 {
-    switch (change.kind) {
-    case ModelChange::Service:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
+    return Touch::following(change, ModelChange::Service, {ModelChange::Settings});
 }

@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <initializer_list>
+
 
 // A table of model records by id that follows DataStore::changed. A
 // subclass says which ids the list shows (in order), what a cell holds and
@@ -35,6 +38,16 @@ public:
         static Touch membership() { return {Membership, {}}; }
         // Any listed cell may differ.
         static Touch everything() { return {Everything, {}}; }
+        // The common rule: a change of the listed records touches the rows
+        // it names (all when it names none), a change of one of `shown`
+        // (what the cells show besides) everything, any other nothing.
+        static Touch following(const ModelChange &change, ModelChange::Kind listed,
+                               std::initializer_list<ModelChange::Kind> shown)
+        {
+            if (change.kind == listed)
+                return change.ids.isEmpty() ? everything() : rows(change.ids);
+            return std::find(shown.begin(), shown.end(), change.kind) != shown.end() ? everything() : nothing();
+        }
     };
 
     explicit RecordTableModel(QObject *parent = nullptr);

@@ -30,9 +30,10 @@ struct CommandsFixture {
     std::unique_ptr<BookingCommands> commands;
     int saves = 0;
 
-    CommandsFixture()
+    explicit CommandsFixture(bool withData = true)
     {
-        context.setModel(std::make_shared<DataStore>());
+        if (withData)
+            context.setModel(std::make_shared<DataStore>());
         prompts.attach(&window);
         calendar = std::make_unique<CalendarView>(context.model().get(), &window);
         WindowHooks hooks;
@@ -68,6 +69,25 @@ private slots:
         QCOMPARE(texts, (QStringList{"Neue Buchung|Ctrl+B", "Buchungsliste|", "Einchecken|Ctrl+Shift+I",
                                      "Auschecken|Ctrl+Shift+O", "Buchung teilen|", "Buchungsdetails|",
                                      "Zahlung hinzufügen|", "Rechnung erstellen|"}));
+    }
+
+    // A check-in or check-out before any data are there says so and saves
+    // nothing.
+    void stayWithoutData_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("check in") << int(BookingCommands::Command::CheckIn);
+        QTest::newRow("check out") << int(BookingCommands::Command::CheckOut);
+    }
+
+    void stayWithoutData()
+    {
+        QFETCH(int, command);
+        CommandsFixture f(false);
+        f.commands->action(BookingCommands::Command(command))->trigger();
+        QCOMPARE(f.prompts.titles(), QStringList{QStringLiteral("Fehler")});
+        QCOMPARE(f.prompts.lastText(), QStringLiteral("Daten nicht initialisiert."));
+        QCOMPARE(f.saves, 0);
     }
 
     // A stored booking opens the editor over the window, one that is gone

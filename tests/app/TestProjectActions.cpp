@@ -111,6 +111,39 @@ private slots:
         QVERIFY(f.context.houseFile()->filePath().isEmpty());
         QCOMPARE(f.status, QStringList{QStringLiteral("Neues Projekt erstellt")});
     }
+
+    // Each question that would replace the house: its title, "Nein" as the
+    // default, and "Nein" leaves the house as it is.
+    void replacingAsksFirst_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("new project") << 0 << "Neues Projekt";
+        QTest::newRow("import backup") << 1 << "Backup importieren";
+    }
+
+    void replacingAsksFirst()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, title);
+        ProjectFixture f;
+        DataStore *before = f.context.model().get();
+        QString asked;
+        bool noIsDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked = box->windowTitle();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(QMessageBox::No)->click();
+        });
+        QAction *action = command == 0 ? f.actions->newProjectAction() : f.actions->importBackupAction();
+        action->trigger();
+        QCOMPARE(asked, title);
+        QVERIFY(noIsDefault);
+        QCOMPARE(f.context.model().get(), before);
+        QVERIFY(f.status.isEmpty());
+    }
 };
 
 QUELMONT_TEST_MAIN(TestProjectActions)

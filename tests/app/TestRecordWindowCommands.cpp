@@ -9,6 +9,8 @@
 #include "support/testappdata.h"
 #include "support/testmain.h"
 
+#include "../ui/promptrecorder.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -92,6 +94,45 @@ private slots:
         run[command]();
         QCOMPARE(opened, windowClass);
         QCOMPARE(parent, &window);
+    }
+
+    // The commands that need data tell the user when none are loaded, open
+    // nothing and hand nothing back.
+    void withoutDataNothingOpens_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("open invoices") << 0 << "Keine Daten verfügbar.";
+        QTest::newRow("reminders") << 1 << "Daten nicht geladen.";
+        QTest::newRow("iCal import") << 2 << "Keine Daten verfügbar.";
+        QTest::newRow("bank import") << 3 << "Keine Daten verfügbar.";
+    }
+
+    void withoutDataNothingOpens()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, text);
+        AppContext context;
+        QWidget window;
+        PromptRecorder prompts;
+        prompts.attach(&window);
+        WindowHooks hooks;
+        hooks.window = &window;
+        int handedBack = 0;
+        RecordWindows::Hooks back;
+        back.refreshAll = [&] { ++handedBack; };
+        back.repaintCalendar = [&] { ++handedBack; };
+        RecordWindows windows(context, hooks, back);
+        const std::function<void()> run[] = {
+            [&] { windows.showOpenInvoices(); },
+            [&] { windows.showReminders(); },
+            [&] { windows.importICal(); },
+            [&] { windows.importBankStatement(); },
+        };
+        run[command]();
+        QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Fehler")});
+        QCOMPARE(prompts.lastText(), text);
+        QCOMPARE(handedBack, 0);
     }
 };
 

@@ -68,6 +68,8 @@ private slots:
     void followsChanges();
     void movedRowKeepsPersistentIndex();
     void loadResetsAndNewStoreEmpties();
+    void touchFollowing_data();
+    void touchFollowing();
 
 private:
     int add(const QString &last);
@@ -192,6 +194,37 @@ void TestRecordTableModel::loadResetsAndNewStoreEmpties()
     // The old store no longer reaches the model.
     store->guestService().deleteGuest(1);
     QCOMPARE(reset.count(), 2);
+}
+
+void TestRecordTableModel::touchFollowing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("changedIds");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QList<int>>("rows");
+    using Touch = RecordTableModel::Touch;
+    QTest::newRow("listed, named rows") << int(ModelChange::Guest) << QList<int>{3, 5} << int(Touch::Rows)
+                                        << QList<int>{3, 5};
+    QTest::newRow("listed, none named") << int(ModelChange::Guest) << QList<int>{} << int(Touch::Everything)
+                                        << QList<int>{};
+    QTest::newRow("shown") << int(ModelChange::Settings) << QList<int>{7} << int(Touch::Everything) << QList<int>{};
+    QTest::newRow("other") << int(ModelChange::Booking) << QList<int>{7} << int(Touch::Nothing) << QList<int>{};
+    QTest::newRow("all") << int(ModelChange::All) << QList<int>{} << int(Touch::Nothing) << QList<int>{};
+}
+
+void TestRecordTableModel::touchFollowing()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, changedIds);
+    QFETCH(int, scope);
+    QFETCH(QList<int>, rows);
+    ModelChange change;
+    change.kind = ModelChange::Kind(kind);
+    change.ids = changedIds;
+    const auto touch =
+        RecordTableModel::Touch::following(change, ModelChange::Guest, {ModelChange::Room, ModelChange::Settings});
+    QCOMPARE(int(touch.scope), scope);
+    QCOMPARE(touch.ids, QSet<int>(rows.cbegin(), rows.cend()));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestRecordTableModel)
