@@ -102,6 +102,29 @@ QString failure(const char *text, const QString &path, const QString &reason)
     return reason.isEmpty() ? named : named + QStringLiteral(" (%1)").arg(reason);
 }
 
+// The texts in which saving a backup and restoring one differ.
+struct CopyTexts
+{
+    const char *copied;
+    const char *failed;
+};
+
+QString outcome(CopyResult result, const CopyTexts &texts, const QString &source, const QString &destination,
+                const QString &reason)
+{
+    switch (result) {
+    case CopyResult::Copied:
+        return message(texts.copied).arg(destination);
+    case CopyResult::DestinationNotWritable:
+        return failure("Zieldatei kann nicht geschrieben werden: %1", destination, reason);
+    case CopyResult::SourceNotReadable:
+        return failure("Quelldatei kann nicht gelesen werden: %1", source, reason);
+    case CopyResult::Failed:
+        break;
+    }
+    return failure(texts.failed, destination, reason);
+}
+
 } // namespace
 
 LocalFolderProvider::LocalFolderProvider(QObject *parent)
@@ -149,20 +172,9 @@ void LocalFolderProvider::upload(const QString &localPath, const QString &remote
     QString reason;
     const CopyResult result = copyFile(
         localPath, destination, [this](qint64 done, qint64 total) { emit uploadProgress(done, total); }, reason);
-    switch (result) {
-    case CopyResult::Copied:
-        emit uploadFinished(true, message("Sicherung erfolgreich: %1").arg(destination));
-        break;
-    case CopyResult::DestinationNotWritable:
-        emit uploadFinished(false, failure("Zieldatei kann nicht geschrieben werden: %1", destination, reason));
-        break;
-    case CopyResult::SourceNotReadable:
-        emit uploadFinished(false, failure("Quelldatei kann nicht gelesen werden: %1", localPath, reason));
-        break;
-    case CopyResult::Failed:
-        emit uploadFinished(false, failure("Fehler beim Speichern der Sicherung: %1", destination, reason));
-        break;
-    }
+    emit uploadFinished(result == CopyResult::Copied,
+                        outcome(result, {"Sicherung erfolgreich: %1", "Fehler beim Speichern der Sicherung: %1"},
+                                localPath, destination, reason));
 }
 
 void LocalFolderProvider::download(const QString &remoteName, const QString &localPath)
@@ -181,20 +193,9 @@ void LocalFolderProvider::download(const QString &remoteName, const QString &loc
     QString reason;
     const CopyResult result = copyFile(
         source, localPath, [this](qint64 done, qint64 total) { emit downloadProgress(done, total); }, reason);
-    switch (result) {
-    case CopyResult::Copied:
-        emit downloadFinished(true, message("Wiederherstellung erfolgreich: %1").arg(localPath));
-        break;
-    case CopyResult::DestinationNotWritable:
-        emit downloadFinished(false, failure("Zieldatei kann nicht geschrieben werden: %1", localPath, reason));
-        break;
-    case CopyResult::SourceNotReadable:
-        emit downloadFinished(false, failure("Quelldatei kann nicht gelesen werden: %1", source, reason));
-        break;
-    case CopyResult::Failed:
-        emit downloadFinished(false, failure("Fehler beim Wiederherstellen: %1", localPath, reason));
-        break;
-    }
+    emit downloadFinished(result == CopyResult::Copied,
+                          outcome(result, {"Wiederherstellung erfolgreich: %1", "Fehler beim Wiederherstellen: %1"},
+                                  source, localPath, reason));
 }
 
 void LocalFolderProvider::listBackups()
