@@ -1,6 +1,7 @@
 #include "api/pushnotificationmanager.h"
 
 #include "api/guarded.h"
+#include "api/retrytimer.h"
 #include "api/storedregistry.h"
 #include "users/secretprotector.h"
 
@@ -31,13 +32,9 @@ PushNotificationManager::PushNotificationManager(const Options &options, QObject
     : QObject(parent)
     , m_options(options)
     , m_http(new QNetworkAccessManager(this))
-    , m_retryTimer(new QTimer(this))
 {
     loadSettings();
-    m_retryTimer->setInterval(m_options.retryIntervalMs);
-    m_retryTimer->setSingleShot(false);
-    connect(m_retryTimer, &QTimer::timeout, this, &PushNotificationManager::processRetryQueue);
-    m_retryTimer->start();
+    m_retryTimer = startRetryTimer(this, m_options.retryIntervalMs, &PushNotificationManager::processRetryQueue);
 }
 
 PushNotificationManager::~PushNotificationManager() = default;
