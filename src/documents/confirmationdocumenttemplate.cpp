@@ -69,8 +69,8 @@ QString ConfirmationDocumentTemplate::recipientAddress() const
 {
     if (!m_confirmation)
         return QString();
-    const QString lines = DocumentParts::recipientLines(QString(), m_confirmation->recipient_address, m_guest);
-    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
+    return DocumentParts::linesParagraph(
+        DocumentParts::recipientLines(QString(), m_confirmation->recipient_address, m_guest));
 }
 
 QString ConfirmationDocumentTemplate::detailsTable() const
