@@ -143,6 +143,22 @@ QString LocalFolderProvider::pathInFolder(const QString &remoteName) const
     return QDir(m_folderPath).filePath(remoteName);
 }
 
+QString LocalFolderProvider::existingBackup(const QString &remoteName, QString &refusal) const
+{
+    // Only a backup of this folder may be reached: a name from outside must
+    // not lead to any other file.
+    if (!BackupNames::isBareBackupName(remoteName)) {
+        refusal = message("Sicherungsdatei nicht gefunden: %1").arg(remoteName);
+        return QString();
+    }
+    const QString path = pathInFolder(remoteName);
+    if (!QFileInfo(path).isFile()) {
+        refusal = message("Sicherungsdatei nicht gefunden: %1").arg(path);
+        return QString();
+    }
+    return path;
+}
+
 void LocalFolderProvider::authenticate()
 {
     if (isFolderUsable())
@@ -179,15 +195,10 @@ void LocalFolderProvider::upload(const QString &localPath, const QString &remote
 
 void LocalFolderProvider::download(const QString &remoteName, const QString &localPath)
 {
-    // Only a backup of this folder may be read: a name from outside must not
-    // reach any other file.
-    if (!BackupNames::isBareBackupName(remoteName)) {
-        emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(remoteName));
-        return;
-    }
-    const QString source = pathInFolder(remoteName);
-    if (!QFileInfo(source).isFile()) {
-        emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(source));
+    QString refusal;
+    const QString source = existingBackup(remoteName, refusal);
+    if (source.isEmpty()) {
+        emit downloadFinished(false, refusal);
         return;
     }
     QString reason;
@@ -234,13 +245,10 @@ void LocalFolderProvider::listBackups()
 
 void LocalFolderProvider::deleteBackup(const QString &remoteName)
 {
-    if (!BackupNames::isBareBackupName(remoteName)) {
-        emit deleteFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(remoteName));
-        return;
-    }
-    const QString path = pathInFolder(remoteName);
-    if (!QFileInfo(path).isFile()) {
-        emit deleteFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(path));
+    QString refusal;
+    const QString path = existingBackup(remoteName, refusal);
+    if (path.isEmpty()) {
+        emit deleteFinished(false, refusal);
         return;
     }
     if (QFile::remove(path))
