@@ -122,6 +122,14 @@ const IdRefusal idRefusals[] = {
     {Base::V1, "/rooms/", "Invalid room ID"},
 };
 
+const IdRefusal *idRefusalFor(Base base, const QString &path)
+{
+    for (const IdRefusal &refusal : idRefusals)
+        if (refusal.base == base && path.startsWith(QLatin1String(refusal.prefix)))
+            return &refusal;
+    return nullptr;
+}
+
 // A record id is a plain decimal number above 0.
 bool recordId(const QString &segment)
 {
@@ -284,9 +292,8 @@ Match match(const QString &method, const QString &requestPath)
     }
     if (pathFits) {
         if (refusingRoute->wrongMethodIsBadId) {
-            for (const IdRefusal &refusal : idRefusals)
-                if (refusal.base == base && path.startsWith(QLatin1String(refusal.prefix)))
-                    return {nullptr, {}, 400, QString::fromUtf8(refusal.error)};
+            if (const IdRefusal *refusal = idRefusalFor(base, path))
+                return {nullptr, {}, 400, QString::fromUtf8(refusal->error)};
         }
         return {nullptr, {}, 405, QStringLiteral("Method Not Allowed")};
     }
@@ -294,9 +301,8 @@ Match match(const QString &method, const QString &requestPath)
         return {nullptr, {}, 405, QStringLiteral("Method Not Allowed")};
     if (base == Base::V2 && path.startsWith(QLatin1String("/exports/")) && path.mid(9).section('/', 0, 0).isEmpty())
         return {nullptr, {}, 400, QStringLiteral("Missing export job id")};
-    for (const IdRefusal &refusal : idRefusals)
-        if (refusal.base == base && path.startsWith(QLatin1String(refusal.prefix)))
-            return {nullptr, {}, 400, QString::fromUtf8(refusal.error)};
+    if (const IdRefusal *refusal = idRefusalFor(base, path))
+        return {nullptr, {}, 400, QString::fromUtf8(refusal->error)};
     Q_UNUSED(badValue);
     return result;
 }

@@ -73,8 +73,7 @@ PayPalPaymentService::PayPalPaymentService(QNetworkAccessManager *manager, QObje
 
 bool PayPalPaymentService::isConfigured() const
 {
-    QMutexLocker lock(&m_mutex);
-    return !m_clientId.isEmpty() && !m_clientSecret.isEmpty();
+    return bothSet(m_clientId, m_clientSecret);
 }
 
 void PayPalPaymentService::setClientId(const QString &id)
@@ -188,10 +187,8 @@ PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const Invoic
                                                                     const QString &description, int attempt)
 {
     OrderResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     const InvoiceCharge charge = InvoiceCharge::of(invoice, currency);
     if (!charge.error.isEmpty()) {
         result.error = charge.error;
@@ -239,10 +236,8 @@ PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const Invoic
 PayPalPaymentService::CaptureResult PayPalPaymentService::captureOrder(const QString &orderId, int attempt)
 {
     CaptureResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     result.rawResponse = postRequest(QStringLiteral("/v2/checkout/orders/%1/capture").arg(segment(orderId)),
                                      QJsonObject(), true,
                                      QStringLiteral("quelmont-capture-%1-%2").arg(orderId).arg(attempt));
@@ -272,10 +267,8 @@ PayPalPaymentService::CaptureResult PayPalPaymentService::captureOrder(const QSt
 PayPalPaymentService::OrderResult PayPalPaymentService::getOrder(const QString &orderId)
 {
     OrderResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     result.rawResponse = getRequest(QStringLiteral("/v2/checkout/orders/%1").arg(segment(orderId)), true);
     if (failed(result.rawResponse)) {
         result.error = errorText(result.rawResponse);
@@ -291,10 +284,8 @@ PayPalPaymentService::RefundResult PayPalPaymentService::refundCapture(const QSt
                                                                        int attempt)
 {
     RefundResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     QJsonObject body{{QStringLiteral("invoice_id"), QStringLiteral("refund-%1").arg(captureId)}};
     const qint64 cents = amount > 0 ? Money::fromEuros(amount) : 0;
     if (cents > 0)
@@ -321,11 +312,7 @@ bool PayPalPaymentService::verifyWebhookSignature(const QByteArray &body, const 
 bool PayPalPaymentService::verifyWebhookSignature(const QByteArray &body, const WebhookHeaders &headers,
                                                   const QDateTime &now)
 {
-    QString webhookId;
-    {
-        QMutexLocker lock(&m_mutex);
-        webhookId = m_webhookId;
-    }
+    const QString webhookId = guardedRead(m_mutex, m_webhookId);
     if (webhookId.isEmpty() || !isConfigured())
         return false;
     if (headers.transmissionId.isEmpty() || headers.transmissionSig.isEmpty() || headers.certUrl.isEmpty()

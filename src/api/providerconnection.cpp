@@ -24,3 +24,9 @@ int ProviderConnection::timeoutMs() const
 {
     return guardedRead(m_mutex, m_timeoutMs);
 }
+
+bool ProviderConnection::bothSet(const QString &first, const QString &second) const
+{
+    QMutexLocker lock(&m_mutex);
+    return !first.isEmpty() && !second.isEmpty();
+}

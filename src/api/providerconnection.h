@@ -28,6 +28,19 @@ protected:
         guardedWrite(m_mutex, setting, value);
     }
 
+    // Whether both credentials a call needs are set.
+    bool bothSet(const QString &first, const QString &second) const;
+
+    // A call before the credentials are set goes nowhere: result then
+    // carries the refusal.
+    template<typename Result>
+    static bool mayCall(bool configured, Result &result, const QString &refusal)
+    {
+        if (!configured)
+            result.error = refusal;
+        return configured;
+    }
+
     mutable QMutex m_mutex;
     QString m_baseUrl;
     int m_timeoutMs = ProviderRequest::DefaultTimeoutMs;

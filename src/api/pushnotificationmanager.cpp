@@ -1,6 +1,7 @@
 #include "api/pushnotificationmanager.h"
 
 #include "api/guarded.h"
+#include "api/retrytimer.h"
 #include "api/storedregistry.h"
 #include "users/secretprotector.h"
 
@@ -31,13 +32,9 @@ PushNotificationManager::PushNotificationManager(const Options &options, QObject
     : QObject(parent)
     , m_options(options)
     , m_http(new QNetworkAccessManager(this))
-    , m_retryTimer(new QTimer(this))
 {
     loadSettings();
-    m_retryTimer->setInterval(m_options.retryIntervalMs);
-    m_retryTimer->setSingleShot(false);
-    connect(m_retryTimer, &QTimer::timeout, this, &PushNotificationManager::processRetryQueue);
-    m_retryTimer->start();
+    m_retryTimer = startRetryTimer(this, m_options.retryIntervalMs, &PushNotificationManager::processRetryQueue);
 }
 
 PushNotificationManager::~PushNotificationManager() = default;
@@ -176,26 +173,26 @@ QList<PushDevice> PushNotificationManager::devices() const
     return guardedRead(m_mutex, m_devices);
 }
 
-QList<PushDevice> PushNotificationManager::devicesForPlatform(const QString &platform) const
+template<typename Keep>
+QList<PushDevice> PushNotificationManager::activeDevices(Keep keep) const
 {
     QMutexLocker lock(&m_mutex);
     QList<PushDevice> result;
     for (const PushDevice &d : m_devices) {
-        if (d.active && d.platform == platform)
+        if (d.active && keep(d))
             result.append(d);
     }
     return result;
 }
 
+QList<PushDevice> PushNotificationManager::devicesForPlatform(const QString &platform) const
+{
+    return activeDevices([&](const PushDevice &d) { return d.platform == platform; });
+}
+
 QList<PushDevice> PushNotificationManager::devicesForUser(const QString &userId) const
 {
-    QMutexLocker lock(&m_mutex);
-    QList<PushDevice> result;
-    for (const PushDevice &d : m_devices) {
-        if (d.active && d.userId == userId)
-            result.append(d);
-    }
-    return result;
+    return activeDevices([&](const PushDevice &d) { return d.userId == userId; });
 }
 
 const PushDevice *PushNotificationManager::findDevice(const QString &token) const

@@ -87,6 +87,9 @@ private:
     void loadSettings();
     void saveSettings();
     bool isStaleLocked(const PushDevice &device, const QDateTime &cutOff) const;
+    // The active devices that keep accepts, in registration order.
+    template<typename Keep>
+    QList<PushDevice> activeDevices(Keep keep) const;
 
     void enqueueMessage(const PushMessage &message);
     void sendToDevice(const PushMessage &message);

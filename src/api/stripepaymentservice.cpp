@@ -70,8 +70,7 @@ StripePaymentService::StripePaymentService(QNetworkAccessManager *manager, QObje
 
 bool StripePaymentService::isConfigured() const
 {
-    QMutexLocker lock(&m_mutex);
-    return !m_secretKey.isEmpty() && !m_webhookSecret.isEmpty();
+    return bothSet(m_secretKey, m_webhookSecret);
 }
 
 void StripePaymentService::setSecretKey(const QString &key)
@@ -141,10 +140,8 @@ StripePaymentService::PaymentIntentResult StripePaymentService::createPaymentInt
     const Invoice &invoice, const QString &currency, const QString &description, int attempt)
 {
     PaymentIntentResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     // The invoice may belong to a model that is replaced while we wait for
     // Stripe.
     const InvoiceCharge charge = InvoiceCharge::of(invoice, currency);
@@ -172,10 +169,8 @@ StripePaymentService::PaymentIntentResult StripePaymentService::createPaymentInt
 StripePaymentService::PaymentIntentResult StripePaymentService::getPaymentIntent(const QString &paymentIntentId)
 {
     PaymentIntentResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     readIntent(getRequest(QStringLiteral("/v1/payment_intents/")
                           + QString::fromLatin1(QUrl::toPercentEncoding(paymentIntentId))),
                result);
@@ -186,10 +181,8 @@ StripePaymentService::RefundResult StripePaymentService::refund(const QString &p
                                                                 int attempt)
 {
     RefundResult result;
-    if (!isConfigured()) {
-        result.error = NotConfigured;
+    if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    }
     QJsonObject parameters{{QStringLiteral("payment_intent"), paymentIntentId}};
     const qint64 cents = amount > 0 ? Money::fromEuros(amount) : 0;
     if (cents > 0)

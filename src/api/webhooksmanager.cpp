@@ -1,6 +1,7 @@
 #include "api/webhooksmanager.h"
 
 #include "api/guarded.h"
+#include "api/retrytimer.h"
 #include "api/storedregistry.h"
 #include "api/webhooktarget.h"
 #include "users/secretprotector.h"
@@ -55,13 +56,9 @@ WebhooksManager::WebhooksManager(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_http(new QNetworkAccessManager(this))
-    , m_retryTimer(new QTimer(this))
 {
     loadSubscriptions();
-    m_retryTimer->setInterval(m_options.retryIntervalMs);
-    m_retryTimer->setSingleShot(false);
-    connect(m_retryTimer, &QTimer::timeout, this, &WebhooksManager::processRetryQueue);
-    m_retryTimer->start();
+    m_retryTimer = startRetryTimer(this, m_options.retryIntervalMs, &WebhooksManager::processRetryQueue);
 }
 
 WebhooksManager::~WebhooksManager() = default;

@@ -38,12 +38,20 @@ void CloudBackupService::selectProvider(const QString &providerId)
     m_activeProvider = nullptr;
 }
 
+template<typename T>
+bool CloudBackupService::store(T &setting, const T &value)
+{
+    if (value == setting)
+        return false;
+    setting = value;
+    saveSettings();
+    return true;
+}
+
 void CloudBackupService::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
+    if (!store(m_enabled, enabled))
         return;
-    m_enabled = enabled;
-    saveSettings();
     // Switched on now, the hourly check starts now, not at the next start.
     if (m_enabled && !m_timer)
         setupAutoBackupTimer();
@@ -52,29 +60,20 @@ void CloudBackupService::setEnabled(bool enabled)
 
 void CloudBackupService::setFrequency(int frequency)
 {
-    if (frequency == m_frequency)
-        return;
-    m_frequency = frequency;
-    saveSettings();
-    emit settingsChanged();
+    if (store(m_frequency, frequency))
+        emit settingsChanged();
 }
 
 void CloudBackupService::setBackupOnClose(bool enabled)
 {
-    if (enabled == m_backupOnClose)
-        return;
-    m_backupOnClose = enabled;
-    saveSettings();
-    emit settingsChanged();
+    if (store(m_backupOnClose, enabled))
+        emit settingsChanged();
 }
 
 void CloudBackupService::setKeepCount(int count)
 {
-    if (count <= 0 || count == m_keepCount)
-        return;
-    m_keepCount = count;
-    saveSettings();
-    emit settingsChanged();
+    if (count > 0 && store(m_keepCount, count))
+        emit settingsChanged();
 }
 
 void CloudBackupService::setLastBackup(const QDateTime &when)

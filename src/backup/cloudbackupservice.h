@@ -87,6 +87,9 @@ signals:
 private:
     void loadSettings();
     void saveSettings();
+    // Takes and saves a changed setting; false when it is unchanged.
+    template<typename T>
+    bool store(T &setting, const T &value);
     void setupAutoBackupTimer();
     void startUpload(const QString &localPath, const QStringList &taken);
     void finishBackup(bool success, const QString &message);

@@ -102,6 +102,29 @@ QString failure(const char *text, const QString &path, const QString &reason)
     return reason.isEmpty() ? named : named + QStringLiteral(" (%1)").arg(reason);
 }
 
+// The texts in which saving a backup and restoring one differ.
+struct CopyTexts
+{
+    const char *copied;
+    const char *failed;
+};
+
+QString outcome(CopyResult result, const CopyTexts &texts, const QString &source, const QString &destination,
+                const QString &reason)
+{
+    switch (result) {
+    case CopyResult::Copied:
+        return message(texts.copied).arg(destination);
+    case CopyResult::DestinationNotWritable:
+        return failure("Zieldatei kann nicht geschrieben werden: %1", destination, reason);
+    case CopyResult::SourceNotReadable:
+        return failure("Quelldatei kann nicht gelesen werden: %1", source, reason);
+    case CopyResult::Failed:
+        break;
+    }
+    return failure(texts.failed, destination, reason);
+}
+
 } // namespace
 
 LocalFolderProvider::LocalFolderProvider(QObject *parent)
@@ -118,6 +141,22 @@ bool LocalFolderProvider::isFolderUsable() const
 QString LocalFolderProvider::pathInFolder(const QString &remoteName) const
 {
     return QDir(m_folderPath).filePath(remoteName);
+}
+
+QString LocalFolderProvider::existingBackup(const QString &remoteName, QString &refusal) const
+{
+    // Only a backup of this folder may be reached: a name from outside must
+    // not lead to any other file.
+    if (!BackupNames::isBareBackupName(remoteName)) {
+        refusal = message("Sicherungsdatei nicht gefunden: %1").arg(remoteName);
+        return QString();
+    }
+    const QString path = pathInFolder(remoteName);
+    if (!QFileInfo(path).isFile()) {
+        refusal = message("Sicherungsdatei nicht gefunden: %1").arg(path);
+        return QString();
+    }
+    return path;
 }
 
 void LocalFolderProvider::authenticate()
@@ -149,52 +188,25 @@ void LocalFolderProvider::upload(const QString &localPath, const QString &remote
     QString reason;
     const CopyResult result = copyFile(
         localPath, destination, [this](qint64 done, qint64 total) { emit uploadProgress(done, total); }, reason);
-    switch (result) {
-    case CopyResult::Copied:
-        emit uploadFinished(true, message("Sicherung erfolgreich: %1").arg(destination));
-        break;
-    case CopyResult::DestinationNotWritable:
-        emit uploadFinished(false, failure("Zieldatei kann nicht geschrieben werden: %1", destination, reason));
-        break;
-    case CopyResult::SourceNotReadable:
-        emit uploadFinished(false, failure("Quelldatei kann nicht gelesen werden: %1", localPath, reason));
-        break;
-    case CopyResult::Failed:
-        emit uploadFinished(false, failure("Fehler beim Speichern der Sicherung: %1", destination, reason));
-        break;
-    }
+    emit uploadFinished(result == CopyResult::Copied,
+                        outcome(result, {"Sicherung erfolgreich: %1", "Fehler beim Speichern der Sicherung: %1"},
+                                localPath, destination, reason));
 }
 
 void LocalFolderProvider::download(const QString &remoteName, const QString &localPath)
 {
-    // Only a backup of this folder may be read: a name from outside must not
-    // reach any other file.
-    if (!BackupNames::isBareBackupName(remoteName)) {
-        emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(remoteName));
-        return;
-    }
-    const QString source = pathInFolder(remoteName);
-    if (!QFileInfo(source).isFile()) {
-        emit downloadFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(source));
+    QString refusal;
+    const QString source = existingBackup(remoteName, refusal);
+    if (source.isEmpty()) {
+        emit downloadFinished(false, refusal);
         return;
     }
     QString reason;
     const CopyResult result = copyFile(
         source, localPath, [this](qint64 done, qint64 total) { emit downloadProgress(done, total); }, reason);
-    switch (result) {
-    case CopyResult::Copied:
-        emit downloadFinished(true, message("Wiederherstellung erfolgreich: %1").arg(localPath));
-        break;
-    case CopyResult::DestinationNotWritable:
-        emit downloadFinished(false, failure("Zieldatei kann nicht geschrieben werden: %1", localPath, reason));
-        break;
-    case CopyResult::SourceNotReadable:
-        emit downloadFinished(false, failure("Quelldatei kann nicht gelesen werden: %1", source, reason));
-        break;
-    case CopyResult::Failed:
-        emit downloadFinished(false, failure("Fehler beim Wiederherstellen: %1", localPath, reason));
-        break;
-    }
+    emit downloadFinished(result == CopyResult::Copied,
+                          outcome(result, {"Wiederherstellung erfolgreich: %1", "Fehler beim Wiederherstellen: %1"},
+                                  source, localPath, reason));
 }
 
 void LocalFolderProvider::listBackups()
@@ -233,13 +245,10 @@ void LocalFolderProvider::listBackups()
 
 void LocalFolderProvider::deleteBackup(const QString &remoteName)
 {
-    if (!BackupNames::isBareBackupName(remoteName)) {
-        emit deleteFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(remoteName));
-        return;
-    }
-    const QString path = pathInFolder(remoteName);
-    if (!QFileInfo(path).isFile()) {
-        emit deleteFinished(false, message("Sicherungsdatei nicht gefunden: %1").arg(path));
+    QString refusal;
+    const QString path = existingBackup(remoteName, refusal);
+    if (path.isEmpty()) {
+        emit deleteFinished(false, refusal);
         return;
     }
     if (QFile::remove(path))

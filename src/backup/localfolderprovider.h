@@ -31,6 +31,9 @@ public:
 
 private:
     QString pathInFolder(const QString &remoteName) const;
+    // The path of a backup in the folder, or empty with the refusal set when
+    // there is none by that name.
+    QString existingBackup(const QString &remoteName, QString &refusal) const;
 
     QString m_folderPath;
 };

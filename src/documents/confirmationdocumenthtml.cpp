@@ -127,9 +127,7 @@ QString table(const Records &r, double *running)
                         cellMoney(b.pricePerNight()), vat, cellMoney(b.totalPrice()));
             if (!r.store)
                 continue;
-            for (const Service &s : r.store->records().servicesForBooking(b.id)) {
-                if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
-                    continue;
+            for (const Service &s : InvoiceLineBuilder::billedServices(*r.store, b.id)) {
                 *running += s.totalPrice();
                 html += row(Html::escape(s.description) + QStringLiteral("<br>") + name, QString(),
                             QString::number(s.quantity), cellMoney(s.unitPrice()), s.vatRateFor(vat),

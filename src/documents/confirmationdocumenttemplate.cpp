@@ -69,8 +69,8 @@ QString ConfirmationDocumentTemplate::recipientAddress() const
 {
     if (!m_confirmation)
         return QString();
-    const QString lines = DocumentParts::recipientLines(QString(), m_confirmation->recipient_address, m_guest);
-    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
+    return DocumentParts::linesParagraph(
+        DocumentParts::recipientLines(QString(), m_confirmation->recipient_address, m_guest));
 }
 
 QString ConfirmationDocumentTemplate::detailsTable() const
@@ -121,9 +121,7 @@ QString ConfirmationDocumentTemplate::bookedServicesTable() const
     const DocumentParts::Amounts money(m_store);
     QString rows;
     for (const Booking &b : InvoiceLineBuilder::bookingsOfGroup(m_store, *m_booking)) {
-        for (const Service &s : m_store->records().servicesForBooking(b.id)) {
-            if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
-                continue;
+        for (const Service &s : InvoiceLineBuilder::billedServices(*m_store, b.id)) {
             rows += QStringLiteral("<tr><td class='col-desc'>%1</td><td>%2</td><td><strong>%3</strong></td></tr>")
                         .arg(escapeHtml(s.description), DocumentParts::rate(s.vatRateFor(b.vat_rate)),
                              Html::escape(money(s.totalPrice())));

@@ -181,10 +181,14 @@ QString recipientLines(const QString &name, const QString &address, const Guest 
     return lines;
 }
 
+QString linesParagraph(const QString &lines)
+{
+    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
+}
+
 QString addressBlock(const QString &lines)
 {
-    return QStringLiteral("<div class='address'>")
-           + (lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines)) + QStringLiteral("</div>");
+    return QStringLiteral("<div class='address'>") + linesParagraph(lines) + QStringLiteral("</div>");
 }
 
 QString salutation(const QString &greeting)

@@ -84,6 +84,8 @@ QString guestLines(const Guest &guest);
 // The name and address stored with the document (line breaks kept), else
 // the guest's lines, else empty.
 QString recipientLines(const QString &name, const QString &address, const Guest *guest);
+// "<p>...</p>" around the lines, or empty without any.
+QString linesParagraph(const QString &lines);
 // "<div class='address'><p>...</p></div>"; empty inside without lines.
 QString addressBlock(const QString &lines);
 // "<div class='salutation'><p>...</p></div>" of a plain greeting text.

@@ -96,8 +96,8 @@ QString InvoiceDocumentTemplate::recipientAddress() const
 {
     if (!m_invoice)
         return QString();
-    const QString lines = DocumentParts::recipientLines(m_invoice->recipient_name, m_invoice->recipient_address, m_guest);
-    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
+    return DocumentParts::linesParagraph(
+        DocumentParts::recipientLines(m_invoice->recipient_name, m_invoice->recipient_address, m_guest));
 }
 
 QString InvoiceDocumentTemplate::positionsTable() const

@@ -19,11 +19,6 @@ namespace InvoiceLineBuilder {
 
 namespace {
 
-bool isBilledService(const Service &service)
-{
-    return service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax");
-}
-
 double discountFactor(const DataStore &store, const Booking &booking)
 {
     if (booking.guest_id <= 0)
@@ -42,9 +37,7 @@ void appendLines(const DataStore &store, const Booking &b, QList<InvoicePosition
         lines.append(makeLine(roomLabel, b.totalPrice() * factor, stayRate, b.nights(), b.pricePerNight(),
                                      b.adults + b.children, b.start_date.date(), b.end_date.date()));
     }
-    for (const Service &s : store.records().servicesForBooking(b.id)) {
-        if (!isBilledService(s))
-            continue;
+    for (const Service &s : billedServices(store, b.id)) {
         lines.append(makeLine(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,
                                      s.vatRateFor(stayRate), s.quantity, s.unitPrice(), 0,
                                      s.from_date, s.to_date));
@@ -72,6 +65,15 @@ Position toLetterPosition(const InvoicePosition &line)
 }
 
 } // namespace
+
+QList<Service> billedServices(const DataStore &store, int bookingId)
+{
+    QList<Service> billed = store.records().servicesForBooking(bookingId);
+    billed.removeIf([](const Service &s) {
+        return s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax");
+    });
+    return billed;
+}
 
 InvoicePosition makeLine(const QString &label, double totalEuros, double vatRate, double quantity,
                          double unitPriceEuros, int peopleCount, const QDate &dateFrom, const QDate &dateTo)

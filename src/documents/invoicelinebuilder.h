@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/bookingitems.h"
 #include "model/documents.h"
 
 #include <QDate>
@@ -22,6 +23,9 @@ InvoicePosition makeLine(const QString &label, double totalEuros, double vatRate
                          double unitPriceEuros = 0.0, int peopleCount = 0,
                          const QDate &dateFrom = QDate(), const QDate &dateTo = QDate());
 QList<InvoicePosition> fromBooking(const DataStore *store, const Booking &booking);
+// The booking's stored items that get lines of their own: neither the stay
+// itself nor a tax.
+QList<Service> billedServices(const DataStore &store, int bookingId);
 // Line totals added up, in euros.
 double linesTotal(const QList<InvoicePosition> &lines);
 double bookingTotal(const DataStore *store, const Booking &booking);

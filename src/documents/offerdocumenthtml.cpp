@@ -129,9 +129,7 @@ QString table(const Records &r)
                         money(b.pricePerNight()), vat, money(b.totalPrice()));
             if (!r.store)
                 continue;
-            for (const Service &s : r.store->records().servicesForBooking(b.id)) {
-                if (s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax"))
-                    continue;
+            for (const Service &s : InvoiceLineBuilder::billedServices(*r.store, b.id)) {
                 running += s.totalPrice();
                 QString serviceText = Html::escape(s.description);
                 if (room)

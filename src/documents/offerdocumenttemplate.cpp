@@ -56,8 +56,8 @@ QString OfferDocumentTemplate::recipientAddress() const
 {
     if (!m_offer)
         return QString();
-    const QString lines = DocumentParts::recipientLines(QString(), m_offer->recipient_address, m_guest);
-    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
+    return DocumentParts::linesParagraph(
+        DocumentParts::recipientLines(QString(), m_offer->recipient_address, m_guest));
 }
 
 QString OfferDocumentTemplate::validityNote() const

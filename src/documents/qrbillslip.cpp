@@ -199,6 +199,54 @@ void handBox(QPainter &painter, const Pen &pen, double xMm, double yMm, double w
     painter.restore();
 }
 
+
+// The type and boxes of one part of the slip: the receipt is set smaller
+// than the payment part. Sizes in pt, the rest in mm.
+struct Part {
+    double headingPt;
+    double valuePt;
+    double headingLine;
+    double valueLine;
+    double debtorBoxWidth;
+    double debtorBoxHeight;
+    double amountX;   // from the part's left edge
+    double amountY;   // the values' line
+    QRectF amountBox; // x from the part's left edge
+};
+
+const Part Receipt{6, 8, 3, 4, 52, 20, 13, 71.5, QRectF(25, 70, 30, 10)};
+const Part PaymentPart{8, 10, 4, 5, 65, 25, 18, 72.5, QRectF(18, 72, 36, 15)};
+
+// Account, reference and debtor from y down; without a debtor the box to
+// write one in.
+void paintParties(QPainter &painter, Pen &pen, double x, double y, const Fields &f, const QStringList &account,
+                  bool withReference, const Part &part)
+{
+    y = block(pen, x, y, tr("Konto / Zahlbar an"), account, part.headingPt, part.valuePt);
+    if (withReference)
+        y = block(pen, x, y, tr("Referenz"), {f.reference}, part.headingPt, part.valuePt);
+    if (!f.debtor.isEmpty()) {
+        block(pen, x, y, tr("Zahlbar durch"), f.debtor, part.headingPt, part.valuePt);
+    } else {
+        pen.line(x, y, tr("Zahlbar durch (Name/Adresse)"), part.headingPt, true, part.headingLine);
+        handBox(painter, pen, x, y + part.headingLine, part.debtorBoxWidth, part.debtorBoxHeight);
+    }
+}
+
+// Currency and amount; without an amount the box to write one in.
+void paintAmount(QPainter &painter, Pen &pen, double x, const QString &currency, const QString &amount,
+                 const Part &part)
+{
+    pen.line(x, 68, tr("Währung"), part.headingPt, true, part.headingLine);
+    pen.line(x + part.amountX, 68, tr("Betrag"), part.headingPt, true, part.headingLine);
+    pen.line(x, part.amountY, currency, part.valuePt, false, part.valueLine);
+    if (!amount.isEmpty())
+        pen.line(x + part.amountX, part.amountY, amount, part.valuePt, false, part.valueLine);
+    else
+        handBox(painter, pen, x + part.amountBox.x(), part.amountBox.y(), part.amountBox.width(),
+                part.amountBox.height());
+}
+
 } // namespace
 
 QrBillData billFor(const QVariantMap &sender, const Invoice &invoice, const Guest *guest)
@@ -249,47 +297,16 @@ bool paint(QPainter &painter, const QrBillData &bill, double dpi)
     // Receipt.
     double x = MarginMm;
     pen.line(x, MarginMm, tr("Empfangsschein"), 11, true, 7);
-    double y = 12.0;
-    y = block(pen, x, y, tr("Konto / Zahlbar an"), account, 6, 8);
-    if (withReference)
-        y = block(pen, x, y, tr("Referenz"), {f.reference}, 6, 8);
-    if (!f.debtor.isEmpty()) {
-        block(pen, x, y, tr("Zahlbar durch"), f.debtor, 6, 8);
-    } else {
-        pen.line(x, y, tr("Zahlbar durch (Name/Adresse)"), 6, true, 3);
-        handBox(painter, pen, x, y + 3, 52, 20);
-    }
-    pen.line(x, 68, tr("Währung"), 6, true, 3);
-    pen.line(x + 13, 68, tr("Betrag"), 6, true, 3);
-    pen.line(x, 71.5, f.currency, 8, false, 4);
-    if (!amount.isEmpty())
-        pen.line(x + 13, 71.5, amount, 8, false, 4);
-    else
-        handBox(painter, pen, x + 25, 70, 30, 10);
+    paintParties(painter, pen, x, 12.0, f, account, withReference, Receipt);
+    paintAmount(painter, pen, x, f.currency, amount, Receipt);
     pen.rightAligned(ReceiptMm - MarginMm, 82, tr("Annahmestelle"), 6, true);
 
     // Payment part.
     x = ReceiptMm + MarginMm;
     pen.line(x, MarginMm, tr("Zahlteil"), 11, true, 7);
     paintCode(painter, pen, code, x, 17.0);
-    pen.line(x, 68, tr("Währung"), 8, true, 4);
-    pen.line(x + 18, 68, tr("Betrag"), 8, true, 4);
-    pen.line(x, 72.5, f.currency, 10, false, 5);
-    if (!amount.isEmpty())
-        pen.line(x + 18, 72.5, amount, 10, false, 5);
-    else
-        handBox(painter, pen, x + 18, 72, 36, 15);
-    const double info = x + CodeMm + MarginMm;
-    y = MarginMm;
-    y = block(pen, info, y, tr("Konto / Zahlbar an"), account, 8, 10);
-    if (withReference)
-        y = block(pen, info, y, tr("Referenz"), {f.reference}, 8, 10);
-    if (!f.debtor.isEmpty()) {
-        block(pen, info, y, tr("Zahlbar durch"), f.debtor, 8, 10);
-    } else {
-        pen.line(info, y, tr("Zahlbar durch (Name/Adresse)"), 8, true, 4);
-        handBox(painter, pen, info, y + 4, 65, 25);
-    }
+    paintAmount(painter, pen, x, f.currency, amount, PaymentPart);
+    paintParties(painter, pen, x + CodeMm + MarginMm, MarginMm, f, account, withReference, PaymentPart);
     painter.restore();
     return true;
 }

@@ -74,6 +74,5 @@ QString ReminderDocumentTemplate::generateContent() const
 
 QString ReminderDocumentTemplate::recipientAddress() const
 {
-    const QString lines = m_guest ? DocumentParts::guestLines(*m_guest) : QString();
-    return lines.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(lines);
+    return m_guest ? DocumentParts::linesParagraph(DocumentParts::guestLines(*m_guest)) : QString();
 }
