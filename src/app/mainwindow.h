@@ -66,16 +66,18 @@ class CloudBackupService;
 // the side lists (SidePanels), drives the periodic work and saves everything
 // when it closes.
 //
-// The definition is split by concern: mainwindow.cpp (life cycle, model
-// hand-over, window state), mainwindow_data.cpp (the questions and
-// messages around the HouseFile),
-// mainwindow_calendarpage.cpp (central page, status line, modes, range),
+// The commands live in action handlers beside it (docs/architecture.md
+// lists them); the window places their actions and builds the rest. The
+// definition is split by concern: mainwindow.cpp (life cycle, the handlers,
+// model hand-over, window state), mainwindow_data.cpp (the questions and
+// messages around the HouseFile), mainwindow_project.cpp (a new model),
+// mainwindow_legacy.cpp (the older file's re-sync),
+// mainwindow_calendarpage.cpp (central page, status line, modes),
 // mainwindow_calendar.cpp (the calendar view and its signals),
-// mainwindow_menus.cpp, mainwindow_toolbars.cpp, mainwindow_dashboard.cpp,
-// mainwindow_view.cpp (small view commands),
-// mainwindow_exchange.cpp (iCalendar import), mainwindow_export.cpp
-// (data export), mainwindow_listprint.cpp, mainwindow_bulk.cpp (actions on
-// the multi-selection) and mainwindow_zoom.cpp.
+// mainwindow_overview.cpp, mainwindow_dashboard.cpp, mainwindow_menus.cpp,
+// mainwindow_toolbars.cpp, mainwindow_globalsearch.cpp,
+// mainwindow_documents.cpp (the booking editor's document dialogs),
+// mainwindow_helptour.cpp and mainwindow_zoom.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
