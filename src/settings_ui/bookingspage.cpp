@@ -109,13 +109,9 @@ QWidget *BookingsPage::createDisplayTab()
     m_labels->setModel(m_labelModel);
     labelBox->addWidget(m_labels);
     auto *buttons = new QHBoxLayout;
-    auto *add = new QPushButton(QStringLiteral("+"));
-    add->setObjectName(QStringLiteral("addLabel"));
-    add->setMaximumWidth(40);
+    QPushButton *add = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addLabel"));
     connect(add, &QPushButton::clicked, this, &BookingsPage::addLabel);
-    auto *remove = new QPushButton(QStringLiteral("-"));
-    remove->setObjectName(QStringLiteral("removeLabel"));
-    remove->setMaximumWidth(40);
+    QPushButton *remove = PageLayout::smallButton(QStringLiteral("-"), QStringLiteral("removeLabel"));
     connect(remove, &QPushButton::clicked, this, &BookingsPage::removeLabel);
     buttons->addWidget(add);
     buttons->addWidget(remove);

@@ -15,12 +15,7 @@
 InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::InvoiceSettings, SettingsCatalogue::invoiceOptionKeys(), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(12);
-    QWidget *scroll = nullptr;
-    QVBoxLayout *column = PageLayout::scrollingColumn(scroll, 0, 16);
-    layout->addWidget(scroll);
+    QVBoxLayout *column = PageLayout::insetScrollingColumn(this);
 
     auto *general = new QGroupBox(tr("Allgemeine Optionen"));
     auto *generalForm = new QFormLayout(general);

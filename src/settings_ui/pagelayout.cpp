@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,11 +27,30 @@ QVBoxLayout *scrollingColumn(QWidget *&tab, int margins, int spacing)
     return layout;
 }
 
+QVBoxLayout *insetScrollingColumn(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(15, 15, 15, 15);
+    outer->setSpacing(12);
+    QWidget *scroll = nullptr;
+    QVBoxLayout *column = scrollingColumn(scroll, 0, 16);
+    outer->addWidget(scroll);
+    return column;
+}
+
 QLabel *wrappedLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     return label;
+}
+
+QPushButton *smallButton(const QString &text, const QString &name)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setMaximumWidth(40);
+    return button;
 }
 
 QTabWidget *tabbedPage(QWidget *page)

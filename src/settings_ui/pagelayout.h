@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
@@ -16,7 +17,12 @@ namespace PageLayout {
 QString statusName(const SettingsCatalogue::StatusRow &row);
 // A scroll area for `tab` and the column of group boxes inside it.
 QVBoxLayout *scrollingColumn(QWidget *&tab, int margins = 20, int spacing = 20);
+// Fills `page` with a scroll area 15 px in from its edges; the column
+// inside holds the group boxes, 16 px apart.
+QVBoxLayout *insetScrollingColumn(QWidget *page);
 QLabel *wrappedLabel(const QString &text);
+// The narrow "+" and "-" buttons under a list, found by `name`.
+QPushButton *smallButton(const QString &text, const QString &name);
 // Fills `page` from edge to edge with the tab widget returned, to which the
 // caller adds the tabs.
 QTabWidget *tabbedPage(QWidget *page);

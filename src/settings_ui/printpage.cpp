@@ -18,12 +18,7 @@
 PrintPage::PrintPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::PrintSettings, SettingsCatalogue::printKeys(), parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(15, 15, 15, 15);
-    outer->setSpacing(12);
-    QWidget *content = nullptr;
-    QVBoxLayout *column = PageLayout::scrollingColumn(content, 0, 16);
-    outer->addWidget(content);
+    QVBoxLayout *column = PageLayout::insetScrollingColumn(this);
 
     // A single "&" would be taken for a shortcut mark and not shown.
     auto *texts = new QGroupBox(tr("Briefkopf & Fußzeile").replace(QLatin1Char('&'), QStringLiteral("&&")));

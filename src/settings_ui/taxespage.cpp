@@ -28,14 +28,6 @@ namespace {
 
 enum VatColumn { VatNameColumn, VatAbbreviationColumn, VatRateColumn, VatDefaultColumn };
 
-QPushButton *smallButton(const QString &text, const QString &name)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setMaximumWidth(40);
-    return button;
-}
-
 // A combo box of (text, stored value) items showing `stored`, or its first
 // item when no value matches.
 QComboBox *valueCombo(const QList<QPair<QString, QVariant>> &items, const QVariant &stored)
@@ -69,7 +61,7 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
     connect(m_vatRates, &QTableWidget::cellChanged, this, &TaxesPage::vatCellChanged);
     vatLayout->addWidget(m_vatRates);
     auto *vatButtons = new QHBoxLayout;
-    QPushButton *addRate = smallButton(QStringLiteral("+"), QStringLiteral("addVatRate"));
+    QPushButton *addRate = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addVatRate"));
     connect(addRate, &QPushButton::clicked, this, &TaxesPage::addVatRate);
     vatButtons->addWidget(addRate);
     vatButtons->addStretch();
@@ -90,9 +82,9 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
     connect(m_cities, &QListWidget::currentItemChanged, this, &TaxesPage::showCity);
     leftLayout->addWidget(m_cities);
     auto *cityButtons = new QHBoxLayout;
-    QPushButton *addCity = smallButton(QStringLiteral("+"), QStringLiteral("addCity"));
+    QPushButton *addCity = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addCity"));
     connect(addCity, &QPushButton::clicked, this, &TaxesPage::addCity);
-    QPushButton *removeCity = smallButton(QStringLiteral("-"), QStringLiteral("removeCity"));
+    QPushButton *removeCity = PageLayout::smallButton(QStringLiteral("-"), QStringLiteral("removeCity"));
     connect(removeCity, &QPushButton::clicked, this, &TaxesPage::removeCity);
     cityButtons->addWidget(addCity);
     cityButtons->addWidget(removeCity);
