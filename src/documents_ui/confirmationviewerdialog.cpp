@@ -38,17 +38,9 @@ void ConfirmationViewerDialog::setupUi()
             IconFont::html(confirmed ? IconFont::Icon::Check : IconFont::Icon::Warning) + QStringLiteral("  ")
                 + (confirmed ? QStringLiteral("Bestätigt") : QStringLiteral("Offen")));
     }
-    const auto add = [&](const QString &text, void (ConfirmationViewerDialog::*action)()) {
-        auto *button = new QPushButton(text);
-        connect(button, &QPushButton::clicked, this, action);
-        frame.buttons->addWidget(button);
-    };
-    add(QStringLiteral("Drucken"), &ConfirmationViewerDialog::printConfirmation);
-    add(QStringLiteral("PDF Export"), &ConfirmationViewerDialog::exportPdf);
-    frame.buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Schließen"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    frame.buttons->addWidget(close);
+    DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("Drucken"), &ConfirmationViewerDialog::printConfirmation);
+    DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("PDF Export"), &ConfirmationViewerDialog::exportPdf);
+    DocumentViewerFrame::addCloseButton(this, frame.buttons);
 }
 
 void ConfirmationViewerDialog::loadConfirmation()

@@ -33,6 +33,14 @@ void showStatus(QLabel *label, const QColor &colour, const QString &text)
     label->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
 }
 
+void addCloseButton(QDialog *dialog, QHBoxLayout *buttons)
+{
+    buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Schließen"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(close);
+}
+
 bool screenIsDark()
 {
     return ThemeManager::instance()->isDark();

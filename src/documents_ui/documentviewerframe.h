@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
 
 class QDialog;
-class QHBoxLayout;
 class QLabel;
 class QTextEdit;
 
@@ -22,6 +23,18 @@ Widgets build(QDialog *dialog);
 // "<b>Status:</b> <span style='color: #rrggbb;'>text</span>" on the dark
 // strip; the text is rich text already.
 void showStatus(QLabel *label, const QColor &colour, const QString &text);
+
+// A button in the row that runs one of the dialog's own actions.
+template<typename Dialog>
+void addButton(Dialog *dialog, QHBoxLayout *buttons, const QString &text, void (Dialog::*action)())
+{
+    auto *button = new QPushButton(text);
+    QObject::connect(button, &QPushButton::clicked, dialog, action);
+    buttons->addWidget(button);
+}
+
+// Ends the row: the rest pushed to the left, "Schließen" on the right.
+void addCloseButton(QDialog *dialog, QHBoxLayout *buttons);
 
 bool screenIsDark();
 

@@ -57,37 +57,21 @@ InvoiceViewerDialog::~InvoiceViewerDialog() = default;
 
 void InvoiceViewerDialog::setupUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(10);
-    layout->setContentsMargins(15, 15, 15, 15);
-    m_status = new QLabel;
-    m_status->setTextFormat(Qt::RichText);
+    const DocumentViewerFrame::Widgets frame = DocumentViewerFrame::build(this);
+    m_status = frame.status;
+    m_view = frame.view;
     if (m_records.invoice && !m_preview) {
         m_status->setText(statusLine());
         m_status->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
     }
-    layout->addWidget(m_status);
-    m_view = new QTextEdit;
-    m_view->setReadOnly(true);
-    layout->addWidget(m_view);
-    auto *buttons = new QHBoxLayout;
-    const auto add = [&](const QString &text, void (InvoiceViewerDialog::*action)()) {
-        auto *button = new QPushButton(text);
-        connect(button, &QPushButton::clicked, this, action);
-        buttons->addWidget(button);
-    };
     // A preview is printed and sent from the invoice window itself.
     if (!m_preview) {
-        add(QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
-        add(QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
-        add(QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
-        add(QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
+        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
+        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
+        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
+        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
     }
-    buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Schließen"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    DocumentViewerFrame::addCloseButton(this, frame.buttons);
 }
 
 void InvoiceViewerDialog::loadInvoice()

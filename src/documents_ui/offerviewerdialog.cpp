@@ -45,18 +45,9 @@ void OfferViewerDialog::setupUi()
             DocumentViewerFrame::showStatus(m_status, QColor(255, 193, 7), QStringLiteral("Offen"));
         }
     }
-    const auto add = [&](const QString &text, void (OfferViewerDialog::*action)()) {
-        auto *button = new QPushButton(text);
-        button->setEnabled(true);
-        connect(button, &QPushButton::clicked, this, action);
-        frame.buttons->addWidget(button);
-    };
-    add(QStringLiteral("Drucken"), &OfferViewerDialog::printOffer);
-    add(QStringLiteral("PDF Export"), &OfferViewerDialog::exportPdf);
-    frame.buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Schließen"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    frame.buttons->addWidget(close);
+    DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("Drucken"), &OfferViewerDialog::printOffer);
+    DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("PDF Export"), &OfferViewerDialog::exportPdf);
+    DocumentViewerFrame::addCloseButton(this, frame.buttons);
 }
 
 void OfferViewerDialog::loadOffer()
