@@ -689,12 +689,8 @@ void InvoiceDialog::createEmail()
         return;
     if (!BankDetailsCheck::confirmMissing(this, m_store))
         return;
-    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
-    if (address.isEmpty())
-        return;
-    // The mail program sends, so nothing goes out over SMTP from here.
-    const QUrl url = mailtoUrl(address, tr("Rechnung für Buchung #%1").arg(m_booking.id), m_introText->toPlainText());
-    MailProgram::open(url, m_mailOpener);
+    MailProgram::openToGuest(this, m_store, m_booking.guest_id, tr("Rechnung für Buchung #%1").arg(m_booking.id),
+                             m_introText->toPlainText(), m_mailOpener);
 }
 
 void InvoiceDialog::createEmailWithPdf()

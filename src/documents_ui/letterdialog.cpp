@@ -143,10 +143,6 @@ void LetterDialog::createEmail()
 {
     if (!m_store)
         return;
-    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
-    if (address.isEmpty())
-        return;
-    const QUrl url = MailProgram::url(address, QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id), m_body->toPlainText());
-    // The mail program sends, so nothing goes out over SMTP from here.
-    MailProgram::open(url, m_mailOpener);
+    MailProgram::openToGuest(this, m_store, m_booking.guest_id, QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id),
+                             m_body->toPlainText(), m_mailOpener);
 }

@@ -54,4 +54,12 @@ QString checkedGuestAddress(QWidget *parent, const DataStore *store, int guestId
     return address;
 }
 
+void openToGuest(QWidget *parent, const DataStore *store, int guestId, const QString &subject, const QString &body,
+                 const Opener &opener)
+{
+    const QString address = checkedGuestAddress(parent, store, guestId);
+    if (!address.isEmpty())
+        open(url(address, subject, body), opener);
+}
+
 } // namespace MailProgram

@@ -23,5 +23,9 @@ bool open(const QUrl &url, const Opener &opener = {});
 // The guest's address when it can be mailed to; otherwise empty, after a
 // warning that says why.
 QString checkedGuestAddress(QWidget *parent, const DataStore *store, int guestId);
+// A mail to the guest in the mail program, when the address passes that
+// check; the program sends, so nothing goes out over SMTP from here.
+void openToGuest(QWidget *parent, const DataStore *store, int guestId, const QString &subject, const QString &body,
+                 const Opener &opener = {});
 
 } // namespace MailProgram

@@ -141,13 +141,9 @@ void OfferDialog::createEmail()
 {
     if (!m_store)
         return;
-    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
-    if (address.isEmpty())
-        return;
-    // The mail program sends, so nothing goes out over SMTP from here.
-    MailProgram::open(MailProgram::url(address, QStringLiteral("Angebot für Buchung #%1").arg(m_booking.id),
-                                       m_introText->toPlainText()),
-                      m_mailOpener);
+    MailProgram::openToGuest(this, m_store, m_booking.guest_id,
+                             QStringLiteral("Angebot für Buchung #%1").arg(m_booking.id), m_introText->toPlainText(),
+                             m_mailOpener);
 }
 
 void OfferDialog::createEmailWithPdf()
