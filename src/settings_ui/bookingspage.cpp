@@ -108,15 +108,11 @@ QWidget *BookingsPage::createDisplayTab()
     m_labels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_labels->setModel(m_labelModel);
     labelBox->addWidget(m_labels);
-    auto *buttons = new QHBoxLayout;
     QPushButton *add = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addLabel"));
     connect(add, &QPushButton::clicked, this, &BookingsPage::addLabel);
     QPushButton *remove = PageLayout::smallButton(QStringLiteral("-"), QStringLiteral("removeLabel"));
     connect(remove, &QPushButton::clicked, this, &BookingsPage::removeLabel);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    labelBox->addLayout(buttons);
+    labelBox->addLayout(PageLayout::buttonRow({add, remove}));
     column->addWidget(labels);
     column->addStretch();
     return tab;

@@ -1,6 +1,7 @@
 #include "settings_ui/pagelayout.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +52,15 @@ QPushButton *smallButton(const QString &text, const QString &name)
     button->setObjectName(name);
     button->setMaximumWidth(40);
     return button;
+}
+
+QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    row->addStretch();
+    return row;
 }
 
 QTabWidget *tabbedPage(QWidget *page)

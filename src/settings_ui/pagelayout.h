@@ -2,8 +2,10 @@
 
 #include "settings/settingscatalogue.h"
 
+#include <QList>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -23,6 +25,8 @@ QVBoxLayout *insetScrollingColumn(QWidget *page);
 QLabel *wrappedLabel(const QString &text);
 // The narrow "+" and "-" buttons under a list, found by `name`.
 QPushButton *smallButton(const QString &text, const QString &name);
+// Those buttons side by side at the left of their row.
+QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons);
 // Fills `page` from edge to edge with the tab widget returned, to which the
 // caller adds the tabs.
 QTabWidget *tabbedPage(QWidget *page);

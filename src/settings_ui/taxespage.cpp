@@ -60,12 +60,9 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
     m_vatRates->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(m_vatRates, &QTableWidget::cellChanged, this, &TaxesPage::vatCellChanged);
     vatLayout->addWidget(m_vatRates);
-    auto *vatButtons = new QHBoxLayout;
     QPushButton *addRate = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addVatRate"));
     connect(addRate, &QPushButton::clicked, this, &TaxesPage::addVatRate);
-    vatButtons->addWidget(addRate);
-    vatButtons->addStretch();
-    vatLayout->addLayout(vatButtons);
+    vatLayout->addLayout(PageLayout::buttonRow({addRate}));
     column->addWidget(vat);
 
     auto *city = new QGroupBox(tr("Übernachtungssteuer (Bettensteuer, CityTax)"));
@@ -81,15 +78,11 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
     m_cities->setObjectName(QStringLiteral("cities"));
     connect(m_cities, &QListWidget::currentItemChanged, this, &TaxesPage::showCity);
     leftLayout->addWidget(m_cities);
-    auto *cityButtons = new QHBoxLayout;
     QPushButton *addCity = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addCity"));
     connect(addCity, &QPushButton::clicked, this, &TaxesPage::addCity);
     QPushButton *removeCity = PageLayout::smallButton(QStringLiteral("-"), QStringLiteral("removeCity"));
     connect(removeCity, &QPushButton::clicked, this, &TaxesPage::removeCity);
-    cityButtons->addWidget(addCity);
-    cityButtons->addWidget(removeCity);
-    cityButtons->addStretch();
-    leftLayout->addLayout(cityButtons);
+    leftLayout->addLayout(PageLayout::buttonRow({addCity, removeCity}));
     m_editorPanel = new QWidget;
     m_editorPanel->setObjectName(QStringLiteral("cityEditorPanel"));
     m_editorLayout = new QVBoxLayout(m_editorPanel);
