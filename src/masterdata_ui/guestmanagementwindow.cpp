@@ -198,6 +198,16 @@ QWidget *GuestManagementWindow::createPanelHeader(const QString &title, const QS
     return header;
 }
 
+QWidget *GuestManagementWindow::createPanel(const QString &objectName)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return panel;
+}
+
 QWidget *GuestManagementWindow::createPanelToolbar(QWidget *parent)
 {
     auto *toolbar = new QWidget(parent);
@@ -220,11 +230,8 @@ QPushButton *GuestManagementWindow::createIconButton(QWidget *parent, IconFont::
 
 QWidget *GuestManagementWindow::createSidebar()
 {
-    auto *sidebar = new QWidget;
-    sidebar->setObjectName(QStringLiteral("guestSidebar"));
-    auto *layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *sidebar = createPanel(QStringLiteral("guestSidebar"));
+    auto *layout = static_cast<QVBoxLayout *>(sidebar->layout());
     layout->addWidget(createPanelHeader(tr("Gruppen"), tr("Filter nach Kategorie")));
 
     guestGroupModel = new GuestGroupListModel(this);
@@ -255,11 +262,8 @@ QWidget *GuestManagementWindow::createSidebar()
 
 QWidget *GuestManagementWindow::createListPanel()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("guestListPanel"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *panel = createPanel(QStringLiteral("guestListPanel"));
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
     layout->addWidget(createPanelHeader(tr("Adressen"), tr("Gäste und Kontakte")));
 
     auto *searchRow = new QWidget(panel);
@@ -325,11 +329,8 @@ QWidget *GuestManagementWindow::createListPanel()
 
 QWidget *GuestManagementWindow::createDetailPanel()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("guestDetailPanel"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *panel = createPanel(QStringLiteral("guestDetailPanel"));
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
 
     auto *header = new QWidget(panel);
     header->setObjectName(QStringLiteral("guestDetailHeader"));

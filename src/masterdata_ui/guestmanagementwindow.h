@@ -132,6 +132,8 @@ private:
     QWidget *createSidebar();
     QWidget *createListPanel();
     QWidget *createDetailPanel();
+    // A column of the window, flush to its edges, in a QVBoxLayout.
+    QWidget *createPanel(const QString &objectName);
     QWidget *createPanelHeader(const QString &title, const QString &subtitle);
     QWidget *createPanelToolbar(QWidget *parent);
     QPushButton *createIconButton(QWidget *parent, IconFont::Icon icon, const QString &toolTip);
