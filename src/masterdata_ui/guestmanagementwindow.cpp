@@ -160,19 +160,11 @@ void GuestManagementWindow::setupUi()
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(10);
     buttonRow->setContentsMargins(4, 4, 4, 4);
-    selectButton = new QPushButton(tr("Auswählen"), root);
-    selectButton->setProperty("variant", QStringLiteral("primary"));
-    selectButton->setMinimumHeight(36);
-    selectButton->setMinimumWidth(140);
+    selectButton = createPrimaryButton(tr("Auswählen"), 140, root);
     connect(selectButton, &QPushButton::clicked, this, &GuestManagementWindow::onSelectGuest);
-    selectButton->hide();
     buttonRow->addWidget(selectButton);
-    addToBookingButton = new QPushButton(root);
-    addToBookingButton->setProperty("variant", QStringLiteral("primary"));
-    addToBookingButton->setMinimumHeight(36);
-    addToBookingButton->setMinimumWidth(220);
+    addToBookingButton = createPrimaryButton(QString(), 220, root);
     connect(addToBookingButton, &QPushButton::clicked, this, &GuestManagementWindow::onAddToBooking);
-    addToBookingButton->hide();
     buttonRow->addWidget(addToBookingButton);
     buttonRow->addStretch();
     rootLayout->addLayout(buttonRow);
@@ -206,6 +198,16 @@ QWidget *GuestManagementWindow::createPanel(const QString &objectName)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return panel;
+}
+
+QPushButton *GuestManagementWindow::createPrimaryButton(const QString &text, int minimumWidth, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setProperty("variant", QStringLiteral("primary"));
+    button->setMinimumHeight(36);
+    button->setMinimumWidth(minimumWidth);
+    button->hide();
+    return button;
 }
 
 QWidget *GuestManagementWindow::createPanelToolbar(QWidget *parent)
