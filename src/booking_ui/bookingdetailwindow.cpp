@@ -142,16 +142,9 @@ QWidget *BookingDetailWindow::createOverviewTab()
     QVBoxLayout *right = parts.right;
 
     left->addWidget(new QLabel(tr("Buchungsnotizen:"), page));
-    auto *bookingNotes = new QTextEdit(page);
-    bookingNotes->setMinimumHeight(100);
-    bookingNotes->setPlaceholderText(tr("Buchungsnotizen..."));
-    left->addWidget(bookingNotes);
-    m_notesEdit = bookingNotes; // replaced by the notes tab's editor
+    m_notesEdit = parts.addNotesEdit(tr("Buchungsnotizen..."), page); // replaced by the notes tab's editor
     left->addWidget(new QLabel(tr("Weitere Notizen:"), page));
-    m_furtherNotesEdit = new QTextEdit(page);
-    m_furtherNotesEdit->setMinimumHeight(100);
-    m_furtherNotesEdit->setPlaceholderText(tr("Weitere Notizen..."));
-    left->addWidget(m_furtherNotesEdit);
+    m_furtherNotesEdit = parts.addNotesEdit(tr("Weitere Notizen..."), page);
     left->addStretch();
 
     auto *checkRow = new QHBoxLayout;

@@ -146,8 +146,7 @@ void BookingDetailWindow::selectMainContact()
     request.store = m_store;
     request.editor = this;
     request.bookingId = m_booking.id;
-    const Room *room = m_store->reference().roomById(m_booking.room_id);
-    request.bookingLabel = room ? room->name : QString::number(m_booking.id);
+    request.bookingLabel = GuestChooser::bookingLabel(m_store, m_booking);
     // The guest window may outlive this window.
     QPointer<BookingDetailWindow> self(this);
     m_services.chooseGuest(request, [self](const Guest &guest) {

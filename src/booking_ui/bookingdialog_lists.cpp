@@ -139,8 +139,7 @@ void BookingDialog::addNewGuest()
     if (booking.id <= 0) {
         request.bookingLabel = tr("Neue Buchung");
     } else {
-        const Room *room = dataStore ? dataStore->reference().roomById(booking.room_id) : nullptr;
-        request.bookingLabel = room ? room->name : QString::number(booking.id);
+        request.bookingLabel = GuestChooser::bookingLabel(dataStore, booking);
     }
     QPointer<BookingDialog> self(this);
     windowServices.chooseGuest(request, [self](const Guest &guest) {

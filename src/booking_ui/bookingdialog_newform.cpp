@@ -91,15 +91,9 @@ QWidget *BookingDialog::createBookingTab()
     noteTemplateCombo->setMinimumWidth(200);
     addRow(left, tr("Notiz hinzufügen:"), {noteTemplateCombo});
 
-    notesEdit = new QTextEdit(bookingPage);
-    notesEdit->setMinimumHeight(100);
-    notesEdit->setPlaceholderText(tr("Buchungsnotizen..."));
-    left->addWidget(notesEdit);
+    notesEdit = parts.addNotesEdit(tr("Buchungsnotizen..."), bookingPage);
     left->addWidget(new QLabel(tr("Weitere Notizen:"), bookingPage));
-    furtherNotesEdit = new QTextEdit(bookingPage);
-    furtherNotesEdit->setMinimumHeight(100);
-    furtherNotesEdit->setPlaceholderText(tr("Weitere Notizen..."));
-    left->addWidget(furtherNotesEdit);
+    furtherNotesEdit = parts.addNotesEdit(tr("Weitere Notizen..."), bookingPage);
     left->addStretch();
 
     // Right column.

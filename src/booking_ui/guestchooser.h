@@ -6,6 +6,7 @@
 
 #include "model/guest.h"
 
+struct Booking;
 class DataStore;
 class QWidget;
 
@@ -22,6 +23,10 @@ struct Request {
     int bookingId = 0;
     QString bookingLabel;
 };
+
+// A stored booking's label in the guest window: its room's name, or its
+// number when the room is gone.
+QString bookingLabel(const DataStore *store, const Booking &booking);
 
 using Chosen = std::function<void(const Guest &guest)>;
 // Opens the window and calls `chosen` with the guest the user picks;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -406,4 +407,13 @@ StayPage StayPage::build(QWidget *page, DataStore *store)
     parts.form = new StayForm(store, page);
     parts.left->addWidget(parts.form);
     return parts;
+}
+
+QTextEdit *StayPage::addNotesEdit(const QString &placeholder, QWidget *page) const
+{
+    auto *edit = new QTextEdit(page);
+    edit->setMinimumHeight(100);
+    edit->setPlaceholderText(placeholder);
+    left->addWidget(edit);
+    return edit;
 }

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QSpinBox;
+class QTextEdit;
 class QTimeEdit;
 
 // What the stay form edits of a booking.
@@ -137,4 +138,6 @@ struct StayPage {
     QVBoxLayout *right = nullptr;
 
     static StayPage build(QWidget *page, DataStore *store);
+    // Appends a notes editor to the left column.
+    QTextEdit *addNotesEdit(const QString &placeholder, QWidget *page) const;
 };

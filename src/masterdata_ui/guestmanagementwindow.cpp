@@ -160,19 +160,11 @@ void GuestManagementWindow::setupUi()
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(10);
     buttonRow->setContentsMargins(4, 4, 4, 4);
-    selectButton = new QPushButton(tr("Auswählen"), root);
-    selectButton->setProperty("variant", QStringLiteral("primary"));
-    selectButton->setMinimumHeight(36);
-    selectButton->setMinimumWidth(140);
+    selectButton = createPrimaryButton(tr("Auswählen"), 140, root);
     connect(selectButton, &QPushButton::clicked, this, &GuestManagementWindow::onSelectGuest);
-    selectButton->hide();
     buttonRow->addWidget(selectButton);
-    addToBookingButton = new QPushButton(root);
-    addToBookingButton->setProperty("variant", QStringLiteral("primary"));
-    addToBookingButton->setMinimumHeight(36);
-    addToBookingButton->setMinimumWidth(220);
+    addToBookingButton = createPrimaryButton(QString(), 220, root);
     connect(addToBookingButton, &QPushButton::clicked, this, &GuestManagementWindow::onAddToBooking);
-    addToBookingButton->hide();
     buttonRow->addWidget(addToBookingButton);
     buttonRow->addStretch();
     rootLayout->addLayout(buttonRow);
@@ -198,6 +190,26 @@ QWidget *GuestManagementWindow::createPanelHeader(const QString &title, const QS
     return header;
 }
 
+QWidget *GuestManagementWindow::createPanel(const QString &objectName)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return panel;
+}
+
+QPushButton *GuestManagementWindow::createPrimaryButton(const QString &text, int minimumWidth, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setProperty("variant", QStringLiteral("primary"));
+    button->setMinimumHeight(36);
+    button->setMinimumWidth(minimumWidth);
+    button->hide();
+    return button;
+}
+
 QWidget *GuestManagementWindow::createPanelToolbar(QWidget *parent)
 {
     auto *toolbar = new QWidget(parent);
@@ -220,11 +232,8 @@ QPushButton *GuestManagementWindow::createIconButton(QWidget *parent, IconFont::
 
 QWidget *GuestManagementWindow::createSidebar()
 {
-    auto *sidebar = new QWidget;
-    sidebar->setObjectName(QStringLiteral("guestSidebar"));
-    auto *layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *sidebar = createPanel(QStringLiteral("guestSidebar"));
+    auto *layout = static_cast<QVBoxLayout *>(sidebar->layout());
     layout->addWidget(createPanelHeader(tr("Gruppen"), tr("Filter nach Kategorie")));
 
     guestGroupModel = new GuestGroupListModel(this);
@@ -255,11 +264,8 @@ QWidget *GuestManagementWindow::createSidebar()
 
 QWidget *GuestManagementWindow::createListPanel()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("guestListPanel"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *panel = createPanel(QStringLiteral("guestListPanel"));
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
     layout->addWidget(createPanelHeader(tr("Adressen"), tr("Gäste und Kontakte")));
 
     auto *searchRow = new QWidget(panel);
@@ -325,11 +331,8 @@ QWidget *GuestManagementWindow::createListPanel()
 
 QWidget *GuestManagementWindow::createDetailPanel()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("guestDetailPanel"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *panel = createPanel(QStringLiteral("guestDetailPanel"));
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
 
     auto *header = new QWidget(panel);
     header->setObjectName(QStringLiteral("guestDetailHeader"));

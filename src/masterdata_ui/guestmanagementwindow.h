@@ -132,8 +132,13 @@ private:
     QWidget *createSidebar();
     QWidget *createListPanel();
     QWidget *createDetailPanel();
+    // A column of the window, flush to its edges, in a QVBoxLayout.
+    QWidget *createPanel(const QString &objectName);
     QWidget *createPanelHeader(const QString &title, const QString &subtitle);
     QWidget *createPanelToolbar(QWidget *parent);
+    // The window's large actions start hidden: each shows only in the mode
+    // that offers it.
+    QPushButton *createPrimaryButton(const QString &text, int minimumWidth, QWidget *parent);
     QPushButton *createIconButton(QWidget *parent, IconFont::Icon icon, const QString &toolTip);
     // The first group becomes current, and the list shows its guests.
     void refreshGroupTree();

@@ -293,12 +293,8 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     // Save row.
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
-    saveButton = new QPushButton(tr("Gast speichern"), content);
-    saveButton->setProperty("variant", QStringLiteral("primary"));
-    saveButton->setMinimumHeight(36);
-    saveButton->setMinimumWidth(160);
+    saveButton = createPrimaryButton(tr("Gast speichern"), 160, content);
     connect(saveButton, &QPushButton::clicked, this, &GuestManagementWindow::saveCurrentGuest);
-    saveButton->hide();
     saveRow->addWidget(saveButton);
     saveRow->addStretch();
     layout->addLayout(saveRow);
