@@ -861,6 +861,27 @@ void BookingRepository::recomputeGroupDates(int groupId)
     }
 }
 
+// A group takes its contact, name and days from its main booking, when there is one.
+void BookingRepository::ensureGroup(int groupId, const Booking *main, const RecordList<Guest> &guests)
+{
+    const bool exists = std::any_of(m_bookingGroups->cbegin(), m_bookingGroups->cend(),
+                                    [groupId](const BookingGroup &g) { return g.id == groupId; });
+    if (exists)
+        return;
+    BookingGroup group;
+    group.id = groupId;
+    group.group_type = groupTypeName();
+    if (main) {
+        group.contact_guest_id = main->guest_id;
+        group.name = groupName(groupId, main->guest_id, guests);
+        group.start_date = main->start_date.date();
+        group.end_date = main->end_date.date();
+    }
+    group.created_at = QDateTime::currentDateTime();
+    group.updated_at = group.created_at;
+    m_bookingGroups->append(group);
+}
+
 int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
                                           const RecordList<Guest> &guests)
 {
@@ -873,21 +894,7 @@ int BookingRepository::createGroupBooking(int bookingId, int contactGuestId,
     if (contactGuestId > 0)
         changed.guest_id = contactGuestId;
     updateBooking(changed);
-
-    const bool exists = std::any_of(m_bookingGroups->cbegin(), m_bookingGroups->cend(),
-                                    [bookingId](const BookingGroup &g) { return g.id == bookingId; });
-    if (!exists) {
-        BookingGroup group;
-        group.id = bookingId;
-        group.group_type = groupTypeName();
-        group.contact_guest_id = changed.guest_id;
-        group.name = groupName(bookingId, changed.guest_id, guests);
-        group.start_date = changed.start_date.date();
-        group.end_date = changed.end_date.date();
-        group.created_at = QDateTime::currentDateTime();
-        group.updated_at = group.created_at;
-        m_bookingGroups->append(group);
-    }
+    ensureGroup(bookingId, &changed, guests);
 
     RecordIds::keepAbove(*m_nextId, bookingId);
     return bookingId;
@@ -902,23 +909,7 @@ bool BookingRepository::addBookingToGroup(int bookingId, int groupId, const Reco
     Booking changed = *found;
     changed.group_id = groupId;
     updateBooking(changed);
-
-    const bool exists = std::any_of(m_bookingGroups->cbegin(), m_bookingGroups->cend(),
-                                    [groupId](const BookingGroup &g) { return g.id == groupId; });
-    if (!exists) {
-        BookingGroup group;
-        group.id = groupId;
-        group.group_type = groupTypeName();
-        if (const Booking *main = bookingById(groupId)) {
-            group.contact_guest_id = main->guest_id;
-            group.name = groupName(groupId, main->guest_id, guests);
-            group.start_date = main->start_date.date();
-            group.end_date = main->end_date.date();
-        }
-        group.created_at = QDateTime::currentDateTime();
-        group.updated_at = group.created_at;
-        m_bookingGroups->append(group);
-    }
+    ensureGroup(groupId, bookingById(groupId), guests);
     recomputeGroupDates(groupId);
     return true;
 }

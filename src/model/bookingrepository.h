@@ -193,6 +193,7 @@ private:
     int takeNextId();
     void spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now);
     static QString groupName(int groupId, int contactGuestId, const RecordList<Guest> &guests);
+    void ensureGroup(int groupId, const Booking *main, const RecordList<Guest> &guests);
     QList<Booking> copiesAt(const QHash<int, QList<int>> &index, int key) const;
     QList<int> overlappingPositions(const QDateTime &start, const QDateTime &end,
                                     bool listOrder) const;

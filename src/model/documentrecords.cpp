@@ -150,8 +150,7 @@ int DocumentRecords::addEmailTemplate(EmailTemplate &emailTemplate)
     return addTo(ModelChange::EmailTemplate, &ModelData::email_templates, emailTemplate,
                  [this](EmailTemplate &added) {
                      stampAdded(added);
-                     if (added.is_default)
-                         clearOtherDefaults(d().email_templates, added.type, added.id);
+                     clearOtherDefaults(d().email_templates, added);
                  });
 }
 
@@ -160,8 +159,7 @@ bool DocumentRecords::updateEmailTemplate(const EmailTemplate &emailTemplate)
     return updateIn(ModelChange::EmailTemplate, &ModelData::email_templates, emailTemplate,
                     [this](EmailTemplate &stored) {
                         stampUpdated(stored);
-                        if (stored.is_default)
-                            clearOtherDefaults(d().email_templates, stored.type, stored.id);
+                        clearOtherDefaults(d().email_templates, stored);
                     });
 }
 

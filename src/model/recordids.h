@@ -25,6 +25,16 @@ inline void keepAbove(int &nextId, int id)
         nextId = id < Last ? id + 1 : Last + 1;
 }
 
+// The id a record is saved under: its own, with the counter kept above
+// it, or the next one when it has none (0 when none is left).
+inline int ownOrTake(int &nextId, int id)
+{
+    if (id == 0)
+        return take(nextId);
+    keepAbove(nextId, id);
+    return id;
+}
+
 // Whether `count` more ids can be taken.
 inline bool haveRoom(int nextId, int count)
 {

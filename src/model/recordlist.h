@@ -27,6 +27,25 @@ class RecordList
 {
     using Chunk = QList<T>;
 
+    // One step of either iterator: the record after a chunk's last is the
+    // next chunk's first.
+    static void stepForward(const QList<Chunk> &chunks, qsizetype &chunk, qsizetype &offset)
+    {
+        if (++offset >= chunks.at(chunk).size()) {
+            ++chunk;
+            offset = 0;
+        }
+    }
+    static void stepBack(const QList<Chunk> &chunks, qsizetype &chunk, qsizetype &offset)
+    {
+        if (offset == 0) {
+            --chunk;
+            offset = chunks.at(chunk).size() - 1;
+        } else {
+            --offset;
+        }
+    }
+
 public:
     static constexpr qsizetype ChunkSize = 256;
 
@@ -351,10 +370,7 @@ public:
         const T *operator->() const { return &**this; }
         const_iterator &operator++()
         {
-            if (++m_offset >= m_chunks->at(m_chunk).size()) {
-                ++m_chunk;
-                m_offset = 0;
-            }
+            stepForward(*m_chunks, m_chunk, m_offset);
             return *this;
         }
         const_iterator operator++(int)
@@ -365,12 +381,7 @@ public:
         }
         const_iterator &operator--()
         {
-            if (m_offset == 0) {
-                --m_chunk;
-                m_offset = m_chunks->at(m_chunk).size() - 1;
-            } else {
-                --m_offset;
-            }
+            stepBack(*m_chunks, m_chunk, m_offset);
             return *this;
         }
         const_iterator operator--(int)
@@ -412,10 +423,7 @@ public:
         T *operator->() const { return &**this; }
         iterator &operator++()
         {
-            if (++m_offset >= m_list->m_chunks.at(m_chunk).size()) {
-                ++m_chunk;
-                m_offset = 0;
-            }
+            stepForward(m_list->m_chunks, m_chunk, m_offset);
             return *this;
         }
         iterator operator++(int)
@@ -426,12 +434,7 @@ public:
         }
         iterator &operator--()
         {
-            if (m_offset == 0) {
-                --m_chunk;
-                m_offset = m_list->m_chunks.at(m_chunk).size() - 1;
-            } else {
-                --m_offset;
-            }
+            stepBack(m_list->m_chunks, m_chunk, m_offset);
             return *this;
         }
         iterator operator--(int)

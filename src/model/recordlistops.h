@@ -156,11 +156,14 @@ void keepADefault(L &list, const T &removed)
         list.first().is_default = true;
 }
 
-// At most one default per e-mail template type.
-inline void clearOtherDefaults(QList<EmailTemplate> &templates, const QString &type, int keepId)
+// At most one default per e-mail template type: a saved default takes the
+// mark from the others of its type.
+inline void clearOtherDefaults(QList<EmailTemplate> &templates, const EmailTemplate &saved)
 {
+    if (!saved.is_default)
+        return;
     for (EmailTemplate &t : templates) {
-        if (t.id != keepId && t.type == type)
+        if (t.id != saved.id && t.type == saved.type)
             t.is_default = false;
     }
 }

@@ -42,10 +42,7 @@ template<typename T, template<typename> class L, typename Prepare>
 int ModelService::saveTo(ModelChange::Kind kind, L<T> ModelData::*list, T &record, Prepare prepare)
 {
     const auto save = [&] {
-        if (record.id == 0)
-            record.id = RecordIds::take(d().next_id);
-        else
-            RecordIds::keepAbove(d().next_id, record.id);
+        record.id = RecordIds::ownOrTake(d().next_id, record.id);
         if (record.id == 0)
             return 0; // no id left
         prepare(record);

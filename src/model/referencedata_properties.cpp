@@ -83,10 +83,7 @@ int ReferenceData::addProperty(Property &property)
 
 int ReferenceData::addPropertyNoLock(Property &property)
 {
-    if (property.id == 0)
-        property.id = RecordIds::take(d().next_id);
-    else
-        RecordIds::keepAbove(d().next_id, property.id);
+    property.id = RecordIds::ownOrTake(d().next_id, property.id);
     if (property.id == 0)
         return 0; // no id left
     if (property.color.isEmpty())

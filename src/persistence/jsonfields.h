@@ -94,15 +94,14 @@ struct Codec<FieldForm::Date> {
     static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
 
+// Left out when unset; read like the plain form.
 template<>
-struct Codec<FieldForm::DateIfSet> {
+struct Codec<FieldForm::DateIfSet> : Codec<FieldForm::Date> {
     static void write(QJsonObject &o, QLatin1String key, const QDate &date)
     {
         if (date.isValid())
             o.insert(key, dateToJsonText(date));
     }
-    template<typename V>
-    static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
 
 template<>
@@ -116,14 +115,12 @@ struct Codec<FieldForm::DateTime> {
 };
 
 template<>
-struct Codec<FieldForm::DateTimeIfSet> {
+struct Codec<FieldForm::DateTimeIfSet> : Codec<FieldForm::DateTime> {
     static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
     {
         if (stamp.isValid())
             o.insert(key, dateTimeToJsonText(stamp));
     }
-    template<typename V>
-    static void read(const V &v, QDateTime &member) { member = readJsonDateTime(v); }
 };
 
 template<>

@@ -35,17 +35,31 @@ QDate readJsonDate(const QJsonValue &value)
     return readJsonDateText(readJsonText(value));
 }
 
-QDate readJsonDateText(const QString &text)
+// Nearly every stamp of a file is in one of its own forms; the rest go the
+// long way, with the older forms after ISO.
+template<typename Stamp, typename Quick>
+static Stamp readStampText(const QString &text, Quick quick, Stamp (*parse)(const QString &))
 {
-    QDate quick;
-    if (IsoDateTime::quickDate(text, quick))
-        return quick;
+    Stamp stamp;
+    if (quick(text, stamp))
+        return stamp;
     if (text.isEmpty())
-        return QDate();
+        return Stamp();
+    return parse(text);
+}
+
+static QDate parseDate(const QString &text)
+{
     const QDate iso = QDate::fromString(text, Qt::ISODate);
     if (iso.isValid())
         return iso;
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate readJsonDateText(const QString &text)
+{
+    return readStampText(
+        text, [](QStringView t, QDate &out) { return IsoDateTime::quickDate(t, out); }, parseDate);
 }
 
 static QDateTime parseDateTime(const QString &text)
@@ -71,14 +85,8 @@ QDateTime readJsonDateTime(const QJsonValue &value)
 
 QDateTime readJsonDateTimeText(const QString &text)
 {
-    // Nearly every stamp of a file is in one of its own forms; the rest go
-    // the long way, with the older forms after ISO.
-    QDateTime quick;
-    if (IsoDateTime::quickDateTime(text, quick))
-        return quick;
-    if (text.isEmpty())
-        return QDateTime();
-    return parseDateTime(text);
+    return readStampText(
+        text, [](QStringView t, QDateTime &out) { return IsoDateTime::quickDateTime(t, out); }, parseDateTime);
 }
 
 bool readJsonBool(const QJsonObject &object, const QString &key, bool defaultValue)
