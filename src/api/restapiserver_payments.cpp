@@ -12,6 +12,7 @@
 namespace {
 
 using RestHandlerKit::fail;
+using RestHandlerKit::onServiceWithBody;
 
 ApiResponse stripeMissing()
 {
