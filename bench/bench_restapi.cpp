@@ -582,8 +582,10 @@ QUELMONT_BENCH(bench_restapi)
 
     std::printf("body %lld bytes, %d connections, 2 wrk threads, %d s each, %d server threads%s\n",
                 qint64(body.size()), g_connections, seconds, limits.threads, transportOnly ? ", transport only" : "");
+    qint64 failedOurs = 0;
     for (bool close : {false, true}) {
         const Figures a = runWrk(ours, path, close, seconds, &probe);
+        failedOurs += a.failed;
         const Figures b = runWrk(theirs, "/bench", close, seconds, nullptr);
         std::printf("%-17s quelmont %7.0f req/s p50 %-7s p99 %-7s failed %lld | nginx %7.0f req/s p50 %-7s p99 %-7s "
                     "failed %lld | ratio %.2f | GUI gap max %lld ms, %d edits, longest %lld ms\n",
@@ -592,7 +594,8 @@ QUELMONT_BENCH(bench_restapi)
                     b.rps > 0 ? a.rps / b.rps : 0.0, a.longestGapMs, a.edits, a.longestEditMs);
     }
     std::printf("requests logged and counted: %lld\n", server.metrics().totalRequests());
+    std::printf("limit: no failed request (non-2xx answer or socket error) %s\n", BenchTiming::verdict(failedOurs == 0));
     nginx.terminate();
     nginx.waitForFinished(3000);
-    return 0;
+    return failedOurs == 0 ? 0 : 1;
 }

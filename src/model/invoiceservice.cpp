@@ -162,8 +162,10 @@ struct PaidState {
     }
 };
 
-// What updateInvoicePaymentState makes of the invoice's paid state.
-PaidState derivedPaidState(const Invoice &invoice)
+// What updateInvoicePaymentState makes of the invoice's paid state; the
+// paid date only withDate (comparing dates costs a local-time conversion
+// per entry).
+PaidState derivedPaidState(const Invoice &invoice, bool withDate = true)
 {
     PaidState state(invoice);
     if (isCancelled(invoice)) {
@@ -175,7 +177,7 @@ PaidState derivedPaidState(const Invoice &invoice)
     const qint64 sum = paymentsSumCents(invoice);
     QDateTime latest;
     for (const InvoicePayment &p : invoice.payments) {
-        if (p.payment_date.isValid() && (!latest.isValid() || p.payment_date > latest))
+        if (withDate && p.payment_date.isValid() && (!latest.isValid() || p.payment_date > latest))
             latest = p.payment_date;
     }
 
@@ -248,6 +250,18 @@ bool InvoiceService::isInvoiceSettled(const Invoice &invoice)
     return isCancelled(invoice) || invoice.is_paid
            || (invoice.total_amount > 0
                && invoice.paid_amount >= invoice.total_amount - kToleranceCents);
+}
+
+qint64 InvoiceService::openCentsAfterEntries(const Invoice &invoice)
+{
+    // Without entries the stored state stands (a cancelled invoice counts
+    // as settled either way); only entries need the recount.
+    if (invoice.payments.isEmpty())
+        return isInvoiceSettled(invoice) ? 0 : std::max<qint64>(0, invoice.total_amount - invoice.paid_amount);
+    const PaidState state = derivedPaidState(invoice, false);
+    const bool settled = isCancelled(invoice) || state.isPaid
+                         || (invoice.total_amount > 0 && state.paidAmount >= invoice.total_amount - kToleranceCents);
+    return settled ? 0 : std::max<qint64>(0, invoice.total_amount - state.paidAmount);
 }
 
 // ---- Paying and unpaying ---------------------------------------------------

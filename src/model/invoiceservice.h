@@ -49,6 +49,9 @@ public:
     void updateInvoicePaymentStates();
     // Cancelled, marked paid, or paid up to the total.
     static bool isInvoiceSettled(const Invoice &invoice);
+    // What is open on the invoice once updateInvoicePaymentState has run on
+    // it, in cents: 0 when settled. Copies nothing and reads no dates.
+    static qint64 openCentsAfterEntries(const Invoice &invoice);
 
     // ---- Paying (false for an unknown invoice) ----
     // Records what is still open as one entry dated paidDate (today when

@@ -107,7 +107,10 @@ public:
     const QList<BankTransaction> &transactions() const { return m_transactions; }
     const BankStatementSummary &summary() const { return m_summary; }
 
-    // Matching (statementmatcher.cpp). A null model does nothing.
+    // Matching (statementmatcher.cpp). A null model does nothing. match()
+    // runs the invoice pass and then the booking pass on one reading of
+    // the model: bookings, surnames and totals are taken once per import.
+    void match(const DataStore *store);
     void matchInvoices(const DataStore *store);
     void matchBookings(const DataStore *store);
     void setManualMatch(int index, int invoiceId, double amount);
@@ -116,6 +119,9 @@ public:
     void markAlreadyImported(const DataStore *store);
 
 private:
+    class MatchContext;
+    void matchInvoices(MatchContext &context);
+    void matchBookings(MatchContext &context);
     bool parseCsv(const QString &content, QChar separator, QString *error);
     void appendTransaction(BankTransaction transaction);
     void finishCsvSummary();

@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -96,16 +97,7 @@ namespace StatementMatcher {
 
 qint64 openCents(const Invoice &invoice)
 {
-    // Without entries the stored state stands (a cancelled invoice counts
-    // as settled either way); only entries need the model's recount.
-    if (invoice.payments.isEmpty())
-        return InvoiceService::isInvoiceSettled(invoice) ? 0
-                                                         : std::max<qint64>(0, invoice.total_amount - invoice.paid_amount);
-    Invoice copy = invoice;
-    InvoiceService::updateInvoicePaymentState(copy);
-    if (InvoiceService::isInvoiceSettled(copy))
-        return 0;
-    return std::max<qint64>(0, copy.total_amount - copy.paid_amount);
+    return InvoiceService::openCentsAfterEntries(invoice);
 }
 
 bool isOpen(const Invoice &invoice)
@@ -219,56 +211,82 @@ void BankStatementParser::markAlreadyImported(const DataStore *store)
 
 namespace {
 
-// Positions in a list by a text key, for many lookups of pieces of other
-// texts: one open-addressing table over the keys, looked up by views, so a
-// lookup allocates nothing. A key may stand for several positions.
-class KeyIndex
+// Entries by a hash: one open-addressing table over the entries' hashes,
+// made in one pass after the last add. An entry is a number the caller
+// gives meaning to; a hash may stand for several entries, and an entry may
+// come back for another key of the same hash.
+class HashTable
 {
 public:
-    void reserve(qsizetype size)
-    {
-        m_keys.reserve(size);
-        m_hashes.reserve(size);
-        m_positions.reserve(size);
-    }
-    void add(const QString &key, int position)
-    {
-        m_keys.append(key);
-        m_hashes.append(qHash(QStringView(key)));
-        m_positions.append(position);
-    }
-    // After the last add, before the first lookup.
+    void reserve(qsizetype size) { m_hashes.reserve(size); }
+    // The entry's number is its order of adding, from 0.
+    void add(size_t hash) { m_hashes.append(hash); }
+    qsizetype size() const { return m_hashes.size(); }
     void build()
     {
         qsizetype size = 16;
-        while (size < 2 * m_keys.size())
+        while (size < 2 * m_hashes.size())
             size *= 2;
         m_mask = size_t(size - 1);
         m_slots.fill(0, size);
-        for (qsizetype e = 0; e < m_keys.size(); ++e) {
+        for (qsizetype e = 0; e < m_hashes.size(); ++e) {
             size_t slot = m_hashes.at(e) & m_mask;
             while (m_slots.at(slot) != 0)
                 slot = (slot + 1) & m_mask;
             m_slots[slot] = int(e + 1);
         }
     }
-    bool isEmpty() const { return m_keys.isEmpty(); }
-    void collect(QStringView key, QList<int> &into) const
+    template<typename Each>
+    void forEach(size_t hash, Each each) const
     {
-        const size_t hash = qHash(key);
+        if (m_slots.isEmpty())
+            return;
         for (size_t slot = hash & m_mask; m_slots.at(slot) != 0; slot = (slot + 1) & m_mask) {
             const int e = m_slots.at(slot) - 1;
-            if (m_hashes.at(e) == hash && m_keys.at(e) == key)
-                into.append(m_positions.at(e));
+            if (m_hashes.at(e) == hash)
+                each(e);
         }
     }
 
 private:
-    QList<QString> m_keys;
     QList<size_t> m_hashes;
-    QList<int> m_positions;
     QList<int> m_slots; // entry + 1, 0 for a free slot
     size_t m_mask = 0;
+};
+
+// Positions in a list by a text key, for many lookups of pieces of other
+// texts, looked up by views, so a lookup allocates nothing. A key may stand
+// for several positions.
+class KeyIndex
+{
+public:
+    void reserve(qsizetype size)
+    {
+        m_keys.reserve(size);
+        m_table.reserve(size);
+        m_positions.reserve(size);
+    }
+    void add(const QString &key, int position)
+    {
+        m_keys.append(key);
+        m_table.add(qHash(QStringView(key)));
+        m_positions.append(position);
+    }
+    // After the last add, before the first lookup.
+    void build() { m_table.build(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    void collect(QStringView key, QList<int> &into) const
+    {
+        m_table.forEach(qHash(key), [&](int e) {
+            if (m_keys.at(e) == key)
+                into.append(m_positions.at(e));
+        });
+    }
+
+private:
+    QList<QString> m_keys;
+    HashTable m_table;
+    QList<int> m_positions;
 };
 
 // Positions in a list, looked up by the whole-word pieces of a text.
@@ -320,41 +338,50 @@ private:
 // amount in cents, looked up by the folded words and the amount of a
 // statement line. With real names a surname alone has hundreds of
 // candidates; a match needs the amount too, and with it there are few.
-// The keys are kept only as hashes in one sorted list: a position may come
-// back for another key of the same hash, so the caller checks name and
-// amount of every candidate, as it must anyway.
+// The keys are kept only as hashes: a position may come back for another
+// key of the same hash, so the caller checks name and amount of every
+// candidate, as it must anyway.
 class NameAmountIndex
 {
 public:
-    void reserve(qsizetype size) { m_entries.reserve(size); }
+    void reserve(qsizetype size)
+    {
+        m_table.reserve(size);
+        m_positions.reserve(size);
+    }
     void add(const QStringList &surname, qint64 cents, int position)
     {
-        if (!surname.isEmpty())
-            m_entries.append(Entry{hashOf(surname.first(), cents), position});
+        if (surname.isEmpty())
+            return;
+        m_table.add(hashOf(surname.first(), cents));
+        m_positions.append(position);
     }
     // After the last add, before the first lookup.
-    void build() { std::sort(m_entries.begin(), m_entries.end()); }
+    void build() { m_table.build(); }
+    // After build(): what a line has just paid leaves a new amount open on
+    // that position, which a later line may pay. These few sit beside the
+    // table.
+    void addLate(const QStringList &surname, qint64 cents, int position)
+    {
+        if (!surname.isEmpty() && cents > 0)
+            m_late[hashOf(surname.first(), cents)].append(position);
+    }
     void collect(const QStringList &words, qint64 cents, QList<int> &into) const
     {
         for (const QString &word : words) {
             const size_t hash = hashOf(word, cents);
-            auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), Entry{hash, -1});
-            for (; it != m_entries.cend() && it->hash == hash; ++it)
-                into.append(it->position);
+            m_table.forEach(hash, [&](int e) { into.append(m_positions.at(e)); });
+            const auto late = m_late.constFind(hash);
+            if (late != m_late.cend())
+                into += *late;
         }
     }
 
 private:
-    struct Entry {
-        size_t hash;
-        int position;
-        bool operator<(const Entry &other) const
-        {
-            return hash != other.hash ? hash < other.hash : position < other.position;
-        }
-    };
     static size_t hashOf(const QString &word, qint64 cents) { return qHashMulti(0, word, cents); }
-    QList<Entry> m_entries;
+    HashTable m_table;
+    QList<int> m_positions;
+    QHash<size_t, QList<int>> m_late;
 };
 
 void sortUnique(QList<int> &positions)
@@ -412,10 +439,101 @@ bool isCandidateLine(const BankTransaction &t)
 
 } // namespace
 
+// What both passes of one import read from the model: the bookings with
+// their place by id, the folded surname of each guest, the words each line
+// names its payer with, and a booking's total, each taken once.
+class BankStatementParser::MatchContext
+{
+public:
+    MatchContext(const DataStore &store, const QList<BankTransaction> &lines)
+        : m_store(store)
+        , m_bookings(store.bookings())
+        , m_names(store)
+        , m_payers(lines.size())
+        , m_totals(m_bookings.size(), kUnknown)
+    {
+        m_place.reserve(m_bookings.size());
+        m_surnames.reserve(m_bookings.size());
+        for (qsizetype i = 0; i < m_bookings.size(); ++i) {
+            m_place.insert(m_bookings.at(i).id, int(i));
+            m_surnames.append(m_names.of(m_bookings.at(i).guest_id));
+        }
+        for (qsizetype l = 0; l < lines.size(); ++l)
+            if (isCandidateLine(lines.at(l)))
+                m_payers[l] = payerWords(lines.at(l));
+    }
+
+    const DataStore &store() const { return m_store; }
+    const RecordList<Booking> &bookings() const { return m_bookings; }
+    // The booking's place in bookings(), -1 for an unknown id.
+    int placeOf(int bookingId) const { return m_place.value(bookingId, -1); }
+    const QStringList &surnameAt(int place) const { return m_surnames.at(place); }
+    // Taken before the passes, so a line the invoice pass matched keeps its
+    // words for nothing: the booking pass skips it anyway.
+    const QStringList &payerOf(int line) const { return m_payers.at(line); }
+    // What is paid on the bookings, by themselves and by their invoices:
+    // both passes ask, for most bookings of the house.
+    const QHash<int, BookingAccount::PaymentSums> &paidSums()
+    {
+        if (!m_sumsMade) {
+            QList<int> ids;
+            ids.reserve(m_bookings.size());
+            for (const Booking &booking : m_bookings)
+                ids.append(booking.id);
+            m_sums = BookingAccount::paymentSums(m_store, ids);
+            m_sumsMade = true;
+        }
+        return m_sums;
+    }
+    qint64 totalAt(int place)
+    {
+        qint64 &total = m_totals[place];
+        if (total == kUnknown)
+            total = m_bookings.at(place).totalPriceCents();
+        return total;
+    }
+
+private:
+    static constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
+    const DataStore &m_store;
+    const RecordList<Booking> m_bookings;
+    const Surnames m_names;
+    QHash<int, int> m_place;
+    QList<QStringList> m_surnames; // of each booking's guest
+    QList<QStringList> m_payers;
+    QList<qint64> m_totals;
+    QHash<int, BookingAccount::PaymentSums> m_sums;
+    bool m_sumsMade = false;
+};
+
+void BankStatementParser::match(const DataStore *store)
+{
+    if (!store)
+        return;
+    MatchContext context(*store, m_transactions);
+    matchInvoices(context);
+    matchBookings(context);
+}
+
 void BankStatementParser::matchInvoices(const DataStore *store)
 {
     if (!store)
         return;
+    MatchContext context(*store, m_transactions);
+    matchInvoices(context);
+}
+
+void BankStatementParser::matchBookings(const DataStore *store)
+{
+    if (!store)
+        return;
+    MatchContext context(*store, m_transactions);
+    matchBookings(context);
+}
+
+void BankStatementParser::matchInvoices(MatchContext &context)
+{
+    const DataStore *store = &context.store();
     const RecordList<Invoice> invoices = store->invoices();
 
     // What the statement's matches already pay, by invoice and by booking.
@@ -440,7 +558,6 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     QHash<int, QList<int>> openByPaidBooking;
     WordIndex byNumber;
     byNumber.reserve(invoices.size());
-    Surnames names(*store);
     for (int i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
         if (invoice.storno_date.isValid() || invoice.total_amount <= 0)
@@ -455,8 +572,9 @@ void BankStatementParser::matchInvoices(const DataStore *store)
             continue;
         if (paidBookings.contains(invoice.booking_id))
             openByPaidBooking[invoice.booking_id] << i;
-        if (const Booking *booking = store->bookingService().bookingById(invoice.booking_id))
-            surnames[i] = names.of(booking->guest_id);
+        const int place = context.placeOf(invoice.booking_id);
+        if (place >= 0)
+            surnames[i] = context.surnameAt(place);
     }
 
     byNumber.build();
@@ -464,14 +582,14 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     // Money paid on the booking itself, beyond what its invoices show,
     // settles its open invoices in model order.
     const QList<int> creditors = openByPaidBooking.keys();
-    const QHash<int, BookingAccount::PaymentSums> sums = BookingAccount::paymentSums(*store, creditors);
+    const QHash<int, BookingAccount::PaymentSums> &sums = context.paidSums();
     for (const int bookingId : creditors) {
-        const Booking *booking = store->bookingService().bookingById(bookingId);
-        if (!booking)
+        const int place = context.placeOf(bookingId);
+        if (place < 0)
             continue;
         const BookingAccount::PaymentSums paid = sums.value(bookingId);
         const double byBooking = paid.byBooking + Money::toEuros(bookingMatched.value(bookingId));
-        qint64 credit = toCents(BookingAccount::paidOf(booking->totalPrice(), byBooking, paid.byInvoices))
+        qint64 credit = toCents(BookingAccount::paidOf(Money::toEuros(context.totalAt(place)), byBooking, paid.byInvoices))
             - toCents(paid.byInvoices);
         for (const int i : openByPaidBooking.value(bookingId)) {
             if (credit <= 0)
@@ -492,8 +610,8 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     }
 
     // By name a line pays an invoice only with its total or what is open
-    // on it; what a line pays changes the latter, so the invoices it
-    // changed are looked at again for every later line.
+    // on it; what a line pays changes the latter, which the index then
+    // learns.
     NameAmountIndex byName;
     byName.reserve(2 * invoices.size());
     for (int i = 0; i < invoices.size(); ++i) {
@@ -503,16 +621,16 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         byName.add(surnames.at(i), open.at(i), i);
     }
     byName.build();
-    QList<int> paidHere;
 
-    for (BankTransaction &t : m_transactions) {
+    for (int l = 0; l < m_transactions.size(); ++l) {
+        BankTransaction &t = m_transactions[l];
         if (!isCandidateLine(t))
             continue;
         t.settledInvoiceId = 0;
         t.settledBookingId = 0;
         const qint64 cents = toCents(t.amount);
         const QString search = searchText(t);
-        const QStringList payer = payerWords(t);
+        const QStringList &payer = context.payerOf(l);
         // An invoice whose number stands in the line is always among the
         // number index's hits, so only those are searched for it.
         QList<int> numberHits;
@@ -520,7 +638,6 @@ void BankStatementParser::matchInvoices(const DataStore *store)
         sortUnique(numberHits);
         QList<int> candidates = numberHits;
         byName.collect(payer, cents, candidates);
-        candidates += paidHere;
         sortUnique(candidates);
 
         int settled = -1;
@@ -554,7 +671,7 @@ void BankStatementParser::matchInvoices(const DataStore *store)
             t.matchType = type;
             // What this line pays is no longer open for the next one.
             open[i] = left - amount;
-            paidHere << i;
+            byName.addLate(surnames.at(i), open.at(i), i);
             break;
         }
         if (!t.isMatched && settled >= 0)
@@ -562,24 +679,21 @@ void BankStatementParser::matchInvoices(const DataStore *store)
     }
 }
 
-void BankStatementParser::matchBookings(const DataStore *store)
+void BankStatementParser::matchBookings(MatchContext &context)
 {
-    if (!store)
-        return;
-    const RecordList<Booking> bookings = store->bookings();
-    Surnames names(*store);
+    const DataStore *store = &context.store();
+    const RecordList<Booking> &bookings = context.bookings();
+    const auto payerOf = [&context](int line) -> const QStringList & { return context.payerOf(line); };
 
     // The lines still open and the words they name their payer with.
     QList<int> lines;
-    QList<QStringList> payerOf(m_transactions.size());
     QSet<QString> named;
     for (int l = 0; l < m_transactions.size(); ++l) {
         const BankTransaction &t = m_transactions.at(l);
         if (!isCandidateLine(t) || t.settledInvoiceId > 0)
             continue;
         lines << l;
-        payerOf[l] = payerWords(t);
-        for (const QString &word : std::as_const(payerOf.at(l)))
+        for (const QString &word : payerOf(l))
             named.insert(word);
     }
     if (lines.isEmpty())
@@ -591,11 +705,11 @@ void BankStatementParser::matchBookings(const DataStore *store)
     QList<qint64> totals(bookings.size(), 0);
     QList<int> wanted;
     for (int i = 0; i < bookings.size(); ++i) {
-        const QStringList &surname = names.of(bookings.at(i).guest_id);
+        const QStringList &surname = context.surnameAt(i);
         if (surname.isEmpty() || !named.contains(surname.first()))
             continue;
         surnameOf[i] = surname;
-        totals[i] = bookings.at(i).totalPriceCents();
+        totals[i] = context.totalAt(i);
         wanted << bookings.at(i).id;
     }
 
@@ -616,12 +730,11 @@ void BankStatementParser::matchBookings(const DataStore *store)
         }
     }
     sortUnique(wanted);
-    const QHash<int, BookingAccount::PaymentSums> sums = BookingAccount::paymentSums(*store, wanted);
+    const QHash<int, BookingAccount::PaymentSums> &sums = context.paidSums();
 
     // A name alone is too weak: the amount must be the stay's total or what
     // is still unpaid on it. The index finds the bookings by both; what a
-    // line pays changes the latter, so the bookings it changed are looked
-    // at again for every later line.
+    // line pays changes the latter, which the index then learns.
     QList<qint64> rest(bookings.size(), 0);
     NameAmountIndex byName;
     byName.reserve(2 * wanted.size());
@@ -638,15 +751,13 @@ void BankStatementParser::matchBookings(const DataStore *store)
         byName.add(surnameOf.at(i), rest.at(i), i);
     }
     byName.build();
-    QList<int> paidHere;
 
     for (const int l : std::as_const(lines)) {
         BankTransaction &t = m_transactions[l];
         t.settledBookingId = 0;
         const qint64 cents = toCents(t.amount);
         QList<int> candidates;
-        byName.collect(payerOf.at(l), cents, candidates);
-        candidates += paidHere;
+        byName.collect(payerOf(l), cents, candidates);
         sortUnique(candidates);
         int settled = -1;
         for (const int i : std::as_const(candidates)) {
@@ -654,7 +765,7 @@ void BankStatementParser::matchBookings(const DataStore *store)
             qint64 &left = rest[i];
             if (cents != total && cents != left)
                 continue;
-            if (!PersonName::matches(payerOf.at(l), surnameOf.at(i)))
+            if (!PersonName::matches(payerOf(l), surnameOf.at(i)))
                 continue;
             if (left <= 0) {
                 if (settled < 0 && cents == total)
@@ -667,7 +778,7 @@ void BankStatementParser::matchBookings(const DataStore *store)
             t.matchedAmount = Money::toEuros(amount);
             t.matchType = QStringLiteral("auto_booking");
             left -= amount;
-            paidHere << i;
+            byName.addLate(surnameOf.at(i), left, i);
             break;
         }
         if (!t.isMatched && settled >= 0)

@@ -203,8 +203,7 @@ void BankStatementImportDialog::onImport()
 
 void BankStatementImportDialog::runMatchers()
 {
-    m_parser.matchInvoices(m_store);
-    m_parser.matchBookings(m_store);
+    m_parser.match(m_store);
 }
 
 void BankStatementImportDialog::onAutoMatch()

@@ -103,6 +103,7 @@ private slots:
     void alreadyPaid_data();
     void alreadyPaid();
     void alreadyPaidInOneStatement();
+    void laterLineByNamePaysWhatIsLeft();
     void recordedPaymentsCapTheMatch();
     void earlierImportsOfStructuredLinesAreKnown();
 };
@@ -495,6 +496,24 @@ void TestStatementMatcher::alreadyPaidInOneStatement()
     QCOMPARE(parser.transaction(2).settledBookingId, f.bookingId);
     QCOMPARE(StatementMatcher::apply(f.store, parser, 0).count, 1);
     QVERIFY(f.store.records().paymentsForBooking(f.bookingId).isEmpty());
+}
+
+void TestStatementMatcher::laterLineByNamePaysWhatIsLeft()
+{
+    Fixture f;
+    const int invoiceId = f.addInvoice(QStringLiteral("RE-2025-4"), 200.0, 0.0, f.bookingId);
+    BankStatementParser parser;
+    // The first line pays 90 % by number; the second names only the guest,
+    // with what that left open; the third, the same again, finds nothing.
+    readMt940(parser, {{180.0, QStringLiteral("166?20SVWZ+RE-2025-4")},
+                       {20.0, QStringLiteral("166?20SVWZ+Rest?32Weber, Hanna")},
+                       {20.0, QStringLiteral("166?20SVWZ+Rest?32Weber, Hanna")}});
+    parser.match(&f.store);
+    QCOMPARE(parser.transaction(0).matchType, QStringLiteral("partial"));
+    QCOMPARE(parser.transaction(1).matchedInvoiceId, invoiceId);
+    QCOMPARE(parser.transaction(1).matchType, QStringLiteral("auto"));
+    QCOMPARE(parser.transaction(1).matchedAmount, 20.0);
+    QVERIFY(!parser.transaction(2).isMatched);
 }
 
 void TestStatementMatcher::recordedPaymentsCapTheMatch()
