@@ -27,6 +27,8 @@ bool isInvoiceKey(int key)
 
 BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : CachedRecordTableModel(parent)
 {
+    // Ids of letters and invoices are not the list's keys; every row is compared.
+    followEvery({ModelChange::Correspondence, ModelChange::Invoice, ModelChange::Settings});
 }
 
 void BookingCorrespondenceListModel::setBooking(int bookingId)
@@ -97,17 +99,4 @@ QVariant BookingCorrespondenceListModel::cell(int id, int column, int role) cons
     if (role == Qt::ForegroundRole && column == 4 && shown.status.isValid())
         return shown.status;
     return QVariant();
-}
-
-RecordTableModel::Touch BookingCorrespondenceListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    // Ids of letters and invoices are not the list's keys; every row is compared.
-    case ModelChange::Correspondence:
-    case ModelChange::Invoice:
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
 }

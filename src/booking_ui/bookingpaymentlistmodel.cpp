@@ -8,6 +8,8 @@
 BookingPaymentListModel::BookingPaymentListModel(const QString &notesHeader, QObject *parent)
     : CachedTextTableModel(parent), m_notesHeader(notesHeader)
 {
+    // Settling an invoice may book a payment; the house's currency shows in every amount.
+    follow(ModelChange::Payment, {ModelChange::Invoice, ModelChange::Settings});
 }
 
 void BookingPaymentListModel::setBooking(int bookingId)
@@ -36,18 +38,4 @@ QStringList BookingPaymentListModel::buildRow(int id) const
         return {};
     return {CellText::dateText(payment->payment_date.date()),
             CurrencyFormat::fromDataStore(dataStore()).format(payment->amount()), payment->method, payment->notes};
-}
-
-RecordTableModel::Touch BookingPaymentListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    case ModelChange::Payment:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-    // Settling an invoice may book a payment; the house's currency shows in every amount.
-    case ModelChange::Invoice:
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
 }

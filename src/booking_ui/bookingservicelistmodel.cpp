@@ -18,6 +18,7 @@ bool isExtra(const Service &service)
 BookingServiceListModel::BookingServiceListModel(Amounts amounts, QObject *parent)
     : CachedTextTableModel(parent), m_amounts(amounts)
 {
+    follow(ModelChange::Service, {ModelChange::Settings});
 }
 
 void BookingServiceListModel::setBooking(int bookingId)
@@ -79,9 +80,4 @@ bool BookingServiceListModel::setData(const QModelIndex &index, const QVariant &
     if (role != Qt::EditRole || id == 0 || !m_edit)
         return false;
     return m_edit(id, index.column(), value.toString());
-}
-
-RecordTableModel::Touch BookingServiceListModel::touchedBy(const ModelChange &change) const
-{
-    return Touch::following(change, ModelChange::Service, {ModelChange::Settings});
 }

@@ -48,6 +48,26 @@ protected:
     }
 };
 
+// An empty list that states its rule with follow() or followEvery(), or none.
+class RuleModel : public RecordTableModel
+{
+public:
+    enum Rule { None, Listed, Every };
+    explicit RuleModel(Rule rule)
+    {
+        if (rule == Listed)
+            follow(ModelChange::Guest, {ModelChange::Room, ModelChange::Settings});
+        else if (rule == Every)
+            followEvery({ModelChange::Room, ModelChange::Settings});
+    }
+    using RecordTableModel::touchedBy;
+
+protected:
+    QStringList headers() const override { return {}; }
+    QList<int> currentIds() const override { return {}; }
+    QVariant cell(int, int, int) const override { return QVariant(); }
+};
+
 QStringList names(const QAbstractItemModel &model)
 {
     QStringList list;
@@ -70,6 +90,8 @@ private slots:
     void loadResetsAndNewStoreEmpties();
     void touchFollowing_data();
     void touchFollowing();
+    void ruleTouches_data();
+    void ruleTouches();
 
 private:
     int add(const QString &last);
@@ -223,6 +245,47 @@ void TestRecordTableModel::touchFollowing()
     change.ids = changedIds;
     const auto touch =
         RecordTableModel::Touch::following(change, ModelChange::Guest, {ModelChange::Room, ModelChange::Settings});
+    QCOMPARE(int(touch.scope), scope);
+    QCOMPARE(touch.ids, QSet<int>(rows.cbegin(), rows.cend()));
+}
+
+void TestRecordTableModel::ruleTouches_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("changedIds");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QList<int>>("rows");
+    using Touch = RecordTableModel::Touch;
+    const int guest = ModelChange::Guest;
+    const int room = ModelChange::Room;
+    QTest::newRow("listed, named rows") << int(RuleModel::Listed) << guest << QList<int>{3, 5} << int(Touch::Rows)
+                                        << QList<int>{3, 5};
+    QTest::newRow("listed, none named") << int(RuleModel::Listed) << guest << QList<int>{} << int(Touch::Everything)
+                                        << QList<int>{};
+    QTest::newRow("listed, shown") << int(RuleModel::Listed) << room << QList<int>{7} << int(Touch::Everything)
+                                   << QList<int>{};
+    QTest::newRow("listed, other") << int(RuleModel::Listed) << int(ModelChange::Booking) << QList<int>{7}
+                                   << int(Touch::Nothing) << QList<int>{};
+    QTest::newRow("every, named ids") << int(RuleModel::Every) << room << QList<int>{7} << int(Touch::Everything)
+                                      << QList<int>{};
+    QTest::newRow("every, other") << int(RuleModel::Every) << guest << QList<int>{3} << int(Touch::Nothing)
+                                  << QList<int>{};
+    QTest::newRow("no rule") << int(RuleModel::None) << guest << QList<int>{3} << int(Touch::Nothing) << QList<int>{};
+}
+
+void TestRecordTableModel::ruleTouches()
+{
+    QFETCH(int, rule);
+    QFETCH(int, kind);
+    QFETCH(QList<int>, changedIds);
+    QFETCH(int, scope);
+    QFETCH(QList<int>, rows);
+    ModelChange change;
+    change.kind = ModelChange::Kind(kind);
+    change.ids = changedIds;
+    const RuleModel model{RuleModel::Rule(rule)};
+    const auto touch = model.touchedBy(change);
     QCOMPARE(int(touch.scope), scope);
     QCOMPARE(touch.ids, QSet<int>(rows.cbegin(), rows.cend()));
 }
