@@ -12,17 +12,22 @@ namespace {
 
 using Outcome = StayCommands::Outcome;
 
-// The booking a command may change; null, with the outcome, when there is
-// none or the user may not edit bookings.
-const Booking *bookingToChange(DataStore *store, int bookingId, QWidget *parent, Outcome &refusal)
+// The booking a command may bring to `target`; null, with the outcome, when
+// there is none, the user may not edit bookings or it is there already,
+// which `already` tells.
+const Booking *bookingToChange(DataStore *store, int bookingId, QWidget *parent, BookingStatus target,
+                               const QString &already, Outcome &refusal)
 {
     const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
     if (!booking) {
         refusal = Outcome::NotFound;
         return nullptr;
     }
-    if (!EditAccess::allowed(parent, store, EditArea::Bookings)) {
-        refusal = Outcome::Refused;
+    refusal = Outcome::Refused;
+    if (!EditAccess::allowed(parent, store, EditArea::Bookings))
+        return nullptr;
+    if (booking->status == target) {
+        MessagePrompt::information(parent, StayCommands::tr("Info"), already);
         return nullptr;
     }
     return booking;
@@ -45,14 +50,11 @@ Outcome changeStatus(DataStore *store, int bookingId, BookingStatus status,
 StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWidget *parent)
 {
     Outcome refusal = Outcome::Refused;
-    const Booking *booking = bookingToChange(store, bookingId, parent, refusal);
+    const Booking *booking = bookingToChange(store, bookingId, parent, BookingStatus::CheckedIn,
+                                             tr("Diese Buchung ist bereits eingecheckt."), refusal);
     if (!booking)
         return refusal;
     const auto status = booking->status;
-    if (status == BookingStatus::CheckedIn) {
-        MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits eingecheckt."));
-        return Outcome::Refused;
-    }
     if (status == BookingStatus::CheckedOut || status == BookingStatus::Cancelled) {
         MessagePrompt::warning(parent, tr("Warnung"), tr("Diese Buchung kann nicht mehr eingecheckt werden."));
         return Outcome::Refused;
@@ -63,15 +65,11 @@ StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWi
 StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QWidget *parent)
 {
     Outcome refusal = Outcome::Refused;
-    const Booking *booking = bookingToChange(store, bookingId, parent, refusal);
+    const Booking *booking = bookingToChange(store, bookingId, parent, BookingStatus::CheckedOut,
+                                             tr("Diese Buchung ist bereits ausgecheckt."), refusal);
     if (!booking)
         return refusal;
-    const auto status = booking->status;
-    if (status == BookingStatus::CheckedOut) {
-        MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits ausgecheckt."));
-        return Outcome::Refused;
-    }
-    if (status != BookingStatus::CheckedIn) {
+    if (booking->status != BookingStatus::CheckedIn) {
         const auto answer = MessagePrompt::question(
             parent, tr("Bestätigen"), tr("Diese Buchung ist noch nicht eingecheckt. Trotzdem auschecken?"));
         if (answer != QMessageBox::Yes)
