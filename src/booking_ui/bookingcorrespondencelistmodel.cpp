@@ -25,18 +25,10 @@ bool isInvoiceKey(int key)
 
 } // namespace
 
-BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : CachedRecordTableModel(parent)
+BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : BookingScopedModel(parent)
 {
     // Ids of letters and invoices are not the list's keys; every row is compared.
     followEvery({ModelChange::Correspondence, ModelChange::Invoice, ModelChange::Settings});
-}
-
-void BookingCorrespondenceListModel::setBooking(int bookingId)
-{
-    if (bookingId == m_bookingId)
-        return;
-    m_bookingId = bookingId;
-    reload();
 }
 
 int BookingCorrespondenceListModel::invoiceIdAt(int row) const
@@ -52,7 +44,7 @@ QStringList BookingCorrespondenceListModel::headers() const
 
 QList<int> BookingCorrespondenceListModel::currentIds() const
 {
-    m_records.read(dataStore(), m_bookingId);
+    m_records.read(dataStore(), bookingId());
     struct Entry {
         QDateTime when;
         int key;

@@ -6,18 +6,10 @@
 #include "model/datastore.h"
 
 BookingPaymentListModel::BookingPaymentListModel(const QString &notesHeader, QObject *parent)
-    : CachedTextTableModel(parent), m_notesHeader(notesHeader)
+    : BookingScopedModel(parent), m_notesHeader(notesHeader)
 {
     // Settling an invoice may book a payment; the house's currency shows in every amount.
     follow(ModelChange::Payment, {ModelChange::Invoice, ModelChange::Settings});
-}
-
-void BookingPaymentListModel::setBooking(int bookingId)
-{
-    if (bookingId == m_bookingId)
-        return;
-    m_bookingId = bookingId;
-    reload();
 }
 
 QStringList BookingPaymentListModel::headers() const
@@ -27,7 +19,7 @@ QStringList BookingPaymentListModel::headers() const
 
 QList<int> BookingPaymentListModel::currentIds() const
 {
-    m_payments.assign(dataStore()->records().paymentsForBooking(m_bookingId));
+    m_payments.assign(dataStore()->records().paymentsForBooking(bookingId()));
     return m_payments.ids();
 }
 

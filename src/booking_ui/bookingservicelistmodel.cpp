@@ -16,17 +16,9 @@ bool isExtra(const Service &service)
 } // namespace
 
 BookingServiceListModel::BookingServiceListModel(Amounts amounts, QObject *parent)
-    : CachedTextTableModel(parent), m_amounts(amounts)
+    : BookingScopedModel(parent), m_amounts(amounts)
 {
     follow(ModelChange::Service, {ModelChange::Settings});
-}
-
-void BookingServiceListModel::setBooking(int bookingId)
-{
-    if (bookingId == m_bookingId)
-        return;
-    m_bookingId = bookingId;
-    reload();
 }
 
 QStringList BookingServiceListModel::headers() const
@@ -36,7 +28,7 @@ QStringList BookingServiceListModel::headers() const
 
 QList<int> BookingServiceListModel::currentIds() const
 {
-    m_services.assign(dataStore()->records().servicesForBooking(m_bookingId), isExtra);
+    m_services.assign(dataStore()->records().servicesForBooking(bookingId()), isExtra);
     return m_services.ids();
 }
 
