@@ -90,8 +90,7 @@ private slots:
     void loadResetsAndNewStoreEmpties();
     void touchFollowing_data();
     void touchFollowing();
-    void ruleTouches_data();
-    void ruleTouches();
+    void followEveryAndNoRule();
 
 private:
     int add(const QString &last);
@@ -247,47 +246,28 @@ void TestRecordTableModel::touchFollowing()
         RecordTableModel::Touch::following(change, ModelChange::Guest, {ModelChange::Room, ModelChange::Settings});
     QCOMPARE(int(touch.scope), scope);
     QCOMPARE(touch.ids, QSet<int>(rows.cbegin(), rows.cend()));
+    // A model given the same rule with follow() reads each change alike.
+    const auto followed = RuleModel(RuleModel::Listed).touchedBy(change);
+    QCOMPARE(int(followed.scope), scope);
+    QCOMPARE(followed.ids, touch.ids);
 }
 
-void TestRecordTableModel::ruleTouches_data()
+void TestRecordTableModel::followEveryAndNoRule()
 {
-    QTest::addColumn<int>("rule");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QList<int>>("changedIds");
-    QTest::addColumn<int>("scope");
-    QTest::addColumn<QList<int>>("rows");
     using Touch = RecordTableModel::Touch;
-    const int guest = ModelChange::Guest;
-    const int room = ModelChange::Room;
-    QTest::newRow("listed, named rows") << int(RuleModel::Listed) << guest << QList<int>{3, 5} << int(Touch::Rows)
-                                        << QList<int>{3, 5};
-    QTest::newRow("listed, none named") << int(RuleModel::Listed) << guest << QList<int>{} << int(Touch::Everything)
-                                        << QList<int>{};
-    QTest::newRow("listed, shown") << int(RuleModel::Listed) << room << QList<int>{7} << int(Touch::Everything)
-                                   << QList<int>{};
-    QTest::newRow("listed, other") << int(RuleModel::Listed) << int(ModelChange::Booking) << QList<int>{7}
-                                   << int(Touch::Nothing) << QList<int>{};
-    QTest::newRow("every, named ids") << int(RuleModel::Every) << room << QList<int>{7} << int(Touch::Everything)
-                                      << QList<int>{};
-    QTest::newRow("every, other") << int(RuleModel::Every) << guest << QList<int>{3} << int(Touch::Nothing)
-                                  << QList<int>{};
-    QTest::newRow("no rule") << int(RuleModel::None) << guest << QList<int>{3} << int(Touch::Nothing) << QList<int>{};
-}
-
-void TestRecordTableModel::ruleTouches()
-{
-    QFETCH(int, rule);
-    QFETCH(int, kind);
-    QFETCH(QList<int>, changedIds);
-    QFETCH(int, scope);
-    QFETCH(QList<int>, rows);
-    ModelChange change;
-    change.kind = ModelChange::Kind(kind);
-    change.ids = changedIds;
-    const RuleModel model{RuleModel::Rule(rule)};
-    const auto touch = model.touchedBy(change);
-    QCOMPARE(int(touch.scope), scope);
-    QCOMPARE(touch.ids, QSet<int>(rows.cbegin(), rows.cend()));
+    const RuleModel every(RuleModel::Every);
+    const RuleModel none(RuleModel::None);
+    ModelChange room;
+    room.kind = ModelChange::Room;
+    room.ids = {7};
+    ModelChange guest;
+    guest.kind = ModelChange::Guest;
+    guest.ids = {3};
+    // The ids a change names are not the list's: every row.
+    QCOMPARE(int(every.touchedBy(room).scope), int(Touch::Everything));
+    QCOMPARE(int(every.touchedBy(guest).scope), int(Touch::Nothing));
+    QCOMPARE(int(none.touchedBy(guest).scope), int(Touch::Nothing));
+    QCOMPARE(int(none.touchedBy(room).scope), int(Touch::Nothing));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestRecordTableModel)
