@@ -25,16 +25,10 @@ bool isInvoiceKey(int key)
 
 } // namespace
 
-BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : CachedRecordTableModel(parent)
+BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : BookingScopedModel(parent)
 {
-}
-
-void BookingCorrespondenceListModel::setBooking(int bookingId)
-{
-    if (bookingId == m_bookingId)
-        return;
-    m_bookingId = bookingId;
-    reload();
+    // Ids of letters and invoices are not the list's keys; every row is compared.
+    followEvery({ModelChange::Correspondence, ModelChange::Invoice, ModelChange::Settings});
 }
 
 int BookingCorrespondenceListModel::invoiceIdAt(int row) const
@@ -50,7 +44,7 @@ QStringList BookingCorrespondenceListModel::headers() const
 
 QList<int> BookingCorrespondenceListModel::currentIds() const
 {
-    m_records.read(dataStore(), m_bookingId);
+    m_records.read(dataStore(), bookingId());
     struct Entry {
         QDateTime when;
         int key;
@@ -97,17 +91,4 @@ QVariant BookingCorrespondenceListModel::cell(int id, int column, int role) cons
     if (role == Qt::ForegroundRole && column == 4 && shown.status.isValid())
         return shown.status;
     return QVariant();
-}
-
-RecordTableModel::Touch BookingCorrespondenceListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    // Ids of letters and invoices are not the list's keys; every row is compared.
-    case ModelChange::Correspondence:
-    case ModelChange::Invoice:
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
 }

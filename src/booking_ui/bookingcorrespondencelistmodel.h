@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking_ui/bookingdocumentrecords.h"
+#include "booking_ui/bookingscopedmodel.h"
 #include "ui/cachedrecordtablemodel.h"
 
 #include <QColor>
@@ -20,14 +21,13 @@ struct BookingCorrespondenceRow {
 // The letters and invoices of one booking, newest first: "Datum", "Typ",
 // "Betreff/Rechnungsnummer", "Inhalt/Betrag" and, for an invoice, its paid
 // state in its colour.
-class BookingCorrespondenceListModel : public CachedRecordTableModel<BookingCorrespondenceRow>
+class BookingCorrespondenceListModel : public BookingScopedModel<CachedRecordTableModel<BookingCorrespondenceRow>>
 {
     Q_OBJECT
 
 public:
     explicit BookingCorrespondenceListModel(QObject *parent = nullptr);
 
-    void setBooking(int bookingId);
     // The invoice of a row; 0 for a letter or no row.
     int invoiceIdAt(int row) const;
 
@@ -35,11 +35,9 @@ protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
     BookingCorrespondenceRow buildRow(int key) const override;
 
 private:
-    int m_bookingId = 0;
     // The list keys a letter by twice its id, an invoice by twice its id
     // plus one, so the two never meet.
     mutable BookingDocumentRecords m_records;

@@ -11,12 +11,8 @@
 #include <QTextEdit>
 
 BookingGroupDialog::BookingGroupDialog(DataStore *store, const BookingGroup *group, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_editing(group != nullptr)
+    : RecordFormDialog(store, group, parent)
 {
-    if (group)
-        m_group = *group;
     setWindowTitle(m_editing ? tr("Gruppe bearbeiten") : tr("Neue Gruppe"));
     setupUi();
     if (m_editing)
@@ -51,26 +47,26 @@ void BookingGroupDialog::setupUi()
 
 void BookingGroupDialog::loadGroup()
 {
-    m_nameEdit->setText(m_group.name);
-    m_descriptionEdit->setPlainText(m_group.description);
-    m_notesEdit->setPlainText(m_group.notes);
-    m_startDateEdit->setDate(m_group.start_date);
-    m_endDateEdit->setDate(m_group.end_date);
-    m_typeCombo->setCurrentText(m_group.group_type);
-    const int contact = m_contactCombo->findData(m_group.contact_guest_id);
+    m_nameEdit->setText(m_record.name);
+    m_descriptionEdit->setPlainText(m_record.description);
+    m_notesEdit->setPlainText(m_record.notes);
+    m_startDateEdit->setDate(m_record.start_date);
+    m_endDateEdit->setDate(m_record.end_date);
+    m_typeCombo->setCurrentText(m_record.group_type);
+    const int contact = m_contactCombo->findData(m_record.contact_guest_id);
     if (contact >= 0)
         m_contactCombo->setCurrentIndex(contact);
 }
 
 void BookingGroupDialog::acceptGroup()
 {
-    m_group.name = m_nameEdit->text();
-    m_group.description = m_descriptionEdit->toPlainText();
-    m_group.group_type = m_typeCombo->currentText();
-    m_group.contact_guest_id = m_contactCombo->count() > 0 ? m_contactCombo->currentData().toInt() : 0;
-    m_group.start_date = m_startDateEdit->date();
-    m_group.end_date = m_endDateEdit->date();
-    m_group.notes = m_notesEdit->toPlainText();
-    emit groupSaved(m_group);
+    m_record.name = m_nameEdit->text();
+    m_record.description = m_descriptionEdit->toPlainText();
+    m_record.group_type = m_typeCombo->currentText();
+    m_record.contact_guest_id = m_contactCombo->count() > 0 ? m_contactCombo->currentData().toInt() : 0;
+    m_record.start_date = m_startDateEdit->date();
+    m_record.end_date = m_endDateEdit->date();
+    m_record.notes = m_notesEdit->toPlainText();
+    emit groupSaved(m_record);
     accept();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/referencerecords.h"
 
-class DataStore;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -12,14 +11,14 @@ class QTextEdit;
 
 // Creates or edits one booking group. It stores nothing: the caller reads
 // the finished group back with `group` after an accepted run.
-class BookingGroupDialog : public QDialog
+class BookingGroupDialog : public RecordFormDialog<BookingGroup>
 {
     Q_OBJECT
 
 public:
     BookingGroupDialog(DataStore *store, const BookingGroup *group, QWidget *parent = nullptr);
 
-    BookingGroup group() const { return m_group; }
+    BookingGroup group() const { return m_record; }
 
 signals:
     void groupSaved(const BookingGroup &group);
@@ -33,9 +32,6 @@ private:
     void setupUi();
     void loadGroup();
 
-    DataStore *m_store;
-    BookingGroup m_group;
-    bool m_editing;
     QLineEdit *m_nameEdit = nullptr;
     QTextEdit *m_descriptionEdit = nullptr;
     QComboBox *m_typeCombo = nullptr;

@@ -6,16 +6,10 @@
 #include "model/datastore.h"
 
 BookingPaymentListModel::BookingPaymentListModel(const QString &notesHeader, QObject *parent)
-    : CachedTextTableModel(parent), m_notesHeader(notesHeader)
+    : BookingScopedModel(parent), m_notesHeader(notesHeader)
 {
-}
-
-void BookingPaymentListModel::setBooking(int bookingId)
-{
-    if (bookingId == m_bookingId)
-        return;
-    m_bookingId = bookingId;
-    reload();
+    // Settling an invoice may book a payment; the house's currency shows in every amount.
+    follow(ModelChange::Payment, {ModelChange::Invoice, ModelChange::Settings});
 }
 
 QStringList BookingPaymentListModel::headers() const
@@ -25,7 +19,7 @@ QStringList BookingPaymentListModel::headers() const
 
 QList<int> BookingPaymentListModel::currentIds() const
 {
-    m_payments.assign(dataStore()->records().paymentsForBooking(m_bookingId));
+    m_payments.assign(dataStore()->records().paymentsForBooking(bookingId()));
     return m_payments.ids();
 }
 
@@ -36,18 +30,4 @@ QStringList BookingPaymentListModel::buildRow(int id) const
         return {};
     return {CellText::dateText(payment->payment_date.date()),
             CurrencyFormat::fromDataStore(dataStore()).format(payment->amount()), payment->method, payment->notes};
-}
-
-RecordTableModel::Touch BookingPaymentListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    case ModelChange::Payment:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-    // Settling an invoice may book a payment; the house's currency shows in every amount.
-    case ModelChange::Invoice:
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
 }

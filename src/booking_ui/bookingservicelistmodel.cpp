@@ -16,16 +16,9 @@ bool isExtra(const Service &service)
 } // namespace
 
 BookingServiceListModel::BookingServiceListModel(Amounts amounts, QObject *parent)
-    : CachedTextTableModel(parent), m_amounts(amounts)
+    : BookingScopedModel(parent), m_amounts(amounts)
 {
-}
-
-void BookingServiceListModel::setBooking(int bookingId)
-{
-    if (bookingId == m_bookingId)
-        return;
-    m_bookingId = bookingId;
-    reload();
+    follow(ModelChange::Service, {ModelChange::Settings});
 }
 
 QStringList BookingServiceListModel::headers() const
@@ -35,7 +28,7 @@ QStringList BookingServiceListModel::headers() const
 
 QList<int> BookingServiceListModel::currentIds() const
 {
-    m_services.assign(dataStore()->records().servicesForBooking(m_bookingId), isExtra);
+    m_services.assign(dataStore()->records().servicesForBooking(bookingId()), isExtra);
     return m_services.ids();
 }
 
@@ -79,9 +72,4 @@ bool BookingServiceListModel::setData(const QModelIndex &index, const QVariant &
     if (role != Qt::EditRole || id == 0 || !m_edit)
         return false;
     return m_edit(id, index.column(), value.toString());
-}
-
-RecordTableModel::Touch BookingServiceListModel::touchedBy(const ModelChange &change) const
-{
-    return Touch::following(change, ModelChange::Service, {ModelChange::Settings});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "booking_ui/bookingscopedmodel.h"
 #include "booking_ui/recordsnapshot.h"
 #include "model/bookingitems.h"
 #include "ui/cachedrecordtablemodel.h"
@@ -11,7 +12,7 @@
 // stay's row and are left out. A typed cell goes to the window's edit
 // function, which stores it or refuses it; a refused cell shows the stored
 // value again.
-class BookingServiceListModel : public CachedTextTableModel
+class BookingServiceListModel : public BookingScopedModel<CachedTextTableModel>
 {
     Q_OBJECT
 
@@ -23,7 +24,6 @@ public:
 
     explicit BookingServiceListModel(Amounts amounts, QObject *parent = nullptr);
 
-    void setBooking(int bookingId);
     void setCellEdit(CellEdit edit) { m_edit = std::move(edit); }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -33,12 +33,10 @@ protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
     QStringList buildRow(int id) const override;
 
 private:
     Amounts m_amounts;
-    int m_bookingId = 0;
     CellEdit m_edit;
     mutable RecordSnapshot<Service> m_services;
 };

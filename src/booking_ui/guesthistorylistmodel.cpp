@@ -11,6 +11,10 @@
 
 GuestHistoryListModel::GuestHistoryListModel(QObject *parent) : CachedTextTableModel(parent)
 {
+    // Room names, the rates and extras in the totals, the guest's discount
+    // and the house's money text.
+    follow(ModelChange::Booking, {ModelChange::Guest, ModelChange::Room, ModelChange::RoomType, ModelChange::Service,
+                                  ModelChange::Settings});
 }
 
 void GuestHistoryListModel::setGuest(int guestId, int exceptBookingId)
@@ -52,22 +56,4 @@ QStringList GuestHistoryListModel::buildRow(int id) const
             stay->start_date.date().toString(CellText::DateFormat), stay->end_date.date().toString(CellText::DateFormat),
             QString::number(stay->nights()), bookingStatusDisplayName(stay->status),
             CurrencyFormat::fromDataStore(dataStore()).format(BookingAccount::total(*dataStore(), *stay))};
-}
-
-RecordTableModel::Touch GuestHistoryListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    case ModelChange::Booking:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-    // Room names, the rates and extras in the totals, the guest's discount
-    // and the house's money text.
-    case ModelChange::Guest:
-    case ModelChange::Room:
-    case ModelChange::RoomType:
-    case ModelChange::Service:
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
-    }
 }

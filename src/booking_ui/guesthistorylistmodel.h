@@ -20,7 +20,6 @@ public:
 protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
-    Touch touchedBy(const ModelChange &change) const override;
     QStringList buildRow(int id) const override;
 
 private:

@@ -8,12 +8,8 @@
 #include <QTextEdit>
 
 PackageDialog::PackageDialog(DataStore *store, const Package *package, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_editing(package != nullptr)
+    : RecordFormDialog(store, package, parent)
 {
-    if (package)
-        m_package = *package;
     setWindowTitle(m_editing ? tr("Paket bearbeiten") : tr("Neues Paket"));
     setupUi();
     if (m_editing)
@@ -33,16 +29,16 @@ void PackageDialog::setupUi()
 
 void PackageDialog::loadPackage()
 {
-    m_nameEdit->setText(m_package.name);
-    m_descriptionEdit->setPlainText(m_package.description);
-    m_basePriceSpin->setValue(m_package.basePrice());
+    m_nameEdit->setText(m_record.name);
+    m_descriptionEdit->setPlainText(m_record.description);
+    m_basePriceSpin->setValue(m_record.basePrice());
 }
 
 void PackageDialog::acceptPackage()
 {
-    m_package.name = m_nameEdit->text();
-    m_package.description = m_descriptionEdit->toPlainText();
-    m_package.setBasePrice(m_basePriceSpin->value());
-    emit packageSaved(m_package);
+    m_record.name = m_nameEdit->text();
+    m_record.description = m_descriptionEdit->toPlainText();
+    m_record.setBasePrice(m_basePriceSpin->value());
+    emit packageSaved(m_record);
     accept();
 }

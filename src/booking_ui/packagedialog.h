@@ -1,24 +1,23 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/referencerecords.h"
 
-class DataStore;
 class QDoubleSpinBox;
 class QLineEdit;
 class QTextEdit;
 
 // Creates or edits one package. It stores nothing: the caller reads the
 // finished package back with `package` after an accepted run.
-class PackageDialog : public QDialog
+class PackageDialog : public RecordFormDialog<Package>
 {
     Q_OBJECT
 
 public:
     PackageDialog(DataStore *store, const Package *package, QWidget *parent = nullptr);
 
-    Package package() const { return m_package; }
+    Package package() const { return m_record; }
 
 signals:
     void packageSaved(const Package &package);
@@ -32,9 +31,6 @@ private:
     void setupUi();
     void loadPackage();
 
-    DataStore *m_store;
-    Package m_package;
-    bool m_editing;
     QLineEdit *m_nameEdit = nullptr;
     QTextEdit *m_descriptionEdit = nullptr;
     QDoubleSpinBox *m_basePriceSpin = nullptr;

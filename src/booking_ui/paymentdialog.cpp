@@ -16,18 +16,15 @@
 #include <algorithm>
 
 PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
+    : RecordFormDialog(store, booking, parent)
 {
-    if (booking)
-        m_booking = *booking;
     setWindowTitle(tr("Zahlung hinzufügen"));
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptPayment(); });
 
-    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
+    const Guest *guest = m_store ? m_store->guestService().guestById(m_record.guest_id) : nullptr;
     // What the booking costs in full: the stay and its extra services.
-    const BookingAmounts amounts = m_store ? BookingAccount::amounts(*m_store, m_booking) : BookingAmounts{};
-    const double total = m_store ? amounts.total : m_booking.totalPrice();
+    const BookingAmounts amounts = m_store ? BookingAccount::amounts(*m_store, m_record) : BookingAmounts{};
+    const double total = m_store ? amounts.total : m_record.totalPrice();
     const double paid = amounts.paid;
     const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
     form->addRow(new QLabel(tr("Buchung: %1\nGesamtbetrag: %2\nBereits gezahlt: %3")
@@ -49,7 +46,7 @@ void PaymentDialog::acceptPayment()
 {
     if (!EditAccess::allowed(this, m_store, EditArea::Payments) || !m_form->mayStore())
         return;
-    Payment payment = m_form->bookingPayment(m_booking.id);
+    Payment payment = m_form->bookingPayment(m_record.id);
     if (m_store)
         payment.id = m_store->records().addPayment(payment);
     emit paymentSaved(payment);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/booking.h"
 #include "model/bookingitems.h"
 
-class DataStore;
 class PaymentForm;
 
 // Records one payment for a booking and stores it itself.
-class PaymentDialog : public QDialog
+class PaymentDialog : public RecordFormDialog<Booking>
 {
     Q_OBJECT
 
@@ -25,7 +24,5 @@ private slots:
 private:
     friend class TestRecordDialogs;
 
-    DataStore *m_store;
-    Booking m_booking;
     PaymentForm *m_form = nullptr;
 };

@@ -10,12 +10,8 @@
 #include <QTextEdit>
 
 RoomDialog::RoomDialog(DataStore *store, const Room *room, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_editing(room != nullptr)
+    : RecordFormDialog(store, room, parent)
 {
-    if (room)
-        m_room = *room;
     setWindowTitle(m_editing ? tr("Zimmer bearbeiten") : tr("Neues Zimmer"));
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptRoom(); });
 
@@ -36,11 +32,11 @@ RoomDialog::RoomDialog(DataStore *store, const Room *room, QWidget *parent)
     form->addRow(tr("Beschreibung:"), m_descriptionEdit);
 
     if (m_editing) {
-        m_nameEdit->setText(m_room.name);
-        m_floorEdit->setText(m_room.floor);
-        m_buildingEdit->setText(m_room.building);
-        m_descriptionEdit->setPlainText(m_room.description);
-        const int index = m_typeCombo->findData(m_room.room_type_id);
+        m_nameEdit->setText(m_record.name);
+        m_floorEdit->setText(m_record.floor);
+        m_buildingEdit->setText(m_record.building);
+        m_descriptionEdit->setPlainText(m_record.description);
+        const int index = m_typeCombo->findData(m_record.room_type_id);
         if (index >= 0)
             m_typeCombo->setCurrentIndex(index);
     }
@@ -54,11 +50,11 @@ void RoomDialog::acceptRoom()
         m_nameEdit->setFocus();
         return;
     }
-    m_room.name = m_nameEdit->text();
-    m_room.room_type_id = m_typeCombo->count() > 0 ? m_typeCombo->currentData().toInt() : 0;
-    m_room.floor = m_floorEdit->text();
-    m_room.building = m_buildingEdit->text();
-    m_room.description = m_descriptionEdit->toPlainText();
-    emit roomSaved(m_room);
+    m_record.name = m_nameEdit->text();
+    m_record.room_type_id = m_typeCombo->count() > 0 ? m_typeCombo->currentData().toInt() : 0;
+    m_record.floor = m_floorEdit->text();
+    m_record.building = m_buildingEdit->text();
+    m_record.description = m_descriptionEdit->toPlainText();
+    emit roomSaved(m_record);
     accept();
 }

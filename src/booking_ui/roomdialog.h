@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/room.h"
 
-class DataStore;
 class QComboBox;
 class QLineEdit;
 class QTextEdit;
 
 // Creates or edits a rental unit. The receiver of roomSaved stores it.
-class RoomDialog : public QDialog
+class RoomDialog : public RecordFormDialog<Room>
 {
     Q_OBJECT
 
@@ -26,9 +25,6 @@ private slots:
 private:
     friend class TestRecordDialogs;
 
-    DataStore *m_store;
-    Room m_room;
-    bool m_editing;
     QLineEdit *m_nameEdit = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLineEdit *m_floorEdit = nullptr;

@@ -8,9 +8,7 @@
 #include <QTextEdit>
 
 SimpleConfirmationDialog::SimpleConfirmationDialog(DataStore *store, const Booking &booking, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_booking(booking)
+    : RecordFormDialog(store, &booking, parent)
 {
     setWindowTitle(tr("Bestätigung erstellen"));
     setupUi();
@@ -30,7 +28,7 @@ void SimpleConfirmationDialog::setupUi()
 void SimpleConfirmationDialog::acceptConfirmation()
 {
     Confirmation confirmation;
-    confirmation.booking_id = m_booking.id;
+    confirmation.booking_id = m_record.id;
     confirmation.confirmation_number = m_numberEdit->text();
     confirmation.issue_date = QDateTime(m_issueDateEdit->date(), QTime(0, 0));
     confirmation.notes = m_notesEdit->toPlainText();

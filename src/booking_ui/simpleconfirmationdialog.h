@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/booking.h"
 #include "model/documents.h"
 
-class DataStore;
 class QDateEdit;
 class QLineEdit;
 class QTextEdit;
 
 // A plain booking confirmation; whoever receives confirmationSaved
 // stores it.
-class SimpleConfirmationDialog : public QDialog
+class SimpleConfirmationDialog : public RecordFormDialog<Booking>
 {
     Q_OBJECT
 
@@ -30,8 +29,6 @@ private:
 
     void setupUi();
 
-    DataStore *m_store;
-    Booking m_booking;
     QLineEdit *m_numberEdit = nullptr;
     QDateEdit *m_issueDateEdit = nullptr;
     QTextEdit *m_notesEdit = nullptr;

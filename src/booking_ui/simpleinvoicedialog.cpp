@@ -16,9 +16,7 @@
 
 SimpleInvoiceDialog::SimpleInvoiceDialog(DataStore *store, const Booking &booking, bool isDownPayment,
                                          QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_booking(booking)
+    : RecordFormDialog(store, &booking, parent)
     , m_isDownPayment(isDownPayment)
 {
     setWindowTitle(isDownPayment ? tr("Anzahlungsrechnung erstellen") : tr("Rechnung erstellen"));
@@ -33,7 +31,7 @@ void SimpleInvoiceDialog::setupUi()
     form->addRow(tr("Ausstellungsdatum:"), m_issueDateEdit);
     m_dueDateEdit = RecordDialogFrame::dateField(today.addDays(14), this);
     form->addRow(tr("Fälligkeitsdatum:"), m_dueDateEdit);
-    m_totalSpin = RecordDialogFrame::euroField(0.01, m_booking.totalPrice(), this);
+    m_totalSpin = RecordDialogFrame::euroField(0.01, m_record.totalPrice(), this);
     form->addRow(tr("Gesamtbetrag:"), m_totalSpin);
     m_notesEdit = RecordDialogFrame::textField(100, this);
     form->addRow(tr("Notizen:"), m_notesEdit);
@@ -44,21 +42,21 @@ void SimpleInvoiceDialog::acceptInvoice()
     if (!EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
     Invoice invoice;
-    invoice.booking_id = m_booking.id;
+    invoice.booking_id = m_record.id;
     invoice.issue_date = QDateTime(m_issueDateEdit->date(), QTime(0, 0));
     invoice.due_date = QDateTime(m_dueDateEdit->date(), QTime(0, 0));
     invoice.setTotalAmount(m_totalSpin->value());
     invoice.notes = m_notesEdit->toPlainText();
     invoice.is_down_payment = m_isDownPayment;
 
-    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
+    const Room *room = m_store ? m_store->reference().roomById(m_record.room_id) : nullptr;
     InvoicePosition position;
     position.label = room ? room->name : tr("Unterkunft");
     if (m_isDownPayment)
         position.label = QStringLiteral("Anzahlung");
     position.total_amount = invoice.total_amount;
     position.unit_price = invoice.total_amount;
-    position.vat_rate = m_booking.vat_rate;
+    position.vat_rate = m_record.vat_rate;
     position.amount = 1;
     position.people_count = 0;
     invoice.positions = {position};
@@ -66,7 +64,7 @@ void SimpleInvoiceDialog::acceptInvoice()
     // the proportion of the stay's items.
     if (m_isDownPayment && m_store) {
         QList<InvoicePosition> shares =
-            InvoiceVat::scaledTo(InvoiceLineBuilder::fromBooking(m_store, m_booking), invoice.total_amount);
+            InvoiceVat::scaledTo(InvoiceLineBuilder::fromBooking(m_store, m_record), invoice.total_amount);
         for (InvoicePosition &share : shares)
             share.label = position.label;
         if (shares.size() > 1)

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/booking.h"
 #include "model/documents.h"
 
-class DataStore;
 class QDateEdit;
 class QDoubleSpinBox;
 class QTextEdit;
 
 // A one-line invoice (or down-payment invoice) for a booking: numbered and
 // stored by the form itself, then announced with invoiceSaved.
-class SimpleInvoiceDialog : public QDialog
+class SimpleInvoiceDialog : public RecordFormDialog<Booking>
 {
     Q_OBJECT
 
@@ -31,8 +30,6 @@ private:
 
     void setupUi();
 
-    DataStore *m_store;
-    Booking m_booking;
     bool m_isDownPayment;
     QDateEdit *m_issueDateEdit = nullptr;
     QDateEdit *m_dueDateEdit = nullptr;

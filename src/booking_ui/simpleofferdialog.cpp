@@ -15,9 +15,7 @@
 #include <QTextEdit>
 
 SimpleOfferDialog::SimpleOfferDialog(DataStore *store, const Booking &booking, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_booking(booking)
+    : RecordFormDialog(store, &booking, parent)
 {
     setWindowTitle(tr("Angebot erstellen"));
     setupUi();
@@ -34,26 +32,26 @@ QString SimpleOfferDialog::proposedNumber(int bookingId, const QDate &today)
 void SimpleOfferDialog::setupUi()
 {
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptOffer(); });
-    const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
-    const Room *room = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
+    const Guest *guest = m_store ? m_store->guestService().guestById(m_record.guest_id) : nullptr;
+    const Room *room = m_store ? m_store->reference().roomById(m_record.room_id) : nullptr;
     const QString format = QStringLiteral("dd.MM.yyyy");
     form->addRow(QString(), new QLabel(tr("Buchung: %1\nZimmer: %2\nZeitraum: %3 - %4")
                                            .arg(guest ? guest->first_name + QLatin1Char(' ') + guest->last_name
                                                       : tr("Unbekannt"),
                                                 room ? room->name : tr("Unbekannt"),
-                                                m_booking.start_date.toString(format),
-                                                m_booking.end_date.toString(format)),
+                                                m_record.start_date.toString(format),
+                                                m_record.end_date.toString(format)),
                                        this));
     form->addRow(new QLabel(this));
 
     const QDate today = QDate::currentDate();
-    m_numberEdit = new QLineEdit(proposedNumber(m_booking.id, today), this);
+    m_numberEdit = new QLineEdit(proposedNumber(m_record.id, today), this);
     form->addRow(tr("Angebotsnummer:"), m_numberEdit);
     m_issueDateEdit = RecordDialogFrame::dateField(today, this);
     form->addRow(tr("Angebotsdatum:"), m_issueDateEdit);
     m_validUntilEdit = RecordDialogFrame::dateField(today.addDays(14), this);
     form->addRow(tr("Gültig bis:"), m_validUntilEdit);
-    m_totalSpin = RecordDialogFrame::euroField(0.01, InvoiceLineBuilder::bookingTotal(m_store, m_booking), this);
+    m_totalSpin = RecordDialogFrame::euroField(0.01, InvoiceLineBuilder::bookingTotal(m_store, m_record), this);
     form->addRow(tr("Gesamtbetrag:"), m_totalSpin);
     m_notesEdit = RecordDialogFrame::textField(80, this);
     form->addRow(tr("Notizen:"), m_notesEdit);
@@ -62,7 +60,7 @@ void SimpleOfferDialog::setupUi()
 void SimpleOfferDialog::acceptOffer()
 {
     Offer offer;
-    offer.booking_id = m_booking.id;
+    offer.booking_id = m_record.id;
     offer.offer_number = m_numberEdit->text();
     offer.issue_date = QDateTime(m_issueDateEdit->date(), QTime(0, 0));
     offer.valid_until = QDateTime(m_validUntilEdit->date(), QTime(0, 0));

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "booking_ui/recordformdialog.h"
 
 #include "model/booking.h"
 #include "model/documents.h"
 
-class DataStore;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -13,7 +12,7 @@ class QTextEdit;
 
 // A plain offer for a booking with a proposed number: stored by the form
 // itself, then announced with offerSaved.
-class SimpleOfferDialog : public QDialog
+class SimpleOfferDialog : public RecordFormDialog<Booking>
 {
     Q_OBJECT
 
@@ -34,8 +33,6 @@ private:
 
     void setupUi();
 
-    DataStore *m_store;
-    Booking m_booking;
     QLineEdit *m_numberEdit = nullptr;
     QDateEdit *m_issueDateEdit = nullptr;
     QDateEdit *m_validUntilEdit = nullptr;

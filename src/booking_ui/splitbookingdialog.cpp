@@ -8,16 +8,13 @@
 #include <QLabel>
 
 SplitBookingDialog::SplitBookingDialog(DataStore *store, const Booking *booking, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
+    : RecordFormDialog(store, booking, parent)
 {
-    if (booking)
-        m_booking = *booking;
     setWindowTitle(tr("Buchung teilen"));
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptSplit(); });
 
-    const QDate start = m_booking.start_date.date();
-    const QDate end = m_booking.end_date.date();
+    const QDate start = m_record.start_date.date();
+    const QDate end = m_record.end_date.date();
     form->addRow(new QLabel(tr("Buchung wird am ausgewählten Datum geteilt.\n")
                                 + tr("Anreise: %1\nAbreise: %2")
                                       .arg(start.toString(QStringLiteral("dd.MM.yyyy")),
@@ -26,7 +23,7 @@ SplitBookingDialog::SplitBookingDialog(DataStore *store, const Booking *booking,
     m_splitDateEdit = new QDateEdit(this);
     m_splitDateEdit->setCalendarPopup(true);
     m_splitDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_splitDateEdit->setDate(start.addDays(m_booking.nights() / 2));
+    m_splitDateEdit->setDate(start.addDays(m_record.nights() / 2));
     m_splitDateEdit->setMinimumDate(start.addDays(1));
     m_splitDateEdit->setMaximumDate(end.addDays(-1));
     form->addRow(tr("Teilungsdatum:"), m_splitDateEdit);
@@ -35,11 +32,11 @@ SplitBookingDialog::SplitBookingDialog(DataStore *store, const Booking *booking,
 void SplitBookingDialog::acceptSplit()
 {
     const QDateTime split(m_splitDateEdit->date(), QTime(0, 0));
-    if (split <= m_booking.start_date || split >= m_booking.end_date) {
+    if (split <= m_record.start_date || split >= m_record.end_date) {
         MessagePrompt::warning(this, tr("Ungültiges Datum"),
                                tr("Das Teilungsdatum muss zwischen Anreise und Abreise liegen."));
         return;
     }
-    emit bookingSplitRequested(m_booking.id, split);
+    emit bookingSplitRequested(m_record.id, split);
     accept();
 }

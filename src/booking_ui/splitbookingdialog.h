@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDateTime>
-#include <QDialog>
-
+#include "booking_ui/recordformdialog.h"
 #include "model/booking.h"
 
-class DataStore;
+#include <QDateTime>
+
 class QDateEdit;
 
 // Asks for the day at which a booking is split in two; the receiver of
 // bookingSplitRequested performs the split.
-class SplitBookingDialog : public QDialog
+class SplitBookingDialog : public RecordFormDialog<Booking>
 {
     Q_OBJECT
 
@@ -26,7 +25,5 @@ private slots:
 private:
     friend class TestRecordDialogs;
 
-    DataStore *m_store;
-    Booking m_booking;
     QDateEdit *m_splitDateEdit = nullptr;
 };

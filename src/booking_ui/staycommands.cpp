@@ -8,24 +8,28 @@
 #include "model/guestservice.h"
 #include "users/auditlogger.h"
 
+#include <optional>
+
 namespace {
 
 using Outcome = StayCommands::Outcome;
 
-// The booking a command may change; null, with the outcome, when there is
-// none or the user may not edit bookings.
-const Booking *bookingToChange(DataStore *store, int bookingId, QWidget *parent, Outcome &refusal)
+// Finds the booking a command may bring to `target`; the outcome instead
+// when there is none, the user may not edit bookings or it is there
+// already, which `already` tells.
+std::optional<Outcome> findBookingToChange(DataStore *store, int bookingId, QWidget *parent, BookingStatus target,
+                                           const QString &already, const Booking *&booking)
 {
-    const Booking *booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
-    if (!booking) {
-        refusal = Outcome::NotFound;
-        return nullptr;
+    booking = store ? store->bookingService().bookingById(bookingId) : nullptr;
+    if (!booking)
+        return Outcome::NotFound;
+    if (!EditAccess::allowed(parent, store, EditArea::Bookings))
+        return Outcome::Refused;
+    if (booking->status == target) {
+        MessagePrompt::information(parent, StayCommands::tr("Info"), already);
+        return Outcome::Refused;
     }
-    if (!EditAccess::allowed(parent, store, EditArea::Bookings)) {
-        refusal = Outcome::Refused;
-        return nullptr;
-    }
-    return booking;
+    return std::nullopt;
 }
 
 // This booking alone: the rest of its group keeps its statuses. The audit
@@ -44,16 +48,11 @@ Outcome changeStatus(DataStore *store, int bookingId, BookingStatus status,
 
 StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWidget *parent)
 {
-    Outcome refusal = Outcome::Refused;
-    const Booking *booking = bookingToChange(store, bookingId, parent, refusal);
-    if (!booking)
-        return refusal;
-    const auto status = booking->status;
-    if (status == BookingStatus::CheckedIn) {
-        MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits eingecheckt."));
-        return Outcome::Refused;
-    }
-    if (status == BookingStatus::CheckedOut || status == BookingStatus::Cancelled) {
+    const Booking *booking = nullptr;
+    if (const auto refusal = findBookingToChange(store, bookingId, parent, BookingStatus::CheckedIn,
+                                                 tr("Diese Buchung ist bereits eingecheckt."), booking))
+        return *refusal;
+    if (booking->status == BookingStatus::CheckedOut || booking->status == BookingStatus::Cancelled) {
         MessagePrompt::warning(parent, tr("Warnung"), tr("Diese Buchung kann nicht mehr eingecheckt werden."));
         return Outcome::Refused;
     }
@@ -62,16 +61,11 @@ StayCommands::Outcome StayCommands::checkIn(DataStore *store, int bookingId, QWi
 
 StayCommands::Outcome StayCommands::checkOut(DataStore *store, int bookingId, QWidget *parent)
 {
-    Outcome refusal = Outcome::Refused;
-    const Booking *booking = bookingToChange(store, bookingId, parent, refusal);
-    if (!booking)
-        return refusal;
-    const auto status = booking->status;
-    if (status == BookingStatus::CheckedOut) {
-        MessagePrompt::information(parent, tr("Info"), tr("Diese Buchung ist bereits ausgecheckt."));
-        return Outcome::Refused;
-    }
-    if (status != BookingStatus::CheckedIn) {
+    const Booking *booking = nullptr;
+    if (const auto refusal = findBookingToChange(store, bookingId, parent, BookingStatus::CheckedOut,
+                                                 tr("Diese Buchung ist bereits ausgecheckt."), booking))
+        return *refusal;
+    if (booking->status != BookingStatus::CheckedIn) {
         const auto answer = MessagePrompt::question(
             parent, tr("Bestätigen"), tr("Diese Buchung ist noch nicht eingecheckt. Trotzdem auschecken?"));
         if (answer != QMessageBox::Yes)

@@ -459,18 +459,12 @@ void CalendarView::ensureVisibleItems()
     const int columns = columnCount();
     if (rows == 0 || columns < 2)
         return;
-    int firstRow = rowAt(0);
-    if (firstRow < 0)
-        firstRow = 0;
-    int lastRow = rowAt(viewport()->height() - 1);
-    if (lastRow < 0)
-        lastRow = rows - 1;
-    int firstColumn = columnAt(1);
-    if (firstColumn < 0)
-        firstColumn = 1;
-    int lastColumn = columnAt(viewport()->width() - 1);
-    if (lastColumn < 0)
-        lastColumn = columns - 1;
+    // Off the table (-1) at an edge: the table's end on that side.
+    const auto orEdge = [](int index, int edge) { return index < 0 ? edge : index; };
+    const int firstRow = orEdge(rowAt(0), 0);
+    const int lastRow = orEdge(rowAt(viewport()->height() - 1), rows - 1);
+    const int firstColumn = orEdge(columnAt(1), 1);
+    const int lastColumn = orEdge(columnAt(viewport()->width() - 1), columns - 1);
     for (int row = std::max(0, firstRow - 2); row <= std::min(rows - 1, lastRow + 2); ++row) {
         for (int column = std::max(1, firstColumn - 3); column <= std::min(columns - 1, lastColumn + 3); ++column)
             ensureCellItem(row, column);

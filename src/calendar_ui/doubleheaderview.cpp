@@ -13,6 +13,15 @@
 namespace {
 // Room left and right of a pinned month name.
 constexpr int MonthLabelPadding = 6;
+
+// Both rows write bold, each at its own size.
+void setBoldFont(QPainter &painter, int pointSize)
+{
+    QFont font = painter.font();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    painter.setFont(font);
+}
 }
 
 DoubleHeaderView::DoubleHeaderView(CalendarView *table, QWidget *parent)
@@ -125,10 +134,7 @@ void DoubleHeaderView::paintMonthRow(QPainter &painter, const QRect &rect)
     const int w0 = roomWidth();
     const int cw = dayWidth();
     const QDate d0 = firstDate();
-    QFont font = painter.font();
-    font.setPointSize(9);
-    font.setBold(true);
-    painter.setFont(font);
+    setBoldFont(painter, 9);
     const QPen outline(dark ? QColor(61, 90, 254, 180) : QColor(0, 150, 136, 180), 1);
 
     for (const QPair<int, int> &span : monthSpans()) {
@@ -174,10 +180,7 @@ void DoubleHeaderView::paintDayRow(QPainter &painter, const QRect &rect)
     const int w0 = roomWidth();
     const int cw = dayWidth();
     const QDate d0 = firstDate();
-    QFont font = painter.font();
-    font.setPointSize(7);
-    font.setBold(true);
-    painter.setFont(font);
+    setBoldFont(painter, 7);
     const QPen outline(theme->borderColor(), 1);
 
     // Equal widths: the first column that reaches right of the room column

@@ -13,6 +13,7 @@
 GuestNotesModel::GuestNotesModel(QObject *parent)
     : LineTableModel(parent)
 {
+    followEvery({ModelChange::GuestNote});
 }
 
 void GuestNotesModel::setGuest(int guestId)
@@ -41,11 +42,6 @@ QList<LineTableModel::Line> GuestNotesModel::computeLines() const
                        textCell(note.content)}});
     }
     return lines;
-}
-
-RecordTableModel::Touch GuestNotesModel::touchedBy(const ModelChange &change) const
-{
-    return change.kind == ModelChange::GuestNote && m_guestId != 0 ? Touch::everything() : Touch::nothing();
 }
 
 GuestHistoryModel::GuestHistoryModel(QObject *parent)

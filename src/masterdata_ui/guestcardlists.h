@@ -17,7 +17,6 @@ public:
 protected:
     QStringList headers() const override;
     QList<Line> computeLines() const override;
-    Touch touchedBy(const ModelChange &change) const override;
 
 private:
     int m_guestId = 0;

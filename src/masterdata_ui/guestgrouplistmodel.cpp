@@ -20,6 +20,7 @@ bool isSystem(const GuestGroup &group)
 GuestGroupListModel::GuestGroupListModel(QObject *parent)
     : RecordTableModel(parent)
 {
+    follow(ModelChange::GuestGroup);
 }
 
 int GuestGroupListModel::rowOfGroup(const QString &name, const QString &type) const
@@ -69,11 +70,4 @@ QVariant GuestGroupListModel::cell(int id, int column, int role) const
     default:
         return QVariant();
     }
-}
-
-RecordTableModel::Touch GuestGroupListModel::touchedBy(const ModelChange &change) const
-{
-    if (change.kind != ModelChange::GuestGroup)
-        return Touch::nothing();
-    return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
 }

@@ -23,5 +23,4 @@ protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
 };

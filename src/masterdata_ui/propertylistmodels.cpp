@@ -15,6 +15,7 @@ QIcon propertySwatch(const QString &color)
 PropertyListModel::PropertyListModel(QObject *parent)
     : RecordTableModel(parent)
 {
+    follow(ModelChange::Property);
 }
 
 QStringList PropertyListModel::headers() const
@@ -47,16 +48,10 @@ QVariant PropertyListModel::cell(int id, int column, int role) const
     }
 }
 
-RecordTableModel::Touch PropertyListModel::touchedBy(const ModelChange &change) const
-{
-    if (change.kind != ModelChange::Property)
-        return Touch::nothing();
-    return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-}
-
 RoomListModel::RoomListModel(QObject *parent)
     : RecordTableModel(parent)
 {
+    follow(ModelChange::Room, {ModelChange::Property}); // the colours
 }
 
 void RoomListModel::setPropertyFilter(int propertyId)
@@ -113,17 +108,5 @@ QVariant RoomListModel::cell(int id, int column, int role) const
         return id;
     default:
         return QVariant();
-    }
-}
-
-RecordTableModel::Touch RoomListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    case ModelChange::Room:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
-    case ModelChange::Property: // the colours
-        return Touch::everything();
-    default:
-        return Touch::nothing();
     }
 }

@@ -24,7 +24,6 @@ protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
 };
 
 // The rental units of one property (or of all), each a name with its
@@ -50,7 +49,6 @@ protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
 
 private:
     int m_propertyId = 0;

@@ -30,6 +30,7 @@ QList<int> entryKeys(const QList<InvoicePayment> &payments)
 InvoicePaymentListModel::InvoicePaymentListModel(QObject *parent)
     : InvoiceRowsModel(parent)
 {
+    followEvery({ModelChange::PaymentMethod});
 }
 
 QStringList InvoicePaymentListModel::headers() const
@@ -92,11 +93,4 @@ QVariant InvoicePaymentListModel::cell(int id, int column, int role) const
     default:
         return QVariant();
     }
-}
-
-RecordTableModel::Touch InvoicePaymentListModel::touchedBy(const ModelChange &change) const
-{
-    if (touchesInvoice(change) || change.kind == ModelChange::PaymentMethod)
-        return Touch::everything();
-    return Touch::nothing();
 }

@@ -22,10 +22,13 @@ protected:
     using RecordTableModel::RecordTableModel;
 
     int invoiceId() const { return m_invoiceId; }
-    // The change is to this invoice, or to every invoice.
-    bool touchesInvoice(const ModelChange &change) const
+    // A change to this invoice, or to every invoice, touches every row;
+    // so does one of the kinds given with followEvery().
+    Touch touchedBy(const ModelChange &change) const override
     {
-        return change.kind == ModelChange::Invoice && (change.ids.isEmpty() || change.ids.contains(m_invoiceId));
+        const bool thisInvoice =
+            change.kind == ModelChange::Invoice && (change.ids.isEmpty() || change.ids.contains(m_invoiceId));
+        return thisInvoice ? Touch::everything() : RecordTableModel::touchedBy(change);
     }
 
     virtual Row buildRow(int id) const = 0;

@@ -20,6 +20,7 @@ QString dayText(const QDate &day)
 PaymentPlanListModel::PaymentPlanListModel(QObject *parent)
     : InvoiceRowsModel(parent)
 {
+    followEvery({ModelChange::PaymentPlan});
 }
 
 QStringList PaymentPlanListModel::headers() const
@@ -86,11 +87,4 @@ QVariant PaymentPlanListModel::cell(int id, int column, int role) const
     default:
         return QVariant();
     }
-}
-
-RecordTableModel::Touch PaymentPlanListModel::touchedBy(const ModelChange &change) const
-{
-    if (change.kind == ModelChange::PaymentPlan || touchesInvoice(change))
-        return Touch::everything();
-    return Touch::nothing();
 }

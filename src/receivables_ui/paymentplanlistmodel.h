@@ -31,6 +31,5 @@ protected:
     QStringList headers() const override;
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
     PaymentPlanListRow buildRow(int id) const override;
 };

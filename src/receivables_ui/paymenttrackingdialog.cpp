@@ -44,6 +44,16 @@ QTableView *recordTable(RecordTableModel *model, QWidget *parent)
     return table;
 }
 
+// One of the invoice's part lists, following the store.
+template<typename Model>
+Model *invoicePartsModel(DataStore *store, int invoiceId, QObject *parent)
+{
+    auto *model = new Model(parent);
+    model->setInvoice(invoiceId);
+    model->setDataStore(store);
+    return model;
+}
+
 } // namespace
 
 PaymentTrackingDialog::PaymentTrackingDialog(DataStore *store, int invoiceId, QWidget *parent)
@@ -140,9 +150,7 @@ void PaymentTrackingDialog::setupUi()
 
     auto *history = new QGroupBox(tr("Zahlungshistorie"), this);
     auto *historyLayout = new QVBoxLayout(history);
-    m_paymentsModel = new InvoicePaymentListModel(this);
-    m_paymentsModel->setInvoice(m_invoiceId);
-    m_paymentsModel->setDataStore(m_store);
+    m_paymentsModel = invoicePartsModel<InvoicePaymentListModel>(m_store, m_invoiceId, this);
     m_paymentsTable = recordTable(m_paymentsModel, history);
     m_paymentsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_paymentsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -159,9 +167,7 @@ void PaymentTrackingDialog::setupUi()
 
     auto *planBox = new QGroupBox(tr("Zahlungsplan"), this);
     auto *planLayout = new QVBoxLayout(planBox);
-    m_planModel = new PaymentPlanListModel(this);
-    m_planModel->setInvoice(m_invoiceId);
-    m_planModel->setDataStore(m_store);
+    m_planModel = invoicePartsModel<PaymentPlanListModel>(m_store, m_invoiceId, this);
     m_planTable = recordTable(m_planModel, planBox);
     planLayout->addWidget(m_planTable);
     auto *planRow = new QHBoxLayout;

@@ -20,6 +20,8 @@ bool sameRow(const ReminderCandidate &a, const ReminderCandidate &b)
 ReminderListModel::ReminderListModel(QObject *parent)
     : RecordTableModel(parent)
 {
+    // The figures, the guest's name and the reminder settings.
+    followEvery({ModelChange::Invoice, ModelChange::Booking, ModelChange::Guest, ModelChange::Settings});
 }
 
 QStringList ReminderListModel::headers() const
@@ -119,19 +121,5 @@ QVariant ReminderListModel::cell(int id, int column, int role) const
         return column == 0 ? QVariant(c.currentLevel) : QVariant();
     default:
         return QVariant();
-    }
-}
-
-RecordTableModel::Touch ReminderListModel::touchedBy(const ModelChange &change) const
-{
-    switch (change.kind) {
-    // The figures, the guest's name and the reminder settings.
-    case ModelChange::Invoice:
-    case ModelChange::Booking:
-    case ModelChange::Guest:
-    case ModelChange::Settings:
-        return Touch::everything();
-    default:
-        return Touch::nothing();
     }
 }

@@ -23,16 +23,12 @@ EmptyState::EmptyState(QWidget *parent)
     m_iconLabel->setProperty("variant", QStringLiteral("tertiary"));
     m_iconLabel->hide();
 
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = textShownLabel(QStringLiteral("subtitle"), this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setProperty("variant", QStringLiteral("subtitle"));
-    m_titleLabel->hide();
 
-    m_descriptionLabel = new QLabel(this);
+    m_descriptionLabel = textShownLabel(QStringLiteral("secondary"), this);
     m_descriptionLabel->setAlignment(Qt::AlignCenter);
     m_descriptionLabel->setWordWrap(true);
-    m_descriptionLabel->setProperty("variant", QStringLiteral("secondary"));
-    m_descriptionLabel->hide();
 
     m_actionButton = new QPushButton(this);
     m_actionButton->setProperty("variant", QStringLiteral("primary"));

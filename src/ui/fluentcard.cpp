@@ -19,12 +19,8 @@ FluentCard::FluentCard(QWidget *parent)
     m_headerLayout = new QVBoxLayout;
     m_headerLayout->setContentsMargins(0, 0, 0, 0);
     m_headerLayout->setSpacing(2);
-    m_titleLabel = new QLabel(this);
-    m_titleLabel->setProperty("variant", QStringLiteral("subtitle"));
-    m_titleLabel->hide();
-    m_subtitleLabel = new QLabel(this);
-    m_subtitleLabel->setProperty("variant", QStringLiteral("caption"));
-    m_subtitleLabel->hide();
+    m_titleLabel = textShownLabel(QStringLiteral("subtitle"), this);
+    m_subtitleLabel = textShownLabel(QStringLiteral("caption"), this);
     m_headerLayout->addWidget(m_titleLabel);
     m_headerLayout->addWidget(m_subtitleLabel);
     m_mainLayout->addLayout(m_headerLayout);

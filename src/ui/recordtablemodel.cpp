@@ -46,6 +46,24 @@ void RecordTableModel::update(const Touch &touch)
         sync(touch);
 }
 
+RecordTableModel::Touch RecordTableModel::touchedBy(const ModelChange &change) const
+{
+    if (m_listed != ModelChange::All && change.kind == m_listed)
+        return Touch::following(change, m_listed, {});
+    return m_shown.contains(change.kind) ? Touch::everything() : Touch::nothing();
+}
+
+void RecordTableModel::follow(ModelChange::Kind listed, std::initializer_list<ModelChange::Kind> shown)
+{
+    m_listed = listed;
+    m_shown = shown;
+}
+
+void RecordTableModel::followEvery(std::initializer_list<ModelChange::Kind> kinds)
+{
+    follow(ModelChange::All, kinds);
+}
+
 void RecordTableModel::onModelChanged(const ModelChange &change)
 {
     // A read that brings derived state up to date may report it; what it

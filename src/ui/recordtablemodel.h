@@ -82,8 +82,14 @@ protected:
     // set, or with the own source.
     virtual QList<int> currentIds() const = 0;
     virtual QVariant cell(int id, int column, int role) const = 0;
-    // What a change (never of kind All) means for the listed rows.
-    virtual Touch touchedBy(const ModelChange &change) const = 0;
+    // What a change (never of kind All) means for the listed rows; by
+    // default the rule given with follow(), nothing without one.
+    virtual Touch touchedBy(const ModelChange &change) const;
+    // The common rule (Touch::following) as this model's touchedBy.
+    void follow(ModelChange::Kind listed, std::initializer_list<ModelChange::Kind> shown = {});
+    // For a list not keyed by the records' ids: a change of any of these
+    // kinds touches every row.
+    void followEvery(std::initializer_list<ModelChange::Kind> kinds);
     // The cached cells of a record (or of all) are out of date.
     virtual void forget(int id) { Q_UNUSED(id) }
     virtual void forgetAll() {}
@@ -108,4 +114,7 @@ private:
     QHash<int, int> m_rowOfId;
     bool m_reading = false;
     bool m_ownSource = false;
+    // The rule of follow(); All while no kind is listed.
+    ModelChange::Kind m_listed = ModelChange::All;
+    QList<ModelChange::Kind> m_shown;
 };

@@ -22,6 +22,14 @@ void setTextShown(QLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
+QLabel *textShownLabel(const QString &variant, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setProperty("variant", variant);
+    label->hide();
+    return label;
+}
+
 QFormLayout *formTab(QWidget **tab)
 {
     *tab = new QWidget;

@@ -15,6 +15,9 @@ void repolish(QWidget *widget);
 
 // Sets the text and shows the label exactly when the text is not empty.
 void setTextShown(QLabel *label, const QString &text);
+// A label in the style sheet's `variant`, hidden until setTextShown gives
+// it a text.
+QLabel *textShownLabel(const QString &variant, QWidget *parent);
 
 // A new tab page holding a form with room below it; *tab gets the page.
 QFormLayout *formTab(QWidget **tab);

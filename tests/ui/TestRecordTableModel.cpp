@@ -48,6 +48,26 @@ protected:
     }
 };
 
+// An empty list that states its rule with follow() or followEvery(), or none.
+class RuleModel : public RecordTableModel
+{
+public:
+    enum Rule { None, Listed, Every };
+    explicit RuleModel(Rule rule)
+    {
+        if (rule == Listed)
+            follow(ModelChange::Guest, {ModelChange::Room, ModelChange::Settings});
+        else if (rule == Every)
+            followEvery({ModelChange::Room, ModelChange::Settings});
+    }
+    using RecordTableModel::touchedBy;
+
+protected:
+    QStringList headers() const override { return {}; }
+    QList<int> currentIds() const override { return {}; }
+    QVariant cell(int, int, int) const override { return QVariant(); }
+};
+
 QStringList names(const QAbstractItemModel &model)
 {
     QStringList list;
@@ -70,6 +90,7 @@ private slots:
     void loadResetsAndNewStoreEmpties();
     void touchFollowing_data();
     void touchFollowing();
+    void followEveryAndNoRule();
 
 private:
     int add(const QString &last);
@@ -225,6 +246,28 @@ void TestRecordTableModel::touchFollowing()
         RecordTableModel::Touch::following(change, ModelChange::Guest, {ModelChange::Room, ModelChange::Settings});
     QCOMPARE(int(touch.scope), scope);
     QCOMPARE(touch.ids, QSet<int>(rows.cbegin(), rows.cend()));
+    // A model given the same rule with follow() reads each change alike.
+    const auto followed = RuleModel(RuleModel::Listed).touchedBy(change);
+    QCOMPARE(int(followed.scope), scope);
+    QCOMPARE(followed.ids, touch.ids);
+}
+
+void TestRecordTableModel::followEveryAndNoRule()
+{
+    using Touch = RecordTableModel::Touch;
+    const RuleModel every(RuleModel::Every);
+    const RuleModel none(RuleModel::None);
+    ModelChange room;
+    room.kind = ModelChange::Room;
+    room.ids = {7};
+    ModelChange guest;
+    guest.kind = ModelChange::Guest;
+    guest.ids = {3};
+    // The ids a change names are not the list's: every row.
+    QCOMPARE(int(every.touchedBy(room).scope), int(Touch::Everything));
+    QCOMPARE(int(every.touchedBy(guest).scope), int(Touch::Nothing));
+    QCOMPARE(int(none.touchedBy(guest).scope), int(Touch::Nothing));
+    QCOMPARE(int(none.touchedBy(room).scope), int(Touch::Nothing));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestRecordTableModel)
