@@ -27,15 +27,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QString fullName(const Guest &guest)
-{
-    return guest.first_name + QLatin1Char(' ') + guest.last_name;
-}
-
-} // namespace
-
 QWidget *BookingDialog::createGuestsTab()
 {
     additionalGuestsTable = nullptr;
@@ -48,7 +39,7 @@ QWidget *BookingDialog::createGuestsTab()
     if (const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr) {
         auto *mainBox = new QGroupBox(tr("Hauptgast"), page);
         auto *form = new QFormLayout(mainBox);
-        form->addRow(tr("Name:"), new QLabel(fullName(*guest), mainBox));
+        form->addRow(tr("Name:"), new QLabel(GuestLines::fullName(*guest), mainBox));
         form->addRow(tr("E-Mail:"), new QLabel(GuestLines::orDash(guest->email), mainBox));
         form->addRow(tr("Telefon:"), new QLabel(GuestLines::orDash(guest->phone), mainBox));
         form->addRow(tr("Adresse:"), new QLabel(GuestLines::addressLine(*guest), mainBox));
@@ -144,7 +135,7 @@ void BookingDialog::editAdditionalGuest()
     dialog.setMinimumWidth(400);
     auto *layout = new QVBoxLayout(&dialog);
     auto *form = new QFormLayout;
-    form->addRow(tr("Gast:"), new QLabel(guest ? fullName(*guest) : tr("Unbekannt"), &dialog));
+    form->addRow(tr("Gast:"), new QLabel(guest ? GuestLines::fullName(*guest) : tr("Unbekannt"), &dialog));
     auto *arrival = new QDateEdit(entry.check_in_date.isValid() ? entry.check_in_date : QDate::currentDate(), &dialog);
     arrival->setCalendarPopup(true);
     arrival->setObjectName(QStringLiteral("arrival"));

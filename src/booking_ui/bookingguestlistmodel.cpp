@@ -1,5 +1,7 @@
 #include "booking_ui/bookingguestlistmodel.h"
 
+#include "booking_ui/celltext.h"
+#include "booking_ui/guestlines.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 QString dayOrDash(const QDate &day)
 {
-    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
+    return day.isValid() ? CellText::dateText(day) : QStringLiteral("-");
 }
 
 } // namespace
@@ -43,7 +45,7 @@ QStringList BookingGuestListModel::buildRow(int id) const
     if (!guest)
         return {};
     const QString dash = QStringLiteral("-");
-    return {guest->first_name + QLatin1Char(' ') + guest->last_name, dash, dash, dayOrDash(entry->check_in_date),
+    return {GuestLines::fullName(*guest), dash, dash, dayOrDash(entry->check_in_date),
             dayOrDash(entry->check_out_date)};
 }
 
