@@ -1,5 +1,6 @@
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/bookingcorrespondencelistmodel.h"
+#include "booking_ui/bookingguestlistmodel.h"
 #include "booking_ui/bookingpaymentlistmodel.h"
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
@@ -64,7 +65,8 @@ void BookingDialog::followRecords()
     // Made once the booking is stored; the pages built after follow them.
     if (extrasModel || !editMode)
         return;
-    // Services, payments and letters recorded anywhere show at once.
+    // Services, payments, letters and further guests recorded anywhere show
+    // at once.
     const auto follow = [this](auto *model) {
         model->setDataStore(dataStore);
         model->setBooking(booking.id);
@@ -75,6 +77,7 @@ void BookingDialog::followRecords()
         [this](int serviceId, int column, const QString &text) { return editExtraCell(serviceId, column, text); });
     paymentsModel = follow(new BookingPaymentListModel(tr("Notiz"), this));
     correspondenceModel = follow(new BookingCorrespondenceListModel(this));
+    guestsModel = follow(new BookingGuestListModel(this));
 }
 
 void BookingDialog::setupUi()

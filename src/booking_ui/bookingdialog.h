@@ -12,6 +12,7 @@
 #include "model/guest.h"
 
 class BookingCorrespondenceListModel;
+class BookingGuestListModel;
 class BookingPaymentListModel;
 class BookingServiceListModel;
 class DataStore;
@@ -150,7 +151,6 @@ private:
     void showRefusedCell(QTableView *table, int row, int column);
 
     // The further-guests page (bookingdialog_guests.cpp).
-    void refreshAdditionalGuestsTable();
     void addAdditionalGuest();
     void editAdditionalGuest();
     void removeAdditionalGuest();
@@ -271,7 +271,7 @@ private:
     bool updatingServices = false;
 
     // Further-guests page of an existing booking.
-    QTableWidget *additionalGuestsTable = nullptr;
+    QTableView *additionalGuestsTable = nullptr;
 
     // Correspondence page of an existing booking.
     QTableView *correspondenceTable = nullptr;
@@ -281,4 +281,5 @@ private:
     BookingServiceListModel *extrasModel = nullptr;
     BookingPaymentListModel *paymentsModel = nullptr;
     BookingCorrespondenceListModel *correspondenceModel = nullptr;
+    BookingGuestListModel *guestsModel = nullptr;
 };

@@ -2,6 +2,7 @@
 // further guests of the stay and the registration form.
 
 #include "booking_ui/bookingdialog.h"
+#include "booking_ui/bookingguestlistmodel.h"
 #include "booking_ui/guestlines.h"
 #include "booking_ui/guestchooser.h"
 #include "ui/messageprompt.h"
@@ -23,22 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QString fullName(const Guest &guest)
-{
-    return guest.first_name + QLatin1Char(' ') + guest.last_name;
-}
-
-QString dayOrDash(const QDate &day)
-{
-    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
-}
-
-} // namespace
 
 QWidget *BookingDialog::createGuestsTab()
 {
@@ -52,18 +39,18 @@ QWidget *BookingDialog::createGuestsTab()
     if (const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr) {
         auto *mainBox = new QGroupBox(tr("Hauptgast"), page);
         auto *form = new QFormLayout(mainBox);
-        form->addRow(tr("Name:"), new QLabel(fullName(*guest), mainBox));
+        form->addRow(tr("Name:"), new QLabel(GuestLines::fullName(*guest), mainBox));
         form->addRow(tr("E-Mail:"), new QLabel(GuestLines::orDash(guest->email), mainBox));
         form->addRow(tr("Telefon:"), new QLabel(GuestLines::orDash(guest->phone), mainBox));
         form->addRow(tr("Adresse:"), new QLabel(GuestLines::addressLine(*guest), mainBox));
         layout->addWidget(mainBox);
     }
 
+    followRecords();
     auto *furtherBox = new QGroupBox(tr("Weitere Gäste"), page);
     auto *furtherLayout = new QVBoxLayout(furtherBox);
-    additionalGuestsTable = new QTableWidget(0, 5, furtherBox);
-    additionalGuestsTable->setHorizontalHeaderLabels(
-        {tr("Name"), tr("Geburtsdatum"), tr("Nationalität"), tr("Anreise"), tr("Abreise")});
+    additionalGuestsTable = new QTableView(furtherBox);
+    additionalGuestsTable->setModel(guestsModel);
     additionalGuestsTable->horizontalHeader()->setStretchLastSection(true);
     additionalGuestsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     additionalGuestsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,32 +78,8 @@ QWidget *BookingDialog::createGuestsTab()
     layout->addLayout(printRow);
     layout->addStretch();
 
-    refreshAdditionalGuestsTable();
-    return page;
-}
-
-void BookingDialog::refreshAdditionalGuestsTable()
-{
-    if (!editMode || !additionalGuestsTable || !dataStore)
-        return;
-
-    const QList<BookingGuest> entries = dataStore->guestService().bookingGuestsForBooking(booking.id);
-    additionalGuestsTable->clearContents();
-    additionalGuestsTable->setRowCount(int(entries.size()));
-    for (int row = 0; row < entries.size(); ++row) {
-        const BookingGuest &entry = entries.at(row);
-        const Guest *guest = dataStore->guestService().guestById(entry.guest_id);
-        if (!guest)
-            continue;
-        auto *nameItem = new QTableWidgetItem(fullName(*guest));
-        nameItem->setData(Qt::UserRole, entry.id);
-        additionalGuestsTable->setItem(row, 0, nameItem);
-        additionalGuestsTable->setItem(row, 1, new QTableWidgetItem(QStringLiteral("-")));
-        additionalGuestsTable->setItem(row, 2, new QTableWidgetItem(QStringLiteral("-")));
-        additionalGuestsTable->setItem(row, 3, new QTableWidgetItem(dayOrDash(entry.check_in_date)));
-        additionalGuestsTable->setItem(row, 4, new QTableWidgetItem(dayOrDash(entry.check_out_date)));
-    }
     additionalGuestsTable->resizeColumnsToContents();
+    return page;
 }
 
 void BookingDialog::addAdditionalGuest()
@@ -142,7 +105,6 @@ void BookingDialog::addAdditionalGuest()
         entry.check_in_date = self->booking.start_date.date();
         entry.check_out_date = self->booking.end_date.date();
         self->dataStore->guestService().addBookingGuest(entry);
-        self->refreshAdditionalGuestsTable();
     });
 }
 
@@ -150,13 +112,13 @@ int BookingDialog::selectedAdditionalGuestId()
 {
     if (!editMode || !dataStore || !additionalGuestsTable)
         return 0;
-    const int row = additionalGuestsTable->currentRow();
-    if (row < 0) {
+    const QModelIndex current = additionalGuestsTable->currentIndex();
+    if (!current.isValid()) {
         MessagePrompt::information(this, tr("Info"), tr("Bitte wählen Sie einen Gast aus."));
         return 0;
     }
-    const QTableWidgetItem *item = additionalGuestsTable->item(row, 0);
-    return item ? item->data(Qt::UserRole).toInt() : 0;
+    // A row whose guest is gone offers nothing to edit.
+    return current.siblingAtColumn(0).data().isValid() ? guestsModel->idAt(current.row()) : 0;
 }
 
 void BookingDialog::editAdditionalGuest()
@@ -173,7 +135,7 @@ void BookingDialog::editAdditionalGuest()
     dialog.setMinimumWidth(400);
     auto *layout = new QVBoxLayout(&dialog);
     auto *form = new QFormLayout;
-    form->addRow(tr("Gast:"), new QLabel(guest ? fullName(*guest) : tr("Unbekannt"), &dialog));
+    form->addRow(tr("Gast:"), new QLabel(guest ? GuestLines::fullName(*guest) : tr("Unbekannt"), &dialog));
     auto *arrival = new QDateEdit(entry.check_in_date.isValid() ? entry.check_in_date : QDate::currentDate(), &dialog);
     arrival->setCalendarPopup(true);
     arrival->setObjectName(QStringLiteral("arrival"));
@@ -195,7 +157,6 @@ void BookingDialog::editAdditionalGuest()
     entry.check_out_date = departure->date();
     entry.notes = notes->toPlainText();
     dataStore->guestService().updateBookingGuest(entry);
-    refreshAdditionalGuestsTable();
 }
 
 void BookingDialog::removeAdditionalGuest()
@@ -208,7 +169,6 @@ void BookingDialog::removeAdditionalGuest()
         != QMessageBox::Yes)
         return;
     dataStore->guestService().deleteBookingGuest(entryId);
-    refreshAdditionalGuestsTable();
 }
 
 QString BookingDialog::registrationFormHtml(const QList<Guest> &guests, const QString &roomText) const

@@ -7,6 +7,12 @@
 // How the booking dialog's pages show a guest's details in one line.
 namespace GuestLines {
 
+// First name, then last name.
+inline QString fullName(const Guest &guest)
+{
+    return guest.first_name + QLatin1Char(' ') + guest.last_name;
+}
+
 inline QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;

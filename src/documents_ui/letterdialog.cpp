@@ -1,5 +1,6 @@
 #include "documents_ui/letterdialog.h"
 #include "documents_ui/documenteditorframe.h"
+#include "documents_ui/documentlinesmodel.h"
 
 #include "documents/documentprinter.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -19,7 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -48,20 +49,26 @@ LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *pa
     auto *recipientLabel = new QLabel(QStringLiteral("Empfänger:"));
     recipientLabel->setProperty("variant", QStringLiteral("subtitle"));
     layout->addWidget(recipientLabel);
-    m_recipients = new QTableWidget(0, 4);
-    m_recipients->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Briefanrede"), QStringLiteral("E-Mail"), QStringLiteral("Sprache")});
+    // The booking's guest as the guest card stands now.
+    auto *recipients = new DocumentLinesModel(
+        {QStringLiteral("Name"), QStringLiteral("Briefanrede"), QStringLiteral("E-Mail"), QStringLiteral("Sprache")},
+        {ModelChange::Guest},
+        [store, guestId = booking.guest_id] {
+            const Guest *guest = store ? store->guestService().guestById(guestId) : nullptr;
+            if (!guest)
+                return QList<LineTableModel::Line>();
+            return QList<LineTableModel::Line>{DocumentLinesModel::textLine(
+                QString::number(guest->id), {QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name),
+                                             GuestGreeting::formal(guest), guest->email, QStringLiteral("Deutsch")})};
+        },
+        this);
+    recipients->follow(store);
+    m_recipients = new QTableView;
+    m_recipients->setModel(recipients);
     m_recipients->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_recipients->setAlternatingRowColors(true);
-    if (const Guest *guest = store ? store->guestService().guestById(booking.guest_id) : nullptr) {
-        m_recipients->insertRow(0);
-        const QStringList cells{QStringLiteral("%1, %2").arg(guest->last_name, guest->first_name),
-                                GuestGreeting::formal(guest), guest->email,
-                                QStringLiteral("Deutsch")};
-        for (int column = 0; column < cells.size(); ++column)
-            m_recipients->setItem(0, column, new QTableWidgetItem(cells.at(column)));
+    if (recipients->rowCount() > 0)
         m_recipients->resizeColumnsToContents();
-    }
     layout->addWidget(m_recipients);
 
     auto *dateRow = new QHBoxLayout;

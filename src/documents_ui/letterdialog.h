@@ -10,7 +10,7 @@ class DataStore;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
-class QTableWidget;
+class QTableView;
 class QTextEdit;
 
 // A letter to the guest of one booking: previewed, printed, handed to the
@@ -45,7 +45,7 @@ private:
     Booking m_booking;
     Correspondence *m_existing = nullptr;
     bool m_editing = false;
-    QTableWidget *m_recipients = nullptr;
+    QTableView *m_recipients = nullptr;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_subject = nullptr;
     QTextEdit *m_body = nullptr;

@@ -1,5 +1,6 @@
 #include "documents_ui/offerdialog.h"
 #include "documents_ui/documenteditorframe.h"
+#include "documents_ui/documentlinesmodel.h"
 
 #include "documents/currencyformat.h"
 #include "documents/invoicelinebuilder.h"
@@ -24,7 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -39,22 +40,14 @@ QLabel *subtitle(const QString &text)
     return label;
 }
 
-QTableWidget *readOnlyTable(const QStringList &headings)
+QTableView *readOnlyTable(QAbstractItemModel *model)
 {
-    auto *table = new QTableWidget(0, headings.size());
-    table->setHorizontalHeaderLabels(headings);
+    auto *table = new QTableView;
+    table->setModel(model);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     return table;
-}
-
-void appendRow(QTableWidget *table, const QStringList &cells)
-{
-    const int row = table->rowCount();
-    table->insertRow(row);
-    for (int column = 0; column < cells.size(); ++column)
-        table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
 }
 
 QComboBox *singleEntry(const QString &entry)
@@ -131,41 +124,56 @@ QWidget *OfferDialog::createServicesTab()
     layout->addWidget(print);
 
     layout->addWidget(subtitle(QStringLiteral("Unterkunft:")));
-    auto *accommodation = readOnlyTable({QStringLiteral("Zeitraum"), QStringLiteral("Preis"),
-                                         QStringLiteral("Preiseinheit"), QStringLiteral("Beschreibung")});
+    // Both lists follow the store, as the offer is built from it when stored.
+    auto *stay = new DocumentLinesModel({QStringLiteral("Zeitraum"), QStringLiteral("Preis"),
+                                         QStringLiteral("Preiseinheit"), QStringLiteral("Beschreibung")},
+                                        {ModelChange::Booking, ModelChange::Room, ModelChange::Settings},
+                                        [this] { return accommodationLines(); }, this);
+    stay->follow(m_store);
+    auto *accommodation = readOnlyTable(stay);
     accommodation->setObjectName(QStringLiteral("accommodation"));
-    fillAccommodation(accommodation);
+    accommodation->resizeColumnsToContents();
     layout->addWidget(accommodation);
 
     layout->addWidget(subtitle(QStringLiteral("Extraposten:")));
-    auto *extras = readOnlyTable({QStringLiteral("Bezeichnung"), QStringLiteral("Menge"), QStringLiteral("Zeitraum"),
-                                  QStringLiteral("Preis"), QStringLiteral("Preiseinheit")});
+    auto *extraLines = new DocumentLinesModel({QStringLiteral("Bezeichnung"), QStringLiteral("Menge"),
+                                               QStringLiteral("Zeitraum"), QStringLiteral("Preis"),
+                                               QStringLiteral("Preiseinheit")},
+                                              {ModelChange::Service, ModelChange::Booking, ModelChange::Settings},
+                                              [this] { return this->extraLines(); }, this);
+    extraLines->follow(m_store);
+    auto *extras = readOnlyTable(extraLines);
     extras->setObjectName(QStringLiteral("extras"));
-    fillExtras(extras);
+    if (extraLines->rowCount() > 0)
+        extras->resizeColumnsToContents();
     layout->addWidget(extras);
     layout->addStretch();
     return tab;
 }
 
-void OfferDialog::fillAccommodation(QTableWidget *table) const
+QList<LineTableModel::Line> OfferDialog::accommodationLines() const
 {
+    QList<LineTableModel::Line> lines;
     const Room *ownRoom = m_store ? m_store->reference().roomById(m_booking.room_id) : nullptr;
     for (const Booking &b : InvoiceLineBuilder::bookingsOfGroup(m_store, m_booking)) {
         const Room *room = m_store ? m_store->reference().roomById(b.room_id) : nullptr;
         if (!room)
             room = ownRoom;
-        appendRow(table, {QStringLiteral("%1 - %2").arg(b.start_date.toString(DayFormat), b.end_date.toString(DayFormat)),
-                          CurrencyFormat::fromDataStore(m_store).format(b.totalPrice()),
-                          b.price_unit.isEmpty() ? QStringLiteral("pro Nacht") : b.price_unit,
-                          room ? room->name : QStringLiteral("Unbekannt")});
+        lines.append(DocumentLinesModel::textLine(
+            QString::number(b.id),
+            {QStringLiteral("%1 - %2").arg(b.start_date.toString(DayFormat), b.end_date.toString(DayFormat)),
+             CurrencyFormat::fromDataStore(m_store).format(b.totalPrice()),
+             b.price_unit.isEmpty() ? QStringLiteral("pro Nacht") : b.price_unit,
+             room ? room->name : QStringLiteral("Unbekannt")}));
     }
-    table->resizeColumnsToContents();
+    return lines;
 }
 
-void OfferDialog::fillExtras(QTableWidget *table) const
+QList<LineTableModel::Line> OfferDialog::extraLines() const
 {
+    QList<LineTableModel::Line> lines;
     if (!m_store)
-        return;
+        return lines;
     QList<int> ids;
     if (m_booking.group_id > 0) {
         for (const Booking &member : m_store->bookingService().bookingsInGroup(m_booking.group_id))
@@ -178,12 +186,13 @@ void OfferDialog::fillExtras(QTableWidget *table) const
             const QString period = s.from_date.isValid() && s.to_date.isValid()
                                        ? QStringLiteral("%1 - %2").arg(s.from_date.toString(DayFormat), s.to_date.toString(DayFormat))
                                        : s.from_date.toString(DayFormat);
-            appendRow(table, {s.description, QStringLiteral("1"), period, CurrencyFormat::fromDataStore(m_store).format(s.totalPrice()),
-                              s.price_unit.isEmpty() ? QStringLiteral("Pauschale") : s.price_unit});
+            lines.append(DocumentLinesModel::textLine(
+                QString::number(s.id), {s.description, QStringLiteral("1"), period,
+                                        CurrencyFormat::fromDataStore(m_store).format(s.totalPrice()),
+                                        s.price_unit.isEmpty() ? QStringLiteral("Pauschale") : s.price_unit}));
         }
     }
-    if (table->rowCount() > 0)
-        table->resizeColumnsToContents();
+    return lines;
 }
 
 QWidget *OfferDialog::createTextsTab()

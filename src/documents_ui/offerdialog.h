@@ -3,6 +3,7 @@
 #include "documents_ui/mailprogram.h"
 #include "model/booking.h"
 #include "model/documents.h"
+#include "ui/linetablemodel.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,7 +13,6 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
-class QTableWidget;
 class QTextEdit;
 
 // The window in which an offer for one booking is written: the booking's
@@ -54,8 +54,9 @@ private:
     QWidget *createServicesTab();
     QWidget *createTextsTab();
     QWidget *createOptionsTab();
-    void fillAccommodation(QTableWidget *table) const;
-    void fillExtras(QTableWidget *table) const;
+    // The stay of the booking (of each booking of its group) and the extras.
+    QList<LineTableModel::Line> accommodationLines() const;
+    QList<LineTableModel::Line> extraLines() const;
     QString notesText() const;
     // The offer as saving would store it (number and id only once stored).
     Offer buildRecord() const;

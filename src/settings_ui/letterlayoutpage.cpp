@@ -3,19 +3,19 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "model/referencerecords.h"
+#include "settings_ui/templatelistmodels.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString defaultKey = QStringLiteral("default_letter_layout_id");
-constexpr int HeaderPreview = 80;
 
 // The name as an id ("Brief A4" gives BRIEF_A4), with a number added when
 // another layout has it already, so the default names one layout.
@@ -35,7 +35,7 @@ QString uniqueId(const QString &name, const QList<LetterLayout> &layouts)
 
 LetterLayoutPage::LetterLayoutPage(DataStore *store, QWidget *parent)
     : TemplateListPage(store, ModelData::PrintSettings, SettingsCatalogue::letterLayoutKeys(), tr("Brieflayouts"),
-                       QString(), {tr("ID"), tr("Name"), tr("Kopfzeile")}, parent)
+                       QString(), new LetterLayoutListModel, parent)
 {
     table()->setObjectName(QStringLiteral("letterLayouts"));
     auto *form = new QFormLayout;
@@ -52,6 +52,7 @@ LetterLayoutPage::LetterLayoutPage(DataStore *store, QWidget *parent)
     connect(m_default, &QComboBox::currentIndexChanged, this, [this] { touch(defaultKey); });
     form->addRow(tr("Standard-Layout:"), m_default);
     qobject_cast<QVBoxLayout *>(box()->layout())->addLayout(form);
+    followChanges(ModelChange::LetterLayout, [this] { refresh(); });
 }
 
 void LetterLayoutPage::load()
@@ -70,21 +71,15 @@ void LetterLayoutPage::refresh()
         return;
     // The chosen default stays chosen while its layout is listed.
     const QString chosen = m_default->currentData().toString();
-    const QSignalBlocker tableBlocker(table());
     const QSignalBlocker comboBlocker(m_default);
     QList<LetterLayout> listed;
     for (const LetterLayout &layout : store()->letterLayouts()) {
         if (!layout.deleted)
             listed.append(layout);
     }
-    table()->setRowCount(0);
-    table()->setRowCount(int(listed.size()));
     m_default->clear();
-    for (int row = 0; row < listed.size(); ++row) {
-        const LetterLayout &layout = listed.at(row);
-        setRow(row, {layout.id, layout.name, layout.header_text.left(HeaderPreview)}, layout.uid);
+    for (const LetterLayout &layout : std::as_const(listed))
         m_default->addItem(layout.name, layout.id);
-    }
     const int index = m_default->findData(chosen, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_default->setCurrentIndex(index >= 0 ? index : (listed.isEmpty() ? -1 : 0));
     // The default's layout went: the first one shown is the default now.

@@ -16,6 +16,7 @@ public:
     void load() override;
 
 protected:
+    // The choice of the default lists the layouts the table shows.
     void refresh() override;
     void add() override;
     void edit() override;

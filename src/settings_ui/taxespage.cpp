@@ -3,7 +3,9 @@
 #include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "settings_ui/citytaxlistmodel.h"
 #include "settings_ui/pagelayout.h"
+#include "settings_ui/vatratetablemodel.h"
 #include "ui/amountspinbox.h"
 #include "ui/messageprompt.h"
 
@@ -16,17 +18,14 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-enum VatColumn { VatNameColumn, VatAbbreviationColumn, VatRateColumn, VatDefaultColumn };
 
 // A combo box of (text, stored value) items showing `stored`, or its first
 // item when no value matches.
@@ -53,12 +52,15 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
     auto *vat = new QGroupBox(tr("Mehrwertsteuer"));
     auto *vatLayout = new QVBoxLayout(vat);
     vatLayout->addWidget(PageLayout::wrappedLabel(tr("Spezifizieren Sie beliebig viele Mehrwertsteuersätze:")));
-    m_vatRates = new QTableWidget(0, 4);
+    m_vatModel = new VatRateTableModel(this);
+    m_vatModel->setDataStore(store);
+    m_vatRates = new QTableView;
     m_vatRates->setObjectName(QStringLiteral("vatRates"));
-    m_vatRates->setHorizontalHeaderLabels({tr("Bezeichnung"), tr("Kürzel"), tr("Satz in %"), tr("Standard")});
+    m_vatRates->setModel(m_vatModel);
     m_vatRates->horizontalHeader()->setStretchLastSection(true);
     m_vatRates->setSelectionBehavior(QAbstractItemView::SelectRows);
-    connect(m_vatRates, &QTableWidget::cellChanged, this, &TaxesPage::vatCellChanged);
+    connect(m_vatModel, &VatRateTableModel::cellEdited, this, &TaxesPage::vatCellChanged);
+    connect(m_vatModel, &VatRateTableModel::defaultChosen, this, &TaxesPage::makeDefault);
     vatLayout->addWidget(m_vatRates);
     QPushButton *addRate = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addVatRate"));
     connect(addRate, &QPushButton::clicked, this, &TaxesPage::addVatRate);
@@ -74,9 +76,13 @@ TaxesPage::TaxesPage(DataStore *store, QWidget *parent)
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(new QLabel(tr("Städte:")));
-    m_cities = new QListWidget;
+    m_cityModel = new CityTaxListModel(this);
+    m_cityModel->setDataStore(store);
+    m_cities = new QListView;
     m_cities->setObjectName(QStringLiteral("cities"));
-    connect(m_cities, &QListWidget::currentItemChanged, this, &TaxesPage::showCity);
+    m_cities->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cities->setModel(m_cityModel);
+    connect(m_cities->selectionModel(), &QItemSelectionModel::currentChanged, this, &TaxesPage::showCity);
     leftLayout->addWidget(m_cities);
     QPushButton *addCity = PageLayout::smallButton(QStringLiteral("+"), QStringLiteral("addCity"));
     connect(addCity, &QPushButton::clicked, this, &TaxesPage::addCity);
@@ -110,25 +116,7 @@ void TaxesPage::refreshVatRates()
 {
     if (!store())
         return;
-    const QSignalBlocker blocker(m_vatRates);
-    m_vatRates->setRowCount(0);
-    for (const VatRate &rate : store()->reference().vatRates()) {
-        const int row = m_vatRates->rowCount();
-        m_vatRates->insertRow(row);
-        auto *name = new QTableWidgetItem(rate.name);
-        name->setData(Qt::UserRole, rate.id);
-        m_vatRates->setItem(row, VatNameColumn, name);
-        m_vatRates->setItem(row, VatAbbreviationColumn, new QTableWidgetItem(rate.abbreviation));
-        m_vatRates->setItem(row, VatRateColumn, new QTableWidgetItem(NumberText::percent(rate.rate)));
-        auto *box = new QCheckBox;
-        box->setChecked(rate.is_default);
-        const int id = rate.id;
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-            if (on)
-                makeDefault(id);
-        });
-        m_vatRates->setCellWidget(row, VatDefaultColumn, box);
-    }
+    m_vatModel->reload();
     m_vatRates->resizeColumnsToContents();
 }
 
@@ -153,37 +141,34 @@ void TaxesPage::addVatRate()
     rate.abbreviation = abbreviation;
     rate.rate = percent;
     store()->reference().saveVatRate(rate);
-    refreshVatRates();
+    m_vatRates->resizeColumnsToContents();
     emit edited();
 }
 
-void TaxesPage::vatCellChanged(int row, int column)
+void TaxesPage::vatCellChanged(int id, int column, const QString &text)
 {
     if (isLoading() || !store())
         return;
-    const int id = m_vatRates->item(row, VatNameColumn)->data(Qt::UserRole).toInt();
     const VatRate *found = store()->reference().vatRateById(id);
     if (!found)
         return;
     VatRate rate = *found;
-    const QString text = m_vatRates->item(row, column)->text();
-    if (column == VatNameColumn) {
+    if (column == VatRateTableModel::NameColumn) {
         rate.name = text;
-    } else if (column == VatAbbreviationColumn) {
+    } else if (column == VatRateTableModel::AbbreviationColumn) {
         rate.abbreviation = text;
-    } else if (column == VatRateColumn) {
+    } else if (column == VatRateTableModel::RateColumn) {
         const std::optional<double> percent = NumberText::parse(QString(text).remove(QLatin1Char('%')).trimmed());
         if (!percent || *percent < 0 || *percent > 100) {
-            // Never stored as 0: the old rate comes back.
+            // Never stored as 0: the table keeps showing the old rate.
             MessagePrompt::warning(this, tr("Ungültiger Steuersatz"),
                                    tr("Bitte geben Sie einen Steuersatz zwischen 0 und 100 ein, zum Beispiel 7,5."));
-            refreshVatRates();
             return;
         }
         rate.rate = *percent;
     }
     store()->reference().updateVatRate(rate);
-    refreshVatRates();
+    m_vatRates->resizeColumnsToContents();
     emit edited();
 }
 
@@ -192,8 +177,6 @@ void TaxesPage::makeDefault(int rateId)
     if (!store() || isLoading())
         return;
     store()->reference().setDefaultVatRate(rateId);
-    // Rebuilt later: the box that called us must outlive this slot.
-    QMetaObject::invokeMethod(this, &TaxesPage::refreshVatRates, Qt::QueuedConnection);
     emit edited();
 }
 
@@ -201,9 +184,8 @@ void TaxesPage::refreshCities()
 {
     if (!store())
         return;
-    m_cities->clear();
-    for (const CityTaxConfig &config : store()->reference().cityTaxConfigs())
-        m_cities->addItem(config.city_name);
+    // After loading, and after a change of the list here, no city is chosen.
+    m_cities->setCurrentIndex(QModelIndex());
     showCity();
 }
 
@@ -225,9 +207,9 @@ void TaxesPage::addCity()
 
 void TaxesPage::removeCity()
 {
-    if (!store() || !m_cities->currentItem())
+    if (!store() || currentCity().isEmpty())
         return;
-    store()->reference().removeCityTaxConfig(m_cities->currentItem()->text());
+    store()->reference().removeCityTaxConfig(currentCity());
     refreshCities();
     emit edited();
 }
@@ -237,12 +219,17 @@ void TaxesPage::showCity()
     // One editor at a time: the selected city's, built from its stored rule.
     delete m_editor;
     m_editor = nullptr;
-    QListWidgetItem *current = m_cities->currentItem();
-    if (store() && current)
-        m_editor = createCityEditor(current->text());
+    const QString city = currentCity();
+    if (store() && !city.isEmpty())
+        m_editor = createCityEditor(city);
     if (m_editor)
         m_editorLayout->addWidget(m_editor);
     m_editorPanel->setVisible(m_editor != nullptr);
+}
+
+QString TaxesPage::currentCity() const
+{
+    return m_cities->currentIndex().data().toString();
 }
 
 QWidget *TaxesPage::createCityEditor(const QString &city)

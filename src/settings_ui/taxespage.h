@@ -2,9 +2,11 @@
 
 #include "settings_ui/settingspage.h"
 
-class QListWidget;
-class QTableWidget;
+class CityTaxListModel;
+class QListView;
+class QTableView;
 class QVBoxLayout;
+class VatRateTableModel;
 
 // "Steuern": the VAT rates, the city-tax switch and one city-tax rule per
 // city. Rates and rules are changed in the model at once; the switch is
@@ -21,7 +23,7 @@ public:
 private:
     void refreshVatRates();
     void addVatRate();
-    void vatCellChanged(int row, int column);
+    void vatCellChanged(int id, int column, const QString &text);
     void makeDefault(int rateId);
 
     void refreshCities();
@@ -31,8 +33,13 @@ private:
     QWidget *createCityEditor(const QString &city);
     void changeCity(const QString &city, const QString &field, const QVariant &value);
 
-    QTableWidget *m_vatRates = nullptr;
-    QListWidget *m_cities = nullptr;
+    // The current city, empty without one.
+    QString currentCity() const;
+
+    VatRateTableModel *m_vatModel = nullptr;
+    QTableView *m_vatRates = nullptr;
+    CityTaxListModel *m_cityModel = nullptr;
+    QListView *m_cities = nullptr;
     QWidget *m_editorPanel = nullptr;
     QVBoxLayout *m_editorLayout = nullptr;
     QWidget *m_editor = nullptr;

@@ -4,6 +4,7 @@
 #include "documents_ui/invoicetemplateeditdialog.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
+#include "settings_ui/templatelistmodels.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,10 +25,13 @@ const QString recordsKey = QStringLiteral("templates");
 } // namespace
 
 TemplateListPage::TemplateListPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
-                                   const QString &title, const QString &intro, const QStringList &headers,
+                                   const QString &title, const QString &intro, RecordTableModel *model,
                                    QWidget *parent)
     : SettingsPage(store, group, std::move(catalogue), parent)
+    , m_model(model)
 {
+    m_model->setParent(this);
+    m_model->setDataStore(store);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 15);
     auto *groupBox = new QGroupBox(title);
@@ -39,8 +43,8 @@ TemplateListPage::TemplateListPage(DataStore *store, ModelData::SettingsGroup gr
         inner->addWidget(label);
     }
 
-    m_table = new QTableWidget(0, int(headers.size()));
-    m_table->setHorizontalHeaderLabels(headers);
+    m_table = new QTableView;
+    m_table->setModel(m_model);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -62,7 +66,8 @@ TemplateListPage::TemplateListPage(DataStore *store, ModelData::SettingsGroup gr
     connect(addButton, &QPushButton::clicked, this, [this] { add(); });
     connect(m_edit, &QPushButton::clicked, this, [this] { edit(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { remove(); });
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &TemplateListPage::selectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TemplateListPage::selectionChanged);
     selectionChanged();
 }
 
@@ -75,27 +80,32 @@ void TemplateListPage::load()
 
 int TemplateListPage::currentId() const
 {
-    const int row = m_table->currentRow();
-    if (row < 0 || !m_table->item(row, 0))
-        return 0;
-    return m_table->item(row, 0)->data(Qt::UserRole).toInt();
+    return m_model->idAt(m_table->currentIndex().row());
 }
 
-void TemplateListPage::setRow(int row, const QStringList &cells, int id)
+void TemplateListPage::refresh()
 {
-    for (int column = 0; column < cells.size(); ++column) {
-        auto *item = new QTableWidgetItem(cells.at(column));
-        if (column == 0)
-            item->setData(Qt::UserRole, id);
-        m_table->setItem(row, column, item);
-    }
+    m_table->resizeColumnsToContents();
 }
 
 void TemplateListPage::changed()
 {
+    // A change made here leaves no row chosen.
+    m_table->setCurrentIndex(QModelIndex());
+    m_table->clearSelection();
     refresh();
     selectionChanged();
     touch(recordsKey);
+}
+
+void TemplateListPage::followChanges(ModelChange::Kind kind, std::function<void()> refill)
+{
+    if (store()) {
+        connect(store(), &DataStore::changed, this, [kind, refill = std::move(refill)](const ModelChange &change) {
+            if (change.touches(kind))
+                refill();
+        });
+    }
 }
 
 template<typename Dialog, typename Record>
@@ -128,7 +138,7 @@ void TemplateListPage::removeTemplate(bool (DocumentRecords::*remove)(int))
 
 void TemplateListPage::selectionChanged()
 {
-    const bool current = m_table->currentRow() >= 0 && !m_table->selectedItems().isEmpty();
+    const bool current = m_table->currentIndex().isValid() && m_table->selectionModel()->hasSelection();
     m_edit->setEnabled(current);
     m_remove->setEnabled(current);
 }
@@ -137,7 +147,7 @@ InvoiceTemplatePage::InvoiceTemplatePage(DataStore *store, QWidget *parent)
     : TemplateListPage(store, ModelData::InvoiceSettings, {{defaultKey, 0}}, tr("Rechnungsvorlagen"),
                        tr("Erstellen und verwalten Sie Vorlagen für Rechnungen. Jede Vorlage kann eigene Texte, "
                           "Anreden und Zahlungsbedingungen enthalten."),
-                       {tr("ID"), tr("Name"), tr("Sprache"), tr("Anrede")}, parent)
+                       new InvoiceTemplateListModel, parent)
 {
     m_default = new QComboBox;
     m_default->setObjectName(defaultKey);
@@ -151,6 +161,7 @@ InvoiceTemplatePage::InvoiceTemplatePage(DataStore *store, QWidget *parent)
                  m_default->setCurrentIndex(index);
          });
     connect(m_default, &QComboBox::currentIndexChanged, this, [this] { touch(defaultKey); });
+    followChanges(ModelChange::InvoiceTemplate, [this] { refillChoice(); });
 }
 
 void InvoiceTemplatePage::load()
@@ -180,28 +191,27 @@ int InvoiceTemplatePage::shownDefault() const
 
 void InvoiceTemplatePage::refresh()
 {
+    TemplateListPage::refresh();
+    refillChoice();
+}
+
+void InvoiceTemplatePage::refillChoice()
+{
     if (!store())
         return;
-    const QSignalBlocker blockTable(table());
     const int kept = shownDefault();
     const QList<InvoiceTemplate> templates = store()->documents().invoiceTemplates();
-    table()->setRowCount(0);
-    table()->setRowCount(int(templates.size()));
     {
         // Refilling is no choice of the user's; a lost default is (below).
         const QSignalBlocker blockChoice(m_default);
         m_default->clear();
-        for (int row = 0; row < templates.size(); ++row) {
-            const InvoiceTemplate &t = templates.at(row);
-            setRow(row, {QString::number(t.id), t.name, t.language, t.salutation.left(60)}, t.id);
+        for (const InvoiceTemplate &t : templates)
             m_default->addItem(t.name, t.id);
-        }
         const int index = m_default->findData(kept);
         m_default->setCurrentIndex(index >= 0 ? index : (templates.isEmpty() ? -1 : 0));
     }
     if (shownDefault() != kept)
         touch(defaultKey);
-    table()->resizeColumnsToContents();
 }
 
 void InvoiceTemplatePage::add()
@@ -249,23 +259,8 @@ EmailTemplatePage::EmailTemplatePage(DataStore *store, QWidget *parent)
                        tr("Erstellen und verwalten Sie Vorlagen für automatische E-Mails (Buchungsbestätigung, "
                           "Rechnung, Mahnung etc.). Platzhalter wie [GAST_NAME] werden beim Versand automatisch "
                           "ersetzt."),
-                       {tr("ID"), tr("Name"), tr("Typ"), tr("Sprache"), tr("Standard")}, parent)
+                       new EmailTemplateListModel, parent)
 {
-}
-
-void EmailTemplatePage::refresh()
-{
-    if (!store())
-        return;
-    const QSignalBlocker blockTable(table());
-    const QList<EmailTemplate> templates = store()->documents().emailTemplates();
-    table()->setRowCount(0);
-    table()->setRowCount(int(templates.size()));
-    for (int row = 0; row < templates.size(); ++row) {
-        const EmailTemplate &t = templates.at(row);
-        setRow(row, {QString::number(t.id), t.name, t.type, t.language, t.is_default ? tr("Ja") : tr("Nein")}, t.id);
-    }
-    table()->resizeColumnsToContents();
 }
 
 void EmailTemplatePage::add()

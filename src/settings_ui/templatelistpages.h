@@ -1,15 +1,18 @@
 #pragma once
 
+#include "model/modelchange.h"
 #include "settings_ui/settingspage.h"
 
 class DocumentRecords;
 class QComboBox;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class RecordTableModel;
 
 // "Rechnungsvorlagen", "E-Mail-Vorlagen" and "Brieflayout": records
 // changed in the store at once; each change marks the window dirty so the
 // data file is saved as after any other edit. An empty intro shows no text.
+// The list follows the store, so a template changed elsewhere shows at once.
 class TemplateListPage : public SettingsPage
 {
     Q_OBJECT
@@ -19,15 +22,18 @@ public:
 
 protected:
     TemplateListPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
-                     const QString &title, const QString &intro, const QStringList &headers, QWidget *parent);
+                     const QString &title, const QString &intro, RecordTableModel *model, QWidget *parent);
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
+    RecordTableModel *model() const { return m_model; }
     QWidget *box() const { return m_box; }
     // The id of the current row, 0 without one.
     int currentId() const;
-    void setRow(int row, const QStringList &cells, int id);
     // A record changed in the store: the window is to save it.
     void changed();
+    // Runs `refill` whenever records of `kind` change, wherever: for the
+    // choice of a default beside the list.
+    void followChanges(ModelChange::Kind kind, std::function<void()> refill);
 
     // The current row's document template, edited in its dialog and stored
     // when accepted, or deleted.
@@ -36,7 +42,7 @@ protected:
                       bool (DocumentRecords::*update)(const Record &));
     void removeTemplate(bool (DocumentRecords::*remove)(int));
 
-    virtual void refresh() = 0;
+    virtual void refresh();
     virtual void add() = 0;
     virtual void edit() = 0;
     virtual void remove() = 0;
@@ -45,7 +51,8 @@ private:
     void selectionChanged();
 
     QWidget *m_box = nullptr;
-    QTableWidget *m_table = nullptr;
+    RecordTableModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_remove = nullptr;
 };
@@ -69,6 +76,8 @@ protected:
 
 private:
     int shownDefault() const;
+    // The choice lists the templates the table shows.
+    void refillChoice();
 
     QComboBox *m_default = nullptr;
     // The choice shows another default than the stored one (none, or one
@@ -84,7 +93,6 @@ public:
     explicit EmailTemplatePage(DataStore *store, QWidget *parent = nullptr);
 
 protected:
-    void refresh() override;
     void add() override;
     void edit() override;
     void remove() override;

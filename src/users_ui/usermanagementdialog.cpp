@@ -4,18 +4,17 @@
 #include "users/accountrules.h"
 #include "users/usermanager.h"
 #include "users_ui/listtable.h"
+#include "users_ui/userlistmodel.h"
 #include "users_ui/userformdialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-enum Column { IdColumn, UserNameColumn, DisplayNameColumn, RoleColumn, StatusColumn, LastLoginColumn };
 
 QString lastAdminText()
 {
@@ -44,9 +43,9 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    m_table = new QTableWidget(0, 6, this);
-    m_table->setHorizontalHeaderLabels({tr("ID"), tr("Benutzername"), tr("Anzeigename"), tr("Rolle"), tr("Status"),
-                                        tr("Letzte Anmeldung")});
+    m_model = new UserListModel(users, this);
+    m_table = new QTableView(this);
+    m_table->setModel(m_model);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
@@ -59,7 +58,8 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     layout->addLayout(
         listButtonRow({m_newButton, m_editButton, m_deleteButton, m_unlockButton}, m_closeButton));
 
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &UserManagementDialog::onSelectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UserManagementDialog::onSelectionChanged);
     connect(m_newButton, &QPushButton::clicked, this, &UserManagementDialog::addUser);
     connect(m_editButton, &QPushButton::clicked, this, &UserManagementDialog::editSelectedUser);
     connect(m_deleteButton, &QPushButton::clicked, this, &UserManagementDialog::deleteSelectedUser);
@@ -72,47 +72,24 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
 void UserManagementDialog::refreshTable()
 {
     m_table->clearSelection();
-    m_table->setRowCount(0);
-    if (!m_users) {
-        onSelectionChanged();
-        return;
-    }
-    const QList<User> users = m_users->users();
-    m_table->setRowCount(int(users.size()));
-    for (int row = 0; row < users.size(); ++row) {
-        const User &user = users.at(row);
-        const bool locked = m_users->isLocked(user);
-        QString status = user.isActive ? tr("Aktiv") : tr("Inaktiv");
-        if (locked)
-            status += tr(" (gesperrt)");
-        const QString lastLogin = user.lastLogin.isValid()
-                                      ? user.lastLogin.toString(QStringLiteral("dd.MM.yyyy hh:mm"))
-                                      : tr("Nie");
-        const QStringList texts = {QString::number(user.id), user.username, user.displayName, user.roleName(),
-                                   status, lastLogin};
-        for (int column = 0; column < texts.size(); ++column)
-            m_table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
-        QTableWidgetItem *statusItem = m_table->item(row, StatusColumn);
-        if (!user.isActive)
-            statusItem->setForeground(QColor(Qt::gray));
-        else if (locked)
-            statusItem->setForeground(QColor(QStringLiteral("#E81123")));
-    }
+    m_model->refresh();
     onSelectionChanged();
+}
+
+int UserManagementDialog::selectedRow() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 int UserManagementDialog::selectedUserId() const
 {
-    const QList<QTableWidgetItem *> selected = m_table->selectedItems();
-    if (selected.isEmpty())
-        return 0;
-    const QTableWidgetItem *idItem = m_table->item(selected.first()->row(), IdColumn);
-    return idItem ? idItem->text().toInt() : 0;
+    return m_model->userIdAt(selectedRow());
 }
 
 void UserManagementDialog::onSelectionChanged()
 {
-    const bool selected = !m_table->selectedItems().isEmpty();
+    const bool selected = selectedRow() >= 0;
     m_editButton->setEnabled(selected);
     m_deleteButton->setEnabled(selected);
     const std::optional<User> user = m_users && selected ? m_users->findUser(selectedUserId()) : std::nullopt;
@@ -140,11 +117,11 @@ void UserManagementDialog::editSelectedUser()
 
 void UserManagementDialog::deleteSelectedUser()
 {
-    if (!m_users || m_table->selectedItems().isEmpty())
+    const int row = selectedRow();
+    if (!m_users || row < 0)
         return;
     const int userId = selectedUserId();
-    const QTableWidgetItem *nameItem = m_table->item(m_table->selectedItems().first()->row(), UserNameColumn);
-    const QString userName = nameItem ? nameItem->text() : QString();
+    const QString userName = m_model->index(row, UserListModel::UserNameColumn).data().toString();
     // Nobody could manage the accounts any more.
     if (m_users->isLastActiveAdmin(userId)) {
         warn(lastAdminText());
@@ -162,7 +139,7 @@ void UserManagementDialog::deleteSelectedUser()
 
 void UserManagementDialog::unlockSelectedUser()
 {
-    if (!m_users || m_table->selectedItems().isEmpty())
+    if (!m_users || selectedRow() < 0)
         return;
     m_users->unlockUser(selectedUserId());
     refreshTable();

@@ -3,8 +3,9 @@
 #include <QDialog>
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class User;
+class UserListModel;
 class UserManager;
 
 // "Benutzerverwaltung": the accounts of the user store in a table, with
@@ -28,12 +29,15 @@ public slots:
 private:
     // `user` is the stored account to edit, or null for a new one.
     void showUserForm(const User *user);
-    // The id in the first cell of the selected row; 0 without a selection.
+    // -1 without a selection.
+    int selectedRow() const;
+    // 0 without a selection.
     int selectedUserId() const;
     void warn(const QString &text);
 
     UserManager *m_users = nullptr;
-    QTableWidget *m_table = nullptr;
+    UserListModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
     QPushButton *m_newButton = nullptr;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_deleteButton = nullptr;

@@ -1,5 +1,6 @@
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/bookingcorrespondencelistmodel.h"
+#include "booking_ui/bookingguestlistmodel.h"
 #include "booking_ui/bookingpaymentlistmodel.h"
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/extraservicesview.h"
@@ -1374,10 +1375,11 @@ void TestBookingDialog::serviceMadeElsewhereShowsAtOnce()
 
 void TestBookingDialog::recordChangedElsewhereKeepsTheView_data()
 {
-    QTest::addColumn<int>("list"); // 0 extra services, 1 payments, 2 letters and invoices
+    QTest::addColumn<int>("list"); // 0 extra services, 1 payments, 2 letters and invoices, 3 further guests
     QTest::newRow("service changed") << 0;
     QTest::newRow("payment above removed") << 1;
     QTest::newRow("letter changed") << 2;
+    QTest::newRow("further guest renamed") << 3;
 }
 
 // One record changed in another window moves or redraws its row only: the
@@ -1395,6 +1397,9 @@ void TestBookingDialog::recordChangedElsewhereKeepsTheView()
             payment.booking_id = stay.id;
             payment.setAmount(20.0 + i);
             ids << store->records().addPayment(payment);
+        } else if (list == 3) {
+            Guest further = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Beispiel %1").arg(i));
+            ids << storedFurtherGuest(stay.id, store->guestService().addGuest(further));
         } else {
             Correspondence letter;
             letter.booking_id = stay.id;
@@ -1405,7 +1410,10 @@ void TestBookingDialog::recordChangedElsewhereKeepsTheView()
     }
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QTableView *view = list == 0 ? dialog.extrasTable : list == 1 ? dialog.downPaymentsTable : dialog.correspondenceTable;
+    QTableView *view = list == 0   ? dialog.extrasTable
+                       : list == 1 ? dialog.downPaymentsTable
+                       : list == 2 ? dialog.correspondenceTable
+                                   : dialog.additionalGuestsTable;
     auto *model = qobject_cast<RecordTableModel *>(view->model());
     QCOMPARE(model->rowCount(), 2);
     view->selectRow(1);
@@ -1420,6 +1428,10 @@ void TestBookingDialog::recordChangedElsewhereKeepsTheView()
         store->records().updateService(service);
     } else if (list == 1) {
         store->records().deletePayment(ids.first());
+    } else if (list == 3) {
+        Guest guest = *store->guestService().guestById(store->guestService().bookingGuestById(ids.at(1))->guest_id);
+        guest.first_name = QStringLiteral("Moritz");
+        store->guestService().updateGuest(guest);
     } else {
         Correspondence letter = store->records().correspondencesForBooking(stay.id).at(1);
         letter.subject = QStringLiteral("Anreise");
@@ -1435,7 +1447,9 @@ void TestBookingDialog::recordChangedElsewhereKeepsTheView()
         return;
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
-    QCOMPARE(cellText(view, 1, list == 0 ? 5 : 2), list == 0 ? QStringLiteral("Sekt") : QStringLiteral("Anreise"));
+    const QStringList shown = {QStringLiteral("Sekt"), QString(), QStringLiteral("Anreise"),
+                               QStringLiteral("Moritz Beispiel 1")};
+    QCOMPARE(cellText(view, 1, list == 0 ? 5 : list == 2 ? 2 : 0), shown.at(list));
     if (list == 0)
         QCOMPARE(view->indexWidget(model->index(1, 4)), unitCombo.data());
 }
@@ -1746,16 +1760,17 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
                                  QStringLiteral("-"), QStringLiteral("Telefon:"), QStringLiteral("-"),
                                  QStringLiteral("Adresse:"), QStringLiteral("Graz")}));
 
-    QTableWidget *table = dialog.additionalGuestsTable;
+    QAbstractItemModel *table = dialog.additionalGuestsTable->model();
+    const auto text = [table](int row, int column) { return table->index(row, column).data(); };
     QCOMPARE(table->rowCount(), 3);
     const QStringList first = {QStringLiteral("Max Beispiel"), QStringLiteral("-"), QStringLiteral("-"),
                                QStringLiteral("01.05.2027"), QStringLiteral("03.05.2027")};
     for (int column = 0; column < 5; ++column)
-        QCOMPARE(table->item(0, column)->text(), first.at(column));
-    QCOMPARE(table->item(0, 0)->data(Qt::UserRole).toInt(), datedEntry);
-    QVERIFY(!table->item(1, 0));
-    QCOMPARE(table->item(2, 3)->text(), QStringLiteral("-"));
-    QCOMPARE(table->item(2, 4)->text(), QStringLiteral("-"));
+        QCOMPARE(text(0, column).toString(), first.at(column));
+    QCOMPARE(dialog.guestsModel->idAt(0), datedEntry);
+    QVERIFY(!text(1, 0).isValid());
+    QCOMPARE(text(2, 3).toString(), QStringLiteral("-"));
+    QCOMPARE(text(2, 4).toString(), QStringLiteral("-"));
 
     // A booking without any known guest has no main-guest group.
     Booking lonely = storedStay(QDate(2027, 6, 1), 1, 80.0);
@@ -1765,7 +1780,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     prompts->attach(&empty);
     for (QGroupBox *box : empty.guestsTab->findChildren<QGroupBox *>())
         QVERIFY(box->title() != QStringLiteral("Hauptgast"));
-    QCOMPARE(empty.additionalGuestsTable->rowCount(), 0);
+    QCOMPARE(empty.additionalGuestsTable->model()->rowCount(), 0);
 }
 
 void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
@@ -1797,7 +1812,7 @@ void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
     QVERIFY(!entries.first().is_main_guest);
     QCOMPARE(entries.first().check_in_date, QDate(2027, 5, 1));
     QCOMPARE(entries.first().check_out_date, QDate(2027, 5, 3));
-    QCOMPARE(dialog.additionalGuestsTable->rowCount(), 1);
+    QCOMPARE(dialog.additionalGuestsTable->model()->rowCount(), 1);
 }
 
 void TestBookingDialog::furtherGuestEditAndRemove()
@@ -1807,9 +1822,10 @@ void TestBookingDialog::furtherGuestEditAndRemove()
     storedFurtherGuest(stay.id, 9999);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
-    QTableWidget *table = dialog.additionalGuestsTable;
+    QTableView *table = dialog.additionalGuestsTable;
+    const auto choose = [table](int row, int column) { table->setCurrentIndex(table->model()->index(row, column)); };
 
-    table->setCurrentCell(-1, -1);
+    table->setCurrentIndex(QModelIndex());
     pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
     pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
     QCOMPARE(prompts->titles(), (QStringList{QStringLiteral("Info"), QStringLiteral("Info")}));
@@ -1817,13 +1833,13 @@ void TestBookingDialog::furtherGuestEditAndRemove()
 
     // The row of a vanished guest does nothing, without a message.
     prompts->requests.clear();
-    table->setCurrentCell(1, 1);
+    choose(1, 1);
     pageButton(dialog.guestsTab, QStringLiteral("Bearbeiten"))->click();
     pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
     QVERIFY(prompts->requests.isEmpty());
 
     // Unset dates preset today and tomorrow; OK stores what was typed.
-    table->setCurrentCell(0, 0);
+    choose(0, 0);
     QTimer::singleShot(0, this, [] {
         auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QVERIFY(form);
@@ -1842,19 +1858,19 @@ void TestBookingDialog::furtherGuestEditAndRemove()
     QCOMPARE(edited->check_in_date, QDate(2027, 5, 2));
     QCOMPARE(edited->check_out_date, QDate(2027, 5, 3));
     QCOMPARE(edited->notes, QStringLiteral("Kinderbett"));
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("02.05.2027"));
+    QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("02.05.2027"));
 
     // No keeps the entry, Yes removes it and leaves the guest record.
-    table->setCurrentCell(0, 0);
+    choose(0, 0);
     prompts->answers = {QMessageBox::No, QMessageBox::Yes};
     pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
     QVERIFY(store->guestService().bookingGuestById(entryId));
-    table->setCurrentCell(0, 0);
+    choose(0, 0);
     pageButton(dialog.guestsTab, QStringLiteral("Entfernen"))->click();
     QCOMPARE(prompts->requests.last().title, QStringLiteral("Gast entfernen"));
     QVERIFY(!store->guestService().bookingGuestById(entryId));
     QVERIFY(store->guestService().guestById(guestId));
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->model()->rowCount(), 1);
 }
 
 void TestBookingDialog::registrationFormEscapesAndPassesTidy()

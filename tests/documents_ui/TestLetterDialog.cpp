@@ -18,7 +18,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTest>
@@ -77,16 +77,19 @@ void TestLetterDialog::saveStoresPlainText()
     LetterDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Brief erstellen für Buchung %1").arg(f.booking.id));
-    auto *recipients = dialog.findChild<QTableWidget *>();
+    QAbstractItemModel *recipients = dialog.findChild<QTableView *>()->model();
     QCOMPARE(recipients->rowCount(), 1);
-    QCOMPARE(recipients->item(0, 1)->text(), QStringLiteral("Sehr geehrte/r Anna Berg,"));
+    QCOMPARE(recipients->index(0, 1).data().toString(), QStringLiteral("Sehr geehrte/r Anna Berg,"));
     {
         // The guest card's own salutation wins.
         Guest guest = *f.store.guestService().guestById(f.booking.guest_id);
         guest.individual_salutation = QStringLiteral("Liebe Frau Berg");
         QVERIFY(f.store.guestService().updateGuest(guest));
         LetterDialog own(&f.store, f.booking);
-        QCOMPARE(own.findChild<QTableWidget *>()->item(0, 1)->text(), QStringLiteral("Liebe Frau Berg,"));
+        QCOMPARE(own.findChild<QTableView *>()->model()->index(0, 1).data().toString(),
+                 QStringLiteral("Liebe Frau Berg,"));
+        // The open window shows the changed card too.
+        QCOMPARE(recipients->index(0, 1).data().toString(), QStringLiteral("Liebe Frau Berg,"));
     }
     dialog.findChild<QDateEdit *>()->setDate(QDate(2025, 4, 2));
     dialog.findChild<QTextEdit *>()->setHtml(QStringLiteral("<p>Guten <b>Tag</b></p>"));

@@ -23,7 +23,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -75,11 +75,11 @@ struct OfferDialogFixture {
 
 using TestSupport::buttonWithText;
 
-QStringList rowOf(const QTableWidget *table, int row)
+QStringList rowOf(const QAbstractItemModel *table, int row)
 {
     QStringList cells;
     for (int column = 0; column < table->columnCount(); ++column)
-        cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        cells << table->index(row, column).data().toString();
     return cells;
 }
 
@@ -162,16 +162,33 @@ void TestOfferDialog::showsTheBookingAndItsGroup()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Angebot erstellen für Buchung Nr. '%1'").arg(first.id));
     QCOMPARE(dialog.minimumSize(), QSize(900, 700));
     QCOMPARE(heading(dialog), QStringLiteral("Buchung: Nr. %1 / Zimmer 1 / Berg, Anna").arg(first.id));
-    auto *stay = dialog.findChild<QTableWidget *>(QStringLiteral("accommodation"));
+    QAbstractItemModel *stay = dialog.findChild<QTableView *>(QStringLiteral("accommodation"))->model();
     QCOMPARE(stay->rowCount(), 2);
     QCOMPARE(rowOf(stay, 0), (QStringList{"01.03.2025 - 03.03.2025", "500,00 €", "pro Nacht", "Zimmer 1"}));
     // Without a room of its own the dialog's room names the row.
     QCOMPARE(rowOf(stay, 1), (QStringList{"01.03.2025 - 03.03.2025", "101,00 €", "pro Nacht", "Zimmer 1"}));
-    auto *extras = dialog.findChild<QTableWidget *>(QStringLiteral("extras"));
+    auto *extrasView = dialog.findChild<QTableView *>(QStringLiteral("extras"));
+    QAbstractItemModel *extras = extrasView->model();
     QCOMPARE(extras->rowCount(), 2);
     QCOMPARE(rowOf(extras, 0), (QStringList{"Wein", "1", "02.03.2025 - 03.03.2025", "30,00 €", "pro Flasche"}));
     QCOMPARE(rowOf(extras, 1), (QStringList{"Sauna", "1", "02.03.2025", "30,00 €", "Pauschale"}));
-    QVERIFY(extras->editTriggers() == QAbstractItemView::NoEditTriggers);
+    QVERIFY(extrasView->editTriggers() == QAbstractItemView::NoEditTriggers);
+    {
+        // Changed elsewhere while the window is open, as the offer would be stored.
+        Service later = sauna;
+        later.description = QStringLiteral("Massage");
+        const int laterId = f.store.records().addService(later);
+        QCOMPARE(extras->rowCount(), 3);
+        QCOMPARE(extras->index(2, 0).data().toString(), QStringLiteral("Massage"));
+        f.store.records().deleteService(laterId);
+        QCOMPARE(extras->rowCount(), 2);
+        Booking member = *f.store.bookingService().bookingById(second.id);
+        member.setPricePerNight(60.0);
+        QVERIFY(f.store.bookingService().updateBooking(member));
+        QCOMPARE(stay->index(1, 1).data().toString(), QStringLiteral("120,00 €"));
+        member.setPricePerNight(50.5);
+        QVERIFY(f.store.bookingService().updateBooking(member));
+    }
 
     QCOMPARE(salutation(dialog)->text(), QStringLiteral("Sehr geehrte/r Anna Berg,"));
     QCOMPARE(dialog.offerTotal(), 661.0);

@@ -8,7 +8,7 @@
 
 #include <QComboBox>
 #include <QInputDialog>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -21,7 +21,7 @@ struct LetterLayoutFixture {
         f.store.setSettings(ModelData::PrintSettings, print);
         f.open();
         page = f.choose("Brieflayout");
-        table = page->findChild<QTableWidget *>(QStringLiteral("letterLayouts"));
+        table = page->findChild<QTableView *>(QStringLiteral("letterLayouts"));
         combo = page->findChild<QComboBox *>(QStringLiteral("default_letter_layout_id"));
     }
     // Answers the next text question, or cancels it.
@@ -48,6 +48,8 @@ struct LetterLayoutFixture {
             ids.append(layout.id);
         return ids;
     }
+    int rowCount() const { return table->model()->rowCount(); }
+    QString cell(int row, int column) const { return table->model()->index(row, column).data().toString(); }
     QVariant storedDefault() const
     {
         return f.store.settings(ModelData::PrintSettings).value(QStringLiteral("default_letter_layout_id"));
@@ -55,7 +57,7 @@ struct LetterLayoutFixture {
 
     SettingsFixture f;
     SettingsPage *page = nullptr;
-    QTableWidget *table = nullptr;
+    QTableView *table = nullptr;
     QComboBox *combo = nullptr;
 };
 
@@ -81,6 +83,7 @@ private slots:
     void storedDefaultIsChosen_data();
     void storedDefaultIsChosen();
     void chosenDefaultIsStoredAndKeptAcrossChanges();
+    void followsLayoutsChangedElsewhere();
 };
 
 void TestLetterLayoutPage::addTakesTheStoredLetterheadAndMakesIdsUnique()
@@ -102,9 +105,9 @@ void TestLetterLayoutPage::addTakesTheStoredLetterheadAndMakesIdsUnique()
         QCOMPARE(added.header_text, QStringLiteral("Pension Gärtner · Seeweg 3"));
         QCOMPARE(added.footer_text, QStringLiteral("Bank: AT12 3456"));
     }
-    QCOMPARE(p.table->rowCount(), 3);
-    QCOMPARE(p.table->item(2, 0)->text(), QStringLiteral("STANDARD_2"));
-    QCOMPARE(p.table->item(1, 1)->text(), QStringLiteral("Brief A4 quer"));
+    QCOMPARE(p.rowCount(), 3);
+    QCOMPARE(p.cell(2, 0), QStringLiteral("STANDARD_2"));
+    QCOMPARE(p.cell(1, 1), QStringLiteral("Brief A4 quer"));
     QCOMPARE(p.combo->count(), 3);
     // The added layouts reach the data file with the next write.
     QTRY_VERIFY_WITH_TIMEOUT(p.f.fileBytes().contains("\"STANDARD_2\""), 2000);
@@ -131,7 +134,7 @@ void TestLetterLayoutPage::editChangesHeaderAndFooterOnlyWhenBothAreConfirmed()
     const LetterLayout edited = p.f.store.letterLayouts().first();
     QCOMPARE(edited.header_text, longHeader);
     QCOMPARE(edited.footer_text, QStringLiteral("Fuß\nzweite Zeile"));
-    QCOMPARE(p.table->item(0, 2)->text(), longHeader.left(80));
+    QCOMPARE(p.cell(0, 2), longHeader.left(80));
     QTRY_VERIFY_WITH_TIMEOUT(p.f.fileBytes().contains("zweite Zeile"), 2000);
 }
 
@@ -143,7 +146,7 @@ void TestLetterLayoutPage::removeTakesTheCurrentLayout()
     p.table->selectRow(1);
     p.press("Entfernen");
     QCOMPARE(p.ids(), QStringList{"A"});
-    QCOMPARE(p.table->rowCount(), 1);
+    QCOMPARE(p.rowCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!p.f.fileBytes().contains("\"Beta\""), 2000);
 }
 
@@ -163,7 +166,7 @@ void TestLetterLayoutPage::storedDefaultIsChosen()
     QFETCH(QString, shown);
     LetterLayoutFixture p({layout("A", "Alpha"), layout("B", "Beta"), layout("C", "Gelöscht", true)},
            {{"default_letter_layout_id", stored}});
-    QCOMPARE(p.table->rowCount(), 2);
+    QCOMPARE(p.rowCount(), 2);
     QCOMPARE(p.combo->count(), 2);
     QCOMPARE(p.combo->currentText(), shown);
     QTest::qWait(3 * p.f.window->applyDelay());
@@ -185,6 +188,21 @@ void TestLetterLayoutPage::chosenDefaultIsStoredAndKeptAcrossChanges()
     QCOMPARE(p.combo->currentText(), QStringLiteral("Alpha"));
     QTRY_COMPARE_WITH_TIMEOUT(p.storedDefault(), QVariant(QStringLiteral("A")), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(p.f.fileBytes().contains("\"default_letter_layout_id\": \"A\""), 2000);
+}
+
+void TestLetterLayoutPage::followsLayoutsChangedElsewhere()
+{
+    LetterLayoutFixture p({layout("A", "Alpha")});
+    LetterLayout added = layout("B", "Beta");
+    p.f.store.reference().addLetterLayout(added);
+    QCOMPARE(p.rowCount(), 2);
+    QCOMPARE(p.cell(1, 1), QStringLiteral("Beta"));
+    QCOMPARE(p.combo->itemText(1), QStringLiteral("Beta"));
+    // Marked deleted, it leaves the list and the choice.
+    added.deleted = true;
+    p.f.store.reference().updateLetterLayout(added);
+    QCOMPARE(p.rowCount(), 1);
+    QCOMPARE(p.combo->count(), 1);
 }
 
 QUELMONT_TEST_MAIN(TestLetterLayoutPage)

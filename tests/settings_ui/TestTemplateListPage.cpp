@@ -16,7 +16,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -51,10 +51,11 @@ struct Lists {
         page = f.choose(category);
         return page;
     }
-    QTableWidget *table() const { return page->findChild<QTableWidget *>(); }
+    QTableView *table() const { return page->findChild<QTableView *>(); }
+    int rowCount() const { return table()->model()->rowCount(); }
     QComboBox *choice() const { return page->findChild<QComboBox *>(QStringLiteral("default_invoice_template_id")); }
     QPushButton *button(const char *text) const { return buttonWithText(page, QString::fromUtf8(text)); }
-    QString cell(int row, int column) const { return table()->item(row, column)->text(); }
+    QString cell(int row, int column) const { return table()->model()->index(row, column).data().toString(); }
     void select(int row) { table()->selectRow(row); }
     void apply() { buttonWithText(f.window.get(), QStringLiteral("Anwenden"))->click(); }
     QVariant storedDefault() const
@@ -81,6 +82,7 @@ private slots:
     void removingTheDefaultStoresTheFirstRemaining();
     void addEmailTemplateOnlyWhenSaved();
     void emailDefaultIsExclusivePerType();
+    void listsFollowChangesMadeElsewhere();
 };
 
 void TestTemplateListPage::emptyStoreShowsEmptyListsAndDisabledButtons()
@@ -88,7 +90,7 @@ void TestTemplateListPage::emptyStoreShowsEmptyListsAndDisabledButtons()
     for (const char *category : {"Rechnungsvorlagen", "E-Mail-Vorlagen"}) {
         Lists l;
         l.open(category);
-        QCOMPARE(l.table()->rowCount(), 0);
+        QCOMPARE(l.rowCount(), 0);
         QVERIFY(l.button("Hinzufügen")->isEnabled());
         QVERIFY(!l.button("Bearbeiten")->isEnabled());
         QVERIFY(!l.button("Entfernen")->isEnabled());
@@ -109,7 +111,7 @@ void TestTemplateListPage::invoiceListShowsRowsAndTheStoredDefault()
     const int second = addInvoice(l.f.store, "B");
     l.f.store.setSettings(ModelData::InvoiceSettings, {{"default_invoice_template_id", second}});
     l.open("Rechnungsvorlagen");
-    QCOMPARE(l.table()->rowCount(), 2);
+    QCOMPARE(l.rowCount(), 2);
     QCOMPARE(l.cell(0, 1), QStringLiteral("A"));
     QCOMPARE(l.cell(0, 2), QStringLiteral("de"));
     QCOMPARE(l.cell(0, 3), QString(60, QLatin1Char('x')));
@@ -167,7 +169,7 @@ void TestTemplateListPage::addInvoiceTemplate()
     QCOMPARE(t.currency_format, QStringLiteral("%n %u"));
     QCOMPARE(t.currency_iso, QStringLiteral("EUR"));
     QVERIFY(t.is_active);
-    QCOMPARE(l.table()->rowCount(), 1);
+    QCOMPARE(l.rowCount(), 1);
     QVERIFY(l.f.window->isDirty());
     l.apply();
     QCOMPARE(l.storedDefault(), QVariant(t.id));
@@ -272,7 +274,38 @@ void TestTemplateListPage::emailDefaultIsExclusivePerType()
 
     l.select(2);
     l.button("Entfernen")->click();
-    QCOMPARE(l.table()->rowCount(), 2);
+    QCOMPARE(l.rowCount(), 2);
+}
+
+void TestTemplateListPage::listsFollowChangesMadeElsewhere()
+{
+    Lists l;
+    addInvoice(l.f.store, "A");
+    l.open("Rechnungsvorlagen");
+    l.select(0);
+    const int added = addInvoice(l.f.store, "B");
+    QCOMPARE(l.rowCount(), 2);
+    QCOMPARE(l.cell(1, 1), QStringLiteral("B"));
+    QCOMPARE(l.choice()->findData(added), 1);
+    InvoiceTemplate renamed = *l.f.store.documents().invoiceTemplateById(added);
+    renamed.name = QStringLiteral("Gruppe");
+    l.f.store.documents().updateInvoiceTemplate(renamed);
+    QCOMPARE(l.cell(1, 1), QStringLiteral("Gruppe"));
+    QCOMPARE(l.choice()->itemText(1), QStringLiteral("Gruppe"));
+    // The row chosen stays chosen.
+    QCOMPARE(l.table()->currentIndex().row(), 0);
+    QVERIFY(l.button("Bearbeiten")->isEnabled());
+
+    Lists mail;
+    const int first = addEmail(mail.f.store, "Alt", "invoice", true);
+    mail.open("E-Mail-Vorlagen");
+    addEmail(mail.f.store, "Neu", "invoice", true);
+    QCOMPARE(mail.rowCount(), 2);
+    // The new default took the mark from the old one.
+    QCOMPARE(mail.cell(1, 4), QStringLiteral("Ja"));
+    QCOMPARE(mail.cell(0, 4), QStringLiteral("Nein"));
+    mail.f.store.documents().deleteEmailTemplate(first);
+    QCOMPARE(mail.rowCount(), 1);
 }
 
 QUELMONT_TEST_MAIN(TestTemplateListPage)

@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLayout>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace UsersFixture;
@@ -25,23 +25,25 @@ struct Admin {
     explicit Admin(UserManager &users) : dialog(&users)
     {
         dialog.show();
-        table = dialog.findChild<QTableWidget *>();
+        table = dialog.findChild<QTableView *>();
         for (const char *text : {"+ Neu", "Bearbeiten", "Löschen", "Entsperren", "Schließen"})
             buttons.insert(QString::fromUtf8(text), buttonWithText(&dialog, QString::fromUtf8(text)));
     }
     QPushButton *button(const char *text) const { return buttons.value(QString::fromUtf8(text)); }
     int rowOf(const QString &userName) const
     {
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 1)->text() == userName)
+        for (int row = 0; row < rowCount(); ++row)
+            if (at(row, 1).data().toString() == userName)
                 return row;
         return -1;
     }
     void select(const QString &userName) { table->selectRow(rowOf(userName)); }
-    QString cell(const QString &userName, int column) const { return table->item(rowOf(userName), column)->text(); }
+    QModelIndex at(int row, int column) const { return table->model()->index(row, column); }
+    int rowCount() const { return table->model()->rowCount(); }
+    QString cell(const QString &userName, int column) const { return at(rowOf(userName), column).data().toString(); }
 
     UserManagementDialog dialog;
-    QTableWidget *table = nullptr;
+    QTableView *table = nullptr;
     QHash<QString, QPushButton *> buttons;
 };
 
@@ -161,7 +163,7 @@ private slots:
         Admin admin(users);
         prompts->attach(&admin.dialog);
         QCOMPARE(admin.dialog.windowTitle(), QStringLiteral("Benutzerverwaltung"));
-        QCOMPARE(admin.table->rowCount(), 4);
+        QCOMPARE(admin.rowCount(), 4);
         QCOMPARE(admin.cell(QStringLiteral("chefin"), 0), QStringLiteral("1"));
         QCOMPARE(admin.cell(QStringLiteral("chefin"), 2), QStringLiteral("Chefin"));
         QCOMPARE(admin.cell(QStringLiteral("chefin"), 3), QStringLiteral("Administrator"));
@@ -174,7 +176,7 @@ private slots:
         QCOMPARE(admin.cell(QStringLiteral("aushilfe"), 4), QStringLiteral("Inaktiv"));
         QCOMPARE(admin.cell(QStringLiteral("alt"), 4), QStringLiteral("Inaktiv (gesperrt)"));
         const auto colour = [&](const QString &name) {
-            return admin.table->item(admin.rowOf(name), 4)->foreground().color();
+            return admin.at(admin.rowOf(name), 4).data(Qt::ForegroundRole).value<QBrush>().color();
         };
         QCOMPARE(colour(QStringLiteral("theke")), QColor(QStringLiteral("#E81123")));
         QCOMPARE(colour(QStringLiteral("aushilfe")), QColor(Qt::gray));
@@ -203,7 +205,7 @@ private slots:
         QCOMPARE(UserManager().userById(desk)->failedLoginAttempts, 0);
         QCOMPARE(admin.cell(QStringLiteral("theke"), 4), QStringLiteral("Aktiv"));
         // The refresh drops the selection.
-        QVERIFY(admin.table->selectedItems().isEmpty());
+        QVERIFY(admin.table->selectionModel()->selectedIndexes().isEmpty());
         for (const char *text : {"Bearbeiten", "Löschen", "Entsperren"})
             QVERIFY(!admin.button(text)->isEnabled());
     }
@@ -254,7 +256,7 @@ private slots:
             QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
             QCOMPARE(prompts->lastText(), warning);
             QCOMPARE(users.users().size(), 1);
-            QCOMPARE(admin.table->rowCount(), 1);
+            QCOMPARE(admin.rowCount(), 1);
             return;
         }
         QVERIFY(prompts->requests.isEmpty());
@@ -359,7 +361,7 @@ private slots:
         QCOMPARE(unchanged, !secondAdmin);
         if (!secondAdmin) {
             QCOMPARE(prompts->lastText(), LastAdmin);
-            QCOMPARE(admin.table->rowCount(), 2);
+            QCOMPARE(admin.rowCount(), 2);
         } else {
             QVERIFY(!prompts->titles().contains(QStringLiteral("Fehler")));
         }
@@ -381,7 +383,7 @@ private slots:
         admin.button("Löschen")->click();
         QCOMPARE(prompts->requests.last().title, QStringLiteral("Benutzer löschen"));
         QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie den Benutzer \"theke\" wirklich löschen?"));
-        QCOMPARE(admin.table->rowCount(), 3);
+        QCOMPARE(admin.rowCount(), 3);
 
         prompts->answers << QMessageBox::Yes;
         admin.button("Löschen")->click();
