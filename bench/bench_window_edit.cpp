@@ -30,6 +30,7 @@
 #include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "session/housefile.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -91,17 +92,28 @@ void printMedian90thLongest(const char *what, QList<double> figures)
 }
 
 // The longest the event loop was held while it turned for `ms`: how late a
-// timer due every 5 ms came, at worst.
-double longestStallWithin(int ms)
+// timer due every 5 ms came, at worst; when, and how much of it this
+// thread's own work was (the rest it waited or was not given a processor).
+struct Stall {
+    double longest = 0;
+    double at = 0;
+    double cpu = 0;
+};
+
+Stall longestStallWithin(int ms)
 {
     constexpr int period = 5;
     QElapsedTimer clock;
     clock.start();
-    double last = 0, longest = 0;
+    double last = 0, lastCpu = threadCpuMs();
+    Stall stall;
     const auto probe = [&] {
         const double now = msSince(clock);
-        longest = std::max(longest, now - last - period);
+        const double cpu = threadCpuMs();
+        if (now - last - period > stall.longest)
+            stall = Stall{now - last - period, last, cpu - lastCpu};
         last = now;
+        lastCpu = cpu;
     };
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -110,7 +122,7 @@ double longestStallWithin(int ms)
     timer.start();
     spin(ms);
     probe();
-    return std::max(0.0, longest);
+    return stall;
 }
 
 // GUI-thread CPU time from each edit until a second after it.
@@ -160,10 +172,11 @@ QList<std::function<void()>> editsOf(MainWindow &window, DataStore &model, int r
     return edits;
 }
 
-void printStall(const char *what, double longest)
+void printStall(const char *what, const Stall &stall)
 {
-    std::printf("%-34s longest %6.1f ms (limit %.0f ms)  %s   load %s\n", what, longest, kStallLimitMs,
-                BenchTiming::verdict(longest < kStallLimitMs), qPrintable(BenchTiming::loadAverage()));
+    std::printf("%-34s longest %6.1f ms (limit %.0f ms)  %s   at %.1f s, own CPU in it %.1f ms   load %s\n", what,
+                stall.longest, kStallLimitMs, BenchTiming::verdict(stall.longest < kStallLimitMs),
+                stall.at / 1000, stall.cpu, qPrintable(BenchTiming::loadAverage()));
 }
 
 void printSecondCpu(const char *what, QList<double> figures)
@@ -205,6 +218,9 @@ QUELMONT_BENCH(bench_window_edit)
         window.setDataStore(std::move(owned));
         window.refreshAllViews();
     });
+    // As once the program took over the data file it found: every edit
+    // saves.
+    window.houseFile().setReady(true);
     std::printf("model handed to the window: %.0f ms\n", handOver);
     editCpu.clear();
     // Past the deferred start-up work.
@@ -339,6 +355,7 @@ QUELMONT_BENCH(bench_window_edit)
         spin(1000);
         busyWindow.setDataStore(std::move(busyOwned));
         busyWindow.refreshAllViews();
+        busyWindow.houseFile().setReady(true);
         spin(0);
         printStall("stall, first 10 s, busy", longestStallWithin(10000));
         printSecondCpu("GUI-thread CPU, 1 s after, busy",
