@@ -10,6 +10,12 @@
 // search over the 50,000 guests, timed the same way. Last, editor saves
 // with the booking overview's date window on two busy months of the
 // fixture, so that its page holds rows the edits change.
+//
+// Beside these, calm and on a busy machine, each on a window just handed
+// the fixture: the longest the event loop is held in the first 10 s after
+// the window shows the loaded file (a probe timer every 5 ms that measures
+// its own lateness), and the GUI thread's CPU time in the whole second
+// after each edit, with every throttled refresh that follows it.
 
 #include "benchmain.h"
 #include "foundation/localtimezone.h"
@@ -24,6 +30,7 @@
 #include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "session/housefile.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -49,6 +56,9 @@ namespace {
 
 using BenchTiming::msSince;
 using BenchTiming::spin;
+
+constexpr double kStallLimitMs = 50;
+constexpr double kSecondCpuLimitMs = 30;
 
 // CPU time of the calling (GUI) thread: what the edit itself costs,
 // whatever else the machine runs meanwhile.
@@ -81,6 +91,103 @@ void printMedian90thLongest(const char *what, QList<double> figures)
                 figures.at(n / 2), figures.at(std::min(n - 1, n * 9 / 10)), figures.last());
 }
 
+// The longest the event loop was held while it turned for `ms`: how late a
+// timer due every 5 ms came, at worst; when, and how much of it this
+// thread's own work was (the rest it waited or was not given a processor).
+struct Stall {
+    double longest = 0;
+    double at = 0;
+    double cpu = 0;
+};
+
+Stall longestStallWithin(int ms)
+{
+    constexpr int period = 5;
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0, lastCpu = threadCpuMs();
+    Stall stall;
+    const auto probe = [&] {
+        const double now = msSince(clock);
+        const double cpu = threadCpuMs();
+        if (now - last - period > stall.longest)
+            stall = Stall{now - last - period, last, cpu - lastCpu};
+        last = now;
+        lastCpu = cpu;
+    };
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(period);
+    QObject::connect(&timer, &QTimer::timeout, probe);
+    timer.start();
+    spin(ms);
+    probe();
+    return stall;
+}
+
+// GUI-thread CPU time from each edit until a second after it.
+QList<double> cpuInSecondAfterEach(const QList<std::function<void()>> &edits)
+{
+    QList<double> figures;
+    for (const auto &edit : edits) {
+        const double cpu = threadCpuMs();
+        edit();
+        spin(1000);
+        figures << threadCpuMs() - cpu;
+    }
+    return figures;
+}
+
+// The four kinds of edit of the loop below, `rounds` of each, on the days
+// after `firstDay`; each kind in turn.
+QList<std::function<void()>> editsOf(MainWindow &window, DataStore &model, int rounds, const QDate &firstDay)
+{
+    QList<std::function<void()>> edits;
+    auto *calendar = window.findChild<CalendarView *>();
+    auto *commands = window.findChild<BookingCommands *>();
+    auto *history = window.findChild<BookingHistoryActions *>();
+    for (int i = 0; i < rounds; ++i) {
+        const int roomId = model.roomList().at((i * 11) % model.roomList().size()).id;
+        const QDate arrival = firstDay.addDays(i * 3);
+        edits << [&model, commands, i] {
+            Booking changed = model.bookingList().at((i * 3571) % model.bookingList().size());
+            changed.notes = QStringLiteral("Sekunde %1").arg(i);
+            changed.adults = 1 + i % 3;
+            model.bookingService().updateBooking(changed);
+            commands->bookingSaved();
+        };
+        edits << [&window, roomId, arrival] {
+            QMetaObject::invokeMethod(&window, "onBookingDrawn", Q_ARG(int, roomId), Q_ARG(QDate, arrival),
+                                      Q_ARG(QDate, arrival.addDays(2)));
+        };
+        edits << [&model, calendar, commands, roomId, arrival] {
+            for (const Booking &candidate : model.bookingService().bookingsForRoom(roomId)) {
+                if (candidate.start_date.date() == arrival)
+                    calendar->selectBooking(model.bookingService().bookingById(candidate.id));
+            }
+            commands->action(BookingCommands::Command::CheckIn)->trigger();
+        };
+        edits << [history] { history->undo(); };
+    }
+    return edits;
+}
+
+void printStall(const char *what, const Stall &stall)
+{
+    std::printf("%-34s longest %6.1f ms (limit %.0f ms)  %s   at %.1f s, own CPU in it %.1f ms   load %s\n", what,
+                stall.longest, kStallLimitMs, BenchTiming::verdict(stall.longest < kStallLimitMs),
+                stall.at / 1000, stall.cpu, qPrintable(BenchTiming::loadAverage()));
+}
+
+void printSecondCpu(const char *what, QList<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    const double median = figures.at(figures.size() / 2);
+    std::printf("%-34s n=%3lld  median %6.1f ms   max %6.1f ms (limit %.0f ms)  %s   load %s\n", what,
+                qlonglong(figures.size()), median, figures.last(), kSecondCpuLimitMs,
+                BenchTiming::verdict(figures.last() < kSecondCpuLimitMs), qPrintable(BenchTiming::loadAverage()));
+}
+
 } // namespace
 
 QUELMONT_BENCH(bench_window_edit)
@@ -96,6 +203,8 @@ QUELMONT_BENCH(bench_window_edit)
     auto owned = std::make_unique<DataStore>();
     DataStore *model = owned.get();
     BenchFixture::buildTenYearModel(*model);
+    // For the busy round's own window: the same content, shared.
+    const ModelData fixture = model->snapshot();
     std::printf("fixture: %d bookings, %d guests, %d rooms\n", model->bookingCount(), model->guestCount(),
                 model->roomCount());
 
@@ -109,9 +218,13 @@ QUELMONT_BENCH(bench_window_edit)
         window.setDataStore(std::move(owned));
         window.refreshAllViews();
     });
+    // As once the program took over the data file it found: every edit
+    // saves.
+    window.houseFile().setReady(true);
     std::printf("model handed to the window: %.0f ms\n", handOver);
     editCpu.clear();
-    spin(3500); // past the deferred start-up work
+    // Past the deferred start-up work.
+    printStall("stall, first 10 s after the load", longestStallWithin(10000));
 
     auto *calendar = window.findChild<CalendarView *>();
     const RecordList<Booking> bookings = model->bookings();
@@ -223,5 +336,32 @@ QUELMONT_BENCH(bench_window_edit)
     }
     std::printf("overview rows shown: %d, %s\n", overview->findChild<QTableView *>()->model()->rowCount(),
                 qPrintable(found));
+
+    const int secondRounds = 4;
+    printSecondCpu("GUI-thread CPU, 1 s after an edit",
+                   cpuInSecondAfterEach(editsOf(window, *model, secondRounds, QDate::currentDate().addYears(3))));
+    window.waitForPendingSaves();
+
+    // The same on a busy machine, on a window of its own.
+    {
+        const BenchTiming::BusyMachine busyMachine(8);
+        auto busyOwned = std::make_unique<DataStore>();
+        DataStore *busyModel = busyOwned.get();
+        busyModel->replaceContent(ModelData(fixture));
+        MainWindow busyWindow;
+        PromptAnswers::attach(&busyWindow)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
+        busyWindow.resize(1600, 900);
+        busyWindow.show();
+        spin(1000);
+        busyWindow.setDataStore(std::move(busyOwned));
+        busyWindow.refreshAllViews();
+        busyWindow.houseFile().setReady(true);
+        spin(0);
+        printStall("stall, first 10 s, busy", longestStallWithin(10000));
+        printSecondCpu("GUI-thread CPU, 1 s after, busy",
+                       cpuInSecondAfterEach(
+                           editsOf(busyWindow, *busyModel, secondRounds, QDate::currentDate().addYears(4))));
+        busyWindow.waitForPendingSaves();
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/calendarnavigation.h"
 
 #include "session/datafolder.h"
+#include "session/documentupkeeprunner.h"
 #include "app/guestwindows.h"
 #include "app/helpoverlay.h"
 #include "app/localapihost.h"
@@ -184,12 +185,13 @@ MainWindow::MainWindow(QWidget *parent)
             m_navigation->scrollTo(QDate::currentDate());
         updateStatusBar();
     });
+    // The upkeep of the documents is looked for off this thread: on a
+    // large house it reads every document.
+    m_documentUpkeep = new DocumentUpkeepRunner(this);
+    connect(m_documentUpkeep, &DocumentUpkeepRunner::finished, this, &MainWindow::updateStatusBar);
     QTimer::singleShot(3000, this, [this] {
-        if (!m_dataStore)
-            return;
-        m_dataStore->invoicing().consolidateGroupDocuments();
-        m_dataStore->invoicing().updateInvoicePaymentStates();
-        updateStatusBar();
+        if (m_dataStore)
+            m_documentUpkeep->start(m_dataStore);
     });
     QTimer::singleShot(8000, this, &MainWindow::resyncInvoicesFromLinkedZqdb);
 }

@@ -20,6 +20,7 @@ class AppContext;
 class BookingDetailWindow;
 class BookingOverviewPanel;
 class DataStore;
+class DocumentUpkeepRunner;
 class KpiCard;
 class QAction;
 class QCloseEvent;
@@ -234,6 +235,7 @@ private:
 
     QStatusBar *m_statusBar = nullptr;
     QTimer *m_hourlyTimer = nullptr;
+    DocumentUpkeepRunner *m_documentUpkeep = nullptr;
     bool m_birthdayNoticeShown = false;
     bool m_shownOnce = false;
     bool m_startViewSettled = false;

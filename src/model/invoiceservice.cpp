@@ -223,6 +223,11 @@ void InvoiceService::updateInvoicePaymentState(Invoice &invoice)
     invoice.paid_date = state.paidDate;
 }
 
+bool InvoiceService::paidStateMoves(const Invoice &invoice)
+{
+    return !(derivedPaidState(invoice) == PaidState(invoice));
+}
+
 void InvoiceService::recomputeAllInvoicePaymentStates()
 {
     RecordList<Invoice> &invoices = d().invoices;
@@ -241,6 +246,30 @@ void InvoiceService::updateInvoicePaymentStates()
     for (qsizetype i = 0; i < invoices.size(); ++i) {
         if (refreshPaidState(invoices, i))
             notice.add(invoices.at(i).id);
+    }
+    m_store.resetCaches();
+}
+
+void InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
+{
+    if (upkeep.folds()) {
+        consolidateGroupDocuments();
+        return;
+    }
+    if (upkeep.invoiceIds.isEmpty())
+        return;
+    ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    QWriteLocker locker(lock());
+    RecordList<Invoice> &invoices = d().invoices;
+    for (qsizetype n = 0; n < upkeep.invoiceIds.size(); ++n) {
+        // Where the invoice stood in the snapshot, unless the list moved
+        // since.
+        const int id = upkeep.invoiceIds.at(n);
+        qsizetype at = upkeep.invoicePositions.at(n);
+        if (at >= invoices.size() || invoices.at(at).id != id)
+            at = DataStoreLookup::indexOf(invoices, &Invoice::id, id);
+        if (at >= 0 && refreshPaidState(invoices, at))
+            notice.add(id);
     }
     m_store.resetCaches();
 }

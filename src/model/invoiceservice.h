@@ -10,6 +10,22 @@
 
 #include <functional>
 
+struct ModelData;
+
+// What the upkeep of the documents after a start would change: kinds of
+// document to move to their main booking or fold, and the invoices whose
+// paid state their entries move (with the positions they had).
+struct DocumentUpkeep {
+    bool foldInvoices = false;
+    bool foldConfirmations = false;
+    bool foldOffers = false;
+    QList<int> invoiceIds;
+    QList<qsizetype> invoicePositions;
+
+    bool folds() const { return foldInvoices || foldConfirmations || foldOffers; }
+    bool isEmpty() const { return !folds() && invoiceIds.isEmpty(); }
+};
+
 // Invoices and their payment state, payment plans, the invoice data of a
 // booking with its city tax, and the consolidation of group documents.
 // Amounts that differ by at most one cent count as equal.
@@ -118,6 +134,12 @@ public:
     // Moves every document to its group's main booking and merges copies;
     // idempotent.
     void consolidateGroupDocuments();
+    // The same work, found on a copy of the content (a snapshot: on any
+    // thread, touching no model) and applied to the model after: nothing
+    // when all is in place, a fold only where one is due, the paid state of
+    // the invoices found, each from its entries as they are now.
+    static DocumentUpkeep findDocumentUpkeep(ModelData content);
+    void applyDocumentUpkeep(const DocumentUpkeep &upkeep);
 
     // Key that tells documents apart: the number, or the id when there is
     // none.
@@ -129,6 +151,8 @@ public:
     bool isCityTaxEnabledNoLock() const;
 
 private:
+    // Whether updateInvoicePaymentState would change the invoice.
+    static bool paidStateMoves(const Invoice &invoice);
     int storeInvoice(Invoice &invoice, bool giveNumber);
     int nextRunningNumberNoLock(int year) const;
     QString nextInvoiceNumberNoLock(int year) const;

@@ -1,6 +1,7 @@
 #include "model/invoiceservice.h"
 
 #include "model/bookingrepository.h"
+#include "model/modeldata.h"
 #include "model/modelservice.h"
 
 #include <QHash>
@@ -186,4 +187,28 @@ void InvoiceService::consolidateGroupDocuments()
     // those whose state moves are told.
     locker.unlock();
     updateInvoicePaymentStates();
+}
+
+DocumentUpkeep InvoiceService::findDocumentUpkeep(ModelData content)
+{
+    // The repository only reads here: the lists stay shared with the model.
+    const BookingRepository bookings(&content.bookings, &content.payments, &content.services,
+                                     &content.booking_guests, &content.offers, &content.confirmations,
+                                     &content.invoices, &content.booking_groups, &content.booking_labels,
+                                     &content.next_id, &content.correspondences);
+    DocumentUpkeep upkeep;
+    upkeep.foldInvoices = needsWork(std::as_const(content.invoices), bookings);
+    upkeep.foldConfirmations = needsWork(std::as_const(content.confirmations), bookings);
+    upkeep.foldOffers = needsWork(std::as_const(content.offers), bookings);
+    // A fold settles every paid state after it.
+    if (upkeep.folds())
+        return upkeep;
+    const RecordList<Invoice> &invoices = std::as_const(content.invoices);
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (paidStateMoves(invoices.at(i))) {
+            upkeep.invoiceIds << invoices.at(i).id;
+            upkeep.invoicePositions << i;
+        }
+    }
+    return upkeep;
 }

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <functional>
+
 // Documents of a grouped stay move to the group's main booking, and copies
 // of one document become one.
 class TestConsolidation : public QObject
@@ -47,6 +49,9 @@ private slots:
     void offersAndConfirmations();
     void runningTwiceEqualsOnce();
     void tellsOnlyWhatMoved();
+    void upkeepOnASnapshotDoesTheSame_data();
+    void upkeepOnASnapshotDoesTheSame();
+    void upkeepFollowsTheListAfterTheSnapshot();
 };
 
 void TestConsolidation::invoicesMoveToTheMainBookingAndMerge()
@@ -236,6 +241,108 @@ void TestConsolidation::tellsOnlyWhatMoved()
     QCOMPARE(removed, QSet<int>{later});
     QVERIFY(changed.contains(kept));
     QVERIFY(!changed.contains(other));
+}
+
+// Paid in full by its entries, but not marked so.
+static Invoice paidByEntries(int bookingId, const QString &number)
+{
+    Invoice i;
+    i.booking_id = bookingId;
+    i.invoice_number = number;
+    i.setTotalAmount(80);
+    i.payments << InvoicePayment();
+    i.payments.first().setAmount(80);
+    i.payments.first().payment_date = QDateTime(QDate(2025, 7, 2), QTime(0, 0));
+    return i;
+}
+
+// Found on a snapshot and applied after, the upkeep leaves the documents as
+// the consolidation on the model does, and tells the same.
+void TestConsolidation::upkeepOnASnapshotDoesTheSame_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("unpaid");
+    QTest::addColumn<int>("invoicesToSettle");
+    QTest::newRow("all in place") << false << false << 0;
+    QTest::newRow("paid states only") << false << true << 2;
+    QTest::newRow("documents to fold") << true << true << 0;
+}
+
+void TestConsolidation::upkeepOnASnapshotDoesTheSame()
+{
+    QFETCH(bool, grouped);
+    QFETCH(bool, unpaid);
+    QFETCH(int, invoicesToSettle);
+    const auto fill = [&](DataStore &store) {
+        ModelData seed;
+        int id = 500;
+        for (const QString &number : {QStringLiteral("R1/2025"), QStringLiteral("R2/2025"),
+                                      QStringLiteral("R3/2025")}) {
+            Invoice i = unpaid && number != QStringLiteral("R2/2025") ? paidByEntries(10, number)
+                                                                      : invoice(10, number, 40, 1);
+            i.id = ++id;
+            seed.invoices << i;
+        }
+        Offer offer;
+        offer.id = ++id;
+        offer.booking_id = grouped ? 12 : 10;
+        offer.offer_number = QStringLiteral("AN-1");
+        seed.offers << offer;
+        store.replaceContent(std::move(seed));
+        addGroup(store);
+        if (grouped)
+            store.invoicing().addInvoice(invoice(11, "R1/2025", 150, 2));
+    };
+    const auto heardOf = [this](DataStore &store, const std::function<void()> &work) {
+        QList<QPair<int, QList<int>>> heard;
+        const auto connection = connect(&store, &DataStore::changed, this, [&heard](const ModelChange &change) {
+            heard << qMakePair(int(change.kind) * 10 + int(change.action), change.ids);
+        });
+        work();
+        disconnect(connection);
+        return heard;
+    };
+    DataStore onModel, onSnapshot;
+    fill(onModel);
+    fill(onSnapshot);
+
+    const auto heardOnModel = heardOf(onModel, [&] { onModel.invoicing().consolidateGroupDocuments(); });
+    const DocumentUpkeep upkeep = InvoiceService::findDocumentUpkeep(onSnapshot.snapshot());
+    QCOMPARE(upkeep.folds(), grouped);
+    QCOMPARE(upkeep.invoiceIds.size(), invoicesToSettle);
+    QCOMPARE(upkeep.isEmpty(), !grouped && !unpaid);
+    const auto heardOnSnapshot = heardOf(onSnapshot, [&] { onSnapshot.invoicing().applyDocumentUpkeep(upkeep); });
+
+    QCOMPARE(onSnapshot.invoices(), onModel.invoices());
+    QCOMPARE(onSnapshot.invoicing().offersForBooking(10), onModel.invoicing().offersForBooking(10));
+    QCOMPARE(heardOnSnapshot, heardOnModel);
+}
+
+// Invoices taken out between the snapshot and the applying shift the rest;
+// the ones found are still the ones settled.
+void TestConsolidation::upkeepFollowsTheListAfterTheSnapshot()
+{
+    DataStore store;
+    addGroup(store);
+    const int first = store.invoicing().addInvoice(invoice(10, "R1/2025", 40, 1));
+    store.invoicing().addInvoice(invoice(10, "R2/2025", 40, 1));
+    {
+        // Entries that settle it, stored without the paid state.
+        ModelData content = store.snapshot();
+        Invoice unpaid = paidByEntries(30, "R3/2025");
+        unpaid.id = 900;
+        content.invoices << unpaid;
+        store.replaceContent(std::move(content));
+    }
+    const DocumentUpkeep upkeep = InvoiceService::findDocumentUpkeep(store.snapshot());
+    QCOMPARE(upkeep.invoiceIds, QList<int>{900});
+
+    QVERIFY(store.invoicing().deleteInvoice(first));
+    store.invoicing().applyDocumentUpkeep(upkeep);
+    const Invoice *settled = store.invoicing().invoiceById(900);
+    QVERIFY(settled);
+    QVERIFY(settled->is_paid);
+    QCOMPARE(settled->paidAmount(), 80.0);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestConsolidation)
