@@ -1,8 +1,9 @@
 #include "onboarding/updatechecker.h"
 
+#include "onboarding/updaterequest.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
@@ -28,14 +29,8 @@ void UpdateChecker::checkForUpdates(const QString &feedUrl, const QVersionNumber
         QTimer::singleShot(0, this, [this] { emit checkFailed(QStringLiteral("Update feed must use https")); });
         return;
     }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("QuelmontOstrel/%1 (Windows; UpdateChecker)").arg(currentVersion.toString()));
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setSslConfiguration(m_tls);
-    m_network->get(request);
+    m_network->get(updateRequest(url, currentVersion.toString(), "UpdateChecker", "application/json", m_tls,
+                                 m_timeoutMs));
 }
 
 void UpdateChecker::onReplyFinished(QNetworkReply *reply)

@@ -2,6 +2,7 @@
 
 #include "onboarding/firststartflags.h"
 #include "onboarding/programbackup.h"
+#include "onboarding/updaterequest.h"
 #include "onboarding/updateunpacker.h"
 
 #include <QCoreApplication>
@@ -90,14 +91,8 @@ void UpdateDownloader::startDownload(const QString &downloadUrl, const QString &
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("QuelmontOstrel/%1 (Windows; UpdateDownloader)").arg(version));
-    request.setRawHeader("Accept", "application/octet-stream");
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setSslConfiguration(m_tls);
-    m_reply = m_network->get(request);
+    m_reply = m_network->get(
+        updateRequest(url, version, "UpdateDownloader", "application/octet-stream", m_tls, m_timeoutMs));
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDownloader::onDownloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownloader::onDownloadFinished);
