@@ -1,17 +1,14 @@
 #include "onboarding/updatechecker.h"
 
-#include "onboarding/updaterequest.h"
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
 
 UpdateChecker::UpdateChecker(QObject *parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    : UpdateServerClient(DefaultTimeoutMs, parent)
 {
-    connect(m_network, &QNetworkAccessManager::finished, this, &UpdateChecker::onReplyFinished);
+    connect(network(), &QNetworkAccessManager::finished, this, &UpdateChecker::onReplyFinished);
 }
 
 QString UpdateChecker::builtInFeedUrl()
@@ -29,8 +26,7 @@ void UpdateChecker::checkForUpdates(const QString &feedUrl, const QVersionNumber
         QTimer::singleShot(0, this, [this] { emit checkFailed(QStringLiteral("Update feed must use https")); });
         return;
     }
-    m_network->get(updateRequest(url, currentVersion.toString(), "UpdateChecker", "application/json", m_tls,
-                                 m_timeoutMs));
+    get(url, currentVersion.toString(), "UpdateChecker", "application/json");
 }
 
 void UpdateChecker::onReplyFinished(QNetworkReply *reply)

@@ -2,13 +2,11 @@
 
 #include "onboarding/firststartflags.h"
 #include "onboarding/programbackup.h"
-#include "onboarding/updaterequest.h"
 #include "onboarding/updateunpacker.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -27,8 +25,7 @@ QString megabytes(qint64 bytes)
 } // namespace
 
 UpdateDownloader::UpdateDownloader(QObject *parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    : UpdateServerClient(DefaultTimeoutMs, parent)
     , m_programDir(QCoreApplication::applicationDirPath())
     , m_backupRoot(ProgramBackup::defaultBackupRoot())
     , m_updatesRoot(defaultUpdatesRoot())
@@ -91,8 +88,7 @@ void UpdateDownloader::startDownload(const QString &downloadUrl, const QString &
         return;
     }
 
-    m_reply = m_network->get(
-        updateRequest(url, version, "UpdateDownloader", "application/octet-stream", m_tls, m_timeoutMs));
+    m_reply = get(url, version, "UpdateDownloader", "application/octet-stream");
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDownloader::onDownloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownloader::onDownloadFinished);
