@@ -104,14 +104,20 @@ QString CloudBackupService::backupFileName(const QString &localPath) const
     return BackupNames::forFile(localPath, now());
 }
 
+QString CloudBackupService::transferRefusal(const QString &busyText) const
+{
+    if (m_busy)
+        return busyText;
+    if (!m_activeProvider)
+        return tr("Kein Anbieter ausgewählt.");
+    return QString();
+}
+
 void CloudBackupService::backupNow(const QString &localPath)
 {
-    if (m_busy) {
-        emit backupFinished(false, tr("Sicherung läuft bereits."));
-        return;
-    }
-    if (!m_activeProvider) {
-        emit backupFinished(false, tr("Kein Anbieter ausgewählt."));
+    const QString refusal = transferRefusal(tr("Sicherung läuft bereits."));
+    if (!refusal.isEmpty()) {
+        emit backupFinished(false, refusal);
         return;
     }
     m_busy = true;

@@ -92,6 +92,9 @@ private:
     bool store(T &setting, const T &value);
     void setupAutoBackupTimer();
     void startUpload(const QString &localPath, const QStringList &taken);
+    // Why a backup or restore cannot start now (busyText while one runs,
+    // or no provider chosen); empty when it can.
+    QString transferRefusal(const QString &busyText) const;
     void finishBackup(bool success, const QString &message);
     void finishRestore(bool success, const QString &message);
     void cleanupOldBackups();

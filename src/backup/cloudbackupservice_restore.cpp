@@ -11,12 +11,9 @@
 
 void CloudBackupService::restore(const QString &remoteName, const QString &localPath)
 {
-    if (m_busy) {
-        emit restoreFinished(false, tr("Wiederherstellung läuft bereits."));
-        return;
-    }
-    if (!m_activeProvider) {
-        emit restoreFinished(false, tr("Kein Anbieter ausgewählt."));
+    const QString refusal = transferRefusal(tr("Wiederherstellung läuft bereits."));
+    if (!refusal.isEmpty()) {
+        emit restoreFinished(false, refusal);
         return;
     }
     // The copy lands beside the target first, so that the target is

@@ -125,6 +125,21 @@ QString outcome(CopyResult result, const CopyTexts &texts, const QString &source
     return failure(texts.failed, destination, reason);
 }
 
+struct Transfer
+{
+    bool copied = false;
+    QString text;
+};
+
+// Copies with progress and words the outcome in the direction's texts.
+Transfer transfer(const QString &source, const QString &destination, const ChunkedCopy::Progress &progress,
+                  const CopyTexts &texts)
+{
+    QString reason;
+    const CopyResult result = copyFile(source, destination, progress, reason);
+    return {result == CopyResult::Copied, outcome(result, texts, source, destination, reason)};
+}
+
 } // namespace
 
 LocalFolderProvider::LocalFolderProvider(QObject *parent)
@@ -184,13 +199,10 @@ void LocalFolderProvider::upload(const QString &localPath, const QString &remote
         emit uploadFinished(false, message("Quelldatei nicht gefunden: %1").arg(localPath));
         return;
     }
-    const QString destination = pathInFolder(remoteName);
-    QString reason;
-    const CopyResult result = copyFile(
-        localPath, destination, [this](qint64 done, qint64 total) { emit uploadProgress(done, total); }, reason);
-    emit uploadFinished(result == CopyResult::Copied,
-                        outcome(result, {"Sicherung erfolgreich: %1", "Fehler beim Speichern der Sicherung: %1"},
-                                localPath, destination, reason));
+    const Transfer moved = transfer(
+        localPath, pathInFolder(remoteName), [this](qint64 done, qint64 total) { emit uploadProgress(done, total); },
+        {"Sicherung erfolgreich: %1", "Fehler beim Speichern der Sicherung: %1"});
+    emit uploadFinished(moved.copied, moved.text);
 }
 
 void LocalFolderProvider::download(const QString &remoteName, const QString &localPath)
@@ -201,12 +213,10 @@ void LocalFolderProvider::download(const QString &remoteName, const QString &loc
         emit downloadFinished(false, refusal);
         return;
     }
-    QString reason;
-    const CopyResult result = copyFile(
-        source, localPath, [this](qint64 done, qint64 total) { emit downloadProgress(done, total); }, reason);
-    emit downloadFinished(result == CopyResult::Copied,
-                          outcome(result, {"Wiederherstellung erfolgreich: %1", "Fehler beim Wiederherstellen: %1"},
-                                  source, localPath, reason));
+    const Transfer moved = transfer(
+        source, localPath, [this](qint64 done, qint64 total) { emit downloadProgress(done, total); },
+        {"Wiederherstellung erfolgreich: %1", "Fehler beim Wiederherstellen: %1"});
+    emit downloadFinished(moved.copied, moved.text);
 }
 
 void LocalFolderProvider::listBackups()

@@ -43,26 +43,21 @@ bool openReadOnly(const QString &path, const QString &connectionName, QString &e
     db.setDatabaseName(path);
     // The older file is never written, not even a journal beside it.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    const QString fileName = QFileInfo(path).fileName();
-    if (QFileInfo(path).size() == 0 || !db.open()) {
-        const QString reason = db.lastError().text().trimmed();
+    const auto unreadable = [&error, &path](const QSqlError &failure) {
+        const QString reason = failure.text().trimmed();
         error = QCoreApplication::translate("ZqdbImporter", "Die Datei %1 ist keine lesbare ZQDB-Datei.")
-                    .arg(fileName);
+                    .arg(QFileInfo(path).fileName());
         if (!reason.isEmpty())
             error += QLatin1Char('\n') + reason;
         return false;
-    }
+    };
+    if (QFileInfo(path).size() == 0 || !db.open())
+        return unreadable(db.lastError());
     // SQLite opens anything; only the first read tells a database from
     // another file.
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString reason = probe.lastError().text().trimmed();
-        error = QCoreApplication::translate("ZqdbImporter", "Die Datei %1 ist keine lesbare ZQDB-Datei.")
-                    .arg(fileName);
-        if (!reason.isEmpty())
-            error += QLatin1Char('\n') + reason;
-        return false;
-    }
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return unreadable(probe.lastError());
     return true;
 }
 
@@ -114,6 +109,15 @@ QString selectAllFromTable(const QString &name)
     if (!isSafeTableName(name))
         return QString();
     return QStringLiteral("SELECT * FROM [%1]").arg(name);
+}
+
+bool selectAll(const QSqlDatabase &db, const QStringList &tables, QSqlQuery &query)
+{
+    const QString table = findTableAsStored(db, tables);
+    if (table.isEmpty())
+        return false;
+    query.setForwardOnly(true);
+    return query.exec(selectAllFromTable(table));
 }
 
 int variantToInt(const QVariant &value, int defaultValue)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,22 @@ bool isSafeTableName(const QString &name);
 // "SELECT * FROM [name]" for a safe name, else empty text (which fails to
 // execute and so reads as no rows).
 QString selectAllFromTable(const QString &name);
+
+// Runs a forward-only "SELECT *" on the first candidate table the file has
+// (spelled as stored); false when there is none or the query fails.
+bool selectAll(const QSqlDatabase &db, const QStringList &tables, QSqlQuery &query);
+
+// Calls fn with every row of that table; false as for selectAll.
+template<typename Fn>
+bool eachRow(const QSqlDatabase &db, const QStringList &tables, Fn fn)
+{
+    QSqlQuery query(db);
+    if (!selectAll(db, tables, query))
+        return false;
+    while (query.next())
+        fn(query.record());
+    return true;
+}
 
 int variantToInt(const QVariant &value, int defaultValue);
 // Numbers in C notation, or German texts ("1.234,56", "1 234,5").

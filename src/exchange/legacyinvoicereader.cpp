@@ -38,23 +38,6 @@ QDate day(const QSqlRecord &r, const char *column)
     return variantToDateTime(columnValue(r, {QLatin1String(column)})).date();
 }
 
-// Runs fn on every row of the first candidate table; false when there is
-// none or its query fails.
-template<typename Fn>
-bool eachRow(const QSqlDatabase &db, const QStringList &tables, Fn fn)
-{
-    const QString table = findTableAsStored(db, tables);
-    if (table.isEmpty())
-        return false;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(selectAllFromTable(table)))
-        return false;
-    while (query.next())
-        fn(query.record());
-    return true;
-}
-
 InvoicePosition readPosition(const QSqlRecord &r)
 {
     InvoicePosition p;
@@ -153,12 +136,8 @@ InvoiceTemplate readTemplate(const QSqlRecord &r, const QString &language)
 
 void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
-    const QString table = findTableAsStored(db, invoiceTables());
-    if (table.isEmpty())
-        return;
     QSqlQuery invoices(db);
-    invoices.setForwardOnly(true);
-    if (!invoices.exec(selectAllFromTable(table)))
+    if (!selectAll(db, invoiceTables(), invoices))
         return;
 
     int highest = batch.highestId;

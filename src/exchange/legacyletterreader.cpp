@@ -115,27 +115,16 @@ template<typename Doc, typename Position>
 void readLetters(const QSqlDatabase &db, const LetterKind &kind, QString Doc::*docNumber,
                  QString Position::*positionNumber, QList<Doc> &out, int &highest)
 {
-    const QString table = findTableAsStored(db, kind.tables);
-    if (table.isEmpty())
-        return;
     QSqlQuery documents(db);
-    documents.setForwardOnly(true);
-    if (!documents.exec(selectAllFromTable(table)))
+    if (!selectAll(db, kind.tables, documents))
         return;
 
     QHash<QString, QList<Position>> positions;
-    const QString positionTable = findTableAsStored(db, {kind.positionTable});
-    if (!positionTable.isEmpty()) {
-        QSqlQuery rows(db);
-        rows.setForwardOnly(true);
-        if (rows.exec(selectAllFromTable(positionTable))) {
-            while (rows.next()) {
-                Position p = readPosition<Position>(rows.record(), kind.numberColumn, positionNumber);
-                highest = qMax(highest, p.id);
-                positions[p.*positionNumber].append(std::move(p));
-            }
-        }
-    }
+    eachRow(db, {kind.positionTable}, [&](const QSqlRecord &r) {
+        Position p = readPosition<Position>(r, kind.numberColumn, positionNumber);
+        highest = qMax(highest, p.id);
+        positions[p.*positionNumber].append(std::move(p));
+    });
 
     while (documents.next()) {
         const QSqlRecord r = documents.record();
@@ -193,15 +182,7 @@ void LegacyDocumentImporter::readConfirmations(const QSqlDatabase &db, LegacyDoc
 
 void LegacyDocumentImporter::readLetterLayouts(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
-    const QString table = findTableAsStored(db, {QStringLiteral("letterLayout")});
-    if (table.isEmpty())
-        return;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(selectAllFromTable(table)))
-        return;
-    while (query.next()) {
-        const QSqlRecord r = query.record();
+    eachRow(db, {QStringLiteral("letterLayout")}, [&batch](const QSqlRecord &r) {
         // Every field from its column: an absent one gives the conversion's
         // fallback, not the record's default.
         LetterLayout l;
@@ -237,10 +218,9 @@ void LegacyDocumentImporter::readLetterLayouts(const QSqlDatabase &db, LegacyDoc
         l.deleted = flag(r, QStringLiteral("deleted"));
         l.created_at = variantToDateTime(columnValue(r, {QStringLiteral("created_on")}));
         l.updated_at = variantToDateTime(columnValue(r, {QStringLiteral("updated_on")}));
-        if (l.id.isEmpty() || l.deleted)
-            continue;
-        batch.letterLayouts.append(std::move(l));
-    }
+        if (!l.id.isEmpty() && !l.deleted)
+            batch.letterLayouts.append(std::move(l));
+    });
 }
 
 LegacyDocuments::Added LegacyDocumentImporter::importOffersFromZqdb(DataStore &store, const QSqlDatabase &db)

@@ -112,13 +112,3 @@ QStringList Booking::priceUnits()
             QStringLiteral("Pauschale"),
             QStringLiteral("Pauschale/Person")};
 }
-
-bool operator==(const Booking &a, const Booking &b)
-{
-    return Fields::equal(a, b);
-}
-
-bool operator!=(const Booking &a, const Booking &b)
-{
-    return !(a == b);
-}

@@ -183,6 +183,3 @@ template<> struct FieldTable<Booking> {
         Fields::dateTimeIfSet("updated_at", &Booking::updated_at).sqlite(24).rest("updated_at"),
         Fields::plain("portal_access_code", &Booking::portal_access_code).sqlite(25));
 };
-
-bool operator==(const Booking &a, const Booking &b);
-bool operator!=(const Booking &a, const Booking &b);

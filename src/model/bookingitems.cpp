@@ -63,10 +63,3 @@ double Service::totalPrice() const
 {
     return Money::toEuros(totalPriceCents());
 }
-
-bool operator==(const Payment &a, const Payment &b) { return Fields::equal(a, b); }
-bool operator!=(const Payment &a, const Payment &b) { return !(a == b); }
-bool operator==(const Service &a, const Service &b) { return Fields::equal(a, b); }
-bool operator!=(const Service &a, const Service &b) { return !(a == b); }
-bool operator==(const Correspondence &a, const Correspondence &b) { return Fields::equal(a, b); }
-bool operator!=(const Correspondence &a, const Correspondence &b) { return !(a == b); }

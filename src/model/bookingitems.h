@@ -105,10 +105,3 @@ template<> struct FieldTable<Correspondence> {
         Fields::plain("amount", &Correspondence::amount),
         Fields::plain("status", &Correspondence::status));
 };
-
-bool operator==(const Payment &a, const Payment &b);
-bool operator!=(const Payment &a, const Payment &b);
-bool operator==(const Service &a, const Service &b);
-bool operator!=(const Service &a, const Service &b);
-bool operator==(const Correspondence &a, const Correspondence &b);
-bool operator!=(const Correspondence &a, const Correspondence &b);

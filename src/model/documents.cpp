@@ -94,24 +94,3 @@ double Invoice::commissionAmount() const { return Money::toEuros(commission_amou
 void Invoice::setCommissionAmount(double euros) { commission_amount = Money::fromEuros(euros); }
 double Invoice::dunningFees() const { return Money::toEuros(dunning_fees); }
 void Invoice::setDunningFees(double euros) { dunning_fees = Money::fromEuros(euros); }
-
-bool operator==(const OfferPosition &a, const OfferPosition &b) { return Fields::equal(a, b); }
-bool operator!=(const OfferPosition &a, const OfferPosition &b) { return !(a == b); }
-bool operator==(const ConfirmationPosition &a, const ConfirmationPosition &b)
-{
-    return Fields::equal(a, b);
-}
-bool operator!=(const ConfirmationPosition &a, const ConfirmationPosition &b) { return !(a == b); }
-bool operator==(const InvoicePosition &a, const InvoicePosition &b)
-{
-    return Fields::equal(a, b);
-}
-bool operator!=(const InvoicePosition &a, const InvoicePosition &b) { return !(a == b); }
-bool operator==(const InvoicePayment &a, const InvoicePayment &b) { return Fields::equal(a, b); }
-bool operator!=(const InvoicePayment &a, const InvoicePayment &b) { return !(a == b); }
-bool operator==(const Offer &a, const Offer &b) { return Fields::equal(a, b); }
-bool operator!=(const Offer &a, const Offer &b) { return !(a == b); }
-bool operator==(const Confirmation &a, const Confirmation &b) { return Fields::equal(a, b); }
-bool operator!=(const Confirmation &a, const Confirmation &b) { return !(a == b); }
-bool operator==(const Invoice &a, const Invoice &b) { return Fields::equal(a, b); }
-bool operator!=(const Invoice &a, const Invoice &b) { return !(a == b); }

@@ -344,18 +344,3 @@ template<> struct FieldTable<Invoice> {
         Fields::dateTimeIfSet("last_reminder_date", &Invoice::last_reminder_date).sqlite(24),
         Fields::byHand("reminder_history", &Invoice::reminder_history).sqlite(25));
 };
-
-bool operator==(const OfferPosition &a, const OfferPosition &b);
-bool operator!=(const OfferPosition &a, const OfferPosition &b);
-bool operator==(const ConfirmationPosition &a, const ConfirmationPosition &b);
-bool operator!=(const ConfirmationPosition &a, const ConfirmationPosition &b);
-bool operator==(const InvoicePosition &a, const InvoicePosition &b);
-bool operator!=(const InvoicePosition &a, const InvoicePosition &b);
-bool operator==(const InvoicePayment &a, const InvoicePayment &b);
-bool operator!=(const InvoicePayment &a, const InvoicePayment &b);
-bool operator==(const Offer &a, const Offer &b);
-bool operator!=(const Offer &a, const Offer &b);
-bool operator==(const Confirmation &a, const Confirmation &b);
-bool operator!=(const Confirmation &a, const Confirmation &b);
-bool operator==(const Invoice &a, const Invoice &b);
-bool operator!=(const Invoice &a, const Invoice &b);

@@ -240,3 +240,16 @@ void forEach(Fn fn)
 }
 
 } // namespace Fields
+
+// Records compare along their table.
+template<typename Record, typename = decltype(FieldTable<Record>::fields)>
+bool operator==(const Record &a, const Record &b)
+{
+    return Fields::equal(a, b);
+}
+
+template<typename Record, typename = decltype(FieldTable<Record>::fields)>
+bool operator!=(const Record &a, const Record &b)
+{
+    return !(a == b);
+}

@@ -133,6 +133,3 @@ template<> struct FieldTable<Guest> {
             .rest("created_at").restCsv(15, "Created At").report(16, "Created"),
         Fields::dateTimeIfSet("updated_at", &Guest::updated_at).rest("updated_at"));
 };
-
-bool operator==(const Guest &a, const Guest &b);
-bool operator!=(const Guest &a, const Guest &b);

@@ -48,8 +48,6 @@ struct GuestGroupMembership {
 };
 
 bool operator<(const GuestGroupMembership &a, const GuestGroupMembership &b);
-bool operator==(const GuestGroupMembership &a, const GuestGroupMembership &b);
-bool operator!=(const GuestGroupMembership &a, const GuestGroupMembership &b);
 
 // The value is always true.
 using GuestGroupMemberships = QMap<GuestGroupMembership, bool>;
@@ -122,12 +120,3 @@ template<> struct FieldTable<GuestNote> {
         Fields::plain("author", &GuestNote::author),
         Fields::dateTime("created_at", &GuestNote::created_at));
 };
-
-bool operator==(const BookingGuest &a, const BookingGuest &b);
-bool operator!=(const BookingGuest &a, const BookingGuest &b);
-bool operator==(const GuestGroup &a, const GuestGroup &b);
-bool operator!=(const GuestGroup &a, const GuestGroup &b);
-bool operator==(const GuestCommunication &a, const GuestCommunication &b);
-bool operator!=(const GuestCommunication &a, const GuestCommunication &b);
-bool operator==(const GuestNote &a, const GuestNote &b);
-bool operator!=(const GuestNote &a, const GuestNote &b);

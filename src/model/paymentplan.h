@@ -61,8 +61,3 @@ template<> struct FieldTable<PaymentPlan> {
         Fields::dateTimeIfSet("created_at", &PaymentPlan::created_at),
         Fields::dateTimeIfSet("updated_at", &PaymentPlan::updated_at));
 };
-
-bool operator==(const PaymentPlanEntry &a, const PaymentPlanEntry &b);
-bool operator!=(const PaymentPlanEntry &a, const PaymentPlanEntry &b);
-bool operator==(const PaymentPlan &a, const PaymentPlan &b);
-bool operator!=(const PaymentPlan &a, const PaymentPlan &b);

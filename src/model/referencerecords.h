@@ -261,20 +261,3 @@ template<> struct FieldTable<Agent> {
         Fields::plain("is_active", &Agent::is_active),
         Fields::dateTime("created_at", &Agent::created_at));
 };
-
-bool operator==(const BookingGroup &a, const BookingGroup &b);
-bool operator!=(const BookingGroup &a, const BookingGroup &b);
-bool operator==(const Package &a, const Package &b);
-bool operator!=(const Package &a, const Package &b);
-bool operator==(const BookingLabel &a, const BookingLabel &b);
-bool operator!=(const BookingLabel &a, const BookingLabel &b);
-bool operator==(const VatRate &a, const VatRate &b);
-bool operator!=(const VatRate &a, const VatRate &b);
-bool operator==(const CityTaxConfig &a, const CityTaxConfig &b);
-bool operator!=(const CityTaxConfig &a, const CityTaxConfig &b);
-bool operator==(const PaymentMethod &a, const PaymentMethod &b);
-bool operator!=(const PaymentMethod &a, const PaymentMethod &b);
-bool operator==(const LetterLayout &a, const LetterLayout &b);
-bool operator!=(const LetterLayout &a, const LetterLayout &b);
-bool operator==(const Agent &a, const Agent &b);
-bool operator!=(const Agent &a, const Agent &b);

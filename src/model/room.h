@@ -88,10 +88,3 @@ template<> struct FieldTable<Room> {
         Fields::plain("description", &Room::description).rest("description"),
         Fields::plain("is_active", &Room::is_active).rest("is_active"));
 };
-
-bool operator==(const RoomType &a, const RoomType &b);
-bool operator!=(const RoomType &a, const RoomType &b);
-bool operator==(const Property &a, const Property &b);
-bool operator!=(const Property &a, const Property &b);
-bool operator==(const Room &a, const Room &b);
-bool operator!=(const Room &a, const Room &b);

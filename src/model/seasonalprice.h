@@ -33,13 +33,3 @@ template<> struct FieldTable<SeasonalPrice> {
         Fields::plain("notes", &SeasonalPrice::notes),
         Fields::plain("is_active", &SeasonalPrice::is_active));
 };
-
-inline bool operator==(const SeasonalPrice &a, const SeasonalPrice &b)
-{
-    return Fields::equal(a, b);
-}
-
-inline bool operator!=(const SeasonalPrice &a, const SeasonalPrice &b)
-{
-    return !(a == b);
-}

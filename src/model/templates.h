@@ -125,8 +125,3 @@ template<> struct FieldTable<EmailTemplate> {
         Fields::dateTimeIfSet("created_at", &EmailTemplate::created_at),
         Fields::dateTimeIfSet("updated_at", &EmailTemplate::updated_at));
 };
-
-bool operator==(const InvoiceTemplate &a, const InvoiceTemplate &b);
-bool operator!=(const InvoiceTemplate &a, const InvoiceTemplate &b);
-bool operator==(const EmailTemplate &a, const EmailTemplate &b);
-bool operator!=(const EmailTemplate &a, const EmailTemplate &b);

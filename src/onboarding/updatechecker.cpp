@@ -2,15 +2,13 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
 UpdateChecker::UpdateChecker(QObject *parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    : UpdateServerClient(DefaultTimeoutMs, parent)
 {
-    connect(m_network, &QNetworkAccessManager::finished, this, &UpdateChecker::onReplyFinished);
+    connect(network(), &QNetworkAccessManager::finished, this, &UpdateChecker::onReplyFinished);
 }
 
 QString UpdateChecker::builtInFeedUrl()
@@ -28,14 +26,7 @@ void UpdateChecker::checkForUpdates(const QString &feedUrl, const QVersionNumber
         QTimer::singleShot(0, this, [this] { emit checkFailed(QStringLiteral("Update feed must use https")); });
         return;
     }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("QuelmontOstrel/%1 (Windows; UpdateChecker)").arg(currentVersion.toString()));
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setSslConfiguration(m_tls);
-    m_network->get(request);
+    get(url, currentVersion.toString(), "UpdateChecker", "application/json");
 }
 
 void UpdateChecker::onReplyFinished(QNetworkReply *reply)

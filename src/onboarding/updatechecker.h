@@ -1,19 +1,15 @@
 #pragma once
 
 #include "onboarding/updatemanifest.h"
+#include "onboarding/updateserverclient.h"
 
-#include <QObject>
-#include <QSslConfiguration>
 #include <QString>
 #include <QVersionNumber>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // Asks the update feed whether a newer version than the running one
 // exists. The feed must be https and signed (see UpdateManifest); the
 // answer comes as exactly one of the three signals.
-class UpdateChecker : public QObject
+class UpdateChecker : public UpdateServerClient
 {
     Q_OBJECT
 public:
@@ -23,11 +19,8 @@ public:
 
     static QString builtInFeedUrl();
 
-    // For tests and other feeds: the TLS settings (trusted certificates),
-    // the key the feed is checked against, the transfer timeout.
-    void setTlsConfiguration(const QSslConfiguration &configuration) { m_tls = configuration; }
+    // For tests and other feeds: the key the feed is checked against.
     void setPublicKey(const QByteArray &key) { m_publicKey = key; }
-    void setTimeout(int ms) { m_timeoutMs = ms; }
 
     // An empty feedUrl means the built-in address.
     void checkForUpdates(const QString &feedUrl, const QVersionNumber &currentVersion);
@@ -48,10 +41,7 @@ private slots:
     void onReplyFinished(QNetworkReply *reply);
 
 private:
-    QNetworkAccessManager *m_network;
-    QSslConfiguration m_tls = QSslConfiguration::defaultConfiguration();
     QByteArray m_publicKey = UpdateManifest::builtInPublicKey();
-    int m_timeoutMs = DefaultTimeoutMs;
     QVersionNumber m_currentVersion;
     UpdateManifest m_manifest;
 };

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -26,8 +25,7 @@ QString megabytes(qint64 bytes)
 } // namespace
 
 UpdateDownloader::UpdateDownloader(QObject *parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    : UpdateServerClient(DefaultTimeoutMs, parent)
     , m_programDir(QCoreApplication::applicationDirPath())
     , m_backupRoot(ProgramBackup::defaultBackupRoot())
     , m_updatesRoot(defaultUpdatesRoot())
@@ -90,14 +88,7 @@ void UpdateDownloader::startDownload(const QString &downloadUrl, const QString &
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("QuelmontOstrel/%1 (Windows; UpdateDownloader)").arg(version));
-    request.setRawHeader("Accept", "application/octet-stream");
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setSslConfiguration(m_tls);
-    m_reply = m_network->get(request);
+    m_reply = get(url, version, "UpdateDownloader", "application/octet-stream");
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDownloader::onDownloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownloader::onDownloadFinished);

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "onboarding/updateserverclient.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // Downloads the update package named by the checked feed into a private
 // temporary folder, checks its size and SHA-256 against the signed
@@ -20,7 +17,7 @@ class QNetworkReply;
 // update under the updates folder and records the pending version.
 // Reports progress as texts for a progress dialog and ends with exactly
 // one downloadFinished.
-class UpdateDownloader : public QObject
+class UpdateDownloader : public UpdateServerClient
 {
     Q_OBJECT
 public:
@@ -29,11 +26,9 @@ public:
     explicit UpdateDownloader(QObject *parent = nullptr);
     ~UpdateDownloader() override;
 
-    // Injectable for tests and installations: TLS settings, transfer
-    // timeout, the folder backed up, the backup root, the folder the
-    // unpacked update is kept in (a new sub-folder per update).
-    void setTlsConfiguration(const QSslConfiguration &configuration) { m_tls = configuration; }
-    void setTimeout(int ms) { m_timeoutMs = ms; }
+    // Injectable for tests and installations: the folder backed up, the
+    // backup root, the folder the unpacked update is kept in (a new
+    // sub-folder per update).
     void setProgramDir(const QString &folder) { m_programDir = folder; }
     void setBackupRoot(const QString &folder) { m_backupRoot = folder; }
     void setUpdatesRoot(const QString &folder) { m_updatesRoot = folder; }
@@ -68,14 +63,11 @@ private:
     void finish(bool success, const QString &message);
     bool install(QString *message);
 
-    QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QTemporaryDir> m_work;
     QFile m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     qint64 m_written = 0;
-    QSslConfiguration m_tls = QSslConfiguration::defaultConfiguration();
-    int m_timeoutMs = DefaultTimeoutMs;
     QString m_programDir;
     QString m_backupRoot;
     QString m_updatesRoot;

@@ -141,26 +141,20 @@ public:
     static std::array<QVariantMap, ModelData::SettingsGroupCount> readSettingsGroups(const QJsonObject &root);
 
     // ---- Records (one file per concern) ----
+    // A kind whose object is its field table alone goes through
+    // JsonFields::toJson and JsonFields::fromJson; these three stay named
+    // for the checks of the field table against every form.
 
     static QJsonObject roomTypeToJson(const RoomType &roomType);
-    static RoomType roomTypeFromJson(const QJsonObject &object);
-    static QJsonObject propertyToJson(const Property &property);
-    static Property propertyFromJson(const QJsonObject &object);
     static QJsonObject roomToJson(const Room &room);
-    static Room roomFromJson(const QJsonObject &object);
     static QJsonObject guestToJson(const Guest &guest);
-    static Guest guestFromJson(const QJsonObject &object);
 
     // A global service belongs to no booking: its booking id is neither
     // written nor read.
     static QJsonObject bookingToJson(const Booking &booking);
     static Booking bookingFromJson(const QJsonObject &object);
-    static QJsonObject paymentToJson(const Payment &payment);
-    static Payment paymentFromJson(const QJsonObject &object);
     static QJsonObject serviceToJson(const Service &service, bool withBookingId = true);
     static Service serviceFromJson(const QJsonObject &object, bool withBookingId = true);
-    static QJsonObject correspondenceToJson(const Correspondence &correspondence);
-    static Correspondence correspondenceFromJson(const QJsonObject &object);
 
     static QJsonObject offerToJson(const Offer &offer);
     static Offer offerFromJson(const QJsonObject &object);
@@ -169,27 +163,9 @@ public:
     static QJsonObject confirmationToJson(const Confirmation &confirmation);
     static Confirmation confirmationFromJson(const QJsonObject &object);
 
-    static QJsonObject bookingGroupToJson(const BookingGroup &group);
-    static BookingGroup bookingGroupFromJson(const QJsonObject &object);
-    static QJsonObject packageToJson(const Package &package);
-    static Package packageFromJson(const QJsonObject &object);
-    static QJsonObject vatRateToJson(const VatRate &rate);
-    static VatRate vatRateFromJson(const QJsonObject &object);
-
-    static QJsonObject paymentMethodToJson(const PaymentMethod &method);
-    static PaymentMethod paymentMethodFromJson(const QJsonObject &object);
-    static QJsonObject agentToJson(const Agent &agent);
-    static Agent agentFromJson(const QJsonObject &object);
-
-    static QJsonObject bookingGuestToJson(const BookingGuest &guest);
-    static BookingGuest bookingGuestFromJson(const QJsonObject &object);
     // Pairs with a guest or group id of 0 or less are dropped on reading.
     static QJsonArray membershipsToJson(const GuestGroupMemberships &memberships);
     static GuestGroupMemberships membershipsFromJson(const QJsonArray &array);
-    static QJsonObject invoiceTemplateToJson(const InvoiceTemplate &invoiceTemplate);
-    static InvoiceTemplate invoiceTemplateFromJson(const QJsonObject &object);
-    static QJsonObject emailTemplateToJson(const EmailTemplate &emailTemplate);
-    static EmailTemplate emailTemplateFromJson(const QJsonObject &object);
     static QJsonObject paymentPlanToJson(const PaymentPlan &plan);
     static PaymentPlan paymentPlanFromJson(const QJsonObject &object);
 

@@ -18,16 +18,6 @@ Booking JsonPersistence::bookingFromJson(const QJsonObject &o)
     return RecordReaders::booking(o);
 }
 
-QJsonObject JsonPersistence::paymentToJson(const Payment &p)
-{
-    return JsonFields::toJson(p);
-}
-
-Payment JsonPersistence::paymentFromJson(const QJsonObject &o)
-{
-    return RecordReaders::payment(o);
-}
-
 QJsonObject JsonPersistence::serviceToJson(const Service &s, bool withBookingId)
 {
     QJsonObject o = JsonFields::toJson(s);
@@ -41,38 +31,28 @@ Service JsonPersistence::serviceFromJson(const QJsonObject &o, bool withBookingI
     return RecordReaders::service(o, withBookingId);
 }
 
-QJsonObject JsonPersistence::correspondenceToJson(const Correspondence &c)
-{
-    return JsonFields::toJson(c);
-}
-
-Correspondence JsonPersistence::correspondenceFromJson(const QJsonObject &o)
-{
-    return RecordReaders::correspondence(o);
-}
-
 void JsonPersistence::writeBookings(JsonMembers &root, const ModelData &c)
 {
     root.insertRecords(QStringLiteral("bookings"), c.bookings, bookingToJson);
-    root.insertRecords(QStringLiteral("payments"), c.payments, paymentToJson);
+    root.insertRecords(QStringLiteral("payments"), c.payments, JsonFields::toJson<Payment>);
     root.insertRecords(QStringLiteral("services"), c.services, [](const Service &s) {
                     return serviceToJson(s, true);
                 });
     root.insertRecords(QStringLiteral("global_services"), c.global_services, [](const Service &s) {
                     return serviceToJson(s, false);
                 });
-    root.insertRecords(QStringLiteral("correspondences"), c.correspondences, correspondenceToJson);
+    root.insertRecords(QStringLiteral("correspondences"), c.correspondences, JsonFields::toJson<Correspondence>);
 }
 
 void JsonPersistence::readBookings(const QJsonObject &root, ModelData &c)
 {
     c.bookings = recordsFromJsonArray<Booking>(root.value(QStringLiteral("bookings")), bookingFromJson);
-    c.payments = recordsFromJsonArray<Payment>(root.value(QStringLiteral("payments")), paymentFromJson);
+    c.payments = recordsFromJsonArray<Payment>(root.value(QStringLiteral("payments")), JsonFields::fromJson<Payment>);
     c.services = recordsFromJsonArray<Service>(root.value(QStringLiteral("services")), [](const QJsonObject &o) {
         return serviceFromJson(o, true);
     });
     c.global_services = recordsFromJsonArray<Service>(
         root.value(QStringLiteral("global_services")), [](const QJsonObject &o) { return serviceFromJson(o, false); });
     c.correspondences =
-        recordsFromJsonArray<Correspondence>(root.value(QStringLiteral("correspondences")), correspondenceFromJson);
+        recordsFromJsonArray<Correspondence>(root.value(QStringLiteral("correspondences")), JsonFields::fromJson<Correspondence>);
 }

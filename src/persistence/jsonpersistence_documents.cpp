@@ -8,7 +8,6 @@
 #include "persistence/jsonrecordreaders.h"
 #include "persistence/jsonvalue.h"
 
-
 namespace {
 
 QJsonObject invoicePositionToJson(const InvoicePosition &l)

@@ -6,18 +6,7 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
-#include "persistence/jsonrecordreaders.h"
 #include "persistence/jsonvalue.h"
-
-QJsonObject JsonPersistence::bookingGuestToJson(const BookingGuest &g)
-{
-    return JsonFields::toJson(g);
-}
-
-BookingGuest JsonPersistence::bookingGuestFromJson(const QJsonObject &o)
-{
-    return RecordReaders::bookingGuest(o);
-}
 
 QJsonArray JsonPersistence::membershipsToJson(const GuestGroupMemberships &memberships)
 {
@@ -41,26 +30,6 @@ GuestGroupMemberships JsonPersistence::membershipsFromJson(const QJsonArray &arr
     return memberships;
 }
 
-QJsonObject JsonPersistence::invoiceTemplateToJson(const InvoiceTemplate &t)
-{
-    return JsonFields::toJson(t);
-}
-
-InvoiceTemplate JsonPersistence::invoiceTemplateFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<InvoiceTemplate>(o);
-}
-
-QJsonObject JsonPersistence::emailTemplateToJson(const EmailTemplate &t)
-{
-    return JsonFields::toJson(t);
-}
-
-EmailTemplate JsonPersistence::emailTemplateFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<EmailTemplate>(o);
-}
-
 QJsonObject JsonPersistence::paymentPlanToJson(const PaymentPlan &p)
 {
     QJsonObject o = JsonFields::toJson(p);
@@ -78,13 +47,13 @@ PaymentPlan JsonPersistence::paymentPlanFromJson(const QJsonObject &o)
 
 void JsonPersistence::writeGuestSide(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("booking_guests"), c.booking_guests, bookingGuestToJson);
+    root.insertRecords(QStringLiteral("booking_guests"), c.booking_guests, JsonFields::toJson<BookingGuest>);
     root.insertRecords(QStringLiteral("guest_groups"), c.guest_groups, JsonFields::toJson<GuestGroup>);
     root.insertRecords(QStringLiteral("guest_communications"), c.guest_communications, JsonFields::toJson<GuestCommunication>);
     root.insertRecords(QStringLiteral("guest_notes"), c.guest_notes, JsonFields::toJson<GuestNote>);
     root.insert(QStringLiteral("guest_group_memberships"), membershipsToJson(c.guest_group_memberships));
-    root.insertRecords(QStringLiteral("invoice_templates"), c.invoice_templates, invoiceTemplateToJson);
-    root.insertRecords(QStringLiteral("email_templates"), c.email_templates, emailTemplateToJson);
+    root.insertRecords(QStringLiteral("invoice_templates"), c.invoice_templates, JsonFields::toJson<InvoiceTemplate>);
+    root.insertRecords(QStringLiteral("email_templates"), c.email_templates, JsonFields::toJson<EmailTemplate>);
     root.insertRecords(QStringLiteral("payment_plans"), c.payment_plans, paymentPlanToJson);
     root.insertRecords(QStringLiteral("seasonal_prices"), c.seasonal_prices, JsonFields::toJson<SeasonalPrice>);
 }
@@ -92,7 +61,7 @@ void JsonPersistence::writeGuestSide(JsonMembers &root, const ModelData &c)
 void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)
 {
     c.booking_guests =
-        recordsFromJsonArray<BookingGuest>(root.value(QStringLiteral("booking_guests")), bookingGuestFromJson);
+        recordsFromJsonArray<BookingGuest>(root.value(QStringLiteral("booking_guests")), JsonFields::fromJson<BookingGuest>);
     c.guest_groups = recordsFromJsonArray<GuestGroup>(root.value(QStringLiteral("guest_groups")), JsonFields::fromJson<GuestGroup>);
     c.guest_communications = recordsFromJsonArray<GuestCommunication>(
         root.value(QStringLiteral("guest_communications")), JsonFields::fromJson<GuestCommunication>);
@@ -101,9 +70,9 @@ void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)
     c.payment_plans =
         recordsFromJsonArray<PaymentPlan>(root.value(QStringLiteral("payment_plans")), paymentPlanFromJson);
     c.invoice_templates = recordsFromJsonArray<InvoiceTemplate>(root.value(QStringLiteral("invoice_templates")),
-                                                                invoiceTemplateFromJson);
+                                                                JsonFields::fromJson<InvoiceTemplate>);
     c.email_templates =
-        recordsFromJsonArray<EmailTemplate>(root.value(QStringLiteral("email_templates")), emailTemplateFromJson);
+        recordsFromJsonArray<EmailTemplate>(root.value(QStringLiteral("email_templates")), JsonFields::fromJson<EmailTemplate>);
     c.has_seasonal_prices = root.value(QStringLiteral("seasonal_prices")).isArray();
     c.seasonal_prices =
         recordsFromJsonArray<SeasonalPrice>(root.value(QStringLiteral("seasonal_prices")), JsonFields::fromJson<SeasonalPrice>);

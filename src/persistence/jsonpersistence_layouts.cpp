@@ -7,29 +7,9 @@
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
-QJsonObject JsonPersistence::paymentMethodToJson(const PaymentMethod &m)
-{
-    return JsonFields::toJson(m);
-}
-
-PaymentMethod JsonPersistence::paymentMethodFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<PaymentMethod>(o);
-}
-
-QJsonObject JsonPersistence::agentToJson(const Agent &a)
-{
-    return JsonFields::toJson(a);
-}
-
-Agent JsonPersistence::agentFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<Agent>(o);
-}
-
 void JsonPersistence::writeLayoutsAndAgents(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("payment_methods"), c.payment_methods, paymentMethodToJson);
+    root.insertRecords(QStringLiteral("payment_methods"), c.payment_methods, JsonFields::toJson<PaymentMethod>);
     QJsonArray layouts;
     for (const LetterLayout &layout : c.letter_layouts) {
         if (!layout.deleted)
@@ -38,16 +18,16 @@ void JsonPersistence::writeLayoutsAndAgents(JsonMembers &root, const ModelData &
     root.insert(QStringLiteral("letter_layouts"), layouts);
     root.insertRecords(QStringLiteral("document_defaults"), c.document_defaults,
                        [](const DocumentDesign &d) { return d.toJson(); });
-    root.insertRecords(QStringLiteral("agents"), c.agents, agentToJson);
+    root.insertRecords(QStringLiteral("agents"), c.agents, JsonFields::toJson<Agent>);
 }
 
 void JsonPersistence::readLayoutsAndAgents(const QJsonObject &root, ModelData &c)
 {
     c.payment_methods =
-        recordsFromJsonArray<PaymentMethod>(root.value(QStringLiteral("payment_methods")), paymentMethodFromJson);
+        recordsFromJsonArray<PaymentMethod>(root.value(QStringLiteral("payment_methods")), JsonFields::fromJson<PaymentMethod>);
     c.letter_layouts =
         recordsFromJsonArray<LetterLayout>(root.value(QStringLiteral("letter_layouts")), JsonFields::fromJson<LetterLayout>);
     c.document_defaults = recordsFromJsonArray<DocumentDesign>(root.value(QStringLiteral("document_defaults")),
                                                                DocumentDesign::fromJson);
-    c.agents = recordsFromJsonArray<Agent>(root.value(QStringLiteral("agents")), agentFromJson);
+    c.agents = recordsFromJsonArray<Agent>(root.value(QStringLiteral("agents")), JsonFields::fromJson<Agent>);
 }

@@ -7,36 +7,6 @@
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonvalue.h"
 
-QJsonObject JsonPersistence::bookingGroupToJson(const BookingGroup &g)
-{
-    return JsonFields::toJson(g);
-}
-
-BookingGroup JsonPersistence::bookingGroupFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<BookingGroup>(o);
-}
-
-QJsonObject JsonPersistence::packageToJson(const Package &p)
-{
-    return JsonFields::toJson(p);
-}
-
-Package JsonPersistence::packageFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<Package>(o);
-}
-
-QJsonObject JsonPersistence::vatRateToJson(const VatRate &r)
-{
-    return JsonFields::toJson(r);
-}
-
-VatRate JsonPersistence::vatRateFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<VatRate>(o);
-}
-
 QJsonArray cityTaxConfigsToJson(const QMap<QString, CityTaxConfig> &configs)
 {
     QJsonArray array;
@@ -57,20 +27,20 @@ void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig
 
 void JsonPersistence::writeReferenceRecords(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("booking_groups"), c.booking_groups, bookingGroupToJson);
-    root.insertRecords(QStringLiteral("packages"), c.packages, packageToJson);
+    root.insertRecords(QStringLiteral("booking_groups"), c.booking_groups, JsonFields::toJson<BookingGroup>);
+    root.insertRecords(QStringLiteral("packages"), c.packages, JsonFields::toJson<Package>);
     root.insertRecords(QStringLiteral("booking_labels"), c.booking_labels, JsonFields::toJson<BookingLabel>);
-    root.insertRecords(QStringLiteral("vat_rates"), c.vat_rates, vatRateToJson);
+    root.insertRecords(QStringLiteral("vat_rates"), c.vat_rates, JsonFields::toJson<VatRate>);
     root.insert(QStringLiteral("city_tax_configs"), cityTaxConfigsToJson(c.city_tax_configs));
 }
 
 void JsonPersistence::readReferenceRecords(const QJsonObject &root, ModelData &c)
 {
     c.booking_groups =
-        recordsFromJsonArray<BookingGroup>(root.value(QStringLiteral("booking_groups")), bookingGroupFromJson);
-    c.packages = recordsFromJsonArray<Package>(root.value(QStringLiteral("packages")), packageFromJson);
+        recordsFromJsonArray<BookingGroup>(root.value(QStringLiteral("booking_groups")), JsonFields::fromJson<BookingGroup>);
+    c.packages = recordsFromJsonArray<Package>(root.value(QStringLiteral("packages")), JsonFields::fromJson<Package>);
     c.booking_labels =
         recordsFromJsonArray<BookingLabel>(root.value(QStringLiteral("booking_labels")), JsonFields::fromJson<BookingLabel>);
-    c.vat_rates = recordsFromJsonArray<VatRate>(root.value(QStringLiteral("vat_rates")), vatRateFromJson);
+    c.vat_rates = recordsFromJsonArray<VatRate>(root.value(QStringLiteral("vat_rates")), JsonFields::fromJson<VatRate>);
     cityTaxConfigsFromJson(readJsonArray(root, QStringLiteral("city_tax_configs")), c.city_tax_configs);
 }

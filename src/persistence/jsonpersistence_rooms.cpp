@@ -4,26 +4,10 @@
 #include "persistence/jsonfields.h"
 #include "persistence/jsonmembers.h"
 #include "persistence/jsonpersistence.h"
-#include "persistence/jsonrecordreaders.h"
 
 QJsonObject JsonPersistence::roomTypeToJson(const RoomType &roomType)
 {
     return JsonFields::toJson(roomType);
-}
-
-RoomType JsonPersistence::roomTypeFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<RoomType>(o);
-}
-
-QJsonObject JsonPersistence::propertyToJson(const Property &p)
-{
-    return JsonFields::toJson(p);
-}
-
-Property JsonPersistence::propertyFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<Property>(o);
 }
 
 QJsonObject JsonPersistence::roomToJson(const Room &r)
@@ -31,33 +15,23 @@ QJsonObject JsonPersistence::roomToJson(const Room &r)
     return JsonFields::toJson(r);
 }
 
-Room JsonPersistence::roomFromJson(const QJsonObject &o)
-{
-    return JsonFields::fromJson<Room>(o);
-}
-
 QJsonObject JsonPersistence::guestToJson(const Guest &g)
 {
     return JsonFields::toJson(g);
 }
 
-Guest JsonPersistence::guestFromJson(const QJsonObject &o)
-{
-    return RecordReaders::guest(o);
-}
-
 void JsonPersistence::writeRoomsAndGuests(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("room_types"), c.room_types, roomTypeToJson);
-    root.insertRecords(QStringLiteral("properties"), c.properties, propertyToJson);
-    root.insertRecords(QStringLiteral("rooms"), c.rooms, roomToJson);
-    root.insertRecords(QStringLiteral("guests"), c.guests, guestToJson);
+    root.insertRecords(QStringLiteral("room_types"), c.room_types, JsonFields::toJson<RoomType>);
+    root.insertRecords(QStringLiteral("properties"), c.properties, JsonFields::toJson<Property>);
+    root.insertRecords(QStringLiteral("rooms"), c.rooms, JsonFields::toJson<Room>);
+    root.insertRecords(QStringLiteral("guests"), c.guests, JsonFields::toJson<Guest>);
 }
 
 void JsonPersistence::readRoomsAndGuests(const QJsonObject &root, ModelData &c)
 {
-    c.room_types = recordsFromJsonArray<RoomType>(root.value(QStringLiteral("room_types")), roomTypeFromJson);
-    c.properties = recordsFromJsonArray<Property>(root.value(QStringLiteral("properties")), propertyFromJson);
-    c.rooms = recordsFromJsonArray<Room>(root.value(QStringLiteral("rooms")), roomFromJson);
-    c.guests = recordsFromJsonArray<Guest>(root.value(QStringLiteral("guests")), guestFromJson);
+    c.room_types = recordsFromJsonArray<RoomType>(root.value(QStringLiteral("room_types")), JsonFields::fromJson<RoomType>);
+    c.properties = recordsFromJsonArray<Property>(root.value(QStringLiteral("properties")), JsonFields::fromJson<Property>);
+    c.rooms = recordsFromJsonArray<Room>(root.value(QStringLiteral("rooms")), JsonFields::fromJson<Room>);
+    c.guests = recordsFromJsonArray<Guest>(root.value(QStringLiteral("guests")), JsonFields::fromJson<Guest>);
 }

@@ -586,6 +586,12 @@ void AuditLogger::record(AuditLogEntry entry, const QString *username, int userI
 
 // ---- typed operations ---------------------------------------------------
 
+void AuditLogger::logFieldChange(AuditAction action, AuditEntity entity, int entityId, const QString &name,
+                                 const QString &field, const QString &oldValue, const QString &newValue)
+{
+    log(action, entity, entityId, name, QStringLiteral("%1: %2 geändert").arg(name, field), oldValue, newValue);
+}
+
 void AuditLogger::logBookingCreated(int bookingId, const QString &guestName, const QString &roomName,
                                     const QDate &arrival, const QDate &departure)
 {
@@ -596,8 +602,7 @@ void AuditLogger::logBookingCreated(int bookingId, const QString &guestName, con
 void AuditLogger::logBookingUpdated(int bookingId, const QString &guestName, const QString &field,
                                     const QString &oldValue, const QString &newValue)
 {
-    log(AuditAction::Update, AuditEntity::Booking, bookingId, guestName,
-        QStringLiteral("%1: %2 geändert").arg(guestName, field), oldValue, newValue);
+    logFieldChange(AuditAction::Update, AuditEntity::Booking, bookingId, guestName, field, oldValue, newValue);
 }
 
 void AuditLogger::logBookingDeleted(int bookingId, const QString &guestName)
@@ -672,8 +677,7 @@ void AuditLogger::logGuestCreated(int guestId, const QString &guestName)
 void AuditLogger::logGuestUpdated(int guestId, const QString &guestName, const QString &field,
                                   const QString &oldValue, const QString &newValue)
 {
-    log(AuditAction::Update, AuditEntity::Guest, guestId, guestName,
-        QStringLiteral("%1: %2 geändert").arg(guestName, field), oldValue, newValue);
+    logFieldChange(AuditAction::Update, AuditEntity::Guest, guestId, guestName, field, oldValue, newValue);
 }
 
 void AuditLogger::logGuestDeleted(int guestId, const QString &guestName)
@@ -702,8 +706,7 @@ void AuditLogger::logInvoiceCreated(int invoiceId, const QString &name, double t
 void AuditLogger::logInvoiceUpdated(int invoiceId, const QString &name, const QString &field,
                                     const QString &oldValue, const QString &newValue)
 {
-    log(AuditAction::Update, AuditEntity::Invoice, invoiceId, name,
-        QStringLiteral("%1: %2 geändert").arg(name, field), oldValue, newValue);
+    logFieldChange(AuditAction::Update, AuditEntity::Invoice, invoiceId, name, field, oldValue, newValue);
 }
 
 void AuditLogger::logInvoiceDeleted(int invoiceId, const QString &name, const QString &invoiceNumber)
@@ -752,8 +755,7 @@ void AuditLogger::logUserCreated(const QString &username, const QString &role)
 void AuditLogger::logUserUpdated(const QString &username, const QString &field,
                                  const QString &oldValue, const QString &newValue)
 {
-    log(AuditAction::UserUpdated, AuditEntity::User, 0, username,
-        QStringLiteral("%1: %2 geändert").arg(username, field), oldValue, newValue);
+    logFieldChange(AuditAction::UserUpdated, AuditEntity::User, 0, username, field, oldValue, newValue);
 }
 
 void AuditLogger::logUserDeleted(const QString &username)

@@ -153,6 +153,9 @@ public:
     int pendingCount() const { return m_pending.loadRelaxed(); }
 
 private:
+    // "<name>: <field> geändert" with the values before and after.
+    void logFieldChange(AuditAction action, AuditEntity entity, int entityId, const QString &name,
+                        const QString &field, const QString &oldValue, const QString &newValue);
     AuditLogger();
     ~AuditLogger() = default;
     AuditLogger(const AuditLogger &) = delete;

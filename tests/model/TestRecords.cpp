@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <functional>
 #include <limits>
+
+Q_DECLARE_METATYPE(std::function<QString()>)
 
 class TestRecords : public QObject
 {
@@ -29,6 +32,8 @@ private slots:
     void membershipMapOrdersAndDeduplicates();
     void equalityReachesNestedLists();
     void fullRecordsSetEveryKeptField();
+    void equalityWeighsEveryMember_data();
+    void equalityWeighsEveryMember();
 
     void designFromSparseObject();
     void designTolerantReading_data();
@@ -404,6 +409,84 @@ void TestRecords::fullRecordsSetEveryKeptField()
     QCOMPARE(keysLeftAtDefault(fullPaymentPlan()), none);
     QCOMPARE(keysLeftAtDefault(fullPaymentPlan().entries.value(0)), none);
     QCOMPARE(keysLeftAtDefault(fullSeasonalPrice()), none);
+}
+
+namespace {
+
+using Misses = std::function<QString()>;
+
+// The places in the field table of the members that equality overlooks: a
+// default record given only that member of `full` still compares equal, or
+// `full` differs from its own copy.
+template<typename Record>
+QString membersEqualityMisses(const Record &full)
+{
+    const Record defaults;
+    QStringList missed;
+    if (!(full == Record(full)) || full != Record(full))
+        missed << QStringLiteral("copy");
+    int place = 0;
+    std::apply(
+        [&](const auto &...field) {
+            ((void)[&] {
+                Record one;
+                one.*field.member = full.*field.member;
+                const bool changed = !(one.*field.member == defaults.*field.member);
+                if (changed && (one == defaults || !(one != defaults)))
+                    missed << QString::number(place);
+                ++place;
+            }(),
+             ...);
+        },
+        FieldTable<Record>::fields);
+    return missed.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TestRecords::equalityWeighsEveryMember_data()
+{
+    using namespace Fixtures;
+    QTest::addColumn<Misses>("misses");
+    QTest::newRow("room type") << Misses([] { return membersEqualityMisses(fullRoomType()); });
+    QTest::newRow("property") << Misses([] { return membersEqualityMisses(fullProperty()); });
+    QTest::newRow("room") << Misses([] { return membersEqualityMisses(fullRoom()); });
+    QTest::newRow("guest") << Misses([] { return membersEqualityMisses(fullGuest()); });
+    QTest::newRow("booking") << Misses([] { return membersEqualityMisses(fullBooking()); });
+    QTest::newRow("payment") << Misses([] { return membersEqualityMisses(fullPayment()); });
+    QTest::newRow("service") << Misses([] { return membersEqualityMisses(fullService()); });
+    QTest::newRow("correspondence") << Misses([] { return membersEqualityMisses(fullCorrespondence()); });
+    QTest::newRow("offer") << Misses([] { return membersEqualityMisses(fullOffer()); });
+    QTest::newRow("offer position") << Misses([] { return membersEqualityMisses(fullOffer().positions.value(0)); });
+    QTest::newRow("invoice") << Misses([] { return membersEqualityMisses(fullInvoice()); });
+    QTest::newRow("invoice position") << Misses([] { return membersEqualityMisses(fullInvoice().positions.value(0)); });
+    QTest::newRow("invoice payment") << Misses([] { return membersEqualityMisses(fullInvoice().payments.value(0)); });
+    QTest::newRow("confirmation") << Misses([] { return membersEqualityMisses(fullConfirmation()); });
+    QTest::newRow("confirmation position") << Misses([] { return membersEqualityMisses(fullConfirmation().positions.value(0)); });
+    QTest::newRow("booking group") << Misses([] { return membersEqualityMisses(fullBookingGroup()); });
+    QTest::newRow("package") << Misses([] { return membersEqualityMisses(fullPackage()); });
+    QTest::newRow("booking label") << Misses([] { return membersEqualityMisses(fullBookingLabel()); });
+    QTest::newRow("vat rate") << Misses([] { return membersEqualityMisses(fullVatRate()); });
+    QTest::newRow("city tax config") << Misses([] { return membersEqualityMisses(fullCityTaxConfig()); });
+    QTest::newRow("payment method") << Misses([] { return membersEqualityMisses(fullPaymentMethod()); });
+    QTest::newRow("letter layout") << Misses([] { return membersEqualityMisses(fullLetterLayout()); });
+    QTest::newRow("agent") << Misses([] { return membersEqualityMisses(fullAgent()); });
+    QTest::newRow("booking guest") << Misses([] { return membersEqualityMisses(fullBookingGuest()); });
+    QTest::newRow("guest group") << Misses([] { return membersEqualityMisses(fullGuestGroup()); });
+    QTest::newRow("guest communication") << Misses([] { return membersEqualityMisses(fullGuestCommunication()); });
+    QTest::newRow("guest note") << Misses([] { return membersEqualityMisses(fullGuestNote()); });
+    QTest::newRow("invoice template") << Misses([] { return membersEqualityMisses(fullInvoiceTemplate()); });
+    QTest::newRow("email template") << Misses([] { return membersEqualityMisses(fullEmailTemplate()); });
+    QTest::newRow("payment plan") << Misses([] { return membersEqualityMisses(fullPaymentPlan()); });
+    QTest::newRow("payment plan entry") << Misses([] { return membersEqualityMisses(fullPaymentPlan().entries.value(0)); });
+    QTest::newRow("seasonal price") << Misses([] { return membersEqualityMisses(fullSeasonalPrice()); });
+    QTest::newRow("membership") << Misses([] { return membersEqualityMisses(GuestGroupMembership(3, 4)); });
+}
+
+void TestRecords::equalityWeighsEveryMember()
+{
+    QFETCH(Misses, misses);
+    QCOMPARE(misses(), QString());
 }
 
 void TestRecords::designFromSparseObject()

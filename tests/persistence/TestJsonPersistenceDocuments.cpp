@@ -4,6 +4,7 @@
 #include "samplecontent.h"
 #include "support/testmain.h"
 
+#include "persistence/jsonfields.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QJsonDocument>
@@ -108,10 +109,10 @@ void TestJsonPersistenceDocuments::offerDatesWrittenAsEmptyText()
     for (const char *key : {"design", "begin_string", "end_string"})
         QVERIFY(!o.contains(QLatin1String(key)));
 
-    const QJsonObject group = JsonPersistence::bookingGroupToJson(BookingGroup());
+    const QJsonObject group = JsonFields::toJson(BookingGroup());
     QCOMPARE(group.value(QStringLiteral("start_date")), QJsonValue(QString()));
     QCOMPARE(group.value(QStringLiteral("end_date")), QJsonValue(QString()));
-    QVERIFY(JsonPersistence::bookingGroupFromJson(group) == BookingGroup());
+    QVERIFY(JsonFields::fromJson<BookingGroup>(group) == BookingGroup());
 }
 
 void TestJsonPersistenceDocuments::documentReadings()
@@ -208,9 +209,9 @@ void TestJsonPersistenceDocuments::letterLayouts()
     QVERIFY(JsonPersistence::contentToJson(flagged).value(QStringLiteral("letter_layouts")).toArray().isEmpty());
 
     // Agents write a missing creation time as "", payment methods leave it out.
-    QCOMPARE(JsonPersistence::agentToJson(Agent()).value(QStringLiteral("created_at")), QJsonValue(QString()));
-    QVERIFY(!JsonPersistence::paymentMethodToJson(PaymentMethod()).contains(QStringLiteral("created_at")));
-    QCOMPARE(JsonPersistence::agentFromJson(parse(R"({"commission_rate":"7,5"})")).commission_rate, 7.5);
+    QCOMPARE(JsonFields::toJson(Agent()).value(QStringLiteral("created_at")), QJsonValue(QString()));
+    QVERIFY(!JsonFields::toJson(PaymentMethod()).contains(QStringLiteral("created_at")));
+    QCOMPARE(JsonFields::fromJson<Agent>(parse(R"({"commission_rate":"7,5"})")).commission_rate, 7.5);
 
     const ModelData designs = JsonPersistence::contentFromJson(parse(R"({"document_defaults":["x"]})"));
     QCOMPARE(designs.document_defaults.size(), 1);
@@ -243,13 +244,13 @@ void TestJsonPersistenceDocuments::cityTaxConfigs()
 
 void TestJsonPersistenceDocuments::packagesAndRates()
 {
-    const Package defaults = JsonPersistence::packageFromJson(QJsonObject());
+    const Package defaults = JsonFields::fromJson<Package>(QJsonObject());
     QCOMPARE(defaults.duration_days, 1);
     QVERIFY(defaults.is_active);
-    QCOMPARE(JsonPersistence::packageFromJson(parse(R"({"duration_days":0})")).duration_days, 0);
-    QCOMPARE(JsonPersistence::packageFromJson(parse(R"({"duration_days":2.5})")).duration_days, 0);
-    QCOMPARE(JsonPersistence::packageFromJson(parse(R"({"base_price":120.5})")).base_price, qint64(12050));
-    QCOMPARE(JsonPersistence::vatRateFromJson(parse(R"({"rate":7})")).rate, 7.0);
+    QCOMPARE(JsonFields::fromJson<Package>(parse(R"({"duration_days":0})")).duration_days, 0);
+    QCOMPARE(JsonFields::fromJson<Package>(parse(R"({"duration_days":2.5})")).duration_days, 0);
+    QCOMPARE(JsonFields::fromJson<Package>(parse(R"({"base_price":120.5})")).base_price, qint64(12050));
+    QCOMPARE(JsonFields::fromJson<VatRate>(parse(R"({"rate":7})")).rate, 7.0);
 
     const QJsonObject empty = JsonPersistence::contentToJson(ModelData());
     for (const char *key : {"booking_groups", "packages", "booking_labels", "vat_rates", "city_tax_configs"})
@@ -271,25 +272,25 @@ void TestJsonPersistenceDocuments::memberships()
 
 void TestJsonPersistenceDocuments::templateDefaults()
 {
-    const InvoiceTemplate t = JsonPersistence::invoiceTemplateFromJson(QJsonObject());
+    const InvoiceTemplate t = JsonFields::fromJson<InvoiceTemplate>(QJsonObject());
     QVERIFY(t.name.isEmpty());
     QVERIFY(t.print_flat_fee_extra_items);
     QVERIFY(!t.print_inclusive_extra_items);
     QCOMPARE(t.unit_price_decimal_places, 2);
     QVERIFY(t.is_active);
-    QCOMPARE(JsonPersistence::invoiceTemplateFromJson(parse(R"({"unit_price_decimal_places":"4"})"))
+    QCOMPARE(JsonFields::fromJson<InvoiceTemplate>(parse(R"({"unit_price_decimal_places":"4"})"))
                  .unit_price_decimal_places,
              4);
-    QCOMPARE(JsonPersistence::invoiceTemplateToJson(InvoiceTemplate()).size(), 40);
+    QCOMPARE(JsonFields::toJson(InvoiceTemplate()).size(), 40);
 
-    QCOMPARE(JsonPersistence::emailTemplateFromJson(QJsonObject()).language, QString());
-    QVERIFY(JsonPersistence::emailTemplateFromJson(QJsonObject()).is_active);
-    QVERIFY(!JsonPersistence::emailTemplateToJson(EmailTemplate()).contains(QStringLiteral("created_at")));
+    QCOMPARE(JsonFields::fromJson<EmailTemplate>(QJsonObject()).language, QString());
+    QVERIFY(JsonFields::fromJson<EmailTemplate>(QJsonObject()).is_active);
+    QVERIFY(!JsonFields::toJson(EmailTemplate()).contains(QStringLiteral("created_at")));
 
-    const QJsonObject guest = JsonPersistence::bookingGuestToJson(BookingGuest());
+    const QJsonObject guest = JsonFields::toJson(BookingGuest());
     QCOMPARE(guest.value(QStringLiteral("check_in_date")), QJsonValue(QString()));
     QCOMPARE(guest.value(QStringLiteral("check_out_date")), QJsonValue(QString()));
-    QVERIFY(JsonPersistence::bookingGuestFromJson(guest) == BookingGuest());
+    QVERIFY(JsonFields::fromJson<BookingGuest>(guest) == BookingGuest());
 }
 
 void TestJsonPersistenceDocuments::planEntries()

@@ -5,6 +5,7 @@
 #include "samplecontent.h"
 #include "support/testmain.h"
 
+#include "persistence/jsonfields.h"
 #include "persistence/jsonpersistence.h"
 
 #include <QFile>
@@ -189,7 +190,7 @@ void TestJsonPersistenceRecords::propertyDefaults()
     QFETCH(QString, timezone);
     QFETCH(QTime, checkIn);
     QFETCH(QTime, checkOut);
-    const Property p = JsonPersistence::propertyFromJson(QJsonDocument::fromJson(json).object());
+    const Property p = JsonFields::fromJson<Property>(QJsonDocument::fromJson(json).object());
     QCOMPARE(p.color, color);
     QCOMPARE(p.timezone, timezone);
     QCOMPARE(p.check_in_from.isValid(), checkIn.isValid());
@@ -200,15 +201,15 @@ void TestJsonPersistenceRecords::propertyDefaults()
 
 void TestJsonPersistenceRecords::invalidPropertyTimeBecomesDefaultAfterSecondLoad()
 {
-    Property p = JsonPersistence::propertyFromJson(QJsonObject{{QStringLiteral("check_in_from"), QStringLiteral("x")}});
+    Property p = JsonFields::fromJson<Property>(QJsonObject{{QStringLiteral("check_in_from"), QStringLiteral("x")}});
     QVERIFY(!p.check_in_from.isValid());
-    const QJsonObject written = JsonPersistence::propertyToJson(p);
+    const QJsonObject written = JsonFields::toJson(p);
     QCOMPARE(written.value(QStringLiteral("check_in_from")).toString(), QString());
-    QCOMPARE(JsonPersistence::propertyFromJson(written).check_in_from, QTime(15, 0));
+    QCOMPARE(JsonFields::fromJson<Property>(written).check_in_from, QTime(15, 0));
 
     p.color.clear();
     p.timezone.clear();
-    const Property back = JsonPersistence::propertyFromJson(JsonPersistence::propertyToJson(p));
+    const Property back = JsonFields::fromJson<Property>(JsonFields::toJson(p));
     QCOMPARE(back.color, QStringLiteral("#E91E8C"));
     QCOMPARE(back.timezone, QStringLiteral("Europe/Berlin"));
 }
@@ -216,12 +217,12 @@ void TestJsonPersistenceRecords::invalidPropertyTimeBecomesDefaultAfterSecondLoa
 void TestJsonPersistenceRecords::flagsTakeOnlyJsonBooleans()
 {
     const auto obj = [](const QByteArray &json) { return QJsonDocument::fromJson(json).object(); };
-    QVERIFY(JsonPersistence::roomFromJson(obj(R"({"is_active":"false"})")).is_active);
-    QVERIFY(JsonPersistence::roomFromJson(obj(R"({"is_active":0})")).is_active);
-    QVERIFY(!JsonPersistence::roomFromJson(obj(R"({"is_active":false})")).is_active);
-    QVERIFY(!JsonPersistence::guestFromJson(obj(R"({"is_company":1})")).is_company);
-    QVERIFY(!JsonPersistence::guestFromJson(obj(R"({"consent_marketing":"true"})")).consent_marketing);
-    QVERIFY(JsonPersistence::propertyFromJson(obj(R"({"is_active":null})")).is_active);
+    QVERIFY(JsonFields::fromJson<Room>(obj(R"({"is_active":"false"})")).is_active);
+    QVERIFY(JsonFields::fromJson<Room>(obj(R"({"is_active":0})")).is_active);
+    QVERIFY(!JsonFields::fromJson<Room>(obj(R"({"is_active":false})")).is_active);
+    QVERIFY(!JsonFields::fromJson<Guest>(obj(R"({"is_company":1})")).is_company);
+    QVERIFY(!JsonFields::fromJson<Guest>(obj(R"({"consent_marketing":"true"})")).consent_marketing);
+    QVERIFY(JsonFields::fromJson<Property>(obj(R"({"is_active":null})")).is_active);
 }
 
 void TestJsonPersistenceRecords::basePriceForms_data()
@@ -241,13 +242,13 @@ void TestJsonPersistenceRecords::basePriceForms()
 {
     QFETCH(QByteArray, json);
     QFETCH(qint64, cents);
-    QCOMPARE(JsonPersistence::roomTypeFromJson(QJsonDocument::fromJson(json).object()).base_price, cents);
+    QCOMPARE(JsonFields::fromJson<RoomType>(QJsonDocument::fromJson(json).object()).base_price, cents);
 }
 
 void TestJsonPersistenceRecords::guestDatesLeftOutWhenInvalid()
 {
-    const Guest missing = JsonPersistence::guestFromJson(QJsonObject());
-    const Guest empty = JsonPersistence::guestFromJson(QJsonObject{{QStringLiteral("birthday"), QString()},
+    const Guest missing = JsonFields::fromJson<Guest>(QJsonObject());
+    const Guest empty = JsonFields::fromJson<Guest>(QJsonObject{{QStringLiteral("birthday"), QString()},
                                                                    {QStringLiteral("created_at"), QString()}});
     QVERIFY(!missing.birthday.isValid());
     QVERIFY(!empty.birthday.isValid());
@@ -267,11 +268,11 @@ void TestJsonPersistenceRecords::guestDatesLeftOutWhenInvalid()
 
 void TestJsonPersistenceRecords::childDiscountAge()
 {
-    QCOMPARE(JsonPersistence::propertyFromJson(QJsonObject()).child_discount_age, 12);
-    QCOMPARE(JsonPersistence::propertyFromJson(QJsonObject{{QStringLiteral("child_discount_age"), 9.5}})
+    QCOMPARE(JsonFields::fromJson<Property>(QJsonObject()).child_discount_age, 12);
+    QCOMPARE(JsonFields::fromJson<Property>(QJsonObject{{QStringLiteral("child_discount_age"), 9.5}})
                  .child_discount_age,
              0);
-    QCOMPARE(JsonPersistence::propertyFromJson(QJsonObject{{QStringLiteral("child_discount_age"), QStringLiteral(" 8 ")}})
+    QCOMPARE(JsonFields::fromJson<Property>(QJsonObject{{QStringLiteral("child_discount_age"), QStringLiteral(" 8 ")}})
                  .child_discount_age,
              8);
 }
@@ -381,7 +382,7 @@ void TestJsonPersistenceRecords::moneyForms()
     QCOMPARE(swapped.city_tax_per_night, qint64(250));
     QCOMPARE(swapped.commission_rate, 10.5);
 
-    QCOMPARE(JsonPersistence::paymentFromJson(QJsonObject{{QStringLiteral("amount"), QStringLiteral("19,99")}}).amount_cents,
+    QCOMPARE(JsonFields::fromJson<Payment>(QJsonObject{{QStringLiteral("amount"), QStringLiteral("19,99")}}).amount_cents,
              qint64(1999));
     Service s;
     s.unit_price = 1500;
@@ -391,7 +392,7 @@ void TestJsonPersistenceRecords::moneyForms()
     QCOMPARE(service.value(QStringLiteral("discount_amount")), QJsonValue(QStringLiteral("10.00")));
     Correspondence k;
     k.amount = 12.345;
-    QCOMPARE(JsonPersistence::correspondenceFromJson(JsonPersistence::correspondenceToJson(k)).amount, 12.345);
+    QCOMPARE(JsonFields::fromJson<Correspondence>(JsonFields::toJson(k)).amount, 12.345);
 }
 
 void TestJsonPersistenceRecords::moneyPastTheLimitIsUnreadable()
@@ -405,7 +406,7 @@ void TestJsonPersistenceRecords::moneyPastTheLimitIsUnreadable()
         {QStringLiteral("end_date"), QStringLiteral("9999-12-31T10:00:00")}});
     QCOMPARE(b.price_per_night, qint64(0));
     QCOMPARE(b.city_tax_per_night, qint64(0));
-    QCOMPARE(JsonPersistence::paymentFromJson(QJsonObject{{QStringLiteral("amount"), huge}}).amount_cents, qint64(0));
+    QCOMPARE(JsonFields::fromJson<Payment>(QJsonObject{{QStringLiteral("amount"), huge}}).amount_cents, qint64(0));
     const Service s = JsonPersistence::serviceFromJson(
         QJsonObject{{QStringLiteral("unit_price"), huge}, {QStringLiteral("discount_amount"), QStringLiteral("12,50")}});
     QCOMPARE(s.unit_price, qint64(0));
@@ -423,8 +424,8 @@ void TestJsonPersistenceRecords::invalidDatesWrittenAsEmptyText()
     QCOMPARE(booking.value(QStringLiteral("end_date")), QJsonValue(QString()));
     QVERIFY(!JsonPersistence::bookingFromJson(booking).start_date.isValid());
     QVERIFY(JsonPersistence::bookingFromJson(booking) == Booking());
-    QCOMPARE(JsonPersistence::paymentToJson(Payment()).value(QStringLiteral("payment_date")), QJsonValue(QString()));
-    QCOMPARE(JsonPersistence::correspondenceToJson(Correspondence()).value(QStringLiteral("date")), QJsonValue(QString()));
+    QCOMPARE(JsonFields::toJson(Payment()).value(QStringLiteral("payment_date")), QJsonValue(QString()));
+    QCOMPARE(JsonFields::toJson(Correspondence()).value(QStringLiteral("date")), QJsonValue(QString()));
     const QJsonObject service = JsonPersistence::serviceToJson(Service());
     QCOMPARE(service.value(QStringLiteral("to_date")), QJsonValue(QString()));
     QVERIFY(JsonPersistence::serviceFromJson(service) == Service());

@@ -216,6 +216,10 @@ private slots:
         QTest::newRow("failed login") << 10 << "Login fehlgeschlagen: Passwort falsch";
         QTest::newRow("split") << 11 << "Buchung #7 aufgeteilt → #8";
         QTest::newRow("status") << 12 << "Status: Anfrage → Bestätigt";
+        QTest::newRow("booking field") << 13 << "Meier: Abreise geändert";
+        QTest::newRow("guest field") << 14 << "Meier: Telefon geändert";
+        QTest::newRow("invoice field") << 15 << "Rechnung 4: Betrag geändert";
+        QTest::newRow("user field") << 16 << "tom: Rolle geändert";
     }
 
     void descriptions()
@@ -238,6 +242,10 @@ private slots:
         case 10: a.logLogin(QStringLiteral("tom"), false, QStringLiteral("Passwort falsch")); break;
         case 11: a.logBookingSplit(7, 8, g); break;
         case 12: a.logStatusChange(1, g, QStringLiteral("Anfrage"), QStringLiteral("Bestätigt")); break;
+        case 13: a.logBookingUpdated(1, g, QStringLiteral("Abreise"), QStringLiteral("a"), QStringLiteral("b")); break;
+        case 14: a.logGuestUpdated(1, g, QStringLiteral("Telefon"), QStringLiteral("a"), QStringLiteral("b")); break;
+        case 15: a.logInvoiceUpdated(1, QStringLiteral("Rechnung 4"), QStringLiteral("Betrag"), QStringLiteral("a"), QStringLiteral("b")); break;
+        case 16: a.logUserUpdated(QStringLiteral("tom"), QStringLiteral("Rolle"), QStringLiteral("a"), QStringLiteral("b")); break;
         }
         const AuditLogEntry e = a.allEntries().last();
         QCOMPARE(e.description, description);
@@ -249,6 +257,15 @@ private slots:
         if (which == 12) {
             QCOMPARE(e.oldValue, QStringLiteral("Anfrage"));
             QCOMPARE(e.newValue, QStringLiteral("Bestätigt"));
+        }
+        if (which >= 13) {
+            const AuditEntity entities[] = {AuditEntity::Booking, AuditEntity::Guest, AuditEntity::Invoice,
+                                            AuditEntity::User};
+            QCOMPARE(e.entity, entities[which - 13]);
+            QCOMPARE(e.action, which == 16 ? AuditAction::UserUpdated : AuditAction::Update);
+            QCOMPARE(e.entityId, which == 16 ? 0 : 1);
+            QCOMPARE(e.oldValue, QStringLiteral("a"));
+            QCOMPARE(e.newValue, QStringLiteral("b"));
         }
     }
 
