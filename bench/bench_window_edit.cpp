@@ -93,6 +93,7 @@ class EditorWatcher : public QObject
 public:
     explicit EditorWatcher(QElapsedTimer &clock) : m_clock(clock) { qApp->installEventFilter(this); }
     double openedMs = -1;
+    double openedCpuMs = 0; // the GUI thread's CPU clock then
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -102,6 +103,7 @@ protected:
             m_painted = true;
             QTimer::singleShot(0, dialog, [this, dialog] {
                 openedMs = msSince(m_clock);
+                openedCpuMs = threadCpuMs();
                 dialog->reject();
             });
         }
@@ -121,8 +123,10 @@ std::vector<double> editorOpens(BookingCommands *commands, const QList<int> &ids
         QElapsedTimer clock;
         EditorWatcher watcher(clock);
         clock.start();
+        const double cpu = threadCpuMs();
         commands->editBooking(id);
         times.push_back(watcher.openedMs);
+        editCpu << watcher.openedCpuMs - cpu;
         spin(20); // the closed editor goes
     }
     return times;
@@ -286,10 +290,14 @@ QUELMONT_BENCH(bench_window_edit)
     auto *commands = window.findChild<BookingCommands *>();
     constexpr double EditorLimitMs = 80;
     std::printf("load average (1, 5, 15 min): %s\n", qPrintable(BenchTiming::loadAverage()));
+    editCpu.clear();
     reportEditorOpens("booking editor opened, calm", editorOpens(commands, opened), EditorLimitMs);
+    printMedian90thLongest("GUI-thread CPU time per open, calm", editCpu);
     {
+        editCpu.clear();
         BenchTiming::BusyMachine busy(8);
         reportEditorOpens("booking editor opened, busy (8 spinners)", editorOpens(commands, opened), EditorLimitMs);
+        printMedian90thLongest("GUI-thread CPU time per open, busy", editCpu);
     }
     std::printf("load average (1, 5, 15 min): %s\n", qPrintable(BenchTiming::loadAverage()));
     return 0;
