@@ -65,12 +65,51 @@ QUELMONT_BENCH(bench_bookingrepository)
         const QDate from = first.addDays(rng.bounded(days - 90));
         ranges.append({QDateTime(from, QTime(0, 0)), QDateTime(from.addDays(90), QTime(0, 0))});
     }
-    qsizetype found = 0;
-    timer.restart();
-    for (const auto &r : std::as_const(ranges))
-        found += store.bookingService().bookingsInRange(r.first, r.second).size();
-    reportFigure("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, 1);
-    std::printf("%-52s %10lld\n", "bookings per 90-day window (avg)", qlonglong(found / Queries));
+    // The figures with a limit, taken calm and again with a busy machine.
+    // Each round asks for its own ranges, so the range cache answers none
+    // but the repeated one.
+    const auto limitedFigures = [&](const char *round, const QList<QPair<QDateTime, QDateTime>> &asked) {
+        std::printf("-- %s, load average (1, 5, 15 min): %s\n", round, qPrintable(loadAverage()));
+        qsizetype found = 0;
+        timer.restart();
+        for (const auto &r : asked)
+            found += store.bookingService().bookingsInRange(r.first, r.second).size();
+        reportFigure("90-day range query, warm index, not cached (avg)", msSince(timer) / Queries, 1);
+        std::printf("%-52s %10lld\n", "bookings per 90-day window (avg)", qlonglong(found / Queries));
+
+        // The calendar repainting the same visible range.
+        store.bookingService().bookingsInRange(asked.first().first, asked.first().second);
+        timer.restart();
+        for (int i = 0; i < Queries; ++i)
+            store.bookingService().bookingsInRange(asked.first().first, asked.first().second);
+        reportFigure("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, 1);
+
+        // One change, then the first indexed query that needs the indexes.
+        constexpr int Changes = 20;
+        double rebuildTotal = 0;
+        double worst = 0;
+        for (int i = 0; i < Changes; ++i) {
+            const RecordList<Booking> &list = store.bookingList();
+            Booking changed = list.at(int(rng.bounded(int(list.size()))));
+            changed.notes = QStringLiteral("geändert %1").arg(i);
+            store.bookingService().updateBooking(changed);
+            timer.restart();
+            store.bookingService().isRoomAvailable(changed.room_id, changed.start_date, changed.end_date, changed.id);
+            const double ms = msSince(timer);
+            rebuildTotal += ms;
+            worst = std::max(worst, ms);
+        }
+        reportFigure("index rebuild after one change (avg)", rebuildTotal / Changes, 50);
+        reportFigure("index rebuild after one change (worst)", worst, 50);
+    };
+    limitedFigures("calm", ranges);
+    {
+        QList<QPair<QDateTime, QDateTime>> busyRanges;
+        for (const auto &r : std::as_const(ranges))
+            busyRanges.append({r.first.addDays(1), r.second.addDays(1)});
+        BenchTiming::BusyMachine busy(8);
+        limitedFigures("busy (8 spinners)", busyRanges);
+    }
 
     // Positions only, no copies: the calendar's path through the month
     // buckets, on a repository of its own over a copy of the list.
@@ -85,31 +124,6 @@ QUELMONT_BENCH(bench_bookingrepository)
             repo.bookingPositionsInRange(r.first, r.second);
         reportFigure("90-day range, positions only (avg)", msSince(timer) / Queries);
     }
-
-    // The calendar repainting the same visible range.
-    store.bookingService().bookingsInRange(ranges.first().first, ranges.first().second);
-    timer.restart();
-    for (int i = 0; i < Queries; ++i)
-        store.bookingService().bookingsInRange(ranges.first().first, ranges.first().second);
-    reportFigure("90-day range query, same range again (cached, avg)", msSince(timer) / Queries, 1);
-
-    // One change, then the first indexed query that needs the indexes.
-    constexpr int Changes = 20;
-    double rebuildTotal = 0;
-    double worst = 0;
-    for (int i = 0; i < Changes; ++i) {
-        const RecordList<Booking> &list = store.bookingList();
-        Booking changed = list.at(int(rng.bounded(int(list.size()))));
-        changed.notes = QStringLiteral("geändert %1").arg(i);
-        store.bookingService().updateBooking(changed);
-        timer.restart();
-        store.bookingService().isRoomAvailable(changed.room_id, changed.start_date, changed.end_date, changed.id);
-        const double ms = msSince(timer);
-        rebuildTotal += ms;
-        worst = std::max(worst, ms);
-    }
-    reportFigure("index rebuild after one change (avg)", rebuildTotal / Changes, 50);
-    reportFigure("index rebuild after one change (worst)", worst, 50);
 
     timer.restart();
     const auto &r0 = ranges.first();

@@ -175,83 +175,106 @@ QUELMONT_BENCH(bench_calendar)
     std::printf("first paint (fills the booking cache: %lld bookings) %.3f ms\n",
                 static_cast<long long>(view.cachedBookings().size()), msSince(timer));
 
-    // Two cells in view that show different bookings.
+    // The figures with a limit: calm on the summer day of 2020, then with
+    // a busy machine on one of 2022, where the bars are met afresh. The
+    // bare-Qt anchor below takes the calm round's two bars.
+    QRect aRect;
+    QRect bRect;
     QPoint a;
     QPoint b;
-    int aId = 0;
-    for (int row = 2; row < 18 && b.isNull(); ++row) {
-        for (int x = view.roomColumnPaintWidth() + 20; x < 1500 && b.isNull(); x += 20) {
-            const QPoint pos(x, view.rowViewportPosition(row) + 20);
-            const int id = view.bookingIdAt(view.rowAt(pos.y()), view.columnAtX(pos.x()));
-            if (id > 0 && a.isNull()) {
-                a = pos;
-                aId = id;
-            } else if (id > 0 && id != aId) {
-                b = pos;
+    const auto limitedRounds = [&](const QString &round, bool keepBars) {
+        std::printf("-- %s, load average (1, 5, 15 min): %s\n", qPrintable(round), qPrintable(loadAverage()));
+        const auto named = [&](const char *what) { return QStringLiteral("%1, %2").arg(QLatin1String(what), round).toUtf8(); };
+        // Two cells in view that show different bookings.
+        QPoint first;
+        QPoint second;
+        int firstId = 0;
+        for (int row = 2; row < 18 && second.isNull(); ++row) {
+            for (int x = view.roomColumnPaintWidth() + 20; x < 1500 && second.isNull(); x += 20) {
+                const QPoint pos(x, view.rowViewportPosition(row) + 20);
+                const int id = view.bookingIdAt(view.rowAt(pos.y()), view.columnAtX(pos.x()));
+                if (id > 0 && first.isNull()) {
+                    first = pos;
+                    firstId = id;
+                } else if (id > 0 && id != firstId) {
+                    second = pos;
+                }
             }
         }
-    }
+        if (keepBars) {
+            const int secondId = view.bookingIdAt(view.rowAt(second.y()), view.columnAtX(second.x()));
+            a = first;
+            b = second;
+            aRect = view.bookingRect(*store.bookingService().bookingById(firstId));
+            bRect = view.bookingRect(*store.bookingService().bookingById(secondId));
+        }
 
-    const int bId = view.bookingIdAt(view.rowAt(b.y()), view.columnAtX(b.x()));
-    const QRect aRect = view.bookingRect(*store.bookingService().bookingById(aId));
-    const QRect bRect = view.bookingRect(*store.bookingService().bookingById(bId));
+        // The pointer moves from one bar to the other as the user's mouse
+        // does, through the platform's cursor; what the calendar repaints for
+        // it is its own choice.
+        PaintCounter counter(viewport);
+        QTest::mouseMove(viewport, first);
+        QApplication::processEvents();
+        std::vector<double> hover;
+        const int paintsBefore = counter.paints;
+        const qint64 pixelsBefore = counter.pixels;
+        for (int i = 0; i < 101; ++i)
+            hover.push_back(msToPaintedAndIdle(counter, [&] { QTest::mouseMove(viewport, i % 2 ? first : second); }));
+        const int hoverPaints = counter.paints - paintsBefore;
+        reportMedianAgainst(named("hover to idle (mouse moved to another bar)").constData(), hover, 8);
+        std::printf("  %d paints, %.0f %% of the viewport each on average\n", hoverPaints,
+                    hoverPaints ? 100.0 * double(counter.pixels - pixelsBefore) / hoverPaints
+                            / (double(viewport->width()) * viewport->height())
+                                : 0.0);
 
-    // The pointer moves from one bar to the other as the user's mouse
-    // does, through the platform's cursor; what the calendar repaints for
-    // it is its own choice.
-    PaintCounter counter(viewport);
-    QTest::mouseMove(viewport, a);
-    QApplication::processEvents();
-    std::vector<double> hover;
-    const int paintsBefore = counter.paints;
-    const qint64 pixelsBefore = counter.pixels;
-    for (int i = 0; i < 101; ++i)
-        hover.push_back(msToPaintedAndIdle(counter, [&] { QTest::mouseMove(viewport, i % 2 ? a : b); }));
-    const int hoverPaints = counter.paints - paintsBefore;
-    reportMedianAgainst("hover to idle (mouse moved to another bar)", hover, 8);
-    std::printf("  %d paints, %.0f %% of the viewport each on average\n", hoverPaints,
-                hoverPaints ? 100.0 * double(counter.pixels - pixelsBefore) / hoverPaints
-                        / (double(viewport->width()) * viewport->height())
-                            : 0.0);
-
-    std::vector<double> change;
-    for (int i = 0; i < 41; ++i) {
-        const int id = view.bookingIdAt(view.rowAt(a.y()), view.columnAtX(a.x()));
-        Booking changed = *store.bookingService().bookingById(id);
-        changed.adults = 1 + i % 2;
-        changed.notes = QStringLiteral("Änderung %1").arg(i);
-        timer.restart();
-        store.bookingService().updateBooking(changed);
-        view.refreshBookings();
-        viewport->repaint();
-        change.push_back(msSince(timer));
-    }
-    reportMedianAgainst("repaint after a booking change", change, 30);
-
-    std::vector<double> zoom;
-    for (int i = 0; i < 20; ++i) {
-        timer.restart();
-        view.setZoomLevel(i % 2 ? 0 : 1);
-        viewport->repaint();
-        view.horizontalHeader()->viewport()->repaint();
-        zoom.push_back(msSince(timer));
-    }
-    reportMaxAgainst("one zoom step (with repaint)", zoom, 50);
-
-    // Out and in again step by step, as the wheel does: each level's bar
-    // texts are met afresh on the way out.
-    std::vector<double> sweep;
-    const int sweepLevels[] = {1, 2, 3, 2, 1, 0, -1, -2, -3, -2, -1, 0};
-    for (int round = 0; round < 2; ++round) {
-        for (const int level : sweepLevels) {
+        std::vector<double> change;
+        for (int i = 0; i < 41; ++i) {
+            const int id = view.bookingIdAt(view.rowAt(first.y()), view.columnAtX(first.x()));
+            Booking changed = *store.bookingService().bookingById(id);
+            changed.adults = 1 + i % 2;
+            changed.notes = QStringLiteral("Änderung %1").arg(i);
             timer.restart();
-            view.setZoomLevel(level);
+            store.bookingService().updateBooking(changed);
+            view.refreshBookings();
+            viewport->repaint();
+            change.push_back(msSince(timer));
+        }
+        reportMedianAgainst(named("repaint after a booking change").constData(), change, 30);
+
+        std::vector<double> zoom;
+        for (int i = 0; i < 20; ++i) {
+            timer.restart();
+            view.setZoomLevel(i % 2 ? 0 : 1);
             viewport->repaint();
             view.horizontalHeader()->viewport()->repaint();
-            sweep.push_back(msSince(timer));
+            zoom.push_back(msSince(timer));
         }
+        reportMaxAgainst(named("one zoom step (with repaint)").constData(), zoom, 50);
+
+        // Out and in again step by step, as the wheel does: each level's bar
+        // texts are met afresh on the way out.
+        std::vector<double> sweep;
+        const int sweepLevels[] = {1, 2, 3, 2, 1, 0, -1, -2, -3, -2, -1, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const int level : sweepLevels) {
+                timer.restart();
+                view.setZoomLevel(level);
+                viewport->repaint();
+                view.horizontalHeader()->viewport()->repaint();
+                sweep.push_back(msSince(timer));
+            }
+        }
+        reportMaxAgainst(named("zoom steps through the levels (with repaint)").constData(), sweep, 50);
+    };
+    limitedRounds(QStringLiteral("calm"), true);
+    view.scrollToDate(QDate(2022, 7, 15));
+    QApplication::processEvents();
+    {
+        BenchTiming::BusyMachine busy(8);
+        limitedRounds(QStringLiteral("busy (8 spinners)"), false);
     }
-    reportMaxAgainst("zoom steps through the levels (with repaint)", sweep, 50);
+    view.scrollToDate(QDate(2020, 7, 15));
+    QApplication::processEvents();
 
     std::vector<double> scroll;
     for (int i = 0; i < 41; ++i) {

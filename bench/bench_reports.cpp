@@ -92,7 +92,19 @@ QUELMONT_BENCH(bench_reports)
         dialog.monthSelector()->setCurrentIndex(0);
         dialog.show();
         QCoreApplication::processEvents();
-        report("Belegungsstatistik, Gesamtjahr (dialog)", yearChanges(dialog, runs));
+        // The median of the year's changes stays below the limit, on a
+        // calm machine and on a busy one.
+        constexpr double OccupancyLimitMs = 100;
+        const auto occupancyRound = [&](const char *what) {
+            const std::vector<double> times = yearChanges(dialog, runs);
+            report(what, times);
+            std::printf("  (limit %g ms on the median, load %s) %s\n", OccupancyLimitMs,
+                        qPrintable(BenchTiming::loadAverage()),
+                        BenchTiming::verdict(BenchTiming::median(times) < OccupancyLimitMs));
+        };
+        occupancyRound("Belegungsstatistik, Gesamtjahr (dialog)");
+        BenchTiming::BusyMachine busy(8);
+        occupancyRound("Belegungsstatistik, Gesamtjahr, busy");
     }
     const char *groupings[] = {"Umsatz-Report, Gesamtjahr täglich (dialog)", "Umsatz-Report, Gesamtjahr wöchentlich (dialog)",
                                "Umsatz-Report, Gesamtjahr monatlich (dialog)", "Umsatz-Report, Gesamtjahr jährlich (dialog)"};

@@ -9,7 +9,10 @@
 // them meet a save still running. Then keystrokes in the guest dock's
 // search over the 50,000 guests, timed the same way. Last, editor saves
 // with the booking overview's date window on two busy months of the
-// fixture, so that its page holds rows the edits change.
+// fixture, so that its page holds rows the edits change. And the booking
+// editor opened on stored bookings through the window's own command, from
+// the call until the editor is painted and the event loop idle, calm and
+// with a busy machine.
 //
 // Beside these, calm and on a busy machine, each on a window just handed
 // the fixture: the longest the event loop is held in the first 10 s after
@@ -31,6 +34,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "session/housefile.h"
+#include "booking_ui/bookingdialog.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -51,6 +55,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -186,6 +191,60 @@ void printSecondCpu(const char *what, QList<double> figures)
     std::printf("%-34s n=%3lld  median %6.1f ms   max %6.1f ms (limit %.0f ms)  %s   load %s\n", what,
                 qlonglong(figures.size()), median, figures.last(), kSecondCpuLimitMs,
                 BenchTiming::verdict(figures.last() < kSecondCpuLimitMs), qPrintable(BenchTiming::loadAverage()));
+}
+
+// The editor runs modally. Its first paint means it is shown; a 0 ms timer
+// posted then fires once the loop has nothing before it, and closes it.
+class EditorWatcher : public QObject
+{
+public:
+    explicit EditorWatcher(QElapsedTimer &clock) : m_clock(clock) { qApp->installEventFilter(this); }
+    double openedMs = -1;
+    double openedCpuMs = 0; // the GUI thread's CPU clock then
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<BookingDialog *>(watched);
+        if (dialog && event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                openedMs = msSince(m_clock);
+                openedCpuMs = threadCpuMs();
+                dialog->reject();
+            });
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer &m_clock;
+    bool m_painted = false;
+};
+
+// Opens the editor on each booking in turn; the time of each open.
+std::vector<double> editorOpens(BookingCommands *commands, const QList<int> &ids)
+{
+    std::vector<double> times;
+    for (const int id : ids) {
+        QElapsedTimer clock;
+        EditorWatcher watcher(clock);
+        clock.start();
+        const double cpu = threadCpuMs();
+        commands->editBooking(id);
+        times.push_back(watcher.openedMs);
+        editCpu << watcher.openedCpuMs - cpu;
+        spin(20); // the closed editor goes
+    }
+    return times;
+}
+
+void reportEditorOpens(const char *what, const std::vector<double> &times, double limitMs)
+{
+    const double mid = BenchTiming::median(times);
+    const double longest = *std::max_element(times.cbegin(), times.cend());
+    std::printf("%-44s n=%3zu  median %6.1f ms %s   longest %6.1f ms %s   (limit %g ms)\n", what, times.size(), mid,
+                BenchTiming::verdict(mid < limitMs), longest, BenchTiming::verdict(longest < limitMs), limitMs);
 }
 
 } // namespace
@@ -363,5 +422,22 @@ QUELMONT_BENCH(bench_window_edit)
                            editsOf(busyWindow, *busyModel, secondRounds, QDate::currentDate().addYears(4))));
         busyWindow.waitForPendingSaves();
     }
+    // The editor on bookings spread over the ten years.
+    QList<int> opened;
+    for (int i = 0; i < 30; ++i)
+        opened << bookings.at((i * 3671 + 17) % bookings.size()).id;
+    auto *commands = window.findChild<BookingCommands *>();
+    constexpr double EditorLimitMs = 80;
+    std::printf("load average (1, 5, 15 min): %s\n", qPrintable(BenchTiming::loadAverage()));
+    editCpu.clear();
+    reportEditorOpens("booking editor opened, calm", editorOpens(commands, opened), EditorLimitMs);
+    printMedian90thLongest("GUI-thread CPU time per open, calm", editCpu);
+    {
+        editCpu.clear();
+        BenchTiming::BusyMachine busy(8);
+        reportEditorOpens("booking editor opened, busy (8 spinners)", editorOpens(commands, opened), EditorLimitMs);
+        printMedian90thLongest("GUI-thread CPU time per open, busy", editCpu);
+    }
+    std::printf("load average (1, 5, 15 min): %s\n", qPrintable(BenchTiming::loadAverage()));
     return 0;
 }

@@ -55,8 +55,10 @@ BookingDetailWindow::BookingDetailWindow(DataStore *store, const Booking &bookin
     // The tables of payments and services and the correspondence tree
     // follow the model row by row.
     const auto follow = [this](auto *model) {
-        model->setDataStore(m_store);
+        // The booking first: the store then reads the records once, not
+        // also those of booking 0.
         model->setBooking(m_booking.id);
+        model->setDataStore(m_store);
         return model;
     };
     m_paymentsModel = follow(new BookingPaymentListModel(tr("Notizen"), this));

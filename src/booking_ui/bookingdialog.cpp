@@ -5,6 +5,7 @@
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
 #include "ui/editaccess.h"
+#include "ui/tabpage.h"
 
 #include "ui/messageprompt.h"
 #include "model/recordtextlimits.h"
@@ -68,8 +69,10 @@ void BookingDialog::followRecords()
     // Services, payments, letters and further guests recorded anywhere show
     // at once.
     const auto follow = [this](auto *model) {
-        model->setDataStore(dataStore);
+        // The booking first: the store then reads the records once, not
+        // also those of booking 0.
         model->setBooking(booking.id);
+        model->setDataStore(dataStore);
         return model;
     };
     extrasModel = follow(new BookingServiceListModel(BookingServiceListModel::Amounts::Plain, this));
@@ -107,7 +110,7 @@ void BookingDialog::setupUi()
 
 void BookingDialog::createGeneralTab()
 {
-    generalTab = new QWidget(tabWidget);
+    generalTab = TabPage::create(tabWidget);
     auto *layout = new QVBoxLayout(generalTab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -125,7 +128,7 @@ void BookingDialog::createGeneralTab()
 
 QWidget *BookingDialog::storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout)
 {
-    auto *page = new QWidget;
+    QWidget *page = TabPage::create(tabWidget);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(10, 10, 10, 10);
     *layout = stored ? column : nullptr;

@@ -128,8 +128,8 @@ private:
     void followRecords();
     // A page of the stored booking's tabs: `layout` gets its column. Until
     // the booking is stored `unsavedHint` alone fills it, and `layout`
-    // stays null.
-    static QWidget *storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout);
+    // stays null. The page is made in the dialog's tab widget.
+    QWidget *storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout);
     QWidget *createServicesTab();
     QWidget *createGuestsTab();
     QWidget *createCorrespondenceTab();

@@ -6,6 +6,7 @@
 #include "ui/amountspinbox.h"
 
 #include "ui/iconfont.h"
+#include "ui/tabpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +75,7 @@ QHBoxLayout *summaryRow(QVBoxLayout *box, QLabel *caption, QLabel *value, bool s
 
 QWidget *BookingDialog::createBookingTab()
 {
-    bookingPage = new QWidget(this);
+    bookingPage = TabPage::create(bookingTabs);
     const StayPage parts = StayPage::build(bookingPage, dataStore);
     connect(parts.contactButton, &QPushButton::clicked, this, &BookingDialog::addNewGuest);
     mainContactEdit = parts.contactEdit;

@@ -22,6 +22,7 @@
 #include "model/referencedata.h"
 #include "ui/amountspinbox.h"
 #include "ui/tablestylehelpers.h"
+#include "ui/tabpage.h"
 #include "ui/widgethelpers.h"
 
 #include <QComboBox>
@@ -143,7 +144,7 @@ QWidget *BookingDialog::createServicesTab()
 
     // "Unterkunft": the stay's row with the price update, VAT and the
     // child discount beside it.
-    auto *accommodation = new QWidget;
+    QWidget *accommodation = TabPage::create(servicesTabs);
     auto *columns = new QHBoxLayout(accommodation);
     auto *left = new QVBoxLayout;
     accommodationTable = PriceTable::create(accommodation);
@@ -187,14 +188,14 @@ QWidget *BookingDialog::createServicesTab()
     servicesTabs->addTab(accommodation, tr("Unterkunft"));
 
     // "Extraposten/Pakete".
-    auto *extras = new QWidget;
+    QWidget *extras = TabPage::create(servicesTabs);
     extrasTable = new ExtraServicesView(extrasModel, extras);
     const auto [addServiceButton, removeServiceButton] =
         fillListPage(extras, extrasTable, tr("Leistung hinzufügen"), tr("Leistung löschen"));
     servicesTabs->addTab(extras, QStringLiteral("Extraposten/Pakete"));
 
     // "Anzahlungen".
-    auto *payments = new QWidget;
+    QWidget *payments = TabPage::create(servicesTabs);
     // Payments are changed by removing and adding them, never typed into.
     downPaymentsTable = RecordView::create(paymentsModel, RecordView::Columns::FitContents, payments);
     const auto [addPaymentButton, removePaymentButton] =
@@ -202,7 +203,7 @@ QWidget *BookingDialog::createServicesTab()
     servicesTabs->addTab(payments, tr("Anzahlungen"));
 
     // "Übernachtungssteuer".
-    auto *cityTax = new QWidget;
+    QWidget *cityTax = TabPage::create(servicesTabs);
     auto *cityTaxLayout = new QVBoxLayout(cityTax);
     auto *cityTaxForm = new QFormLayout;
     cityTaxPerNightSpinBox = new AmountSpinBox(cityTax);

@@ -1,6 +1,7 @@
 #include "reports/occupancyreport.h"
 
 #include "model/bookingaccount.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -26,6 +27,17 @@ void addBooking(OccupancyRow &row, const Booking &booking, const Period &period,
     row.revenue += ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
 }
 
+// The counted stays touching the period, in list order: from the date
+// index, not a walk over every booking of the house.
+QList<Booking> countedStays(const DataStore &store, const Period &period)
+{
+    QList<Booking> stays = store.bookingService().bookingsNearDays(period.first, period.last);
+    stays.removeIf([&](const Booking &booking) {
+        return !ReportTerms::counts(booking) || !ReportTerms::touches(booking, period);
+    });
+    return stays;
+}
+
 } // namespace
 
 namespace OccupancyReport {
@@ -33,19 +45,17 @@ namespace OccupancyReport {
 QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
 {
     const QList<Room> rooms = store.rooms();
-    const RecordList<Booking> all = store.bookings();
-    // Stay and services, as the booking's invoice bills them.
-    const QHash<int, double> totals = BookingAccount::totals(store, all);
     QList<OccupancyRow> rows;
 
     if (month >= 1 && month <= 12) {
         const Period period = Period::month(year, month);
-        // Only stays that touch the month, grouped by room once.
+        const QList<Booking> stays = countedStays(store, period);
+        // Stay and services, as the booking's invoice bills them.
+        const QHash<int, double> totals = BookingAccount::totals(store, stays);
+        // Grouped by room once.
         QHash<int, QList<const Booking *>> byRoom;
-        for (const Booking &booking : all) {
-            if (ReportTerms::counts(booking) && ReportTerms::touches(booking, period))
-                byRoom[booking.room_id].append(&booking);
-        }
+        for (const Booking &booking : stays)
+            byRoom[booking.room_id].append(&booking);
         for (const Room &room : rooms) {
             if (!room.is_active)
                 continue;
@@ -62,22 +72,27 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
         return rows;
     }
 
-    const Period whole = Period::year(year);
-    QList<const Booking *> inYear;
-    for (const Booking &booking : all) {
-        if (ReportTerms::counts(booking) && ReportTerms::touches(booking, whole))
-            inYear.append(&booking);
-    }
+    const QList<Booking> stays = countedStays(store, Period::year(year));
+    const QHash<int, double> totals = BookingAccount::totals(store, stays);
+    Period periods[12];
     for (int m = 1; m <= 12; ++m) {
-        const Period period = Period::month(year, m);
+        periods[m - 1] = Period::month(year, m);
         OccupancyRow row;
         row.year = year;
         row.month = m;
         row.label = ReportTerms::monthName(m);
         row.roomNights = int(rooms.size()) * ReportTerms::daysInMonth(year, m);
-        for (const Booking *booking : inYear)
-            addBooking(row, *booking, period, totals);
         rows.append(row);
+    }
+    // One pass: each stay goes to the months of the year its days reach,
+    // in list order, so every month sums as a walk per month would.
+    for (const Booking &booking : stays) {
+        const QDate arrival = booking.start_date.date();
+        const QDate departure = booking.end_date.date();
+        const int from = arrival.isValid() && arrival.year() == year ? arrival.month() : 1;
+        const int to = departure.isValid() && departure.year() == year ? departure.month() : 12;
+        for (int m = from; m <= to; ++m)
+            addBooking(rows[m - 1], booking, periods[m - 1], totals);
     }
     return rows;
 }

@@ -13,6 +13,8 @@ class TestOccupancyReport : public QObject
 private slots:
     void monthModeCountsPerActiveRoom();
     void yearModeCountsEveryRoom();
+    void yearModeSplitsStaysByMonth_data();
+    void yearModeSplitsStaysByMonth();
 };
 
 void TestOccupancyReport::monthModeCountsPerActiveRoom()
@@ -70,6 +72,55 @@ void TestOccupancyReport::yearModeCountsEveryRoom()
         QCOMPARE(rows.at(m).revenue, 100.0);
     }
     QCOMPARE(rows.at(5).rate(), 0.0);
+}
+
+void TestOccupancyReport::yearModeSplitsStaysByMonth_data()
+{
+    // One stay of 100 € a night; per month of 2025 its nights and whether
+    // it counts as a booking there.
+    QTest::addColumn<QDate>("arrival");
+    QTest::addColumn<QDate>("departure");
+    QTest::addColumn<QList<int>>("nights");
+    QTest::addColumn<QList<int>>("bookings");
+    const QList<int> none(12, 0);
+    QList<int> nights = none, bookings = none;
+    nights[0] = 1;
+    bookings[0] = 1;
+    QTest::newRow("from the year before") << QDate(2024, 12, 30) << QDate(2025, 1, 2) << nights << bookings;
+    nights = none, bookings = none;
+    nights[11] = 4;
+    bookings[11] = 1;
+    QTest::newRow("into the year after") << QDate(2025, 12, 28) << QDate(2026, 1, 3) << nights << bookings;
+    nights = none, bookings = none;
+    nights[1] = 2;
+    bookings[1] = 1;
+    bookings[2] = 1;
+    QTest::newRow("departing on the 1st") << QDate(2025, 2, 27) << QDate(2025, 3, 1) << nights << bookings;
+    nights = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bookings = QList<int>(12, 1);
+    QTest::newRow("over the whole year") << QDate(2024, 6, 1) << QDate(2026, 2, 1) << nights << bookings;
+    QTest::newRow("departing on 1 January") << QDate(2024, 12, 20) << QDate(2025, 1, 1) << none
+                                            << QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("the year before") << QDate(2024, 3, 1) << QDate(2024, 3, 5) << none << none;
+}
+
+void TestOccupancyReport::yearModeSplitsStaysByMonth()
+{
+    QFETCH(QDate, arrival);
+    QFETCH(QDate, departure);
+    QFETCH(QList<int>, nights);
+    QFETCH(QList<int>, bookings);
+    ReportStore house;
+    house.stay(house.room(QStringLiteral("A")), arrival, departure, 100.0, 2);
+
+    const QList<OccupancyRow> rows = OccupancyReport::calculate(house.store, 2025, 0);
+    QCOMPARE(rows.size(), 12);
+    for (int m = 0; m < 12; ++m) {
+        QCOMPARE(rows.at(m).occupiedNights, nights.at(m));
+        QCOMPARE(rows.at(m).bookings, bookings.at(m));
+        QCOMPARE(rows.at(m).guests, 2 * bookings.at(m));
+        QCOMPARE(rows.at(m).revenue, 100.0 * nights.at(m));
+    }
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestOccupancyReport)
