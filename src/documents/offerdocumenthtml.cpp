@@ -152,19 +152,8 @@ Records around(const DataStore *store, const Offer &offer)
     Records r;
     r.store = store;
     r.offer = offer;
-    if (!store)
-        return r;
-    if (const Booking *booking = store->bookingService().bookingById(offer.booking_id)) {
-        r.booking = *booking;
-        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
-            r.guest = *guest;
-        if (const Room *room = store->reference().roomById(booking->room_id))
-            r.room = *room;
-    }
-    if (!offer.letter_layout_id.isEmpty()) {
-        if (const LetterLayout *layout = store->reference().letterLayoutById(offer.letter_layout_id))
-            r.letterLayout = *layout;
-    }
+    r.takeStay(offer.booking_id);
+    r.takeLetterLayout(offer.letter_layout_id);
     return r;
 }
 
@@ -177,11 +166,6 @@ Records load(const DataStore *store, int offerId)
         return none;
     }
     return around(store, *offer);
-}
-
-QString formatAmount(const Records &records, double euros)
-{
-    return DocumentParts::Amounts(records.store)(euros);
 }
 
 QString generate(const Records &r, const QDate &today)
