@@ -75,9 +75,7 @@ QWidget *OccupancyPlanPage::createDisplayTab()
         wrappedLabel(tr("Passen Sie die Schriftgröße der Elemente im Belegungsplan Ihren Bedürfnissen an:")));
     auto *bookingRow = new QHBoxLayout;
     bookingRow->addWidget(new QLabel(tr("Buchung und Mieteinheiten:")));
-    auto *bookingFont = new QSpinBox;
-    bookingFont->setRange(8, 20);
-    bookingRow->addWidget(bindSpin(bookingFont, QStringLiteral("booking_font_size")));
+    bookingRow->addWidget(bindSpin(QStringLiteral("booking_font_size"), 8, 20));
     bookingRow->addStretch();
     fontsLayout->addLayout(bookingRow);
     auto *timelineRow = new QHBoxLayout;
