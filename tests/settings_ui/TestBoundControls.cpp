@@ -16,14 +16,25 @@
 
 namespace {
 
-std::unique_ptr<SettingsPage> pageNamed(const QString &category, DataStore *store)
-{
-    for (const SettingsCategory &entry : settingsCategories()) {
-        if (category == QString::fromUtf8(entry.name) && entry.make)
-            return std::unique_ptr<SettingsPage>(entry.make(store, nullptr));
+// The page of a category, as the settings window makes it, on an empty model.
+struct CategoryPage {
+    DataStore store;
+    std::unique_ptr<SettingsPage> page;
+
+    explicit CategoryPage(const QString &category)
+    {
+        for (const SettingsCategory &entry : settingsCategories()) {
+            if (category == QString::fromUtf8(entry.name) && entry.make)
+                page.reset(entry.make(&store, nullptr));
+        }
     }
-    return nullptr;
-}
+
+    template<typename Control>
+    const Control *control(const QString &key) const
+    {
+        return page ? page->findChild<Control *>(key) : nullptr;
+    }
+};
 
 } // namespace
 
@@ -62,11 +73,9 @@ void TestBoundControls::spinBoxes()
     QFETCH(int, maximum);
     QFETCH(QString, suffix);
 
-    DataStore store;
-    const auto page = pageNamed(category, &store);
-    QVERIFY(page);
-    const auto *spin = page->findChild<QSpinBox *>(key);
-    QVERIFY2(spin, qPrintable(key));
+    const CategoryPage shown(category);
+    const auto *spin = shown.control<QSpinBox>(key);
+    QVERIFY2(spin, qPrintable(category + QLatin1Char('/') + key));
     QCOMPARE(spin->minimum(), minimum);
     QCOMPARE(spin->maximum(), maximum);
     QCOMPARE(spin->suffix(), suffix);
@@ -100,11 +109,9 @@ void TestBoundControls::lineEdits()
     QFETCH(QString, key);
     QFETCH(QString, placeholder);
 
-    DataStore store;
-    const auto page = pageNamed(category, &store);
-    QVERIFY(page);
-    const auto *edit = page->findChild<QLineEdit *>(key);
-    QVERIFY2(edit, qPrintable(key));
+    const CategoryPage shown(category);
+    const auto *edit = shown.control<QLineEdit>(key);
+    QVERIFY2(edit, qPrintable(category + QLatin1Char('/') + key));
     QCOMPARE(edit->placeholderText(), placeholder);
     QVERIFY(!edit->isReadOnly());
 }
