@@ -96,13 +96,7 @@ const Booking *bookingOf(const Records &r)
 
 Records load(const DataStore *store, int invoiceId)
 {
-    const Invoice *invoice = store ? store->invoicing().invoiceById(invoiceId) : nullptr;
-    if (!invoice) {
-        Records none;
-        none.store = store;
-        return none;
-    }
-    return forInvoice(store, *invoice);
+    return recordsOfStored<Records>(store, store ? store->invoicing().invoiceById(invoiceId) : nullptr, &forInvoice);
 }
 
 Records forInvoice(const DataStore *store, const Invoice &draft)

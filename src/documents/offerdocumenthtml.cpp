@@ -159,13 +159,7 @@ Records around(const DataStore *store, const Offer &offer)
 
 Records load(const DataStore *store, int offerId)
 {
-    const Offer *offer = store ? store->documents().offerById(offerId) : nullptr;
-    if (!offer) {
-        Records none;
-        none.store = store;
-        return none;
-    }
-    return around(store, *offer);
+    return recordsOfStored<Records>(store, store ? store->documents().offerById(offerId) : nullptr, &around);
 }
 
 QString generate(const Records &r, const QDate &today)

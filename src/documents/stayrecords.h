@@ -29,5 +29,18 @@ struct StayRecords {
     void takeLetterLayout(const QString &layoutId);
 };
 
+// The records of a stored document as `around` gathers them, or only the
+// store when there is no such document.
+template<typename Records, typename Document, typename Around>
+Records recordsOfStored(const DataStore *store, const Document *stored, Around around)
+{
+    if (!stored) {
+        Records none;
+        none.store = store;
+        return none;
+    }
+    return around(store, *stored);
+}
+
 // An amount in the store's currency, as the letters write it.
 QString formatAmount(const StayRecords &records, double euros);
