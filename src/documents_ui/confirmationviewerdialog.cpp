@@ -30,8 +30,7 @@ void ConfirmationViewerDialog::setupUi()
 
 void ConfirmationViewerDialog::printConfirmation()
 {
-    if (m_records.confirmation)
-        printPage(generateHtml());
+    printPaper(m_records.confirmation);
 }
 
 void ConfirmationViewerDialog::exportPdf()

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QTextEdit>
 
+#include <optional>
 #include <utility>
 
 class DataStore;
@@ -52,6 +53,14 @@ protected:
     void showPage(bool loaded, const QString &kind)
     {
         m_view->setHtml(loaded ? screenHtml() : QStringLiteral("<p>%1 konnte nicht geladen werden.</p>").arg(kind));
+    }
+
+    // The paper page printed while there is a document.
+    template<typename Document>
+    void printPaper(const std::optional<Document> &document)
+    {
+        if (document)
+            printPage(generateHtml());
     }
 
     // Print and PDF of a page; an empty page does neither.

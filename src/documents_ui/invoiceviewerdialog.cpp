@@ -72,8 +72,7 @@ QString InvoiceViewerDialog::statusLine() const
 
 void InvoiceViewerDialog::printInvoice()
 {
-    if (m_records.invoice)
-        printPage(generateHtml());
+    printPaper(m_records.invoice);
 }
 
 void InvoiceViewerDialog::exportPdf()
