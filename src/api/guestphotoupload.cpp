@@ -214,54 +214,53 @@ GuestPhotoUpload::Result GuestPhotoUpload::process(const QByteArray &body, const
     // A header may lie about its size: the decoder itself stops at the
     // memory the largest accepted picture needs.
     reader.setAllocationLimit(AllocationLimitMb);
+    // Above the edge or pixel limits, as the header claims or as decoded.
+    const auto tooLarge = [&result](const QSize &size) {
+        if (size.width() <= MaxEdge && size.height() <= MaxEdge && qint64(size.width()) * size.height() <= MaxPixels)
+            return false;
+        result.error = tr("Image too large: %1 x %2 pixels. Maximum: 40 megapixels and 12000 pixels per side.")
+                           .arg(size.width())
+                           .arg(size.height());
+        return true;
+    };
     // The header's claim is checked before a single pixel is decoded.
     const QSize claimed = reader.size();
-    if (claimed.isValid()
-        && (claimed.width() > MaxEdge || claimed.height() > MaxEdge
-            || qint64(claimed.width()) * claimed.height() > MaxPixels)) {
-        result.error = tr("Image too large: %1 x %2 pixels. Maximum: 40 megapixels and 12000 pixels per side.")
-                           .arg(claimed.width())
-                           .arg(claimed.height());
+    if (claimed.isValid() && tooLarge(claimed))
         return result;
-    }
     QImage image = reader.read();
     if (image.isNull()) {
         result.error = tr("Cannot decode image: %1").arg(reader.errorString());
         return result;
     }
-    if (image.width() > MaxEdge || image.height() > MaxEdge
-        || qint64(image.width()) * image.height() > MaxPixels) {
-        result.error = tr("Image too large: %1 x %2 pixels. Maximum: 40 megapixels and 12000 pixels per side.")
-                           .arg(image.width())
-                           .arg(image.height());
+    if (tooLarge(image.size()))
         return result;
-    }
     const QImage decoded = image;
     image = pixelsOnly(decoded);
 
     const QString uploadId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The stored JPEG's path; empty with the refusal of the step that failed.
+    const auto storeJpeg = [this, &result](const QByteArray &jpeg, const QString &key, const QString &notEncoded,
+                                           const QString &notStored) {
+        if (jpeg.isEmpty()) {
+            result.error = notEncoded;
+            return QString();
+        }
+        const QString path = m_storage->store(jpeg, key, QStringLiteral("image/jpeg"));
+        if (path.isEmpty())
+            result.error = notStored;
+        return path;
+    };
     const QByteArray original = toJpegBytes(image, jpegQuality);
-    if (original.isEmpty()) {
-        result.error = tr("Failed to encode original image to JPEG.");
+    const QString storagePath = storeJpeg(original, originalKey(guestId, uploadId),
+                                          tr("Failed to encode original image to JPEG."),
+                                          tr("Failed to store original image."));
+    if (storagePath.isEmpty())
         return result;
-    }
-    const QString storagePath = m_storage->store(original, originalKey(guestId, uploadId),
-                                                 QStringLiteral("image/jpeg"));
-    if (storagePath.isEmpty()) {
-        result.error = tr("Failed to store original image.");
+    const QString thumbnailPath = storeJpeg(toJpegBytes(makeThumbnail(image, thumbnailSize), 85),
+                                            thumbnailKey(guestId, uploadId), tr("Failed to encode thumbnail."),
+                                            tr("Failed to store thumbnail."));
+    if (thumbnailPath.isEmpty())
         return result;
-    }
-    const QByteArray thumbnail = toJpegBytes(makeThumbnail(image, thumbnailSize), 85);
-    if (thumbnail.isEmpty()) {
-        result.error = tr("Failed to encode thumbnail.");
-        return result;
-    }
-    const QString thumbnailPath = m_storage->store(thumbnail, thumbnailKey(guestId, uploadId),
-                                                   QStringLiteral("image/jpeg"));
-    if (thumbnailPath.isEmpty()) {
-        result.error = tr("Failed to store thumbnail.");
-        return result;
-    }
 
     UploadedFile &file = result.file;
     file.id = uploadId;

@@ -72,102 +72,101 @@ void stopThread(QThread *thread)
 // The service's own wait ends first; the margin covers the hop between threads.
 constexpr int WaitMarginMs = 1000;
 
-StripeServiceGateway::StripeServiceGateway(int timeoutMs)
+template<typename Service>
+ServiceThread<Service>::ServiceThread(int timeoutMs, const char *threadName)
     : m_waitMs(timeoutMs + WaitMarginMs)
-    , m_service(new StripePaymentService)
+    , m_service(new Service)
 {
     m_service->setTimeoutMs(timeoutMs);
-    m_thread = startThread(m_service, "StripePayments");
+    m_thread = startThread(m_service, threadName);
 }
 
-StripeServiceGateway::~StripeServiceGateway()
+template<typename Service>
+ServiceThread<Service>::~ServiceThread()
 {
     stopThread(m_thread);
+}
+
+template<typename Service>
+template<typename Result, typename Call>
+Result ServiceThread<Service>::callService(Call call, Result timedOut) const
+{
+    Service *service = m_service;
+    return callOn<Result>(service, [service, call] { return call(service); }, m_waitMs, timedOut);
+}
+
+template class ServiceThread<StripePaymentService>;
+template class ServiceThread<PayPalPaymentService>;
+
+StripeServiceGateway::StripeServiceGateway(int timeoutMs)
+    : ServiceThread(timeoutMs, "StripePayments")
+{
 }
 
 StripePaymentService::PaymentIntentResult StripeServiceGateway::createPaymentIntent(const Invoice &invoice,
                                                                                     const QString &currency,
                                                                                     const QString &description)
 {
-    using R = StripePaymentService::PaymentIntentResult;
-    StripePaymentService *service = m_service;
-    return callOn<R>(service, [service, invoice, currency, description] {
-        return service->createPaymentIntent(invoice, currency, description);
-    }, m_waitMs, failed<R>());
+    return callService([invoice, currency, description](StripePaymentService *stripe) {
+        return stripe->createPaymentIntent(invoice, currency, description);
+    }, failed<StripePaymentService::PaymentIntentResult>());
 }
 
 StripePaymentService::RefundResult StripeServiceGateway::refund(const QString &paymentIntentId, double amount)
 {
-    using R = StripePaymentService::RefundResult;
-    StripePaymentService *service = m_service;
-    return callOn<R>(service, [service, paymentIntentId, amount] { return service->refund(paymentIntentId, amount); },
-                     m_waitMs, failed<R>());
+    return callService([paymentIntentId, amount](StripePaymentService *stripe) {
+        return stripe->refund(paymentIntentId, amount);
+    }, failed<StripePaymentService::RefundResult>());
 }
 
 bool StripeServiceGateway::verifyWebhookSignature(const QByteArray &body, const QByteArray &signatureHeader)
 {
     // A local HMAC check: no provider call, no wait.
-    return m_service->verifyWebhookSignature(body, signatureHeader);
+    return service()->verifyWebhookSignature(body, signatureHeader);
 }
 
 StripePaymentService::WebhookResult StripeServiceGateway::handleWebhookEvent(const QJsonObject &event)
 {
-    using R = StripePaymentService::WebhookResult;
-    StripePaymentService *service = m_service;
-    return callOn<R>(service, [service, event] { return service->handleWebhookEvent(event); }, m_waitMs,
-                     failed<R>());
+    return callService([event](StripePaymentService *stripe) { return stripe->handleWebhookEvent(event); },
+                       failed<StripePaymentService::WebhookResult>());
 }
 
 PayPalServiceGateway::PayPalServiceGateway(int timeoutMs)
-    : m_waitMs(timeoutMs + WaitMarginMs)
-    , m_service(new PayPalPaymentService)
+    : ServiceThread(timeoutMs, "PayPalPayments")
 {
-    m_service->setTimeoutMs(timeoutMs);
-    m_thread = startThread(m_service, "PayPalPayments");
-}
-
-PayPalServiceGateway::~PayPalServiceGateway()
-{
-    stopThread(m_thread);
 }
 
 PayPalPaymentService::OrderResult PayPalServiceGateway::createOrder(const Invoice &invoice, const QString &currency,
                                                                     const QString &description)
 {
-    using R = PayPalPaymentService::OrderResult;
-    PayPalPaymentService *service = m_service;
-    return callOn<R>(service, [service, invoice, currency, description] {
-        return service->createOrder(invoice, currency, description);
-    }, m_waitMs, failed<R>());
+    return callService([invoice, currency, description](PayPalPaymentService *payPal) {
+        return payPal->createOrder(invoice, currency, description);
+    }, failed<PayPalPaymentService::OrderResult>());
 }
 
 PayPalPaymentService::CaptureResult PayPalServiceGateway::captureOrder(const QString &orderId)
 {
-    using R = PayPalPaymentService::CaptureResult;
-    PayPalPaymentService *service = m_service;
-    return callOn<R>(service, [service, orderId] { return service->captureOrder(orderId); }, m_waitMs, failed<R>());
+    return callService([orderId](PayPalPaymentService *payPal) { return payPal->captureOrder(orderId); },
+                       failed<PayPalPaymentService::CaptureResult>());
 }
 
 PayPalPaymentService::RefundResult PayPalServiceGateway::refundCapture(const QString &captureId, double amount)
 {
-    using R = PayPalPaymentService::RefundResult;
-    PayPalPaymentService *service = m_service;
-    return callOn<R>(service, [service, captureId, amount] { return service->refundCapture(captureId, amount); },
-                     m_waitMs, failed<R>());
+    return callService([captureId, amount](PayPalPaymentService *payPal) {
+        return payPal->refundCapture(captureId, amount);
+    }, failed<PayPalPaymentService::RefundResult>());
 }
 
 bool PayPalServiceGateway::verifyWebhookSignature(const QByteArray &body,
                                                   const PayPalPaymentService::WebhookHeaders &headers)
 {
-    PayPalPaymentService *service = m_service;
-    return callOn<bool>(service, [service, body, headers] { return service->verifyWebhookSignature(body, headers); },
-                        m_waitMs, false);
+    return callService([body, headers](PayPalPaymentService *payPal) {
+        return payPal->verifyWebhookSignature(body, headers);
+    }, false);
 }
 
 PayPalPaymentService::WebhookResult PayPalServiceGateway::handleWebhookEvent(const QJsonObject &event)
 {
-    using R = PayPalPaymentService::WebhookResult;
-    PayPalPaymentService *service = m_service;
-    return callOn<R>(service, [service, event] { return service->handleWebhookEvent(event); }, m_waitMs,
-                     failed<R>());
+    return callService([event](PayPalPaymentService *payPal) { return payPal->handleWebhookEvent(event); },
+                       failed<PayPalPaymentService::WebhookResult>());
 }

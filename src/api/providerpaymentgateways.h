@@ -11,42 +11,50 @@ class QThread;
 // loop; a caller on any other thread waits at most the time-out and gets a
 // failed result after that, so neither the GUI thread nor an HTTP thread is
 // held longer.
-class StripeServiceGateway : public StripeGateway
+// A payment service on its own thread, built with the time-out of its
+// calls to the provider.
+template<typename Service>
+class ServiceThread
 {
 public:
     // The service's own time-out stays below the HTTP exchange deadline.
     static constexpr int DefaultTimeoutMs = 25000;
 
-    explicit StripeServiceGateway(int timeoutMs = DefaultTimeoutMs);
-    ~StripeServiceGateway() override;
-    StripeServiceGateway(const StripeServiceGateway &) = delete;
-    StripeServiceGateway &operator=(const StripeServiceGateway &) = delete;
+    ServiceThread(const ServiceThread &) = delete;
+    ServiceThread &operator=(const ServiceThread &) = delete;
 
-    StripePaymentService *service() const { return m_service; }
+    Service *service() const { return m_service; }
+
+protected:
+    ServiceThread(int timeoutMs, const char *threadName);
+    ~ServiceThread();
+
+    // What the service answers to `call` on its thread, or `timedOut`.
+    template<typename Result, typename Call>
+    Result callService(Call call, Result timedOut) const;
+
+private:
+    int m_waitMs;
+    QThread *m_thread;
+    Service *m_service;
+};
+
+class StripeServiceGateway : public StripeGateway, public ServiceThread<StripePaymentService>
+{
+public:
+    explicit StripeServiceGateway(int timeoutMs = DefaultTimeoutMs);
 
     StripePaymentService::PaymentIntentResult createPaymentIntent(const Invoice &invoice, const QString &currency,
                                                                   const QString &description) override;
     StripePaymentService::RefundResult refund(const QString &paymentIntentId, double amount) override;
     bool verifyWebhookSignature(const QByteArray &body, const QByteArray &signatureHeader) override;
     StripePaymentService::WebhookResult handleWebhookEvent(const QJsonObject &event) override;
-
-private:
-    int m_waitMs;
-    QThread *m_thread;
-    StripePaymentService *m_service;
 };
 
-class PayPalServiceGateway : public PayPalGateway
+class PayPalServiceGateway : public PayPalGateway, public ServiceThread<PayPalPaymentService>
 {
 public:
-    static constexpr int DefaultTimeoutMs = 25000;
-
     explicit PayPalServiceGateway(int timeoutMs = DefaultTimeoutMs);
-    ~PayPalServiceGateway() override;
-    PayPalServiceGateway(const PayPalServiceGateway &) = delete;
-    PayPalServiceGateway &operator=(const PayPalServiceGateway &) = delete;
-
-    PayPalPaymentService *service() const { return m_service; }
 
     PayPalPaymentService::OrderResult createOrder(const Invoice &invoice, const QString &currency,
                                                   const QString &description) override;
@@ -54,9 +62,4 @@ public:
     PayPalPaymentService::RefundResult refundCapture(const QString &captureId, double amount) override;
     bool verifyWebhookSignature(const QByteArray &body, const PayPalPaymentService::WebhookHeaders &headers) override;
     PayPalPaymentService::WebhookResult handleWebhookEvent(const QJsonObject &event) override;
-
-private:
-    int m_waitMs;
-    QThread *m_thread;
-    PayPalPaymentService *m_service;
 };

@@ -43,18 +43,13 @@ bool runLoginDialog(UserManager &users, QWidget *parent)
 } // namespace
 
 AccountActions::AccountActions(AppContext &context, WindowHooks window, Hooks hooks)
-    : QObject(window.window)
-    , m_context(context)
-    , m_hooks(std::move(window))
+    : WindowHandler(context, std::move(window))
     , m_back(std::move(hooks))
 {
-    m_userManagement = new QAction(tr("Benutzerverwaltung..."), this);
-    connect(m_userManagement, &QAction::triggered, this, &AccountActions::onUserManagement);
+    m_userManagement = addCommand(tr("Benutzerverwaltung..."), QKeySequence(), [this] { onUserManagement(); });
     enableFor(m_userManagement, &User::canManageUsers);
-    m_auditLog = new QAction(tr("Audit-Log..."), this);
-    connect(m_auditLog, &QAction::triggered, this, &AccountActions::onShowAuditLog);
-    m_logout = new QAction(tr("Abmelden"), this);
-    connect(m_logout, &QAction::triggered, this, &AccountActions::onLogout);
+    m_auditLog = addCommand(tr("Audit-Log..."), QKeySequence(), [this] { onShowAuditLog(); });
+    m_logout = addCommand(tr("Abmelden"), QKeySequence(), [this] { onLogout(); });
 
     m_signedInStatus = new QLabel(m_hooks.window);
     m_signedInStatus->setObjectName(QStringLiteral("signedInStatus"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +17,7 @@ enum class Right;
 // Accounts and rights: the login where accounts exist, the signed-in line
 // of the status bar, the "Benutzer" menu (user administration, audit log,
 // logout) and which commands the signed-in role leaves enabled.
-class AccountActions : public QObject
+class AccountActions : public WindowHandler
 {
     Q_OBJECT
 
@@ -73,8 +73,6 @@ private:
         Permission permission;
     };
 
-    AppContext &m_context;
-    WindowHooks m_hooks;
     Hooks m_back;
     QAction *m_userManagement = nullptr;
     QAction *m_auditLog = nullptr;

@@ -29,17 +29,11 @@
 #include <QVBoxLayout>
 
 BookingCommands::BookingCommands(AppContext &context, CalendarView &calendar, WindowHooks hooks)
-    : QObject(hooks.window)
-    , m_context(context)
+    : WindowHandler(context, std::move(hooks))
     , m_calendar(calendar)
-    , m_hooks(std::move(hooks))
 {
     const auto make = [this](const QString &text, const QKeySequence &shortcut, auto run) {
-        auto *action = new QAction(text, this);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, run);
-        m_actions.append(action);
+        m_actions.append(addCommand(text, shortcut, std::move(run)));
     };
     make(tr("Neue Buchung"), QKeySequence(Qt::CTRL | Qt::Key_B), [this] { newBooking(); });
     make(tr("Buchungsliste"), QKeySequence(), [this] { showList(); });

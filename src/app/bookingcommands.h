@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -16,7 +16,7 @@ class QDate;
 // invoice dialogs, each on the calendar's selected booking or on a booking
 // the calendar, the overview or a list names. Saved through the window.
 // bookingcommands.cpp (editor, list, stays), bookingcommands_dialogs.cpp.
-class BookingCommands : public QObject
+class BookingCommands : public WindowHandler
 {
     Q_OBJECT
 
@@ -71,8 +71,6 @@ private:
     // Data there and the user allowed to change bookings (told otherwise).
     bool mayEditBookings();
 
-    AppContext &m_context;
     CalendarView &m_calendar;
-    WindowHooks m_hooks;
     QList<QAction *> m_actions; // in the order of Command
 };

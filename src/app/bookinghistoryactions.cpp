@@ -10,18 +10,12 @@
 #include <QAction>
 
 BookingHistoryActions::BookingHistoryActions(AppContext &context, WindowHooks hooks)
-    : QObject(hooks.window)
-    , m_context(context)
-    , m_hooks(std::move(hooks))
+    : WindowHandler(context, std::move(hooks))
 {
-    m_undo = new QAction(tr("Rückgängig"), this);
-    m_undo->setShortcut(QKeySequence::Undo);
+    m_undo = addCommand(tr("Rückgängig"), QKeySequence::Undo, [this] { undo(); });
     m_undo->setEnabled(false);
-    connect(m_undo, &QAction::triggered, this, &BookingHistoryActions::undo);
-    m_redo = new QAction(tr("Wiederholen"), this);
-    m_redo->setShortcut(QKeySequence::Redo);
+    m_redo = addCommand(tr("Wiederholen"), QKeySequence::Redo, [this] { redo(); });
     m_redo->setEnabled(false);
-    connect(m_redo, &QAction::triggered, this, &BookingHistoryActions::redo);
 }
 
 void BookingHistoryActions::applyUser(const User &user)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -11,7 +11,7 @@ class User;
 // "Rückgängig" and "Wiederholen" over the booking history: their texts
 // name the step, they are enabled while there is one, and a step that
 // would delete payments or services with a booking asks first.
-class BookingHistoryActions : public QObject
+class BookingHistoryActions : public WindowHandler
 {
     Q_OBJECT
 
@@ -31,8 +31,6 @@ public:
 private:
     void replay(bool undoing);
 
-    AppContext &m_context;
-    WindowHooks m_hooks;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
 };

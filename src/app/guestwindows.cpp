@@ -11,18 +11,12 @@
 #include <QAction>
 
 GuestWindows::GuestWindows(AppContext &context, WindowHooks window, Hooks hooks)
-    : QObject(window.window)
-    , m_context(context)
-    , m_hooks(std::move(window))
+    : WindowHandler(context, std::move(window))
     , m_back(std::move(hooks))
 {
-    m_newGuest = new QAction(tr("Neuer Gast"), this);
-    m_newGuest->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(m_newGuest, &QAction::triggered, this, &GuestWindows::onNewGuest);
-    m_manageGuests = new QAction(tr("Gäste verwalten"), this);
-    connect(m_manageGuests, &QAction::triggered, this, &GuestWindows::onManageGuests);
-    m_allGuests = new QAction(tr("Alle Gäste"), this);
-    connect(m_allGuests, &QAction::triggered, this, &GuestWindows::onShowAllGuests);
+    m_newGuest = addCommand(tr("Neuer Gast"), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { onNewGuest(); });
+    m_manageGuests = addCommand(tr("Gäste verwalten"), QKeySequence(), [this] { onManageGuests(); });
+    m_allGuests = addCommand(tr("Alle Gäste"), QKeySequence(), [this] { onShowAllGuests(); });
     installGuestChooser();
 }
 

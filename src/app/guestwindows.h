@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +17,7 @@ struct Guest;
 // model, the booking editor's guest choice, deleting a guest by list
 // position, and closing the open windows before the session ends. The
 // windows' saves and deletions reach the file through the window's save.
-class GuestWindows : public QObject
+class GuestWindows : public WindowHandler
 {
     Q_OBJECT
 
@@ -56,8 +56,6 @@ private:
     void connectGuestManagementWindow(GuestManagementWindow *window);
     void installGuestChooser();
 
-    AppContext &m_context;
-    WindowHooks m_hooks;
     Hooks m_back;
     QAction *m_newGuest = nullptr;
     QAction *m_manageGuests = nullptr;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using Runner = void (*)(DataStore *store, QWidget *parent);
+
 template<typename Dialog> void runReport(DataStore *store, QWidget *parent)
 {
     auto *dialog = new Dialog(store, parent);
@@ -62,25 +64,9 @@ QString OutputActions::dataDir() const
 
 void OutputActions::showReport(Report report)
 {
-    DataStore *store = m_context.model().get();
-    switch (report) {
-    case Report::Occupancy:
-        runReport<OccupancyReportDialog>(store, m_window);
-        break;
-    case Report::Revenue:
-        runReport<RevenueReportDialog>(store, m_window);
-        break;
-    case Report::PaymentMethods:
-        runReport<PaymentMethodReportDialog>(store, m_window);
-        break;
-    case Report::Vat:
-        runReport<VatReportDialog>(store, m_window);
-        break;
-    case Report::GuestOrigin:
-        runReport<GuestOriginReportDialog>(store, m_window);
-        break;
-    case Report::CityTax:
-        runReport<CityTaxReportDialog>(store, m_window);
-        break;
-    }
+    // In the order of Report.
+    static const Runner runners[] = {&runReport<OccupancyReportDialog>,     &runReport<RevenueReportDialog>,
+                                     &runReport<PaymentMethodReportDialog>, &runReport<VatReportDialog>,
+                                     &runReport<GuestOriginReportDialog>,   &runReport<CityTaxReportDialog>};
+    runners[int(report)](m_context.model().get(), m_window);
 }

@@ -14,16 +14,10 @@
 #include <QMessageBox>
 
 ProjectActions::ProjectActions(AppContext &context, WindowHooks hooks)
-    : QObject(hooks.window)
-    , m_context(context)
-    , m_hooks(std::move(hooks))
+    : WindowHandler(context, std::move(hooks))
 {
     const auto make = [this](const QString &text, const QKeySequence &shortcut, void (ProjectActions::*run)()) {
-        auto *action = new QAction(text, this);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, run);
-        return action;
+        return addCommand(text, shortcut, [this, run] { (this->*run)(); });
     };
     m_newProject = make(tr("Neues Projekt"), QKeySequence::New, &ProjectActions::newProject);
     m_open = make(tr("Öffnen..."), QKeySequence::Open, &ProjectActions::open);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -12,7 +12,7 @@ class QAction;
 // as, and the backups (import, cloud backup, restore). The file work is
 // the HouseFile's; this asks the questions and tells the outcome.
 // projectactions.cpp (project commands), projectactions_backups.cpp.
-class ProjectActions : public QObject
+class ProjectActions : public WindowHandler
 {
     Q_OBJECT
 
@@ -46,8 +46,6 @@ private:
     bool confirmed(const QString &title, const QString &question);
     QString dataDir() const;
 
-    AppContext &m_context;
-    WindowHooks m_hooks;
     QAction *m_newProject = nullptr;
     QAction *m_open = nullptr;
     QAction *m_save = nullptr;

@@ -22,26 +22,17 @@
 #include <QTimer>
 
 RecordWindows::RecordWindows(AppContext &context, WindowHooks window, Hooks hooks)
-    : QObject(window.window)
-    , m_context(context)
-    , m_hooks(std::move(window))
+    : WindowHandler(context, std::move(window))
     , m_back(std::move(hooks))
 {
-    const auto make = [this](const QString &text, const QKeySequence &shortcut, auto run) {
-        auto *action = new QAction(text, this);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, run);
-        return action;
-    };
-    m_properties = make(tr("Objektverwaltung"), QKeySequence(), [this] { showProperties(0); });
-    m_allRooms = make(tr("Alle Zimmer"), QKeySequence(), [this] { showProperties(1); });
-    m_openInvoices = make(tr("Offene Rechnungen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
-                          [this] { showOpenInvoices(); });
-    m_reminders = make(tr("Zahlungserinnerungen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
-                       [this] { showReminders(); });
-    m_icalImport = make(tr("iCal-Import..."), QKeySequence(), [this] { importICal(); });
-    m_bankImport = make(tr("Kontoauszug importieren..."), QKeySequence(), [this] { importBankStatement(); });
+    m_properties = addCommand(tr("Objektverwaltung"), QKeySequence(), [this] { showProperties(0); });
+    m_allRooms = addCommand(tr("Alle Zimmer"), QKeySequence(), [this] { showProperties(1); });
+    m_openInvoices = addCommand(tr("Offene Rechnungen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+                                [this] { showOpenInvoices(); });
+    m_reminders = addCommand(tr("Zahlungserinnerungen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+                             [this] { showReminders(); });
+    m_icalImport = addCommand(tr("iCal-Import..."), QKeySequence(), [this] { importICal(); });
+    m_bankImport = addCommand(tr("Kontoauszug importieren..."), QKeySequence(), [this] { importBankStatement(); });
 }
 
 // A modal window that needs loaded data, over the window and bound to the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -15,7 +15,7 @@ class QAction;
 // book, open invoices and reminders, and the iCalendar and bank statement
 // imports. Each opens modally on the current model and closes when it is
 // replaced; their edits reach the file through the window's save.
-class RecordWindows : public QObject
+class RecordWindows : public WindowHandler
 {
     Q_OBJECT
 
@@ -62,8 +62,6 @@ private:
     template <typename Dialog>
     bool runOnModel(const QString &missing, const std::function<void(Dialog &)> &prepare = {});
 
-    AppContext &m_context;
-    WindowHooks m_hooks;
     Hooks m_back;
     QAction *m_properties = nullptr;
     QAction *m_allRooms = nullptr;

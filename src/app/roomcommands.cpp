@@ -11,13 +11,9 @@
 #include <QAction>
 
 RoomCommands::RoomCommands(AppContext &context, WindowHooks window)
-    : QObject(window.window)
-    , m_context(context)
-    , m_window(std::move(window))
+    : WindowHandler(context, std::move(window))
 {
-    m_newRoom = new QAction(tr("Neues Zimmer"), this);
-    m_newRoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(m_newRoom, &QAction::triggered, this, &RoomCommands::onNewRoom);
+    m_newRoom = addCommand(tr("Neues Zimmer"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { onNewRoom(); });
 }
 
 void RoomCommands::deleteRoom(int position)
@@ -27,7 +23,7 @@ void RoomCommands::deleteRoom(int position)
         return;
     const Room room = store->rooms().at(position);
     const auto answer = MessagePrompt::question(
-        m_window.window, tr("Zimmer löschen"), tr("Möchten Sie das Zimmer '%1' wirklich löschen?").arg(room.name));
+        m_hooks.window, tr("Zimmer löschen"), tr("Möchten Sie das Zimmer '%1' wirklich löschen?").arg(room.name));
     if (answer != QMessageBox::Yes)
         return;
     if (Room *stored = store->reference().roomById(room.id)) {
@@ -35,7 +31,7 @@ void RoomCommands::deleteRoom(int position)
         changed.is_active = false;
         store->reference().updateRoom(changed);
     }
-    m_window.save();
+    m_hooks.save();
 }
 
 void RoomCommands::editRoom(int roomId)
@@ -53,7 +49,7 @@ void RoomCommands::onNewRoom()
 
 void RoomCommands::openRoomDialog(const Room *room)
 {
-    auto *dialog = new RoomDialog(m_context.model().get(), room, m_window.window);
+    auto *dialog = new RoomDialog(m_context.model().get(), room, m_hooks.window);
     connect(dialog, &RoomDialog::roomSaved, this, &RoomCommands::onRoomSaved);
     execBoundDialog(dialog, m_context);
 }
@@ -69,5 +65,5 @@ void RoomCommands::onRoomSaved(const Room &room)
     } else {
         store->reference().updateRoom(room);
     }
-    m_window.save();
+    m_hooks.save();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -11,7 +11,7 @@ struct Room;
 // The commands on one room: "Neues Zimmer" (Ctrl+R), the room dialog on an
 // existing room, and deactivating a room by its list position after
 // confirmation. Each saves through the window's save.
-class RoomCommands : public QObject
+class RoomCommands : public WindowHandler
 {
     Q_OBJECT
 
@@ -34,7 +34,5 @@ public slots:
 private:
     void openRoomDialog(const Room *room);
 
-    AppContext &m_context;
-    WindowHooks m_window;
     QAction *m_newRoom = nullptr;
 };

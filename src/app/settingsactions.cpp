@@ -23,10 +23,8 @@
 #include <algorithm>
 
 SettingsActions::SettingsActions(AppContext &context, WindowHooks window, Hooks hooks)
-    : QObject(window.window)
-    , m_context(context)
-    , m_window(std::move(window))
-    , m_hooks(std::move(hooks))
+    : WindowHandler(context, std::move(window))
+    , m_back(std::move(hooks))
 {
     m_settingsAction = new QAction(tr("Einstellungen"), this);
     connect(m_settingsAction, &QAction::triggered, this, &SettingsActions::onShowSettings);
@@ -34,7 +32,7 @@ SettingsActions::SettingsActions(AppContext &context, WindowHooks window, Hooks 
     connect(SettingsNotifier::instance(), &SettingsNotifier::settingsChanged, this,
             &SettingsActions::onSettingsSaved);
 
-    m_languageCombo = new QComboBox(m_window.window);
+    m_languageCombo = new QComboBox(m_hooks.window);
     m_languageCombo->setToolTip(tr("Anzeigesprache ändern"));
     fitLanguageCombo();
     connect(UiScaleManager::instance(), &UiScaleManager::scaleChanged, this, &SettingsActions::fitLanguageCombo);
@@ -48,7 +46,7 @@ SettingsActions::SettingsActions(AppContext &context, WindowHooks window, Hooks 
 void SettingsActions::onShowSettings()
 {
     const std::shared_ptr<DataStore> model = m_context.model();
-    if (!model || !mayRun(m_context.users(), Right::ChangeSettings, m_window.window))
+    if (!model || !mayRun(m_context.users(), Right::ChangeSettings, m_hooks.window))
         return;
     const DataStore *edited = model.get();
     auto *window = new SettingsWindow(
@@ -64,7 +62,7 @@ void SettingsActions::onShowSettings()
             result.ok = saveForSettings(&result.error, &result.notActivated);
             return result;
         },
-        m_window.window);
+        m_hooks.window);
     bindDialogToModel(window, m_context);
     connect(window, &SettingsWindow::settingsApplied, this, &SettingsActions::onSettingsSaved);
     window->exec();
@@ -73,12 +71,12 @@ void SettingsActions::onShowSettings()
 
 void SettingsActions::onSettingsSaved()
 {
-    if (m_hooks.refreshViews)
-        m_hooks.refreshViews();
+    if (m_back.refreshViews)
+        m_back.refreshViews();
     configureAutoBackupTimer();
     applyProxySettings();
-    if (m_hooks.reloadApi)
-        m_hooks.reloadApi();
+    if (m_back.reloadApi)
+        m_back.reloadApi();
     // The request for the OAuth2 client administration is answered here;
     // with no OAuth2 server in the program yet it is only cleared.
     QSettings prefs;
@@ -115,8 +113,8 @@ bool SettingsActions::saveForSettings(QString *error, bool *notActivated)
         *error = outcome.error;
         return false;
     }
-    if (m_window.showStatus)
-        m_window.showStatus(tr("Daten gespeichert"), 2000);
+    if (m_hooks.showStatus)
+        m_hooks.showStatus(tr("Daten gespeichert"), 2000);
     return true;
 }
 

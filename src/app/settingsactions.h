@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -14,7 +14,7 @@ class QComboBox;
 // settings window and its write of the data file, the program's proxy and
 // the auto-save interval taken from the settings, and the command bar's
 // display language.
-class SettingsActions : public QObject
+class SettingsActions : public WindowHandler
 {
     Q_OBJECT
 
@@ -56,9 +56,7 @@ private:
     bool saveForSettings(QString *error, bool *notActivated);
     void fitLanguageCombo();
 
-    AppContext &m_context;
-    WindowHooks m_window;
-    Hooks m_hooks;
+    Hooks m_back;
     QAction *m_settingsAction = nullptr;
     QComboBox *m_languageCombo = nullptr;
 };

@@ -75,10 +75,8 @@ int guestDockFitWidth(QDockWidget *dock, QTreeView *tree, int cellPadding)
 } // namespace
 
 SidePanels::SidePanels(AppContext &context, WindowHooks window, Hooks hooks)
-    : QObject(window.window)
-    , m_context(context)
-    , m_window(std::move(window))
-    , m_hooks(std::move(hooks))
+    : WindowHandler(context, std::move(window))
+    , m_back(std::move(hooks))
 {
     buildRoomDock();
     buildGuestDock();
@@ -101,7 +99,7 @@ SidePanels::SidePanels(AppContext &context, WindowHooks window, Hooks hooks)
 
 void SidePanels::buildRoomDock()
 {
-    m_roomDock = newDock(tr("Objekte"), QStringLiteral("objects_dock"), m_window.window);
+    m_roomDock = newDock(tr("Objekte"), QStringLiteral("objects_dock"), m_hooks.window);
     auto *content = new QWidget(m_roomDock);
     QVBoxLayout *layout = newDockLayout(content);
 
@@ -142,7 +140,7 @@ void SidePanels::buildRoomDock()
 
 void SidePanels::buildGuestDock()
 {
-    m_guestDock = newDock(tr("Gäste"), QStringLiteral("guests_dock"), m_window.window);
+    m_guestDock = newDock(tr("Gäste"), QStringLiteral("guests_dock"), m_hooks.window);
     auto *content = new QWidget(m_guestDock);
     QVBoxLayout *layout = newDockLayout(content);
 
@@ -177,8 +175,8 @@ void SidePanels::buildGuestDock()
     m_guestDock->setWidget(content);
 
     connect(m_newGuestButton, &QPushButton::clicked, this, [this] {
-        if (m_hooks.newGuest)
-            m_hooks.newGuest();
+        if (m_back.newGuest)
+            m_back.newGuest();
     });
     connect(m_guestSearchEdit, &QLineEdit::textChanged, this, &SidePanels::onFilterGuests);
     connect(m_guestTree, &QTreeView::doubleClicked, this, &SidePanels::onGuestSelected);
@@ -210,21 +208,21 @@ void SidePanels::onRoomSelected(const QModelIndex &index)
 {
     // Brings the room's row into view; the calendar keeps the dates it
     // shows.
-    if (!index.isValid() || !m_context.model() || !m_hooks.showRoom)
+    if (!index.isValid() || !m_context.model() || !m_back.showRoom)
         return;
     const QVariant roomId = index.siblingAtColumn(0).data(Qt::UserRole);
     if (roomId.isValid())
-        m_hooks.showRoom(roomId.toInt());
+        m_back.showRoom(roomId.toInt());
 }
 
 void SidePanels::onGuestSelected(const QModelIndex &index)
 {
-    if (!index.isValid() || !m_context.model() || !m_hooks.openGuest)
+    if (!index.isValid() || !m_context.model() || !m_back.openGuest)
         return;
     const QVariant guestId = index.siblingAtColumn(0).data(Qt::UserRole);
     if (!guestId.isValid() || guestId.toInt() <= 0)
         return;
-    m_hooks.openGuest(guestId.toInt());
+    m_back.openGuest(guestId.toInt());
 }
 
 void SidePanels::updateOccupancyInfo()
@@ -281,7 +279,7 @@ void SidePanels::updateOccupancyInfo()
 
 void SidePanels::fitGuestDockWidth()
 {
-    auto *window = qobject_cast<QMainWindow *>(m_window.window);
+    auto *window = qobject_cast<QMainWindow *>(m_hooks.window);
     if (!window)
         return;
     // The padding is the cells' padding of the style sheet, the text

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowhooks.h"
+#include "app/windowhandler.h"
 
 #include <QObject>
 
@@ -25,7 +25,7 @@ class RoomDockModel;
 // ("Gäste": guests with rooms and tonight's status, search, status choice,
 // "Neuer Gast"). Both lists follow the session's model; the window places
 // the two docks, and the panels keep their sizes at every interface scale.
-class SidePanels : public QObject
+class SidePanels : public WindowHandler
 {
     Q_OBJECT
 
@@ -71,9 +71,7 @@ private:
     // The fixed sizes scaled from their unscaled base.
     void applyScale();
 
-    AppContext &m_context;
-    WindowHooks m_window;
-    Hooks m_hooks;
+    Hooks m_back;
 
     QDockWidget *m_roomDock = nullptr;
     QDockWidget *m_guestDock = nullptr;

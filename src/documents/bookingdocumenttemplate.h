@@ -1,6 +1,9 @@
 #pragma once
 
+#include "documents/documentparts.h"
 #include "documents/documenttemplate.h"
+
+#include <QCoreApplication>
 
 class DataStore;
 struct Booking;
@@ -25,4 +28,32 @@ protected:
     const Guest *m_guest = nullptr;
     const Room *m_room = nullptr;
     const DataStore *m_store = nullptr;
+};
+
+// A document about one stay and its own record (a confirmation, an offer,
+// an invoice), not owned and possibly null. Its texts translate in the
+// engine's context.
+template<typename Record>
+class RecordDocumentTemplate : public BookingDocumentTemplate
+{
+    Q_DECLARE_TR_FUNCTIONS(DocumentTemplateEngine)
+
+public:
+    using BookingDocumentTemplate::BookingDocumentTemplate;
+
+    // The record's recipient address, else the guest's; empty without a
+    // record.
+    QString recipientAddress() const
+    {
+        if (!m_record)
+            return QString();
+        return DocumentParts::linesParagraph(
+            DocumentParts::recipientLines(recipientName(), m_record->recipient_address, m_guest));
+    }
+
+protected:
+    // The name above the record's address; none by default.
+    virtual QString recipientName() const { return QString(); }
+
+    const Record *m_record = nullptr;
 };

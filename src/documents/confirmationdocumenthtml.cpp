@@ -177,23 +177,9 @@ Records load(const DataStore *store, int confirmationId)
     if (!confirmation)
         return r;
     r.confirmation = *confirmation;
-    if (const Booking *booking = store->bookingService().bookingById(confirmation->booking_id)) {
-        r.booking = *booking;
-        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
-            r.guest = *guest;
-        if (const Room *room = store->reference().roomById(booking->room_id))
-            r.room = *room;
-    }
-    if (!confirmation->letter_layout_id.isEmpty()) {
-        if (const LetterLayout *layout = store->reference().letterLayoutById(confirmation->letter_layout_id))
-            r.letterLayout = *layout;
-    }
+    r.takeStay(confirmation->booking_id);
+    r.takeLetterLayout(confirmation->letter_layout_id);
     return r;
-}
-
-QString formatAmount(const Records &records, double euros)
-{
-    return DocumentParts::Amounts(records.store)(euros);
 }
 
 QString generate(const Records &r)

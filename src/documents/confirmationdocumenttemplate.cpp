@@ -31,22 +31,17 @@ QString detailRow(const QString &labelCell, const QString &value)
 
 } // namespace
 
-ConfirmationDocumentTemplate::ConfirmationDocumentTemplate(const StyleDefaults &style)
-    : BookingDocumentTemplate(style)
-{
-}
-
 QString ConfirmationDocumentTemplate::generateContent() const
 {
-    if (!m_confirmation)
+    if (!m_record)
         return QString();
     QString html = QStringLiteral("<div class='confirmation-header'>") + tr("Buchungsbestätigung")
                    + QStringLiteral("</div>");
     html += generateAddressBlock(recipientAddress());
     html += QStringLiteral("<div class='doc-info'><p><strong>") + tr("Bestätigungsnummer:")
-            + QStringLiteral("</strong> %1<br>").arg(escapeHtml(m_confirmation->confirmation_number));
+            + QStringLiteral("</strong> %1<br>").arg(escapeHtml(m_record->confirmation_number));
     html += QStringLiteral("<strong>") + tr("Datum:")
-            + QStringLiteral("</strong> %1<br></p></div>").arg(formatDate(m_confirmation->issue_date));
+            + QStringLiteral("</strong> %1<br></p></div>").arg(formatDate(m_record->issue_date));
     html += DocumentParts::salutation(GuestGreeting::formal(m_guest));
     html += QStringLiteral("<div class='intro-text'>")
             + tr("<p>vielen Dank für Ihre Buchung. Wir bestätigen hiermit gerne Ihre Reservierung:</p>")
@@ -54,23 +49,15 @@ QString ConfirmationDocumentTemplate::generateContent() const
     html += QStringLiteral("<p class='section-title'>") + tr("Buchungsdetails") + QStringLiteral("</p>");
     html += detailsTable();
     html += bookedServicesTable();
-    if (!m_confirmation->end_string.isEmpty())
-        html += section(tr("Hinweise"), m_confirmation->end_string);
-    if (!m_confirmation->begin_string.isEmpty())
-        html += section(tr("Details"), m_confirmation->begin_string);
-    if (!m_confirmation->notes.isEmpty())
-        html += section(tr("Hinweise"), m_confirmation->notes);
+    if (!m_record->end_string.isEmpty())
+        html += section(tr("Hinweise"), m_record->end_string);
+    if (!m_record->begin_string.isEmpty())
+        html += section(tr("Details"), m_record->begin_string);
+    if (!m_record->notes.isEmpty())
+        html += section(tr("Hinweise"), m_record->notes);
     html += QStringLiteral("<p style='margin-top: 20px;'>") + tr("Wir freuen uns auf Ihren Aufenthalt!")
             + QStringLiteral("</p>");
     return html;
-}
-
-QString ConfirmationDocumentTemplate::recipientAddress() const
-{
-    if (!m_confirmation)
-        return QString();
-    return DocumentParts::linesParagraph(
-        DocumentParts::recipientLines(QString(), m_confirmation->recipient_address, m_guest));
 }
 
 QString ConfirmationDocumentTemplate::detailsTable() const

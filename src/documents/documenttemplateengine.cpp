@@ -1,4 +1,5 @@
 #include "documents/documenttemplateengine.h"
+#include "documents/stayrecords.h"
 
 #include "model/booking.h"
 #include "model/datastore.h"
@@ -125,18 +126,12 @@ QString DocumentTemplateEngine::invoicePage(int invoiceId, bool withQrBill) cons
         return QString();
     // Copies, so the page does not hold on to records the model may move.
     const Invoice invoice = *stored;
-    std::optional<Booking> booking;
-    std::optional<Guest> guest;
-    std::optional<Room> room;
-    if (const Booking *b = m_store->bookingService().bookingById(invoice.booking_id)) {
-        booking = *b;
-        if (const Guest *g = m_store->guestService().guestById(b->guest_id))
-            guest = *g;
-        if (const Room *r = m_store->reference().roomById(b->room_id))
-            room = *r;
-    }
-    const auto document = buildInvoiceDocument(&invoice, booking ? &*booking : nullptr, guest ? &*guest : nullptr,
-                                               room ? &*room : nullptr, withQrBill);
+    StayRecords stay;
+    stay.store = m_store;
+    stay.takeStay(invoice.booking_id);
+    const auto document =
+        buildInvoiceDocument(&invoice, stay.booking ? &*stay.booking : nullptr, stay.guest ? &*stay.guest : nullptr,
+                             stay.room ? &*stay.room : nullptr, withQrBill);
     return document->generateHtml();
 }
 

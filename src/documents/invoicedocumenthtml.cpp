@@ -96,13 +96,7 @@ const Booking *bookingOf(const Records &r)
 
 Records load(const DataStore *store, int invoiceId)
 {
-    const Invoice *invoice = store ? store->invoicing().invoiceById(invoiceId) : nullptr;
-    if (!invoice) {
-        Records none;
-        none.store = store;
-        return none;
-    }
-    return forInvoice(store, *invoice);
+    return recordsOfStored<Records>(store, store ? store->invoicing().invoiceById(invoiceId) : nullptr, &forInvoice);
 }
 
 Records forInvoice(const DataStore *store, const Invoice &draft)
@@ -119,18 +113,9 @@ Records forInvoice(const DataStore *store, const Invoice &draft)
         found = store->documents().activeInvoiceTemplate();
     if (found) {
         r.invoiceTemplate = *found;
-        if (!found->letter_layout_id.isEmpty()) {
-            if (const LetterLayout *layout = store->reference().letterLayoutById(found->letter_layout_id))
-                r.letterLayout = *layout;
-        }
+        r.takeLetterLayout(found->letter_layout_id);
     }
-    if (const Booking *booking = store->bookingService().bookingById(invoice->booking_id)) {
-        r.booking = *booking;
-        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
-            r.guest = *guest;
-        if (const Room *room = store->reference().roomById(booking->room_id))
-            r.room = *room;
-    }
+    r.takeStay(invoice->booking_id);
     return r;
 }
 

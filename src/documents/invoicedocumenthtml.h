@@ -1,34 +1,21 @@
 #pragma once
 
-#include "model/booking.h"
+#include "documents/stayrecords.h"
 #include "model/documents.h"
-#include "model/guest.h"
-#include "model/referencerecords.h"
-#include "model/room.h"
 #include "model/templates.h"
 
 #include <QString>
 
 #include <optional>
 
-class DataStore;
-
 // The complete invoice document as one HTML text for the rich-text
 // renderer: shown by the invoice viewer, printed, saved as PDF and mailed.
 // It reads copies of the records, so the model may change meanwhile.
 namespace InvoiceDocumentHtml {
 
-struct Records {
-    const DataStore *store = nullptr;
+struct Records : StayRecords {
     std::optional<Invoice> invoice;
     std::optional<InvoiceTemplate> invoiceTemplate;
-    std::optional<LetterLayout> letterLayout;
-    std::optional<Booking> booking;
-    std::optional<Guest> guest;
-    std::optional<Room> room;
-    // Screen colours for a dark window; paper (print, PDF, mail) is always
-    // light, so only a viewer showing the page sets this.
-    bool dark = false;
     bool draft = false; // not saved yet: the number is marked "(Entwurf)"
 };
 
@@ -41,6 +28,7 @@ Records forInvoice(const DataStore *store, const Invoice &invoice);
 
 // Empty without an invoice.
 QString generate(const Records &records);
+// In the invoice's own currency.
 QString formatAmount(const Records &records, double euros);
 
 // The plain text of a letter layout's RTF header or footer.

@@ -12,11 +12,6 @@
 #include <algorithm>
 #include <tuple>
 
-InvoiceDocumentTemplate::InvoiceDocumentTemplate(const StyleDefaults &style)
-    : BookingDocumentTemplate(style)
-{
-}
-
 void InvoiceDocumentTemplate::setQrBillData(const QrBillParty &creditor, const QString &iban)
 {
     m_qrCreditor = creditor;
@@ -25,17 +20,17 @@ void InvoiceDocumentTemplate::setQrBillData(const QrBillParty &creditor, const Q
 
 DocumentParts::Amounts InvoiceDocumentTemplate::money() const
 {
-    return DocumentParts::Amounts(m_store, m_invoice ? m_invoice->currency_code : QString());
+    return DocumentParts::Amounts(m_store, m_record ? m_record->currency_code : QString());
 }
 
 double InvoiceDocumentTemplate::openAmount() const
 {
-    return m_invoice ? std::max(0.0, m_invoice->totalAmount() - m_invoice->paidAmount()) : 0.0;
+    return m_record ? std::max(0.0, m_record->totalAmount() - m_record->paidAmount()) : 0.0;
 }
 
 QList<InvoicePosition> InvoiceDocumentTemplate::lines() const
 {
-    return m_invoice ? DocumentParts::invoiceLines(m_store, *m_invoice, m_booking) : QList<InvoicePosition>();
+    return m_record ? DocumentParts::invoiceLines(m_store, *m_record, m_booking) : QList<InvoicePosition>();
 }
 
 QrBillData InvoiceDocumentTemplate::qrBill() const
@@ -44,11 +39,11 @@ QrBillData InvoiceDocumentTemplate::qrBill() const
     bill.creditor = m_qrCreditor;
     bill.iban = m_qrIban;
     bill.amount = openAmount();
-    bill.currency = m_invoice && !m_invoice->currency_code.trimmed().isEmpty()
-                        ? m_invoice->currency_code.trimmed().toUpper()
+    bill.currency = m_record && !m_record->currency_code.trimmed().isEmpty()
+                        ? m_record->currency_code.trimmed().toUpper()
                         : QStringLiteral("EUR");
-    if (m_invoice)
-        bill.reference = m_invoice->invoice_number;
+    if (m_record)
+        bill.reference = m_record->invoice_number;
     if (m_guest) {
         bill.debtor = {guestFullName(*m_guest), m_guest->street, m_guest->zip, m_guest->city, m_guest->country};
     }
@@ -57,15 +52,15 @@ QrBillData InvoiceDocumentTemplate::qrBill() const
 
 QString InvoiceDocumentTemplate::generateContent() const
 {
-    if (!m_invoice)
+    if (!m_record)
         return QString();
     const QString prefix = style().numberPrefix.isEmpty() ? QStringLiteral("RE-") : style().numberPrefix;
     const QList<InvoicePosition> billed = lines();
     QString html = generateAddressBlock(recipientAddress());
     DocumentParts::InvoiceInfo info;
     info.numberLabel = prefix + tr("Nr.:");
-    info.number = m_invoice->invoice_number;
-    info.issued = m_invoice->issue_date.date();
+    info.number = m_record->invoice_number;
+    info.issued = m_record->issue_date.date();
     std::tie(info.periodFrom, info.periodTo) = DocumentParts::stayPeriod(m_store, m_booking, billed);
     if (m_store)
         info.sender = m_store->settings(ModelData::SenderSettings);
@@ -73,10 +68,10 @@ QString InvoiceDocumentTemplate::generateContent() const
     html += DocumentParts::salutation(GuestGreeting::formal(m_guest));
     html += QStringLiteral("<div class='intro-text'>") + tr("<p>hiermit stellen wir Ihnen folgende Rechnung aus:</p>")
             + QStringLiteral("</div>");
-    if (m_invoice->is_down_payment) {
+    if (m_record->is_down_payment) {
         const QList<InvoiceVat::RateShare> shares =
-            InvoiceVat::byRate(DocumentParts::vatLines(*m_invoice, billed, m_booking));
-        html += DocumentParts::downPaymentTable(*m_invoice, DocumentParts::stayGross(m_store, m_booking, *m_invoice),
+            InvoiceVat::byRate(DocumentParts::vatLines(*m_record, billed, m_booking));
+        html += DocumentParts::downPaymentTable(*m_record, DocumentParts::stayGross(m_store, m_booking, *m_record),
                                                 shares, money());
     }
     html += QStringLiteral("<p class='section-title'>") + tr("Rechnungspositionen") + QStringLiteral("</p>");
@@ -92,33 +87,30 @@ QString InvoiceDocumentTemplate::generateContent() const
     return html;
 }
 
-QString InvoiceDocumentTemplate::recipientAddress() const
+QString InvoiceDocumentTemplate::recipientName() const
 {
-    if (!m_invoice)
-        return QString();
-    return DocumentParts::linesParagraph(
-        DocumentParts::recipientLines(m_invoice->recipient_name, m_invoice->recipient_address, m_guest));
+    return m_record->recipient_name;
 }
 
 QString InvoiceDocumentTemplate::positionsTable() const
 {
-    return m_invoice ? DocumentParts::invoiceLinesTable(*m_invoice, lines(), money()) : QString();
+    return m_record ? DocumentParts::invoiceLinesTable(*m_record, lines(), money()) : QString();
 }
 
 QString InvoiceDocumentTemplate::vatBreakdown() const
 {
-    if (!m_invoice)
+    if (!m_record)
         return QString();
     // Every line counts, deductions of down payments included.
-    return DocumentParts::vatTable(InvoiceVat::byRate(DocumentParts::vatLines(*m_invoice, lines(), m_booking)),
+    return DocumentParts::vatTable(InvoiceVat::byRate(DocumentParts::vatLines(*m_record, lines(), m_booking)),
                                    money());
 }
 
 QString InvoiceDocumentTemplate::paymentSection() const
 {
-    if (!m_invoice)
+    if (!m_record)
         return QString();
     const QString bank = m_store ? DocumentParts::bankText(m_store->settings(ModelData::InvoiceSettings)) : QString();
-    return DocumentParts::paymentBlock(DocumentParts::paymentRequest(*m_invoice, money(), !bank.isEmpty()),
+    return DocumentParts::paymentBlock(DocumentParts::paymentRequest(*m_record, money(), !bank.isEmpty()),
                                        DocumentParts::bankDetails(bank));
 }

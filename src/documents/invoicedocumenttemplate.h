@@ -4,8 +4,6 @@
 #include "documents/documentparts.h"
 #include "documents/swissqrbill.h"
 
-#include <QCoreApplication>
-
 struct Invoice;
 
 // The body of an invoice in the design of the document templates, from
@@ -14,14 +12,12 @@ struct Invoice;
 // stay and services), the VAT per rate, what is paid and still to pay by
 // when, the account and, when switched on, the Swiss QR-bill block. The records are not owned and must outlive the
 // rendering.
-class InvoiceDocumentTemplate : public BookingDocumentTemplate
+class InvoiceDocumentTemplate : public RecordDocumentTemplate<Invoice>
 {
-    Q_DECLARE_TR_FUNCTIONS(DocumentTemplateEngine)
-
 public:
-    explicit InvoiceDocumentTemplate(const StyleDefaults &style);
+    using RecordDocumentTemplate::RecordDocumentTemplate;
 
-    void setInvoice(const Invoice *invoice) { m_invoice = invoice; }
+    void setInvoice(const Invoice *invoice) { m_record = invoice; }
     void setQrBillEnabled(bool enabled) { m_qrBillEnabled = enabled; }
     // The payee of the QR-bill.
     void setQrBillData(const QrBillParty &creditor, const QString &iban);
@@ -35,19 +31,19 @@ public:
 
     QString generateContent() const override;
 
-    QString recipientAddress() const;
     QString positionsTable() const;
     QString vatBreakdown() const;
     // The payment request and the account in one block.
     QString paymentSection() const;
 
 private:
+    // The invoice's recipient name above its address.
+    QString recipientName() const override;
     double openAmount() const;
     QList<InvoicePosition> lines() const;
     // Amounts in the invoice's currency: "Fr." for CHF.
     DocumentParts::Amounts money() const;
 
-    const Invoice *m_invoice = nullptr;
     bool m_qrBillEnabled = false;
     QrBillParty m_qrCreditor;
     QString m_qrIban;

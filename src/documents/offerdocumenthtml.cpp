@@ -152,36 +152,14 @@ Records around(const DataStore *store, const Offer &offer)
     Records r;
     r.store = store;
     r.offer = offer;
-    if (!store)
-        return r;
-    if (const Booking *booking = store->bookingService().bookingById(offer.booking_id)) {
-        r.booking = *booking;
-        if (const Guest *guest = store->guestService().guestById(booking->guest_id))
-            r.guest = *guest;
-        if (const Room *room = store->reference().roomById(booking->room_id))
-            r.room = *room;
-    }
-    if (!offer.letter_layout_id.isEmpty()) {
-        if (const LetterLayout *layout = store->reference().letterLayoutById(offer.letter_layout_id))
-            r.letterLayout = *layout;
-    }
+    r.takeStay(offer.booking_id);
+    r.takeLetterLayout(offer.letter_layout_id);
     return r;
 }
 
 Records load(const DataStore *store, int offerId)
 {
-    const Offer *offer = store ? store->documents().offerById(offerId) : nullptr;
-    if (!offer) {
-        Records none;
-        none.store = store;
-        return none;
-    }
-    return around(store, *offer);
-}
-
-QString formatAmount(const Records &records, double euros)
-{
-    return DocumentParts::Amounts(records.store)(euros);
+    return recordsOfStored<Records>(store, store ? store->documents().offerById(offerId) : nullptr, &around);
 }
 
 QString generate(const Records &r, const QDate &today)

@@ -7,33 +7,28 @@
 
 #include <QDate>
 
-OfferDocumentTemplate::OfferDocumentTemplate(const StyleDefaults &style)
-    : BookingDocumentTemplate(style)
-{
-}
-
 QString OfferDocumentTemplate::generateContent() const
 {
-    if (!m_offer)
+    if (!m_record)
         return QString();
     QString html = QStringLiteral("<div class='offer-header'>") + tr("Angebot") + QStringLiteral("</div>");
     html += generateAddressBlock(recipientAddress());
     html += QStringLiteral("<div class='doc-info'><p><strong>") + tr("Angebotsnummer:")
-            + QStringLiteral("</strong> %1<br>").arg(escapeHtml(m_offer->offer_number));
+            + QStringLiteral("</strong> %1<br>").arg(escapeHtml(m_record->offer_number));
     html += QStringLiteral("<strong>") + tr("Angebotsdatum:")
-            + QStringLiteral("</strong> %1<br>").arg(formatDate(m_offer->issue_date));
-    if (m_offer->valid_until.isValid()) {
+            + QStringLiteral("</strong> %1<br>").arg(formatDate(m_record->issue_date));
+    if (m_record->valid_until.isValid()) {
         html += QStringLiteral("<strong>") + tr("Gültig bis:")
-                + QStringLiteral("</strong> %1<br>").arg(formatDate(m_offer->valid_until));
+                + QStringLiteral("</strong> %1<br>").arg(formatDate(m_record->valid_until));
     }
     html += QStringLiteral("</p></div>");
     html += validityNote();
     // Salutation and introduction before the table, the rest after it.
-    const DocumentParts::LetterTexts stored = DocumentParts::splitNotes(m_offer->notes);
-    const bool ownTexts = !m_offer->begin_string.isEmpty() || !m_offer->end_string.isEmpty();
+    const DocumentParts::LetterTexts stored = DocumentParts::splitNotes(m_record->notes);
+    const bool ownTexts = !m_record->begin_string.isEmpty() || !m_record->end_string.isEmpty();
     html += QStringLiteral("<div class='intro-text'>");
-    if (!m_offer->begin_string.isEmpty())
-        html += QStringLiteral("<p>") + escapeHtml(m_offer->begin_string) + QStringLiteral("</p>");
+    if (!m_record->begin_string.isEmpty())
+        html += QStringLiteral("<p>") + escapeHtml(m_record->begin_string) + QStringLiteral("</p>");
     else if (!ownTexts && !stored.beforeTable.isEmpty())
         html += QStringLiteral("<p>") + Html::escapeLines(stored.beforeTable) + QStringLiteral("</p>");
     else
@@ -41,30 +36,22 @@ QString OfferDocumentTemplate::generateContent() const
     html += QStringLiteral("</div>");
     html += QStringLiteral("<p class='section-title'>") + tr("Angebotene Leistungen") + QStringLiteral("</p>");
     html += positionsTable();
-    if (!m_offer->end_string.isEmpty())
-        html += QStringLiteral("<p>") + escapeHtml(m_offer->end_string) + QStringLiteral("</p>");
+    if (!m_record->end_string.isEmpty())
+        html += QStringLiteral("<p>") + escapeHtml(m_record->end_string) + QStringLiteral("</p>");
     else if (!ownTexts && !stored.afterTable.isEmpty())
         html += QStringLiteral("<p>") + Html::escapeLines(stored.afterTable) + QStringLiteral("</p>");
-    else if (ownTexts && !m_offer->notes.isEmpty())
-        html += QStringLiteral("<p>") + Html::escapeLines(m_offer->notes) + QStringLiteral("</p>");
+    else if (ownTexts && !m_record->notes.isEmpty())
+        html += QStringLiteral("<p>") + Html::escapeLines(m_record->notes) + QStringLiteral("</p>");
     html += tr("<p style='margin-top: 20px; font-size: 9pt; color: #666;'>* Dieses Angebot ist unverbindlich. "
                "Preise und Verfügbarkeiten können sich ändern.</p>");
     return html;
 }
 
-QString OfferDocumentTemplate::recipientAddress() const
-{
-    if (!m_offer)
-        return QString();
-    return DocumentParts::linesParagraph(
-        DocumentParts::recipientLines(QString(), m_offer->recipient_address, m_guest));
-}
-
 QString OfferDocumentTemplate::validityNote() const
 {
-    if (!m_offer || !m_offer->valid_until.isValid())
+    if (!m_record || !m_record->valid_until.isValid())
         return QString();
-    const QDate until = m_offer->valid_until.date();
+    const QDate until = m_record->valid_until.date();
     const QString untilText = until.toString(QStringLiteral("dd.MM.yyyy"));
     const qint64 days = QDate::currentDate().daysTo(until);
     QString text;
@@ -82,8 +69,8 @@ QString OfferDocumentTemplate::positionsTable() const
     const DocumentParts::Amounts money(m_store);
     QString html = DocumentParts::letterTableHead();
     QList<OfferPosition> positions;
-    if (m_offer && !m_offer->positions.isEmpty())
-        positions = m_offer->positions;
+    if (m_record && !m_record->positions.isEmpty())
+        positions = m_record->positions;
     else if (m_booking && m_store)
         positions = InvoiceLineBuilder::positionsFromBooking(m_store, *m_booking);
 
@@ -101,6 +88,6 @@ QString OfferDocumentTemplate::positionsTable() const
         html += DocumentParts::letterRow(description, p.people_count, formatNumber(p.amount(), 2), p.unitPrice(),
                                          p.vat_rate, p.totalAmount(), money);
     }
-    const double total = sum > 0.0 ? sum : (m_offer ? m_offer->totalAmount() : 0.0);
+    const double total = sum > 0.0 ? sum : (m_record ? m_record->totalAmount() : 0.0);
     return html + DocumentParts::letterTableEnd(total, money);
 }

@@ -25,59 +25,39 @@
 
 InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, int invoiceId, QWidget *parent,
                                          PaymentsOpener paymentsOpener)
-    : QDialog(parent)
-    , m_store(store)
+    : DocumentViewerDialog(store, InvoiceDocumentHtml::load(store, invoiceId), parent)
     , m_invoiceId(invoiceId)
     , m_paymentsOpener(std::move(paymentsOpener))
 {
-    if (store)
-        m_printer = std::make_unique<DocumentPrinter>(store);
-    m_records = InvoiceDocumentHtml::load(store, invoiceId);
-    const bool named = m_records.invoice && !m_records.invoice->invoice_number.isEmpty();
-    setWindowTitle(named ? QStringLiteral("Rechnung %1").arg(m_records.invoice->invoice_number)
-                         : QStringLiteral("Rechnung anzeigen"));
-    setMinimumSize(800, 900);
+    setDocumentTitle(QStringLiteral("Rechnung"), m_records.invoice ? m_records.invoice->invoice_number : QString());
     setupUi();
-    loadInvoice();
+    showPage(m_records.invoice.has_value(), QStringLiteral("Rechnung"));
 }
 
 InvoiceViewerDialog::InvoiceViewerDialog(DataStore *store, const InvoiceDocumentHtml::Records &draft, QWidget *parent)
-    : QDialog(parent)
+    : DocumentViewerDialog(store, draft, parent)
     , m_preview(true)
-    , m_store(store)
-    , m_records(draft)
 {
     setWindowTitle(QStringLiteral("Rechnungsvorschau"));
-    setMinimumSize(800, 900);
     setupUi();
-    loadInvoice();
+    showPage(m_records.invoice.has_value(), QStringLiteral("Rechnung"));
 }
-
-InvoiceViewerDialog::~InvoiceViewerDialog() = default;
 
 void InvoiceViewerDialog::setupUi()
 {
-    const DocumentViewerFrame::Widgets frame = DocumentViewerFrame::build(this);
-    m_status = frame.status;
-    m_view = frame.view;
+    QHBoxLayout *buttons = buildFrame();
     if (m_records.invoice && !m_preview) {
         m_status->setText(statusLine());
         m_status->setStyleSheet(QStringLiteral("padding: 8px; background-color: #2d2d30; border-radius: 4px;"));
     }
     // A preview is printed and sent from the invoice window itself.
     if (!m_preview) {
-        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
-        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
-        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
-        DocumentViewerFrame::addButton(this, frame.buttons, QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
+        DocumentViewerFrame::addButton(this, buttons, QStringLiteral("Drucken"), &InvoiceViewerDialog::printInvoice);
+        DocumentViewerFrame::addButton(this, buttons, QStringLiteral("PDF Export"), &InvoiceViewerDialog::exportPdf);
+        DocumentViewerFrame::addButton(this, buttons, QStringLiteral("E-Mail senden"), &InvoiceViewerDialog::sendEmail);
+        DocumentViewerFrame::addButton(this, buttons, QStringLiteral("Zahlungen…"), &InvoiceViewerDialog::showPayments);
     }
-    DocumentViewerFrame::addCloseButton(this, frame.buttons);
-}
-
-void InvoiceViewerDialog::loadInvoice()
-{
-    m_view->setHtml(m_records.invoice ? screenHtml()
-                                      : QStringLiteral("<p>Rechnung konnte nicht geladen werden.</p>"));
+    DocumentViewerFrame::addCloseButton(this, buttons);
 }
 
 QString InvoiceViewerDialog::statusLine() const
@@ -90,42 +70,15 @@ QString InvoiceViewerDialog::statusLine() const
              InvoicePaymentState::text(invoice, CurrencyFormat::fromDataStore(m_store)).toHtmlEscaped());
 }
 
-QString InvoiceViewerDialog::html() const
-{
-    return generateHtml();
-}
-
-QString InvoiceViewerDialog::generateHtml() const
-{
-    return DocumentViewerFrame::paperPage(m_records);
-}
-
-QString InvoiceViewerDialog::screenHtml() const
-{
-    return DocumentViewerFrame::screenPage(m_records);
-}
-
 void InvoiceViewerDialog::printInvoice()
 {
-    if (!m_records.invoice)
-        return;
-    const QString document = generateHtml();
-    if (document.isEmpty())
-        return;
-    const DocumentPrinter fallback;
-    DocumentPrintDialogs::print(m_printer ? *m_printer : fallback, document, this);
+    printPaper(m_records.invoice);
 }
 
 void InvoiceViewerDialog::exportPdf()
 {
-    if (!m_records.invoice)
-        return;
-    const QString document = generateHtml();
-    if (document.isEmpty())
-        return;
-    const DocumentPrinter fallback; // A4, 15 mm
-    DocumentPrintDialogs::saveAsPdf(m_printer ? *m_printer : fallback, document, this,
-                                    DocumentFileName::pdf(QStringLiteral("Rechnung"), m_records.invoice->invoice_number));
+    if (m_records.invoice)
+        savePdf(generateHtml(), QStringLiteral("Rechnung"), m_records.invoice->invoice_number);
 }
 
 void InvoiceViewerDialog::sendEmail()

@@ -1,22 +1,14 @@
 #pragma once
 
-#include "documents/documentprinter.h"
 #include "documents/invoicedocumenthtml.h"
+#include "documents_ui/documentviewerdialog.h"
 
 #include <functional>
-
-#include <QDialog>
-
-#include <memory>
-
-class DataStore;
-class QLabel;
-class QTextEdit;
 
 // One stored invoice as its complete document, under a line with its
 // payment state; printed, saved as PDF and mailed from here. It holds
 // copies of the records, taken when it opens.
-class InvoiceViewerDialog : public QDialog
+class InvoiceViewerDialog : public DocumentViewerDialog<InvoiceDocumentHtml::Records>
 {
     Q_OBJECT
 
@@ -31,14 +23,9 @@ public:
     // An invoice not saved yet, shown as its document with only "Schließen":
     // the preview of the invoice window.
     InvoiceViewerDialog(DataStore *store, const InvoiceDocumentHtml::Records &draft, QWidget *parent = nullptr);
-    ~InvoiceViewerDialog() override;
 
-    QString html() const;
-    // The paper page: light colours, whatever the theme; what is printed,
-    // saved and mailed.
-    QString generateHtml() const;
-    // The page as the view shows it, in the window theme's colours.
-    QString screenHtml() const;
+    // The paper page: what is printed, saved and mailed.
+    QString html() const { return generateHtml(); }
 
     void printInvoice();
     void exportPdf();
@@ -47,15 +34,9 @@ public:
 
 private:
     void setupUi();
-    void loadInvoice();
     QString statusLine() const;
-    bool m_preview = false;
 
-    DataStore *m_store = nullptr;
+    bool m_preview = false;
     int m_invoiceId = 0;
     PaymentsOpener m_paymentsOpener;
-    InvoiceDocumentHtml::Records m_records;
-    std::unique_ptr<DocumentPrinter> m_printer;
-    QLabel *m_status = nullptr;
-    QTextEdit *m_view = nullptr;
 };

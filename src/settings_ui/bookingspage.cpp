@@ -79,9 +79,8 @@ QWidget *BookingsPage::createDisplayTab()
     QWidget *tab = nullptr;
     QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
-    auto *labelling = new QGroupBox(tr("Buchungsbeschriftung im Belegungsplan"));
-    auto *box = new QVBoxLayout(labelling);
-    box->addWidget(PageLayout::wrappedLabel(tr("Standardeinstellung beim Anlegen einer neuen Buchung:")));
+    QVBoxLayout *box = PageLayout::addBox(column, tr("Buchungsbeschriftung im Belegungsplan"),
+        tr("Standardeinstellung beim Anlegen einer neuen Buchung:"));
     // Any text but the first two is an individual text.
     bindRadios(box, QStringLiteral("default_labeling"),
                {{QStringLiteral("main_contact"), tr("Name des Hauptkontaktes")},
@@ -95,12 +94,10 @@ QWidget *BookingsPage::createDisplayTab()
     countRow->addWidget(new QPushButton(tr("Beschriftung ändern...")));
     countRow->addStretch();
     box->addLayout(countRow);
-    column->addWidget(labelling);
 
-    auto *labels = new QGroupBox(tr("Etiketten"));
-    auto *labelBox = new QVBoxLayout(labels);
-    labelBox->addWidget(PageLayout::wrappedLabel(tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
-                                   "Belegungsplan verwendet werden können.")));
+    QVBoxLayout *labelBox = PageLayout::addBox(column, tr("Etiketten"),
+        tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
+           "Belegungsplan verwendet werden können."));
     m_labelModel = new BookingLabelListModel(this);
     m_labelModel->setDataStore(store());
     m_labels = new QListView;
@@ -113,7 +110,6 @@ QWidget *BookingsPage::createDisplayTab()
     QPushButton *remove = PageLayout::smallButton(QStringLiteral("-"), QStringLiteral("removeLabel"));
     connect(remove, &QPushButton::clicked, this, &BookingsPage::removeLabel);
     labelBox->addLayout(PageLayout::buttonRow({add, remove}));
-    column->addWidget(labels);
     column->addStretch();
     return tab;
 }
@@ -123,9 +119,8 @@ QWidget *BookingsPage::createOptionsTab()
     QWidget *tab = nullptr;
     QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
-    auto *saving = new QGroupBox(tr("Speichern ungesicherter Daten"));
-    auto *box = new QVBoxLayout(saving);
-    box->addWidget(PageLayout::wrappedLabel(tr("Automatisches speichern von ungesicherten Daten im Buchungsfenster beim:")));
+    QVBoxLayout *box = PageLayout::addBox(column, tr("Speichern ungesicherter Daten"),
+        tr("Automatisches speichern von ungesicherten Daten im Buchungsfenster beim:"));
     box->addWidget(bindCheck(new QCheckBox(tr("Schließen des Buchungsfensters")), QStringLiteral("auto_save_on_close")));
     box->addWidget(bindCheck(new QCheckBox(tr("Erstellen des Schriftverkehrs")),
                              QStringLiteral("auto_save_on_correspondence")));
@@ -134,12 +129,10 @@ QWidget *BookingsPage::createOptionsTab()
     box->addWidget(bindCheck(new QCheckBox(tr("Warnmeldung im Buchungsfenster beim Speichern von geänderten "
                                               "preisrelevanten Daten im Status \"Vorgemerkt\" anzeigen")),
                              QStringLiteral("warn_on_price_change_tentative")));
-    column->addWidget(saving);
 
-    auto *overbooking = new QGroupBox(tr("Überbuchung - Kennzeichnung im Buchungsfenster"));
-    auto *obBox = new QVBoxLayout(overbooking);
-    obBox->addWidget(PageLayout::wrappedLabel(tr("Wenn sich Buchungen, welche sich in der gleichen Mieteinheit befinden, zeitlich "
-                                "überschneiden wird im Buchungsfenster der Hinweis \"Überbuchung\" angezeigt.")));
+    QVBoxLayout *obBox = PageLayout::addBox(column, tr("Überbuchung - Kennzeichnung im Buchungsfenster"),
+        tr("Wenn sich Buchungen, welche sich in der gleichen Mieteinheit befinden, zeitlich "
+           "überschneiden wird im Buchungsfenster der Hinweis \"Überbuchung\" angezeigt."));
     const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
     QTableWidget *table = statusTable(rows, {tr("Status"), tr("Berücksichtigen")});
     for (int i = 0; i < rows.size(); ++i)
@@ -147,7 +140,6 @@ QWidget *BookingsPage::createOptionsTab()
             i, 1, centred(bindCheck(new QCheckBox, SettingsCatalogue::statusKey("overbooking_%1", rows.at(i).key))));
     table->resizeColumnsToContents();
     obBox->addWidget(table);
-    column->addWidget(overbooking);
     column->addStretch();
     return tab;
 }
@@ -157,10 +149,9 @@ QWidget *BookingsPage::createEditingTab()
     QWidget *tab = nullptr;
     QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
-    auto *actions = new QGroupBox(tr("Verschieben, Verlängern/Verkürzen, Löschen"));
-    auto *box = new QVBoxLayout(actions);
-    box->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status Buchungen verschoben, verlängert/verkürzt bzw. "
-                              "gelöscht werden dürfen.")));
+    QVBoxLayout *box = PageLayout::addBox(column, tr("Verschieben, Verlängern/Verkürzen, Löschen"),
+        tr("Legen Sie fest, in welchem Status Buchungen verschoben, verlängert/verkürzt bzw. "
+           "gelöscht werden dürfen."));
     const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
     QTableWidget *table = statusTable(rows, {tr("Status"), tr("Verschieben"), tr("Länge"), tr("Löschen")});
     for (int i = 0; i < rows.size(); ++i) {
@@ -171,10 +162,8 @@ QWidget *BookingsPage::createEditingTab()
     }
     table->resizeColumnsToContents();
     box->addWidget(table);
-    column->addWidget(actions);
 
-    auto *duplicates = new QGroupBox(tr("Duplizieren von Buchungen"));
-    auto *dupBox = new QVBoxLayout(duplicates);
+    QVBoxLayout *dupBox = PageLayout::addBox(column, tr("Duplizieren von Buchungen"));
     dupBox->addWidget(new QLabel(tr("Die neue Buchung soll folgenden Status erhalten:")));
     auto *dupRow = new QHBoxLayout;
     dupRow->addWidget(new QLabel(tr("Status:")));
@@ -195,7 +184,6 @@ QWidget *BookingsPage::createEditingTab()
     dupRow->addWidget(status);
     dupRow->addStretch();
     dupBox->addLayout(dupRow);
-    column->addWidget(duplicates);
 
     auto *splits = new QGroupBox(tr("Teilen von Buchungen"));
     auto *splitBox = new QVBoxLayout(splits);
@@ -227,16 +215,14 @@ QWidget *BookingsPage::createPricesTab()
     QWidget *tab = nullptr;
     QVBoxLayout *column = PageLayout::scrollingColumn(tab);
 
-    auto *prices = new QGroupBox(tr("Option für Preise aus der Preisverwaltung"));
-    auto *priceBox = new QVBoxLayout(prices);
+    QVBoxLayout *priceBox = PageLayout::addBox(column, tr("Option für Preise aus der Preisverwaltung"));
     priceBox->addWidget(bindCheck(new QCheckBox(tr("Preis am Anreisetag gilt immer für die gesamte Buchungsdauer")),
                                   QStringLiteral("arrival_price_for_stay")));
-    column->addWidget(prices);
 
-    auto *contact = new QGroupBox(tr("Rabatt der Buchung - Hinzufügen/Ändern des Hauptkontaktes"));
-    auto *contactBox = new QVBoxLayout(contact);
-    contactBox->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status beim (erneuten) Hinzufügen bzw. Ändern des "
-                                     "Hauptkontaktes der Rabatt erneut aus der Gästeverwaltung geladen werden soll.")));
+    QVBoxLayout *contactBox = PageLayout::addBox(
+        column, tr("Rabatt der Buchung - Hinzufügen/Ändern des Hauptkontaktes"),
+        tr("Legen Sie fest, in welchem Status beim (erneuten) Hinzufügen bzw. Ändern des "
+           "Hauptkontaktes der Rabatt erneut aus der Gästeverwaltung geladen werden soll."));
     const QList<StatusRow> contactRows = SettingsCatalogue::contactDiscountRows();
     QTableWidget *contactTable = statusTable(contactRows, {tr("Status"), tr("Laden")});
     for (int i = 0; i < contactRows.size(); ++i)
@@ -245,12 +231,10 @@ QWidget *BookingsPage::createPricesTab()
             centred(bindCheck(new QCheckBox, SettingsCatalogue::statusKey("discount_contact_%1", contactRows.at(i).key))));
     contactTable->resizeColumnsToContents();
     contactBox->addWidget(contactTable);
-    column->addWidget(contact);
 
-    auto *group = new QGroupBox(tr("Rabatt der Buchung - Ändern der Gruppenzugehörigkeit"));
-    auto *groupBox = new QVBoxLayout(group);
-    groupBox->addWidget(PageLayout::wrappedLabel(tr("Legen Sie fest, in welchem Status beim Ändern der Gruppenzugehörigkeit der Rabatt "
-                                   "aktualisiert werden soll und welche Quelle dabei zu verwenden ist.")));
+    QVBoxLayout *groupBox = PageLayout::addBox(column, tr("Rabatt der Buchung - Ändern der Gruppenzugehörigkeit"),
+        tr("Legen Sie fest, in welchem Status beim Ändern der Gruppenzugehörigkeit der Rabatt "
+           "aktualisiert werden soll und welche Quelle dabei zu verwenden ist."));
     const QList<StatusRow> rows = SettingsCatalogue::priorityRows();
     QTableWidget *table = statusTable(rows, {tr("Status"), tr("Hinzufügen"), tr("Entfernen")});
     for (int i = 0; i < rows.size(); ++i) {
@@ -263,7 +247,6 @@ QWidget *BookingsPage::createPricesTab()
     }
     table->resizeColumnsToContents();
     groupBox->addWidget(table);
-    column->addWidget(group);
     column->addStretch();
     return tab;
 }

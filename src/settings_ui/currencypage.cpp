@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -45,9 +44,7 @@ CurrencyPage::CurrencyPage(DataStore *store, QWidget *parent)
     currency->addItems({QStringLiteral("EUR (€)"), QStringLiteral("USD ($)"), QStringLiteral("CHF (Fr.)"),
                         QStringLiteral("GBP (£)"), QStringLiteral("PLN (zł)")});
     form->addRow(tr("Anzeigewährung:"), bindComboText(currency, QStringLiteral("currency")));
-    auto *decimals = new QSpinBox;
-    decimals->setRange(0, 4);
-    form->addRow(tr("Dezimalstellen:"), bindSpin(decimals, QStringLiteral("decimals")));
+    form->addRow(tr("Dezimalstellen:"), bindSpin(QStringLiteral("decimals"), 0, 4));
     auto *position = new QComboBox;
     position->setObjectName(QStringLiteral("symbol_position"));
     position->addItems({tr("Nach dem Betrag (0,00 €)"), tr("Vor dem Betrag (€ 0,00)")});

@@ -10,15 +10,11 @@ EmailPage::EmailPage(DataStore *store, QWidget *parent)
     : SettingsPage(store, ModelData::EmailSettings, SettingsCatalogue::emailKeys(), parent)
 {
     auto *form = addFormBox(tr("SMTP-Einstellungen"));
-    auto *server = new QLineEdit;
-    server->setPlaceholderText(tr("z.B. smtp.gmx.net"));
-    form->addRow(tr("SMTP-Server:"), bindLine(server, QStringLiteral("smtp_server")));
+    form->addRow(tr("SMTP-Server:"), bindLine(QStringLiteral("smtp_server"), tr("z.B. smtp.gmx.net")));
     auto *port = new QSpinBox;
     port->setRange(1, 65535);
     form->addRow(tr("SMTP-Port:"), bindSpin(port, QStringLiteral("smtp_port")));
-    auto *user = new QLineEdit;
-    user->setPlaceholderText(tr("E-Mail-Adresse"));
-    form->addRow(tr("Benutzername:"), bindLine(user, QStringLiteral("email_user")));
+    form->addRow(tr("Benutzername:"), bindLine(QStringLiteral("email_user"), tr("E-Mail-Adresse")));
 
     // The stored password is never put back into the field: a hint says
     // one is stored, and only a newly typed one replaces it. The model

@@ -52,67 +52,80 @@ AccountingExportPage::AccountingExportPage(DataStore *store, QWidget *parent)
     form()->addRow(tr("Kontenrahmen:"),
                    bindComboText(combo({QStringLiteral("SKR03"), QStringLiteral("SKR04")}),
                                  QStringLiteral("chart_of_accounts")));
-    form()->addRow(tr("Export-Verzeichnis:"), bindLine(new QLineEdit, QStringLiteral("export_path")));
+    form()->addRow(tr("Export-Verzeichnis:"), bindLine(QStringLiteral("export_path")));
 }
 
-DeviceConnectionPage::DeviceConnectionPage(DataStore *store, ModelData::SettingsGroup group,
-                                           QList<SettingsKey> catalogue, const QString &title,
-                                           const QString &switchText, const QString &idLabel, const QString &idKey,
-                                           QWidget *parent)
-    : OptionPage(store, group, std::move(catalogue), title, parent)
+namespace {
+
+// What tells the devices apart, in the order of DeviceConnectionPage::Device;
+// the texts are translated in the page's context.
+struct DeviceTexts {
+    ModelData::SettingsGroup group;
+    QList<SettingsKey> (*catalogue)();
+    const char *title;
+    const char *switchText;
+    const char *idLabel;
+    const char *idKey;
+};
+
+const DeviceTexts devices[] = {
+    {ModelData::TseSettings, &OptionKeys::tseKeys, QT_TRANSLATE_NOOP("DeviceConnectionPage", "KassenSichV TSE"),
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "TSE-Anbindung aktivieren"),
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "Seriennummer:"), "serial_number"},
+    {ModelData::RksvSettings, &OptionKeys::rksvKeys, QT_TRANSLATE_NOOP("DeviceConnectionPage", "Kassa Austria RKSV"),
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "RKSV-Anbindung aktivieren"),
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "Kassen-ID:"), "cash_register_id"},
+    {ModelData::MeldescheinSettings, &OptionKeys::meldescheinKeys,
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "Elektr. Meldeschein"),
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "Elektronischen Meldeschein aktivieren"),
+     QT_TRANSLATE_NOOP("DeviceConnectionPage", "Objekt-ID:"), "property_id"},
+};
+
+// What tells the outside systems apart, in the order of
+// OutsideSystemPage::System: the vendors between "Keines" and "Andere", the
+// file interface between "REST API" and "PMS-Schnittstelle", the mapping.
+struct SystemTexts {
+    ModelData::SettingsGroup group;
+    QList<SettingsKey> (*catalogue)();
+    const char *title;
+    const char *vendors[2];
+    const char *fileInterface;
+    const char *mappingLabel;
+    const char *mappingExample;
+    const char *mappingKey;
+};
+
+const SystemTexts systems[] = {
+    {ModelData::LockSystemSettings, &OptionKeys::lockSystemKeys,
+     QT_TRANSLATE_NOOP("OutsideSystemPage", "Hotelschließsysteme"), {"Salto", "Assa Abloy"}, "Datei-Export",
+     QT_TRANSLATE_NOOP("OutsideSystemPage", "Zimmer-Zuordnung:"), "101=Zimmer-101\n102=Zimmer-102", "room_mapping"},
+    {ModelData::PosSystemSettings, &OptionKeys::posSystemKeys, QT_TRANSLATE_NOOP("OutsideSystemPage", "Kassensysteme"),
+     {"Lightspeed", "Gastrofix"}, "Datei-Import", QT_TRANSLATE_NOOP("OutsideSystemPage", "Artikel-Mapping:"),
+     "Frühstück=ART001\nMinibar=ART002", "article_mapping"},
+};
+
+} // namespace
+
+DeviceConnectionPage::DeviceConnectionPage(DataStore *store, Device device, QWidget *parent)
+    : OptionPage(store, devices[device].group, devices[device].catalogue(), tr(devices[device].title), parent)
 {
+    const DeviceTexts &texts = devices[device];
     pageLayout()->insertWidget(0, createHardwareApiHint(this));
-    form()->addRow(QString(), bindCheck(new QCheckBox(switchText), QStringLiteral("enabled")));
-    form()->addRow(idLabel, bindLine(new QLineEdit, idKey));
-    form()->addRow(tr("API-URL:"), bindLine(new QLineEdit, QStringLiteral("api_url")));
+    form()->addRow(QString(), bindCheck(new QCheckBox(tr(texts.switchText)), QStringLiteral("enabled")));
+    form()->addRow(tr(texts.idLabel), bindLine(QString::fromLatin1(texts.idKey)));
+    form()->addRow(tr("API-URL:"), bindLine(QStringLiteral("api_url")));
 }
 
-TsePage::TsePage(DataStore *store, QWidget *parent)
-    : DeviceConnectionPage(store, ModelData::TseSettings, OptionKeys::tseKeys(), tr("KassenSichV TSE"),
-                           tr("TSE-Anbindung aktivieren"), tr("Seriennummer:"), QStringLiteral("serial_number"),
-                           parent)
+OutsideSystemPage::OutsideSystemPage(DataStore *store, System system, QWidget *parent)
+    : OptionPage(store, systems[system].group, systems[system].catalogue(), tr(systems[system].title), parent)
 {
-}
-
-RksvPage::RksvPage(DataStore *store, QWidget *parent)
-    : DeviceConnectionPage(store, ModelData::RksvSettings, OptionKeys::rksvKeys(), tr("Kassa Austria RKSV"),
-                           tr("RKSV-Anbindung aktivieren"), tr("Kassen-ID:"), QStringLiteral("cash_register_id"),
-                           parent)
-{
-}
-
-void OutsideSystemPage::addSystemRows(const QStringList &vendors, const QString &fileInterface,
-                                      const QString &mappingLabel, const QString &mappingExample,
-                                      const QString &mappingKey)
-{
-    form()->addRow(tr("Systemtyp:"),
-                   bindComboText(combo(QStringList{tr("Keines")} + vendors + QStringList{tr("Andere")}),
-                                 QStringLiteral("system_type")));
-    const QStringList interfaces{QStringLiteral("REST API"), fileInterface, QStringLiteral("PMS-Schnittstelle")};
+    const SystemTexts &texts = systems[system];
+    const QStringList vendors{tr("Keines"), QString::fromUtf8(texts.vendors[0]), QString::fromUtf8(texts.vendors[1]),
+                              tr("Andere")};
+    form()->addRow(tr("Systemtyp:"), bindComboText(combo(vendors), QStringLiteral("system_type")));
+    const QStringList interfaces{QStringLiteral("REST API"), QString::fromUtf8(texts.fileInterface),
+                                 QStringLiteral("PMS-Schnittstelle")};
     form()->addRow(tr("Schnittstelle:"), bindComboText(combo(interfaces), QStringLiteral("interface_type")));
-    form()->addRow(mappingLabel, bindPlainText(mapping(mappingExample), mappingKey));
-}
-
-LockSystemPage::LockSystemPage(DataStore *store, QWidget *parent)
-    : OutsideSystemPage(store, ModelData::LockSystemSettings, OptionKeys::lockSystemKeys(), tr("Hotelschließsysteme"),
-                        parent)
-{
-    addSystemRows({QStringLiteral("Salto"), QStringLiteral("Assa Abloy")}, QStringLiteral("Datei-Export"),
-                  tr("Zimmer-Zuordnung:"), QStringLiteral("101=Zimmer-101\n102=Zimmer-102"),
-                  QStringLiteral("room_mapping"));
-}
-
-PosSystemPage::PosSystemPage(DataStore *store, QWidget *parent)
-    : OutsideSystemPage(store, ModelData::PosSystemSettings, OptionKeys::posSystemKeys(), tr("Kassensysteme"), parent)
-{
-    addSystemRows({QStringLiteral("Lightspeed"), QStringLiteral("Gastrofix")}, QStringLiteral("Datei-Import"),
-                  tr("Artikel-Mapping:"), QStringLiteral("Frühstück=ART001\nMinibar=ART002"),
-                  QStringLiteral("article_mapping"));
-}
-
-MeldescheinPage::MeldescheinPage(DataStore *store, QWidget *parent)
-    : DeviceConnectionPage(store, ModelData::MeldescheinSettings, OptionKeys::meldescheinKeys(),
-                           tr("Elektr. Meldeschein"), tr("Elektronischen Meldeschein aktivieren"), tr("Objekt-ID:"),
-                           QStringLiteral("property_id"), parent)
-{
+    form()->addRow(tr(texts.mappingLabel), bindPlainText(mapping(QString::fromUtf8(texts.mappingExample)),
+                                                         QString::fromLatin1(texts.mappingKey)));
 }

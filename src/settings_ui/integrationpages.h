@@ -21,24 +21,10 @@ public:
 class DeviceConnectionPage : public OptionPage
 {
     Q_OBJECT
-protected:
-    DeviceConnectionPage(DataStore *store, ModelData::SettingsGroup group, QList<SettingsKey> catalogue,
-                         const QString &title, const QString &switchText, const QString &idLabel,
-                         const QString &idKey, QWidget *parent);
-};
-
-class TsePage : public DeviceConnectionPage
-{
-    Q_OBJECT
 public:
-    explicit TsePage(DataStore *store, QWidget *parent = nullptr);
-};
+    enum Device { Tse, Rksv, Meldeschein };
 
-class RksvPage : public DeviceConnectionPage
-{
-    Q_OBJECT
-public:
-    explicit RksvPage(DataStore *store, QWidget *parent = nullptr);
+    DeviceConnectionPage(DataStore *store, Device device, QWidget *parent = nullptr);
 };
 
 // An outside system picked by vendor, with the way it is reached and the
@@ -46,32 +32,8 @@ public:
 class OutsideSystemPage : public OptionPage
 {
     Q_OBJECT
-protected:
-    using OptionPage::OptionPage;
-
-    // The vendors between "Keines" and "Andere"; the file interface between
-    // "REST API" and "PMS-Schnittstelle".
-    void addSystemRows(const QStringList &vendors, const QString &fileInterface, const QString &mappingLabel,
-                       const QString &mappingExample, const QString &mappingKey);
-};
-
-class LockSystemPage : public OutsideSystemPage
-{
-    Q_OBJECT
 public:
-    explicit LockSystemPage(DataStore *store, QWidget *parent = nullptr);
-};
+    enum System { LockSystem, PosSystem };
 
-class PosSystemPage : public OutsideSystemPage
-{
-    Q_OBJECT
-public:
-    explicit PosSystemPage(DataStore *store, QWidget *parent = nullptr);
-};
-
-class MeldescheinPage : public DeviceConnectionPage
-{
-    Q_OBJECT
-public:
-    explicit MeldescheinPage(DataStore *store, QWidget *parent = nullptr);
+    OutsideSystemPage(DataStore *store, System system, QWidget *parent = nullptr);
 };

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
@@ -32,18 +31,14 @@ InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
 
     auto *standard = new QGroupBox(tr("Standardwerte"));
     auto *standardForm = new QFormLayout(standard);
-    auto *due = new QSpinBox;
-    due->setRange(0, 90);
-    due->setSuffix(tr(" Tage"));
-    standardForm->addRow(tr("Zahlungsziel:"), bindSpin(due, QStringLiteral("payment_due_days")));
+    standardForm->addRow(tr("Zahlungsziel:"), bindSpin(QStringLiteral("payment_due_days"), 0, 90, tr(" Tage")));
     auto *vat = new AmountSpinBox;
     vat->setRange(0.0, 30.0);
     vat->setDecimals(1);
     vat->setSuffix(tr(" %"));
     standardForm->addRow(tr("Standard-MwSt.-Satz:"), bindDouble(vat, QStringLiteral("default_vat_rate")));
-    auto *subject = new QLineEdit;
-    subject->setPlaceholderText(tr("z.B. Rechnung für Ihren Aufenthalt"));
-    standardForm->addRow(tr("Rechnungsbetreff:"), bindLine(subject, QStringLiteral("invoice_subject")));
+    standardForm->addRow(tr("Rechnungsbetreff:"),
+                         bindLine(QStringLiteral("invoice_subject"), tr("z.B. Rechnung für Ihren Aufenthalt")));
     column->addWidget(standard);
 
     column->addWidget(textBox(tr("Rechnungsfußzeile / Hinweistext"), 120,

@@ -43,14 +43,11 @@ QWidget *OccupancyPlanPage::createDisplayTab()
     QWidget *tab = nullptr;
     QVBoxLayout *column = scrollingColumn(tab);
 
-    auto *colours = new QGroupBox(tr("Farben"));
-    auto *coloursLayout = new QVBoxLayout(colours);
-    coloursLayout->addWidget(
-        wrappedLabel(tr("Passen Sie die im Belegungsplan verwendeten Farben Ihren Bedürfnissen an:")));
+    QVBoxLayout *coloursLayout = PageLayout::addBox(column, tr("Farben"),
+        tr("Passen Sie die im Belegungsplan verwendeten Farben Ihren Bedürfnissen an:"));
     auto *rows = new QWidget;
     addColourRows(rows);
     coloursLayout->addWidget(rows);
-    column->addWidget(colours);
 
     auto *transparencyBox = new QGroupBox(tr("Transparenz"));
     auto *transparencyRow = new QHBoxLayout(transparencyBox);
@@ -69,15 +66,11 @@ QWidget *OccupancyPlanPage::createDisplayTab()
     transparencyRow->addWidget(standard);
     column->addWidget(transparencyBox);
 
-    auto *fonts = new QGroupBox(tr("Schriftgröße"));
-    auto *fontsLayout = new QVBoxLayout(fonts);
-    fontsLayout->addWidget(
-        wrappedLabel(tr("Passen Sie die Schriftgröße der Elemente im Belegungsplan Ihren Bedürfnissen an:")));
+    QVBoxLayout *fontsLayout = PageLayout::addBox(column, tr("Schriftgröße"),
+        tr("Passen Sie die Schriftgröße der Elemente im Belegungsplan Ihren Bedürfnissen an:"));
     auto *bookingRow = new QHBoxLayout;
     bookingRow->addWidget(new QLabel(tr("Buchung und Mieteinheiten:")));
-    auto *bookingFont = new QSpinBox;
-    bookingFont->setRange(8, 20);
-    bookingRow->addWidget(bindSpin(bookingFont, QStringLiteral("booking_font_size")));
+    bookingRow->addWidget(bindSpin(QStringLiteral("booking_font_size"), 8, 20));
     bookingRow->addStretch();
     fontsLayout->addLayout(bookingRow);
     auto *timelineRow = new QHBoxLayout;
@@ -87,14 +80,11 @@ QWidget *OccupancyPlanPage::createDisplayTab()
     timelineRow->addWidget(bindSlider(timeline, QStringLiteral("timeline_font_size")));
     timelineRow->addStretch();
     fontsLayout->addLayout(timelineRow);
-    column->addWidget(fonts);
 
-    auto *design = new QGroupBox(tr("Design"));
-    auto *designLayout = new QVBoxLayout(design);
+    QVBoxLayout *designLayout = PageLayout::addBox(column, tr("Design"));
     designLayout->addWidget(bindCheck(new QCheckBox(tr("Flaches Design aktivieren")), QStringLiteral("flat_design")));
     designLayout->addWidget(
         bindCheck(new QCheckBox(tr("Beschriftung der Etiketten anzeigen")), QStringLiteral("show_labels")));
-    column->addWidget(design);
 
     column->addStretch();
     return tab;
@@ -129,25 +119,20 @@ QWidget *OccupancyPlanPage::createOptionsTab()
     QWidget *tab = nullptr;
     QVBoxLayout *column = scrollingColumn(tab);
 
-    auto *search = new QGroupBox(tr("Suche nach freien Mieteinheiten"));
-    auto *searchLayout = new QVBoxLayout(search);
-    searchLayout->addWidget(wrappedLabel(
-        tr("Buchungen mit folgenden Status bei der Suche nach freien Mieteinheiten ignorieren:")));
+    QVBoxLayout *searchLayout = PageLayout::addBox(column, tr("Suche nach freien Mieteinheiten"),
+        tr("Buchungen mit folgenden Status bei der Suche nach freien Mieteinheiten ignorieren:"));
     searchLayout->addWidget(bindCheck(new QCheckBox(tr("Vorgemerkt")), QStringLiteral("ignore_tentative")));
     searchLayout->addWidget(bindCheck(new QCheckBox(tr("Angebot")), QStringLiteral("ignore_offer")));
     searchLayout->addWidget(
         bindCheck(new QCheckBox(tr("Stornierte Online-Buchung")), QStringLiteral("ignore_cancelled_online")));
-    column->addWidget(search);
 
-    auto *evaluations = new QGroupBox(tr("Auswertungen des Belegungsplans (Seitenleiste)"));
-    auto *evaluationsLayout = new QVBoxLayout(evaluations);
-    evaluationsLayout->addWidget(wrappedLabel(tr("Bezogen auf den im Belegungsplan angegebenen Suchzeitraum "
-                                                 "werden folgende Auswertungen in der Seitenleiste dargestellt:")));
+    QVBoxLayout *evaluationsLayout = PageLayout::addBox(column, tr("Auswertungen des Belegungsplans (Seitenleiste)"),
+        tr("Bezogen auf den im Belegungsplan angegebenen Suchzeitraum "
+           "werden folgende Auswertungen in der Seitenleiste dargestellt:"));
     evaluationsLayout->addWidget(
         bindCheck(new QCheckBox(tr("Auslastung der Mietobjekte")), QStringLiteral("show_occupancy_eval")));
     evaluationsLayout->addWidget(bindCheck(new QCheckBox(tr("Anzahl freier Mieteinheiten bezogen auf den Zimmertyp")),
                                            QStringLiteral("show_available_by_type")));
-    column->addWidget(evaluations);
 
     auto *guests = new QGroupBox(tr("Gästeliste (Seitenleiste)"));
     auto *guestsLayout = new QVBoxLayout(guests);
@@ -192,12 +177,10 @@ QWidget *OccupancyPlanPage::createOptionsTab()
     addPriorityRows(priorities);
     column->addWidget(priorities);
 
-    auto *exit = new QGroupBox(tr("Beenden von Quelmont"));
-    auto *exitLayout = new QVBoxLayout(exit);
+    QVBoxLayout *exitLayout = PageLayout::addBox(column, tr("Beenden von Quelmont"));
     exitLayout->addWidget(bindCheck(
         new QCheckBox(tr("Das Beenden von Quelmont über den Schließen-Knopf des Fensters der Rezeption ermöglichen.")),
         QStringLiteral("allow_exit_close")));
-    column->addWidget(exit);
 
     column->addStretch();
     return tab;

@@ -48,20 +48,19 @@ UpdatePage::UpdatePage(DataStore *store, QWidget *parent)
     form()->addRow(QString(),
                    bindCheck(new QCheckBox(tr("Automatisch auf Updates prüfen")), QStringLiteral("auto_check")));
     form()->addRow(QString(), bindCheck(new QCheckBox(tr("Beta-Versionen erlauben")), QStringLiteral("beta_channel")));
-    auto *url = new QLineEdit;
-    url->setPlaceholderText(QStringLiteral("https://updates.example.com/quelmont/updates"));
-    form()->addRow(tr("Update-URL:"), bindLine(url, QStringLiteral("update_url")));
+    form()->addRow(tr("Update-URL:"), bindLine(QStringLiteral("update_url"),
+                                               QStringLiteral("https://updates.example.com/quelmont/updates")));
 }
 
 ProxyPage::ProxyPage(DataStore *store, QWidget *parent)
     : OptionPage(store, ModelData::ProxySettings, OptionKeys::proxyKeys(), tr("Proxy-Einstellungen"), parent)
 {
-    form()->addRow(tr("Proxy-Host:"), bindLine(new QLineEdit, QStringLiteral("host")));
+    form()->addRow(tr("Proxy-Host:"), bindLine(QStringLiteral("host")));
     auto *port = new QSpinBox;
     port->setRange(1, 65535);
     port->setValue(8080);
     form()->addRow(tr("Port:"), bindRangedSpin(port, QStringLiteral("port")));
-    form()->addRow(tr("Benutzername:"), bindLine(new QLineEdit, QStringLiteral("username")));
+    form()->addRow(tr("Benutzername:"), bindLine(QStringLiteral("username")));
 
     m_password = new QLineEdit;
     m_password->setObjectName(QStringLiteral("password"));

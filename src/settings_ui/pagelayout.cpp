@@ -1,6 +1,7 @@
 #include "settings_ui/pagelayout.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,6 +45,16 @@ QLabel *wrappedLabel(const QString &text)
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     return label;
+}
+
+QVBoxLayout *addBox(QVBoxLayout *column, const QString &title, const QString &explanation)
+{
+    auto *box = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(box);
+    if (!explanation.isEmpty())
+        layout->addWidget(wrappedLabel(explanation));
+    column->addWidget(box);
+    return layout;
 }
 
 QPushButton *smallButton(const QString &text, const QString &name)

@@ -23,6 +23,9 @@ QVBoxLayout *scrollingColumn(QWidget *&tab, int margins = 20, int spacing = 20);
 // inside holds the group boxes, 16 px apart.
 QVBoxLayout *insetScrollingColumn(QWidget *page);
 QLabel *wrappedLabel(const QString &text);
+// A titled group box at the end of the column, the explanation (when
+// given) in its first line; its contents go into the layout returned.
+QVBoxLayout *addBox(QVBoxLayout *column, const QString &title, const QString &explanation = QString());
 // The narrow "+" and "-" buttons under a list, found by `name`.
 QPushButton *smallButton(const QString &text, const QString &name);
 // Those buttons side by side at the left of their row.

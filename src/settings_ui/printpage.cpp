@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 PrintPage::PrintPage(DataStore *store, QWidget *parent)
@@ -23,11 +22,9 @@ PrintPage::PrintPage(DataStore *store, QWidget *parent)
     // A single "&" would be taken for a shortcut mark and not shown.
     auto *texts = new QGroupBox(tr("Briefkopf & Fußzeile").replace(QLatin1Char('&'), QStringLiteral("&&")));
     auto *textForm = new QFormLayout(texts);
-    auto *letterhead = bindLine(new QLineEdit, QStringLiteral("letterhead"));
-    letterhead->setPlaceholderText(tr("z.B. Ihr Firmenname · Straße · PLZ Ort"));
+    auto *letterhead = bindLine(QStringLiteral("letterhead"), tr("z.B. Ihr Firmenname · Straße · PLZ Ort"));
     textForm->addRow(tr("Briefkopf:"), letterhead);
-    auto *footer = bindLine(new QLineEdit, QStringLiteral("footer"));
-    footer->setPlaceholderText(tr("z.B. Seite {page} von {total}"));
+    auto *footer = bindLine(QStringLiteral("footer"), tr("z.B. Seite {page} von {total}"));
     textForm->addRow(tr("Fußzeile:"), footer);
     column->addWidget(texts);
 
@@ -37,26 +34,19 @@ PrintPage::PrintPage(DataStore *store, QWidget *parent)
     family->addItems({QStringLiteral("Arial"), QStringLiteral("Helvetica"), QStringLiteral("Times New Roman"),
                       QStringLiteral("Georgia"), QStringLiteral("Verdana")});
     fontForm->addRow(tr("Schriftart:"), bindComboText(family, QStringLiteral("font_family")));
-    auto *size = new QSpinBox;
-    size->setRange(8, 16);
-    size->setSuffix(tr(" pt"));
-    fontForm->addRow(tr("Schriftgröße:"), bindSpin(size, QStringLiteral("font_size")));
+    fontForm->addRow(tr("Schriftgröße:"), bindSpin(QStringLiteral("font_size"), 8, 16, tr(" pt")));
     column->addWidget(fonts);
 
     auto *margins = new QGroupBox(tr("Seitenränder"));
     auto *marginForm = new QFormLayout(margins);
-    auto *margin = new QSpinBox;
-    margin->setRange(5, 50);
-    margin->setSuffix(tr(" mm"));
-    marginForm->addRow(tr("Rand (alle Seiten):"), bindSpin(margin, QStringLiteral("margin")));
+    marginForm->addRow(tr("Rand (alle Seiten):"), bindSpin(QStringLiteral("margin"), 5, 50, tr(" mm")));
     column->addWidget(margins);
 
     auto *logo = new QGroupBox(tr("Firmenlogo"));
     auto *logoColumn = new QVBoxLayout(logo);
     logoColumn->addWidget(bindCheck(new QCheckBox(tr("Logo im Briefkopf anzeigen")), QStringLiteral("show_logo")));
     auto *logoRow = new QHBoxLayout;
-    m_logoPath = bindLine(new QLineEdit, QStringLiteral("logo_path"));
-    m_logoPath->setPlaceholderText(tr("Pfad zur Logodatei (PNG, JPG, SVG)"));
+    m_logoPath = bindLine(QStringLiteral("logo_path"), tr("Pfad zur Logodatei (PNG, JPG, SVG)"));
     auto *browse = new QPushButton(tr("Durchsuchen..."));
     connect(browse, &QPushButton::clicked, this, &PrintPage::chooseLogo);
     logoRow->addWidget(m_logoPath, 1);

@@ -15,12 +15,11 @@ SenderAddressPage::SenderAddressPage(DataStore *store, QWidget *parent)
         {QStringLiteral("tax_number"), tr("Steuernummer:")}, {QStringLiteral("tax_id"), tr("USt-IdNr.:")},
     };
     for (const auto &row : rows)
-        form->addRow(row.second, bindLine(new QLineEdit, row.first));
+        form->addRow(row.second, bindLine(row.first));
 
     // The Swiss QR-bill names the sender above as its creditor and is paid
     // to this account.
     auto *qrForm = addFormBox(tr("QR-Rechnung (Schweiz)"));
-    auto *iban = bindLine(new QLineEdit, QStringLiteral("qr_iban"));
-    iban->setPlaceholderText(tr("z. B. CH44 3199 9123 0008 8901 2"));
+    auto *iban = bindLine(QStringLiteral("qr_iban"), tr("z. B. CH44 3199 9123 0008 8901 2"));
     qrForm->addRow(tr("QR-IBAN / IBAN:"), iban);
 }

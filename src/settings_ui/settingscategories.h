@@ -16,10 +16,12 @@ struct SettingsCategory {
     Maker make = nullptr;
 };
 
-template<typename Page>
+// A page of that class; a class that serves several categories is told
+// which one it shows.
+template<typename Page, auto... kind>
 SettingsPage *makeSettingsPage(DataStore *store, QWidget *parent)
 {
-    return new Page(store, parent);
+    return new Page(store, kind..., parent);
 }
 
 const QList<SettingsCategory> &settingsCategories();

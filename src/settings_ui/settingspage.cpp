@@ -90,6 +90,15 @@ QSpinBox *SettingsPage::bindSpin(QSpinBox *spin, const QString &key)
                        [spin](const QVariant &value) { spin->setValue(value.toInt()); });
 }
 
+QSpinBox *SettingsPage::bindSpin(const QString &key, int minimum, int maximum, const QString &suffix)
+{
+    auto *spin = new QSpinBox;
+    spin->setRange(minimum, maximum);
+    if (!suffix.isEmpty())
+        spin->setSuffix(suffix);
+    return bindSpin(spin, key);
+}
+
 QDoubleSpinBox *SettingsPage::bindDouble(QDoubleSpinBox *spin, const QString &key)
 {
     return bindControl(spin, key, &QDoubleSpinBox::valueChanged, [spin] { return QVariant(spin->value()); },
@@ -120,6 +129,14 @@ QLineEdit *SettingsPage::bindLine(QLineEdit *edit, const QString &key)
         touch(key);
     });
     return edit;
+}
+
+QLineEdit *SettingsPage::bindLine(const QString &key, const QString &placeholder)
+{
+    auto *edit = new QLineEdit;
+    if (!placeholder.isEmpty())
+        edit->setPlaceholderText(placeholder);
+    return bindLine(edit, key);
 }
 
 QComboBox *SettingsPage::bindComboText(QComboBox *combo, const QString &key)

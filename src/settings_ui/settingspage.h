@@ -71,6 +71,8 @@ protected:
     // and takes the control's own change signal as the user's edit.
     QCheckBox *bindCheck(QCheckBox *box, const QString &key);
     QSpinBox *bindSpin(QSpinBox *spin, const QString &key);
+    // A new spin box of that range and suffix for the key.
+    QSpinBox *bindSpin(const QString &key, int minimum, int maximum, const QString &suffix = QString());
     QDoubleSpinBox *bindDouble(QDoubleSpinBox *spin, const QString &key);
     // Plain text; every keystroke is an edit.
     QPlainTextEdit *bindText(QPlainTextEdit *edit, const QString &key);
@@ -79,6 +81,8 @@ protected:
     // An edit once editing ends (Return or leaving the field), and only
     // when the text was typed; passing through a field changes nothing.
     QLineEdit *bindLine(QLineEdit *edit, const QString &key);
+    // A new line edit for the key, with that placeholder.
+    QLineEdit *bindLine(const QString &key, const QString &placeholder = QString());
     // The item with exactly the stored text; another text leaves the combo
     // where it is.
     QComboBox *bindComboText(QComboBox *combo, const QString &key);
