@@ -21,6 +21,7 @@
 #include "foundation/localtimezone.h"
 #include "model/datastore.h"
 #include "persistence/jsonpersistence.h"
+#include "session/housefile.h"
 #include "ui/promptanswers.h"
 #include "users/auditlogger.h"
 #include "users/user.h"
@@ -63,8 +64,10 @@ protected:
 };
 
 struct Round {
+    double built = 0;     // the window built
     double signedIn = 0;  // the sign-in answered
-    double handedOver = 0; // the file's model in the window
+    double read = 0;      // the file read, its model about to be taken over
+    double handedOver = 0; // the file's model in the window and its views
     double drawn = 0;     // the calendar drawn with it, settled, loop idle
     bool complete = false;
 };
@@ -75,6 +78,7 @@ Round startOnce(qsizetype rooms, qsizetype bookings)
     QElapsedTimer clock;
     clock.start();
     MainWindow window;
+    round.built = msSince(clock);
     window.context().setSecretCodec(std::make_shared<const ProtectorSettingsCodec>());
     // Nobody to answer a question: the first choice stands.
     PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
@@ -87,6 +91,8 @@ Round startOnce(qsizetype rooms, qsizetype bookings)
         round.signedIn = msSince(clock);
         return true;
     });
+    QObject::connect(&window.houseFile(), &HouseFile::takingOverLoadedModel, &window,
+                     [&] { round.read = msSince(clock); });
     auto *calendar = window.findChild<CalendarView *>();
     PaintCounter painted(calendar->viewport());
     if (!WindowStart::run(window, false))
@@ -159,9 +165,9 @@ QUELMONT_BENCH(bench_start)
                 std::fprintf(stderr, "the calendar never showed the file\n");
                 return 1;
             }
-            std::printf("  %s round %d: signed in %6.0f ms, file in the window %6.0f ms, calendar drawn and idle "
-                        "%6.0f ms (load %s)\n",
-                        busy ? "busy" : "calm", i + 1, round.signedIn, round.handedOver, round.drawn,
+            std::printf("  %s round %d: window built %4.0f ms, signed in %5.0f ms, file read %5.0f ms, in the window %5.0f ms, calendar drawn "
+                        "and idle %5.0f ms (load %s)\n",
+                        busy ? "busy" : "calm", i + 1, round.built, round.signedIn, round.read, round.handedOver, round.drawn,
                         qPrintable(BenchTiming::loadAverage()));
             drawn.push_back(round.drawn);
         }

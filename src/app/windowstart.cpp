@@ -27,10 +27,10 @@ namespace WindowStart {
 bool run(MainWindow &window, bool firstStart)
 {
     if (!firstStart) {
-        bringUp(window);
         // The sign-in takes a while; the file is read meanwhile, and
         // nothing of it is shown before initializeData.
         window.readDataAhead();
+        bringUp(window);
     }
     // Where accounts exist, nothing is loaded or shown before a login.
     if (!window.accounts().requireLogin())
