@@ -9,7 +9,9 @@
 // with 8 busy processes beside.
 
 #include "benchmain.h"
+#include "benchhome.h"
 #include "benchtiming.h"
+#include "benchwidgets.h"
 #include "tenyearfixture.h"
 
 #include "app/appcontext.h"
@@ -31,10 +33,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -43,25 +43,12 @@ namespace {
 
 using BenchTiming::msSince;
 using BenchTiming::spin;
+using BenchWidgets::PaintCounter;
 
 const QString kUser = QStringLiteral("chefin");
 const QString kPassword = QStringLiteral("Hotel-Passwort-1");
 constexpr int kSignInMs = 500;
 constexpr double kLimitMs = 1500;
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 struct Round {
     double built = 0;     // the window built
@@ -120,10 +107,7 @@ Round startOnce(qsizetype rooms, qsizetype bookings)
 QUELMONT_BENCH(bench_start)
 {
     LocalTimeZone::pin(); // as the program does at its start
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     Startup::configureApplication(app);

@@ -12,6 +12,7 @@
 // fixture, so that its page holds rows the edits change.
 
 #include "benchmain.h"
+#include "benchhome.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
@@ -86,10 +87,7 @@ void printMedian90thLongest(const char *what, QList<double> figures)
 QUELMONT_BENCH(bench_window_edit)
 {
     LocalTimeZone::pin(); // as the program does at its start
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 
