@@ -48,6 +48,9 @@ private slots:
         // The hour skipped in spring and the one that comes twice in autumn.
         QTest::newRow("Berlin") << QByteArray("Europe/Berlin")
                                 << QList<QDate>{QDate(2024, 3, 31), QDate(2024, 10, 27), QDate(2019, 3, 31)};
+        // As the program pins the zone at its start: the zone file in TZ.
+        QTest::newRow("Berlin, pinned") << QByteArray(":/usr/share/zoneinfo/Europe/Berlin")
+                                        << QList<QDate>{QDate(2024, 3, 31), QDate(2024, 10, 27)};
         QTest::newRow("St Johns, half hours") << QByteArray("America/St_Johns")
                                               << QList<QDate>{QDate(2024, 3, 10), QDate(2024, 11, 3)};
         QTest::newRow("Lord Howe, half an hour of daylight")
