@@ -15,6 +15,7 @@
 #include "users/auditlogger.h"
 
 #include "benchtiming.h"
+#include "benchwidgets.h"
 #include "tenyearfixture.h"
 
 #include <QApplication>
@@ -65,25 +66,7 @@ void reportMaxAgainst(const char *what, const std::vector<double> &values, doubl
                 values.size(), limitMs, met ? "met" : "NOT MET");
 }
 
-// Counts the paints of a widget, to wait for the one an action asked for.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-    qint64 pixels = 0; // the area of the rectangles painted
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
-            pixels += qint64(rect.width()) * rect.height();
-        }
-        return false;
-    }
-};
+using BenchWidgets::PaintCounter;
 
 // From the user's action until the viewport has painted what it asked for
 // and the event loop is idle again.

@@ -5,6 +5,7 @@
 // bookings selected (which must cost one model change and one save).
 
 #include "benchmain.h"
+#include "benchhome.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
@@ -58,10 +59,7 @@ void printMedianLongest(const char *what, QList<double> figures)
 QUELMONT_BENCH(bench_export_bulk)
 {
     LocalTimeZone::pin(); // as the program does at its start
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QString csvPath = home.filePath(QStringLiteral("buchungen.csv"));

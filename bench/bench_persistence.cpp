@@ -9,10 +9,13 @@
 // model. "--auto-save-only" stops after our save and auto-save (with its
 // backup), to run under an address-space cap, best with "--file <path>",
 // a fixture kept before by "--keep <path>". With "--fixture" it only builds
-// and writes the fixture and prints the file's size and its time stamps. The local zone is pinned as at the program's start; "--no-pin"
-// leaves TZ unset to show what that saves.
+// and writes the fixture and prints the file's size and its time stamps.
+// The local zone is pinned as at the program's start; "--no-pin" leaves TZ
+// unset to show what that saves. The load against the bare parse is timed
+// calm and with 8 busy processes beside, each against its limit.
 
 #include "benchmain.h"
+#include "benchtiming.h"
 #include "tenyearfixture.h"
 
 #include "persistence/asyncdatasaver.h"
@@ -37,6 +40,7 @@
 #include <vector>
 #include <functional>
 #include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -271,18 +275,8 @@ QUELMONT_BENCH(bench_persistence)
                 qlonglong(store.invoiceCount()));
 
     // Load and bare parse side by side, three rounds each, in turns so that
-    // a busy moment of the machine falls on both alike.
-    std::vector<Step> loads, parses;
-    for (int round = 0; round < 3; ++round) {
-        loads.push_back(measure([&] {
-            DataStore again;
-            return JsonPersistence::loadFromFileWithError(again, ours, error);
-        }));
-        parses.push_back(measure([&] {
-            QFile file(ours);
-            return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject();
-        }));
-    }
+    // a busy moment of the machine falls on both alike; calm, then with 8
+    // busy processes beside.
     const auto median = [](std::vector<Step> steps) {
         std::sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.seconds < b.seconds; });
         return steps[1];
@@ -293,13 +287,38 @@ QUELMONT_BENCH(bench_persistence)
             peak = std::max(peak, step.peakKiB);
         return peak;
     };
-    const Step load = median(loads), parse = median(parses);
-    std::printf("load (parse + records + commit) median of 3: %.2f s, peak %.0f MiB\n", load.seconds,
-                mib(highest(loads)));
-    std::printf("bare QJsonDocument read+parse median of 3:   %.2f s, peak %.0f MiB\n", parse.seconds,
-                mib(highest(parses)));
-    std::printf("load time / bare parse time: %.2f; peak memory load / bare parse: %.2f\n",
-                load.seconds / parse.seconds, double(highest(loads)) / double(highest(parses)));
+    constexpr double kLoadRatioLimit = 0.35;
+    bool ratiosMet = true;
+    for (const bool busy : {false, true}) {
+        std::unique_ptr<BenchTiming::BusyMachine> machine;
+        if (busy)
+            machine = std::make_unique<BenchTiming::BusyMachine>(8);
+        std::vector<Step> loads, parses;
+        for (int round = 0; round < 3; ++round) {
+            loads.push_back(measure([&] {
+                DataStore again;
+                return JsonPersistence::loadFromFileWithError(again, ours, error);
+            }));
+            parses.push_back(measure([&] {
+                QFile file(ours);
+                return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject();
+            }));
+        }
+        const QString load = BenchTiming::loadAverage();
+        machine.reset();
+        const char *what = busy ? "busy (8 spinners)" : "calm";
+        const Step loaded = median(loads), parse = median(parses);
+        std::printf("%s: load (parse + records + commit) median of 3: %.2f s, peak %.0f MiB\n", what,
+                    loaded.seconds, mib(highest(loads)));
+        std::printf("%s: bare QJsonDocument read+parse median of 3:   %.2f s, peak %.0f MiB\n", what, parse.seconds,
+                    mib(highest(parses)));
+        const double ratio = loaded.seconds / parse.seconds;
+        ratiosMet = ratiosMet && ratio <= kLoadRatioLimit;
+        std::printf("%s: load time / bare parse time: %.2f, limit %.2f: %s; peak memory load / bare parse: %.2f "
+                    "(load %s)\n",
+                    what, ratio, kLoadRatioLimit, BenchTiming::verdict(ratio <= kLoadRatioLimit),
+                    double(highest(loads)) / double(highest(parses)), qPrintable(load));
+    }
 
     // An apply of the settings window: one edited key into its group, then
     // the whole file through the save path the window's owner uses (save
@@ -320,5 +339,5 @@ QUELMONT_BENCH(bench_persistence)
     std::sort(applies.begin(), applies.end());
     std::printf("settings apply (one key + whole file): median %.2f s, min %.2f s, max %.2f s (5 runs)\n",
                 applies[2], applies.front(), applies.back());
-    return same ? 0 : 1;
+    return same && ratiosMet ? 0 : 1;
 }

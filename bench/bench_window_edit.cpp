@@ -21,6 +21,7 @@
 // after each edit, with every throttled refresh that follows it.
 
 #include "benchmain.h"
+#include "benchhome.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
 #include "tenyearfixture.h"
@@ -252,10 +253,7 @@ void reportEditorOpens(const char *what, const std::vector<double> &times, doubl
 QUELMONT_BENCH(bench_window_edit)
 {
     LocalTimeZone::pin(); // as the program does at its start
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the dialog benches share.
+// What the dialog and window benches share.
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -17,5 +19,25 @@ inline QPushButton *button(QWidget *dialog, const QString &text)
     }
     return nullptr;
 }
+
+// Counts the paints of a widget, to wait for the one an action asked for.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    qint64 pixels = 0; // the area of the rectangles painted
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
 
 } // namespace BenchWidgets

@@ -1,12 +1,10 @@
-#include "app/accountactions.h"
 #include "app/appcontext.h"
-#include "app/firststart.h"
 #include "app/mainwindow.h"
 #include "app/settingssecretcodec.h"
 #include "app/startup.h"
 #include "app/updatestartup.h"
+#include "app/windowstart.h"
 
-#include "onboarding_ui/firstadmindialog.h"
 #include "onboarding_ui/welcomedialog.h"
 #include "ui/thememanager.h"
 #include "ui/windowchrome.h"
@@ -29,39 +27,8 @@ int main(int argc, char *argv[])
     MainWindow window;
     // Before anything is read or written: the data file's passwords.
     window.context().setSecretCodec(std::make_shared<const ProtectorSettingsCodec>());
-    if (!firstStart) {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    // Where accounts exist, nothing is loaded or shown before a login.
-    if (!window.accounts().requireLogin())
+    if (!WindowStart::run(window, firstStart))
         return 0;
-    if (!firstStart) {
-        // A first administrator put off at the first start is asked for
-        // again while the store has no account.
-        FirstAdminDialog::offer(window.context().users(), &window);
-    }
-
-    bool dataReady = !firstStart;
-    if (firstStart)
-        dataReady = FirstStart::run(window);
-
-    if (!window.isVisible()) {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-
-    if (dataReady)
-        window.initializeData();
-    else
-        QTimer::singleShot(0, &window, [&window] { window.initializeData(); });
-
-    window.raise();
-    window.activateWindow();
 
     QTimer::singleShot(0, &window, [&window] {
         if (isWindows11())

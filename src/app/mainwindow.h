@@ -106,7 +106,9 @@ public:
     void saveWindowState();
     void restoreWindowState();
 
-    // Data file.
+    // Data file. readDataAhead reads a data file found at start while the
+    // sign-in is open; initializeData takes it over then.
+    void readDataAhead();
     void initializeData();
     void loadExistingDataFileAsync();
     void loadDemoData();

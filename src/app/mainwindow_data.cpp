@@ -72,11 +72,21 @@ void MainWindow::connectHouseFile()
 // Start-up load
 // ---------------------------------------------------------------------------
 
+void MainWindow::readDataAhead()
+{
+    if (m_dataStore && !m_houseFile->isLoading() && !m_houseFile->hasRecords() && m_houseFile->hasContentOnDisk())
+        m_houseFile->readAhead();
+}
+
 void MainWindow::initializeData()
 {
     if (!m_dataStore)
         return;
     m_houseFile->clearUndoOnce(HouseFile::UndoMoment::Start);
+    if (m_houseFile->isReadingAhead()) {
+        loadExistingDataFileAsync();
+        return;
+    }
     if (m_houseFile->isLoading())
         return; // the hand-over of the running load refreshes the views
     if (m_houseFile->hasRecords()) {
@@ -94,7 +104,7 @@ void MainWindow::initializeData()
 
 void MainWindow::loadExistingDataFileAsync()
 {
-    if (m_houseFile->isLoading())
+    if (m_houseFile->isLoading() && !m_houseFile->isReadingAhead())
         return;
     const double megabytes = double(m_houseFile->fileSize()) / 1048576.0;
     showBusyMessage(true, tr("Daten werden geladen (%1 MB)...").arg(NumberText::format(megabytes, 1)));

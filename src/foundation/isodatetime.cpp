@@ -1,5 +1,7 @@
 #include "foundation/isodatetime.h"
 
+#include "foundation/localtimetable.h"
+
 #include <QString>
 
 namespace {
@@ -51,13 +53,16 @@ bool quickDateOf(const Char *p, qsizetype size, QDate &out)
 }
 
 template<typename Char>
-bool quickDateTimeOf(const Char *p, qsizetype size, QDateTime &out)
+bool quickDateTimeOf(const Char *p, qsizetype size, QDateTime &out, const LocalTimeTable *localTimes = nullptr)
 {
     QDate date;
     if (size < 10 || !readDate(p, date))
         return false;
     if (size == 10) {
-        // A bare date is its start of day, as with Qt.
+        // A bare date is its start of day, as with Qt; that is midnight
+        // wherever midnight is not skipped.
+        if (localTimes && localTimes->localDateTime(date, QTime(0, 0), out))
+            return true;
         const QDateTime start = date.startOfDay();
         if (!start.isValid())
             return false;
@@ -87,6 +92,8 @@ bool quickDateTimeOf(const Char *p, qsizetype size, QDateTime &out)
     } else if (size != at) {
         return false;
     }
+    if (spec == Qt::LocalTime && localTimes && localTimes->localDateTime(date, QTime(hour, minute, second, msec), out))
+        return true;
     // The very construction Qt's parser ends with, so spec and offset agree
     // too (an offset of zero is UTC).
     const QDateTime result(date, QTime(hour, minute, second, msec), spec, offset);
@@ -118,6 +125,11 @@ bool quickDateTime(QStringView text, QDateTime &out)
 bool quickDateTime(QLatin1String text, QDateTime &out)
 {
     return quickDateTimeOf(text.data(), text.size(), out);
+}
+
+bool quickDateTime(QLatin1String text, QDateTime &out, const LocalTimeTable &localTimes)
+{
+    return quickDateTimeOf(text.data(), text.size(), out, &localTimes);
 }
 
 bool quickTime(QStringView text, QTime &out)

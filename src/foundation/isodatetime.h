@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QTime>
 
+class LocalTimeTable;
+
 // Qt's ISO 8601 readers, fast for the forms our files are written in:
 // "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss" with or without ".zzz" and with or
 // without "Z" or "+HH:mm" / "-HH:mm", and "HH:mm:ss". Each function gives
@@ -20,6 +22,8 @@ bool quickDate(QStringView text, QDate &out);
 bool quickDate(QLatin1String text, QDate &out);
 bool quickDateTime(QStringView text, QDateTime &out);
 bool quickDateTime(QLatin1String text, QDateTime &out);
+// The same, with local times made from the table where it holds them.
+bool quickDateTime(QLatin1String text, QDateTime &out, const LocalTimeTable &localTimes);
 bool quickTime(QStringView text, QTime &out);
 
 // QDate::fromString(text, Qt::ISODate)

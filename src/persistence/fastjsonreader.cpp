@@ -5,6 +5,7 @@
 #include "persistence/jsonrecordreaders.h"
 
 #include "foundation/isodatetime.h"
+#include "foundation/localtimetable.h"
 #include "foundation/money.h"
 
 #include <QJsonArray>
@@ -84,11 +85,16 @@ namespace FastJson {
 
 // A member of a parsed object as the field readers take it; the same
 // results as the QJsonValue readers give, without building a QJsonValue for
-// text. Null stands for a missing member.
+// text. Null stands for a missing member. Local times come from the
+// read's table where it holds them.
 class Value
 {
 public:
-    explicit Value(const element *value = nullptr) : m_value(value) {}
+    explicit Value(const element *value = nullptr, const LocalTimeTable *localTimes = nullptr)
+        : m_value(value)
+        , m_localTimes(localTimes)
+    {
+    }
 
     bool isString() const { return m_value && m_value->type() == element_type::STRING; }
     QString text() const { return isString() ? textOf(std::string_view(*m_value)) : QString(); }
@@ -107,9 +113,11 @@ public:
     // The value as Qt's parser would give it; numbers cost no allocation.
     QJsonValue toJsonValue() const { return m_value ? ::toJsonValue(*m_value) : QJsonValue(QJsonValue::Undefined); }
     QJsonArray toArray() const { return toJsonValue().toArray(); }
+    const LocalTimeTable *localTimes() const { return m_localTimes; }
 
 private:
     const element *m_value;
+    const LocalTimeTable *m_localTimes;
 };
 
 QString readJsonText(const Value &value)
@@ -181,7 +189,9 @@ QDate readJsonDate(const Value &value)
 QDateTime readJsonDateTime(const Value &value)
 {
     QDateTime quick;
-    return IsoDateTime::quickDateTime(value.bytes(), quick) ? quick : readJsonDateTimeText(value.text());
+    const bool read = value.localTimes() ? IsoDateTime::quickDateTime(value.bytes(), quick, *value.localTimes())
+                                         : IsoDateTime::quickDateTime(value.bytes(), quick);
+    return read ? quick : readJsonDateTimeText(value.text());
 }
 
 // Where each of a reader's look-ups found its key in the last object of a
@@ -200,7 +210,9 @@ struct KeyHints {
 class ObjectView
 {
 public:
-    explicit ObjectView(const element &value, KeyHints *hints = nullptr) : m_hints(hints)
+    explicit ObjectView(const element &value, KeyHints *hints = nullptr, const LocalTimeTable *localTimes = nullptr)
+        : m_hints(hints)
+        , m_localTimes(localTimes)
     {
         simdjson::dom::object object;
         if (value.get_object().get(object) != simdjson::SUCCESS)
@@ -237,7 +249,8 @@ public:
         return nullptr;
     }
 
-    Value value(QLatin1String key) const { return Value(find(key)); }
+    Value value(QLatin1String key) const { return Value(find(key), m_localTimes); }
+    const LocalTimeTable *localTimes() const { return m_localTimes; }
 
 private:
     struct Field {
@@ -247,6 +260,7 @@ private:
     QVarLengthArray<Field, 48> m_fields;
     bool m_sorted = true;
     KeyHints *m_hints;
+    const LocalTimeTable *m_localTimes;
     mutable int m_calls = 0;
 };
 
@@ -290,7 +304,7 @@ bool isContentless(const element &item)
 
 // One record per element, as recordsFromJsonArray does for Qt's tree.
 template<typename T, typename Reader>
-QList<T> recordsOf(const simdjson::dom::array &array, Reader read)
+QList<T> recordsOf(const simdjson::dom::array &array, Reader read, const LocalTimeTable *localTimes)
 {
     QList<T> records;
     if (EmptyEntryCount *count = EmptyEntryCount::current()) {
@@ -303,23 +317,23 @@ QList<T> recordsOf(const simdjson::dom::array &array, Reader read)
     records.reserve(qsizetype(array.size()));
     KeyHints hints;
     for (const element item : array)
-        records.append(read(ObjectView(item, &hints)));
+        records.append(read(ObjectView(item, &hints, localTimes)));
     return records;
 }
 
 template<typename T, typename Reader>
-QList<T> recordsOf(const element *member, Reader read)
+QList<T> recordsOf(const element *member, Reader read, const LocalTimeTable *localTimes)
 {
     simdjson::dom::array array;
     if (!member || member->get_array().get(array) != simdjson::SUCCESS)
         return QList<T>();
-    return recordsOf<T>(array, read);
+    return recordsOf<T>(array, read, localTimes);
 }
 
 template<typename T, typename Reader>
 QList<T> readRecordList(const ObjectView &o, QLatin1String key, Reader read)
 {
-    return recordsOf<T>(o.find(key), read);
+    return recordsOf<T>(o.find(key), read, o.localTimes());
 }
 
 } // namespace FastJson
@@ -415,7 +429,7 @@ class ListReader
 public:
     virtual ~ListReader() = default;
     virtual void setParts(std::size_t parts) = 0;
-    virtual void read(std::size_t part, const simdjson::dom::array &items) = 0;
+    virtual void read(std::size_t part, const simdjson::dom::array &items, const LocalTimeTable &localTimes) = 0;
     virtual void join(ModelData &content) = 0;
 };
 
@@ -426,9 +440,9 @@ public:
     ListReaderOf(RecordList<T> ModelData::*member, Reader read) : m_member(member), m_read(read) {}
 
     void setParts(std::size_t parts) override { m_parts.resize(parts); }
-    void read(std::size_t part, const simdjson::dom::array &items) override
+    void read(std::size_t part, const simdjson::dom::array &items, const LocalTimeTable &localTimes) override
     {
-        m_parts[part] = FastJson::recordsOf<T>(items, m_read);
+        m_parts[part] = FastJson::recordsOf<T>(items, m_read, &localTimes);
     }
     void join(ModelData &content) override
     {
@@ -805,6 +819,9 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     for (std::size_t i = 0; i < readers.size(); ++i)
         readers[i]->setParts(partCounts[i]);
 
+    // The years a house's stamps fall in, from the first booking to those
+    // made far ahead; their local times then cost no lock.
+    const LocalTimeTable localTimes = LocalTimeTable::build(1970, QDate::currentDate().year() + 30);
     // Every piece parses and reads on its own, so they spread over the
     // pool; what they read meanwhile is only the text.
     ParserPool parsers;
@@ -847,7 +864,7 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
             return;
         }
         if (piece.read)
-            readers[piece.list]->read(piece.part, items);
+            readers[piece.list]->read(piece.part, items, localTimes);
     });
     if (refused)
         return std::nullopt;

@@ -159,14 +159,37 @@ void HouseFile::clearUndoOnce(UndoMoment moment)
 
 bool HouseFile::startLoad()
 {
+    if (isReadingAhead()) {
+        m_handOverHeld = false;
+        // Taken over from the event loop, as a read that ends just now.
+        if (m_readDone)
+            QMetaObject::invokeMethod(this, &HouseFile::onLoadFinished, Qt::QueuedConnection);
+        return true;
+    }
     if (m_loading)
         return false;
     m_loading = true;
+    m_readDone = false;
     m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
-    connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &HouseFile::onLoadFinished);
+    connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &HouseFile::onReadFinished);
     m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &HouseFile::loadFile, m_filePath,
                                                m_session.secretCodec()));
     return true;
+}
+
+bool HouseFile::readAhead()
+{
+    if (m_loading || !startLoad())
+        return false;
+    m_handOverHeld = true;
+    return true;
+}
+
+void HouseFile::onReadFinished()
+{
+    m_readDone = true;
+    if (!m_handOverHeld)
+        onLoadFinished();
 }
 
 LoadedStoreResult HouseFile::loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec)

@@ -58,6 +58,8 @@ public:
     // saving the model would overwrite the only copy.
     bool isSaveBlocked() const { return m_saveBlocked; }
     bool isLoading() const { return m_loading; }
+    // A read begun by readAhead() whose model waits for startLoad().
+    bool isReadingAhead() const { return m_loading && m_handOverHeld; }
 
     // The one way to exchange the model. Unblocks saving and follows the
     // new model's auto-save interval; null is refused.
@@ -79,9 +81,13 @@ public:
     // Loading. startLoad reads the file on a pool thread; loadFinished
     // follows. Loaded: the model was taken over. Empty: the file holds no
     // rooms or bookings. Failed: it could not be read (error says why).
+    // After readAhead(), startLoad() takes over what that read, once read.
     enum class LoadResult { Loaded, Empty, Failed };
     Q_ENUM(LoadResult)
     bool startLoad();
+    // The same read begun while nobody may see the data yet (the sign-in
+    // is open); nothing is taken over or reported before startLoad().
+    bool readAhead();
     static LoadedStoreResult loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec);
     // Reads the file into the current model now; ready on success.
     bool reloadFromFile();
@@ -159,6 +165,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    void onReadFinished();
     void onLoadFinished();
     void onSaverFinished(const AsyncDataSaver::Outcome &outcome);
     quint64 requestSave(bool autoSave);
@@ -173,6 +180,8 @@ private:
     bool m_ready = false;
     bool m_saveBlocked = false;
     bool m_loading = false;
+    bool m_handOverHeld = false; // a read ahead waits for startLoad()
+    bool m_readDone = false;     // and has finished meanwhile
     bool m_undoClearedAtStart = false;
     bool m_undoClearedAtPrepare = false;
     AsyncDataSaver *m_saver = nullptr;

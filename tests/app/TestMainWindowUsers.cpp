@@ -6,6 +6,7 @@
 #include "app/appcontext.h"
 #include "app/guestwindows.h"
 #include "app/mainwindow.h"
+#include "app/windowstart.h"
 #include "calendar_ui/calendarview.h"
 #include "fixtures/stays.h"
 #include "masterdata_ui/guestmanagementwindow.h"
@@ -14,6 +15,9 @@
 
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "model/referencedata.h"
+#include "persistence/jsonpersistence.h"
+#include "session/housefile.h"
 #include "users/auditlogger.h"
 #include "users/usermanager.h"
 #include "users_ui/logindialog.h"
@@ -22,6 +26,7 @@
 #include "../ui/promptrecorder.h"
 #include "menulookup.h"
 #include "support/testappdata.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +41,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -296,6 +302,54 @@ private slots:
         const AuditLogEntry made = AuditLogger::instance().allEntries().last();
         QCOMPARE(made.entity, AuditEntity::Guest);
         QCOMPARE(made.username, QStringLiteral("theke"));
+    }
+
+    void startReadsTheFileBehindTheSignIn_data()
+    {
+        QTest::addColumn<QString>("account"); // empty: the sign-in refused
+        QTest::newRow("signed in") << QStringLiteral("chefin");
+        QTest::newRow("refused") << QString();
+    }
+
+    // The data file is read while the sign-in is open, but nothing of it
+    // reaches the window before somebody signed in; a refused sign-in ends
+    // the start and leaves the file as it was.
+    void startReadsTheFileBehindTheSignIn()
+    {
+        QFETCH(QString, account);
+        makeAccounts();
+        DataStore house;
+        Room room;
+        room.name = QStringLiteral("101");
+        house.reference().addRoom(room);
+        QVERIFY(JsonPersistence::saveToFile(house, TestSupport::dataFile()));
+        const QByteArray content = TestSupport::readFile(TestSupport::dataFile());
+        int shownWhileAsked = -1;
+        bool readingWhileAsked = false;
+        {
+            MainWindow window;
+            prompts->attach(&window);
+            auto *calendar = window.findChild<CalendarView *>();
+            const AppContext::LoginPrompt signIn = loginAs(account);
+            window.context().setLoginPrompt([&](UserManager &users, QWidget *parent) {
+                readingWhileAsked = window.houseFile().isReadingAhead();
+                // The read done and reported while the sign-in is still open.
+                QThreadPool::globalInstance()->waitForDone(10000);
+                QTest::qWait(50);
+                shownWhileAsked = int(window.dataStore()->roomList().size()) + calendar->rowCount();
+                return signIn(users, parent);
+            });
+            QCOMPARE(WindowStart::run(window, false), !account.isEmpty());
+            QVERIFY(readingWhileAsked);
+            QCOMPARE(shownWhileAsked, 0);
+            if (!account.isEmpty()) {
+                QTRY_COMPARE(calendar->rowCount(), 1);
+                QCOMPARE(window.dataStore()->roomList().first().name, QStringLiteral("101"));
+                QVERIFY(window.isDataReady());
+            }
+        }
+        if (account.isEmpty())
+            QCOMPARE(TestSupport::readFile(TestSupport::dataFile()), content);
     }
 
     void realLoginDialogAtStart()

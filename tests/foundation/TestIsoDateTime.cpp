@@ -3,6 +3,7 @@
 
 #include "foundation/isodatetime.h"
 #include "support/testmain.h"
+#include "support/zonedstamps.h"
 
 #include <QtTest>
 
@@ -10,25 +11,8 @@
 
 namespace {
 
-void useZone(const QByteArray &zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
-// Value, spec and offset, and for an invalid one its date and time, all in
-// one comparable text.
-QString describe(const QDateTime &dt)
-{
-    if (!dt.isValid())
-        return QStringLiteral("invalid %1 %2").arg(dt.date().toString(Qt::ISODate), dt.time().toString(Qt::ISODateWithMs));
-    return QStringLiteral("%1 spec %2 offset %3 ms %4 %5")
-        .arg(dt.toString(Qt::ISODateWithMs))
-        .arg(int(dt.timeSpec()))
-        .arg(dt.offsetFromUtc())
-        .arg(dt.toMSecsSinceEpoch())
-        .arg(dt.isDaylightTime());
-}
+using TestSupport::describe;
+using TestSupport::useZone;
 
 QString describe(const QDate &d)
 {

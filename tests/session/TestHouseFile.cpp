@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -100,6 +101,9 @@ private slots:
     void savesAndLoadsTheFile();
     void loadResults_data();
     void loadResults();
+    void readAheadWaitsForTheHandOver_data();
+    void readAheadWaitsForTheHandOver();
+    void readAheadDroppedLeavesTheFile();
     void replacingTheModel();
     void projectCommands();
     void failingWriteLeavesTheOldFile();
@@ -178,6 +182,58 @@ void TestHouseFile::loadResults()
     QVERIFY(f.saveAndWait());
     QVERIFY(QFile::exists(f.path()));
     QCOMPARE(readFile(asidePath), content);
+}
+
+void TestHouseFile::readAheadWaitsForTheHandOver_data()
+{
+    QTest::addColumn<bool>("readBefore");
+    QTest::newRow("read before the hand-over") << true;
+    QTest::newRow("hand-over asked while reading") << false;
+}
+
+// Nothing of a file read ahead reaches the session before startLoad; then
+// it is taken over once, as by a load of its own.
+void TestHouseFile::readAheadWaitsForTheHandOver()
+{
+    QFETCH(bool, readBefore);
+    Fixture f;
+    writeFile(f.path(), JsonPersistence::serialize(*storeWithRoom(QStringLiteral("101"))));
+    f.reopen();
+    f.context->setModel(std::make_shared<DataStore>());
+    QSignalSpy loads(f.document, &HouseFile::loadFinished);
+    QSignalSpy replaced(f.context.get(), &HouseSession::modelReplaced);
+    QVERIFY(f.document->readAhead());
+    QVERIFY(f.document->isReadingAhead());
+    QVERIFY(!f.document->readAhead());
+    if (readBefore) {
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+        QVERIFY(loads.isEmpty() && replaced.isEmpty());
+        QVERIFY(!f.document->isReady());
+        QCOMPARE(firstRoomName(*f.document), QString());
+    }
+    QVERIFY(f.document->startLoad());
+    QVERIFY(!f.document->isReadingAhead());
+    QVERIFY(loads.wait(5000));
+    QCOMPARE(loads.first().first().value<HouseFile::LoadResult>(), HouseFile::LoadResult::Loaded);
+    QCOMPARE(replaced.count(), 1);
+    QVERIFY(f.document->isReady());
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("101"));
+    QTest::qWait(50);
+    QCOMPARE(loads.count(), 1);
+}
+
+// A sign-in refused: the session goes with its read unused, the file as it was.
+void TestHouseFile::readAheadDroppedLeavesTheFile()
+{
+    Fixture f;
+    const QByteArray content = JsonPersistence::serialize(*storeWithRoom(QStringLiteral("101")));
+    writeFile(f.path(), content);
+    f.reopen();
+    QVERIFY(f.document->readAhead());
+    f.context.reset();
+    QCOMPARE(readFile(f.path()), content);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.json")});
 }
 
 void TestHouseFile::replacingTheModel()
