@@ -264,9 +264,12 @@ void documents(const DataStore &store, int every)
 
     const DocumentTemplateEngine engine(&store);
     everyNth(data.invoices, every, [&](const Invoice &invoice) {
-        put(QStringLiteral("documents/invoice-%1.html").arg(invoice.id), engine.invoicePage(invoice.id, false).toUtf8());
-        put(QStringLiteral("documents/invoice-%1-qr.html").arg(invoice.id), engine.invoicePage(invoice.id, true).toUtf8());
         const Booking *booking = bookings.value(invoice.booking_id);
+        for (const bool qr : {false, true}) {
+            const auto doc = engine.buildInvoiceDocument(&invoice, booking, guestOf(booking), roomOf(booking), qr);
+            put(QStringLiteral("documents/invoice-%1%2.html").arg(invoice.id).arg(qr ? "-qr" : ""),
+                doc->generateHtml().toUtf8());
+        }
         for (int level = 1; level <= 3; ++level) {
             const auto reminder = engine.buildReminderDocument(&invoice, guestOf(booking), level, 123.45, 17 * level);
             put(QStringLiteral("documents/reminder-%1-%2.html").arg(invoice.id).arg(level),
