@@ -125,7 +125,17 @@ public:
                 continue;
             out += it.key().toUtf8() + ": " + it.value().toUtf8() + '\n';
         }
-        return out + '\n' + response.body;
+        return out + '\n' + steadyBody(response.body);
+    }
+
+    // The moment and the request's number are the run's, not the answer's.
+    static QByteArray steadyBody(const QByteArray &body)
+    {
+        static const QRegularExpression stamps(
+            QStringLiteral("\"(timestamp|request_id|generated_at|server_time)\": ?\"[^\"]*\""));
+        QString text = QString::fromUtf8(body);
+        text.replace(stamps, QStringLiteral("\"\\1\":\"<run>\""));
+        return text.toUtf8();
     }
 
     // Every page of a list, until one comes back shorter than a full page.
@@ -293,9 +303,10 @@ void rest(const std::shared_ptr<DataStore> &model, int every)
     Rest api(model);
     for (const char *path : {"/api/v2/info", "/api/v2/openapi.json", "/api/v2/openapi", "/api/v2/rooms",
                              "/api/v2/webhooks", "/api/v2/mobile/dashboard", "/api/v2/mobile/calendar",
+                             "/api/v2/mobile/calendar?year=2026&month=12", "/api/v2/mobile/calendar?year=2024&month=7",
                              "/api/v2/push/devices", "/api/v1/rooms", "/api/v1/bookings", "/api/v1/guests"}) {
         QString name = QString::fromLatin1(path).mid(5);
-        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('?'), QLatin1Char('_'));
         api.keep(name, QString::fromLatin1(path));
     }
     api.keep(QStringLiteral("guests_export_csv"), QStringLiteral("/api/v2/guests/export/csv"));
@@ -330,7 +341,6 @@ void rest(const std::shared_ptr<DataStore> &model, int every)
         const QJsonObject body = QJsonDocument::fromJson(response.body).object();
         const QJsonObject inner = body.value(QStringLiteral("data")).toObject();
         QJsonObject rest = inner;
-        rest.remove(QStringLiteral("generated_at"));
         for (auto it = inner.begin(); it != inner.end(); ++it)
             if (it.value().isString() && it.value().toString().startsWith(QLatin1String("JVBER"))) {
                 put(QStringLiteral("rest/invoice/%1.pdf").arg(invoice.id),
@@ -338,7 +348,7 @@ void rest(const std::shared_ptr<DataStore> &model, int every)
                 rest.remove(it.key());
             }
         put(QStringLiteral("rest/invoice/%1_pdf").arg(invoice.id),
-            QByteArray::number(response.statusCode) + '\n' + QJsonDocument(rest).toJson());
+            QByteArray::number(response.statusCode) + '\n' + Rest::steadyBody(QJsonDocument(rest).toJson()));
     });
     // Refusals read as users meet them.
     api.keep(QStringLiteral("refused_bad_id"), QStringLiteral("/api/v2/bookings/abc"));
