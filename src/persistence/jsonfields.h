@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persistence/jsontext.h"
 #include "persistence/jsonvalue.h"
 
 #include "foundation/isodatetime.h"
@@ -31,8 +32,8 @@ struct Codec;
 
 template<>
 struct Codec<FieldForm::Plain> {
-    template<typename T>
-    static void write(QJsonObject &o, QLatin1String key, const T &value) { o.insert(key, value); }
+    template<typename O, typename T>
+    static void write(O &o, QLatin1String key, const T &value) { o.insert(key, value); }
     template<typename V>
     static void read(const V &v, int &member) { member = readJsonInt(v, member); }
     template<typename V>
@@ -45,7 +46,8 @@ struct Codec<FieldForm::Plain> {
 
 template<>
 struct Codec<FieldForm::TextOrDefault> {
-    static void write(QJsonObject &o, QLatin1String key, const QString &value) { o.insert(key, value); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QString &value) { o.insert(key, value); }
     template<typename V>
     static void read(const V &v, QString &member)
     {
@@ -57,7 +59,8 @@ struct Codec<FieldForm::TextOrDefault> {
 
 template<>
 struct Codec<FieldForm::TextIfSet> {
-    static void write(QJsonObject &o, QLatin1String key, const QString &value)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QString &value)
     {
         if (!value.isEmpty())
             o.insert(key, value);
@@ -68,28 +71,32 @@ struct Codec<FieldForm::TextIfSet> {
 
 template<>
 struct Codec<FieldForm::Money> {
-    static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
     template<typename V>
     static void read(const V &v, qint64 &member) { member = Money::fromEuros(readJsonEuros(v)); }
 };
 
 template<>
 struct Codec<FieldForm::MoneyText> {
-    static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToTwoDecimalText(cents)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToTwoDecimalText(cents)); }
     template<typename V>
     static void read(const V &v, qint64 &member) { Codec<FieldForm::Money>::read(v, member); }
 };
 
 template<>
 struct Codec<FieldForm::DecimalText> {
-    static void write(QJsonObject &o, QLatin1String key, double value) { o.insert(key, doubleToTwoDecimalText(value)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, double value) { o.insert(key, doubleToTwoDecimalText(value)); }
     template<typename V>
     static void read(const V &v, double &member) { member = readJsonDouble(v, member); }
 };
 
 template<>
 struct Codec<FieldForm::Date> {
-    static void write(QJsonObject &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
     template<typename V>
     static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
@@ -97,7 +104,8 @@ struct Codec<FieldForm::Date> {
 // Left out when unset; read like the plain form.
 template<>
 struct Codec<FieldForm::DateIfSet> : Codec<FieldForm::Date> {
-    static void write(QJsonObject &o, QLatin1String key, const QDate &date)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDate &date)
     {
         if (date.isValid())
             o.insert(key, dateToJsonText(date));
@@ -106,7 +114,8 @@ struct Codec<FieldForm::DateIfSet> : Codec<FieldForm::Date> {
 
 template<>
 struct Codec<FieldForm::DateTime> {
-    static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDateTime &stamp)
     {
         o.insert(key, dateTimeToJsonText(stamp));
     }
@@ -116,7 +125,8 @@ struct Codec<FieldForm::DateTime> {
 
 template<>
 struct Codec<FieldForm::DateTimeIfSet> : Codec<FieldForm::DateTime> {
-    static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDateTime &stamp)
     {
         if (stamp.isValid())
             o.insert(key, dateTimeToJsonText(stamp));
@@ -125,7 +135,8 @@ struct Codec<FieldForm::DateTimeIfSet> : Codec<FieldForm::DateTime> {
 
 template<>
 struct Codec<FieldForm::Time> {
-    static void write(QJsonObject &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
     // Any other text is parsed as ISO; an unparsable one stays invalid.
     template<typename V>
     static void read(const V &v, QTime &member)
@@ -138,7 +149,8 @@ struct Codec<FieldForm::Time> {
 
 template<>
 struct Codec<FieldForm::TimeIfSet> {
-    static void write(QJsonObject &o, QLatin1String key, const QTime &time)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QTime &time)
     {
         if (time.isValid())
             o.insert(key, timeToJsonText(time));
@@ -155,7 +167,8 @@ struct Codec<FieldForm::TimeIfSet> {
 
 template<>
 struct Codec<FieldForm::StatusKey> {
-    static void write(QJsonObject &o, QLatin1String key, BookingStatus status)
+    template<typename O>
+    static void write(O &o, QLatin1String key, BookingStatus status)
     {
         o.insert(key, bookingStatusKey(status));
     }
@@ -219,15 +232,29 @@ inline QLatin1String latin1(std::string_view key)
     return QLatin1String(key.data(), qsizetype(key.size()));
 }
 
-template<typename Record, typename Field>
-void writeField(QJsonObject &o, const Record &record, const Field &field)
+template<typename Object, typename Record, typename Field>
+void writeField(Object &o, const Record &record, const Field &field)
 {
     if constexpr (inTable<typename Field::form>)
         Codec<typename Field::form>::write(o, latin1(field.key), record.*field.member);
 }
 
+// Keys that JsonText::Object may write as they stand.
 template<typename Record, std::size_t... I>
-void writeFields(QJsonObject &o, const Record &record, std::index_sequence<I...>)
+constexpr bool keysPlain(std::index_sequence<I...>)
+{
+    const auto plain = [](std::string_view key) {
+        for (const char c : key) {
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                return false;
+        }
+        return true;
+    };
+    return (plain(std::get<I>(table<Record>).key) && ...);
+}
+
+template<typename Object, typename Record, std::size_t... I>
+void writeFields(Object &o, const Record &record, std::index_sequence<I...>)
 {
     static_assert(keysUnique<Record>(), "a key stands twice in the field table");
     (writeField(o, record, std::get<writeOrder<Record>[I]>(table<Record>)), ...);
@@ -256,6 +283,18 @@ QJsonObject toJson(const Record &record)
     QJsonObject o;
     write(o, record);
     return o;
+}
+
+// The text of toJson(record) as QJsonDocument::Indented writes it at
+// `depth`, made without the object. Only for records that the table
+// writes whole.
+template<typename Record>
+void appendText(QByteArray &out, const Record &record, int depth)
+{
+    static_assert(Detail::keysPlain<Record>(std::make_index_sequence<Detail::fieldCount<Record>>()),
+                  "a key of the table needs escaping in JSON text");
+    JsonText::Object o(out, depth);
+    Detail::writeFields(o, record, std::make_index_sequence<Detail::fieldCount<Record>>());
 }
 
 // A record with its defaults, then every member of the table read over it.

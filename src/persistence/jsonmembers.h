@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/recordlist.h"
+#include "persistence/jsonfields.h"
+#include "persistence/jsontext.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -22,18 +23,24 @@ class JsonMembers
 {
 public:
     void insert(const QString &key, const QJsonValue &value) { m_values.insert(key, value); }
-    template<typename T, typename Writer>
-    void insertRecords(const QString &key, const QList<T> &records, Writer write)
+    template<typename List, typename Writer>
+    void insertRecords(const QString &key, const List &records, Writer write)
     {
-        m_lists.insert(key, RecordList{records.size(), [&records, write](qsizetype i) {
-                                           return write(records.at(i));
+        m_lists.insert(key, RecordList{records.size(),
+                                       [&records, write](qsizetype i) { return QJsonObject(write(records.at(i))); },
+                                       [&records, write](QByteArray &out, qsizetype i) {
+                                           JsonText::appendValue(out, QJsonObject(write(records.at(i))), kRecordDepth);
                                        }});
     }
-    template<typename T, typename Writer>
-    void insertRecords(const QString &key, const ::RecordList<T> &records, Writer write)
+    // Records that the field table writes whole: their text is made
+    // straight from the records, without an object for each.
+    template<typename List>
+    void insertTableRecords(const QString &key, const List &records)
     {
-        m_lists.insert(key, RecordList{records.size(), [&records, write](qsizetype i) {
-                                           return write(records.at(i));
+        m_lists.insert(key, RecordList{records.size(),
+                                       [&records](qsizetype i) { return JsonFields::toJson(records.at(i)); },
+                                       [&records](QByteArray &out, qsizetype i) {
+                                           JsonFields::appendText(out, records.at(i), kRecordDepth);
                                        }});
     }
     // The members held as values, for changes made to them before writing.
@@ -49,9 +56,14 @@ public:
     bool write(QIODevice &device, QString *reason = nullptr, QThreadPool *pool = nullptr) const;
 
 private:
+    // A record of a list in the file: {"key": [record, ...]} in the root.
+    static constexpr int kRecordDepth = 2;
+
     struct RecordList {
         qsizetype count = 0;
         std::function<QJsonObject(qsizetype)> element;
+        // Appends the text of the element at its depth in the file.
+        std::function<void(QByteArray &, qsizetype)> text;
     };
 
     QJsonObject m_values;

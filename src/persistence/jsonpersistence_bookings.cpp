@@ -53,15 +53,15 @@ Correspondence JsonPersistence::correspondenceFromJson(const QJsonObject &o)
 
 void JsonPersistence::writeBookings(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("bookings"), c.bookings, bookingToJson);
-    root.insertRecords(QStringLiteral("payments"), c.payments, paymentToJson);
+    root.insertTableRecords(QStringLiteral("bookings"), c.bookings);
+    root.insertTableRecords(QStringLiteral("payments"), c.payments);
     root.insertRecords(QStringLiteral("services"), c.services, [](const Service &s) {
                     return serviceToJson(s, true);
                 });
     root.insertRecords(QStringLiteral("global_services"), c.global_services, [](const Service &s) {
                     return serviceToJson(s, false);
                 });
-    root.insertRecords(QStringLiteral("correspondences"), c.correspondences, correspondenceToJson);
+    root.insertTableRecords(QStringLiteral("correspondences"), c.correspondences);
 }
 
 void JsonPersistence::readBookings(const QJsonObject &root, ModelData &c)

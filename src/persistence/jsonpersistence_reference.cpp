@@ -57,10 +57,10 @@ void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig
 
 void JsonPersistence::writeReferenceRecords(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("booking_groups"), c.booking_groups, bookingGroupToJson);
-    root.insertRecords(QStringLiteral("packages"), c.packages, packageToJson);
-    root.insertRecords(QStringLiteral("booking_labels"), c.booking_labels, JsonFields::toJson<BookingLabel>);
-    root.insertRecords(QStringLiteral("vat_rates"), c.vat_rates, vatRateToJson);
+    root.insertTableRecords(QStringLiteral("booking_groups"), c.booking_groups);
+    root.insertTableRecords(QStringLiteral("packages"), c.packages);
+    root.insertTableRecords(QStringLiteral("booking_labels"), c.booking_labels);
+    root.insertTableRecords(QStringLiteral("vat_rates"), c.vat_rates);
     root.insert(QStringLiteral("city_tax_configs"), cityTaxConfigsToJson(c.city_tax_configs));
 }
 

@@ -48,10 +48,10 @@ Guest JsonPersistence::guestFromJson(const QJsonObject &o)
 
 void JsonPersistence::writeRoomsAndGuests(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("room_types"), c.room_types, roomTypeToJson);
-    root.insertRecords(QStringLiteral("properties"), c.properties, propertyToJson);
-    root.insertRecords(QStringLiteral("rooms"), c.rooms, roomToJson);
-    root.insertRecords(QStringLiteral("guests"), c.guests, guestToJson);
+    root.insertTableRecords(QStringLiteral("room_types"), c.room_types);
+    root.insertTableRecords(QStringLiteral("properties"), c.properties);
+    root.insertTableRecords(QStringLiteral("rooms"), c.rooms);
+    root.insertTableRecords(QStringLiteral("guests"), c.guests);
 }
 
 void JsonPersistence::readRoomsAndGuests(const QJsonObject &root, ModelData &c)
