@@ -12,6 +12,7 @@
 #include <QLatin1String>
 
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -26,6 +27,21 @@
 // large save fast.
 
 namespace JsonFields {
+
+// The date and time forms: an object takes Qt's text of the value, the
+// text writer makes the same bytes itself.
+inline void insertDate(QJsonObject &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
+inline void insertDate(JsonText::Object &o, QLatin1String key, const QDate &date) { o.insertDate(key, date); }
+inline void insertDateTime(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+{
+    o.insert(key, dateTimeToJsonText(stamp));
+}
+inline void insertDateTime(JsonText::Object &o, QLatin1String key, const QDateTime &stamp)
+{
+    o.insertDateTime(key, stamp);
+}
+inline void insertTime(QJsonObject &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
+inline void insertTime(JsonText::Object &o, QLatin1String key, const QTime &time) { o.insertTime(key, time); }
 
 template<typename Form>
 struct Codec;
@@ -96,7 +112,7 @@ struct Codec<FieldForm::DecimalText> {
 template<>
 struct Codec<FieldForm::Date> {
     template<typename O>
-    static void write(O &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
+    static void write(O &o, QLatin1String key, const QDate &date) { insertDate(o, key, date); }
     template<typename V>
     static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
@@ -108,7 +124,7 @@ struct Codec<FieldForm::DateIfSet> : Codec<FieldForm::Date> {
     static void write(O &o, QLatin1String key, const QDate &date)
     {
         if (date.isValid())
-            o.insert(key, dateToJsonText(date));
+            insertDate(o, key, date);
     }
 };
 
@@ -117,7 +133,7 @@ struct Codec<FieldForm::DateTime> {
     template<typename O>
     static void write(O &o, QLatin1String key, const QDateTime &stamp)
     {
-        o.insert(key, dateTimeToJsonText(stamp));
+        insertDateTime(o, key, stamp);
     }
     template<typename V>
     static void read(const V &v, QDateTime &member) { member = readJsonDateTime(v); }
@@ -129,14 +145,14 @@ struct Codec<FieldForm::DateTimeIfSet> : Codec<FieldForm::DateTime> {
     static void write(O &o, QLatin1String key, const QDateTime &stamp)
     {
         if (stamp.isValid())
-            o.insert(key, dateTimeToJsonText(stamp));
+            insertDateTime(o, key, stamp);
     }
 };
 
 template<>
 struct Codec<FieldForm::Time> {
     template<typename O>
-    static void write(O &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
+    static void write(O &o, QLatin1String key, const QTime &time) { insertTime(o, key, time); }
     // Any other text is parsed as ISO; an unparsable one stays invalid.
     template<typename V>
     static void read(const V &v, QTime &member)
@@ -153,7 +169,7 @@ struct Codec<FieldForm::TimeIfSet> {
     static void write(O &o, QLatin1String key, const QTime &time)
     {
         if (time.isValid())
-            o.insert(key, timeToJsonText(time));
+            insertTime(o, key, time);
     }
     // Anything else means no time of its own. Most records have none, and
     // Qt's parser is slow even on empty text.
@@ -286,15 +302,27 @@ QJsonObject toJson(const Record &record)
 }
 
 // The text of toJson(record) as QJsonDocument::Indented writes it at
-// `depth`, made without the object. Only for records that the table
-// writes whole.
+// `depth`, made without the object. `before` adds the members written by
+// hand: those whose keys come before the table's, and the later ones.
 template<typename Record>
-void appendText(QByteArray &out, const Record &record, int depth)
+void appendText(QByteArray &out, const Record &record, int depth,
+                const std::function<void(JsonText::Object &)> &before = {})
 {
     static_assert(Detail::keysPlain<Record>(std::make_index_sequence<Detail::fieldCount<Record>>()),
                   "a key of the table needs escaping in JSON text");
     JsonText::Object o(out, depth);
+    if (before)
+        before(o);
     Detail::writeFields(o, record, std::make_index_sequence<Detail::fieldCount<Record>>());
+}
+
+// A list of such records as an array.
+template<typename List>
+void appendArrayText(QByteArray &out, const List &records, int depth)
+{
+    JsonText::appendArray(out, records.size(), depth, [&records](QByteArray &text, qsizetype i, int at) {
+        appendText(text, records.at(i), at);
+    });
 }
 
 // A record with its defaults, then every member of the table read over it.

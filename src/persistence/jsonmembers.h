@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 class QIODevice;
 class QThreadPool;
@@ -26,22 +27,30 @@ public:
     template<typename List, typename Writer>
     void insertRecords(const QString &key, const List &records, Writer write)
     {
+        insertRecords(key, records, write, [write](QByteArray &out, const auto &record, int depth) {
+            JsonText::appendValue(out, QJsonObject(write(record)), depth);
+        });
+    }
+    // With the text of a record made by `writeText(out, record, depth)`,
+    // the same bytes as the object `write` gives, without the object.
+    template<typename List, typename Writer, typename TextWriter>
+    void insertRecords(const QString &key, const List &records, Writer write, TextWriter writeText)
+    {
         m_lists.insert(key, RecordList{records.size(),
                                        [&records, write](qsizetype i) { return QJsonObject(write(records.at(i))); },
-                                       [&records, write](QByteArray &out, qsizetype i) {
-                                           JsonText::appendValue(out, QJsonObject(write(records.at(i))), kRecordDepth);
+                                       [&records, writeText](QByteArray &out, qsizetype i) {
+                                           writeText(out, records.at(i), kRecordDepth);
                                        }});
     }
-    // Records that the field table writes whole: their text is made
-    // straight from the records, without an object for each.
+    // Records that the field table writes whole.
     template<typename List>
     void insertTableRecords(const QString &key, const List &records)
     {
-        m_lists.insert(key, RecordList{records.size(),
-                                       [&records](qsizetype i) { return JsonFields::toJson(records.at(i)); },
-                                       [&records](QByteArray &out, qsizetype i) {
-                                           JsonFields::appendText(out, records.at(i), kRecordDepth);
-                                       }});
+        using Record = std::decay_t<decltype(records.at(0))>;
+        insertRecords(key, records, JsonFields::toJson<Record>,
+                      [](QByteArray &out, const Record &record, int depth) {
+                          JsonFields::appendText(out, record, depth);
+                      });
     }
     // The members held as values, for changes made to them before writing.
     QJsonObject &values() { return m_values; }

@@ -55,12 +55,22 @@ void JsonPersistence::writeBookings(JsonMembers &root, const ModelData &c)
 {
     root.insertTableRecords(QStringLiteral("bookings"), c.bookings);
     root.insertTableRecords(QStringLiteral("payments"), c.payments);
-    root.insertRecords(QStringLiteral("services"), c.services, [](const Service &s) {
-                    return serviceToJson(s, true);
-                });
-    root.insertRecords(QStringLiteral("global_services"), c.global_services, [](const Service &s) {
-                    return serviceToJson(s, false);
-                });
+    // The text of serviceToJson's object, made without it.
+    const auto serviceText = [](bool withBookingId) {
+        return [withBookingId](QByteArray &out, const Service &s, int depth) {
+            JsonFields::appendText(out, s, depth, [&s, withBookingId](JsonText::Object &o) {
+                if (withBookingId)
+                    o.insertLater(QLatin1String("booking_id"),
+                                  [&s](QByteArray &text, int) { JsonText::appendNumber(text, s.booking_id); });
+            });
+        };
+    };
+    root.insertRecords(
+        QStringLiteral("services"), c.services, [](const Service &s) { return serviceToJson(s, true); },
+        serviceText(true));
+    root.insertRecords(
+        QStringLiteral("global_services"), c.global_services, [](const Service &s) { return serviceToJson(s, false); },
+        serviceText(false));
     root.insertTableRecords(QStringLiteral("correspondences"), c.correspondences);
 }
 

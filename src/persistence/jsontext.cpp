@@ -157,8 +157,90 @@ void appendValue(QByteArray &out, const QJsonValue &value, int depth)
     }
 }
 
+namespace {
+
+// "yyyy-MM-dd" as QDate::toString(Qt::ISODate) makes it, which gives no
+// text for a year outside 0..9999 or a date that is not one.
+bool appendDateDigits(QByteArray &out, const QDate &date)
+{
+    if (!date.isValid())
+        return false;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return false;
+    const char digits[] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                           char('0' + year % 10), '-', char('0' + month / 10), char('0' + month % 10), '-',
+                           char('0' + day / 10), char('0' + day % 10)};
+    out.append(digits, sizeof digits);
+    return true;
+}
+
+// "HH:mm:ss"
+void appendTimeDigits(QByteArray &out, const QTime &time)
+{
+    const int hour = time.hour(), minute = time.minute(), second = time.second();
+    const char digits[] = {char('0' + hour / 10), char('0' + hour % 10), ':', char('0' + minute / 10),
+                           char('0' + minute % 10), ':', char('0' + second / 10), char('0' + second % 10)};
+    out.append(digits, sizeof digits);
+}
+
+} // namespace
+
+void appendDate(QByteArray &out, const QDate &date)
+{
+    out.append('"');
+    appendDateDigits(out, date);
+    out.append('"');
+}
+
+void appendDateTime(QByteArray &out, const QDateTime &dateTime)
+{
+    // Local time, as the model keeps it, carries no zone in the text; the
+    // other kinds are left to Qt.
+    if (!dateTime.isValid()) {
+        out.append("\"\"", 2);
+        return;
+    }
+    if (dateTime.timeSpec() != Qt::LocalTime) {
+        appendString(out, dateTime.toString(Qt::ISODate));
+        return;
+    }
+    out.append('"');
+    if (appendDateDigits(out, dateTime.date())) {
+        out.append('T');
+        appendTimeDigits(out, dateTime.time());
+    }
+    out.append('"');
+}
+
+void appendTime(QByteArray &out, const QTime &time)
+{
+    out.append('"');
+    if (time.isValid())
+        appendTimeDigits(out, time);
+    out.append('"');
+}
+
+void appendArray(QByteArray &out, qsizetype count, int depth,
+                 const std::function<void(QByteArray &, qsizetype, int)> &element)
+{
+    out.append("[\n", 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out.append(",\n", 2);
+        indent(out, depth + 1);
+        element(out, i, depth + 1);
+    }
+    if (count > 0)
+        out.append('\n');
+    indent(out, depth);
+    out.append(']');
+}
+
 Object::~Object()
 {
+    writeLaterBefore(QLatin1String());
     if (m_any) {
         m_out.append('\n');
         indent(m_out, m_depth);
@@ -170,12 +252,38 @@ Object::~Object()
     }
 }
 
+void Object::insertLater(QLatin1String key, ValueText value)
+{
+    Q_ASSERT(m_later.empty() || m_later.back().first < key);
+    m_later.emplace_back(key, std::move(value));
+}
+
+void Object::writeLaterBefore(QLatin1String key)
+{
+    // An empty key: all that are left.
+    while (m_laterDone < m_later.size() && (key.isEmpty() || m_later[m_laterDone].first < key))
+        writeLater(m_laterDone++);
+}
+
+void Object::writeLater(std::size_t index)
+{
+    const auto &[key, value] = m_later[index];
+    member(key);
+    value(m_out, m_depth + 1);
+}
+
 void Object::key(QLatin1String key)
+{
+    writeLaterBefore(key);
+    member(key);
+}
+
+void Object::member(QLatin1String key)
 {
     m_out.append(m_any ? ",\n" : "{\n", 2);
     m_any = true;
     indent(m_out, m_depth + 1);
-    // The table's keys are plain ASCII names.
+    // The keys are plain ASCII names.
     m_out.append('"');
     m_out.append(key.data(), key.size());
     m_out.append("\": ", 3);
@@ -209,6 +317,24 @@ void Object::insert(QLatin1String key, const QJsonValue &value)
 {
     this->key(key);
     appendValue(m_out, value, m_depth + 1);
+}
+
+void Object::insertDate(QLatin1String key, const QDate &date)
+{
+    this->key(key);
+    appendDate(m_out, date);
+}
+
+void Object::insertDateTime(QLatin1String key, const QDateTime &dateTime)
+{
+    this->key(key);
+    appendDateTime(m_out, dateTime);
+}
+
+void Object::insertTime(QLatin1String key, const QTime &time)
+{
+    this->key(key);
+    appendTime(m_out, time);
 }
 
 } // namespace JsonText
